@@ -1,0 +1,79 @@
+#include "platform/core/Strings.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMutex>
+
+namespace {
+
+QMutex g_mutex;
+QHash<QString, QString> g_table;
+bool g_loaded = false;
+
+QString unescape(QStringView s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\\' && i + 1 < s.size()) {
+            const QChar c = s[++i];
+            out += c == u'n' ? QChar(u'\n') : c == u't' ? QChar(u'\t') : c;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+void parseInto(const QString& text, QHash<QString, QString>& table)
+{
+    table.clear();
+    const auto lines = QStringView(text).split(u'\n');
+    for (QStringView line : lines) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        table.insert(line.left(eq).trimmed().toString(), unescape(line.mid(eq + 1).trimmed()));
+    }
+}
+
+void loadDefaultLocked()
+{
+    QFile f(QStringLiteral(":/strings/en.strings"));
+    QString text;
+    if (f.open(QIODevice::ReadOnly))
+        text = QString::fromUtf8(f.readAll());
+    parseInto(text, g_table);
+    g_loaded = true;
+}
+
+} // namespace
+
+QString LocalizedString(const QString& key)
+{
+    QMutexLocker lock(&g_mutex);
+    if (!g_loaded)
+        loadDefaultLocked();
+    const auto it = g_table.constFind(key);
+    return it == g_table.constEnd() ? key : *it;
+}
+
+namespace Strings {
+
+void loadFrom(const QString& tableText)
+{
+    QMutexLocker lock(&g_mutex);
+    parseInto(tableText, g_table);
+    g_loaded = true;
+}
+
+void loadDefault()
+{
+    QMutexLocker lock(&g_mutex);
+    loadDefaultLocked();
+}
+
+} // namespace Strings

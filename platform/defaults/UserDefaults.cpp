@@ -1,0 +1,184 @@
+#include "platform/defaults/UserDefaults.h"
+
+#include "platform/core/DataHome.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+UserDefaults::UserDefaults() = default;
+UserDefaults::~UserDefaults() = default;
+
+UserDefaults& UserDefaults::standard()
+{
+    static UserDefaults store;
+    return store;
+}
+
+namespace {
+
+// QSettings accepts almost anything, so check the bytes ourselves: an INI file
+// of ours is UTF-8 text without NUL bytes, made of [sections], key=value lines
+// and blank lines.
+bool looksLikeIni(const QByteArray& bytes)
+{
+    if (bytes.contains('\0'))
+        return false;
+    const QString text = QString::fromUtf8(bytes);
+    if (text.toUtf8() != bytes)
+        return false;   // not valid UTF-8
+    const auto lines = QStringView(text).split(u'\n');
+    for (QStringView line : lines) {
+        line = line.trimmed();
+        if (line.isEmpty() || line.startsWith(u';') || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']'))
+            continue;
+        if (line.indexOf(u'=') > 0)
+            continue;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool UserDefaults::open(const QString& pathIn)
+{
+    QMutexLocker lock(&mutex_);
+    const QString path = pathIn.isEmpty()
+        ? DataHome::preferences() + QStringLiteral("/velvet-quilo.ini") : pathIn;
+    DataHome::ensureDir(QFileInfo(path).absolutePath());
+    recovery_.clear();
+
+    bool ok = true;
+    QFile file(path);
+    if (file.exists()) {
+        bool readable = file.open(QIODevice::ReadOnly);
+        const QByteArray bytes = readable ? file.readAll() : QByteArray();
+        readable = readable && file.error() == QFileDevice::NoError;
+        file.close();
+        if (!readable || !looksLikeIni(bytes)) {
+            const QString aside = path + QStringLiteral(".bad-")
+                + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+            QFile::rename(path, aside);
+            recovery_ = QStringLiteral("The settings file could not be read; it was kept as %1 "
+                                       "and the settings start from their defaults.").arg(aside);
+            ok = false;
+        }
+    }
+    settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    if (settings_->status() != QSettings::NoError && ok) {
+        settings_->clear();
+        ok = false;
+    }
+    return ok;
+}
+
+QString UserDefaults::path() const
+{
+    QMutexLocker lock(&mutex_);
+    return settings_ ? settings_->fileName() : QString();
+}
+
+QString UserDefaults::recoveryMessage() const
+{
+    QMutexLocker lock(&mutex_);
+    return recovery_;
+}
+
+QVariant UserDefaults::value(const QString& key) const
+{
+    QMutexLocker lock(&mutex_);
+    if (!settings_)
+        return {};
+    return settings_->value(key);
+}
+
+bool UserDefaults::hasKey(const QString& key) const
+{
+    QMutexLocker lock(&mutex_);
+    return settings_ && settings_->contains(key);
+}
+
+int UserDefaults::integerForKey(const QString& key) const
+{
+    const QVariant v = value(key);
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    if (ok)
+        return int(n);
+    const QString s = v.toString().trimmed();
+    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return 1;
+    return int(s.toDouble());
+}
+
+bool UserDefaults::boolForKey(const QString& key) const
+{
+    const QVariant v = value(key);
+    const QString s = v.toString().trimmed();
+    if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+        || s.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0)
+        return true;
+    return s.toLongLong() != 0;
+}
+
+double UserDefaults::doubleForKey(const QString& key) const
+{
+    return value(key).toString().toDouble();
+}
+
+QString UserDefaults::stringForKey(const QString& key) const
+{
+    const QVariant v = value(key);
+    if (!v.isValid())
+        return QString();
+    return v.toString();
+}
+
+void UserDefaults::setInteger(const QString& key, int value)
+{
+    QMutexLocker lock(&mutex_);
+    if (settings_)
+        settings_->setValue(key, value);
+}
+
+void UserDefaults::setBool(const QString& key, bool value)
+{
+    QMutexLocker lock(&mutex_);
+    if (settings_)
+        settings_->setValue(key, value);
+}
+
+void UserDefaults::setDouble(const QString& key, double value)
+{
+    QMutexLocker lock(&mutex_);
+    // Full precision as text, so that a sync time survives the round trip.
+    if (settings_)
+        settings_->setValue(key, QString::number(value, 'g', 17));
+}
+
+void UserDefaults::setString(const QString& key, const QString& value)
+{
+    QMutexLocker lock(&mutex_);
+    if (settings_)
+        settings_->setValue(key, value.isNull() ? QString(QLatin1String("")) : value);
+}
+
+void UserDefaults::removeKey(const QString& key)
+{
+    QMutexLocker lock(&mutex_);
+    if (settings_)
+        settings_->remove(key);
+}
+
+bool UserDefaults::synchronize()
+{
+    QMutexLocker lock(&mutex_);
+    if (!settings_)
+        return false;
+    settings_->sync();
+    return settings_->status() == QSettings::NoError;
+}

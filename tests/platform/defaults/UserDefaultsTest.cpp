@@ -1,0 +1,96 @@
+#include "platform/defaults/UserDefaults.h"
+
+#include "TempHome.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+}
+
+TEST(UserDefaults, MissingKeysReadAsZeroFalseEmpty)
+{
+    TempHome home;
+    UserDefaults d;
+    EXPECT_TRUE(d.open());
+    EXPECT_EQ(d.integerForKey("OPT_X"), 0);
+    EXPECT_FALSE(d.boolForKey("OPT_X"));
+    EXPECT_EQ(d.doubleForKey("OPT_X"), 0.0);
+    EXPECT_TRUE(d.stringForKey("OPT_X").isNull());
+    EXPECT_TRUE(d.path().startsWith(home.path() + "/Library/Preferences/"));
+}
+
+TEST(UserDefaults, ValuesSurviveReopen)
+{
+    TempHome home;
+    {
+        UserDefaults d;
+        d.open();
+        d.setInteger("OPT_I", -42);
+        d.setBool("OPT_B", true);
+        d.setDouble("OPT_D", 1765432109.123456);
+        d.setString("OPT_S", QString::fromUtf8("암호 \"=;[x]"));
+        d.setString("OPT_E", "");
+        ASSERT_TRUE(d.synchronize());
+    }
+    UserDefaults d;
+    EXPECT_TRUE(d.open());
+    EXPECT_EQ(d.integerForKey("OPT_I"), -42);
+    EXPECT_TRUE(d.boolForKey("OPT_B"));
+    EXPECT_DOUBLE_EQ(d.doubleForKey("OPT_D"), 1765432109.123456);
+    EXPECT_EQ(d.stringForKey("OPT_S"), QString::fromUtf8("암호 \"=;[x]"));
+    EXPECT_TRUE(d.hasKey("OPT_E"));
+    EXPECT_FALSE(d.stringForKey("OPT_E").isNull());
+}
+
+TEST(UserDefaults, BadFileIsMovedAsideNotDeleted)
+{
+    struct Case { const char* name; QByteArray bytes; };
+    const Case cases[] = {
+        {"binary", QByteArray("\x00\x01\x02garbage", 10)},
+        {"not utf-8", QByteArray("[General]\nOPT_A=\xff\xfe\n")},
+        {"not ini", QByteArray("this is not a settings file\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        const QString path = home.file("Library/Preferences/velvet-quilo.ini");
+        writeFile(path, c.bytes);
+        UserDefaults d;
+        EXPECT_FALSE(d.open());
+        EXPECT_FALSE(d.recoveryMessage().isEmpty());
+        EXPECT_EQ(d.integerForKey("OPT_A"), 0);
+        const QStringList aside = QDir(home.file("Library/Preferences")).entryList({"velvet-quilo.ini.bad-*"});
+        ASSERT_EQ(aside.size(), 1);
+        QFile kept(home.file("Library/Preferences/" + aside[0]));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), c.bytes);
+        // The store still works after recovery.
+        d.setInteger("OPT_A", 3);
+        EXPECT_TRUE(d.synchronize());
+    }
+}
+
+TEST(UserDefaults, UnreadablePathIsMovedAside)
+{
+    // A folder where the file should be cannot be read, even by root.
+    TempHome home;
+    const QString path = home.file("Library/Preferences/velvet-quilo.ini");
+    QDir().mkpath(path);
+    UserDefaults d;
+    EXPECT_FALSE(d.open());
+    EXPECT_FALSE(d.recoveryMessage().isEmpty());
+    d.setInteger("OPT_A", 1);
+    EXPECT_TRUE(d.synchronize());
+    EXPECT_TRUE(QFileInfo(path).isFile());
+}

@@ -1,0 +1,19 @@
+#pragma once
+// The one toolkit object. Its operations are grouped by family, each family a
+// class of its own in a folder of its own; Function joins them so that callers
+// reach every operation through the one instance, gFunction.
+
+#include "toolkit/appearance/FunctionAppearance.h"
+#include "toolkit/dates/FunctionDates.h"
+#include "toolkit/text/FunctionText.h"
+
+class Function : public FunctionDates, public FunctionText, public FunctionAppearance {
+public:
+    Function();
+    ~Function();
+    Function(const Function&) = delete;
+    Function& operator=(const Function&) = delete;
+};
+
+// Created by the application object as the first step of its set-up; lives for the whole run.
+extern Function* gFunction;

@@ -1,0 +1,3 @@
+#include "toolkit/appearance/FunctionAppearance.h"
+
+FunctionAppearance::FunctionAppearance() = default;

@@ -1,0 +1,3 @@
+#include "toolkit/dates/FunctionDates.h"
+
+FunctionDates::FunctionDates() = default;

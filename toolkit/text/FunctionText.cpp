@@ -1,0 +1,3 @@
+#include "toolkit/text/FunctionText.h"
+
+FunctionText::FunctionText() = default;
