@@ -1,0 +1,50 @@
+#include "app/AppOptions.h"
+#include "app/QuiloHDAppDelegate.h"
+#include "platform/defaults/UserDefaults.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "TempHome.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+TEST(AppOptions, ParsesHomeAndRejectsUnknownArguments)
+{
+    struct Case { QStringList args; QString home; bool help; bool error; };
+    const Case cases[] = {
+        {{"vq"}, "", false, false},
+        {{"vq", "--home", "/tmp/a"}, "/tmp/a", false, false},
+        {{"vq", "--home=/tmp/b"}, "/tmp/b", false, false},
+        {{"vq", "--help"}, "", true, false},
+        {{"vq", "--home"}, "", false, true},
+        {{"vq", "--bogus"}, "", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const AppOptions o = AppOptions::parse(c.args);
+        EXPECT_EQ(o.home, c.home);
+        EXPECT_EQ(o.help, c.help);
+        EXPECT_EQ(!o.error.isEmpty(), c.error);
+    }
+}
+
+TEST(AppStart, CreatesTheDataHomeAndShowsTheMainWindow)
+{
+    TempHome home;
+    gSettings.clear();
+    QuiloHDAppDelegate delegate;
+    ASSERT_TRUE(delegate.initApp());
+    EXPECT_TRUE(QFileInfo(home.file("Library/QuiloFolder")).isDir());
+    EXPECT_TRUE(QFileInfo(home.file("Documents")).isDir());
+    ASSERT_NE(delegate.window(), nullptr);
+    EXPECT_EQ(delegate.window()->size(), QSize(1024, 768));
+    EXPECT_EQ(gSettings.OPT_CALFILTER, kCalFilterDefault);
+    delegate.window()->grab().save(testOutputDir("app") + "/main-window.png");
+
+    // Resign-active writes the settings back.
+    delegate.prepareTerminate();
+    UserDefaults reread;
+    reread.open(UserDefaults::standard().path());
+    EXPECT_EQ(reread.integerForKey("OPT_CALFILTER"), kCalFilterDefault);
+}
