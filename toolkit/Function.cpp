@@ -2,5 +2,14 @@
 
 Function* gFunction = nullptr;
 
+// Construction order. The bases are built in their declaration order:
+//  - FunctionDates: the time zone and calendars, the weekday symbols and the
+//    day-name formatter, the today state;
+//  - FunctionText: the text family's tables;
+//  - FunctionAppearance: the font table, the shared colours, the locale flags
+//    and the selected-button image.
+// No family reads another's state while it is built, so this order gives the
+// same object as building the font table first. Observing the store's badge
+// notices belongs to the alarm scheduling and starts when that is attached.
 Function::Function() = default;
 Function::~Function() = default;

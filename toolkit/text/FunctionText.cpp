@@ -1,3 +1,8 @@
 #include "toolkit/text/FunctionText.h"
 
 FunctionText::FunctionText() = default;
+
+void FunctionText::setNoteInfoServices(const NoteInfoServices& services)
+{
+    services_ = services;
+}

@@ -1,0 +1,75 @@
+#include "platform/calendarstore/FolderWatcher.h"
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+namespace CalendarStore {
+
+namespace {
+// Sync tools write many files in a burst; one re-read after the burst is enough.
+constexpr int kDebounceMs = 250;
+}
+
+FolderWatcher::FolderWatcher(std::function<bool()> rescan, std::function<void()> notify)
+    : rescan_(std::move(rescan)), notify_(std::move(notify))
+{
+    thread_.setObjectName(QStringLiteral("calendar store watcher"));
+    context_ = new QObject;
+    context_->moveToThread(&thread_);
+    thread_.start();
+    QMetaObject::invokeMethod(context_, [this] {
+        watcher_ = new QFileSystemWatcher(context_);
+        debounce_ = new QTimer(context_);
+        debounce_->setSingleShot(true);
+        debounce_->setInterval(kDebounceMs);
+        QObject::connect(watcher_, &QFileSystemWatcher::directoryChanged, context_,
+                         [this] { debounce_->start(); });
+        QObject::connect(watcher_, &QFileSystemWatcher::fileChanged, context_,
+                         [this] { debounce_->start(); });
+        QObject::connect(debounce_, &QTimer::timeout, context_, [this] {
+            if (rescan_())
+                notify_();
+        });
+    }, Qt::QueuedConnection);
+}
+
+FolderWatcher::~FolderWatcher()
+{
+    context_->deleteLater();   // with the watcher and the timer, when the thread ends
+    thread_.quit();
+    thread_.wait();
+}
+
+void FolderWatcher::setPaths(const QStringList& dirs)
+{
+    QMetaObject::invokeMethod(context_, [this, dirs] {
+        const QStringList current = watcher_->directories();
+        const QSet<QString> wanted(dirs.begin(), dirs.end());
+        QStringList gone;
+        for (const QString& d : current)
+            if (!wanted.contains(d))
+                gone.append(d);
+        if (!gone.isEmpty())
+            watcher_->removePaths(gone);
+        QStringList added;
+        const QSet<QString> have(current.begin(), current.end());
+        for (const QString& d : dirs)
+            if (!have.contains(d))
+                added.append(d);
+        if (!added.isEmpty()) {
+            watcher_->addPaths(added);
+            // A change between the last read and the start of watching would
+            // otherwise go unseen until the next one.
+            debounce_->start();
+        }
+    }, Qt::QueuedConnection);
+}
+
+void FolderWatcher::postNotice()
+{
+    QMetaObject::invokeMethod(context_, [this] { notify_(); }, Qt::QueuedConnection);
+}
+
+} // namespace CalendarStore

@@ -1,0 +1,101 @@
+#include "platform/googlesession/GoogleSession.h"
+
+#include "platform/secrets/SecretStore.h"
+
+#include <QJsonDocument>
+#include <memory>
+
+namespace {
+QMutex g_sessionMutex;
+std::unique_ptr<GoogleSession> g_session;
+}
+
+
+void GoogleSession::setSharedSessionID(const QString& clientId, const QString& clientSecret,
+                                       const QString& keychainItemName)
+{
+    QMutexLocker lock(&g_sessionMutex);
+    if (!g_session)
+        g_session.reset(new GoogleSession());
+    QMutexLocker inner(&g_session->mutex_);
+    g_session->clientId_ = clientId;
+    g_session->clientSecret_ = clientSecret;
+    g_session->keychainItemName_ = keychainItemName;
+}
+
+GoogleSession* GoogleSession::sharedSession()
+{
+    QMutexLocker lock(&g_sessionMutex);
+    if (!g_session) {
+        g_session.reset(new GoogleSession());
+        g_session->keychainItemName_ = kGoogleKeychainItemName;
+        g_session->loadStoredSignIn();
+    }
+    return g_session.get();
+}
+
+void GoogleSession::resetShared()
+{
+    QMutexLocker lock(&g_sessionMutex);
+    g_session.reset();
+}
+
+bool GoogleSession::loadStoredSignIn()
+{
+    QString item, clientId;
+    {
+        QMutexLocker lock(&mutex_);
+        item = keychainItemName_;
+        clientId = clientId_;
+    }
+    QByteArray bytes;
+    QJsonObject signIn;
+    if (!item.isEmpty() && SecretStore::shared()->read(item, &bytes))
+        signIn = QJsonDocument::fromJson(bytes).object();
+
+    const bool usable = (!signIn.value(QStringLiteral("refresh_token")).toString().isEmpty()
+                         || !signIn.value(QStringLiteral("access_token")).toString().isEmpty())
+        && signIn.value(QStringLiteral("client_id")).toString() == clientId;
+    QMutexLocker lock(&mutex_);
+    authorizer_ = usable ? signIn : QJsonObject();
+    return usable;
+}
+
+bool GoogleSession::isAuthenticated()
+{
+    return loadStoredSignIn();
+}
+
+void GoogleSession::logout()
+{
+    SecretStore::shared()->remove(kGoogleKeychainItemName);
+    QMutexLocker lock(&mutex_);
+    authorizer_ = QJsonObject();
+}
+
+bool GoogleSession::hasAuthorizer() const
+{
+    QMutexLocker lock(&mutex_);
+    return !authorizer_.isEmpty();
+}
+
+QString GoogleSession::clientId() const { QMutexLocker l(&mutex_); return clientId_; }
+QString GoogleSession::clientSecret() const { QMutexLocker l(&mutex_); return clientSecret_; }
+QString GoogleSession::keychainItemName() const { QMutexLocker l(&mutex_); return keychainItemName_; }
+
+bool GoogleSession::saveSignIn(const QString& refreshToken, const QString& accessToken, const QString& email)
+{
+    QJsonObject signIn;
+    QString item;
+    {
+        QMutexLocker lock(&mutex_);
+        signIn.insert(QStringLiteral("client_id"), clientId_);
+        item = keychainItemName_;
+    }
+    signIn.insert(QStringLiteral("refresh_token"), refreshToken);
+    signIn.insert(QStringLiteral("access_token"), accessToken);
+    signIn.insert(QStringLiteral("email"), email);
+    if (item.isEmpty())
+        return false;
+    return SecretStore::shared()->write(item, QJsonDocument(signIn).toJson(QJsonDocument::Compact));
+}

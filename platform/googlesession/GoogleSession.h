@@ -1,0 +1,57 @@
+#pragma once
+// The shared Drive sign-in session: the least the store needs of it (set up,
+// ask whether a stored sign-in can authorize, sign out). The Drive engine
+// extends it with the web sign-in and the Drive service.
+//
+// A sign-in is kept in the SecretStore under the session's keychain item name
+// as a small JSON object: {"client_id", "refresh_token", "access_token", "email"}.
+
+#include <QJsonObject>
+#include <QMutex>
+#include <QString>
+
+// The keychain item of the Drive sign-in.
+inline const QString kGoogleKeychainItemName = QStringLiteral("dAREvaze:Google Drive");
+
+class GoogleSession {
+public:
+    // Stores the three values in the one shared session (creating it on first
+    // use). Does not look for a stored sign-in.
+    static void setSharedSessionID(const QString& clientId, const QString& clientSecret,
+                                   const QString& keychainItemName);
+    // The one shared session, created on first use; creating it tries once to
+    // load a stored sign-in with the values set so far.
+    static GoogleSession* sharedSession();
+
+    // True when the sign-in stored under the keychain item name, for this
+    // session's client id, can authorize requests; then it also becomes the
+    // authorizer. False when nothing usable is stored. Never asks the user.
+    bool isAuthenticated();
+
+    // Removes the stored sign-in of "dAREvaze:Google Drive" and clears the
+    // authorizer. No network traffic.
+    void logout();
+
+    // True while a sign-in is installed as the authorizer.
+    bool hasAuthorizer() const;
+    QString clientId() const;
+    QString clientSecret() const;
+    QString keychainItemName() const;
+
+    // Keeps a sign-in under the keychain item name (the web sign-in's last
+    // step; tests). False when the keychain refused it.
+    bool saveSignIn(const QString& refreshToken, const QString& accessToken, const QString& email);
+
+    // Forgets the shared session (tests).
+    static void resetShared();
+
+private:
+    GoogleSession() = default;
+    bool loadStoredSignIn();
+
+    mutable QMutex mutex_;
+    QString clientId_;
+    QString clientSecret_;
+    QString keychainItemName_;
+    QJsonObject authorizer_;
+};

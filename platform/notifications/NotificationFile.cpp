@@ -1,0 +1,102 @@
+#include "platform/notifications/NotificationFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace {
+constexpr int kFormatVersion = 1;
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+// Moves a bad file out of the way, keeping every earlier one too.
+void keepAside(const QString& path)
+{
+    QString target = path + QStringLiteral(".corrupt");
+    for (int i = 1; QFile::exists(target); ++i)
+        target = path + QStringLiteral(".corrupt.%1").arg(i);
+    QFile::rename(path, target);
+}
+} // namespace
+
+namespace NotificationFile {
+
+bool read(const QString& path, NotificationFileState* state, QString* error, int* skipped)
+{
+    *state = NotificationFileState();
+    if (skipped)
+        *skipped = 0;
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        setError(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    file.close();
+    const QJsonObject root = doc.object();
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()
+        || root.value(QStringLiteral("version")).toInt() != kFormatVersion
+        || !root.value(QStringLiteral("notifications")).isArray()) {
+        const QString why = parseError.error != QJsonParseError::NoError
+                                ? parseError.errorString()
+                                : QStringLiteral("not a notification list");
+        setError(error, QStringLiteral("%1 is damaged (%2); kept as %1.corrupt").arg(path, why));
+        keepAside(path);
+        return false;
+    }
+
+    state->badgeNumber = root.value(QStringLiteral("badge")).toInt(0);
+    const QJsonArray list = root.value(QStringLiteral("notifications")).toArray();
+    for (const QJsonValue& v : list) {
+        const QJsonObject o = v.toObject();
+        ScheduledRecord r;
+        if (!LocalNotification::fromJson(o, &r.notification)) {
+            if (skipped)
+                ++*skipped;
+            continue;
+        }
+        r.handledUntil = o.value(QStringLiteral("handledUntil")).toDouble(ScheduledRecord::kNeverHandled);
+        state->records.append(r);
+    }
+    return true;
+}
+
+bool write(const QString& path, const NotificationFileState& state, QString* error)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QJsonArray list;
+    for (const ScheduledRecord& r : state.records) {
+        QJsonObject o = r.notification.toJson();
+        o.insert(QStringLiteral("handledUntil"), r.handledUntil);
+        list.append(o);
+    }
+    QJsonObject root;
+    root.insert(QStringLiteral("version"), kFormatVersion);
+    root.insert(QStringLiteral("badge"), state.badgeNumber);
+    root.insert(QStringLiteral("notifications"), list);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        setError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        setError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace NotificationFile

@@ -1,0 +1,281 @@
+#include "platform/notifications/NotificationScheduler.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/DataHome.h"
+#include "platform/notifications/DesktopNotifier.h"
+
+#include <QDBusConnection>
+#include <QThread>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+bool sameThread(const QObject* o) { return QThread::currentThread() == o->thread(); }
+
+// The form a record is kept in, so that a caller's copy compares equal to it.
+LocalNotification normalised(const LocalNotification& n)
+{
+    LocalNotification out = n;
+    out.repeatEvery = std::clamp(n.repeatEvery, 1, 1000);
+    out.repeatWeekdays = quint8(n.repeatWeekdays & 0x7f);
+    return out;
+}
+}
+
+NotificationScheduler::NotificationScheduler(const QString& filePath, QObject* parent)
+    : QObject(parent), path_(filePath)
+{
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &NotificationScheduler::checkDue);
+
+    QString error;
+    int skipped = 0;
+    if (!NotificationFile::read(path_, &state_, &error, &skipped))
+        lastError_ = error;
+    else if (skipped > 0)
+        lastError_ = QStringLiteral("%1: %2 unreadable notification records skipped").arg(path_).arg(skipped);
+}
+
+NotificationScheduler::~NotificationScheduler()
+{
+    if (notifier_)
+        notifier_->setActivatedHandler({});
+}
+
+NotificationScheduler& NotificationScheduler::shared()
+{
+    // Never destroyed: it outlives every caller, the app's shutdown included.
+    static NotificationScheduler* instance = [] {
+        auto* s = new NotificationScheduler(defaultFilePath());
+        s->setDesktopNotifier(new DesktopNotifier(QDBusConnection::sessionBus(), s));
+        return s;
+    }();
+    return *instance;
+}
+
+QString NotificationScheduler::defaultFilePath()
+{
+    return DataHome::preferences() + QStringLiteral("/local-notifications.json");
+}
+
+QString NotificationScheduler::lastError() const
+{
+    QMutexLocker lock(&mutex_);
+    return lastError_;
+}
+
+void NotificationScheduler::saveLocked()
+{
+    QString error;
+    if (!NotificationFile::write(path_, state_, &error))
+        lastError_ = error;
+}
+
+bool NotificationScheduler::scheduleLocalNotification(const LocalNotification& n)
+{
+    if (!n.hasFireDate())
+        return false;
+    ScheduledRecord r;
+    r.notification = normalised(n);
+    // Past occurrences of a repeating record are not news; a one-off record
+    // that is already due still rings once.
+    r.handledUntil = r.notification.repeats() ? Clock::now() : ScheduledRecord::kNeverHandled;
+    {
+        QMutexLocker lock(&mutex_);
+        for (const ScheduledRecord& existing : std::as_const(state_.records))
+            if (existing.notification == r.notification)
+                return false;
+        state_.records.append(r);
+        saveLocked();
+    }
+    rearm();
+    return true;
+}
+
+bool NotificationScheduler::cancelLocalNotification(const LocalNotification& given)
+{
+    const LocalNotification n = normalised(given);
+    qsizetype removed = 0;
+    {
+        QMutexLocker lock(&mutex_);
+        removed = state_.records.removeIf([&](const ScheduledRecord& r) { return r.notification == n; });
+        if (removed > 0)
+            saveLocked();
+    }
+    if (removed > 0)
+        rearm();
+    return removed > 0;
+}
+
+void NotificationScheduler::cancelAllLocalNotifications()
+{
+    {
+        QMutexLocker lock(&mutex_);
+        state_.records.clear();
+        saveLocked();
+    }
+    rearm();
+}
+
+QList<LocalNotification> NotificationScheduler::scheduledLocalNotifications() const
+{
+    QMutexLocker lock(&mutex_);
+    QList<LocalNotification> list;
+    list.reserve(state_.records.size());
+    for (const ScheduledRecord& r : state_.records)
+        list.append(r.notification);
+    return list;
+}
+
+int NotificationScheduler::applicationIconBadgeNumber() const
+{
+    QMutexLocker lock(&mutex_);
+    return state_.badgeNumber;
+}
+
+void NotificationScheduler::setApplicationIconBadgeNumber(int number)
+{
+    number = std::max(0, number);
+    {
+        QMutexLocker lock(&mutex_);
+        if (state_.badgeNumber == number)
+            return;
+        state_.badgeNumber = number;
+        saveLocked();
+    }
+    publishBadge(number);
+}
+
+void NotificationScheduler::publishBadge(int number)
+{
+    if (!sameThread(this)) {
+        QMetaObject::invokeMethod(this, [this, number] { publishBadge(number); }, Qt::QueuedConnection);
+        return;
+    }
+    if (notifier_)
+        notifier_->updateLauncherCount(number);
+    emit badgeNumberChanged(number);
+}
+
+void NotificationScheduler::setFiredHandler(Handler handler)
+{
+    QMutexLocker lock(&mutex_);
+    fired_ = std::move(handler);
+}
+
+void NotificationScheduler::setActivatedHandler(Handler handler)
+{
+    QMutexLocker lock(&mutex_);
+    activated_ = std::move(handler);
+}
+
+void NotificationScheduler::setDesktopNotifier(DesktopNotifier* notifier)
+{
+    if (notifier_ && notifier_ != notifier)
+        notifier_->setActivatedHandler({});
+    notifier_ = notifier;
+    if (!notifier_)
+        return;
+    notifier_->setActivatedHandler([this](const LocalNotification& n) {
+        Handler h;
+        {
+            QMutexLocker lock(&mutex_);
+            h = activated_;
+        }
+        if (h)
+            h(n);
+    });
+}
+
+void NotificationScheduler::start()
+{
+    started_ = true;
+    if (notifier_)
+        notifier_->updateLauncherCount(applicationIconBadgeNumber());
+    checkDue();
+}
+
+void NotificationScheduler::checkDue()
+{
+    const double now = Clock::now();
+    struct Due { double at; LocalNotification n; };
+    std::vector<Due> due;
+    Handler fired;
+    int badge = -1;
+    {
+        QMutexLocker lock(&mutex_);
+        fired = fired_;
+        for (qsizetype i = 0; i < state_.records.size();) {
+            ScheduledRecord& r = state_.records[i];
+            const double next = nextOccurrenceAfter(r.notification, r.handledUntil);
+            if (std::isnan(next) || next > now) {
+                ++i;
+                continue;
+            }
+            due.push_back({next, r.notification});
+            if (r.notification.repeats()) {
+                r.handledUntil = now;
+                ++i;
+            } else {
+                state_.records.removeAt(i);
+            }
+        }
+        if (due.empty()) {
+            lock.unlock();
+            rearm();
+            return;
+        }
+        std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) { return a.at < b.at; });
+        for (const Due& d : due)
+            if (d.n.applicationIconBadgeNumber > 0)
+                badge = d.n.applicationIconBadgeNumber;
+        if (badge >= 0 && badge != state_.badgeNumber)
+            state_.badgeNumber = badge;
+        else
+            badge = -1;
+        saveLocked();
+    }
+
+    if (badge >= 0)
+        publishBadge(badge);
+    for (const Due& d : due) {
+        if (notifier_)
+            notifier_->show(d.n);
+        if (fired)
+            fired(d.n);
+    }
+    rearm();
+}
+
+double NotificationScheduler::nextFireDate() const
+{
+    QMutexLocker lock(&mutex_);
+    double best = std::nan("");
+    for (const ScheduledRecord& r : state_.records) {
+        const double next = nextOccurrenceAfter(r.notification, r.handledUntil);
+        if (!std::isnan(next) && (std::isnan(best) || next < best))
+            best = next;
+    }
+    return best;
+}
+
+void NotificationScheduler::rearm()
+{
+    if (!sameThread(this)) {
+        QMetaObject::invokeMethod(this, [this] { rearm(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!started_)
+        return;
+    const double next = nextFireDate();
+    double ms = kMaxTimerMs;
+    if (!std::isnan(next))
+        ms = std::clamp(std::ceil((next - Clock::now()) * 1000.0) + 1.0, 0.0, double(kMaxTimerMs));
+    timer_.start(int(ms));
+}
+
+QString NotificationScheduler::titleWithBadge(const QString& title, int badge)
+{
+    return badge > 0 ? QStringLiteral("%1 (%2)").arg(title).arg(badge) : title;
+}

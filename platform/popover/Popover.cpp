@@ -1,0 +1,194 @@
+#include "platform/popover/Popover.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+Popover::Popover(QWidget* content, QWidget* window)
+    : QWidget(window)
+    , content_(content)
+    , window_(window)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::StrongFocus);
+    if (content_)
+        content_->setParent(this);
+    if (window_)
+        window_->installEventFilter(this);
+    hide();
+}
+
+void Popover::setContentSize(const QSize& size)
+{
+    contentSize_ = size;
+    if (isVisible())
+        place();
+}
+
+QSize Popover::contentSize() const
+{
+    if (contentSize_.isValid())
+        return contentSize_;
+    return content_ ? content_->sizeHint().expandedTo(QSize(1, 1)) : QSize(1, 1);
+}
+
+void Popover::setTitle(const QString& title)
+{
+    title_ = title;
+    if (isVisible())
+        place();
+}
+
+void Popover::presentFromRect(const QRect& anchor, Arrow preferred)
+{
+    anchor_ = anchor;
+    preferred_ = preferred;
+    place();
+    show();
+    raise();
+    setFocus();
+}
+
+void Popover::place()
+{
+    const QRect area = window_ ? window_->rect() : QRect(0, 0, 1024, 768);
+    setGeometry(area);
+    const int header = title_.isEmpty() ? 0 : kTitleHeight;
+    const QSize panelSize = contentSize() + QSize(2 * kMargin, 2 * kMargin + header);
+    auto fits = [&](Arrow a) {
+        switch (a) {
+        case Arrow::Up: return anchor_.bottom() + kArrowSize + panelSize.height() <= area.bottom();
+        case Arrow::Down: return anchor_.top() - kArrowSize - panelSize.height() >= area.top();
+        case Arrow::Left: return anchor_.right() + kArrowSize + panelSize.width() <= area.right();
+        case Arrow::Right: return anchor_.left() - kArrowSize - panelSize.width() >= area.left();
+        case Arrow::None: return true;
+        }
+        return true;
+    };
+    arrow_ = Arrow::None;
+    if (preferred_ != Arrow::None) {
+        for (Arrow a : {preferred_, Arrow::Up, Arrow::Down, Arrow::Left, Arrow::Right}) {
+            if (fits(a)) {
+                arrow_ = a;
+                break;
+            }
+        }
+    }
+    QPoint topLeft;
+    const QPoint c = anchor_.center();
+    switch (arrow_) {
+    case Arrow::Up: topLeft = QPoint(c.x() - panelSize.width() / 2, anchor_.bottom() + 1 + kArrowSize); break;
+    case Arrow::Down: topLeft = QPoint(c.x() - panelSize.width() / 2, anchor_.top() - kArrowSize - panelSize.height()); break;
+    case Arrow::Left: topLeft = QPoint(anchor_.right() + 1 + kArrowSize, c.y() - panelSize.height() / 2); break;
+    case Arrow::Right: topLeft = QPoint(anchor_.left() - kArrowSize - panelSize.width(), c.y() - panelSize.height() / 2); break;
+    case Arrow::None: topLeft = area.center() - QPoint(panelSize.width() / 2, panelSize.height() / 2); break;
+    }
+    // Keep the panel inside the window; the arrow still points at the anchor.
+    topLeft.setX(qBound(area.left() + 4, topLeft.x(), qMax(area.left() + 4, area.right() - panelSize.width() - 4)));
+    topLeft.setY(qBound(area.top() + 4, topLeft.y(), qMax(area.top() + 4, area.bottom() - panelSize.height() - 4)));
+    panel_ = QRect(topLeft, panelSize);
+    if (content_)
+        content_->setGeometry(panel_.adjusted(kMargin, kMargin + header, -kMargin, -kMargin));
+    update();
+}
+
+void Popover::dismiss()
+{
+    if (window_)
+        window_->removeEventFilter(this);
+    hide();
+    emit dismissed();
+    deleteLater();
+}
+
+void Popover::tryDismiss()
+{
+    if (shouldDismiss_ && !shouldDismiss_())
+        return;
+    dismiss();
+}
+
+void Popover::mousePressEvent(QMouseEvent* event)
+{
+    if (!panel_.contains(event->position().toPoint()))
+        tryDismiss();
+    event->accept();
+}
+
+void Popover::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        tryDismiss();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool Popover::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_ && event->type() == QEvent::Resize && isVisible())
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Popover::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(panel_), kRadius, kRadius);
+    const QPointF c = anchor_.center();
+    QPolygonF tip;
+    const double a = kArrowSize;
+    switch (arrow_) {
+    case Arrow::Up: {
+        const double x = qBound(panel_.left() + kRadius + a, c.x(), panel_.right() - kRadius - a);
+        tip << QPointF(x - a, panel_.top() + 1) << QPointF(c.x(), panel_.top() - a) << QPointF(x + a, panel_.top() + 1);
+        break;
+    }
+    case Arrow::Down: {
+        const double x = qBound(panel_.left() + kRadius + a, c.x(), panel_.right() - kRadius - a);
+        tip << QPointF(x - a, panel_.bottom()) << QPointF(c.x(), panel_.bottom() + a + 1) << QPointF(x + a, panel_.bottom());
+        break;
+    }
+    case Arrow::Left: {
+        const double y = qBound(panel_.top() + kRadius + a, c.y(), panel_.bottom() - kRadius - a);
+        tip << QPointF(panel_.left() + 1, y - a) << QPointF(panel_.left() - a, c.y()) << QPointF(panel_.left() + 1, y + a);
+        break;
+    }
+    case Arrow::Right: {
+        const double y = qBound(panel_.top() + kRadius + a, c.y(), panel_.bottom() - kRadius - a);
+        tip << QPointF(panel_.right(), y - a) << QPointF(panel_.right() + a + 1, c.y()) << QPointF(panel_.right(), y + a);
+        break;
+    }
+    case Arrow::None: break;
+    }
+    if (!tip.isEmpty()) {
+        QPainterPath arrowPath;
+        arrowPath.addPolygon(tip);
+        arrowPath.closeSubpath();
+        path = path.united(arrowPath);
+    }
+    // A soft shadow, then the white panel with a hairline.
+    p.setPen(Qt::NoPen);
+    for (int i = 1; i <= 4; ++i) {
+        p.setBrush(QColor(0, 0, 0, 10));
+        p.drawPath(path.translated(0, i));
+    }
+    p.setBrush(QColor(250, 250, 250));
+    p.setPen(QPen(QColor(0, 0, 0, 40), 1));
+    p.drawPath(path);
+    if (!title_.isEmpty()) {
+        const QRect bar(panel_.left(), panel_.top(), panel_.width(), kTitleHeight);
+        QFont f = font();
+        f.setPixelSize(16);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(QColor(63, 63, 63));
+        p.drawText(bar, Qt::AlignCenter, title_);
+        p.setPen(QPen(QColor(0, 0, 0, 30), 1));
+        p.drawLine(bar.left() + 1, bar.bottom(), bar.right() - 1, bar.bottom());
+    }
+}

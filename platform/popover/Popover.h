@@ -1,0 +1,68 @@
+#pragma once
+// An in-window popover: a content view in a rounded panel with an arrow
+// pointing at an anchor, over a transparent layer covering the window. A tap
+// outside the panel or Escape asks shouldDismiss; when it answers false the
+// popover stays. dismiss() closes it regardless (the presenter's own close).
+// The popover takes ownership of its content.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class Popover : public QWidget {
+    Q_OBJECT
+public:
+    enum class Arrow { Up, Down, Left, Right, None };
+
+    // window: the top-level widget to cover (a popover is never a separate window).
+    Popover(QWidget* content, QWidget* window);
+
+    // Asked before a tap outside or Escape closes the popover; null means yes.
+    void setShouldDismiss(std::function<bool()> veto) { shouldDismiss_ = std::move(veto); }
+    // The panel's content size; the content's size hint when not set.
+    void setContentSize(const QSize& size);
+    QSize contentSize() const;
+    // A title bar above the content (the navigation bar of a popover); empty for none.
+    void setTitle(const QString& title);
+    QString title() const { return title_; }
+
+    // Shows the popover pointing at a rectangle of the window's coordinates.
+    // Arrow::None centres it; any other arrow is a preference that gives way
+    // when the panel would not fit.
+    void presentFromRect(const QRect& anchor, Arrow preferred = Arrow::Up);
+    // Closes without asking; emits dismissed().
+    void dismiss();
+
+    QWidget* content() const { return content_; }
+    QRect panelRect() const { return panel_; }
+    Arrow arrow() const { return arrow_; }
+
+    static constexpr int kArrowSize = 12;
+    static constexpr int kMargin = 8;   // panel padding around the content
+    static constexpr int kRadius = 10;
+    static constexpr int kTitleHeight = 40;
+
+signals:
+    void dismissed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void tryDismiss();
+    void place();
+
+    QPointer<QWidget> content_;
+    QWidget* window_;
+    std::function<bool()> shouldDismiss_;
+    QSize contentSize_;
+    QRect anchor_;
+    Arrow preferred_ = Arrow::Up;
+    Arrow arrow_ = Arrow::None;
+    QRect panel_;
+    QString title_;
+};

@@ -1,0 +1,147 @@
+#include "store/DBStatement.h"
+
+#include <sqlite3.h>
+
+#include <cstring>
+
+DBStatement::DBStatement(sqlite3* db, const QString& sql) : db_(db)
+{
+    if (!db_) {
+        rc_ = SQLITE_MISUSE;
+        error_ = QStringLiteral("no database");
+        return;
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    rc_ = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt_, nullptr);
+    if (rc_ != SQLITE_OK) {
+        noteError();
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+    }
+}
+
+DBStatement::~DBStatement()
+{
+    if (stmt_)
+        sqlite3_finalize(stmt_);
+}
+
+void DBStatement::noteError()
+{
+    error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+}
+
+DBStatement& DBStatement::bindInt(int index, int value)
+{
+    if (stmt_)
+        sqlite3_bind_int(stmt_, index, value);
+    return *this;
+}
+
+DBStatement& DBStatement::bindInt64(int index, int64_t value)
+{
+    if (stmt_)
+        sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+}
+
+DBStatement& DBStatement::bindDouble(int index, double value)
+{
+    if (stmt_)
+        sqlite3_bind_double(stmt_, index, value);
+    return *this;
+}
+
+DBStatement& DBStatement::bindText(int index, const QString& value)
+{
+    if (stmt_) {
+        const QByteArray utf8 = value.toUtf8();
+        sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    return *this;
+}
+
+DBStatement& DBStatement::bindNull(int index)
+{
+    if (stmt_)
+        sqlite3_bind_null(stmt_, index);
+    return *this;
+}
+
+bool DBStatement::next()
+{
+    if (!stmt_)
+        return false;
+    rc_ = sqlite3_step(stmt_);
+    if (rc_ == SQLITE_ROW)
+        return true;
+    if (rc_ != SQLITE_DONE)
+        noteError();
+    return false;
+}
+
+bool DBStatement::run()
+{
+    if (!stmt_)
+        return false;
+    while (next()) {
+    }
+    return rc_ == SQLITE_DONE;
+}
+
+void DBStatement::reset()
+{
+    if (stmt_) {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+}
+
+int DBStatement::columnCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
+int DBStatement::columnInt(int col) const { return stmt_ ? sqlite3_column_int(stmt_, col) : 0; }
+int64_t DBStatement::columnInt64(int col) const { return stmt_ ? sqlite3_column_int64(stmt_, col) : 0; }
+double DBStatement::columnDouble(int col) const { return stmt_ ? sqlite3_column_double(stmt_, col) : 0.0; }
+
+QString DBStatement::columnText(int col) const
+{
+    if (!stmt_)
+        return {};
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+    if (!text)
+        return {};
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt_, col));
+}
+
+bool DBStatement::columnIsNull(int col) const
+{
+    return !stmt_ || sqlite3_column_type(stmt_, col) == SQLITE_NULL;
+}
+
+int DBStatement::columnIndex(const char* name) const
+{
+    const int n = columnCount();
+    for (int i = 0; i < n; ++i) {
+        const char* col = sqlite3_column_name(stmt_, i);
+        if (col && sqlite3_stricmp(col, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int DBStatement::intNamed(const char* name) const
+{
+    const int i = columnIndex(name);
+    return i < 0 ? 0 : columnInt(i);
+}
+
+double DBStatement::doubleNamed(const char* name) const
+{
+    const int i = columnIndex(name);
+    return i < 0 ? 0.0 : columnDouble(i);
+}
+
+QString DBStatement::textNamed(const char* name) const
+{
+    const int i = columnIndex(name);
+    return i < 0 ? QString() : columnText(i);
+}

@@ -1,0 +1,338 @@
+// The scheduler with a pinned clock: persistence, duplicates, zone changes,
+// firing of due records and of alarms missed while the app was closed.
+
+#include "TestTime.h"
+#include "TempHome.h"
+
+#include "platform/core/Clock.h"
+#include "platform/notifications/NotificationScheduler.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class SchedulerTest : public ::testing::Test {
+protected:
+    void TearDown() override { Clock::reset(); }
+
+    QString path() const { return home_.file(QStringLiteral("Library/Preferences/local-notifications.json")); }
+
+    // A scheduler over the test's file that records what fires.
+    std::unique_ptr<NotificationScheduler> open()
+    {
+        auto s = std::make_unique<NotificationScheduler>(path());
+        s->setFiredHandler([this](const LocalNotification& n) { fired_.append(n); });
+        return s;
+    }
+
+    QStringList firedEvents() const
+    {
+        QStringList out;
+        for (const LocalNotification& n : fired_)
+            out.append(n.todoEvent());
+        return out;
+    }
+
+    ZoneGuard zone_{"UTC0"};
+    TempHome home_;
+    QList<LocalNotification> fired_;
+};
+
+TEST_F(SchedulerTest, RecordsAndBadgeSurviveARestart)
+{
+    Clock::setFixed(localAt("2026-03-10 08:00"));
+    LocalNotification daily = alarmAt("2026-03-10 09:00", QStringLiteral("Water plants"), 5);
+    daily.repeatInterval = RepeatInterval::Week;
+    daily.repeatEvery = 2;
+    const LocalNotification once = alarmAt("2026-03-11 18:30", QStringLiteral("Call Mina"), 6);
+    {
+        auto s = open();
+        ASSERT_TRUE(s->scheduleLocalNotification(daily));
+        ASSERT_TRUE(s->scheduleLocalNotification(once));
+        s->setApplicationIconBadgeNumber(3);
+    }
+    auto s = open();
+    EXPECT_TRUE(s->lastError().isEmpty()) << s->lastError().toStdString();
+    const QList<LocalNotification> list = s->scheduledLocalNotifications();
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0], daily);
+    EXPECT_EQ(list[1], once);
+    EXPECT_EQ(s->applicationIconBadgeNumber(), 3);
+}
+
+TEST_F(SchedulerTest, IdenticalRecordIsKeptOnceAndCancelMatchesByValue)
+{
+    Clock::setFixed(localAt("2026-03-10 08:00"));
+    auto s = open();
+    const LocalNotification a = alarmAt("2026-03-10 09:00", QStringLiteral("Dentist"), 9);
+    LocalNotification moved = a;
+    moved.setFireDate(localAt("2026-03-10 09:30"));
+
+    EXPECT_TRUE(s->scheduleLocalNotification(a));
+    EXPECT_FALSE(s->scheduleLocalNotification(a));
+    EXPECT_TRUE(s->scheduleLocalNotification(moved));
+    EXPECT_EQ(s->scheduledLocalNotifications().size(), 2);
+
+    EXPECT_TRUE(s->cancelLocalNotification(a));
+    EXPECT_FALSE(s->cancelLocalNotification(a));
+    ASSERT_EQ(s->scheduledLocalNotifications().size(), 1);
+    EXPECT_EQ(s->scheduledLocalNotifications()[0], moved);
+
+    s->cancelAllLocalNotifications();
+    EXPECT_TRUE(s->scheduledLocalNotifications().isEmpty());
+    EXPECT_TRUE(open()->scheduledLocalNotifications().isEmpty());
+}
+
+TEST_F(SchedulerTest, RecordWithoutFireDateIsRefused)
+{
+    auto s = open();
+    LocalNotification n;
+    n.alertBody = QStringLiteral("no date");
+    EXPECT_FALSE(s->scheduleLocalNotification(n));
+    EXPECT_TRUE(s->scheduledLocalNotifications().isEmpty());
+}
+
+TEST_F(SchedulerTest, DueOneOffFiresOnceAndLeavesTheList)
+{
+    Clock::setFixed(localAt("2026-03-10 08:00"));
+    auto s = open();
+    s->scheduleLocalNotification(alarmAt("2026-03-10 09:00", QStringLiteral("Meeting"), 1));
+    s->scheduleLocalNotification(alarmAt("2026-03-10 10:00", QStringLiteral("Lunch"), 2));
+
+    s->checkDue();
+    EXPECT_TRUE(fired_.isEmpty());
+    Clock::setFixed(localAt("2026-03-10 09:00"));
+    s->checkDue();
+    s->checkDue();
+    EXPECT_EQ(firedEvents(), QStringList{QStringLiteral("1")});
+    ASSERT_EQ(s->scheduledLocalNotifications().size(), 1);
+    EXPECT_EQ(s->scheduledLocalNotifications()[0].todoEvent(), QStringLiteral("2"));
+    EXPECT_EQ(localText(s->nextFireDate()), QStringLiteral("2026-03-10 10:00"));
+}
+
+TEST_F(SchedulerTest, OneOffScheduledAfterItsTimeFiresAtTheNextCheck)
+{
+    Clock::setFixed(localAt("2026-03-10 12:00"));
+    auto s = open();
+    s->scheduleLocalNotification(alarmAt("2026-03-10 09:00", QStringLiteral("Late"), 4));
+    s->checkDue();
+    EXPECT_EQ(firedEvents(), QStringList{QStringLiteral("4")});
+    EXPECT_TRUE(s->scheduledLocalNotifications().isEmpty());
+}
+
+TEST_F(SchedulerTest, RepeatingRecordStartsFromItsNextOccurrenceAndStays)
+{
+    // An overdue to-do whose alarm repeats every day: scheduled with last
+    // week's moment, it rings at that time of day from now on.
+    Clock::setFixed(localAt("2026-03-10 12:00"));
+    auto s = open();
+    LocalNotification n = alarmAt("2026-03-03 07:30", QStringLiteral("Overdue"), 8);
+    n.repeatInterval = RepeatInterval::Day;
+    s->scheduleLocalNotification(n);
+    s->checkDue();
+    EXPECT_TRUE(fired_.isEmpty());
+    EXPECT_EQ(localText(s->nextFireDate()), QStringLiteral("2026-03-11 07:30"));
+
+    Clock::setFixed(localAt("2026-03-11 07:30"));
+    s->checkDue();
+    s->checkDue();
+    EXPECT_EQ(fired_.size(), 1);
+    EXPECT_EQ(s->scheduledLocalNotifications().size(), 1);
+    EXPECT_EQ(localText(s->nextFireDate()), QStringLiteral("2026-03-12 07:30"));
+}
+
+// Walks the clock through days at the alarm's time and lists the days it rang.
+QStringList ringDays(NotificationScheduler& s, const QList<LocalNotification>& fired, const char* firstDay, int days,
+                     const char* time)
+{
+    QStringList out;
+    QDate d = QDate::fromString(QString::fromLatin1(firstDay), Qt::ISODate);
+    for (int i = 0; i < days; ++i, d = d.addDays(1)) {
+        const qsizetype before = fired.size();
+        const QByteArray at = (d.toString(Qt::ISODate) + QLatin1Char(' ') + QLatin1String(time)).toLatin1();
+        Clock::setFixed(localAt(at.constData()));
+        s.checkDue();
+        if (fired.size() > before)
+            out.append(d.toString(QStringLiteral("MM-dd ddd")));
+    }
+    return out;
+}
+
+TEST_F(SchedulerTest, EveryTwoWeeksAlarmRingsEveryOtherWeekOnly)
+{
+    Clock::setFixed(localAt("2026-03-01 00:00"));
+    auto s = open();
+    LocalNotification n = alarmAt("2026-03-02 09:00", QStringLiteral("Bins"), 3);
+    n.repeatInterval = RepeatInterval::Week;
+    n.repeatEvery = 2;
+    s->scheduleLocalNotification(n);
+    EXPECT_EQ(ringDays(*s, fired_, "2026-03-01", 35, "09:00"),
+              (QStringList{"03-02 Mon", "03-16 Mon", "03-30 Mon"}));
+}
+
+TEST_F(SchedulerTest, WeekdayAlarmRingsOnItsFlaggedDaysOnly)
+{
+    Clock::setFixed(localAt("2026-03-01 00:00"));
+    auto s = open();
+    LocalNotification n = alarmAt("2026-03-02 07:15", QStringLiteral("Gym"), 3);
+    n.repeatInterval = RepeatInterval::Week;
+    n.repeatWeekdays = 0x01 | 0x08;   // Monday, Thursday
+    s->scheduleLocalNotification(n);
+    EXPECT_EQ(ringDays(*s, fired_, "2026-03-01", 14, "07:15"),
+              (QStringList{"03-02 Mon", "03-05 Thu", "03-09 Mon", "03-12 Thu"}));
+}
+
+TEST_F(SchedulerTest, ZoneChangeReanchorsTheFloatingFireDate)
+{
+    ZoneGuard::set("AAA-1");   // 09:00 here is 08:00 UTC
+    Clock::setFixed(utcAt("2026-03-10 06:00"));
+    auto s = open();
+    s->scheduleLocalNotification(alarmAt("2026-03-10 09:00", QStringLiteral("Flight"), 11));
+
+    ZoneGuard::set("BBB+5");   // the traveller lands five hours west of UTC
+    Clock::setFixed(utcAt("2026-03-10 08:00"));
+    s->checkDue();
+    EXPECT_TRUE(fired_.isEmpty()) << "rang at 03:00 local time";
+    EXPECT_DOUBLE_EQ(s->nextFireDate(), utcAt("2026-03-10 14:00"));
+    Clock::setFixed(utcAt("2026-03-10 14:00"));
+    s->checkDue();
+    EXPECT_EQ(firedEvents(), QStringList{QStringLiteral("11")});
+}
+
+TEST_F(SchedulerTest, AlarmsMissedWhileClosedFireOnceAtTheNextStart)
+{
+    Clock::setFixed(localAt("2026-03-10 08:00"));
+    {
+        auto s = open();
+        LocalNotification daily = alarmAt("2026-03-10 09:00", QStringLiteral("Pills"), 21);
+        daily.repeatInterval = RepeatInterval::Day;
+        s->scheduleLocalNotification(daily);
+        s->scheduleLocalNotification(alarmAt("2026-03-11 12:00", QStringLiteral("Parcel"), 22));
+        s->scheduleLocalNotification(alarmAt("2026-03-20 12:00", QStringLiteral("Later"), 23));
+        s->start();
+    }
+    // Closed for three days: three daily occurrences and the parcel passed.
+    Clock::setFixed(localAt("2026-03-13 10:00"));
+    {
+        auto s = open();
+        EXPECT_TRUE(fired_.isEmpty()) << "nothing fires before start()";
+        s->start();
+        EXPECT_EQ(firedEvents(), (QStringList{"21", "22"}));
+        EXPECT_EQ(s->scheduledLocalNotifications().size(), 2);
+    }
+    fired_.clear();
+    {
+        auto s = open();   // a second start the same morning rings nothing again
+        s->start();
+        EXPECT_TRUE(fired_.isEmpty());
+    }
+}
+
+TEST_F(SchedulerTest, BadgeRecordSetsTheBadgeSilently)
+{
+    Clock::setFixed(localAt("2026-03-10 20:00"));
+    auto s = open();
+    QSignalSpy badgeSpy(s.get(), &NotificationScheduler::badgeNumberChanged);
+    s->setApplicationIconBadgeNumber(2);
+    LocalNotification tomorrow;
+    tomorrow.setFireDate(localAt("2026-03-11 00:00"));
+    tomorrow.applicationIconBadgeNumber = 4;
+    LocalNotification dayAfter = tomorrow;
+    dayAfter.setFireDate(localAt("2026-03-12 00:00"));
+    dayAfter.applicationIconBadgeNumber = 5;
+    s->scheduleLocalNotification(tomorrow);
+    s->scheduleLocalNotification(dayAfter);
+
+    Clock::setFixed(localAt("2026-03-11 00:00"));
+    s->checkDue();
+    EXPECT_EQ(s->applicationIconBadgeNumber(), 4);
+    // Both days passed at once (the app slept): the later number wins.
+    s->setApplicationIconBadgeNumber(0);
+    s->scheduleLocalNotification(tomorrow);
+    Clock::setFixed(localAt("2026-03-12 08:00"));
+    s->checkDue();
+    EXPECT_EQ(s->applicationIconBadgeNumber(), 5);
+    ASSERT_EQ(badgeSpy.size(), 4);
+    EXPECT_EQ(badgeSpy.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(badgeSpy.at(3).at(0).toInt(), 5);
+    EXPECT_EQ(open()->applicationIconBadgeNumber(), 5);
+    EXPECT_EQ(NotificationScheduler::titleWithBadge(QStringLiteral("Velvet Quilo"), 5),
+              QStringLiteral("Velvet Quilo (5)"));
+    EXPECT_EQ(NotificationScheduler::titleWithBadge(QStringLiteral("Velvet Quilo"), 0),
+              QStringLiteral("Velvet Quilo"));
+}
+
+TEST_F(SchedulerTest, DamagedFileIsSetAsideAndSchedulingGoesOn)
+{
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\"version\": 1, \"notifications\": [ {\"fireDay\": ");
+    f.close();
+
+    Clock::setFixed(localAt("2026-03-10 08:00"));
+    auto s = open();
+    EXPECT_FALSE(s->lastError().isEmpty());
+    EXPECT_TRUE(s->scheduledLocalNotifications().isEmpty());
+    EXPECT_TRUE(QFile::exists(path() + QStringLiteral(".corrupt")));
+    EXPECT_TRUE(s->scheduleLocalNotification(alarmAt("2026-03-10 09:00", QStringLiteral("ok"), 1)));
+    EXPECT_EQ(open()->scheduledLocalNotifications().size(), 1);
+}
+
+TEST_F(SchedulerTest, OneBadRecordIsSkippedAndTheRestKept)
+{
+    Clock::setFixed(localAt("2026-03-10 08:00"));
+    open()->scheduleLocalNotification(alarmAt("2026-03-10 09:00", QStringLiteral("kept"), 1));
+    QFile f(path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    text.replace("\"notifications\": [", "\"notifications\": [ {\"fireDay\": \"garbage\"},");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+
+    auto s = open();
+    EXPECT_EQ(s->scheduledLocalNotifications().size(), 1);
+    EXPECT_TRUE(s->lastError().contains(QStringLiteral("1 unreadable")));
+}
+
+TEST_F(SchedulerTest, SchedulingFromManyThreadsLosesNothing)
+{
+    Clock::setFixed(localAt("2026-03-10 08:00"));
+    auto s = open();
+    QSignalSpy badgeSpy(s.get(), &NotificationScheduler::badgeNumberChanged);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back(QThread::create([&s, t] {
+            for (int i = 0; i < 25; ++i)
+                s->scheduleLocalNotification(alarmAt("2026-03-11 09:00", QStringLiteral("n"), t * 100 + i));
+            s->setApplicationIconBadgeNumber(t + 10);
+        }));
+        threads.back()->start();
+    }
+    for (auto& t : threads)
+        ASSERT_TRUE(t->wait(10000));
+    EXPECT_EQ(s->scheduledLocalNotifications().size(), 100);
+    EXPECT_EQ(open()->scheduledLocalNotifications().size(), 100);
+    // The badge change is announced on the scheduler's own thread.
+    EXPECT_TRUE(waitUntil([&] { return !badgeSpy.isEmpty(); }));
+}
+
+TEST_F(SchedulerTest, TimerFiresADueRecordWithoutBeingAsked)
+{
+    Clock::setFixed(localAt("2026-03-10 09:00"));
+    auto s = open();
+    s->start();
+    s->scheduleLocalNotification(alarmAt("2026-03-10 09:00", QStringLiteral("Now"), 31));
+    ASSERT_TRUE(waitUntil([&] { return fired_.size() == 1; }));
+    EXPECT_TRUE(s->scheduledLocalNotifications().isEmpty());
+}
+
+} // namespace

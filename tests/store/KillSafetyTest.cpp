@@ -1,0 +1,129 @@
+// A process killed in the middle of the upgrade leaves the old version or the
+// new one, never a mix.
+
+#include "StoreTestSupport.h"
+
+#include "platform/core/DataHome.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <sqlite3.h>
+
+namespace {
+
+// Checks the file is a whole version-8 or version-17 database; returns the version.
+int wholeVersion(const QString& path)
+{
+    const int v = TestDB::version(path);
+    const bool v17Tables = TestDB::hasTable(path, "syncuserinfo") && TestDB::hasTable(path, "recentnote");
+    const bool v17Columns = TestDB::columns(path, "note").contains("alarmeveryday")
+        && TestDB::columns(path, "notefolder").contains("showcalendar");
+    const bool v8Only = !TestDB::hasTable(path, "taglist") && !TestDB::columns(path, "note").contains("tagids")
+        && !TestDB::hasTable(path, "syncuserinfo");
+    if (v == 8 && v8Only)
+        return 8;
+    if (v == 17 && v17Tables && v17Columns)
+        return 17;
+    return -1;
+}
+
+void addNotes(const QString& path, int count)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO note (title, folderidx, text, summary) VALUES (?, 1, ?, ?)", -1, &st, nullptr);
+    const QByteArray text(600, 'n');
+    for (int i = 0; i < count; ++i) {
+        const QByteArray title = "note " + QByteArray::number(i);
+        sqlite3_bind_text(st, 1, title.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, text.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_text(st, 3, text.constData(), 80, SQLITE_STATIC);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+TEST_F(StoreTest, KilledInTheMiddleOfTheUpgradeLeavesTheOldVersion)
+{
+    ASSERT_TRUE(QDir().mkpath(quilo()));
+    ASSERT_TRUE(writeV8(dbPath()));
+    addNotes(dbPath(), 2000);
+    const QString marker = home->file("step14.marker");
+
+    QProcess child;
+    child.start(STORE_UPGRADE_CHILD, {home->path(), "pause", marker});
+    ASSERT_TRUE(child.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    bool exited = false;
+    while (!QFile::exists(marker) && !exited && waited.elapsed() < 60000)
+        exited = child.waitForFinished(5);
+    ASSERT_TRUE(QFile::exists(marker)) << child.readAllStandardError().toStdString();
+    // The transaction's pages are in the file, with the journal beside it.
+    EXPECT_TRUE(QFile::exists(dbPath() + "-journal"));
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished());
+
+    EXPECT_EQ(wholeVersion(dbPath()), 8);
+    EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT count(*) FROM note"), "2001");
+
+    // The next start upgrades the recovered file.
+    QProcess again;
+    again.start(STORE_UPGRADE_CHILD, {home->path(), "run"});
+    ASSERT_TRUE(again.waitForFinished(60000));
+    EXPECT_EQ(again.exitCode(), 0);
+    EXPECT_EQ(wholeVersion(dbPath()), 17);
+}
+
+TEST_F(StoreTest, KilledBeforeAnyUpgradeStatementNeverLeavesAMix)
+{
+    ASSERT_TRUE(QDir().mkpath(quilo()));
+    const QString pristine = home->file("pristine.db");
+    ASSERT_TRUE(writeV8(pristine));
+    addNotes(pristine, 3000);
+    ASSERT_TRUE(TestDB::exec(pristine, "INSERT INTO syncfolder_ever (servfolderid, localfolderid) VALUES ('', 2)"));
+
+    // Statement by statement: kill the child just before the n-th statement
+    // runs (with everything before it pushed into the file), until a child
+    // gets through the whole upgrade.
+    bool finished = false;
+    for (int n = 1; n < 200 && !finished; ++n) {
+        QFile::remove(dbPath());
+        QFile::remove(dbPath() + "-journal");
+        ASSERT_TRUE(QFile::copy(pristine, dbPath()));
+        const QString marker = home->file(QStringLiteral("stmt%1.marker").arg(n));
+        QProcess child;
+        child.start(STORE_UPGRADE_CHILD, {home->path(), "stmt", QString::number(n), marker});
+        ASSERT_TRUE(child.waitForStarted());
+        QElapsedTimer waited;
+        waited.start();
+        bool exited = false;
+        while (!QFile::exists(marker) && !exited && waited.elapsed() < 60000)
+            exited = child.waitForFinished(2);
+        if (QFile::exists(marker)) {
+            child.kill();
+            child.waitForFinished();
+            EXPECT_EQ(wholeVersion(dbPath()), 8) << "killed before statement " << n;
+            EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT count(*) FROM syncfolder_ever"), "1");
+        } else {
+            ASSERT_TRUE(exited);
+            EXPECT_EQ(child.exitCode(), 0);
+            EXPECT_EQ(wholeVersion(dbPath()), 17) << "after " << n - 1 << " statements";
+            EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT count(*) FROM syncfolder_ever"), "0");
+            finished = true;
+        }
+        EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT count(*) FROM note"), "3001");
+    }
+    EXPECT_TRUE(finished);
+}

@@ -1,0 +1,155 @@
+// First start, the older layout under Documents, recreated folders, and the
+// databases the store refuses to run on.
+
+#include "StoreTestSupport.h"
+
+#include "platform/core/DataHome.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "store/DBAccess.h"
+#include "store/StoreStartup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+namespace {
+const QStringList kFolders = {"image", "voice", "map", "backup", "draw"};
+const QStringList kPictures = {"image/img_1.jpg", "image/thumb_img_1.jpg", "map/map_1.jpg",
+                               "draw/draw_1.jpg", "draw/thumb_draw_1.jpg"};
+}
+
+TEST_F(StoreTest, FirstStartCreatesFoldersDatabasePicturesAndSignsOut)
+{
+    signInBoth();
+    ASSERT_TRUE(storeStartNeedsOverlay());
+    QString error;
+    ASSERT_TRUE(createSharedStore(&error)) << error.toStdString();
+
+    for (const QString& f : kFolders)
+        EXPECT_TRUE(QFileInfo(quilo(f)).isDir()) << f.toStdString();
+    EXPECT_TRUE(QFile::exists(dbPath()));
+    EXPECT_FALSE(QFile::exists(dbPath() + ".new"));
+    const QString lookAt = testOutputDir(QStringLiteral("store"));
+    for (const QString& p : kPictures) {
+        QImage img(quilo(p), "JPEG");
+        EXPECT_FALSE(img.isNull()) << p.toStdString();
+        img.save(lookAt + "/" + QFileInfo(p).completeBaseName() + ".png");
+    }
+    EXPECT_LT(QImage(quilo("image/thumb_img_1.jpg")).width(), QImage(quilo("image/img_1.jpg")).width());
+    EXPECT_FALSE(googleSignedIn());
+    EXPECT_FALSE(evernoteSignedIn());
+    EXPECT_EQ(gSettings.OPT_CALFILTER, 1052945);
+    EXPECT_EQ(gSettings.OPT_TODAYCALFILTER, 17895697);
+
+    // The template is at version 8 with memo row 0; the upgrade takes it to 17.
+    EXPECT_EQ(gDBAccess->dbVersion(), 8);
+    EXPECT_TRUE(storeStartNeedsOverlay());
+    ASSERT_TRUE(DBUpdate(&error)) << error.toStdString();
+    EXPECT_EQ(gDBAccess->dbVersion(), 17);
+    EXPECT_EQ(TestDB::version(dbPath()), 17);
+    EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT count(*) FROM memo WHERE idx=0"), "1");
+    EXPECT_FALSE(storeStartNeedsOverlay());
+}
+
+TEST_F(StoreTest, OlderLayoutUnderDocumentsMoves)
+{
+    const QString docs = DataHome::documents();
+    ASSERT_TRUE(QDir().mkpath(docs + "/image"));
+    ASSERT_TRUE(QDir().mkpath(docs + "/draw"));
+    ASSERT_TRUE(writeV8(docs + "/notebase.db"));
+    ASSERT_TRUE(TestDB::exec(docs + "/notebase.db", "UPDATE note SET title='mine'"));
+    QFile photo(docs + "/image/img_7.jpg");
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write("jpeg");
+    photo.close();
+    signInBoth();
+
+    QString error;
+    ASSERT_TRUE(createSharedStore(&error)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(docs + "/notebase.db"));
+    EXPECT_FALSE(QFileInfo::exists(docs + "/image"));
+    EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT title FROM note"), "mine");
+    EXPECT_TRUE(QFile::exists(quilo("image/img_7.jpg")));
+    for (const QString& f : kFolders)
+        EXPECT_TRUE(QFileInfo(quilo(f)).isDir()) << f.toStdString();
+    // Nothing from the first start: the database was already there.
+    EXPECT_FALSE(QFile::exists(quilo("image/img_1.jpg")));
+    EXPECT_TRUE(QDir(quilo("map")).isEmpty());
+    EXPECT_TRUE(googleSignedIn());
+    EXPECT_TRUE(evernoteSignedIn());
+}
+
+TEST_F(StoreTest, DeletedAttachmentFolderIsRecreatedAndNothingElseTouched)
+{
+    QString error;
+    ASSERT_TRUE(createSharedStore(&error));
+    ASSERT_TRUE(DBUpdate(&error));
+    destroySharedStore();
+    ASSERT_TRUE(QDir(quilo("draw")).removeRecursively());
+    const QByteArray before = TestDB::bytes(dbPath());
+    signInBoth();
+    gSettings.OPT_CALFILTER = 1;
+
+    ASSERT_TRUE(createSharedStore(&error)) << error.toStdString();
+    EXPECT_TRUE(QFileInfo(quilo("draw")).isDir());
+    EXPECT_TRUE(QDir(quilo("draw")).isEmpty());
+    EXPECT_EQ(TestDB::bytes(dbPath()), before);
+    EXPECT_TRUE(googleSignedIn());
+    EXPECT_TRUE(evernoteSignedIn());
+    EXPECT_EQ(gSettings.OPT_CALFILTER, 1);
+    EXPECT_FALSE(storeStartNeedsOverlay());
+}
+
+struct RefusedCase {
+    const char* name;
+    const char* sql;          // applied to a version-8 file; null: write garbage instead
+    const char* errorPart;    // expected in the error text
+};
+
+class RefusedDatabase : public StoreTest, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(RefusedDatabase, ClearErrorAndFileUntouched)
+{
+    const RefusedCase& c = GetParam();
+    ASSERT_TRUE(QDir().mkpath(quilo()));
+    if (c.sql) {
+        ASSERT_TRUE(writeV8(dbPath()));
+        ASSERT_TRUE(TestDB::exec(dbPath(), QString::fromUtf8(c.sql)));
+    } else {
+        QFile f(dbPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    const QByteArray before = TestDB::bytes(dbPath());
+
+    QString error;
+    EXPECT_FALSE(createSharedStore(&error));
+    EXPECT_EQ(gDBAccess, nullptr);
+    EXPECT_TRUE(error.contains(QString::fromUtf8(c.errorPart))) << error.toStdString();
+    EXPECT_TRUE(error.contains(dbPath())) << error.toStdString();
+    EXPECT_EQ(TestDB::bytes(dbPath()), before);
+    QString upgradeError;
+    EXPECT_FALSE(DBUpdate(&upgradeError));
+    EXPECT_FALSE(upgradeError.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, RefusedDatabase,
+    ::testing::Values(
+        RefusedCase{"Version9", "UPDATE dbinfo SET version=9", "version 9"},
+        RefusedCase{"Version18", "UPDATE dbinfo SET version=18", "newer version"},
+        RefusedCase{"NoDbinfoRow", "DELETE FROM dbinfo", "version 0"},
+        RefusedCase{"NoMemoTable", "DROP TABLE memo", "\"memo\""},
+        RefusedCase{"NoSyncNoteGoogle", "DROP TABLE syncnote_google", "\"syncnote_google\""},
+        RefusedCase{"Garbage", nullptr, "not a database"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoreTest, UnusableDatabasePathIsAnError)
+{
+    // A folder in place of the database file.
+    ASSERT_TRUE(QDir().mkpath(dbPath() + "/x"));
+    QString error;
+    EXPECT_FALSE(createSharedStore(&error));
+    EXPECT_FALSE(error.isEmpty());
+}

@@ -1,0 +1,68 @@
+#include "ImageNames.h"
+#include "toolkit/appearance/ImageCatalog.h"
+#include "toolkit/appearance/ImageTools.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool hasVisiblePixel(const QImage& img)
+{
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(img.pixel(x, y)) > 0)
+                return true;
+    return false;
+}
+
+TEST(ImageCatalogTest, EveryScreenPictureResolvesToAVisibleImage)
+{
+    for (const char* name : kScreenImageNames) {
+        const QString n = QString::fromLatin1(name);
+        const QImage img = ImageCatalog::image(n);
+        ASSERT_FALSE(img.isNull()) << name;
+        EXPECT_EQ(img.size(), ImageCatalog::pointSize(n)) << name;
+        EXPECT_TRUE(hasVisiblePixel(img)) << name;
+    }
+}
+
+TEST(ImageCatalogTest, MenuPicturesHaveOwnArt)
+{
+    for (const char* name : {"icon_sort_date_e.png", "icon_view_tile.png", "icon_m_camera.png", "type_m_event.png",
+                             "todo_icon_next.png", "check_alarm_waiting.png"})
+        EXPECT_TRUE(ImageCatalog::hasArt(QString::fromLatin1(name))) << name;
+    EXPECT_FALSE(ImageCatalog::hasArt(QStringLiteral("no_such_picture.png")));
+    EXPECT_FALSE(ImageCatalog::image(QStringLiteral("no_such_picture.png")).isNull());
+}
+
+TEST(ImageCatalogTest, BaseNames)
+{
+    EXPECT_EQ(ImageCatalog::baseName(QStringLiteral("icon_up.png")), QStringLiteral("icon_up"));
+    EXPECT_EQ(ImageCatalog::baseName(QStringLiteral("a/b/icon_up@2x.png")), QStringLiteral("icon_up"));
+    EXPECT_EQ(ImageCatalog::baseName(QStringLiteral("icon_up")), QStringLiteral("icon_up"));
+}
+
+TEST(ImageToolsTest, OverlayKeepsTheTransparentBackground)
+{
+    QImage icon(20, 20, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    for (int y = 5; y < 15; ++y)
+        for (int x = 5; x < 15; ++x)
+            icon.setPixelColor(x, y, QColor(10, 20, 30));
+    const QImage white = ImageTools::imageWithOverlayColor(icon, Qt::white);
+    EXPECT_EQ(white.size(), icon.size());
+    EXPECT_EQ(qAlpha(white.pixel(1, 1)), 0);
+    EXPECT_EQ(white.pixelColor(10, 10), QColor(Qt::white));
+    EXPECT_TRUE(ImageTools::imageWithOverlayColor(QImage(), Qt::white).isNull());
+}
+
+TEST(ImageToolsTest, BoxIsFilledCompletely)
+{
+    const QImage box = ImageTools::imageBoxWithColor(QColor(1, 2, 3), QSize(4, 3));
+    EXPECT_EQ(box.size(), QSize(4, 3));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(box.pixelColor(x, y), QColor(1, 2, 3));
+}
+
+} // namespace

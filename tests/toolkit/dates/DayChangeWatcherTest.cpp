@@ -1,0 +1,86 @@
+#include "DatesTestSupport.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "toolkit/dates/DayChangeWatcher.h"
+#include "toolkit/dates/FunctionDates.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Watcher : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Clock::setFixed(localTime("Europe/Berlin", 2013, 10, 26, 23, 0));
+        dates_ = std::make_unique<FunctionDates>(QStringLiteral("Europe/Berlin"), QStringLiteral("en_US"));
+        watcher_ = std::make_unique<DayChangeWatcher>(*dates_);
+        watcher_->setZoneProvider([this] { return zone_; });
+        NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("NOTI_CHANGEDATE"),
+                                                        [this](const Notification&) { ++posted_; });
+    }
+    void TearDown() override
+    {
+        NotificationCenter::defaultCenter().removeObserver(this);
+        Clock::reset();
+    }
+
+    QString zone_ = QStringLiteral("Europe/Berlin");
+    int posted_ = 0;
+    std::unique_ptr<FunctionDates> dates_;
+    std::unique_ptr<DayChangeWatcher> watcher_;
+};
+
+} // namespace
+
+TEST_F(Watcher, ArmsTheTimerForTheNextMidnightAtMostAnHourAhead)
+{
+    watcher_->start();
+    EXPECT_TRUE(watcher_->isRunning());
+    EXPECT_EQ(watcher_->msecsToNextMidnight(), 3600 * 1000);
+    EXPECT_EQ(watcher_->nextCheckInterval(), 3600 * 1000);
+    Clock::setFixed(localTime("Europe/Berlin", 2013, 10, 26, 23, 59, 30));
+    EXPECT_EQ(watcher_->nextCheckInterval(), 30 * 1000 + 50);
+    watcher_->stop();
+    EXPECT_FALSE(watcher_->isRunning());
+}
+
+TEST_F(Watcher, ANewDayResetsTheBoundsAndPostsOnce)
+{
+    watcher_->start();
+    watcher_->applicationDidBecomeActive();
+    EXPECT_EQ(posted_, 0);   // same day, same zone: nothing to do
+
+    Clock::setFixed(localTime("Europe/Berlin", 2013, 10, 27, 8, 0));
+    EXPECT_EQ(dates_->todayBegin(), localTime("Europe/Berlin", 2013, 10, 26));
+    watcher_->applicationDidBecomeActive();
+    EXPECT_EQ(posted_, 1);
+    EXPECT_EQ(dates_->todayBegin(), localTime("Europe/Berlin", 2013, 10, 27));
+    EXPECT_EQ(dates_->todayEnd(), localTime("Europe/Berlin", 2013, 10, 28) - 1);   // 25-hour day
+    watcher_->applicationDidBecomeActive();
+    EXPECT_EQ(posted_, 1);
+}
+
+TEST_F(Watcher, ANewZoneMovesTheCalendarsAndPosts)
+{
+    watcher_->start();
+    zone_ = QStringLiteral("Asia/Seoul");   // 07:00 on the 27th there
+    watcher_->applicationDidBecomeActive();
+    EXPECT_EQ(posted_, 1);
+    EXPECT_EQ(dates_->timeZoneId(), "Asia/Seoul");
+    EXPECT_EQ(dates_->todayBegin(), localTime("Asia/Seoul", 2013, 10, 27));
+}
+
+TEST_F(Watcher, TimerFiresAfterMidnight)
+{
+    // The timer runs on real time; the clock is moved on when it has been armed.
+    Clock::setFixed(localTime("Europe/Berlin", 2013, 10, 26, 23, 59, 59) + 0.9);
+    watcher_->start();
+    Clock::setFixed(localTime("Europe/Berlin", 2013, 10, 27, 0, 0, 1));
+    for (int i = 0; i < 100 && posted_ == 0; ++i)
+        QTest::qWait(10);
+    EXPECT_EQ(posted_, 1);
+    EXPECT_TRUE(watcher_->isRunning());   // armed again for the next day
+}

@@ -1,0 +1,441 @@
+#include "toolkit/appearance/CatalogArt.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+const QColor kInk(90, 90, 90);
+
+struct Size {
+    const char* base;
+    int w;
+    int h;
+};
+
+const Size kKnownSizes[] = {
+    {"folder_basic", 430, 54},      {"folder_effect", 430, 54},
+    {"main_folder_basic", 304, 79}, {"main_folder_effect", 304, 79},
+    {"folder_allnote", 430, 54},    {"folder_today", 430, 54},
+    {"main_folder_bg", 304, 65},    {"popup_msg", 200, 60},
+    {"popup_msg2", 60, 60},         {"drawing_shape_select", 724, 211},
+    {"pass_icon", 61, 52},          {"pass_icon_on", 61, 52},
+    {"icon_setting_passcode", 60, 60}, {"setting_bg", 480, 64},
+    {"btn_long", 60, 40},
+};
+
+bool isFolderPicture(const QString& base, bool* top, int* theme)
+{
+    static const QRegularExpression re(QStringLiteral("^(main_)?folder(\\d+)$"));
+    const auto m = re.match(base);
+    if (!m.hasMatch())
+        return false;
+    *top = m.captured(1).isEmpty();
+    *theme = m.captured(2).toInt();
+    return true;
+}
+
+// The folder outline: a body with a tab on its upper left.
+QPainterPath folderPath(const QSizeF& s)
+{
+    const double tabH = std::round(s.height() * 0.16);
+    const double r = 6;
+    QPainterPath tab;
+    tab.addRoundedRect(QRectF(s.width() * 0.03, 0, s.width() * 0.28, tabH + 2 * r), 5, 5);
+    QPainterPath body;
+    body.addRoundedRect(QRectF(0, tabH, s.width(), s.height() - tabH), r, r);
+    return tab.united(body).simplified();
+}
+
+void drawFolderShape(QPainter& p, const QSize& size)
+{
+    p.fillPath(folderPath(size), Qt::white);
+}
+
+// Gloss for the overlay blend: light at the top, neutral below, kept inside the shape.
+void drawFolderEffect(QPainter& p, const QSize& size)
+{
+    const QPainterPath shape = folderPath(size);
+    p.setClipPath(shape);
+    QLinearGradient g(0, 0, 0, size.height());
+    g.setColorAt(0.0, QColor(255, 255, 255, 150));
+    g.setColorAt(0.45, QColor(255, 255, 255, 40));
+    g.setColorAt(0.55, QColor(128, 128, 128, 0));
+    g.setColorAt(1.0, QColor(0, 0, 0, 70));
+    p.fillRect(QRect(QPoint(0, 0), size), g);
+    p.setClipping(false);
+    p.setPen(QPen(QColor(255, 255, 255, 120), 1));
+    p.drawPath(shape.translated(0, 0.5));
+}
+
+// The header pictures of the all-notes and Today folders: a plain colour with the gloss.
+void drawSpecialFolder(QPainter& p, const QSize& size, const QColor& color)
+{
+    p.fillPath(folderPath(size), color);
+    p.setCompositionMode(QPainter::CompositionMode_Overlay);
+    drawFolderEffect(p, size);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+}
+
+QColor pictureBase(int theme)
+{
+    static const QColor bases[] = {QColor(193, 124, 45), QColor(66, 84, 130), QColor(237, 138, 171),
+                                   QColor(96, 150, 60),  QColor(146, 0, 0),   QColor(0, 56, 101),
+                                   QColor(255, 0, 100),  QColor(0, 170, 210)};
+    return bases[((theme - 19) % 8 + 8) % 8];
+}
+
+// Picture themes: the folder shape filled with a pattern over a base colour.
+void drawFolderPicture(QPainter& p, const QSize& size, int theme)
+{
+    const QPainterPath shape = folderPath(size);
+    const QColor base = pictureBase(theme);
+    p.fillPath(shape, base);
+    p.setClipPath(shape);
+    const QColor light = base.lighter(135);
+    const int w = size.width();
+    const int h = size.height();
+    switch (((theme - 19) % 4 + 4) % 4) {
+    case 0:  // stripes
+        p.setPen(QPen(light, 4));
+        for (int x = -h; x < w; x += 14)
+            p.drawLine(x, h, x + h, 0);
+        break;
+    case 1:  // dots
+        p.setPen(Qt::NoPen);
+        p.setBrush(light);
+        for (int y = 6; y < h; y += 12)
+            for (int x = ((y / 12) % 2) * 6 + 6; x < w; x += 12)
+                p.drawEllipse(QPointF(x, y), 2.5, 2.5);
+        break;
+    case 2:  // checks
+        p.setPen(Qt::NoPen);
+        p.setBrush(light);
+        for (int y = 0; y < h; y += 10)
+            for (int x = ((y / 10) % 2) * 10; x < w; x += 20)
+                p.drawRect(x, y, 10, 10);
+        break;
+    default:  // grid
+        p.setPen(QPen(light, 1));
+        for (int x = 0; x < w; x += 10)
+            p.drawLine(x, 0, x, h);
+        for (int y = 0; y < h; y += 10)
+            p.drawLine(0, y, w, y);
+        break;
+    }
+    p.setClipping(false);
+}
+
+void strokeShape(QPainter& p, int idx, const QRectF& r)
+{
+    const QPointF c = r.center();
+    const double x0 = r.left(), y0 = r.top(), x1 = r.right(), y1 = r.bottom();
+    QPainterPath path;
+    switch (idx) {
+    case 0: path.moveTo(x0, y1); path.lineTo(x1, y0); break;                       // line
+    case 1: path.moveTo(x0, y1); path.lineTo(x1, y0); path.moveTo(x1 - 14, y0);    // arrow
+        path.lineTo(x1, y0); path.lineTo(x1, y0 + 14); break;
+    case 2: path.moveTo(x0, y1); path.lineTo(x1, y0); path.moveTo(x1 - 14, y0);    // double arrow
+        path.lineTo(x1, y0); path.lineTo(x1, y0 + 14); path.moveTo(x0 + 14, y1);
+        path.lineTo(x0, y1); path.lineTo(x0, y1 - 14); break;
+    case 3: path.addRect(r); break;
+    case 4: path.addRoundedRect(r, 10, 10); break;
+    case 5: path.addEllipse(r); break;
+    case 6: path.moveTo(c.x(), y0); path.lineTo(x1, y1); path.lineTo(x0, y1); path.closeSubpath(); break;
+    case 7: path.moveTo(c.x(), y0); path.lineTo(x1, c.y()); path.lineTo(c.x(), y1);  // diamond
+        path.lineTo(x0, c.y()); path.closeSubpath(); break;
+    case 8:  // star
+        for (int i = 0; i < 10; ++i) {
+            const double a = -M_PI / 2 + i * M_PI / 5;
+            const double rad = (i % 2 ? 0.4 : 1.0) * r.width() / 2;
+            const QPointF pt(c.x() + rad * std::cos(a), c.y() + rad * std::sin(a));
+            i ? path.lineTo(pt) : path.moveTo(pt);
+        }
+        path.closeSubpath();
+        break;
+    case 9:  // pentagon
+        for (int i = 0; i < 5; ++i) {
+            const double a = -M_PI / 2 + i * 2 * M_PI / 5;
+            const QPointF pt(c.x() + r.width() / 2 * std::cos(a), c.y() + r.height() / 2 * std::sin(a));
+            i ? path.lineTo(pt) : path.moveTo(pt);
+        }
+        path.closeSubpath();
+        break;
+    case 10: path.addRoundedRect(QRectF(x0, y0, r.width(), r.height() * 0.7), 8, 8);  // speech bubble
+        path.moveTo(x0 + 12, y0 + r.height() * 0.7); path.lineTo(x0 + 8, y1);
+        path.lineTo(x0 + 26, y0 + r.height() * 0.7); break;
+    case 11: path.moveTo(x0, c.y()); path.lineTo(c.x() - 6, y1 - 8); path.lineTo(x1, y0 + 6); break;  // check
+    case 12: path.moveTo(x0, y0); path.lineTo(x1, y1); path.moveTo(x1, y0); path.lineTo(x0, y1); break;
+    default: path.moveTo(x0, c.y()); path.cubicTo(x0 + r.width() / 4, y0, c.x(), y0, c.x(), c.y());  // wave
+        path.cubicTo(c.x(), y1, x1 - r.width() / 4, y1, x1, c.y()); break;
+    }
+    p.drawPath(path);
+}
+
+void drawShapeSheet(QPainter& p, const QSize& size)
+{
+    p.setPen(QPen(QColor(210, 210, 210), 1));
+    p.setBrush(QColor(250, 250, 250));
+    p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 8, 8);
+    p.setPen(QPen(kInk, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    for (int i = 0; i < 14; ++i) {
+        const QRectF cell(10 + (i % 7) * 100, (i / 7) * 100 + 5, 100, 100);
+        strokeShape(p, i, cell.adjusted(28, 28, -28, -28));
+    }
+}
+
+// --- stand-ins ---
+
+bool has(const QString& s, const char* part)
+{
+    return s.contains(QLatin1String(part));
+}
+
+bool isBackground(const QString& b)
+{
+    return has(b, "bg") || b.startsWith(QLatin1String("Default")) || has(b, "shadow") || has(b, "footer")
+           || has(b, "cell") || has(b, "inputbox") || b.startsWith(QLatin1String("memo"))
+           || b.startsWith(QLatin1String("btn_")) || b.startsWith(QLatin1String("bar_btn"))
+           || b.startsWith(QLatin1String("bar_input"));
+}
+
+bool isLine(const QString& b)
+{
+    return has(b, "line") || b.startsWith(QLatin1String("divider"));
+}
+
+bool isCheck(const QString& b)
+{
+    return b.startsWith(QLatin1String("check_")) || has(b, "_check_") || b.startsWith(QLatin1String("todo_status"));
+}
+
+bool isOnState(const QString& b)
+{
+    return has(b, "done") || has(b, "_on") || has(b, "complete") || b.endsWith(QLatin1String("select"))
+           || has(b, "_set") || has(b, "progress");
+}
+
+QString keyLabel(const QString& b)
+{
+    static const QHash<QString, QString> labels = {
+        {QStringLiteral("dot"), QStringLiteral(".")},    {QStringLiteral("dash"), QStringLiteral("-")},
+        {QStringLiteral("tab"), QStringLiteral("\u21e5")}, {QStringLiteral("back"), QStringLiteral("\u232b")},
+        {QStringLiteral("check"), QStringLiteral("\u2611")}, {QStringLiteral("undo"), QStringLiteral("\u21b6")},
+        {QStringLiteral("redo"), QStringLiteral("\u21b7")}, {QStringLiteral("cursor_l"), QStringLiteral("\u25c0")},
+        {QStringLiteral("cursor_r"), QStringLiteral("\u25b6")}, {QStringLiteral("close"), QStringLiteral("\u2304")},
+        {QStringLiteral("close_single"), QStringLiteral("\u2304")}, {QStringLiteral("attach"), QStringLiteral("+")},
+    };
+    const QString rest = b.mid(4);
+    return labels.value(rest, rest.left(2));
+}
+
+void drawCheck(QPainter& p, const QRectF& r, bool on)
+{
+    const QRectF box = r.adjusted(3, 3, -3, -3);
+    p.setPen(QPen(on ? QColor(255, 170, 0) : QColor(170, 170, 170), 2));
+    p.setBrush(on ? QColor(255, 170, 0) : QColor(Qt::white));
+    p.drawEllipse(box);
+    if (on) {
+        p.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        QPainterPath tick;
+        tick.moveTo(box.left() + box.width() * 0.25, box.center().y());
+        tick.lineTo(box.left() + box.width() * 0.45, box.bottom() - box.height() * 0.28);
+        tick.lineTo(box.right() - box.width() * 0.22, box.top() + box.height() * 0.3);
+        p.drawPath(tick);
+    }
+}
+
+void drawFace(QPainter& p, const QRectF& r, const QString& mood)
+{
+    const QRectF f = r.adjusted(2, 2, -2, -2);
+    p.setPen(QPen(kInk, 1.5));
+    p.setBrush(QColor(255, 214, 90));
+    p.drawEllipse(f);
+    p.setBrush(kInk);
+    p.setPen(Qt::NoPen);
+    const double e = f.width() * 0.07;
+    p.drawEllipse(QPointF(f.left() + f.width() * 0.35, f.top() + f.height() * 0.4), e, e);
+    p.drawEllipse(QPointF(f.right() - f.width() * 0.35, f.top() + f.height() * 0.4), e, e);
+    const bool happy = mood == QLatin1String("happy") || mood == QLatin1String("excited")
+                       || mood == QLatin1String("calm");
+    const bool sad = mood == QLatin1String("sad") || mood == QLatin1String("gloomy")
+                     || mood == QLatin1String("angry") || mood == QLatin1String("stressed");
+    p.setPen(QPen(kInk, 1.5, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    const QRectF mouth(f.left() + f.width() * 0.3, f.top() + f.height() * (sad ? 0.62 : 0.5),
+                       f.width() * 0.4, f.height() * 0.22);
+    if (happy)
+        p.drawArc(mouth, 200 * 16, 140 * 16);
+    else if (sad)
+        p.drawArc(mouth, 20 * 16, 140 * 16);
+    else
+        p.drawLine(QPointF(mouth.left(), mouth.center().y()), QPointF(mouth.right(), mouth.center().y()));
+}
+
+void drawWeather(QPainter& p, const QRectF& r, const QString& kind)
+{
+    const QRectF f = r.adjusted(2, 2, -2, -2);
+    if (kind == QLatin1String("sunny")) {
+        p.setPen(QPen(QColor(240, 160, 0), 1.5, Qt::SolidLine, Qt::RoundCap));
+        for (int i = 0; i < 8; ++i) {
+            const double a = i * M_PI / 4;
+            const QPointF c = f.center();
+            const double r0 = f.width() * 0.32, r1 = f.width() * 0.48;
+            p.drawLine(QPointF(c.x() + r0 * std::cos(a), c.y() + r0 * std::sin(a)),
+                       QPointF(c.x() + r1 * std::cos(a), c.y() + r1 * std::sin(a)));
+        }
+        p.setBrush(QColor(255, 190, 0));
+        p.drawEllipse(f.center(), f.width() * 0.24, f.width() * 0.24);
+        return;
+    }
+    QPainterPath cloud;
+    cloud.addEllipse(QRectF(f.left(), f.top() + f.height() * 0.3, f.width() * 0.5, f.height() * 0.35));
+    cloud.addEllipse(QRectF(f.left() + f.width() * 0.25, f.top() + f.height() * 0.15, f.width() * 0.5, f.height() * 0.45));
+    cloud.addEllipse(QRectF(f.left() + f.width() * 0.5, f.top() + f.height() * 0.3, f.width() * 0.5, f.height() * 0.35));
+    p.setPen(QPen(kInk, 1.2));
+    p.setBrush(QColor(220, 225, 232));
+    p.drawPath(cloud.simplified());
+    p.setPen(QPen(QColor(60, 120, 220), 1.5, Qt::SolidLine, Qt::RoundCap));
+    const double y = f.top() + f.height() * 0.75;
+    for (int i = 0; i < 3; ++i) {
+        const double x = f.left() + f.width() * (0.3 + 0.2 * i);
+        if (kind == QLatin1String("rainy") || kind == QLatin1String("showers"))
+            p.drawLine(QPointF(x, y), QPointF(x - 2, y + f.height() * 0.15));
+        else if (kind == QLatin1String("snowy"))
+            p.drawEllipse(QPointF(x, y + 3), 1.5, 1.5);
+    }
+    if (kind == QLatin1String("thunder")) {
+        p.setPen(QPen(QColor(240, 160, 0), 2));
+        p.drawPolyline(QPolygonF({QPointF(f.center().x(), y - 2), QPointF(f.center().x() - 3, y + 4),
+                                  QPointF(f.center().x() + 2, y + 4), QPointF(f.center().x() - 1, y + 10)}));
+    } else if (kind == QLatin1String("windy") || kind == QLatin1String("foggy")) {
+        p.setPen(QPen(kInk, 1.2));
+        p.drawLine(QPointF(f.left() + 3, y + 2), QPointF(f.right() - 3, y + 2));
+        p.drawLine(QPointF(f.left() + 6, y + 6), QPointF(f.right() - 6, y + 6));
+    }
+}
+
+// A neutral icon: a rounded square with the initial of the name's last word.
+void drawGenericIcon(QPainter& p, const QRectF& r, const QString& base)
+{
+    const QRectF box = r.adjusted(2, 2, -2, -2);
+    p.setPen(QPen(kInk, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(box, box.width() * 0.2, box.height() * 0.2);
+    QString word = base.section(QLatin1Char('_'), -1);
+    if (word.size() <= 2 && base.count(QLatin1Char('_')) > 0)
+        word = base.section(QLatin1Char('_'), -2, -2);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(qMax(6, int(box.height() * 0.5)));
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(box, Qt::AlignCenter, word.left(1).toUpper());
+}
+
+void drawStandIn(QPainter& p, const QString& b, const QSize& size)
+{
+    const QRectF r(QPointF(0, 0), QSizeF(size));
+    if (isLine(b)) {
+        p.setPen(QPen(QColor(200, 200, 200), 1));
+        p.drawLine(QPointF(0, r.center().y()), QPointF(r.right(), r.center().y()));
+    } else if (b.startsWith(QLatin1String("key_")) && !isBackground(b)) {
+        p.setPen(QPen(QColor(160, 160, 165), 1));
+        p.setBrush(QColor(250, 250, 252));
+        p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -2.5), 6, 6);
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPixelSize(qMax(8, size.height() / 3));
+        p.setFont(f);
+        p.setPen(kInk);
+        p.drawText(r, Qt::AlignCenter, keyLabel(b));
+    } else if (isCheck(b) || b.startsWith(QLatin1String("reminder_check")) || b.startsWith(QLatin1String("recent_check"))) {
+        drawCheck(p, r, isOnState(b));
+    } else if (b.startsWith(QLatin1String("diary_f_"))) {
+        drawFace(p, r, b.mid(8).section(QLatin1Char('_'), 0, 0));
+    } else if (b.startsWith(QLatin1String("diary_w_"))) {
+        drawWeather(p, r, b.mid(8).section(QLatin1Char('_'), 0, 0));
+    } else if (b.startsWith(QLatin1String("popup_msg"))) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 190));
+        p.drawRoundedRect(r, 10, 10);
+    } else if (has(b, "shadow")) {
+        QLinearGradient g(0, 0, 0, size.height());
+        g.setColorAt(0, QColor(0, 0, 0, 60));
+        g.setColorAt(1, QColor(0, 0, 0, 0));
+        p.fillRect(r, g);
+    } else if (isBackground(b)) {
+        p.setPen(QPen(QColor(215, 215, 215), 1));
+        p.setBrush(QColor(248, 248, 248));
+        p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    } else {
+        drawGenericIcon(p, r, b);
+    }
+}
+
+} // namespace
+
+namespace CatalogArt {
+
+QSize knownSize(const QString& base)
+{
+    for (const Size& s : kKnownSizes) {
+        if (base == QLatin1String(s.base))
+            return QSize(s.w, s.h);
+    }
+    bool top = false;
+    int theme = 0;
+    if (isFolderPicture(base, &top, &theme))
+        return top ? QSize(430, 54) : QSize(304, 79);
+    return {};
+}
+
+QSize standInSize(const QString& b)
+{
+    if (b.startsWith(QLatin1String("key_")) && !isBackground(b))
+        return {60, 56};
+    if (b.startsWith(QLatin1String("diary_")))
+        return b.endsWith(QLatin1String("_s")) ? QSize(20, 20) : QSize(40, 40);
+    if (b.startsWith(QLatin1String("settings_icon")) || b.startsWith(QLatin1String("setting_")))
+        return {29, 29};
+    if (b.startsWith(QLatin1String("type_m_")))
+        return {44, 44};
+    if (isLine(b))
+        return {100, 2};
+    if (isBackground(b) || has(b, "shadow"))
+        return {100, 100};
+    if (isCheck(b) || b.startsWith(QLatin1String("reminder_check")) || b.startsWith(QLatin1String("recent_check")))
+        return {30, 30};
+    return {30, 30};
+}
+
+QImage drawn(const QString& base, const QSize& size)
+{
+    const QSize s = size.isEmpty() ? QSize(30, 30) : size;
+    QImage out(s, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    bool top = false;
+    int theme = 0;
+    if (base == QLatin1String("folder_basic") || base == QLatin1String("main_folder_basic"))
+        drawFolderShape(p, s);
+    else if (base == QLatin1String("folder_effect") || base == QLatin1String("main_folder_effect"))
+        drawFolderEffect(p, s);
+    else if (isFolderPicture(base, &top, &theme))
+        drawFolderPicture(p, s, theme);
+    else if (base == QLatin1String("folder_allnote") || base == QLatin1String("folder_today"))
+        drawSpecialFolder(p, s, base == QLatin1String("folder_today") ? QColor(218, 55, 55) : QColor(214, 179, 107));
+    else if (base == QLatin1String("drawing_shape_select"))
+        drawShapeSheet(p, s);
+    else
+        drawStandIn(p, base, s);
+    p.end();
+    return out;
+}
+
+} // namespace CatalogArt

@@ -1,0 +1,22 @@
+#pragma once
+// Small image operations the controls colour their pictures with.
+
+#include <QColor>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace ImageTools {
+
+// The colour wherever the image is opaque, keeping the image's alpha; a
+// transparent background stays transparent. Same size; null stays null.
+QImage imageWithOverlayColor(const QImage& image, const QColor& color);
+
+// An image of that size filled with the colour.
+QImage imageBoxWithColor(const QColor& color, const QSize& size);
+
+// A picture by its file name, freshly made (not from the catalog's cache).
+// Never null: a name without art gets the catalog's drawn stand-in.
+QImage newImageFromResource(const QString& name);
+
+} // namespace ImageTools

@@ -1,0 +1,94 @@
+#include "toolkit/dates/DayChangeWatcher.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "toolkit/dates/FunctionDates.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr qint64 kMaxIntervalMs = 60 * 60 * 1000;
+}
+
+DayChangeWatcher::DayChangeWatcher(FunctionDates& dates, QObject* parent)
+    : QObject(parent), dates_(dates), zoneProvider_(&FunctionDates::hostTimeZoneId)
+{
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        check();
+        arm();
+    });
+}
+
+void DayChangeWatcher::setZoneProvider(std::function<QString()> provider)
+{
+    customZone_ = bool(provider);
+    zoneProvider_ = provider ? std::move(provider) : &FunctionDates::hostTimeZoneId;
+}
+
+void DayChangeWatcher::start()
+{
+    lastZone_ = zoneProvider_();
+    lastDayBegin_ = dates_.getDayBegin(Clock::now());
+    arm();
+}
+
+void DayChangeWatcher::stop()
+{
+    timer_.stop();
+}
+
+void DayChangeWatcher::applicationDidBecomeActive()
+{
+    check();
+    if (timer_.isActive())
+        arm();   // the interval may have changed with the day or the zone
+}
+
+qint64 DayChangeWatcher::msecsToNextMidnight() const
+{
+    const double now = Clock::now();
+    const double ms = (dates_.getNextDayBegin(now) - now) * 1000.0;
+    return std::max<qint64>(0, qint64(std::ceil(ms)));
+}
+
+qint64 DayChangeWatcher::nextCheckInterval() const
+{
+    // A little past midnight, so that the new day has begun when it fires.
+    return std::min(msecsToNextMidnight() + 50, kMaxIntervalMs);
+}
+
+void DayChangeWatcher::arm()
+{
+    timer_.start(int(nextCheckInterval()));
+}
+
+void DayChangeWatcher::check()
+{
+    const QString zone = zoneProvider_();
+    const bool zoneChanged = zone != lastZone_;
+    if (zoneChanged)
+        lastZone_ = zone;
+    if (zoneChanged) {
+        significantTimeChange(true);
+        return;
+    }
+    if (dates_.getDayBegin(Clock::now()) != lastDayBegin_)
+        significantTimeChange(false);
+}
+
+void DayChangeWatcher::significantTimeChange(bool zoneChanged)
+{
+    if (zoneChanged) {
+        // The host's zone is re-read by resetTimeZone itself; another
+        // provider's zone is handed over.
+        if (customZone_)
+            dates_.setDeviceTimeZoneId(lastZone_);
+        dates_.resetTimeZone();
+    }
+    dates_.resetYearTimeCount();
+    lastDayBegin_ = dates_.getDayBegin(Clock::now());
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_CHANGEDATE"));
+}

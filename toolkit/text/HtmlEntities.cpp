@@ -1,0 +1,174 @@
+#include "toolkit/text/HtmlEntities.h"
+
+#include "toolkit/text/HtmlEntityTable.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vqtext {
+namespace {
+
+// Longest HTML 4 entity name is 8 characters ("thetasym").
+constexpr qsizetype kMaxNameLength = 8;
+
+int findName(QStringView name)
+{
+    if (name.isEmpty() || name.size() > kMaxNameLength)
+        return -1;
+    char buf[kMaxNameLength + 1];
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c > 0x7f)
+            return -1;
+        buf[i] = char(c);
+    }
+    buf[name.size()] = 0;
+    const auto* begin = std::begin(kHtmlEntityNames);
+    const auto* end = std::end(kHtmlEntityNames);
+    const auto* it = std::lower_bound(begin, end, buf, [](const HtmlEntityName& e, const char* key) {
+        return std::strcmp(e.name, key) < 0;
+    });
+    if (it == end || std::strcmp(it->name, buf) != 0)
+        return -1;
+    return int(it - begin);
+}
+
+void appendCodePoint(QString& out, char32_t cp)
+{
+    if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        cp = 0xFFFD;
+    const char32_t one[1] = {cp};
+    out += QString::fromUcs4(one, 1);
+}
+
+// Parses a numeric reference body after "&#"; returns the code point or -1.
+qint64 parseNumeric(QStringView body)
+{
+    bool hex = false;
+    if (!body.isEmpty() && (body[0] == u'x' || body[0] == u'X')) {
+        hex = true;
+        body = body.mid(1);
+    }
+    if (body.isEmpty() || body.size() > 8)
+        return -1;
+    qint64 v = 0;
+    for (QChar ch : body) {
+        const char16_t c = ch.unicode();
+        int d;
+        if (c >= u'0' && c <= u'9')
+            d = c - u'0';
+        else if (hex && c >= u'a' && c <= u'f')
+            d = c - u'a' + 10;
+        else if (hex && c >= u'A' && c <= u'F')
+            d = c - u'A' + 10;
+        else
+            return -1;
+        v = v * (hex ? 16 : 10) + d;
+    }
+    return v;
+}
+
+} // namespace
+
+bool isHtmlEntityName(QStringView name)
+{
+    return findName(name) >= 0;
+}
+
+QString decodeHtmlEntities(const QString& text)
+{
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('&')) {
+            out += c;
+            ++i;
+            continue;
+        }
+        // Look for ';' within a short distance: references are short.
+        const qsizetype semi = text.indexOf(QLatin1Char(';'), i + 1);
+        if (semi < 0 || semi - i - 1 > 10 || semi == i + 1) {
+            out += c;
+            ++i;
+            continue;
+        }
+        const QStringView body = QStringView(text).mid(i + 1, semi - i - 1);
+        if (body[0] == u'#') {
+            const qint64 cp = parseNumeric(body.mid(1));
+            if (cp >= 0) {
+                appendCodePoint(out, char32_t(cp));
+                i = semi + 1;
+                continue;
+            }
+        } else {
+            const int k = findName(body);
+            if (k >= 0) {
+                appendCodePoint(out, kHtmlEntityNames[k].codePoint);
+                i = semi + 1;
+                continue;
+            }
+        }
+        out += c;
+        ++i;
+    }
+    return out;
+}
+
+QString decodeXmlEntities(const QString& text)
+{
+    if (!text.contains(QLatin1Char('&')))
+        return text;
+    static const struct {
+        QLatin1String ref;
+        QChar ch;
+    } kRefs[] = {
+        {QLatin1String("&amp;"), QLatin1Char('&')},  {QLatin1String("&lt;"), QLatin1Char('<')},
+        {QLatin1String("&gt;"), QLatin1Char('>')},   {QLatin1String("&apos;"), QLatin1Char('\'')},
+        {QLatin1String("&quot;"), QLatin1Char('"')},
+    };
+    QString out;
+    out.reserve(text.size());
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n) {
+        if (text[i] == QLatin1Char('&')) {
+            bool done = false;
+            for (const auto& r : kRefs) {
+                if (QStringView(text).mid(i).startsWith(r.ref)) {
+                    out += r.ch;
+                    i += r.ref.size();
+                    done = true;
+                    break;
+                }
+            }
+            if (done)
+                continue;
+        }
+        out += text[i];
+        ++i;
+    }
+    return out;
+}
+
+QString escapeXml(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'&': out += QLatin1String("&amp;"); break;
+        case u'<': out += QLatin1String("&lt;"); break;
+        case u'>': out += QLatin1String("&gt;"); break;
+        case u'"': out += QLatin1String("&quot;"); break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace vqtext

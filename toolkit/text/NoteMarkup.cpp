@@ -1,0 +1,143 @@
+// The note service's markup (ENML) in both directions, and MD5 texts.
+
+#include "toolkit/text/FunctionText.h"
+
+#include "toolkit/text/HtmlEntities.h"
+#include "toolkit/text/PictureMarks.h"
+#include "toolkit/text/TextRegex.h"
+#include "toolkit/text/XmlSafety.h"
+
+#include <QCryptographicHash>
+
+using namespace vqtext;
+
+QString FunctionText::textToHtmlforEvernote(const QString& text) const
+{
+    QString s = text;
+    s.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+    s.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+    s.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+    s.remove(QLatin1Char('\r'));
+    s.remove(QChar(0x0003));
+    s.replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    s.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+    s.replace(QLatin1Char(' '), QLatin1String("&#160;"));
+    s.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+    s.replace(QLatin1Char('\t'), QLatin1String("&#160;&#160;&#160;&#160;&#160;"));
+    return s;
+}
+
+namespace {
+
+// The value of attr="..." in an opening tag from which spaces were removed.
+QString attributeValue(const QString& compactTag, QLatin1String attr)
+{
+    const QString key = attr + QLatin1String("=\"");
+    const qsizetype at = compactTag.indexOf(key);
+    if (at < 0)
+        return QString();
+    const qsizetype from = at + key.size();
+    const qsizetype close = compactTag.indexOf(QLatin1Char('"'), from);
+    if (close < 0)
+        return QString();
+    return compactTag.mid(from, close - from);
+}
+
+} // namespace
+
+QStringList takeOutElements(QString& text, QLatin1String elementStart, QLatin1String attr)
+{
+    QStringList values;
+    for (;;) {
+        const qsizetype at = text.indexOf(elementStart);
+        if (at < 0)
+            break;
+        const qsizetype gt = text.indexOf(QLatin1Char('>'), at);
+        if (gt < 0) {
+            // No end to the tag: drop the rest rather than loop on it.
+            text.truncate(at);
+            break;
+        }
+        const QString tag = text.mid(at, gt - at);
+        QString compact = tag;
+        compact.remove(elementStart);
+        compact.remove(QLatin1Char(' '));
+        const QString value = attributeValue(compact, attr);
+        if (!value.isEmpty())
+            values << value;
+        text.remove(tag + QLatin1Char('>'));
+    }
+    return values;
+}
+
+MarkupReadResult FunctionText::getPlainTextFromHTMLforEvernote(const QString& markup) const
+{
+    MarkupReadResult r;
+    if (!isSafeXmlContent(markup, true)) {
+        r.ok = false;
+        return r;
+    }
+    bool ok = true;
+    QString s = markup;
+    const QChar mark(NoteGlyph::PhotoMark);
+    // The mark is ours alone while the markup is taken apart.
+    s.remove(mark);
+
+    if (s.contains(QLatin1String("<en-todo"))) {
+        s.replace(QLatin1String("<en-todo checked=\"true\"></en-todo>"), QString(QChar(NoteGlyph::Checked)));
+        s.replace(QLatin1String("<en-todo></en-todo>"), QString(QChar(NoteGlyph::Unchecked)));
+        s.replace(QLatin1String("<en-todo checked=\"true\"/>"), QString(QChar(NoteGlyph::Checked)));
+        s.replace(QLatin1String("<en-todo/>"), QString(QChar(NoteGlyph::Unchecked)));
+        r.hasTodo = true;
+    }
+    s.remove(QLatin1Char('\t'));
+    s.remove(QLatin1Char('\n'));
+    s.remove(QLatin1Char('\r'));
+    s.replace(QLatin1String("<en-media"), QString(mark) + QLatin1String("<en-media"));
+    s = regexReplaceAll(s, QStringLiteral("<div><( )*br([^>])*></div>"), QStringLiteral("\n"), &ok);
+    s.replace(QLatin1String("<div><br/><div>"), QLatin1String("\n\n"));
+    s.replace(QLatin1String("<br clear=\"none\"/></div>"), QLatin1String("\n"));
+    s.replace(QLatin1String("</p></div>"), QLatin1String("\n"));
+    s.replace(QLatin1String("</div>"), QLatin1String("\n"));
+    s = regexReplaceAll(s, QStringLiteral("<( )*br([^>])*>"), QStringLiteral("\n"), &ok);
+    s.replace(QLatin1String("<p>"), QLatin1String("\n"));
+    s.replace(QLatin1String("</p>"), QLatin1String("\n"));
+    s.replace(QLatin1String("&#160;"), QLatin1String(" "));
+    s.replace(QChar(0x00A0), QLatin1Char(' '));
+    if (r.hasTodo)
+        s = breakBeforeMidLineGlyphs(s);
+    r.hashes = takeOutElements(s, QLatin1String("<en-media"), QLatin1String("hash"));
+    s = regexReplaceAll(s, QStringLiteral("<.*?>"), QString(), &ok);
+    s = decodeHtmlEntities(s);
+    if (!ok)
+        return MarkupReadResult{false, {}, {}, {}, false, {}};
+
+    r.noteInfo = getNoteInfo(s);
+    if (r.noteInfo)
+        s = removeNoteInfo(s);
+    s = cleanupStringForEndLine(s);
+    r.attachInfo = takeOutPictureMarks(s, mark);
+    r.text = s;
+    return r;
+}
+
+QString FunctionText::makeMD5(const QByteArray& data) const
+{
+    return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+}
+
+QByteArray FunctionText::getHashData(const QString& hex) const
+{
+    if (hex.size() < 32)
+        return QByteArray();
+    QByteArray out;
+    out.reserve(16);
+    for (int i = 0; i < 16; ++i) {
+        bool ok = false;
+        const uint v = QStringView(hex).mid(i * 2, 2).toUInt(&ok, 16);
+        if (!ok)
+            return QByteArray();
+        out.append(char(v));
+    }
+    return out;
+}

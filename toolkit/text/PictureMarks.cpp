@@ -1,0 +1,69 @@
+#include "toolkit/text/PictureMarks.h"
+
+QString takeOutPictureMarks(QString& text, QChar mark)
+{
+    QString info;
+    QString out;
+    out.reserve(text.size());
+    int k = 0;
+    for (qsizetype p = 0; p < text.size(); ++p) {
+        if (text[p] != mark) {
+            out += text[p];
+            continue;
+        }
+        // p - k: the offset once the k marks before this one are gone.
+        info += QStringLiteral("%1IMAGE|%2").arg(k == 0 ? QString() : QStringLiteral("|")).arg(p - k);
+        ++k;
+    }
+    text = out;
+    return info;
+}
+
+QString drawingExifMarker()
+{
+    return QStringLiteral("Quilo|DRAW");
+}
+
+QString mapExifMarker(const QString& latitude, const QString& longitude)
+{
+    return QStringLiteral("Quilo|MAP|%1|%2").arg(latitude, longitude);
+}
+
+PictureMarker parseExifMarker(const QString& marker)
+{
+    PictureMarker m;
+    const QStringList parts = marker.split(QLatin1Char('|'));
+    if (parts.size() == 2 && parts[1] == QLatin1String("DRAW")) {
+        m.kind = PictureMarker::Drawing;
+    } else if (parts.size() == 4 && parts[1] == QLatin1String("MAP")) {
+        m.kind = PictureMarker::Map;
+        m.latitude = parts[2];
+        m.longitude = parts[3];
+    }
+    return m;
+}
+
+QString breakBeforeMidLineGlyphs(const QString& text)
+{
+    QString out;
+    out.reserve(text.size() + 16);
+    // Whether the text so far, tags left aside, ends at a line start.
+    bool atLineStart = true;
+    bool inTag = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (inTag) {
+            inTag = u != u'>';
+        } else if (u == u'<') {
+            inTag = true;
+        } else if (u == 0x2611 || u == 0x25FB) {
+            if (!atLineStart)
+                out += QLatin1Char('\n');
+            atLineStart = false;
+        } else {
+            atLineStart = u == u'\n';
+        }
+        out += c;
+    }
+    return out;
+}
