@@ -4,27 +4,39 @@
 #include "platform/core/Strings.h"
 #include "platform/defaults/UserDefaults.h"
 #include "shell/settingsblock/SettingsBlock.h"
+#include "store/DBAccess.h"
+#include "store/StoreStartup.h"
 #include "toolkit/Function.h"
+#include "toolkit/dates/DayChangeWatcher.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 QuiloHDAppDelegate::QuiloHDAppDelegate()
 {
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        if (s == Qt::ApplicationInactive)
-            prepareTerminate();
-    });
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState s) { applicationStateChanged(int(s)); });
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QuiloHDAppDelegate::prepareTerminate);
 }
 
-QuiloHDAppDelegate::~QuiloHDAppDelegate() = default;
+QuiloHDAppDelegate::~QuiloHDAppDelegate()
+{
+    dayWatcher_.reset();
+    window_.reset();
+    destroySharedStore();
+    delete gFunction;
+    gFunction = nullptr;
+}
 
 bool QuiloHDAppDelegate::initApp()
 {
     // The toolkit object comes first: everything after it may call it.
+    delete gFunction;
     gFunction = new Function();
 
     UserDefaults& defaults = UserDefaults::standard();
@@ -32,22 +44,81 @@ bool QuiloHDAppDelegate::initApp()
     gSettings.readAll(defaults);
     gSettings.applyCrashGuard(defaults, /*isPreviousCrash=*/false);
     gSettings.applyFirstRunFixes(/*hasCamera=*/false);
-
-    DataHome::ensureDir(DataHome::quiloFolder());
-    DataHome::ensureDir(DataHome::documents());
+    gFunction->resetYearTimeCount();
+    gFunction->initDateFormatter();
 
     window_ = std::make_unique<QWidget>();
     window_->setWindowTitle(LocalizedString(QStringLiteral("0_01")));
     window_->resize(1024, 768);
     window_->show();
 
+    if (!openStore())
+        return false;
+    DataHome::ensureDir(DataHome::documents());
+
+    dayWatcher_ = std::make_unique<DayChangeWatcher>(*gFunction);
+    dayWatcher_->start();
+
     const QString recovery = defaults.recoveryMessage();
-    if (!recovery.isEmpty()) {
+    if (!recovery.isEmpty() && !quiet_) {
         QTimer::singleShot(0, window_.get(), [w = window_.get(), recovery] {
             QMessageBox::warning(w, LocalizedString(QStringLiteral("0_04")), recovery);
         });
     }
     return true;
+}
+
+bool QuiloHDAppDelegate::openStore()
+{
+    QString error;
+    bool overlay = storeStartNeedsOverlay();
+    if (!overlay) {
+        if (!createSharedStore(&error)) {
+            fail(error);
+            return false;
+        }
+        overlay = storeStartNeedsOverlay();
+    }
+    if (!overlay)
+        return true;
+
+    // A new or older database: the rest of the start waits behind the overlay.
+    auto* cover = new QWidget(window_.get());
+    cover->setGeometry(window_->rect());
+    cover->setStyleSheet(QStringLiteral("background: rgba(0,0,0,150); color: white; font-size: 20px;"));
+    auto* layout = new QVBoxLayout(cover);
+    layout->addWidget(new QLabel(LocalizedString(QStringLiteral("0_02"))), 0, Qt::AlignCenter);
+    cover->show();
+    QCoreApplication::processEvents();
+
+    const bool ok = createSharedStore(&error) && DBUpdate(&error);
+    delete cover;
+    if (!ok)
+        fail(error);
+    return ok;
+}
+
+void QuiloHDAppDelegate::fail(const QString& message)
+{
+    startError_ = message.isEmpty() ? LocalizedString(QStringLiteral("0_03")) : message;
+    if (!quiet_)
+        QMessageBox::critical(window_.get(), LocalizedString(QStringLiteral("0_01")), startError_);
+}
+
+void QuiloHDAppDelegate::applicationStateChanged(int state)
+{
+    if (state == Qt::ApplicationActive) {
+        if (wasInactive_ && gFunction) {
+            gFunction->resetTimeZone();
+            gFunction->resetYearTimeCount();
+            if (dayWatcher_)
+                dayWatcher_->applicationDidBecomeActive();
+        }
+        wasInactive_ = false;
+    } else if (state == Qt::ApplicationInactive) {
+        wasInactive_ = true;
+        prepareTerminate();
+    }
 }
 
 void QuiloHDAppDelegate::prepareTerminate()

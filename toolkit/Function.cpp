@@ -11,5 +11,13 @@ Function* gFunction = nullptr;
 // No family reads another's state while it is built, so this order gives the
 // same object as building the font table first. Observing the store's badge
 // notices belongs to the alarm scheduling and starts when that is attached.
-Function::Function() = default;
+Function::Function()
+{
+    // The footer's date texts follow this object's zone, which resetTimeZone moves.
+    NoteInfoServices services = noteInfoServices();
+    services.dateToUSString = [this](std::optional<double> d) { return getDateStrUSFromDate(d); };
+    services.dateFromUSString = [this](const QString& t) { return getDateFromDateStrUS(t); };
+    services.solarDateFromLunarText = [this](const QString& t) { return getDuedateFromLunarDuedateStr(t); };
+    setNoteInfoServices(services);
+}
 Function::~Function() = default;

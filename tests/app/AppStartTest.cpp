@@ -2,6 +2,7 @@
 #include "app/QuiloHDAppDelegate.h"
 #include "platform/defaults/UserDefaults.h"
 #include "shell/settingsblock/SettingsBlock.h"
+#include "store/DBAccess.h"
 #include "TempHome.h"
 
 #include <QDir>
@@ -34,8 +35,12 @@ TEST(AppStart, CreatesTheDataHomeAndShowsTheMainWindow)
     TempHome home;
     gSettings.clear();
     QuiloHDAppDelegate delegate;
-    ASSERT_TRUE(delegate.initApp());
+    delegate.setQuiet(true);
+    ASSERT_TRUE(delegate.initApp()) << delegate.startError().toStdString();
     EXPECT_TRUE(QFileInfo(home.file("Library/QuiloFolder")).isDir());
+    EXPECT_TRUE(QFileInfo(home.file("Library/QuiloFolder/notebase.db")).isFile());
+    ASSERT_NE(gDBAccess, nullptr);
+    EXPECT_EQ(gDBAccess->dbVersion(), DBAccess::getLatestDBVersion());
     EXPECT_TRUE(QFileInfo(home.file("Documents")).isDir());
     ASSERT_NE(delegate.window(), nullptr);
     EXPECT_EQ(delegate.window()->size(), QSize(1024, 768));
@@ -47,4 +52,24 @@ TEST(AppStart, CreatesTheDataHomeAndShowsTheMainWindow)
     UserDefaults reread;
     reread.open(UserDefaults::standard().path());
     EXPECT_EQ(reread.integerForKey("OPT_CALFILTER"), kCalFilterDefault);
+}
+
+TEST(AppStart, RefusesADatabaseItCannotUseAndLeavesItAlone)
+{
+    TempHome home;
+    gSettings.clear();
+    QDir().mkpath(home.file("Library/QuiloFolder"));
+    const QString db = home.file("Library/QuiloFolder/notebase.db");
+    {
+        QFile f(db);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("this is not a database, but somebody's data");
+    }
+    QuiloHDAppDelegate delegate;
+    delegate.setQuiet(true);
+    EXPECT_FALSE(delegate.initApp());
+    EXPECT_FALSE(delegate.startError().isEmpty());
+    QFile f(db);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("this is not a database, but somebody's data"));
 }
