@@ -1,6 +1,12 @@
 #include "app/QuiloHDAppDelegate.h"
 
+#include "app/AlarmAlerts.h"
+#include "platform/notifications/NotificationScheduler.h"
+#include "store/StoreAlarmQueries.h"
+
 #include "platform/core/DataHome.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/defaults/UserDefaults.h"
 #include "shell/settingsblock/SettingsBlock.h"
@@ -26,7 +32,9 @@ QuiloHDAppDelegate::QuiloHDAppDelegate()
 
 QuiloHDAppDelegate::~QuiloHDAppDelegate()
 {
+    NotificationCenter::defaultCenter().removeObserver(this);
     dayWatcher_.reset();
+    alarmAlerts_.reset();
     window_.reset();
     destroySharedStore();
     delete gFunction;
@@ -56,7 +64,15 @@ bool QuiloHDAppDelegate::initApp()
         return false;
     DataHome::ensureDir(DataHome::documents());
 
+    // Alarms: missed ones fire before the first full reschedule may replace them.
+    alarmAlerts_ = std::make_unique<AlarmAlerts>(window_.get());
+    alarmAlerts_->start();
+    installStoreAlarmQueries();
+    gFunction->resetAllAlarmAndBadge(false);
+
     dayWatcher_ = std::make_unique<DayChangeWatcher>(*gFunction);
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("NOTI_CHANGEDATE"),
+        [](const Notification&) { MainThread::post([] { NotificationScheduler::shared().checkDue(); }); });
     dayWatcher_->start();
 
     const QString recovery = defaults.recoveryMessage();
@@ -113,6 +129,10 @@ void QuiloHDAppDelegate::applicationStateChanged(int state)
             gFunction->resetYearTimeCount();
             if (dayWatcher_)
                 dayWatcher_->applicationDidBecomeActive();
+            if (gDBAccess) {
+                NotificationScheduler::shared().checkDue();
+                gFunction->resetAllAlarmAndBadge(false);
+            }
         }
         wasInactive_ = false;
     } else if (state == Qt::ApplicationInactive) {
@@ -124,4 +144,8 @@ void QuiloHDAppDelegate::applicationStateChanged(int state)
 void QuiloHDAppDelegate::prepareTerminate()
 {
     gSettings.writeBack(UserDefaults::standard());
+    if (gFunction && gDBAccess) {
+        gFunction->resetAlarms();
+        gFunction->resetAllAlarmAndBadge(false);
+    }
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QWidget;
+class AlarmAlerts;
 class DayChangeWatcher;
 
 class QuiloHDAppDelegate : public QObject {
@@ -32,6 +33,7 @@ private:
     void applicationStateChanged(int state);
 
     std::unique_ptr<QWidget> window_;
+    std::unique_ptr<AlarmAlerts> alarmAlerts_;
     std::unique_ptr<DayChangeWatcher> dayWatcher_;
     QString startError_;
     bool quiet_ = false;

@@ -10,8 +10,17 @@
 //
 // The implementation is split by concern; each section names its file.
 
+#include "store/Data_Folder.h"
 #include "store/Data_SyncUser.h"
+#include "store/Data_Note.h"
+#include "store/Data_Tag.h"
+#include "store/Data_SyncFolder.h"
+#include "store/Data_SyncNote.h"
+#include "store/Data_SyncTag.h"
+#include "store/Data_Note.h"
+#include "store/CalendarMirrorTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QRecursiveMutex>
 #include <QString>
@@ -129,6 +138,743 @@ public:
     bool setGoogleSyncFolderUseridx1(int newUseridx, int oldUseridx);
     bool setGoogleSyncNoteUseridx1(int newUseridx, int oldUseridx);
 
+    // ---- Folders: cache and virtual folders (DBAccess_FolderCache.cpp) ----
+    //
+    // The cache hands out its own objects (shared), so a caller that changes a
+    // cached folder and saves it sees the change without a reload. Virtual
+    // folders (0 all notes, -1 no folder, -2 Today, -3 calendar view) have no
+    // row; they are built afresh from the settings variables on every request.
+    // A mirror folder (type -3/-4) with filter 0 is hidden: it is left out of
+    // the cache. Only reloadFolderList and deleteFolder change the cache; the
+    // writing operations below leave it alone.
+    using FolderRef = std::shared_ptr<Data_Folder>;
+
+    // Rebuilds folderArray (position 0: a fresh all-notes folder; then one
+    // folder per row by ascending orderidx), keyArray and folderDict. Also
+    // rebuilds the tag dictionaries (resetTagDic) and asks the device for the
+    // item count of each reminder-list mirror (itemcount -1 until it answers).
+    void reloadFolderList();
+    // folderArray (its objects are the cache's); builds the cache when absent.
+    QList<FolderRef> getFolderList();
+    // The idx of each folderArray entry at the last reload (builds when absent).
+    QList<int> getFolderKeyArray();
+    // Folder at a position of folderArray; null past the end. A negative
+    // argument gives getRootFolder of that value.
+    FolderRef getFolderSeq(int position);
+    // Takes one position out of folderArray (nothing else; out of range: no
+    // change). keyArray and folderDict keep the entry until the next reload.
+    void deleteFolder(int position);
+    // By idx: negative gives getRootFolder; 0 the cached all-notes folder; any
+    // other idx the cached folder or null (not cached, hidden mirror folders).
+    FolderRef getFolderFromDic(int idx);
+    // A new virtual folder for 0, -1, -2, -3; a default Data_Folder otherwise.
+    // Replaces a font-size setting below 1 by 16 in the settings variable.
+    FolderRef getRootFolder(int idx);
+
+    // ---- Folders: rows and counts (DBAccess_Folders.cpp) ------------------
+
+    // A new object from the row (hidden mirror folders too); null when there is
+    // no row. idx below 1 gives getRootFolder(idx).
+    FolderRef getFolderWithIdx(int idx);
+    // First row whose title is exactly this text (bound as given), or null.
+    // Font size as stored (0 stays 0).
+    FolderRef getFolderWithTitle(const QString& title);
+    // Every row with exactly this title, in table order; empty when none.
+    QList<FolderRef> getFoldersWithTitle(const QString& title);
+    // Notes of a folder, every kind: 0 all notes, -1 no folder, else folderidx.
+    int getNoteCountByFolderIdx(int idx);
+    // Adds to each cached folder's overdueCount its unfinished to-dos due
+    // before the badge mode's limit and its anniversaries due today (counts
+    // are only added to: call it right after reloadFolderList). Then asks for
+    // the Today count (requestNoteCountWithStatus 1).
+    void setOverdueCountOfFolderArray();
+    int getOverdueCountWithFoldeIdx(int idx);
+
+    // Inserts a folder row; the title is cleaned (cleanupStringForTitle). For
+    // type >= 0, one sync folder row per account, marked created (0x1).
+    // Returns the new idx, or -1 (then no sync rows are written).
+    int insertFolderWithTitle(const QString& title, const QString& defaultcalendar,
+                              const QString& defaultreminderlist, int icon, int theme, bool lock,
+                              int fontIdx, int fontSize, int bgIdx, int listViewMode, int listOrder,
+                              int listOrder2, bool sync, int type, int themetype, int filter);
+    // A folder that arrived from a server, with the fixed defaults; no sync
+    // rows. The object carries idx, cleaned title, orderidx and regdate. Null
+    // when the insert fails.
+    FolderRef insertFolderForSync(const QString& title);
+    // The folder settings dialog's rewrite; orderidx, calendarmode and
+    // showcalendar stay. The title is cleaned as on insert. For type >= 0 the
+    // account rows get their change marks. False for idx 0 or a failed update.
+    bool updateFolderWithIdx(int idx, const QString& title, const QString& defaultcalendar,
+                             const QString& defaultreminderlist, int icon, int theme, bool lock,
+                             int fontIdx, int fontSize, int bgIdx, int listViewMode, int listOrder,
+                             int listOrder2, bool sync, int type, int themetype,
+                             const QString& desc, int filter);
+    // Saves a folder object: 0 and -1 into the all-notes settings variables,
+    // -2 into the Today variables (calendar identifiers only when non-empty;
+    // font, theme and background never), -3 and real folders as a row with
+    // change marks for type >= 0. The title is cleaned as on insert and the
+    // object takes the cleaned title. Returns true for the settings branches,
+    // else the update's success.
+    bool updateFolderWithFolderData(Data_Folder& folder);
+    // The row update of a sync run: no settings, no sync marks. False for idx 0.
+    bool updateFolderWithFolderDataForSync(Data_Folder& folder);
+
+    // ---- Folders: order (DBAccess_FolderOrder.cpp) ------------------------
+
+    // MAX(orderidx) + 1 over every row (hidden mirror folders count); 1 for an
+    // empty table.
+    int getMaxFolderOrderIdx();
+    // The folder list editor's move, in one transaction. Moving up leaves a gap
+    // behind the old place (1..5, moving 4 to 2, gives 1, 2, 3, 4, 6).
+    // False when nothing moved (equal values) or a statement failed (then
+    // nothing changed).
+    bool changeOrderFolderFromOrderIdx(int fromOrderIdx, int toOrderIdx);
+    // Gives each visible folder that shares its orderidx with another visible
+    // folder (earlier in table order first) a fresh index at the end, in one
+    // transaction. True when anything changed.
+    bool checkDuplicateOrderIdx();
+
+    // ---- Folders: deletion (DBAccess_FolderDelete.cpp) --------------------
+    //
+    // All three leave the cache alone (callers reload or use deleteFolder).
+
+    // The user's deletion. A mirror folder (type -3/-4) is only hidden (filter
+    // 0, saved). Otherwise one transaction: the folder row (later folders close
+    // the gap), its hide list, its sync folder rows (uploaded ones marked
+    // deleted, others removed) and its notes: deleted with their tags, recent
+    // entries and sync rows when alsoDelNote, else moved to no folder with their
+    // sync rows following them. Attachment files and alarms of deleted notes go
+    // after the commit. On failure everything is rolled back and false
+    // returned. Posts "RELOAD_RECENTLIST_EVENT" after leaving the lock. Null:
+    // nothing, false.
+    bool deleteFolderByData(Data_Folder* folder, bool alsoDelNote);
+    // A sync run's deletion: the row, its hide list and (alsoDelNote) its notes;
+    // no order shift, no sync rows; kept notes keep their folderidx. Atomic as
+    // above (a savepoint inside the engine's transaction).
+    bool deleteFolderByDataForSync(Data_Folder* folder, bool alsoDelNote);
+    // Removes the row of a mirror folder whose device calendar is gone (types
+    // -3/-4 only; anything else is left alone and gives false).
+    bool deleteCalendarFolder(const Data_Folder* folder);
+
+    // ---- Device calendar and reminder mirror (DBAccess_Calendar.cpp) -----
+    //
+    // The device's event store and reminder store (two CalendarStore::EventStore
+    // objects on the same calendar data), the access decisions
+    // (calendarGrant/reminderGrant: 0 undecided or pending, 1 granted, -1
+    // denied), one mirror folder row per device calendar (type -3) and per
+    // reminder list (type -4), the per-folder hide list (table calhidelist),
+    // the calendar or list that new items of a folder go to, and lookups.
+    // Everything that reads or writes the database takes the store lock; the
+    // stores, colours and lookups take none.
+
+    // The access flow, once per start: events are asked first, then reminders,
+    // each decision arriving on the device store's worker thread. A granted
+    // decision brings that kind's mirror folders in step; a denied one leaves
+    // them as they are. "NOTI_INITEVENTANDREMINDER" (no object) is posted once,
+    // after both decisions, from the reminder store's worker thread.
+    void requestInitEventAndReminder();
+    void initEvent();      // steps of the flow; nothing else calls them
+    void initReminder();
+    // The stores; null until the flow made them.
+    std::shared_ptr<CalendarStore::EventStore> getEventStore() const;
+    std::shared_ptr<CalendarStore::EventStore> getReminderStore() const;
+    // Re-read the device data when that kind is granted (after a return from
+    // the background); otherwise nothing.
+    void refreshEventSource();
+    void refreshReminderSource();
+
+    // Bring the calendar mirrors (-3) or the reminder-list mirrors (-4) in step
+    // with the device: add a hidden mirror per new calendar, retitle (cleaned
+    // title) those whose calendar was renamed, delete those whose calendar is
+    // gone; the folder cache is rebuilt when anything changed. Nothing without
+    // access to that kind.
+    void addCalendarFolder();
+    void addReminderFolder();
+    // One new folder per row of that type (-3 or -4), hidden ones included, in
+    // table order, with idx, title, type, both identifiers, itemcount, filter
+    // (the show flag) and calColor.
+    QList<FolderRef> loadFolderListForCalManagement(int type);
+    // Colour of the calendar or reminder list with that identifier (alpha 1);
+    // gray without event access or when there is no such calendar.
+    QColor getCalColor(const QString& calId) const;
+
+    // Hide list: the calendars and lists a folder's views leave out. Folder
+    // numbers are a folder's idx or 0 (all notes) / -2 (Today).
+    QStringList getCalHide(int folderIdx);
+    // Adds a row (the same pair twice gives two rows). False, storing nothing,
+    // for an empty identifier or a failed insert.
+    bool addCalHide(int folderIdx, const QString& calId);
+    // Removes every row of the pair.
+    void deleteCalHide(int folderIdx, const QString& calId);
+    // Forgets the folder's whole hide list (folder deletion, settings rewrite).
+    void deleteCalAllHide(int folderIdx);
+    bool isExistHideCalendar(const QString& calId, int folderIdx);
+
+    // The calendar a new event of the folder goes to, or nullopt (no access,
+    // null folder, a reminder-list mirror, nothing writable). May save the
+    // folder: a default calendar hidden in it is shown again; the folder's
+    // defaultCalendar follows the choice when its filter has the events bit
+    // 0x10000, otherwise that bit is added instead.
+    std::optional<CalendarStore::CalendarInfo> getDefaultCalendar(const FolderRef& folder);
+    // The same for a new reminder (reminders bit 0x1000000, defaultReminderList).
+    std::optional<CalendarStore::CalendarInfo> getDefaultReminderList(const FolderRef& folder);
+
+    // The device event, or for a repeating event its occurrence overlapping
+    // [start, end] (an end equal to the start is taken one second later), or
+    // nullopt. Without a start the event's first occurrence.
+    std::optional<CalendarStore::EventItem> getEvent(const QString& eventId, NoteDate start, NoteDate end) const;
+    std::optional<CalendarStore::ReminderItem> getReminder(const QString& reminderId) const;
+
+    // ---- Device events and reminders as list items (DBAccess_CalendarItems.cpp)
+    //
+    // Events and reminders as in-memory Data_Note items, never stored:
+    //   event (kind 2): idx -2, folderidx -2, duedate..createdate the window of
+    //     the occurrence, duedate2 the event's start, extraint1 all-day,
+    //     extratext3 the event identifier, settitle 1 for a birthday calendar.
+    //   reminder (kind 7): idx -1, folderidx the asking folder, extratext3 the
+    //     reminder identifier, repeatmode the reminder repeat code (0 none,
+    //     1 daily, 2 weekly, 3 every two weeks, 4 monthly, 5 yearly), priority
+    //     on the notes' scale (5 high, 3 medium, 1 low).
+    // Callers find the device object again with getEvent(extratext3, duedate,
+    // createdate) or getReminder(extratext3).
+
+    // Event items of a folder, synchronously, under the store lock; nullopt
+    // without event access. Without an end date the window is today .. +180
+    // days, or -360 .. +360 days for the calendar view (-3) and calendar
+    // mirrors. severalDaysMode 1 (and no end date) adds, before an event running
+    // over midnight tonight, an item for its part from tomorrow 00:00.
+    // search: case-insensitive title filter (empty: none).
+    std::optional<QList<Data_Note>> getEventByFolder(const FolderRef& folder, NoteDate begin, NoteDate end,
+                                                     int severalDaysMode, const QString& search);
+    // The event item of a device event (window: start/end when given, else the
+    // event's own); nullopt for a null event.
+    std::optional<Data_Note> createNewNoteByEvent(const CalendarStore::EventItem* event, NoteDate start,
+                                                  NoteDate end) const;
+
+    // Starts an asynchronous reminder fetch for a folder and returns at once.
+    // The items (null/empty when none) go on the reminder store's worker thread
+    // to eventHandler 0 completeRequestNoteList(items, true), 1
+    // completeRequestCalItems(items, calendarViewIdx), 2
+    // completeRequestBadgeNoteList(items). Nothing happens without reminder
+    // access or for a folder that does not show reminders. onlyCompleted != 0:
+    // completed in [begin, end]; else with an end date incomplete ones due in
+    // the window; else all. severalDaysMode is accepted and has no effect.
+    // A note-list fetch (handler 0) replaces and cancels the previous one; a
+    // fetch that was cancelled or replaced never delivers.
+    void requestReminderByFolder(const FolderRef& folder, NoteDate begin, NoteDate end, int severalDaysMode,
+                                 const QString& search, bool onlyHasDuedate, int onlyCompleted,
+                                 int eventHandler, int calendarViewIdx);
+    // Cancels the note list's pending reminder fetch, if any (clearNoteList).
+    void cancelNoteListReminderFetch();
+    // Refreshes one count with the incomplete reminders due in [begin, end]
+    // (completed in it with onlyCompleted; lists not hidden from Today) and
+    // announces it: kind 1 today_TodayCount
+    // and "NOTI_CHANGE_TODAYCOUNT" 1, kind 2 today_TomorrowCount and
+    // "NOTI_CHANGE_TODAYCOUNT" 2, kind 4 adds to badgeOverdueCount and posts
+    // "NOTI_LOADBADGEOVERDUENOTELIST" 4. Without reminder access (or reminders
+    // off in the Today filter) the note counts are announced at once.
+    void requestReminderCount(int kind, NoteDate begin, NoteDate end, bool onlyCompleted);
+    // Counts reminders for the folder panel: a reminder-list mirror gets its
+    // itemcount ("NOTI_FOLDERCOUNTCHANGE" with its idx), the all-notes folder
+    // sets allNoteCount to notes + reminders ("NOTI_FOLDERCOUNTCHANGEALLNOTE").
+    // True when a count was delivered or is under way.
+    bool requestReminderNoteCount(const FolderRef& folder);
+
+    // ---- Sync bookkeeping rows (DBAccess_SyncRows.cpp, DBAccess_SyncLookups.cpp)
+    //
+    // One row per local folder, note and (note service only) tag for each sync
+    // account. syncsite 1 picks the _google tables, 2 the _ever tables; any
+    // other code runs nothing: writes give false, lookups nothing, counts 0.
+    // Server ids, tag names and every other text are bound, never pasted, so
+    // any text (quotes, %, _) is looked up as it is. A server-id key that is
+    // empty also finds rows whose id is NULL (never uploaded). Lookups return
+    // rows in table order; single-row lookups the first, with their key fields
+    // as the caller passed them. For an account with useridx 0 the lists
+    // getFolderListSyncDB, getNoteListSyncDB and getNoteListSyncDBByFolderIdx
+    // (and ...Idx2) return the rows of every account, each object carrying its
+    // row's own useridx; every other lookup then finds only unowned rows.
+
+    // Row writes. An insert stores the new row id in idx; when the insert
+    // fails or gives no positive id it falls back to the update, which changes
+    // nothing for idx -1 and gives false. Updates are true when a row changed.
+    bool insertSyncFolder(Data_SyncFolder& folder, int syncsite);
+    bool updateSyncFolder(const Data_SyncFolder& folder, int syncsite);
+    bool deleteSyncFolder(const Data_SyncFolder& folder, int syncsite);   // false for idx < 1
+    bool insertSyncNote(Data_SyncNote& note, int syncsite);
+    bool updateSyncNote(const Data_SyncNote& note, int syncsite);
+    bool deleteSyncNote(const Data_SyncNote& note, int syncsite);         // false for idx < 1
+    // Tag rows: syncsite 2 only.
+    bool insertSyncTag(Data_SyncTag& tag, int syncsite);
+    bool updateSyncTag(const Data_SyncTag& tag, int syncsite);
+    bool deleteSyncTag(const Data_SyncTag& tag, int syncsite);
+
+    // Account-wide writes. The two resets turn every folder / note row of the
+    // account into a new row (server ids empty, bits exactly Created).
+    bool resetAllSyncFolderData(const Data_SyncUser& user);
+    bool resetAllSyncNoteData(const Data_SyncUser& user);
+    // Gives the account's note rows of a local folder that folder's server id.
+    // Only that account's rows change.
+    bool updateAllSyncNoteWithLocalFolderId(int localFolderIdx, const QString& serverFid,
+                                            const Data_SyncUser& user);
+
+    // Folder rows of an account.
+    QList<Data_SyncFolder> getFolderListSyncDB(const Data_SyncUser& user);
+    QList<Data_SyncFolder> getFolderListWillSyncDB(const Data_SyncUser& user);   // bits != 0
+    QList<Data_SyncFolder> getFolderListByServerFolderIdx(const QString& servfolderid,
+                                                          const Data_SyncUser& user);
+    std::optional<Data_SyncFolder> getFolderFromSyncDBByServerFolderIdx(const QString& servfolderid,
+                                                                        const Data_SyncUser& user);
+    // Rows marked deleted included.
+    std::optional<Data_SyncFolder> getFolderFromSyncDBByLocalFolderIdx2(int localFolderIdx,
+                                                                        const Data_SyncUser& user);
+    // Local idx and server id must both match; for local folder 0 the server
+    // id is not compared.
+    std::optional<Data_SyncFolder> getFolderFromSyncDBByLocalFolderIdx(int localFolderIdx,
+                                                                       const QString& servfolderid,
+                                                                       const Data_SyncUser& user);
+    // The first row without the Deleted bit.
+    std::optional<Data_SyncFolder> getFolderFromSyncDBByLocalFolderIdxWithoutDeleted(int localFolderIdx,
+                                                                                     const Data_SyncUser& user);
+    // The last row without the Deleted bit.
+    std::optional<Data_SyncFolder> getNotDeletedFolderFromSyncDBByLocalFolderIdx(int localFolderIdx,
+                                                                                 const Data_SyncUser& user);
+
+    // Note rows of an account.
+    QList<Data_SyncNote> getNoteListSyncDB(const Data_SyncUser& user);
+    QList<Data_SyncNote> getNoteListWillSyncDB(const Data_SyncUser& user);        // bits != 0
+    QList<Data_SyncNote> getNoteListDivideCreatedSyncDB(const Data_SyncUser& user); // RollCopy bit
+    std::optional<Data_SyncNote> getNoteFromSyncDBByServerNoteIdx(const QString& servnoteid,
+                                                                  const Data_SyncUser& user);
+    // Rows marked deleted included.
+    std::optional<Data_SyncNote> getNoteFromSyncDBByLocalNoteIdx(int localNoteIdx, const Data_SyncUser& user);
+    std::optional<Data_SyncNote> getNoteFromSyncDBByLocalNoteIdxWithoutDeleted(int localNoteIdx,
+                                                                               const Data_SyncUser& user);
+    QList<Data_SyncNote> getNoteListSyncDBByServerFolderIdx(const QString& servfolderid,
+                                                            const Data_SyncUser& user);
+    // Rows whose localparentfid is the folder (0: the notes without a folder).
+    QList<Data_SyncNote> getNoteListSyncDBByFolderIdx(int localFolderIdx, const Data_SyncUser& user);
+    // As above, but folder 0 or -1 gives every note row of the account.
+    QList<Data_SyncNote> getNoteListSyncDBByFolderIdx2(int localFolderIdx, const Data_SyncUser& user);
+
+    // Tag rows (synctag_ever) of a useridx.
+    QList<Data_SyncTag> getTagListFromSyncDB(int useridx);
+    // Rows with any bit set or without a server id (NULL included).
+    QList<Data_SyncTag> getTagListFromWillSyncDB(int useridx);
+    // By server tag id; rows without a server id left out (later rows win).
+    QHash<QString, Data_SyncTag> getTagListDicFromSyncDB(int useridx);
+    std::optional<Data_SyncTag> getTagFromSyncDBByServerTagGuid(const QString& servtagid, int useridx);
+    // The name is compared ignoring the case of ASCII letters; the result
+    // carries the name as passed.
+    std::optional<Data_SyncTag> getTagFromSyncDBByServerTagName(const QString& name, int useridx);
+    std::optional<Data_SyncTag> getTagFromSyncDB(int localTagIdx, int useridx);
+
+    // Pending-change counts for the sync progress display (0 on failure).
+    int getFolderSyncCount(const Data_SyncUser& user);
+    // Each of the account's note rows paired with the same account's folder
+    // rows of its local folder; a note without such a folder row is not counted.
+    int getNoteSyncCount(const Data_SyncUser& user);
+    int getTagSyncCount(const Data_SyncUser& user);   // 0 for Drive
+
+    // Server-side tag rename: the local tag of the account's row for servtagid
+    // takes the new name, and folder uses of the old name (compared ignoring
+    // ASCII case, % and _ taken literally) too. The sync row is not changed.
+    // False when there is no such row or a statement failed.
+    bool renameTagFromServer(const QString& servtagid, const QString& newName,
+                             const QString& oldName, int useridx);
+    // The tag-info text ("%05d|name" pairs joined by "|") for server tag ids in
+    // the order given: ids without a row, or whose row has no local tag, are
+    // skipped; empty when none is left.
+    QString tagInfoTextForServerTags(const QStringList& servtagids, int useridx);
+
+    // The folders of the settings note: every notefolder row of type >= 0 by
+    // ascending orderidx (no root or mirror folders); empty when none.
+    QList<Data_Folder> getFolderListForSync();
+
+    // Indexes that make the lookups by server note id fast on large stores;
+    // idempotent, changes no result. Call once after the upgrade.
+    bool ensureSyncRowIndexes();
+
+    // ---- Marking local changes for a sync (DBAccess_SyncMarks.cpp) ---------
+    //
+    // Bring one account's rows into line with the local folders, notes and
+    // tags, each pass as one transaction (nested inside the caller's, if any).
+    // False, with nothing written, for an account whose useridx is below 1 or
+    // whose syncsite is neither 1 nor 2, or when the transaction failed (then
+    // it was rolled back).
+
+    // Seeds or refreshes the account: a row for every folder of type >= 0 (the
+    // all-notes folder 0 included, with its type from the settings), new rows
+    // marked Created, existing folder rows given CompareFolder; when folder 0
+    // takes part, the note rows (syncEvernoteNote with 0); for the note
+    // service, a row for every tag (new rows without bits, existing rows with
+    // a server id given Changed).
+    bool syncEvernoteAllData(const Data_SyncUser& user);
+    // Seeds or refreshes the note rows of a folder's notes (0: every note): new
+    // rows marked Created; existing rows take the note's folder and regdate,
+    // bits unchanged.
+    bool syncEvernoteNote(int folderIdx, const Data_SyncUser& user);
+    // resetAllSyncFolderData then resetAllSyncNoteData; tag rows stay.
+    bool syncAllResetData(const Data_SyncUser& user);
+
+    // ---- Notes (DBAccess_Notes.cpp) -----------------------------------------
+    //
+    // fromsync: the change comes from a sync run and is not marked for upload
+    // again. Local edits pass false. Every write keeps the folders' itemcount.
+
+    // Inserts a note row (a negative folderidx is stored as 0) with the summary
+    // of summarySource; creates the note's tags and, for every sync account, a
+    // sync row marked created (localparentfid the stored folder). The argument
+    // takes the new idx and the tags' stored form. Returns the row read back,
+    // or nothing when the insert failed (then nothing else happened).
+    std::optional<Data_Note> insertNoteWithNoteData(Data_Note& note, const QString& text,
+                                                    const QString& summarySource);
+    // The same without sync rows (sync engines, the repeat roll-forward).
+    std::optional<Data_Note> insertNoteWithNoteDataForSync(Data_Note& note, const QString& text,
+                                                           const QString& summarySource);
+    // Rewrites the row with text and summary. A missing createdate becomes the
+    // note's regdate (in the object too). A folder change moves one count from
+    // the old folder to the new. Tags are recounted and note.tags takes their
+    // stored form. Unless fromsync, each account's live sync row is marked
+    // changed (and moved, 0x12, on a folder change). One change: false, with
+    // row, counts, tags and marks as they were, when the row write failed.
+    bool updateNoteWithNoteDataAndText(Data_Note& note, const QString& text, const QString& summarySource,
+                                       bool fromsync);
+    // As above but leaves text, summary and the attachment columns.
+    bool updateNoteWithNoteData(Data_Note& note, bool fromsync);
+    // The list summary: the first 90 UTF-16 code units (89 when the 90th would
+    // split a surrogate pair), then every U+FFFC removed. Null/empty unchanged.
+    static QString getSummary(const QString& text);
+    // A new object from the row (not its text), or nothing.
+    std::optional<Data_Note> getNoteWithIdx(int idx);
+    // idx of the first row whose title and text equal both exactly; -1 if none.
+    int findNoteWithTitle(const QString& title, const QString& text);
+    // The indexes that keep every note write from scanning whole tables (the
+    // folder recount, the note's sync rows). Change no result; run at open
+    // after the upgrade. True when they are in place.
+    bool ensureNoteIndexes();
+
+    // ---- Note attachment columns (DBAccess_NoteAttach.cpp) ----------------
+    //
+    // Formats and readers: store/NoteAttachColumns.h. Files live in the image,
+    // draw and map folders of the data folder, each beside its "thumb_" twin.
+
+    // attachinfo as stored (empty stays empty); null for no row, NULL, failure.
+    QString getNoteAttachInfo(int idx);
+    // image / draw / map; null for no row, NULL or empty, failure.
+    QString getNoteAttachImage(int idx);
+    QString getNoteAttachDraw(int idx);
+    QString getNoteAttachMap(int idx);
+    // Writers. attachinfo: only a non-empty text is written. Image/draw: the
+    // names joined by "|" (an empty list writes the empty text). Map: the text
+    // as given, null writes NULL. Unless fromsync, each account's live sync
+    // row is marked changed, whatever was written. False when the write failed
+    // (or, for attachinfo, was skipped).
+    bool updateNoteAttachInfo(const QString& attachinfo, int idx, bool fromsync);
+    bool updateNoteAttachWithImageArray(const QStringList& names, int idx, bool fromsync);
+    bool updateNoteAttachWithDrawArray(const QStringList& names, int idx, bool fromsync);
+    bool updateNoteAttachWithMapInfo(const QString& mapInfo, int idx, bool fromsync);
+    // Removes the note's photo files (and with deleteMapDraw its map and
+    // drawing files) with their thumbnails, then empties those columns (marking
+    // the sync rows changed). Index 0: nothing. Names that are not plain file
+    // names are never removed; missing files are passed over.
+    void deleteEmbeddedImageInNote(int idx, bool deleteMapDraw);
+    // Full paths of the files (and thumbnails) that the note's columns name:
+    // photos always, maps and drawings with withMapDraw. Plain names only.
+    QStringList attachmentFilesOfNote(int idx, bool withMapDraw);
+
+    // ---- Note deletion (DBAccess_NoteDelete.cpp) ----------------------------
+    //
+    // A stored note is deleted row first: inside one transaction (a savepoint
+    // when the caller has one open) the row, the folder count, the tag uses,
+    // the recent entry and the sync rows go together or not at all. Its files
+    // and its alarm are removed only once that is committed: at once when this
+    // call committed it, otherwise when the caller's outermost transaction has
+    // ended and removeFilesOfDeletedNotes runs (it runs again at the start and
+    // end of every deletion, and only for notes whose row is really gone).
+
+    // Null: false. Kinds 2 and 7 (device event and reminder items) are removed
+    // through the device item remover and their recent entry goes. Other kinds:
+    // the stored note; true when its delete committed (also when there was no
+    // row). Sync rows of both services: uploaded ones become exactly 4
+    // (deleted) with localupdate now, others are removed.
+    bool deleteNoteByData(const Data_Note* note);
+    // A sync run's deletion: no sync rows touched, the recent entry removed
+    // without a notice; false for kinds 2 and 7. Posts
+    // "RELOAD_RECENTLIST_EVENT" (not for null) after leaving the lock.
+    bool deleteNoteByDataForSync(const Data_Note* note);
+    // Deletes many stored notes as deleteNoteByData does, all in one
+    // transaction: all of them or none. Files and alarms go after the commit.
+    // Posts "RELOAD_RECENTLIST_EVENT" once. False (nothing deleted) on failure.
+    bool deleteNotesByIdx(const QList<int>& idxs);
+    // Removes the files and alarms of deleted notes still waiting for their
+    // transaction to end. Does nothing while a transaction is open.
+    void removeFilesOfDeletedNotes();
+
+    // Cancels the scheduled alarm of a note (default: the toolkit object's
+    // clearAlarmForNote, or CancelNoteAlarm on the application's scheduler
+    // before the toolkit object exists). Null restores the default.
+    void setNoteAlarmCanceller(std::function<void(int noteIdx)> canceller);
+    // Replaces the removal of device event (kind 2) and reminder (kind 7)
+    // items (default: through the device stores, this occurrence only, when
+    // the calendar or list allows changes); true when removed. Null restores
+    // the default.
+    void setDeviceItemRemover(std::function<bool(const Data_Note& item)> remover);
+
+    // ---- Memo pad (DBAccess_Memo.cpp) -----------------------------------------
+    //
+    // The dashboard's text pad is memo row 0; rows are never inserted or deleted.
+
+    // A new Data_Note with the row's idx, fontidx and fontsize (initial values
+    // when there is no row).
+    Data_Note getMemoWithIdx(int idx);
+    // The row's text; null for no row or NULL.
+    QString getMemoTextByIdx(int idx);
+    bool updateMemoWithIdx(int idx, const Data_Note& fonts, const QString& text);
+
+    // ---- Tags (DBAccess_Tags.cpp, DBAccess_TagCounts.cpp) ------------------
+    //
+    // Tag texts: store/TagText.h. Tag names are matched exactly, ignoring the
+    // case of ASCII letters (COLLATE NOCASE); when several rows match, the
+    // lowest idx wins. The dictionaries compare names upper-cased.
+
+    // Recounts a note's tags against its previous folder (-1 for a new note)
+    // and writes note.tagids; returns the stored form (null when nothing was
+    // to do for a note without tags). The caller puts it into note.tags.
+    QString updateTagsByNoteIdx(const Data_Note& note, int preFolderIdx);
+    // note.tagids; null when empty.
+    QString getTagIdsByNoteIdx(int noteIdx);
+    // Tag-info form of the note's tags ("%05d|name" pairs); null when empty.
+    QString getTagStrByNoteIdx(int noteIdx);
+    // The names of the note's tags; empty when it has none.
+    QStringList getTagsFromNote(int noteIdx);
+    // One more use of the name (a new row with count 1, or 0 with resetCount);
+    // the tag's idx, -1 on failure.
+    int addTag(const QString& name, bool resetCount);
+    int addTagByServer(const QString& name) { return addTag(name, true); }
+    // Without force: one use less (never below 0; the row stays). With force:
+    // the tag goes from taglist, foldertaglist and every note's tagids, and its
+    // note-service rows are marked deleted or removed. Run it in a transaction.
+    void deleteTag(const QString& name, bool forceDelete, bool fromServer = false);
+    // Per-folder uses of a tag name.
+    void addTagToFolder(const QString& name, int folderIdx);
+    void deleteFolderTag(const QString& name, int folderIdx);
+    // One use less of every tag of a deleted note (stored or tag-info form),
+    // in its folder too when folderIdx is not 0.
+    void deleteTagsByFolderIdx(int folderIdx, const QString& tagString);
+    // The tag list's rename; marks the note-service rows changed. False when
+    // the tag does not exist.
+    bool renameTagFromLocal(int tagIdx, const QString& newName);
+    // A stored tag text without that number (stored form).
+    static QString cutTagId(const QString& tags, int tagid);
+    // Notes (idx and tags only) whose tagids hold exactly this number.
+    QList<Data_Note> findNotesWithTagIdx(int tagIdx);
+    std::optional<Data_Tag> getTagIdx(const QString& name);
+    std::optional<Data_Tag> getTagFromIdx(int tagIdx);
+    // -1 when no row has the name.
+    int getTagIdFromName(const QString& name);
+    // Every taglist row, by name ignoring case.
+    QList<Data_Tag> getTagList();
+    // The list's tag filter: (name, count) pairs; folder 0 and -2 from
+    // taglist, others from that folder's rows; empty names left out.
+    QList<std::pair<QString, int>> getTagList(int folderIdx);
+    void resetTagDic();
+    // Dictionary lookups: the name (null when unknown); the number (0 when unknown).
+    QString getTagFromId(int tagIdx);
+    int getIdFromTag(const QString& name);
+    // Names joined by "," to tag-info form with number 00000 (names cleaned up).
+    QString getTagInfoStrFromTagsStr(const QString& names) const;
+    // Either tag form to names joined by "," (numbers without a name skipped).
+    QString getTagsStrFromTagInfoStr(const QString& tags);
+
+    // ---- Recent list (DBAccess_Recent.cpp) ------------------------------------
+    //
+    // Newest first; at most 21 entries of the counted kind (all entries, or
+    // the edited ones in edited-only mode): above 20 the oldest goes before a
+    // new one is added. Posts "RELOAD_RECENTLIST_EVENT" where noted.
+
+    static constexpr int kRecentListLimit = 20;
+    // Adds (or moves to the top) the entry of a note, event item (kind 2) or
+    // reminder item (kind 7, identifier in extratext3). Nothing for a note of
+    // a locked folder while a passcode is set. Posts the notice otherwise.
+    void addRecentNote(const Data_Note& note, bool isEdited, bool onlyShowEditedList);
+    void addRecentEvent(const QString& title, const QString& eventIdentifier, bool isEdited,
+                        bool onlyShowEditedList);
+    void addRecentReminder(const QString& title, const QString& calendarItemIdentifier, bool isEdited,
+                           bool onlyShowEditedList);
+    // Entries as notes (title, regdate, idx = noteidx, folderidx, notetype,
+    // extratext3 = identifier); entries of locked folders left out.
+    QList<Data_Note> getRecentNoteList(bool onlyEdited);
+    // Posts the notice when the statement succeeded.
+    bool removeRecentNote(int noteIdx);
+    bool removeRecentNoteNoEvent(int noteIdx);
+    // Nothing for an empty identifier.
+    bool removeRecentEventReminder(const QString& identifier);
+    bool deleteAllRecentNote();
+
+    // ---- Alarms, the badge and the Today counts (DBAccess_AlarmQueries.cpp,
+    //      DBAccess_BadgeQueries.cpp) --------------------------------------
+    //
+    // Kinds: to-dos (1) and anniversaries (3) only. A to-do due "some day" has
+    // the due date kSomeDayDue; it never counts. The badge limit L by
+    // OPT_BADGEMODE: 2 the start of today, 1 the start of the day after
+    // tomorrow, any other the start of tomorrow; to-dos due before L count in
+    // the badge (any status), anniversaries when due today. With a 4-character
+    // passcode, notes of locked folders are left out of the Today counts.
+
+    static constexpr double kSomeDayDue = 10000000000.0;
+
+    // Unchecked, dated to-dos and anniversaries with the alarm on that are due
+    // from the start of today to 90 days later, earliest first, at most 50.
+    // Items carry idx, title, duedate, notetype, nodate, checked, status and
+    // every alarm and repeat field (extratext3 only when not empty).
+    QList<Data_Note> getNoteListForAlarmFromNow();
+    // Unchecked, dated to-dos whose alarm repeats every day and whose due date
+    // is at or before the start of today, earliest first, at most 50.
+    QList<Data_Note> getNoteListForOverdueAlarm();
+    // idx -> idx of every unchecked to-do and anniversary with the alarm on,
+    // whatever its date: the notes that may own a scheduled alarm.
+    QHash<int, int> getAlarmNoteIdxList();
+
+    // The badge now: sets badgeOverdueCount to the stored items counted (see
+    // above), then asks for the reminders due before L (requestReminderCount
+    // kind 4), which adds them and posts "NOTI_LOADBADGEOVERDUENOTELIST" (4).
+    void requestOverdueCountIncludeToday();
+    int getBadgeOverdueCount() const;
+    // For the reminder count's completion: adds n to badgeOverdueCount.
+    void addBadgeOverdueCount(int n);
+
+    // The badge window: replaces arrayBadgeUpdate by stubs (idx, duedate) of
+    // the unchecked, dated items due from L to L + 7 days, earliest first, at
+    // most 50; then the Today folder's reminders due in that window are asked
+    // for (requestReminderByFolder, handler 2) when reminders take part, else
+    // the list is completed at once. Either way "NOTI_LOADBADGENOTELIST"
+    // follows (completeRequestBadgeNoteList).
+    void requestUpdateBadgeCount();
+    // arrayBadgeUpdate (a copy); nullopt before a request and after a release.
+    std::optional<QList<Data_Note>> getNoteListForBadgeUpdate();
+    // For the badge list's completion: appends items to arrayBadgeUpdate
+    // (creating it when absent), unsorted. Takes the store lock.
+    void appendBadgeUpdateItems(const QList<Data_Note>& items);
+    void releaseArrayBadgeUpdate();
+
+    // Status 1 refreshes the Today count (items due up to the end of today,
+    // overdue to-dos included), 2 the Tomorrow count, through
+    // requestReminderCount (kind 1 or 2), which posts "NOTI_CHANGE_TODAYCOUNT"
+    // with the status. Other values: nothing.
+    void requestNoteCountWithStatus(int status);
+    // The stored part of those counts, by the Today filter
+    // (OPT_TODAYCALFILTER): 0 without its to-do and anniversary bits;
+    // cancelled (-20) and on-hold (-15) to-dos never count. 0 for other values.
+    int getNoteCountWithStatus(int status);
+    // today_TodayCount for 1, today_TomorrowCount for 2, 0 for other values.
+    int getTodayCount(int status) const;
+    // For the reminder count's completion: stores the count of status 1 or 2.
+    void setTodayCount(int status, int count);
+
+private:
+    std::atomic<int> badgeOverdueCount_{0};
+    std::atomic<int> todayTodayCount_{0};
+    std::atomic<int> todayTomorrowCount_{0};
+    std::optional<QList<Data_Note>> arrayBadgeUpdate_;   // store lock
+
+public:
+    // ---- Note list query and sort (DBAccess_NoteList.cpp) -------------------
+    //
+    // Statements and clauses: store/NoteListQuery.h; orders: store/NoteSort.h.
+    // One list is current at a time (noteArray). Each request clears the
+    // previous one (cancelling its pending reminder fetch), reads the stored
+    // notes of the folder in the statement's order, merges the device's events
+    // at once and has its reminders fetched; the list is complete when
+    // "NOTI_LOADNOTELIST" (no object) is posted: at the end of the request, or
+    // on the reminder store's worker thread when the fetch completes. Merged
+    // lists are sorted by the comparator of the folder's order type.
+    //
+    // While a passcode lock is in force, the views spanning several folders
+    // (0 all notes, -2 Today, -3 calendar view) leave out notes of locked
+    // folders. The search word matches title or body as a substring (ASCII
+    // letters in any case); "%", "_" and quotes in it match themselves.
+
+    // status: Today tab (0 all, 1 today and overdue, 2 tomorrow, 3 later,
+    // 4 done/cancelled/on hold); filter: kind bits; selectedTag: a tag name
+    // (empty: none); begin/end: a picked day's window, both or neither.
+    void requestNoteListByFolderIdx(int folderIdx, int status, int filter, const QString& searchWord,
+                                    const QString& selectedTag, NoteDate beginDate, NoteDate endDate);
+    // The current list (a copy); nullopt when no item arrived since the last clear.
+    std::optional<QList<Data_Note>> getNoteList();
+    // Cancels the pending reminder fetch of the list and drops the list.
+    void clearNoteList();
+    // Appends items (nullopt or empty: none) to the list, sorts it by
+    // currentOrderType when asked, then posts "NOTI_LOADNOTELIST" after leaving
+    // the store lock, on the caller's thread. The reminder fetch's receiver.
+    void completeRequestNoteList(std::optional<QList<Data_Note>> items, bool needSort);
+    // The badge list's receiver: appends items to arrayBadgeUpdate (never
+    // sorted), then posts "NOTI_LOADBADGENOTELIST" after leaving the lock.
+    void completeRequestBadgeNoteList(std::optional<QList<Data_Note>> items);
+    // Order type of the last request: listorder, plus 5 when reversed.
+    int currentOrderType() const { return currentOrderType_.load(); }
+
+    // Full items (every column but the text and attachments) of a folder: 0
+    // and -1 every note. orderType 0-4, orderType2 reverses. A window
+    // [begin, end] selects as the list's picked day does. For folder 0 only:
+    // without showProtectedNoteForAllNote, notes of locked folders are left out
+    // while a passcode lock is in force; without showNotSyncNote, notes of
+    // folders that do not sync (or are not in the folder cache) are left out.
+    QList<Data_Note> getNoteListByFolderIdxFull(int folderIdx, int orderType, int orderType2, NoteDate beginDate,
+                                                NoteDate endDate, bool showProtectedNoteForAllNote,
+                                                bool showNotSyncNote);
+    // The note's text; the empty string (never null) without a row or text.
+    QString getNoteTextByIdx(int idx);
+    // Full items of the repeating to-dos and anniversaries (done or not) due
+    // before now + 12 hours, in no particular order.
+    QList<Data_Note> getNoteOfRepeatOpt();
+
+    // Adds the indexes the list and month queries lean on (no result changes).
+    // Run at open, after the upgrade; true when they are in place.
+    bool ensureNoteListIndexes();
+
+    // ---- Month calendar items (DBAccess_MonthItems.cpp) ---------------------
+    //
+    // A month page asks for the items of its folder in its window; they are
+    // collected in a CalendarDataObj (store/CalendarDataObj.h), every item
+    // filed under the day of the window's start and sorted (holidays,
+    // reminders, diary, anniversaries, events, to-dos, notes on equal key
+    // dates). "NOTI_LOADCALITEMS" with the page number announces the finished
+    // page, at once or on the reminder store's worker thread; the page then
+    // takes the container and removes it. Views 0, -2 and -3 span every
+    // folder and, while a passcode lock is in force, leave out notes of locked
+    // folders.
+
+    class CalendarDataObj;
+    using CalPageRef = std::shared_ptr<const CalendarDataObj>;
+    // Holiday items of a window [begin, end] (seconds); installed by the
+    // application (the holiday tables live apart from the store). Without
+    // one, pages have no holidays.
+    using HolidayLoader = std::function<QList<Data_Note>(double windowBegin, double windowEnd)>;
+    void setHolidayLoader(HolidayLoader loader);
+
+    // Starts loading a page: folder idx (virtual folders included), page
+    // number, first grid day 00:00:00 and the last second of the grid.
+    void requestCalItems(int folderIdx, int calendarViewIdx, double beginDate, double endDate);
+    // The reminder fetch's receiver: finishes the page with the reminders.
+    // When a newer request of the page is still waiting for its own fetch,
+    // these (stale) items are dropped and the newer fetch finishes the page; a
+    // completion that finds no page being filled changes nothing.
+    void completeRequestCalItems(std::optional<QList<Data_Note>> items, int calendarViewIdx);
+    // The page's finished container, or null. Safe on any thread.
+    CalPageRef getCalItemsByPageNumber(int calendarViewIdx);
+    void removeCalItemsByPageNumber(int calendarViewIdx);
+
+private:
+    void finishCalPage(const QList<Data_Note>& reminders, int calendarViewIdx);
+
+    std::optional<QList<Data_Note>> noteArray_;   // store lock
+    std::atomic<int> currentOrderType_{0};
+    QHash<int, std::shared_ptr<CalendarDataObj>> calItemsByCalPageKey_;       // store lock
+    QHash<int, std::shared_ptr<CalendarDataObj>> calItemsTempByCalPageKey_;   // store lock
+    QHash<int, int> calPendingFetches_;                                       // store lock
+    HolidayLoader holidayLoader_;                                             // store lock
+
+public:
     // ---- For the store's own implementation files -------------------------
 
     QRecursiveMutex& lock() { return mutex_; }
@@ -161,6 +907,51 @@ private:
     std::vector<std::function<void()>> afterCommit_;
     std::function<QString(const QString&)> upgradeFilter_;
     std::function<void(int)> upgradeObserver_;
+
+    // Folder cache (DBAccess_FolderCache.cpp); absent until first asked for.
+    bool folderCacheLoaded_ = false;
+    QList<FolderRef> folderArray_;
+    QList<int> keyArray_;
+    QHash<int, FolderRef> folderDict_;
+
+    // Tag dictionaries (DBAccess_Tags.cpp).
+    QHash<int, QString> tagDic_;
+    QHash<QString, int> tagIdNoCaseDic_;
+    bool tagDicLoaded_ = false;
+    void loadTagDicIfNeeded();
+
+    // Note deletion (DBAccess_NoteDelete.cpp): files and alarms of deleted
+    // notes waiting for the end of the caller's transaction.
+    struct DeletedNoteCleanup {
+        int idx = 0;
+        QStringList files;
+    };
+    QList<DeletedNoteCleanup> pendingNoteCleanup_;
+    std::function<void(int)> noteAlarmCanceller_;
+    std::function<bool(const Data_Note&)> deviceItemRemover_;
+
+    // Note internals (DBAccess_Notes.cpp, DBAccess_NoteDelete.cpp,
+    // DBAccess_NoteAttach.cpp, DBAccess_Tags.cpp); mutex_ held.
+    std::optional<Data_Note> insertNote(Data_Note& note, const QString& text, const QString& summarySource,
+                                        bool withSyncRows);
+    bool updateNote(Data_Note& note, bool withText, const QString& text, bool fromsync);
+    int noteCountOfFolder(int folderIdx);   // -1 when the count failed
+    bool writeFolderItemCount(int folderIdx, int count);
+    bool recountFolder(int folderIdx);
+    QString noteColumnText(const char* column, int idx, bool emptyIsNull);
+    bool writeNoteColumn(const char* column, const QString& value, bool writeNull, int idx, bool fromsync);
+    void markNoteChanged(int idx);
+    bool deleteStoredNoteRow(int idx, bool withSyncRows, QStringList* files);
+    void queueNoteCleanup(int idx, const QStringList& files);
+    bool removeDeviceItem(const Data_Note& item);
+    std::optional<Data_Tag> findTagRow(const QString& name);
+    void markSyncTagsDeleted(int tagIdx);
+
+    // Device calendar stores (DBAccess_Calendar.cpp, DBAccess_CalendarItems.cpp).
+    mutable QMutex calendarStoresMutex_;   // guards the two pointers
+    std::shared_ptr<CalendarStore::EventStore> eventStore_;
+    std::shared_ptr<CalendarStore::EventStore> reminderStore_;
+    quint64 lastFetchIdentifier_ = 0;     // note list's newest fetch; store lock
 };
 
 // The one store, created by the application shell after the settings are read.

@@ -28,7 +28,8 @@ bool DBUpdate(QString* errorText)
             *errorText = LocalizedString(QStringLiteral("0_03"));
         return false;
     }
-    return gDBAccess->runUpgrade(errorText);
+    // The list indexes only speed queries up; their absence never stops a start.
+    return gDBAccess->runUpgrade(errorText) && (gDBAccess->ensureNoteListIndexes(), true);
 }
 
 void destroySharedStore()

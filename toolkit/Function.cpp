@@ -9,9 +9,11 @@ Function* gFunction = nullptr;
 //  - FunctionAppearance: the font table, the shared colours, the locale flags
 //    and the selected-button image.
 // No family reads another's state while it is built, so this order gives the
-// same object as building the font table first. Observing the store's badge
-// notices belongs to the alarm scheduling and starts when that is attached.
+// same object as building the font table first.
+//  - FunctionAlarms: reads the dates family (built before it) and observes
+//    the store's badge notices from here on.
 Function::Function()
+    : FunctionAlarms(static_cast<const FunctionDates&>(*this))
 {
     // The footer's date texts follow this object's zone, which resetTimeZone moves.
     NoteInfoServices services = noteInfoServices();

@@ -3,11 +3,12 @@
 // class of its own in a folder of its own; Function joins them so that callers
 // reach every operation through the one instance, gFunction.
 
+#include "toolkit/alarms/FunctionAlarms.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/dates/FunctionDates.h"
 #include "toolkit/text/FunctionText.h"
 
-class Function : public FunctionDates, public FunctionText, public FunctionAppearance {
+class Function : public FunctionDates, public FunctionText, public FunctionAppearance, public FunctionAlarms {
 public:
     Function();
     ~Function();

@@ -1,4 +1,9 @@
+#include "app/AlarmAlerts.h"
 #include "app/AppOptions.h"
+#include "platform/notifications/LocalNotification.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
 #include "app/QuiloHDAppDelegate.h"
 #include "platform/defaults/UserDefaults.h"
 #include "shell/settingsblock/SettingsBlock.h"
@@ -72,4 +77,30 @@ TEST(AppStart, RefusesADatabaseItCannotUseAndLeavesItAlone)
     QFile f(db);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("this is not a database, but somebody's data"));
+}
+
+TEST(AlarmAlerts, FiredAlarmShowsAnAlertThatOpensItsNote)
+{
+    QWidget window;
+    window.resize(1024, 768);
+    AlarmAlerts alerts(&window);
+    int opened = -1;
+    alerts.setOpenNoteHandler([&](int idx) { opened = idx; });
+
+    LocalNotification n;
+    n.alertBody = QString::fromUtf8("장보기\n\nDue today");
+    n.userInfo.insert("todoEvent", "42");
+    alerts.alarmFired(n);
+
+    const auto boxes = window.findChildren<QMessageBox*>();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_EQ(boxes[0]->windowTitle(), QString::fromUtf8("장보기"));
+    EXPECT_TRUE(boxes[0]->text().contains("Due today"));
+    QAbstractButton* open = nullptr;
+    for (QAbstractButton* b : boxes[0]->buttons())
+        if (boxes[0]->buttonRole(b) == QMessageBox::AcceptRole)
+            open = b;
+    ASSERT_NE(open, nullptr);
+    open->click();
+    EXPECT_EQ(opened, 42);
 }

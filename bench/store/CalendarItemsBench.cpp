@@ -1,0 +1,172 @@
+// Device events as list items at a realistic size: 5,000 events in four
+// calendars, a third of them repeating, some with a moved occurrence, turned
+// into list items over the calendar view's 360-day window (360 days before
+// and after now) and over a month page.
+
+#include "platform/calendarstore/EventStore.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DataHome.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/secrets/SecretStore.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "store/DBAccess.h"
+#include "store/StoreStartup.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int kEvents = 5000;
+constexpr double kDay = 86400.0;
+// 2026-12-12 03:00 UTC; a fixed now keeps runs comparable.
+constexpr double kNow = 1797044400.0;
+
+QTemporaryDir& workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString stamp(double seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(qint64(seconds), QTimeZone::utc()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+}
+
+QString writeVdir()
+{
+    const QString r = workDir().filePath(QStringLiteral("Calendars"));
+    const char* names[] = {"work", "home", "family", "sports"};
+    for (const char* n : names) {
+        QDir().mkpath(r + QLatin1Char('/') + QLatin1String(n));
+        QFile f(r + QLatin1Char('/') + QLatin1String(n) + QStringLiteral("/displayname"));
+        f.open(QIODevice::WriteOnly);
+        f.write(n);
+    }
+    for (int i = 0; i < kEvents; ++i) {
+        const double start = kNow - 365 * kDay + double((i * 7919) % (730 * 96)) * 900.0;
+        QString rule;
+        switch (i % 12) {
+        case 0: case 1: rule = QStringLiteral("RRULE:FREQ=WEEKLY\n"); break;
+        case 2: rule = QStringLiteral("RRULE:FREQ=DAILY;COUNT=30\n"); break;
+        case 3: rule = QStringLiteral("RRULE:FREQ=MONTHLY;INTERVAL=1\n"); break;
+        case 4: rule = QStringLiteral("RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,TH\n"); break;
+        case 5: rule = QStringLiteral("RRULE:FREQ=YEARLY\n"); break;
+        default: break;
+        }
+        const QString uid = QStringLiteral("bench-%1@example.com").arg(i);
+        QString text = QStringLiteral("BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//bench//EN\nBEGIN:VEVENT\n"
+                                      "UID:%1\nDTSTAMP:%2\nDTSTART:%3\nDTEND:%4\nSUMMARY:일정 %5\n"
+                                      "DESCRIPTION:회의 자료를 미리 읽어 오세요. 장소는 본관 3층입니다.\n%6END:VEVENT\n")
+                           .arg(uid, stamp(kNow), stamp(start), stamp(start + 3600), QString::number(i), rule);
+        if (i % 12 == 0) {
+            text += QStringLiteral("BEGIN:VEVENT\nUID:%1\nDTSTAMP:%2\nRECURRENCE-ID:%3\nDTSTART:%4\n"
+                                   "DTEND:%5\nSUMMARY:옮긴 일정 %6\nEND:VEVENT\n")
+                        .arg(uid, stamp(kNow), stamp(start + 14 * kDay), stamp(start + 15 * kDay),
+                             stamp(start + 15 * kDay + 3600), QString::number(i));
+        }
+        text += QStringLiteral("END:VCALENDAR\n");
+        QFile f(r + QLatin1Char('/') + QLatin1String(names[i % 4]) + QLatin1Char('/') + uid + QStringLiteral(".ics"));
+        f.open(QIODevice::WriteOnly);
+        f.write(text.toUtf8());
+    }
+    return r;
+}
+
+// The store with its access flow done, once per process.
+DBAccess* store()
+{
+    static DBAccess* db = [] {
+        UserDefaults::standard().setString(QString::fromLatin1(CalendarStore::EventStore::kRootKey), writeVdir());
+        QString error;
+        if (!createSharedStore(&error) || !DBUpdate(&error))
+            return static_cast<DBAccess*>(nullptr);
+        gSettings.OPT_CALFILTER |= 0x10000;   // events shown in the views spanning all folders
+        QSemaphore done;
+        int owner = 0;
+        NotificationCenter::defaultCenter().addObserver(&owner, QStringLiteral("NOTI_INITEVENTANDREMINDER"),
+                                                        [&](const Notification&) { done.release(); });
+        gDBAccess->requestInitEventAndReminder();
+        done.acquire();
+        NotificationCenter::defaultCenter().removeObserver(&owner);
+        return gDBAccess;
+    }();
+    return db;
+}
+
+void BM_CalendarViewItemsIn360DayWindow(benchmark::State& state)
+{
+    DBAccess* db = store();
+    if (!db) {
+        state.SkipWithError("store did not open");
+        return;
+    }
+    const auto view = db->getRootFolder(-3);
+    qsizetype items = 0;
+    for (auto _ : state) {
+        auto found = db->getEventByFolder(view, std::nullopt, std::nullopt, 0, QString());
+        items = found ? found->size() : 0;
+        benchmark::DoNotOptimize(items);
+    }
+    state.counters["items"] = double(items);
+}
+BENCHMARK(BM_CalendarViewItemsIn360DayWindow)->Unit(benchmark::kMillisecond);
+
+void BM_ListItemsWithSearch(benchmark::State& state)
+{
+    DBAccess* db = store();
+    if (!db) {
+        state.SkipWithError("store did not open");
+        return;
+    }
+    const auto all = db->getRootFolder(0);
+    qsizetype items = 0;
+    for (auto _ : state) {
+        auto found = db->getEventByFolder(all, std::nullopt, std::nullopt, 1, QStringLiteral("옮긴"));
+        items = found ? found->size() : 0;
+        benchmark::DoNotOptimize(items);
+    }
+    state.counters["items"] = double(items);
+}
+BENCHMARK(BM_ListItemsWithSearch)->Unit(benchmark::kMillisecond);
+
+void BM_MonthPageItems(benchmark::State& state)
+{
+    DBAccess* db = store();
+    if (!db) {
+        state.SkipWithError("store did not open");
+        return;
+    }
+    const auto view = db->getRootFolder(-3);
+    qsizetype items = 0;
+    for (auto _ : state) {
+        auto found = db->getEventByFolder(view, kNow - 7 * kDay, kNow + 35 * kDay, 0, QString());
+        items = found ? found->size() : 0;
+        benchmark::DoNotOptimize(items);
+    }
+    state.counters["items"] = double(items);
+}
+BENCHMARK(BM_MonthPageItems)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    DataHome::init(workDir().filePath(QStringLiteral("home")));
+    SecretStore::setShared(std::make_shared<MemorySecretStore>());
+    UserDefaults::standard().open();
+    Clock::setFixed(kNow);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    destroySharedStore();
+    return 0;
+}

@@ -1,0 +1,359 @@
+// The note list and month page at 100,000 notes (mixed kinds, 200 folders,
+// 1,000 tags) plus 5,000 device events, each beside its floor: the bare SQL
+// of the same statement stepped through the SQLite C API, every column read.
+//
+//   Floor_<name>  the statement alone
+//   <name>        the store's request, up to its notice (items built, events
+//                 merged and sorted where the view merges them)
+
+#include "platform/calendarstore/EventStore.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DataHome.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/secrets/SecretStore.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "store/CalendarDataObj.h"
+#include "store/DBAccess.h"
+#include "store/NoteListQuery.h"
+#include "store/holidays/Holidays.h"
+#include "toolkit/Function.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSemaphore>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int kNotes = 100000;
+constexpr int kFolders = 200;
+constexpr int kTags = 1000;
+constexpr int kEvents = 5000;
+constexpr int kOneFolder = 57;
+const char* const kSearchWord = "99";
+
+QTemporaryDir& workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+double now() { return Clock::now(); }
+double todayBegin() { return gFunction->getDayBegin(now()); }
+
+const char* const kWords[] = {"meeting", "garden", "invoice", "harbor",   "lesson", "travel", "budget",
+                              "recipe",  "project", "doctor", "birthday", "review", "plan",   "한글",
+                              "메모",    "회의",    "장보기", "100%",     "it's",   "a_b"};
+
+void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// Folders, tags and notes straight into the file.
+void fillNotes(sqlite3* db)
+{
+    std::mt19937 rng(20260609);
+    auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    exec(db, "BEGIN");
+    exec(db, "DELETE FROM note");
+    exec(db, "DELETE FROM notefolder");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO notefolder (idx, title, regdate, orderidx, iconidx, theme, themetype, fontidx, "
+                       "fontsize, bgidx, listviewmode, listorder, listorder2, lock, sync, type, itemcount, desc, "
+                       "calfilter) VALUES (?, ?, 0, ?, 0, 0, 0, 0, 16, 0, 0, ?, 0, ?, 1, ?, 0, '', 1052945)",
+                       -1, &st, nullptr);
+    for (int f = 1; f <= kFolders; ++f) {
+        const std::string title = "Folder " + std::to_string(f);
+        sqlite3_bind_int(st, 1, f);
+        sqlite3_bind_text(st, 2, title.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 3, f);
+        sqlite3_bind_int(st, 4, f % 5);
+        sqlite3_bind_int(st, 5, f % 40 == 0 ? 1 : 0);
+        sqlite3_bind_int(st, 6, f % 4);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+
+    sqlite3_prepare_v2(db, "INSERT INTO taglist (idx, tag, notecount) VALUES (?, ?, 0)", -1, &st, nullptr);
+    for (int t = 1; t <= kTags; ++t) {
+        const std::string name = "tag" + std::to_string(t);
+        sqlite3_bind_int(st, 1, t);
+        sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO note (title, folderidx, regdate, text, summary, fontidx, fontsize, bgidx, "
+                       "settitle, createdate, duedate, notetype, priority, checked, nodate, editlock, html, "
+                       "repeatmode, alarm, alarmvalunit, alarmvalcount, status, extraint1, extraint2, tagids) "
+                       "VALUES (?, ?, ?, ?, ?, 0, 16, 0, 0, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?, 1, 0, ?, 0, 0, ?)",
+                       -1, &st, nullptr);
+    const double t0 = todayBegin();
+    const int kinds[] = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 3, 3, 4, 4, 4};   // 1/3 notes, 1/3 to-dos ...
+    for (int i = 0; i < kNotes; ++i) {
+        const int kind = kinds[pick(15)];
+        std::string title = std::string(kWords[pick(20)]) + " " + kWords[pick(20)] + " " + std::to_string(i);
+        std::string text = title;
+        for (int w = 0; w < 30 + pick(30); ++w)
+            text += std::string(" ") + kWords[pick(20)];
+        const double created = t0 - 86400.0 * 1000 + pick(86400 * 1000);
+        const double reg = created + pick(86400 * 30);
+        double due = 0;
+        int nodate = 1;
+        if (kind == 1 || kind == 3) {
+            nodate = pick(10) == 0 ? 1 : 0;
+            due = pick(20) == 0 ? 10000000000.0 : t0 + 86400.0 * (pick(730) - 365) + 3600.0 * pick(24);
+            if (kind == 3)
+                due = t0 + 86400.0 * (pick(730) - 365);
+        }
+        std::string tags;
+        if (pick(10) < 3) {
+            const int n = 1 + pick(3);
+            for (int k = 0; k < n; ++k) {
+                char buf[16];
+                snprintf(buf, sizeof buf, k + 1 < n ? "%05d||" : "%05d|", 1 + pick(kTags));
+                tags += buf;
+            }
+        }
+        const int statuses[] = {0, 0, 0, 0, -5, -15, -20};
+        sqlite3_bind_text(st, 1, title.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, pick(kFolders + 1));   // 0: no folder
+        sqlite3_bind_double(st, 3, reg);
+        sqlite3_bind_text(st, 4, text.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 5, text.c_str(), 90, SQLITE_TRANSIENT);
+        sqlite3_bind_double(st, 6, created);
+        sqlite3_bind_double(st, 7, due);
+        sqlite3_bind_int(st, 8, kind);
+        sqlite3_bind_int(st, 9, pick(3) * 2 + 1);
+        sqlite3_bind_int(st, 10, kind == 1 && pick(3) == 0 ? 1 : 0);
+        sqlite3_bind_int(st, 11, nodate);
+        sqlite3_bind_int(st, 12, kind == 1 || kind == 3 ? 1 : 0);
+        sqlite3_bind_int(st, 13, kind == 1 ? statuses[pick(7)] : 0);
+        sqlite3_bind_text(st, 14, tags.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    exec(db, "COMMIT");
+}
+
+// 5,000 events over two years around today in one device calendar.
+void writeEvents(const QString& root)
+{
+    const QString folder = root + QStringLiteral("/work");
+    QDir().mkpath(folder);
+    QFile name(folder + QStringLiteral("/displayname"));
+    if (name.open(QIODevice::WriteOnly))
+        name.write("Work");
+    std::mt19937 rng(7);
+    const QDateTime base = QDateTime::fromSecsSinceEpoch(qint64(todayBegin())).addDays(-365);
+    for (int i = 0; i < kEvents; ++i) {
+        const QDateTime start = base.addDays(int(rng() % 730)).addSecs(3600 * (8 + int(rng() % 10)));
+        const QDateTime end = start.addSecs(3600);
+        QFile f(folder + QStringLiteral("/ev%1.ics").arg(i));
+        if (!f.open(QIODevice::WriteOnly))
+            continue;
+        const QString body =
+            QStringLiteral("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Bench//EN\r\nBEGIN:VEVENT\r\nUID:ev%1\r\n"
+                           "DTSTAMP:20260101T000000Z\r\nDTSTART:%2\r\nDTEND:%3\r\nSUMMARY:%4 event %1\r\n"
+                           "END:VEVENT\r\nEND:VCALENDAR\r\n")
+                .arg(i)
+                .arg(start.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")),
+                     end.toUTC().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'")),
+                     QString::fromUtf8(kWords[i % 20]));
+        f.write(body.toUtf8());
+    }
+}
+
+std::unique_ptr<DBAccess> g_store;
+
+bool setUp()
+{
+    DataHome::init(workDir().filePath(QStringLiteral("home")));
+    QDir().mkpath(DataHome::quiloFolder());
+    SecretStore::setShared(std::make_shared<MemorySecretStore>());
+    UserDefaults::standard().open();
+    gFunction = new Function();
+    Clock::setFixed(double(QDateTime(QDate(2026, 6, 9), QTime(10, 0)).toSecsSinceEpoch()));
+
+    const QString root = workDir().filePath(QStringLiteral("calendars"));
+    writeEvents(root);
+    UserDefaults::standard().setString(QString::fromLatin1(CalendarStore::EventStore::kRootKey), root);
+
+    QString error;
+    g_store = DBAccess::create(&error);
+    if (!g_store || !g_store->runUpgrade(&error)) {
+        fprintf(stderr, "store: %s\n", qPrintable(error));
+        return false;
+    }
+    gDBAccess = g_store.get();
+    fillNotes(g_store->handle());
+    g_store->ensureNoteListIndexes();
+    g_store->reloadFolderList();
+    g_store->resetTagDic();
+    g_store->setHolidayLoader([](double b, double e) { return Holidays::loadHoliday(*gFunction, b, e); });
+
+    QSemaphore granted;
+    NotificationCenter::defaultCenter().addObserver(&granted, QStringLiteral("NOTI_INITEVENTANDREMINDER"),
+                                                    [&granted](const Notification&) { granted.release(); });
+    g_store->requestInitEventAndReminder();
+    granted.tryAcquire(1, 60000);
+    NotificationCenter::defaultCenter().removeObserver(&granted);
+
+    // Views as a user leaves them: all notes by change date (the default kinds,
+    // holidays on, no device items), Today by kind and due date with events;
+    // no reminder lists in this data. The month page adds the events.
+    gSettings.OPT_CALFILTER = 0x101111;
+    gSettings.OPT_TODAYCALFILTER = 0x111111;
+    gSettings.OPT_LISTORDER = 0;
+    gSettings.OPT_TODAYLISTORDER = 3;
+    gSettings.OPT_PASSCODELOCK = QStringLiteral("1234");
+    return true;
+}
+
+// ---- The floor ------------------------------------------------------------------------
+
+int floorRows(const NoteListQuery::Statement& statement)
+{
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = statement.sql.toUtf8();
+    sqlite3_prepare_v2(g_store->handle(), sql.constData(), -1, &st, nullptr);
+    QList<QByteArray> binds;
+    for (int i = 0; i < statement.binds.size(); ++i) {
+        binds << statement.binds.at(i).toUtf8();
+        sqlite3_bind_text(st, i + 1, binds.last().constData(), -1, SQLITE_STATIC);
+    }
+    int rows = 0;
+    const int columns = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            if (sqlite3_column_type(st, c) == SQLITE_TEXT)
+                benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+            else
+                benchmark::DoNotOptimize(sqlite3_column_double(st, c));
+        }
+        ++rows;
+    }
+    sqlite3_finalize(st);
+    return rows;
+}
+
+NoteListQuery::ListRequest requestFor(int folderIdx, int tab, int filter, const QString& search = {})
+{
+    const DBAccess::FolderRef f = g_store->getFolderWithIdx(folderIdx);
+    NoteListQuery::ListRequest r;
+    r.folderIdx = folderIdx;
+    r.tab = tab;
+    r.filter = filter;
+    r.listviewmode = f->listviewmode();
+    r.listorder = f->listorder();
+    r.listorder2 = f->listorder2();
+    r.searchWord = search;
+    r.todayBegin = todayBegin();
+    return r;
+}
+
+void runFloor(benchmark::State& state, const NoteListQuery::Statement& statement)
+{
+    int rows = 0;
+    for (auto _ : state)
+        rows = floorRows(statement);
+    state.counters["rows"] = rows;
+}
+
+// ---- The store ------------------------------------------------------------------------
+
+void runList(benchmark::State& state, int folderIdx, int tab, int filter, const QString& search = {})
+{
+    int items = 0;
+    for (auto _ : state) {
+        g_store->requestNoteListByFolderIdx(folderIdx, tab, filter, search, {}, {}, {});
+        items = int(g_store->getNoteList().value_or(QList<Data_Note>()).size());
+    }
+    state.counters["items"] = items;
+}
+
+void BM_AllNotes(benchmark::State& s) { runList(s, 0, 0, gSettings.OPT_CALFILTER); }
+void BM_Floor_AllNotes(benchmark::State& s)
+{
+    runFloor(s, *NoteListQuery::listStatement(requestFor(0, 0, gSettings.OPT_CALFILTER)));
+}
+void BM_OneFolder(benchmark::State& s) { runList(s, kOneFolder, 0, 1052945); }
+void BM_Floor_OneFolder(benchmark::State& s)
+{
+    runFloor(s, *NoteListQuery::listStatement(requestFor(kOneFolder, 0, 1052945)));
+}
+void BM_TodayTab(benchmark::State& s) { runList(s, -2, 1, gSettings.OPT_TODAYCALFILTER); }
+void BM_Floor_TodayTab(benchmark::State& s)
+{
+    runFloor(s, *NoteListQuery::listStatement(requestFor(-2, 1, gSettings.OPT_TODAYCALFILTER)));
+}
+void BM_SearchKeystroke(benchmark::State& s)
+{
+    runList(s, 0, 0, gSettings.OPT_CALFILTER, QString::fromLatin1(kSearchWord));
+}
+void BM_Floor_SearchKeystroke(benchmark::State& s)
+{
+    runFloor(s, *NoteListQuery::listStatement(
+                    requestFor(0, 0, gSettings.OPT_CALFILTER, QString::fromLatin1(kSearchWord))));
+}
+
+double pageBegin() { return double(QDateTime(QDate(2026, 5, 31), QTime(0, 0)).toSecsSinceEpoch()); }
+double pageEnd() { return pageBegin() + 42 * 86400 - 1; }
+
+constexpr int kMonthFilter = 0x101111 | 0x10000;
+
+void BM_MonthPage(benchmark::State& state)
+{
+    gSettings.OPT_CALFILTER = kMonthFilter;
+    int items = 0;
+    for (auto _ : state) {
+        g_store->requestCalItems(0, 1, pageBegin(), pageEnd());
+        const DBAccess::CalPageRef page = g_store->getCalItemsByPageNumber(1);
+        items = page ? int(page->objectForDate(pageBegin())->size()) : 0;
+        g_store->removeCalItemsByPageNumber(1);
+    }
+    gSettings.OPT_CALFILTER = 0x101111;
+    state.counters["items"] = items;
+}
+void BM_Floor_MonthPage(benchmark::State& s)
+{
+    runFloor(s, *NoteListQuery::monthStatement(0, kMonthFilter, pageBegin(), pageEnd()));
+}
+
+BENCHMARK(BM_Floor_AllNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AllNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_OneFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_TodayTab)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TodayTab)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_SearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_MonthPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MonthPage)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (!setUp())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_store.reset();
+    gDBAccess = nullptr;
+    return 0;
+}

@@ -1,0 +1,144 @@
+// Note writes at realistic sizes: 100,000 notes inserted in one bulk change
+// (spread over 100 folders, every tenth with a tag, two sync accounts), and
+// saving one note with five tags in a store of 100,000 notes and 1,000 tags.
+
+#include "platform/core/DataHome.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/secrets/SecretStore.h"
+#include "store/DBAccess.h"
+#include "store/StoreStartup.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int kNotes = 100000;
+constexpr int kFolders = 100;
+constexpr int kTags = 1000;
+
+QTemporaryDir& workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString homeDb() { return DataHome::quiloFolder() + QStringLiteral("/notebase.db"); }
+
+// A started store on a fresh template database with the folders and accounts.
+bool freshStore()
+{
+    destroySharedStore();
+    QFile::remove(homeDb());
+    QString error;
+    if (!createSharedStore(&error) || !DBUpdate(&error))
+        return false;
+    gDBAccess->ensureNoteIndexes();
+    gDBAccess->setNoteAlarmCanceller([](int) {});
+    gDBAccess->beginTransaction();
+    for (int f = 1; f <= kFolders; ++f) {
+        gDBAccess->exec(QStringLiteral("INSERT INTO notefolder (idx, title, orderidx, itemcount, lock, sync, type) "
+                                       "VALUES (%1, 'Folder %1', %1, 0, 0, 1, 0)").arg(f + 100));
+    }
+    gDBAccess->endTransaction();
+    for (int site : {1, 2}) {
+        Data_SyncUser user;
+        user.setUsername(QStringLiteral("user%1").arg(site));
+        user.setSyncsite(site);
+        gDBAccess->insertSyncUser(user);
+    }
+    return true;
+}
+
+Data_Note noteNumber(int i)
+{
+    Data_Note note;
+    note.setNoteType(i % 7 == 0 ? 1 : 0);
+    note.setFolderidx(101 + i % kFolders);
+    note.setTitle(QStringLiteral("Note number %1").arg(i));
+    note.setRegdate(1.7e9 + i);
+    if (i % 10 == 0)
+        note.setTags(QStringLiteral("00000|tag%1").arg(i % kTags));
+    return note;
+}
+
+void insertAll(int count)
+{
+    gDBAccess->beginTransaction();
+    const QString text = QString(300, QLatin1Char('x'));
+    for (int i = 0; i < count; ++i) {
+        Data_Note note = noteNumber(i);
+        gDBAccess->insertNoteWithNoteData(note, text, text);
+    }
+    gDBAccess->endTransaction();
+}
+
+void BM_Insert100000NotesInOneBulkChange(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!freshStore()) {
+            state.SkipWithError("no store");
+            break;
+        }
+        state.ResumeTiming();
+        insertAll(kNotes);
+    }
+    state.counters["notes"] = kNotes;
+    state.counters["notes/s"] = benchmark::Counter(kNotes, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_Insert100000NotesInOneBulkChange)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SaveNoteWithFiveTags(benchmark::State& state)
+{
+    if (!freshStore()) {
+        state.SkipWithError("no store");
+        return;
+    }
+    insertAll(kNotes);
+    // 1,000 tags in all (the inserts made them from the every-tenth tags).
+    gDBAccess->beginTransaction();
+    for (int t = 0; t < kTags; ++t)
+        gDBAccess->addTag(QStringLiteral("tag%1").arg(t), true);
+    gDBAccess->endTransaction();
+
+    std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(kNotes / 2);
+    if (!note) {
+        state.SkipWithError("no note");
+        return;
+    }
+    int round = 0;
+    for (auto _ : state) {
+        // Alternate two sets of five tags so that every save really changes them.
+        const int base = (round++ % 2) * 5;
+        QStringList pairs;
+        for (int t = 0; t < 5; ++t)
+            pairs << QStringLiteral("00000|tag%1").arg(base + t * 97);
+        note->setTags(pairs.join(QLatin1Char('|')));
+        gDBAccess->updateNoteWithNoteDataAndText(*note, QStringLiteral("edited text"), QStringLiteral("edited text"),
+                                                 false);
+    }
+    state.counters["notes"] = kNotes;
+    state.counters["tags"] = kTags;
+}
+BENCHMARK(BM_SaveNoteWithFiveTags)->Unit(benchmark::kMicrosecond)->Iterations(200);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    DataHome::init(workDir().filePath(QStringLiteral("home")));
+    QDir().mkpath(DataHome::quiloFolder());
+    SecretStore::setShared(std::make_shared<MemorySecretStore>());
+    UserDefaults::standard().open();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    destroySharedStore();
+    return 0;
+}

@@ -1,0 +1,457 @@
+// The device calendar and reminder stores beside the note store: the access
+// flow, the mirror folders of calendars (-3) and reminder lists (-4), the
+// per-folder hide list, the calendar or list new items go to, lookups and
+// colours.
+
+#include "store/DBAccess.h"
+
+#include "platform/calendarstore/EventStore.h"
+#include "platform/core/NotificationCenter.h"
+#include "store/CalendarMirrorSupport.h"
+#include "store/DBStatement.h"
+#include "toolkit/Function.h"
+
+#include <QMutexLocker>
+#include <cmath>
+
+using CalendarStore::CalendarInfo;
+using CalendarStore::EntityType;
+using CalendarStore::EventStore;
+using namespace CalendarMirror;
+
+namespace CalendarMirror {
+
+const FunctionDates& dates()
+{
+    if (gFunction)
+        return *gFunction;
+    static const FunctionDates fallback;
+    return fallback;
+}
+
+QString cleanTitle(const QString& title)
+{
+    if (gFunction)
+        return gFunction->cleanupStringForTitle(title);
+    static const FunctionText text;
+    return text.cleanupStringForTitle(title);
+}
+
+QList<CalendarInfo> withoutHidden(const QList<CalendarInfo>& all, const QStringList& hidden)
+{
+    QList<CalendarInfo> out;
+    out.reserve(all.size());
+    for (const CalendarInfo& c : all) {
+        if (!hidden.contains(c.calendarIdentifier))
+            out.append(c);
+    }
+    return out;
+}
+
+std::optional<CalendarInfo> findCalendar(const QList<CalendarInfo>& all, const QString& identifier)
+{
+    if (identifier.isEmpty())
+        return std::nullopt;
+    for (const CalendarInfo& c : all) {
+        if (c.calendarIdentifier == identifier)
+            return c;
+    }
+    return std::nullopt;
+}
+
+QStringList identifiersOf(const QList<CalendarInfo>& calendars)
+{
+    QStringList ids;
+    ids.reserve(calendars.size());
+    for (const CalendarInfo& c : calendars)
+        ids.append(c.calendarIdentifier);
+    return ids;
+}
+
+} // namespace CalendarMirror
+
+namespace {
+
+struct MirrorKind {
+    int type;
+    EntityType entity;
+    int icon;
+    int theme;
+};
+
+const MirrorKind kCalendarMirror{kCalendarMirrorType, EntityType::Event, 61, 0};
+const MirrorKind kReminderMirror{kReminderMirrorType, EntityType::Reminder, 25, 1};
+
+QString mirrorIdentifier(const Data_Folder& f, int type)
+{
+    return type == kCalendarMirrorType ? f.defaultCalendar() : f.defaultReminderList();
+}
+
+} // namespace
+
+// ---- Access flow --------------------------------------------------------------
+
+void DBAccess::requestInitEventAndReminder()
+{
+    initEvent();
+}
+
+void DBAccess::initEvent()
+{
+    calendarGrant_.store(0);
+    reminderGrant_.store(0);
+    auto store = std::make_shared<EventStore>();
+    {
+        QMutexLocker guard(&calendarStoresMutex_);
+        eventStore_ = store;
+    }
+    // The toolkit's folder pictures colour bound folders by their calendar.
+    if (gFunction) {
+        gFunction->calendarColorLookup = [](const QString& calId) {
+            return gDBAccess ? gDBAccess->getCalColor(calId) : grayColor();
+        };
+    }
+    // The store object outlives its event store (a member), so the completion
+    // may use this; it runs on the store's worker thread.
+    store->requestAccessToEntityType(EntityType::Event, [this](bool granted, const QString&) {
+        if (granted) {
+            if (auto s = getEventStore())
+                s->reset();
+            calendarGrant_.store(1);
+            refreshEventSource();
+            addCalendarFolder();
+        } else {
+            calendarGrant_.store(-1);
+        }
+        initReminder();
+    });
+}
+
+void DBAccess::initReminder()
+{
+    auto store = std::make_shared<EventStore>();
+    {
+        QMutexLocker guard(&calendarStoresMutex_);
+        reminderStore_ = store;
+    }
+    store->requestAccessToEntityType(EntityType::Reminder, [this](bool granted, const QString&) {
+        if (granted) {
+            if (auto s = getReminderStore())
+                s->reset();
+            reminderGrant_.store(1);
+            refreshReminderSource();
+            addReminderFolder();
+        } else {
+            reminderGrant_.store(-1);
+        }
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_INITEVENTANDREMINDER"));
+    });
+}
+
+std::shared_ptr<EventStore> DBAccess::getEventStore() const
+{
+    QMutexLocker guard(&calendarStoresMutex_);
+    return eventStore_;
+}
+
+std::shared_ptr<EventStore> DBAccess::getReminderStore() const
+{
+    QMutexLocker guard(&calendarStoresMutex_);
+    return reminderStore_;
+}
+
+void DBAccess::refreshEventSource()
+{
+    if (calendarGrant() != 1)
+        return;
+    if (auto s = getEventStore())
+        s->refreshSourcesIfNecessary();
+}
+
+void DBAccess::refreshReminderSource()
+{
+    if (reminderGrant() != 1)
+        return;
+    if (auto s = getReminderStore())
+        s->refreshSourcesIfNecessary();
+}
+
+// ---- Mirror folders -----------------------------------------------------------
+
+namespace {
+
+// Brings the mirrors of one kind in step with the device's calendars of that
+// kind. Runs under the store lock.
+void syncMirrors(DBAccess& db, const MirrorKind& kind, int grant, const std::shared_ptr<EventStore>& store)
+{
+    const QList<DBAccess::FolderRef> mirrors = db.loadFolderListForCalManagement(kind.type);
+    if (grant != 1 || !store)
+        return;
+    const QList<CalendarInfo> calendars = store->calendarsForEntityType(kind.entity);
+
+    bool changed = false;
+    for (const CalendarInfo& cal : calendars) {
+        DBAccess::FolderRef mirror;
+        for (const DBAccess::FolderRef& m : mirrors) {
+            if (mirrorIdentifier(*m, kind.type) == cal.calendarIdentifier) {
+                mirror = m;
+                break;
+            }
+        }
+        if (mirror) {
+            const QString title = cleanTitle(cal.title);
+            if (mirror->title() == title)
+                continue;
+            DBAccess::FolderRef fresh = db.getFolderWithIdx(mirror->idx());
+            if (!fresh)
+                continue;
+            fresh->setTitle(title);
+            db.updateFolderWithFolderData(*fresh);
+            changed = true;
+        } else {
+            const bool isCalendar = kind.type == kCalendarMirrorType;
+            db.insertFolderWithTitle(cal.title, isCalendar ? cal.calendarIdentifier : QString(),
+                                     isCalendar ? QString() : cal.calendarIdentifier, kind.icon, kind.theme,
+                                     /*lock*/ false, /*fontIdx*/ 0, /*fontSize*/ 14, /*bgIdx*/ 0,
+                                     /*listViewMode*/ 2, /*listOrder*/ 0, /*listOrder2*/ 0, /*sync*/ false,
+                                     kind.type, /*themetype*/ 0, /*filter: hidden*/ 0);
+            changed = true;
+        }
+    }
+    for (const DBAccess::FolderRef& m : mirrors) {
+        if (!findCalendar(calendars, mirrorIdentifier(*m, kind.type))) {
+            db.deleteCalendarFolder(m.get());
+            changed = true;
+        }
+    }
+    if (changed)
+        db.reloadFolderList();
+}
+
+} // namespace
+
+void DBAccess::addCalendarFolder()
+{
+    QMutexLocker lock(&mutex_);
+    syncMirrors(*this, kCalendarMirror, calendarGrant(), getEventStore());
+}
+
+void DBAccess::addReminderFolder()
+{
+    QMutexLocker lock(&mutex_);
+    syncMirrors(*this, kReminderMirror, reminderGrant(), getReminderStore());
+}
+
+QList<DBAccess::FolderRef> DBAccess::loadFolderListForCalManagement(int type)
+{
+    QList<FolderRef> out;
+    QMutexLocker lock(&mutex_);
+    DBStatement st(db_, QStringLiteral("SELECT idx,title,type,defaultcalendar,defaultreminderlist,itemcount,calfilter "
+                                       "FROM notefolder WHERE type=?"));
+    if (!st.isValid())
+        return out;
+    st.bindInt(1, type);
+    while (st.next()) {
+        auto f = std::make_shared<Data_Folder>();
+        f->setIdx(st.intNamed("idx"));
+        f->setTitle(st.textNamed("title"));
+        f->setType(st.intNamed("type"));
+        f->setDefaultCalendar(st.textNamed("defaultcalendar"));
+        f->setDefaultReminderList(st.textNamed("defaultreminderlist"));
+        f->setItemcount(st.intNamed("itemcount"));
+        f->setFilter(st.intNamed("calfilter"));
+        if (type == kCalendarMirrorType)
+            f->setCalColor(getCalColor(f->defaultCalendar()));
+        else if (type == kReminderMirrorType)
+            f->setCalColor(getCalColor(f->defaultReminderList()));
+        out.append(f);
+    }
+    return out;
+}
+
+QColor DBAccess::getCalColor(const QString& calId) const
+{
+    if (calendarGrant() != 1 || calId.isEmpty())
+        return grayColor();
+    // The event store answers for reminder lists too once reminders are granted.
+    if (auto store = getEventStore()) {
+        if (auto cal = store->calendarWithIdentifier(calId))
+            return colorOf(*cal);
+    }
+    return grayColor();
+}
+
+// ---- Hide list ----------------------------------------------------------------
+
+QStringList DBAccess::getCalHide(int folderIdx)
+{
+    QStringList out;
+    QMutexLocker lock(&mutex_);
+    DBStatement st(db_, QStringLiteral("SELECT calid FROM calhidelist WHERE folderidx=?"));
+    if (!st.isValid())
+        return out;
+    st.bindInt(1, folderIdx);
+    while (st.next())
+        out.append(st.columnText(0));
+    return out;
+}
+
+bool DBAccess::addCalHide(int folderIdx, const QString& calId)
+{
+    if (calId.isEmpty())
+        return false;
+    QMutexLocker lock(&mutex_);
+    DBStatement st(db_, QStringLiteral("INSERT INTO calhidelist (folderidx, calid) VALUES (?,?)"));
+    if (!st.isValid())
+        return false;
+    st.bindInt(1, folderIdx).bindText(2, calId);
+    return st.run();
+}
+
+void DBAccess::deleteCalHide(int folderIdx, const QString& calId)
+{
+    QMutexLocker lock(&mutex_);
+    DBStatement st(db_, QStringLiteral("DELETE FROM calhidelist WHERE folderidx=? AND calid=?"));
+    if (!st.isValid())
+        return;
+    st.bindInt(1, folderIdx).bindText(2, calId);
+    st.run();
+}
+
+void DBAccess::deleteCalAllHide(int folderIdx)
+{
+    QMutexLocker lock(&mutex_);
+    DBStatement st(db_, QStringLiteral("DELETE FROM calhidelist WHERE folderidx=?"));
+    if (!st.isValid())
+        return;
+    st.bindInt(1, folderIdx);
+    st.run();
+}
+
+bool DBAccess::isExistHideCalendar(const QString& calId, int folderIdx)
+{
+    return getCalHide(folderIdx).contains(calId);
+}
+
+// ---- Defaults for new items -----------------------------------------------------
+
+namespace {
+
+struct DefaultRule {
+    EntityType entity;
+    int ownMirrorType;     // the mirror whose own calendar answers
+    int otherMirrorType;   // the mirror that answers nothing
+    int filterBit;
+    QString (Data_Folder::*identifier)() const;
+    void (Data_Folder::*setIdentifier)(const QString&);
+    std::optional<CalendarInfo> (EventStore::*storeDefault)() const;
+};
+
+const DefaultRule kEventRule{EntityType::Event, kCalendarMirrorType, kReminderMirrorType, kEventsBit,
+                             &Data_Folder::defaultCalendar, &Data_Folder::setDefaultCalendar,
+                             &EventStore::defaultCalendarForNewEvents};
+const DefaultRule kReminderRule{EntityType::Reminder, kReminderMirrorType, kCalendarMirrorType, kRemindersBit,
+                                &Data_Folder::defaultReminderList, &Data_Folder::setDefaultReminderList,
+                                &EventStore::defaultCalendarForNewReminders};
+
+// Runs under the store lock.
+std::optional<CalendarInfo> chooseDefault(DBAccess& db, const DefaultRule& rule, EventStore& store,
+                                          Data_Folder& folder)
+{
+    const QList<CalendarInfo> calendars = store.calendarsForEntityType(rule.entity);
+    if (folder.type() == rule.ownMirrorType)
+        return findCalendar(calendars, (folder.*rule.identifier)());
+    if (folder.type() == rule.otherMirrorType)
+        return std::nullopt;
+
+    QStringList hidden = db.getCalHide(folder.idx());
+    const QString wanted = (folder.*rule.identifier)();
+    std::optional<CalendarInfo> result;
+    if (!wanted.isEmpty()) {
+        if (hidden.contains(wanted)) {
+            db.deleteCalHide(folder.idx(), wanted);
+            hidden.removeAll(wanted);
+        }
+        result = findCalendar(calendars, wanted);
+    }
+    if (!result) {
+        result = (store.*rule.storeDefault)();
+        if (result && hidden.contains(result->calendarIdentifier))
+            result.reset();
+        if (!result) {
+            for (const CalendarInfo& c : calendars) {
+                if (c.allowsContentModifications && !hidden.contains(c.calendarIdentifier)) {
+                    result = c;
+                    break;
+                }
+            }
+        }
+    }
+
+    if (folder.filter() & rule.filterBit) {
+        const QString chosen = result ? result->calendarIdentifier : QString();
+        if ((folder.*rule.identifier)() != chosen) {
+            (folder.*rule.setIdentifier)(chosen);
+            db.updateFolderWithFolderData(folder);
+        }
+    } else {
+        folder.setFilter(folder.filter() | rule.filterBit);
+        db.updateFolderWithFolderData(folder);
+    }
+    return result;
+}
+
+} // namespace
+
+std::optional<CalendarInfo> DBAccess::getDefaultCalendar(const FolderRef& folder)
+{
+    if (!folder || calendarGrant() != 1)
+        return std::nullopt;
+    auto store = getEventStore();
+    if (!store)
+        return std::nullopt;
+    QMutexLocker lock(&mutex_);
+    return chooseDefault(*this, kEventRule, *store, *folder);
+}
+
+std::optional<CalendarInfo> DBAccess::getDefaultReminderList(const FolderRef& folder)
+{
+    if (!folder || reminderGrant() != 1)
+        return std::nullopt;
+    auto store = getReminderStore();
+    if (!store)
+        return std::nullopt;
+    QMutexLocker lock(&mutex_);
+    return chooseDefault(*this, kReminderRule, *store, *folder);
+}
+
+// ---- Lookups --------------------------------------------------------------------
+
+std::optional<CalendarStore::EventItem> DBAccess::getEvent(const QString& eventId, NoteDate start,
+                                                          NoteDate end) const
+{
+    auto store = getEventStore();
+    if (!store || eventId.isEmpty())
+        return std::nullopt;
+    if (start && end && std::floor(*start) == std::floor(*end))
+        end = *end + 1;
+    std::optional<CalendarStore::EventItem> event = store->eventWithIdentifier(eventId);
+    if (!event || !event->hasRecurrenceRules())
+        return event;
+    if (!start || !end)
+        return event;
+    const auto predicate = EventStore::predicateForEvents(*start, *end, QStringList{event->calendarIdentifier});
+    for (const CalendarStore::EventItem& e : store->eventsMatchingPredicate(predicate)) {
+        if (e.eventIdentifier == event->eventIdentifier)
+            return e;
+    }
+    return std::nullopt;
+}
+
+std::optional<CalendarStore::ReminderItem> DBAccess::getReminder(const QString& reminderId) const
+{
+    auto store = getReminderStore();
+    if (!store)
+        return std::nullopt;
+    return store->calendarItemWithIdentifier(reminderId);
+}

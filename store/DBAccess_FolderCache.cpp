@@ -1,0 +1,213 @@
+// The folder cache (folderArray, keyArray, folderDict) and the virtual
+// folders made from the settings variables.
+
+#include "store/DBAccess.h"
+
+#include "platform/core/Strings.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "store/DBStatement.h"
+#include "store/FolderRowReader.h"
+
+namespace FolderRowReader {
+
+std::shared_ptr<Data_Folder> read(const DBStatement& row, Mode mode)
+{
+    auto f = std::make_shared<Data_Folder>();
+    f->setIdx(row.intNamed("idx"));
+    f->setIconidx(row.intNamed("iconidx"));
+    f->setOrderidx(row.intNamed("orderidx"));
+    f->setFontidx(row.intNamed("fontidx"));
+    f->setBgidx(row.intNamed("bgidx"));
+    f->setListviewmode(row.intNamed("listviewmode"));
+    f->setListorder(row.intNamed("listorder"));
+    f->setListorder2(row.intNamed("listorder2"));
+    f->setThemetype(row.intNamed("themetype"));
+    f->setCalendarmode(row.intNamed("calendarmode"));
+    f->setType(row.intNamed("type"));
+    f->setThemeidx(row.intNamed("theme"));
+    f->setFilter(row.intNamed("calfilter"));
+
+    auto text = [&row](const char* name) {
+        const int col = row.columnIndex(name);
+        return col < 0 || row.columnIsNull(col) ? QString() : row.columnText(col);
+    };
+    f->setTitle(text("title"));
+    f->setDefaultCalendar(text("defaultcalendar"));
+    f->setDefaultReminderList(text("defaultreminderlist"));
+
+    const int regCol = row.columnIndex("regdate");
+    if (regCol >= 0 && !row.columnIsNull(regCol))
+        f->setRegdate(row.columnDouble(regCol));
+    else
+        f->setRegdate(std::nullopt);
+
+    f->setLock(row.intNamed("lock") != 0);
+    f->setShowcalendar(row.intNamed("showcalendar") != 0);
+
+    const bool mirror = isMirrorType(f->type());
+    f->setSync(row.intNamed("sync") != 0 && !(mode == Mode::Cache && mirror));
+
+    const int fontsize = row.intNamed("fontsize");
+    f->setFontsize(fontsize == 0 && mode != Mode::ByTitle ? 16 : fontsize);
+
+    // A reminder list's count comes from the device store once it answers.
+    f->setItemcount(mode == Mode::Cache && f->type() == -4 ? -1 : row.intNamed("itemcount"));
+    return f;
+}
+
+} // namespace FolderRowReader
+
+namespace {
+
+// "%@ / %@" as the virtual folders' titles join their two parts.
+QString joined(const QString& a, const QString& b)
+{
+    return QStringLiteral("%1 / %2").arg(a, b);
+}
+
+QString noFolderTitle()
+{
+    const QString first = LocalizedString(QStringLiteral("05_06"));
+    const QString second = LocalizedString(QStringLiteral("05_07"));
+    const QString part = second.isEmpty() ? first : QStringLiteral("%1 %2").arg(first, second);
+    return joined(LocalizedString(QStringLiteral("05_02")), part);
+}
+
+} // namespace
+
+DBAccess::FolderRef DBAccess::getRootFolder(int idx)
+{
+    auto f = std::make_shared<Data_Folder>();
+    if (idx > 0 || idx < -3)
+        return f;
+
+    SettingsBlock& s = gSettings;
+    if (idx == -2) {
+        if (s.OPT_TODAYDEFAULTFONTSIZE < 1)
+            s.OPT_TODAYDEFAULTFONTSIZE = 16;
+        f->setIdx(-2);
+        f->setTitle(joined(LocalizedString(QStringLiteral("162_03")), LocalizedString(QStringLiteral("162_09"))));
+        f->setType(s.OPT_TODAYDEFAULTFOLDERTYPE);
+        f->setListorder(s.OPT_TODAYLISTORDER);
+        f->setListorder2(s.OPT_TODAYLISTORDER2);
+        f->setListviewmode(2);
+        f->setFilter(s.OPT_TODAYCALFILTER);
+        f->setDefaultCalendar(s.OPT_TODAYDEFAULTCALENDAR);
+        f->setDefaultReminderList(s.OPT_TODAYDEFAULTREMINDERLIST);
+        f->setLock(false);
+        f->setThemetype(s.OPT_TODAYDEFAULTFOLDERTHEMETYPE);
+        f->setBgidx(s.OPT_TODAYDEFAULTBGIDX);
+        f->setFontidx(s.OPT_TODAYDEFAULTFONTIDX);
+        f->setFontsize(s.OPT_TODAYDEFAULTFONTSIZE);
+        f->setCalendarmode(s.OPT_CALENDARMODERFORTODAY);
+        f->setShowcalendar(s.OPT_TODAYSHOWCALENDAR);
+        return f;
+    }
+
+    // 0, -1 and -3 share the all-notes settings.
+    if (s.OPT_DEFAULTFONTSIZE < 1)
+        s.OPT_DEFAULTFONTSIZE = 16;
+    f->setIdx(idx);
+    f->setTitle(idx == -1 ? noFolderTitle() : LocalizedString(QStringLiteral("05_02")));
+    f->setType(s.OPT_DEFAULTFOLDERTYPE);
+    f->setListorder(s.OPT_LISTORDER);
+    f->setListorder2(s.OPT_LISTORDER2);
+    f->setListviewmode(idx == -3 ? 4 : s.OPT_LISTVIEWMODE);
+    f->setFilter(s.OPT_CALFILTER);
+    f->setLock(false);
+    f->setThemetype(s.OPT_DEFAULTFOLDERTHEMETYPE);
+    f->setBgidx(s.OPT_DEFAULTBGIDX);
+    f->setFontidx(s.OPT_DEFAULTFONTIDX);
+    f->setFontsize(s.OPT_DEFAULTFONTSIZE);
+    if (idx == -1) {
+        f->setDefaultCalendar(s.OPT_DEFAULTCALENDAR);
+        f->setDefaultReminderList(s.OPT_DEFAULTREMINDERLIST);
+    }
+    if (idx != -3) {
+        f->setCalendarmode(s.OPT_CALENDARMODERFORALLNOTE);
+        f->setShowcalendar(s.OPT_DEFAULTSHOWCALENDAR);
+    }
+    if (idx == 0)
+        f->setItemcount(getNoteCountByFolderIdx(0));
+    else if (idx == -3)
+        f->setItemcount(0);
+    return f;
+}
+
+void DBAccess::reloadFolderList()
+{
+    QMutexLocker lock(&mutex_);
+    QList<FolderRef> folders;
+    folders.append(getRootFolder(0));
+    {
+        DBStatement st(db_, QStringLiteral("SELECT * FROM notefolder ORDER BY orderidx ASC"));
+        while (st.next()) {
+            if (FolderRowReader::isHiddenMirror(st.intNamed("type"), st.intNamed("calfilter")))
+                continue;
+            folders.append(FolderRowReader::read(st, FolderRowReader::Mode::Cache));
+        }
+    }
+    QList<int> keys;
+    QHash<int, FolderRef> dict;
+    keys.reserve(folders.size());
+    for (const FolderRef& f : folders) {
+        keys.append(f->idx());
+        dict.insert(f->idx(), f);
+    }
+    folderArray_ = std::move(folders);
+    keyArray_ = std::move(keys);
+    folderDict_ = std::move(dict);
+    folderCacheLoaded_ = true;
+
+    resetTagDic();
+    // Reminder lists count their items on the device; the answer fills the
+    // cached folder's itemcount later.
+    for (const FolderRef& f : std::as_const(folderArray_))
+        if (f->type() == -4)
+            requestReminderNoteCount(f);
+}
+
+QList<DBAccess::FolderRef> DBAccess::getFolderList()
+{
+    QMutexLocker lock(&mutex_);
+    if (!folderCacheLoaded_)
+        reloadFolderList();
+    return folderArray_;
+}
+
+QList<int> DBAccess::getFolderKeyArray()
+{
+    QMutexLocker lock(&mutex_);
+    if (!folderCacheLoaded_)
+        reloadFolderList();
+    return keyArray_;
+}
+
+DBAccess::FolderRef DBAccess::getFolderSeq(int position)
+{
+    if (position < 0)
+        return getRootFolder(position);
+    QMutexLocker lock(&mutex_);
+    if (!folderCacheLoaded_)
+        reloadFolderList();
+    return position < folderArray_.size() ? folderArray_.at(position) : nullptr;
+}
+
+void DBAccess::deleteFolder(int position)
+{
+    QMutexLocker lock(&mutex_);
+    if (position >= 0 && position < folderArray_.size())
+        folderArray_.removeAt(position);
+}
+
+DBAccess::FolderRef DBAccess::getFolderFromDic(int idx)
+{
+    if (idx < 0)
+        return getRootFolder(idx);
+    QMutexLocker lock(&mutex_);
+    if (!folderCacheLoaded_)
+        reloadFolderList();
+    if (idx == 0)
+        return folderArray_.isEmpty() ? nullptr : folderArray_.first();
+    return folderDict_.value(idx);
+}

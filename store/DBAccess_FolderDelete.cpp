@@ -1,0 +1,266 @@
+// Deleting folders: the user's deletion (with or without the notes), a sync
+// run's deletion, and the removal of a mirror folder whose calendar is gone.
+//
+// Each deletion is all or nothing: the folder row, its notes and every
+// bookkeeping row change together inside one transaction (a savepoint when
+// the caller already has one), and files and alarms of deleted notes go only
+// after that is committed.
+
+#include "store/DBAccess.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "store/DBStatement.h"
+#include "store/FolderAtomic.h"
+#include "store/FolderRowReader.h"
+#include "store/SyncBits.h"
+
+namespace {
+
+const char* const kSyncFolderTables[] = {"syncfolder_ever", "syncfolder_google"};
+const char* const kSyncNoteTables[] = {"syncnote_ever", "syncnote_google"};
+
+void postReloadRecent()
+{
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("RELOAD_RECENTLIST_EVENT"));
+}
+
+// One statement with integer values.
+bool run(sqlite3* db, const QString& sql, std::initializer_list<int> values)
+{
+    DBStatement st(db, sql);
+    int i = 1;
+    for (int v : values)
+        st.bindInt(i++, v);
+    return st.run();
+}
+
+// One statement with a time, then integer values.
+bool runAt(sqlite3* db, const QString& sql, double when, std::initializer_list<int> values)
+{
+    DBStatement st(db, sql);
+    st.bindDouble(1, when);
+    int i = 2;
+    for (int v : values)
+        st.bindInt(i++, v);
+    return st.run();
+}
+
+// The stored order index of a folder; the caller's object may be older than
+// the last move, or (mirror folders from the calendar list) not carry it.
+int storedOrderIdx(sqlite3* db, const Data_Folder& folder)
+{
+    DBStatement st(db, QStringLiteral("SELECT orderidx FROM notefolder WHERE idx=?"));
+    st.bindInt(1, folder.idx());
+    return st.next() ? st.columnInt(0) : folder.orderidx();
+}
+
+// Closes the gap the folder leaves, then removes its row.
+bool removeFolderRow(sqlite3* db, const Data_Folder& folder)
+{
+    return run(db, QStringLiteral("UPDATE notefolder SET orderidx=orderidx-1 WHERE orderidx>?"),
+               {storedOrderIdx(db, folder)})
+        && run(db, QStringLiteral("DELETE FROM notefolder WHERE idx=?"), {folder.idx()});
+}
+
+QList<int> noteIdxsOfFolder(sqlite3* db, int folderIdx, bool* ok)
+{
+    QList<int> idxs;
+    DBStatement st(db, QStringLiteral("SELECT idx FROM note WHERE folderidx=? ORDER BY idx"));
+    st.bindInt(1, folderIdx);
+    while (st.next())
+        idxs.append(st.columnInt(0));
+    *ok = st.resultCode() == 101;   // SQLITE_DONE
+    return idxs;
+}
+
+// Rows the server knows are kept, marked deleted (exactly 4); rows never
+// uploaded (empty or NULL server id) go at once.
+bool retireSyncRows(sqlite3* db, const char* table, const char* localColumn, const char* serverColumn,
+                    int localIdx, double now)
+{
+    const QString t = QLatin1String(table), local = QLatin1String(localColumn), server = QLatin1String(serverColumn);
+    return runAt(db, QStringLiteral("UPDATE %1 SET belocalupdated = 4, localupdate=? WHERE %2=? and %3 != ''")
+                         .arg(t, local, server), now, {localIdx})
+        && run(db, QStringLiteral("DELETE FROM %1 WHERE %2=? and (%3 = '' OR %3 IS NULL)").arg(t, local, server),
+               {localIdx});
+}
+
+// For each kept note and account, the note's live row follows the note to the
+// no-folder copy. With the account's no-folder row, a new row (no server id,
+// Created) is made there and the old one retired, so the server copy is made
+// again under the no-folder notebook. Without it the live row itself moves
+// to folder 0 (uploaded: Moved|Changed), so the server copy is moved rather
+// than deleted with nothing left to make it again. Rows already marked
+// deleted are never copied.
+bool moveSyncRowsToNoFolder(DBAccess& store, const QList<int>& notes, double now)
+{
+    const QList<Data_SyncUser> users = store.getUsers();
+    for (const Data_SyncUser& user : users) {
+        const int site = user.syncsite();
+        const std::optional<Data_SyncFolder> noFolder = store.getFolderFromSyncDBByLocalFolderIdx2(0, user);
+        for (int noteIdx : notes) {
+            std::optional<Data_SyncNote> live = store.getNoteFromSyncDBByLocalNoteIdxWithoutDeleted(noteIdx, user);
+            if (!live)
+                continue;
+            if (!noFolder) {
+                live->setLocalparentfid(0);
+                live->setLocalupdate(now);
+                if (live->servnoteid().isEmpty())
+                    live->setServparentfid(QStringLiteral(""));
+                else
+                    live->addBeLUpdated(SyncBits::Changed | SyncBits::Moved);
+                if (!store.updateSyncNote(*live, site))
+                    return false;
+                continue;
+            }
+            Data_SyncNote copy = *live;
+            copy.setIdx(-1);
+            copy.setServnoteid(QStringLiteral(""));
+            copy.setLocalupdate(now);
+            copy.setServparentfid(noFolder->servfolderid());
+            copy.setLocalparentfid(0);
+            copy.addBeLUpdated(SyncBits::Created);
+            if (!store.insertSyncNote(copy, site))
+                return false;
+            // The old row goes, whatever folder it names.
+            if (live->servnoteid().isEmpty()) {
+                if (!store.deleteSyncNote(*live, site))
+                    return false;
+            } else {
+                live->setBeLUpdated(SyncBits::Deleted);
+                live->setLocalupdate(now);
+                if (!store.updateSyncNote(*live, site))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Everything of the user's deletion that lives in the database, in order;
+// false at the first failure (the caller rolls back).
+bool deleteFolderRows(DBAccess& store, const Data_Folder& folder, bool alsoDelNote)
+{
+    sqlite3* db = store.handle();
+    const int idx = folder.idx();
+    const double now = Clock::now();
+
+    bool ok = true;
+    const QList<int> notes = noteIdxsOfFolder(db, idx, &ok);
+    if (!ok)
+        return false;
+
+    // The notes go first, through the note deletion (tags, recent entries,
+    // their sync rows; files and alarms once committed).
+    if (alsoDelNote && !store.deleteNotesByIdx(notes))
+        return false;
+
+    if (!removeFolderRow(db, folder))
+        return false;
+    store.deleteCalAllHide(idx);
+
+    for (const char* table : kSyncFolderTables) {
+        if (folder.type() == -2) {
+            // The old folder kind: every row is marked, uploaded or not.
+            if (!runAt(db, QStringLiteral("UPDATE %1 SET belocalupdated = 4, localupdate=? WHERE localfolderid=?")
+                               .arg(QLatin1String(table)), now, {idx}))
+                return false;
+        } else if (!retireSyncRows(db, table, "localfolderid", "servfolderid", idx, now)) {
+            return false;
+        }
+    }
+
+    if (alsoDelNote) {
+        if (!run(db, QStringLiteral("DELETE FROM note WHERE folderidx=?"), {idx}))
+            return false;
+        for (const char* table : kSyncNoteTables)
+            if (!retireSyncRows(db, table, "localparentfid", "servnoteid", idx, now))
+                return false;
+        return true;
+    }
+
+    // The notes stay, without a folder.
+    if (!moveSyncRowsToNoFolder(store, notes, now))
+        return false;
+    for (const char* table : kSyncNoteTables)
+        if (!retireSyncRows(db, table, "localparentfid", "servnoteid", idx, now))
+            return false;
+    return runAt(db, QStringLiteral("UPDATE note SET folderidx=0, regdate=? WHERE folderidx=?"), now, {idx});
+}
+
+} // namespace
+
+// ---- The user's deletion ---------------------------------------------------------
+
+bool DBAccess::deleteFolderByData(Data_Folder* folder, bool alsoDelNote)
+{
+    if (!folder)
+        return false;
+
+    // A mirror folder is only hidden; it comes back when shown again.
+    if (FolderRowReader::isMirrorType(folder->type())) {
+        folder->setFilter(0);
+        const bool saved = updateFolderWithFolderData(*folder);
+        postReloadRecent();
+        return saved;
+    }
+
+    removeFilesOfDeletedNotes();
+    bool done = false;
+    {
+        QMutexLocker lock(&mutex_);
+        FolderAtomic atomic(*this, "folder_delete");
+        if (atomic.started() && deleteFolderRows(*this, *folder, alsoDelNote))
+            done = atomic.commit();
+    }
+    removeFilesOfDeletedNotes();
+    postReloadRecent();
+    return done;
+}
+
+// ---- A sync run's deletion -------------------------------------------------------
+
+bool DBAccess::deleteFolderByDataForSync(Data_Folder* folder, bool alsoDelNote)
+{
+    if (!folder)
+        return false;
+    removeFilesOfDeletedNotes();
+    bool done = false;
+    {
+        QMutexLocker lock(&mutex_);
+        FolderAtomic atomic(*this, "folder_delete_sync");
+        const int idx = folder->idx();
+        bool ok = atomic.started();
+        if (ok && alsoDelNote) {
+            const QList<int> notes = noteIdxsOfFolder(db_, idx, &ok);
+            for (int noteIdx : notes) {
+                const std::optional<Data_Note> note = getNoteWithIdx(noteIdx);
+                if (!ok || !note || !deleteNoteByDataForSync(&*note)) {
+                    ok = false;
+                    break;
+                }
+            }
+        }
+        ok = ok && run(db_, QStringLiteral("DELETE FROM notefolder WHERE idx=?"), {idx});
+        if (ok)
+            deleteCalAllHide(idx);
+        if (ok && alsoDelNote)
+            ok = run(db_, QStringLiteral("DELETE FROM note WHERE folderidx=?"), {idx});
+        done = ok && atomic.commit();
+    }
+    removeFilesOfDeletedNotes();
+    postReloadRecent();
+    return done;
+}
+
+// ---- A mirror folder whose calendar is gone ------------------------------------------
+
+bool DBAccess::deleteCalendarFolder(const Data_Folder* folder)
+{
+    if (!folder || !FolderRowReader::isMirrorType(folder->type()))
+        return false;
+    QMutexLocker lock(&mutex_);
+    FolderAtomic atomic(*this, "folder_delete_mirror");
+    return atomic.started() && removeFolderRow(db_, *folder) && atomic.commit();
+}

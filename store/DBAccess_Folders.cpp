@@ -1,0 +1,316 @@
+// Folder rows: reading, counting, inserting and rewriting, the change marks
+// of the sync accounts, and the virtual folders' saves into the settings.
+
+#include "store/DBAccess.h"
+
+#include "platform/core/Clock.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "store/DBStatement.h"
+#include "store/FolderRowReader.h"
+#include "store/FolderSyncMarks.h"
+#include "toolkit/Function.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+// The same clean-up on every path that writes a title: inserts and updates.
+QString cleanTitle(const QString& title)
+{
+    if (gFunction)
+        return gFunction->cleanupStringForTitle(title);
+    static const FunctionText text;   // stateless; for a store used without the toolkit object
+    return text.cleanupStringForTitle(title);
+}
+
+const FunctionDates& dates()
+{
+    if (gFunction)
+        return *gFunction;
+    static const FunctionDates fallback;
+    return fallback;
+}
+
+// The overdue limit by OPT_BADGEMODE and the start of today.
+struct OverdueBounds {
+    double limit;
+    double todayBegin;
+};
+
+OverdueBounds overdueBounds()
+{
+    const double now = Clock::now();
+    const FunctionDates& d = dates();
+    OverdueBounds b;
+    b.todayBegin = d.getDayBegin(now);
+    switch (gSettings.OPT_BADGEMODE) {
+    case 1: b.limit = d.getNextDayEnd(now) + 1; break;   // the day after tomorrow
+    case 2: b.limit = b.todayBegin; break;                // today
+    default: b.limit = d.getDayEnd(now) + 1; break;       // tomorrow
+    }
+    return b;
+}
+
+constexpr double kSomeDayDue = 10000000000.0;
+
+const char* const kOverdueWhere =
+    "checked=0 AND duedate!= ? AND nodate!=1 AND ((duedate<? AND notetype=1) OR "
+    "(notetype=3 AND duedate>=? AND duedate<?))";
+
+void bindOverdue(DBStatement& st, const OverdueBounds& b)
+{
+    st.bindDouble(1, kSomeDayDue).bindDouble(2, b.limit).bindDouble(3, b.todayBegin)
+      .bindDouble(4, b.todayBegin + 86400);
+}
+
+// The next free order index, or 0 when the statement gives no row.
+int nextOrderIdx(sqlite3* db)
+{
+    DBStatement st(db, QStringLiteral("SELECT MAX(orderidx) FROM notefolder"));
+    return st.next() ? st.columnInt(0) + 1 : 0;
+}
+
+// A folder without a date keeps NULL, as it was read.
+void bindRegdate(DBStatement& st, int index, const Data_Folder& folder)
+{
+    if (folder.regdate())
+        st.bindDouble(index, *folder.regdate());
+    else
+        st.bindNull(index);
+}
+
+} // namespace
+
+// ---- Reading ---------------------------------------------------------------
+
+DBAccess::FolderRef DBAccess::getFolderWithIdx(int idx)
+{
+    if (idx < 1)
+        return getRootFolder(idx);
+    QMutexLocker lock(&mutex_);
+    DBStatement st(db_, QStringLiteral("SELECT * FROM notefolder WHERE idx=?"));
+    st.bindInt(1, idx);
+    return st.next() ? FolderRowReader::read(st, FolderRowReader::Mode::ByIdx) : nullptr;
+}
+
+DBAccess::FolderRef DBAccess::getFolderWithTitle(const QString& title)
+{
+    QMutexLocker lock(&mutex_);
+    DBStatement st(db_, QStringLiteral("SELECT * FROM notefolder WHERE title=?"));
+    st.bindText(1, title);
+    return st.next() ? FolderRowReader::read(st, FolderRowReader::Mode::ByTitle) : nullptr;
+}
+
+QList<DBAccess::FolderRef> DBAccess::getFoldersWithTitle(const QString& title)
+{
+    QMutexLocker lock(&mutex_);
+    QList<FolderRef> folders;
+    DBStatement st(db_, QStringLiteral("SELECT * FROM notefolder WHERE title=?"));
+    st.bindText(1, title);
+    while (st.next())
+        folders.append(FolderRowReader::read(st, FolderRowReader::Mode::ByTitle));
+    return folders;
+}
+
+int DBAccess::getNoteCountByFolderIdx(int idx)
+{
+    QMutexLocker lock(&mutex_);
+    if (idx == 0) {
+        DBStatement st(db_, QStringLiteral("SELECT count(*) FROM note"));
+        return st.next() ? st.columnInt(0) : 0;
+    }
+    DBStatement st(db_, QStringLiteral("SELECT count(*) FROM note WHERE folderidx=?"));
+    st.bindInt(1, idx == -1 ? 0 : idx);
+    return st.next() ? st.columnInt(0) : 0;
+}
+
+void DBAccess::setOverdueCountOfFolderArray()
+{
+    {
+        QMutexLocker lock(&mutex_);
+        if (!folderCacheLoaded_)
+            reloadFolderList();
+        const OverdueBounds b = overdueBounds();
+        DBStatement st(db_, QStringLiteral("SELECT folderidx FROM note WHERE %1").arg(QLatin1String(kOverdueWhere)));
+        bindOverdue(st, b);
+        while (st.next()) {
+            const int folderidx = st.columnInt(0);
+            if (folderidx == 0)
+                continue;
+            for (const FolderRef& f : std::as_const(folderArray_)) {
+                if (f->idx() == folderidx) {
+                    f->setOverdueCount(f->overdueCount() + 1);
+                    break;
+                }
+            }
+        }
+    }
+    requestNoteCountWithStatus(1);   // the Today count follows
+}
+
+int DBAccess::getOverdueCountWithFoldeIdx(int idx)
+{
+    QMutexLocker lock(&mutex_);
+    DBStatement st(db_, QStringLiteral("SELECT count(*) FROM note WHERE %1 AND folderidx = ?")
+                            .arg(QLatin1String(kOverdueWhere)));
+    bindOverdue(st, overdueBounds());
+    st.bindInt(5, idx);
+    return st.next() ? st.columnInt(0) : 0;
+}
+
+// ---- Inserting -------------------------------------------------------------
+
+int DBAccess::insertFolderWithTitle(const QString& title, const QString& defaultcalendar,
+                                    const QString& defaultreminderlist, int icon, int theme, bool lock,
+                                    int fontIdx, int fontSize, int bgIdx, int listViewMode, int listOrder,
+                                    int listOrder2, bool sync, int type, int themetype, int filter)
+{
+    QMutexLocker locker(&mutex_);
+    const QString cleaned = cleanTitle(title);
+    const int orderidx = nextOrderIdx(db_);
+    const double now = Clock::now();
+    DBStatement st(db_, QStringLiteral(
+        "INSERT INTO notefolder (sync, theme, iconidx, title, defaultcalendar,defaultreminderlist, orderidx, "
+        "lock, fontidx, fontsize, bgidx, listviewmode, listorder, listorder2,regdate, type, themetype,calfilter,desc) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    st.bindInt(1, sync ? 1 : 0).bindInt(2, theme).bindInt(3, icon).bindText(4, cleaned)
+      .bindText(5, defaultcalendar).bindText(6, defaultreminderlist).bindInt(7, orderidx)
+      .bindInt(8, lock ? 1 : 0).bindInt(9, fontIdx).bindInt(10, fontSize).bindInt(11, bgIdx)
+      .bindInt(12, listViewMode).bindInt(13, listOrder).bindInt(14, listOrder2)
+      .bindDouble(15, now).bindInt(16, type).bindInt(17, themetype)
+      .bindInt(18, filter).bindText(19, QStringLiteral(""));
+    if (!st.run())
+        return -1;
+    const int idx = int(sqlite3_last_insert_rowid(db_));
+    if (type >= 0)
+        FolderSyncMarks::folderCreated(*this, idx, title, now, sync);
+    return idx;
+}
+
+DBAccess::FolderRef DBAccess::insertFolderForSync(const QString& title)
+{
+    QMutexLocker locker(&mutex_);
+    const QString cleaned = cleanTitle(title);
+    const int orderidx = nextOrderIdx(db_);
+    const double now = Clock::now();
+    DBStatement st(db_, QStringLiteral(
+        "INSERT INTO notefolder (sync, theme, iconidx, title, defaultcalendar,defaultreminderlist, orderidx, "
+        "lock, fontidx, fontsize, bgidx, listviewmode, listorder, listorder2,regdate, type, themetype,calfilter,desc) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    st.bindInt(1, 1).bindInt(2, 1).bindInt(3, 1).bindText(4, cleaned)
+      .bindText(5, QStringLiteral("")).bindText(6, QStringLiteral("")).bindInt(7, orderidx)
+      .bindInt(8, 0).bindInt(9, 0).bindInt(10, 16).bindInt(11, 0)
+      .bindInt(12, 0).bindInt(13, 0).bindInt(14, 0)
+      .bindDouble(15, now).bindInt(16, 0).bindInt(17, 0)
+      .bindInt(18, kCalFilterDefault).bindText(19, QStringLiteral(""));
+    if (!st.run())
+        return nullptr;
+    auto folder = std::make_shared<Data_Folder>();
+    folder->setIdx(int(sqlite3_last_insert_rowid(db_)));
+    folder->setTitle(cleaned);
+    folder->setOrderidx(orderidx);
+    folder->setRegdate(now);
+    return folder;
+}
+
+// ---- Rewriting -------------------------------------------------------------
+
+bool DBAccess::updateFolderWithIdx(int idx, const QString& title, const QString& defaultcalendar,
+                                   const QString& defaultreminderlist, int icon, int theme, bool lock,
+                                   int fontIdx, int fontSize, int bgIdx, int listViewMode, int listOrder,
+                                   int listOrder2, bool sync, int type, int themetype,
+                                   const QString& desc, int filter)
+{
+    if (idx == 0)
+        return false;
+    QMutexLocker locker(&mutex_);
+    DBStatement st(db_, QStringLiteral(
+        "UPDATE notefolder SET theme=?,iconidx=?,title=?,defaultcalendar=?,defaultreminderlist=?,lock=?,"
+        "fontidx=?,fontsize=?,bgidx=?, listviewmode=?, listorder=?,listorder2=?, regdate=?, sync=?,type=?, "
+        "themetype=?, calfilter=?, desc=? WHERE idx=?"));
+    st.bindInt(1, theme).bindInt(2, icon).bindText(3, cleanTitle(title))
+      .bindText(4, defaultcalendar).bindText(5, defaultreminderlist).bindInt(6, lock ? 1 : 0)
+      .bindInt(7, fontIdx).bindInt(8, fontSize).bindInt(9, bgIdx).bindInt(10, listViewMode)
+      .bindInt(11, listOrder).bindInt(12, listOrder2).bindDouble(13, Clock::now())
+      .bindInt(14, sync ? 1 : 0).bindInt(15, type).bindInt(16, themetype).bindInt(17, filter)
+      .bindText(18, desc).bindInt(19, idx);
+    const bool ok = st.run();
+    if (ok && type >= 0)
+        FolderSyncMarks::folderChanged(*this, idx, sync);
+    return ok;
+}
+
+bool DBAccess::updateFolderWithFolderData(Data_Folder& folder)
+{
+    const int idx = folder.idx();
+    SettingsBlock& s = gSettings;
+    if (idx == 0 || idx == -1) {
+        if (!folder.defaultCalendar().isEmpty())
+            s.OPT_DEFAULTCALENDAR = folder.defaultCalendar();
+        if (!folder.defaultReminderList().isEmpty())
+            s.OPT_DEFAULTREMINDERLIST = folder.defaultReminderList();
+        s.OPT_DEFAULTFOLDERTYPE = folder.type();
+        s.OPT_LISTORDER = folder.listorder();
+        s.OPT_LISTORDER2 = folder.listorder2();
+        s.OPT_LISTVIEWMODE = folder.listviewmode();
+        s.OPT_CALFILTER = folder.filter();
+        s.OPT_DEFAULTSHOWCALENDAR = folder.showcalendar();
+        s.OPT_CALENDARMODERFORALLNOTE = folder.calendarmode();
+        return true;
+    }
+    if (idx == -2) {
+        if (!folder.defaultCalendar().isEmpty())
+            s.OPT_TODAYDEFAULTCALENDAR = folder.defaultCalendar();
+        if (!folder.defaultReminderList().isEmpty())
+            s.OPT_TODAYDEFAULTREMINDERLIST = folder.defaultReminderList();
+        s.OPT_TODAYDEFAULTFOLDERTYPE = folder.type();
+        s.OPT_TODAYLISTORDER = folder.listorder();
+        s.OPT_TODAYLISTORDER2 = folder.listorder2();
+        s.OPT_TODAYCALFILTER = folder.filter();
+        s.OPT_TODAYSHOWCALENDAR = folder.showcalendar();
+        s.OPT_CALENDARMODERFORTODAY = folder.calendarmode();
+        return true;
+    }
+
+    QMutexLocker locker(&mutex_);
+    folder.setTitle(cleanTitle(folder.title()));
+    DBStatement st(db_, QStringLiteral(
+        "UPDATE notefolder SET theme=?,iconidx=?,title=?,defaultcalendar=?,defaultreminderlist=?, lock=?, "
+        "fontidx=?,fontsize=?,bgidx=?, listviewmode=?, listorder=?,listorder2=?, regdate=?, sync=?, type=?, "
+        "themetype=?,calfilter=?, orderidx=?, desc=?, calendarmode=?,showcalendar=?  WHERE idx=?"));
+    st.bindInt(1, folder.themeidx()).bindInt(2, folder.iconidx()).bindText(3, folder.title())
+      .bindText(4, folder.defaultCalendar()).bindText(5, folder.defaultReminderList())
+      .bindInt(6, folder.lock() ? 1 : 0).bindInt(7, folder.fontidx()).bindInt(8, folder.fontsize())
+      .bindInt(9, folder.bgidx()).bindInt(10, folder.listviewmode()).bindInt(11, folder.listorder())
+      .bindInt(12, folder.listorder2()).bindInt(13, 0)
+      .bindInt(14, folder.sync() ? 1 : 0).bindInt(15, folder.type()).bindInt(16, folder.themetype())
+      .bindInt(17, folder.filter()).bindInt(18, folder.orderidx()).bindText(19, folder.desc())
+      .bindInt(20, folder.calendarmode()).bindInt(21, folder.showcalendar() ? 1 : 0).bindInt(22, idx);
+    bindRegdate(st, 13, folder);
+    const bool ok = st.run();
+    if (ok && folder.type() >= 0)
+        FolderSyncMarks::folderChanged(*this, idx, folder.sync());
+    return ok;
+}
+
+bool DBAccess::updateFolderWithFolderDataForSync(Data_Folder& folder)
+{
+    if (folder.idx() == 0)
+        return false;
+    QMutexLocker locker(&mutex_);
+    folder.setTitle(cleanTitle(folder.title()));
+    DBStatement st(db_, QStringLiteral(
+        "UPDATE notefolder SET theme=?,iconidx=?,title=?,defaultcalendar=?,defaultreminderlist=?, lock=?, "
+        "fontidx=?,fontsize=?,bgidx=?, listviewmode=?, listorder=?,listorder2=?, regdate=?, sync=?, type=?, "
+        "themetype=?,calfilter=?, orderidx=?, desc=? WHERE idx=?"));
+    st.bindInt(1, folder.themeidx()).bindInt(2, folder.iconidx()).bindText(3, folder.title())
+      .bindText(4, folder.defaultCalendar()).bindText(5, folder.defaultReminderList())
+      .bindInt(6, folder.lock() ? 1 : 0).bindInt(7, folder.fontidx()).bindInt(8, folder.fontsize())
+      .bindInt(9, folder.bgidx()).bindInt(10, folder.listviewmode()).bindInt(11, folder.listorder())
+      .bindInt(12, folder.listorder2()).bindInt(13, 0)
+      .bindInt(14, folder.sync() ? 1 : 0).bindInt(15, folder.type()).bindInt(16, folder.themetype())
+      .bindInt(17, folder.filter()).bindInt(18, folder.orderidx()).bindText(19, folder.desc())
+      .bindInt(20, folder.idx());
+    bindRegdate(st, 13, folder);
+    return st.run();
+}

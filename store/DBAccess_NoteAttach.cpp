@@ -1,0 +1,164 @@
+// The four attachment columns of a note, and removing the files they name.
+
+#include "store/DBAccess.h"
+
+#include "platform/core/DataHome.h"
+#include "store/DBStatement.h"
+#include "store/NoteAttachColumns.h"
+#include "store/SyncBits.h"
+
+#include <QFile>
+
+namespace {
+
+QString attachFolder(const char* name)
+{
+    return DataHome::quiloFolder() + QLatin1Char('/') + QLatin1String(name);
+}
+
+// The file and its thumbnail, for plain names only (names from a sync or a
+// restore never reach outside their folder).
+void appendWithThumb(QStringList* out, const QString& folder, const QString& name)
+{
+    if (!NoteAttachColumns::isPlainFileName(name))
+        return;
+    out->append(folder + QLatin1Char('/') + name);
+    out->append(folder + QStringLiteral("/thumb_") + name);
+}
+
+void removeFiles(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        QFile::remove(path);   // a missing file is no error here
+}
+
+} // namespace
+
+QString DBAccess::noteColumnText(const char* column, int idx, bool emptyIsNull)
+{
+    QMutexLocker lock(&mutex_);
+    DBStatement st(db_, QStringLiteral("SELECT %1 FROM note WHERE idx=?").arg(QLatin1String(column)));
+    st.bindInt(1, idx);
+    if (!st.next() || st.columnIsNull(0))
+        return QString();
+    const QString text = st.columnText(0);
+    if (text.isEmpty())
+        return emptyIsNull ? QString() : QStringLiteral("");
+    return text;
+}
+
+QString DBAccess::getNoteAttachInfo(int idx) { return noteColumnText("attachinfo", idx, false); }
+QString DBAccess::getNoteAttachImage(int idx) { return noteColumnText("image", idx, true); }
+QString DBAccess::getNoteAttachDraw(int idx) { return noteColumnText("draw", idx, true); }
+QString DBAccess::getNoteAttachMap(int idx) { return noteColumnText("map", idx, true); }
+
+void DBAccess::markNoteChanged(int idx)
+{
+    QMutexLocker lock(&mutex_);
+    for (const Data_SyncUser& user : getUsers()) {
+        std::optional<Data_SyncNote> row = getNoteFromSyncDBByLocalNoteIdxWithoutDeleted(idx, user);
+        if (!row)
+            continue;
+        row->addBeLUpdated(SyncBits::Changed);
+        updateSyncNote(*row, user.syncsite());
+    }
+}
+
+bool DBAccess::writeNoteColumn(const char* column, const QString& value, bool writeNull, int idx, bool fromsync)
+{
+    QMutexLocker lock(&mutex_);
+    bool written = false;
+    {
+        DBStatement st(db_, QStringLiteral("UPDATE note SET %1=? WHERE idx=?").arg(QLatin1String(column)));
+        if (writeNull)
+            st.bindNull(1);
+        else
+            st.bindText(1, value);
+        st.bindInt(2, idx);
+        written = st.run();
+    }
+    if (!fromsync)
+        markNoteChanged(idx);
+    return written;
+}
+
+bool DBAccess::updateNoteAttachInfo(const QString& attachinfo, int idx, bool fromsync)
+{
+    QMutexLocker lock(&mutex_);
+    if (attachinfo.isEmpty()) {
+        // The column keeps its text; the sync rows are marked all the same.
+        if (!fromsync)
+            markNoteChanged(idx);
+        return false;
+    }
+    return writeNoteColumn("attachinfo", attachinfo, false, idx, fromsync);
+}
+
+bool DBAccess::updateNoteAttachWithImageArray(const QStringList& names, int idx, bool fromsync)
+{
+    return writeNoteColumn("image", names.join(QLatin1Char('|')), false, idx, fromsync);
+}
+
+bool DBAccess::updateNoteAttachWithDrawArray(const QStringList& names, int idx, bool fromsync)
+{
+    return writeNoteColumn("draw", names.join(QLatin1Char('|')), false, idx, fromsync);
+}
+
+bool DBAccess::updateNoteAttachWithMapInfo(const QString& mapInfo, int idx, bool fromsync)
+{
+    return writeNoteColumn("map", mapInfo, mapInfo.isNull(), idx, fromsync);
+}
+
+QStringList DBAccess::attachmentFilesOfNote(int idx, bool withMapDraw)
+{
+    QMutexLocker lock(&mutex_);
+    QStringList files;
+    const QString imageFolder = attachFolder("image");
+    for (const QString& name : NoteAttachColumns::fileNames(getNoteAttachImage(idx)))
+        appendWithThumb(&files, imageFolder, name);
+    if (!withMapDraw)
+        return files;
+    const NoteAttachColumns::MapInfo map = NoteAttachColumns::mapInfo(getNoteAttachMap(idx));
+    if (!map.fileName.isEmpty())
+        appendWithThumb(&files, attachFolder("map"), map.fileName);
+    const QString drawFolder = attachFolder("draw");
+    for (const QString& name : NoteAttachColumns::fileNames(getNoteAttachDraw(idx)))
+        appendWithThumb(&files, drawFolder, name);
+    return files;
+}
+
+void DBAccess::deleteEmbeddedImageInNote(int idx, bool deleteMapDraw)
+{
+    if (idx == 0)
+        return;
+    QMutexLocker lock(&mutex_);
+    const QString imageFolder = attachFolder("image");
+    const QString images = getNoteAttachImage(idx);
+    if (!images.isEmpty()) {
+        QStringList files;
+        for (const QString& name : NoteAttachColumns::fileNames(images))
+            appendWithThumb(&files, imageFolder, name);
+        removeFiles(files);
+        updateNoteAttachWithImageArray(QStringList(), idx, false);
+    }
+    if (!deleteMapDraw)
+        return;
+    const QString map = getNoteAttachMap(idx);
+    if (!map.isEmpty()) {
+        QStringList files;
+        const NoteAttachColumns::MapInfo info = NoteAttachColumns::mapInfo(map);
+        if (!info.fileName.isEmpty())
+            appendWithThumb(&files, attachFolder("map"), info.fileName);
+        removeFiles(files);
+        updateNoteAttachWithMapInfo(QString(), idx, false);
+    }
+    const QString draws = getNoteAttachDraw(idx);
+    if (!draws.isEmpty()) {
+        QStringList files;
+        const QString drawFolder = attachFolder("draw");
+        for (const QString& name : NoteAttachColumns::fileNames(draws))
+            appendWithThumb(&files, drawFolder, name);
+        removeFiles(files);
+        updateNoteAttachWithDrawArray(QStringList(), idx, false);
+    }
+}

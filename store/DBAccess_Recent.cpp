@@ -1,0 +1,185 @@
+// The recent list: notes, events and reminders opened or edited lately.
+
+#include "store/DBAccess.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "store/DBStatement.h"
+
+#include <QSet>
+
+namespace {
+
+void postReloadRecent()
+{
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("RELOAD_RECENTLIST_EVENT"));
+}
+
+bool isDeviceItem(int notetype)
+{
+    return notetype == 2 || notetype == 7;
+}
+
+} // namespace
+
+void DBAccess::addRecentNote(const Data_Note& note, bool isEdited, bool onlyShowEditedList)
+{
+    {
+        QMutexLocker lock(&mutex_);
+        if (note.folderidx() != 0 && gSettings.passcodeLockOn()) {
+            DBStatement locked(db_, QStringLiteral("SELECT lock FROM notefolder WHERE idx=?"));
+            locked.bindInt(1, note.folderidx());
+            if (locked.next() && locked.columnInt(0) != 0)
+                return;
+        }
+
+        if (!beginTransaction())
+            return;
+        bool exists = isDeviceItem(note.notetype());
+        if (!exists) {
+            DBStatement st(db_, QStringLiteral("SELECT idx FROM note WHERE idx=?"));
+            st.bindInt(1, note.idx());
+            exists = st.next();
+        }
+        if (exists) {
+            int count = 0;
+            {
+                DBStatement st(db_, onlyShowEditedList ? QStringLiteral("SELECT count(*) FROM recentnote WHERE type=1")
+                                                       : QStringLiteral("SELECT count(*) FROM recentnote"));
+                if (st.next())
+                    count = st.columnInt(0);
+            }
+            if (count > kRecentListLimit) {
+                int oldest = -1;
+                {
+                    DBStatement st(db_, onlyShowEditedList
+                                            ? QStringLiteral("SELECT idx FROM recentnote WHERE type=1 ORDER BY idx ASC LIMIT 0,1")
+                                            : QStringLiteral("SELECT idx FROM recentnote ORDER BY idx ASC LIMIT 0,1"));
+                    if (st.next())
+                        oldest = st.columnInt(0);
+                }
+                if (oldest >= 0) {
+                    DBStatement del(db_, QStringLiteral("DELETE FROM recentnote WHERE idx=?"));
+                    del.bindInt(1, oldest);
+                    del.run();
+                }
+            }
+
+            const QString identifier = note.extratext3().isNull() ? QStringLiteral("") : note.extratext3();
+            if (isDeviceItem(note.notetype())) {
+                DBStatement del(db_, QStringLiteral("DELETE FROM recentnote WHERE eventreminderid=?"));
+                del.bindText(1, identifier);
+                del.run();
+            } else {
+                DBStatement del(db_, QStringLiteral("DELETE FROM recentnote WHERE noteidx=?"));
+                del.bindInt(1, note.idx());
+                del.run();
+            }
+
+            DBStatement ins(db_, QStringLiteral("INSERT INTO recentnote (title, noteidx, folderidx, notetype, regdate, "
+                                                "type, eventreminderid) VALUES (?,?,?,?,?,?,?)"));
+            ins.bindText(1, note.title())
+                .bindInt(2, note.idx())
+                .bindInt(3, note.folderidx())
+                .bindInt(4, note.notetype())
+                .bindDouble(5, Clock::now())
+                .bindInt(6, isEdited ? 1 : 0)
+                .bindText(7, isDeviceItem(note.notetype()) ? identifier : QStringLiteral(""));
+            ins.run();
+        }
+        endTransaction();
+    }
+    postReloadRecent();
+}
+
+void DBAccess::addRecentEvent(const QString& title, const QString& eventIdentifier, bool isEdited,
+                              bool onlyShowEditedList)
+{
+    Data_Note item;
+    item.setNoteType(2);
+    item.setTitle(title);
+    item.setExtratext3(eventIdentifier);
+    addRecentNote(item, isEdited, onlyShowEditedList);
+}
+
+void DBAccess::addRecentReminder(const QString& title, const QString& calendarItemIdentifier, bool isEdited,
+                                 bool onlyShowEditedList)
+{
+    Data_Note item;
+    item.setNoteType(7);
+    item.setTitle(title);
+    item.setExtratext3(calendarItemIdentifier);
+    addRecentNote(item, isEdited, onlyShowEditedList);
+}
+
+QList<Data_Note> DBAccess::getRecentNoteList(bool onlyEdited)
+{
+    QMutexLocker lock(&mutex_);
+    QSet<int> lockedFolders;
+    {
+        DBStatement st(db_, QStringLiteral("SELECT idx FROM notefolder WHERE lock=1"));
+        while (st.next())
+            lockedFolders.insert(st.columnInt(0));
+    }
+    QList<Data_Note> out;
+    DBStatement st(db_, onlyEdited ? QStringLiteral("SELECT * FROM recentnote WHERE type=? ORDER BY idx DESC")
+                                   : QStringLiteral("SELECT * FROM recentnote ORDER BY idx DESC"));
+    if (onlyEdited)
+        st.bindInt(1, 1);
+    while (st.next()) {
+        const int folderidx = st.intNamed("folderidx");
+        if (lockedFolders.contains(folderidx))
+            continue;
+        Data_Note note;
+        note.setTitle(st.textNamed("title"));
+        const int regCol = st.columnIndex("regdate");
+        if (regCol >= 0 && !st.columnIsNull(regCol))
+            note.setRegdate(st.columnDouble(regCol));
+        note.setIdx(st.intNamed("noteidx"));
+        note.setFolderidx(folderidx);
+        note.setValueForName(QStringLiteral("notetype"), QString::number(st.intNamed("notetype")));
+        note.setExtratext3(st.textNamed("eventreminderid"));
+        out.append(note);
+    }
+    return out;
+}
+
+bool DBAccess::removeRecentNoteNoEvent(int noteIdx)
+{
+    QMutexLocker lock(&mutex_);
+    DBStatement st(db_, QStringLiteral("DELETE FROM recentnote WHERE noteidx=?"));
+    st.bindInt(1, noteIdx);
+    return st.run();
+}
+
+bool DBAccess::removeRecentNote(int noteIdx)
+{
+    const bool removed = removeRecentNoteNoEvent(noteIdx);
+    if (removed)
+        postReloadRecent();
+    return removed;
+}
+
+bool DBAccess::removeRecentEventReminder(const QString& identifier)
+{
+    if (identifier.isEmpty())
+        return false;
+    bool removed = false;
+    {
+        QMutexLocker lock(&mutex_);
+        DBStatement st(db_, QStringLiteral("DELETE FROM recentnote WHERE eventreminderid=?"));
+        st.bindText(1, identifier);
+        removed = st.run();
+    }
+    if (removed)
+        postReloadRecent();
+    return removed;
+}
+
+bool DBAccess::deleteAllRecentNote()
+{
+    QMutexLocker lock(&mutex_);
+    DBStatement st(db_, QStringLiteral("DELETE FROM recentnote"));
+    return st.run();
+}

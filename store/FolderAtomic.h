@@ -1,0 +1,64 @@
+#pragma once
+// All-or-nothing for one folder operation, whether or not the caller already
+// holds a store transaction. Outside one it is a store transaction of its
+// own; inside one it is a savepoint, so a failure undoes only this operation
+// and leaves the caller's transaction open. Use under the store lock, held
+// from construction to commit/rollback.
+
+#include "store/DBAccess.h"
+
+class FolderAtomic {
+public:
+    FolderAtomic(DBAccess& store, const char* savepoint)
+        : store_(store), savepoint_(QString::fromLatin1(savepoint))
+    {
+        nested_ = store_.transactionDepth() > 0;
+        if (!store_.beginTransaction())
+            return;
+        if (nested_ && !store_.exec(QStringLiteral("SAVEPOINT %1").arg(savepoint_))) {
+            store_.endTransaction();
+            return;
+        }
+        open_ = true;
+    }
+    ~FolderAtomic() { rollback(); }
+    FolderAtomic(const FolderAtomic&) = delete;
+    FolderAtomic& operator=(const FolderAtomic&) = delete;
+
+    bool started() const { return open_; }
+
+    // True when the changes are kept (committed, or released into the caller's
+    // transaction).
+    bool commit()
+    {
+        if (!open_)
+            return false;
+        open_ = false;
+        if (nested_) {
+            const bool released = store_.exec(QStringLiteral("RELEASE %1").arg(savepoint_));
+            store_.endTransaction();
+            return released;
+        }
+        return store_.endTransaction();
+    }
+
+    void rollback()
+    {
+        if (!open_)
+            return;
+        open_ = false;
+        if (nested_) {
+            store_.exec(QStringLiteral("ROLLBACK TO %1").arg(savepoint_));
+            store_.exec(QStringLiteral("RELEASE %1").arg(savepoint_));
+            store_.endTransaction();
+        } else {
+            store_.rollbackTransaction();
+        }
+    }
+
+private:
+    DBAccess& store_;
+    QString savepoint_;
+    bool nested_ = false;
+    bool open_ = false;
+};

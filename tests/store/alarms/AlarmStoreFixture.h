@@ -1,0 +1,72 @@
+#pragma once
+// A store at the latest version emptied of the template's rows, the toolkit
+// object, the clock pinned to Wednesday 2026-06-10 10:00 in Seoul (a zone
+// without summer time), and helpers to add folders and notes.
+
+#include "StoreTestSupport.h"
+
+#include "store/DBAccess.h"
+
+#include <QMutex>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+namespace AlarmStoreTest {
+
+// Seconds of a Seoul wall time.
+double seoul(int y, int mo, int d, int h = 0, int mi = 0);
+// Seconds -> "MM-dd HH:mm" in Seoul.
+QString seoulText(double t);
+
+// One note row; fields the test does not set keep these values.
+struct Row {
+    int kind = 1;
+    int folder = 0;
+    std::optional<double> due;
+    int nodate = 0;
+    int checked = 0;
+    int status = 0;
+    int alarm = 1;
+    int alarmvalunit = 1;
+    int alarmvalcount = 0;
+    int alarmeveryday = 0;
+    int repeatmode = 0;
+    int repeatunit = 0;
+    int allDay = 0;
+    QString title = QStringLiteral("item");
+    QString extratext3;
+};
+
+// Records the notices of some names with their objects (any thread).
+class Notices {
+public:
+    explicit Notices(const QStringList& names);
+    ~Notices();
+    QList<QVariant> objects(const QString& name) const;
+
+private:
+    mutable QMutex mutex_;
+    QList<std::pair<QString, QVariant>> seen_;
+};
+
+class AlarmStoreFixture : public StoreTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    DBAccess& db() { return *gDBAccess; }
+    // A folder row, locked or not; its idx.
+    int addFolder(bool locked);
+    // A note row; its idx.
+    int addNote(const Row& row);
+    // A plain SQL statement on the store's connection.
+    void sql(const QString& text);
+
+    double now() const;
+
+private:
+    bool ownFunction_ = false;
+};
+
+} // namespace AlarmStoreTest

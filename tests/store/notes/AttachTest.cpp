@@ -1,0 +1,166 @@
+// The attachment columns: writers, readers, parsing, and removing the files.
+
+#include "NotesFixture.h"
+
+#include "store/NoteAttachColumns.h"
+#include "store/SyncBits.h"
+
+using NoteAttachColumns::Kind;
+
+TEST_F(NotesTest, ColumnsRoundTripWithTheirNullRules)
+{
+    const int idx = insert(0, 0, "n");
+    EXPECT_TRUE(gDBAccess->getNoteAttachImage(idx).isNull());
+
+    gDBAccess->updateNoteAttachWithImageArray({"a.jpg", "b.jpg"}, idx, false);
+    EXPECT_EQ(gDBAccess->getNoteAttachImage(idx), "a.jpg|b.jpg");
+    gDBAccess->updateNoteAttachWithImageArray({}, idx, false);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT image FROM note WHERE idx=%1").arg(idx)), "");
+    EXPECT_TRUE(gDBAccess->getNoteAttachImage(idx).isNull());
+
+    gDBAccess->updateNoteAttachWithDrawArray({"d.jpg"}, idx, false);
+    EXPECT_EQ(gDBAccess->getNoteAttachDraw(idx), "d.jpg");
+
+    gDBAccess->updateNoteAttachWithMapInfo("37.5|127.0|Seoul|map_1.jpg", idx, false);
+    EXPECT_EQ(gDBAccess->getNoteAttachMap(idx), "37.5|127.0|Seoul|map_1.jpg");
+    gDBAccess->updateNoteAttachWithMapInfo(QString(), idx, false);
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT map FROM note WHERE idx=%1").arg(idx)).isNull());
+
+    gDBAccess->updateNoteAttachInfo("IMAGE|3", idx, false);
+    EXPECT_EQ(gDBAccess->getNoteAttachInfo(idx), "IMAGE|3");
+    // The empty text keeps what was there.
+    gDBAccess->updateNoteAttachInfo("", idx, false);
+    EXPECT_EQ(gDBAccess->getNoteAttachInfo(idx), "IMAGE|3");
+    ASSERT_TRUE(gDBAccess->exec(QStringLiteral("UPDATE note SET attachinfo='' WHERE idx=%1").arg(idx)));
+    EXPECT_EQ(gDBAccess->getNoteAttachInfo(idx), "");
+    EXPECT_FALSE(gDBAccess->getNoteAttachInfo(idx).isNull());
+    EXPECT_TRUE(gDBAccess->getNoteAttachInfo(987654).isNull());
+}
+
+TEST_F(NotesTest, AttachmentWritersMarkTheSyncRowsUnlessFromSync)
+{
+    addAccount("alice|us", SyncSite::NoteService);
+    const int idx = insert(0, 0, "n");
+    auto bits = [&] {
+        return scalarInt(QStringLiteral("SELECT belocalupdated FROM syncnote_ever WHERE localnoteid=%1").arg(idx));
+    };
+    ASSERT_TRUE(gDBAccess->exec("UPDATE syncnote_ever SET belocalupdated=0"));
+    gDBAccess->updateNoteAttachWithImageArray({"a.jpg"}, idx, true);
+    EXPECT_EQ(bits(), 0);
+    gDBAccess->updateNoteAttachInfo("", idx, false);   // nothing written, still marked
+    EXPECT_EQ(bits(), SyncBits::Changed);
+}
+
+TEST(NoteAttachColumnsTest, AttachInfoSkipsWhatItCannotRead)
+{
+    struct Case {
+        const char* text;
+        QList<std::pair<Kind, int>> expected;
+    };
+    const Case cases[] = {
+        {"IMAGE|12|DRAW|40|MAP|7", {{Kind::Image, 12}, {Kind::Draw, 40}, {Kind::Map, 7}}},
+        {"", {}},
+        {"IMAGE||12||", {{Kind::Image, 12}}},
+        {"|IMAGE|5|", {{Kind::Image, 5}}},
+        {"VOICE|3|IMAGE|4", {{Kind::Image, 4}}},
+        {"IMAGE|x|DRAW|9", {{Kind::Draw, 9}}},
+        {"IMAGE|-4|MAP|2", {{Kind::Map, 2}}},
+        {"IMAGE", {}},
+        {"IMAGE|DRAW|8", {{Kind::Draw, 8}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QList<NoteAttachColumns::Place> places = NoteAttachColumns::places(QString::fromUtf8(c.text));
+        ASSERT_EQ(places.size(), c.expected.size());
+        for (int i = 0; i < places.size(); ++i) {
+            EXPECT_EQ(places[i].kind, c.expected[i].first);
+            EXPECT_EQ(places[i].offset, c.expected[i].second);
+        }
+    }
+    EXPECT_EQ(NoteAttachColumns::attachInfoText(NoteAttachColumns::places("IMAGE||12|MAP|3|")), "IMAGE|12|MAP|3");
+}
+
+TEST(NoteAttachColumnsTest, FileNamesAndMapFields)
+{
+    EXPECT_EQ(NoteAttachColumns::fileNames("a.jpg||b.jpg|"), QStringList({"a.jpg", "b.jpg"}));
+    EXPECT_TRUE(NoteAttachColumns::fileNames("").isEmpty());
+
+    struct MapCase { const char* text; const char* address; const char* file; };
+    const MapCase cases[] = {
+        {"37.5|127.0|Seoul|map_1.jpg", "Seoul", "map_1.jpg"},
+        {"37.5|127.0|Seoul", "Seoul", ""},
+        {"37.5|127.0|Main St | 4|map_2.jpg", "Main St | 4", "map_2.jpg"},
+        {"37.5|127.0||", "", ""},
+        {"", "", ""},
+    };
+    for (const MapCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const NoteAttachColumns::MapInfo info = NoteAttachColumns::mapInfo(QString::fromUtf8(c.text));
+        EXPECT_EQ(info.address, QString::fromUtf8(c.address));
+        EXPECT_EQ(info.fileName, QString::fromUtf8(c.file));
+    }
+    for (const char* bad : {"", ".", "..", "../notebase.db", "a/b.jpg", "..\\x.jpg"})
+        EXPECT_FALSE(NoteAttachColumns::isPlainFileName(QString::fromUtf8(bad))) << bad;
+    EXPECT_TRUE(NoteAttachColumns::isPlainFileName("img_1781000000_2.jpg"));
+}
+
+TEST_F(NotesTest, RemovingEmbeddedFilesPassesOverMissingOnes)
+{
+    const int idx = insert(0, 0, "pics");
+    touch("image", "a.jpg");
+    touch("image", "c.jpg", false);          // no thumbnail
+    touch("draw", "d.jpg");
+    touch("map", "m.jpg");
+    gDBAccess->updateNoteAttachWithImageArray({"a.jpg", "missing.jpg", "c.jpg"}, idx, false);
+    gDBAccess->updateNoteAttachWithDrawArray({"d.jpg"}, idx, false);
+    gDBAccess->updateNoteAttachWithMapInfo("1|2|addr|m.jpg", idx, false);
+
+    gDBAccess->deleteEmbeddedImageInNote(idx, false);
+    EXPECT_FALSE(exists("image", "a.jpg"));
+    EXPECT_FALSE(exists("image", "thumb_a.jpg"));
+    EXPECT_FALSE(exists("image", "c.jpg"));
+    EXPECT_TRUE(gDBAccess->getNoteAttachImage(idx).isNull());
+    EXPECT_TRUE(exists("draw", "d.jpg"));
+    EXPECT_TRUE(exists("map", "m.jpg"));
+
+    gDBAccess->deleteEmbeddedImageInNote(idx, true);
+    EXPECT_FALSE(exists("draw", "d.jpg"));
+    EXPECT_FALSE(exists("draw", "thumb_d.jpg"));
+    EXPECT_FALSE(exists("map", "m.jpg"));
+    EXPECT_FALSE(exists("map", "thumb_m.jpg"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT map FROM note WHERE idx=%1").arg(idx)).isNull());
+    EXPECT_TRUE(gDBAccess->getNoteAttachDraw(idx).isNull());
+}
+
+TEST_F(NotesTest, AMapOfThreeFieldsRemovesNoFileButEmptiesTheColumn)
+{
+    const int idx = insert(0, 0, "map");
+    touch("map", "Seoul");
+    gDBAccess->updateNoteAttachWithMapInfo("1|2|Seoul", idx, false);
+    gDBAccess->deleteEmbeddedImageInNote(idx, true);
+    EXPECT_TRUE(exists("map", "Seoul"));
+    EXPECT_TRUE(scalar(QStringLiteral("SELECT map FROM note WHERE idx=%1").arg(idx)).isNull());
+}
+
+TEST_F(NotesTest, IndexZeroRemovesNothing)
+{
+    touch("image", "a.jpg");
+    ASSERT_TRUE(gDBAccess->exec("INSERT INTO note (idx, title, image, html) VALUES (0, 'zero', 'a.jpg', 1)"));
+    gDBAccess->deleteEmbeddedImageInNote(0, true);
+    EXPECT_TRUE(exists("image", "a.jpg"));
+    EXPECT_EQ(gDBAccess->getNoteAttachImage(0), "a.jpg");
+}
+
+TEST_F(NotesTest, NamesThatLeaveTheFolderAreNeverRemoved)
+{
+    const int idx = insert(0, 0, "evil");
+    const QString outside = quilo("keep.txt");
+    {
+        QFile f(outside);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    gDBAccess->updateNoteAttachWithImageArray({"../keep.txt", "../notebase.db"}, idx, true);
+    gDBAccess->deleteEmbeddedImageInNote(idx, true);
+    EXPECT_TRUE(QFile::exists(outside));
+    EXPECT_TRUE(QFile::exists(dbPath()));
+}

@@ -1,0 +1,123 @@
+#include "toolkit/alarms/FunctionAlarms.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Strings.h"
+#include "platform/notifications/NotificationScheduler.h"
+#include "toolkit/alarms/AlarmPlan.h"
+#include "toolkit/alarms/AlarmQueries.h"
+#include "toolkit/alarms/CancelNoteAlarm.h"
+
+FunctionAlarms::FunctionAlarms(const FunctionDates& dates)
+    : dates_(dates)
+{
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    center.addObserver(this, QStringLiteral("NOTI_LOADBADGEOVERDUENOTELIST"),
+                       [this](const Notification&) { completeRequestBadgeCount(); });
+    center.addObserver(this, QStringLiteral("NOTI_LOADBADGENOTELIST"),
+                       [this](const Notification&) { completeRequestBadgeUpdate(); });
+}
+
+FunctionAlarms::~FunctionAlarms()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void FunctionAlarms::setAlarmQueries(AlarmQueries* queries)
+{
+    queries_.store(queries);
+}
+
+void FunctionAlarms::setNotificationScheduler(NotificationScheduler* scheduler)
+{
+    scheduler_.store(scheduler);
+}
+
+NotificationScheduler& FunctionAlarms::notificationScheduler() const
+{
+    NotificationScheduler* s = scheduler_.load();
+    return s ? *s : NotificationScheduler::shared();
+}
+
+// ---- Full reschedule and pruning -------------------------------------------
+
+void FunctionAlarms::resetAllAlarmAndBadge(bool)
+{
+    AlarmQueries* q = queries_.load();
+    if (!q)
+        return;
+    q->requestOverdueCountIncludeToday();
+
+    // Read once: the notes of both lists are scheduled against the same list.
+    const QList<LocalNotification> scheduled = notificationScheduler().scheduledLocalNotifications();
+    for (AlarmNote note : q->getNoteListForAlarmFromNow())
+        setAlarmForNote(note, scheduled);
+    for (AlarmNote note : q->getNoteListForOverdueAlarm())
+        setAlarmForNote(note, scheduled);
+}
+
+void FunctionAlarms::resetAlarms()
+{
+    AlarmQueries* q = queries_.load();
+    if (!q)
+        return;
+    NotificationScheduler& scheduler = notificationScheduler();
+    const QSet<int> alarmed = q->getAlarmNoteIdxList();
+    if (alarmed.isEmpty()) {
+        scheduler.cancelAllLocalNotifications();
+        return;
+    }
+    for (const LocalNotification& n : AlarmPlan::stalePrune(scheduler.scheduledLocalNotifications(), alarmed))
+        scheduler.cancelLocalNotification(n);
+}
+
+// ---- One note -----------------------------------------------------------------
+
+void FunctionAlarms::setAlarmForNote(AlarmNote& note, const QList<LocalNotification>& notiArray)
+{
+    bool badUnit = false;
+    const std::optional<LocalNotification> n =
+        AlarmPlan::notificationForNote(dates_, note, Clock::now(), LocalizedString(QStringLiteral("22_64")), &badUnit);
+    if (badUnit)
+        note.alarm = false;
+    setAlarm(n, notiArray);
+}
+
+void FunctionAlarms::setAlarm(const std::optional<LocalNotification>& n, const QList<LocalNotification>& notiArray)
+{
+    if (!n)
+        return;
+    NotificationScheduler& scheduler = notificationScheduler();
+    const QString key = n->todoEvent();
+    bool already = false;
+    if (!key.isEmpty()) {
+        // The whole record decides, not the fire date alone: a renamed note
+        // or a new sound replaces the record even when the time stays.
+        for (const LocalNotification& s : notiArray) {
+            if (s.todoEvent() != key)
+                continue;
+            if (s == *n)
+                already = true;
+            else
+                scheduler.cancelLocalNotification(s);
+        }
+    }
+    if (!already)
+        scheduler.scheduleLocalNotification(*n);
+}
+
+void FunctionAlarms::clearAlarmForNote(int noteIdx)
+{
+    CancelNoteAlarm::cancel(notificationScheduler(), noteIdx);
+}
+
+void FunctionAlarms::rescheduleAlarmForNote(AlarmNote& note)
+{
+    clearAlarmForNote(note.idx);
+    setAlarmForNote(note, notificationScheduler().scheduledLocalNotifications());
+}
+
+double FunctionAlarms::getAlarmFromDuedate(double date, double seconds) const
+{
+    return AlarmPlan::getAlarmFromDuedate(dates_, date, seconds);
+}
