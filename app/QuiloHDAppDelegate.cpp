@@ -12,6 +12,7 @@
 #include "shell/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "store/StoreStartup.h"
+#include "store/holidays/Holidays.h"
 #include "toolkit/Function.h"
 #include "toolkit/dates/DayChangeWatcher.h"
 
@@ -69,6 +70,8 @@ bool QuiloHDAppDelegate::initApp()
     alarmAlerts_->start();
     installStoreAlarmQueries();
     gFunction->resetAllAlarmAndBadge(false);
+    // Month pages take the holidays of the user's country from the tables.
+    gDBAccess->setHolidayLoader([](double begin, double end) { return Holidays::loadHoliday(*gFunction, begin, end); });
 
     dayWatcher_ = std::make_unique<DayChangeWatcher>(*gFunction);
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("NOTI_CHANGEDATE"),

@@ -5,6 +5,20 @@ set(VQ_WARNINGS -Wall -Wextra)
 set(VQ_PCH_HEADERS <QtCore/QString> <QtCore/QList> <QtCore/QHash> <QtCore/QVariant>
                    <QtCore/QDateTime> <QtCore/QObject> <memory> <vector> <string> <functional>)
 
+# One precompiled header is built for all libraries and one for all tests, then
+# reused: building it per target cost more than it saved.
+function(vq_pch_targets)
+  file(WRITE ${CMAKE_BINARY_DIR}/vq_pch.cpp "// Carrier for the shared precompiled header.\n")
+  add_library(vq_pch STATIC ${CMAKE_BINARY_DIR}/vq_pch.cpp)
+  target_compile_options(vq_pch PRIVATE ${VQ_WARNINGS})
+  target_link_libraries(vq_pch PUBLIC Qt6::Core)
+  target_precompile_headers(vq_pch PRIVATE ${VQ_PCH_HEADERS})
+endfunction()
+
+function(vq_use_pch name)
+  target_precompile_headers(${name} REUSE_FROM vq_pch)
+endfunction()
+
 # vq_library(NAME [FOLDER dir] [LIBS ...] [WIDGETS])
 function(vq_library name)
   cmake_parse_arguments(A "WIDGETS" "FOLDER" "LIBS" ${ARGN})
@@ -15,7 +29,7 @@ function(vq_library name)
   add_library(${name} STATIC ${srcs})
   target_compile_options(${name} PRIVATE ${VQ_WARNINGS})
   target_link_libraries(${name} PUBLIC Qt6::Core ${A_LIBS})
-  target_precompile_headers(${name} PRIVATE ${VQ_PCH_HEADERS})
+  vq_use_pch(${name})
 endfunction()
 
 # vq_test(NAME FOLDER dir LIBS ...): one gtest executable per test folder, one ctest entry.
@@ -25,7 +39,7 @@ function(vq_test name)
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${VQ_WARNINGS})
   target_link_libraries(${name} PRIVATE vq_testsupport ${A_LIBS} GTest::gtest GTest::gmock)
-  target_precompile_headers(${name} PRIVATE ${VQ_PCH_HEADERS} <gtest/gtest.h>)
+  target_precompile_headers(${name} REUSE_FROM vq_testsupport)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VQ_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"

@@ -55,6 +55,13 @@ inline bool passesSearch(const QString& title, const QString& search)
 }
 
 // The summary of an item: the device notes cut to 90 UTF-16 units.
-inline QString summaryOf(const QString& notes) { return notes.size() > 90 ? notes.left(90) : notes; }
+// The first 90 UTF-16 code units (89 when the 90th would split a surrogate pair).
+inline QString summaryOf(const QString& notes)
+{
+    if (notes.size() <= 90)
+        return notes;
+    const int cut = notes.at(89).isHighSurrogate() && notes.at(90).isLowSurrogate() ? 89 : 90;
+    return notes.left(cut);
+}
 
 } // namespace CalendarMirror

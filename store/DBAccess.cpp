@@ -137,11 +137,15 @@ bool DBAccess::endTransaction()
         return false;
     if (--transactionDepth_ > 0)
         return true;
-    if (exec(QStringLiteral("COMMIT TRANSACTION")))
-        return true;
+    const bool committed = exec(QStringLiteral("COMMIT TRANSACTION"));
     // A commit that failed leaves the transaction open; end it cleanly.
-    exec(QStringLiteral("ROLLBACK TRANSACTION"));
-    return false;
+    if (!committed)
+        exec(QStringLiteral("ROLLBACK TRANSACTION"));
+    // Notes deleted inside the transaction lose their files and alarms now
+    // that their rows are really gone (a rolled-back delete keeps them).
+    lock.unlock();
+    removeFilesOfDeletedNotes();
+    return committed;
 }
 
 void DBAccess::rollbackTransaction()

@@ -106,7 +106,8 @@ public:
     // transaction and only the matching end commits it. Each holds the lock
     // only while it runs. begin is false when no transaction could be started;
     // end is false when there was none open or the commit failed (then the
-    // transaction has been rolled back).
+    // transaction has been rolled back). The outermost end then removes the
+    // files and alarms of notes deleted inside it (removeFilesOfDeletedNotes).
     bool beginTransaction();
     bool endTransaction();
     // Rolls the open transaction back at any depth; the depth returns to 0.
@@ -243,10 +244,11 @@ public:
     // the gap), its hide list, its sync folder rows (uploaded ones marked
     // deleted, others removed) and its notes: deleted with their tags, recent
     // entries and sync rows when alsoDelNote, else moved to no folder with their
-    // sync rows following them. Attachment files and alarms of deleted notes go
-    // after the commit. On failure everything is rolled back and false
-    // returned. Posts "RELOAD_RECENTLIST_EVENT" after leaving the lock. Null:
-    // nothing, false.
+    // sync rows following them (a sync row naming the folder for a note that
+    // lives elsewhere is left alone). Attachment files and alarms of deleted
+    // notes go after the commit. On failure everything is rolled back and
+    // false returned. Posts "RELOAD_RECENTLIST_EVENT" once, after leaving the
+    // lock. Null: nothing, false.
     bool deleteFolderByData(Data_Folder* folder, bool alsoDelNote);
     // A sync run's deletion: the row, its hide list and (alsoDelNote) its notes;
     // no order shift, no sync rows; kept notes keep their folderidx. Atomic as
@@ -573,10 +575,11 @@ public:
     bool updateNoteAttachWithImageArray(const QStringList& names, int idx, bool fromsync);
     bool updateNoteAttachWithDrawArray(const QStringList& names, int idx, bool fromsync);
     bool updateNoteAttachWithMapInfo(const QString& mapInfo, int idx, bool fromsync);
-    // Removes the note's photo files (and with deleteMapDraw its map and
-    // drawing files) with their thumbnails, then empties those columns (marking
-    // the sync rows changed). Index 0: nothing. Names that are not plain file
-    // names are never removed; missing files are passed over.
+    // Empties the note's image column (and with deleteMapDraw its map and
+    // draw columns), marking the sync rows changed, and removes the files
+    // each column named, with their thumbnails, once that column is written
+    // (a failed write keeps them). Index 0: nothing. Names that are not plain
+    // file names are never removed; missing files are passed over.
     void deleteEmbeddedImageInNote(int idx, bool deleteMapDraw);
     // Full paths of the files (and thumbnails) that the note's columns name:
     // photos always, maps and drawings with withMapDraw. Plain names only.
@@ -588,9 +591,9 @@ public:
     // when the caller has one open) the row, the folder count, the tag uses,
     // the recent entry and the sync rows go together or not at all. Its files
     // and its alarm are removed only once that is committed: at once when this
-    // call committed it, otherwise when the caller's outermost transaction has
-    // ended and removeFilesOfDeletedNotes runs (it runs again at the start and
-    // end of every deletion, and only for notes whose row is really gone).
+    // call committed it, otherwise when the caller's outermost transaction
+    // ends (endTransaction runs removeFilesOfDeletedNotes, which touches only
+    // notes whose row is really gone, so a rolled-back delete keeps them).
 
     // Null: false. Kinds 2 and 7 (device event and reminder items) are removed
     // through the device item remover and their recent entry goes. Other kinds:
@@ -640,6 +643,9 @@ public:
     // Recounts a note's tags against its previous folder (-1 for a new note)
     // and writes note.tagids; returns the stored form (null when nothing was
     // to do for a note without tags). The caller puts it into note.tags.
+    // note.tags may be in either form: a bare number counts as the tag the
+    // dictionary names (so a note read from the store and moved moves its
+    // folder uses); only numbers without a name are kept uncounted.
     QString updateTagsByNoteIdx(const Data_Note& note, int preFolderIdx);
     // note.tagids; null when empty.
     QString getTagIdsByNoteIdx(int noteIdx);
@@ -685,6 +691,12 @@ public:
     QString getTagInfoStrFromTagsStr(const QString& names) const;
     // Either tag form to names joined by "," (numbers without a name skipped).
     QString getTagsStrFromTagInfoStr(const QString& tags);
+    // Gives a stored note the tags it has on the note service: the local tags
+    // of the account's tag rows for those server ids (tagInfoTextForServerTags;
+    // an empty list clears them), counted as a save in its own folder, in one
+    // transaction (a savepoint inside the caller's). False when the note does
+    // not exist or the change could not be committed (then nothing changed).
+    bool linkTagsFromServer(const QStringList& servtagids, int noteIdx, int useridx);
 
     // ---- Recent list (DBAccess_Recent.cpp) ------------------------------------
     //
@@ -807,6 +819,12 @@ public:
     // currentOrderType when asked, then posts "NOTI_LOADNOTELIST" after leaving
     // the store lock, on the caller's thread. The reminder fetch's receiver.
     void completeRequestNoteList(std::optional<QList<Data_Note>> items, bool needSort);
+    // The note list's reminder fetch receiver: merges the items and sorts the
+    // list only while fetchId is still the list's newest fetch (checked and
+    // merged under one hold of the lock), then posts "NOTI_LOADNOTELIST" after
+    // leaving the lock. False, with nothing merged or posted, for a fetch that
+    // was cancelled or replaced.
+    bool completeNoteListReminderFetch(quint64 fetchId, std::optional<QList<Data_Note>> items);
     // The badge list's receiver: appends items to arrayBadgeUpdate (never
     // sorted), then posts "NOTI_LOADBADGENOTELIST" after leaving the lock.
     void completeRequestBadgeNoteList(std::optional<QList<Data_Note>> items);
@@ -828,8 +846,9 @@ public:
     // before now + 12 hours, in no particular order.
     QList<Data_Note> getNoteOfRepeatOpt();
 
-    // Adds the indexes the list and month queries lean on (no result changes).
-    // Run at open, after the upgrade; true when they are in place.
+    // Adds the indexes the list, month, alarm, badge and count queries lean on
+    // (no result changes). Run at open, after the upgrade; true when they are
+    // in place.
     bool ensureNoteListIndexes();
 
     // ---- Month calendar items (DBAccess_MonthItems.cpp) ---------------------
@@ -866,6 +885,8 @@ public:
 
 private:
     void finishCalPage(const QList<Data_Note>& reminders, int calendarViewIdx);
+    // Appends items to noteArray and sorts it when asked; store lock held.
+    void mergeIntoNoteList(const std::optional<QList<Data_Note>>& items, bool needSort);
 
     std::optional<QList<Data_Note>> noteArray_;   // store lock
     std::atomic<int> currentOrderType_{0};
@@ -946,6 +967,12 @@ private:
     bool removeDeviceItem(const Data_Note& item);
     std::optional<Data_Tag> findTagRow(const QString& name);
     void markSyncTagsDeleted(int tagIdx);
+
+    // Folder deletion (DBAccess_FolderDelete.cpp); mutex_ held, inside the
+    // deletion's transaction. Deletes the folder's notes with their recent
+    // entries, tag uses and (withSyncRows) sync rows, and queues their files
+    // and alarms for after the commit; posts nothing.
+    bool deleteNotesOfFolder(int folderIdx, bool withSyncRows);
 
     // Device calendar stores (DBAccess_Calendar.cpp, DBAccess_CalendarItems.cpp).
     mutable QMutex calendarStoresMutex_;   // guards the two pointers

@@ -310,10 +310,16 @@ void DBAccess::requestReminderByFolder(const FolderRef& folder, NoteDate begin, 
                                           forNoteList));
             }
             if (forNoteList) {
-                QMutexLocker again(&mutex_);
-                if (*fetchId == 0 || *fetchId != lastFetchIdentifier_)
-                    return;   // cancelled or replaced: never delivered
-                deliverReminderItems(*this, eventHandler, items, calendarViewIdx);
+                // Merged only while still the note list's newest fetch (a
+                // cancelled or replaced one is never delivered); the notice
+                // follows outside the store lock.
+                EventStore::FetchId id = 0;
+                {
+                    QMutexLocker again(&mutex_);
+                    id = *fetchId;
+                }
+                completeNoteListReminderFetch(id, items.isEmpty() ? std::nullopt
+                                                                  : std::optional<QList<Data_Note>>(items));
                 return;
             }
             deliverReminderItems(*this, eventHandler, items, calendarViewIdx);

@@ -4,7 +4,7 @@
 // Each deletion is all or nothing: the folder row, its notes and every
 // bookkeeping row change together inside one transaction (a savepoint when
 // the caller already has one), and files and alarms of deleted notes go only
-// after that is committed.
+// after that is committed. The notice follows once the lock is left.
 
 #include "store/DBAccess.h"
 
@@ -74,16 +74,52 @@ QList<int> noteIdxsOfFolder(sqlite3* db, int folderIdx, bool* ok)
     return idxs;
 }
 
-// Rows the server knows are kept, marked deleted (exactly 4); rows never
-// uploaded (empty or NULL server id) go at once.
-bool retireSyncRows(sqlite3* db, const char* table, const char* localColumn, const char* serverColumn,
-                    int localIdx, double now)
+// The deleted folder's own sync rows: rows the server knows are kept, marked
+// deleted (exactly 4); rows never uploaded (empty or NULL id) go at once. Of
+// the old folder kind (-2) every row is marked, uploaded or not.
+bool retireFolderRows(sqlite3* db, const Data_Folder& folder, double now)
 {
-    const QString t = QLatin1String(table), local = QLatin1String(localColumn), server = QLatin1String(serverColumn);
-    return runAt(db, QStringLiteral("UPDATE %1 SET belocalupdated = 4, localupdate=? WHERE %2=? and %3 != ''")
-                         .arg(t, local, server), now, {localIdx})
-        && run(db, QStringLiteral("DELETE FROM %1 WHERE %2=? and (%3 = '' OR %3 IS NULL)").arg(t, local, server),
-               {localIdx});
+    for (const char* table : kSyncFolderTables) {
+        const QString t = QLatin1String(table);
+        if (folder.type() == -2) {
+            if (!runAt(db, QStringLiteral("UPDATE %1 SET belocalupdated = 4, localupdate=? WHERE localfolderid=?").arg(t),
+                       now, {folder.idx()}))
+                return false;
+            continue;
+        }
+        if (!runAt(db, QStringLiteral("UPDATE %1 SET belocalupdated = 4, localupdate=? WHERE localfolderid=? "
+                                      "and servfolderid != ''").arg(t), now, {folder.idx()})
+            || !run(db, QStringLiteral("DELETE FROM %1 WHERE localfolderid=? and (servfolderid = '' OR "
+                                       "servfolderid IS NULL)").arg(t), {folder.idx()}))
+            return false;
+    }
+    return true;
+}
+
+// The note rows that go with the folder: those of the notes still in it and
+// those naming it whose note lives nowhere else. A row that names the folder
+// for a note now living in another folder belongs to that note and stays, so
+// its server copy is never deleted by mistake. Uploaded rows are marked
+// deleted (exactly 4), the others go.
+bool retireNoteRowsOfFolder(sqlite3* db, int folderIdx, double now)
+{
+    const QString rowsOfFolder = QStringLiteral(
+        "(localparentfid=?2 OR localnoteid IN (SELECT idx FROM note WHERE folderidx=?2)) AND NOT EXISTS "
+        "(SELECT 1 FROM note WHERE note.idx=localnoteid AND note.folderidx!=?2)");
+    for (const char* table : kSyncNoteTables) {
+        const QString t = QLatin1String(table);
+        DBStatement mark(db, QStringLiteral("UPDATE %1 SET belocalupdated = 4, localupdate=?1 WHERE %2 AND "
+                                            "servnoteid != ''").arg(t, rowsOfFolder));
+        mark.bindDouble(1, now).bindInt(2, folderIdx);
+        if (!mark.run())
+            return false;
+        DBStatement drop(db, QStringLiteral("DELETE FROM %1 WHERE %2 AND (servnoteid = '' OR servnoteid IS NULL)")
+                                 .arg(t, rowsOfFolder));
+        drop.bindInt(2, folderIdx);
+        if (!drop.run())
+            return false;
+    }
+    return true;
 }
 
 // For each kept note and account, the note's live row follows the note to the
@@ -138,58 +174,62 @@ bool moveSyncRowsToNoFolder(DBAccess& store, const QList<int>& notes, double now
     return true;
 }
 
-// Everything of the user's deletion that lives in the database, in order;
-// false at the first failure (the caller rolls back).
-bool deleteFolderRows(DBAccess& store, const Data_Folder& folder, bool alsoDelNote)
+// Everything of the user's deletion after the notes, in order; false at the
+// first failure (the caller rolls back).
+bool deleteFolderRows(DBAccess& store, const Data_Folder& folder, bool alsoDelNote, double now)
 {
     sqlite3* db = store.handle();
     const int idx = folder.idx();
-    const double now = Clock::now();
-
-    bool ok = true;
-    const QList<int> notes = noteIdxsOfFolder(db, idx, &ok);
-    if (!ok)
-        return false;
-
-    // The notes go first, through the note deletion (tags, recent entries,
-    // their sync rows; files and alarms once committed).
-    if (alsoDelNote && !store.deleteNotesByIdx(notes))
-        return false;
-
     if (!removeFolderRow(db, folder))
         return false;
     store.deleteCalAllHide(idx);
-
-    for (const char* table : kSyncFolderTables) {
-        if (folder.type() == -2) {
-            // The old folder kind: every row is marked, uploaded or not.
-            if (!runAt(db, QStringLiteral("UPDATE %1 SET belocalupdated = 4, localupdate=? WHERE localfolderid=?")
-                               .arg(QLatin1String(table)), now, {idx}))
-                return false;
-        } else if (!retireSyncRows(db, table, "localfolderid", "servfolderid", idx, now)) {
-            return false;
-        }
-    }
-
-    if (alsoDelNote) {
-        if (!run(db, QStringLiteral("DELETE FROM note WHERE folderidx=?"), {idx}))
-            return false;
-        for (const char* table : kSyncNoteTables)
-            if (!retireSyncRows(db, table, "localparentfid", "servnoteid", idx, now))
-                return false;
-        return true;
-    }
-
-    // The notes stay, without a folder.
-    if (!moveSyncRowsToNoFolder(store, notes, now))
+    if (!retireFolderRows(db, folder, now))
         return false;
-    for (const char* table : kSyncNoteTables)
-        if (!retireSyncRows(db, table, "localparentfid", "servnoteid", idx, now))
-            return false;
-    return runAt(db, QStringLiteral("UPDATE note SET folderidx=0, regdate=? WHERE folderidx=?"), now, {idx});
+    if (alsoDelNote)
+        return true;
+
+    // The notes stay, without a folder, dated at the deletion; their sync rows
+    // follow them first, so that only rows left naming the folder retire.
+    bool ok = true;
+    const QList<int> notes = noteIdxsOfFolder(db, idx, &ok);
+    return ok && moveSyncRowsToNoFolder(store, notes, now)
+        && runAt(db, QStringLiteral("UPDATE note SET folderidx=0, regdate=? WHERE folderidx=?"), now, {idx})
+        && retireNoteRowsOfFolder(db, idx, now);
 }
 
 } // namespace
+
+// ---- The folder's notes ----------------------------------------------------------
+
+bool DBAccess::deleteNotesOfFolder(int folderIdx, bool withSyncRows)
+{
+    struct Gone {
+        int idx;
+        int html;
+        QString tags;
+    };
+    QList<Gone> notes;
+    {
+        DBStatement st(db_, QStringLiteral("SELECT idx, html, tagids FROM note WHERE folderidx=? ORDER BY idx"));
+        st.bindInt(1, folderIdx);
+        while (st.next())
+            notes.append({st.columnInt(0), st.columnInt(1), st.columnText(2)});
+        if (st.resultCode() != 101)   // SQLITE_DONE
+            return false;
+    }
+    for (const Gone& note : std::as_const(notes)) {
+        // Files and alarm go once the row is really gone (a rollback keeps both).
+        queueNoteCleanup(note.idx, note.html != 0 ? attachmentFilesOfNote(note.idx, true) : QStringList());
+        if (!note.tags.isEmpty())
+            deleteTagsByFolderIdx(folderIdx, note.tags);
+    }
+    if (!run(db_, QStringLiteral("DELETE FROM recentnote WHERE noteidx IN (SELECT idx FROM note WHERE folderidx=?)"),
+             {folderIdx}))
+        return false;
+    if (withSyncRows && !retireNoteRowsOfFolder(db_, folderIdx, Clock::now()))
+        return false;
+    return run(db_, QStringLiteral("DELETE FROM note WHERE folderidx=?"), {folderIdx});
+}
 
 // ---- The user's deletion ---------------------------------------------------------
 
@@ -201,17 +241,20 @@ bool DBAccess::deleteFolderByData(Data_Folder* folder, bool alsoDelNote)
     // A mirror folder is only hidden; it comes back when shown again.
     if (FolderRowReader::isMirrorType(folder->type())) {
         folder->setFilter(0);
-        const bool saved = updateFolderWithFolderData(*folder);
+        const bool saved = folder->updateFolderData();
         postReloadRecent();
         return saved;
     }
 
-    removeFilesOfDeletedNotes();
     bool done = false;
     {
         QMutexLocker lock(&mutex_);
         FolderAtomic atomic(*this, "folder_delete");
-        if (atomic.started() && deleteFolderRows(*this, *folder, alsoDelNote))
+        const double now = Clock::now();
+        bool ok = atomic.started();
+        if (ok && alsoDelNote)
+            ok = deleteNotesOfFolder(folder->idx(), true);
+        if (ok && deleteFolderRows(*this, *folder, alsoDelNote, now))
             done = atomic.commit();
     }
     removeFilesOfDeletedNotes();
@@ -225,28 +268,17 @@ bool DBAccess::deleteFolderByDataForSync(Data_Folder* folder, bool alsoDelNote)
 {
     if (!folder)
         return false;
-    removeFilesOfDeletedNotes();
     bool done = false;
     {
         QMutexLocker lock(&mutex_);
         FolderAtomic atomic(*this, "folder_delete_sync");
         const int idx = folder->idx();
         bool ok = atomic.started();
-        if (ok && alsoDelNote) {
-            const QList<int> notes = noteIdxsOfFolder(db_, idx, &ok);
-            for (int noteIdx : notes) {
-                const std::optional<Data_Note> note = getNoteWithIdx(noteIdx);
-                if (!ok || !note || !deleteNoteByDataForSync(&*note)) {
-                    ok = false;
-                    break;
-                }
-            }
-        }
+        if (ok && alsoDelNote)
+            ok = deleteNotesOfFolder(idx, false);
         ok = ok && run(db_, QStringLiteral("DELETE FROM notefolder WHERE idx=?"), {idx});
         if (ok)
             deleteCalAllHide(idx);
-        if (ok && alsoDelNote)
-            ok = run(db_, QStringLiteral("DELETE FROM note WHERE folderidx=?"), {idx});
         done = ok && atomic.commit();
     }
     removeFilesOfDeletedNotes();

@@ -5,31 +5,16 @@
 
 #include "platform/core/Clock.h"
 #include "shell/settingsblock/SettingsBlock.h"
+#include "store/AlarmQueryBounds.h"
+#include "store/CalendarMirrorSupport.h"
 #include "store/DBStatement.h"
 #include "store/FolderRowReader.h"
 #include "store/FolderSyncMarks.h"
-#include "toolkit/Function.h"
+#include "toolkit/dates/FunctionDates.h"
 
 #include <sqlite3.h>
 
 namespace {
-
-// The same clean-up on every path that writes a title: inserts and updates.
-QString cleanTitle(const QString& title)
-{
-    if (gFunction)
-        return gFunction->cleanupStringForTitle(title);
-    static const FunctionText text;   // stateless; for a store used without the toolkit object
-    return text.cleanupStringForTitle(title);
-}
-
-const FunctionDates& dates()
-{
-    if (gFunction)
-        return *gFunction;
-    static const FunctionDates fallback;
-    return fallback;
-}
 
 // The overdue limit by OPT_BADGEMODE and the start of today.
 struct OverdueBounds {
@@ -40,18 +25,8 @@ struct OverdueBounds {
 OverdueBounds overdueBounds()
 {
     const double now = Clock::now();
-    const FunctionDates& d = dates();
-    OverdueBounds b;
-    b.todayBegin = d.getDayBegin(now);
-    switch (gSettings.OPT_BADGEMODE) {
-    case 1: b.limit = d.getNextDayEnd(now) + 1; break;   // the day after tomorrow
-    case 2: b.limit = b.todayBegin; break;                // today
-    default: b.limit = d.getDayEnd(now) + 1; break;       // tomorrow
-    }
-    return b;
+    return {AlarmQueryBounds::badgeLimit(gSettings.OPT_BADGEMODE, now), AlarmQueryBounds::dates().getDayBegin(now)};
 }
-
-constexpr double kSomeDayDue = 10000000000.0;
 
 const char* const kOverdueWhere =
     "checked=0 AND duedate!= ? AND nodate!=1 AND ((duedate<? AND notetype=1) OR "
@@ -59,15 +34,8 @@ const char* const kOverdueWhere =
 
 void bindOverdue(DBStatement& st, const OverdueBounds& b)
 {
-    st.bindDouble(1, kSomeDayDue).bindDouble(2, b.limit).bindDouble(3, b.todayBegin)
+    st.bindDouble(1, DBAccess::kSomeDayDue).bindDouble(2, b.limit).bindDouble(3, b.todayBegin)
       .bindDouble(4, b.todayBegin + 86400);
-}
-
-// The next free order index, or 0 when the statement gives no row.
-int nextOrderIdx(sqlite3* db)
-{
-    DBStatement st(db, QStringLiteral("SELECT MAX(orderidx) FROM notefolder"));
-    return st.next() ? st.columnInt(0) + 1 : 0;
 }
 
 // A folder without a date keeps NULL, as it was read.
@@ -166,8 +134,8 @@ int DBAccess::insertFolderWithTitle(const QString& title, const QString& default
                                     int listOrder2, bool sync, int type, int themetype, int filter)
 {
     QMutexLocker locker(&mutex_);
-    const QString cleaned = cleanTitle(title);
-    const int orderidx = nextOrderIdx(db_);
+    const QString cleaned = CalendarMirror::cleanTitle(title);
+    const int orderidx = getMaxFolderOrderIdx();
     const double now = Clock::now();
     DBStatement st(db_, QStringLiteral(
         "INSERT INTO notefolder (sync, theme, iconidx, title, defaultcalendar,defaultreminderlist, orderidx, "
@@ -190,8 +158,8 @@ int DBAccess::insertFolderWithTitle(const QString& title, const QString& default
 DBAccess::FolderRef DBAccess::insertFolderForSync(const QString& title)
 {
     QMutexLocker locker(&mutex_);
-    const QString cleaned = cleanTitle(title);
-    const int orderidx = nextOrderIdx(db_);
+    const QString cleaned = CalendarMirror::cleanTitle(title);
+    const int orderidx = getMaxFolderOrderIdx();
     const double now = Clock::now();
     DBStatement st(db_, QStringLiteral(
         "INSERT INTO notefolder (sync, theme, iconidx, title, defaultcalendar,defaultreminderlist, orderidx, "
@@ -224,11 +192,12 @@ bool DBAccess::updateFolderWithIdx(int idx, const QString& title, const QString&
     if (idx == 0)
         return false;
     QMutexLocker locker(&mutex_);
+    // Cleaned as on insert, so a title reads the same whichever path wrote it.
     DBStatement st(db_, QStringLiteral(
         "UPDATE notefolder SET theme=?,iconidx=?,title=?,defaultcalendar=?,defaultreminderlist=?,lock=?,"
         "fontidx=?,fontsize=?,bgidx=?, listviewmode=?, listorder=?,listorder2=?, regdate=?, sync=?,type=?, "
         "themetype=?, calfilter=?, desc=? WHERE idx=?"));
-    st.bindInt(1, theme).bindInt(2, icon).bindText(3, cleanTitle(title))
+    st.bindInt(1, theme).bindInt(2, icon).bindText(3, CalendarMirror::cleanTitle(title))
       .bindText(4, defaultcalendar).bindText(5, defaultreminderlist).bindInt(6, lock ? 1 : 0)
       .bindInt(7, fontIdx).bindInt(8, fontSize).bindInt(9, bgIdx).bindInt(10, listViewMode)
       .bindInt(11, listOrder).bindInt(12, listOrder2).bindDouble(13, Clock::now())
@@ -273,7 +242,7 @@ bool DBAccess::updateFolderWithFolderData(Data_Folder& folder)
     }
 
     QMutexLocker locker(&mutex_);
-    folder.setTitle(cleanTitle(folder.title()));
+    folder.setTitle(CalendarMirror::cleanTitle(folder.title()));
     DBStatement st(db_, QStringLiteral(
         "UPDATE notefolder SET theme=?,iconidx=?,title=?,defaultcalendar=?,defaultreminderlist=?, lock=?, "
         "fontidx=?,fontsize=?,bgidx=?, listviewmode=?, listorder=?,listorder2=?, regdate=?, sync=?, type=?, "
@@ -298,7 +267,7 @@ bool DBAccess::updateFolderWithFolderDataForSync(Data_Folder& folder)
     if (folder.idx() == 0)
         return false;
     QMutexLocker locker(&mutex_);
-    folder.setTitle(cleanTitle(folder.title()));
+    folder.setTitle(CalendarMirror::cleanTitle(folder.title()));
     DBStatement st(db_, QStringLiteral(
         "UPDATE notefolder SET theme=?,iconidx=?,title=?,defaultcalendar=?,defaultreminderlist=?, lock=?, "
         "fontidx=?,fontsize=?,bgidx=?, listviewmode=?, listorder=?,listorder2=?, regdate=?, sync=?, type=?, "

@@ -81,7 +81,8 @@ void DBAccess::requestCalItems(int folderIdx, int calendarViewIdx, double beginD
     }
 
     const bool reminderMirror = folderIdx >= 1 && type == -4;
-    if (platformVersion >= 6 && reminderGrant() == 1 && folderIdx != -1 &&
+    // (Only with a reminder store: without one no fetch would ever finish the page.)
+    if (platformVersion >= 6 && reminderGrant() == 1 && getReminderStore() && folderIdx != -1 &&
         ((filter & kFilterReminders) || reminderMirror)) {
         // Counted before the call: the fetch may answer at once.
         calPendingFetches_[calendarViewIdx] += 1;

@@ -132,14 +132,16 @@ void DBAccess::deleteEmbeddedImageInNote(int idx, bool deleteMapDraw)
     if (idx == 0)
         return;
     QMutexLocker lock(&mutex_);
+    // Each column is emptied before its files go: a write that fails leaves
+    // the note naming files that are still there, never missing ones.
     const QString imageFolder = attachFolder("image");
     const QString images = getNoteAttachImage(idx);
     if (!images.isEmpty()) {
         QStringList files;
         for (const QString& name : NoteAttachColumns::fileNames(images))
             appendWithThumb(&files, imageFolder, name);
-        removeFiles(files);
-        updateNoteAttachWithImageArray(QStringList(), idx, false);
+        if (updateNoteAttachWithImageArray(QStringList(), idx, false))
+            removeFiles(files);
     }
     if (!deleteMapDraw)
         return;
@@ -149,8 +151,8 @@ void DBAccess::deleteEmbeddedImageInNote(int idx, bool deleteMapDraw)
         const NoteAttachColumns::MapInfo info = NoteAttachColumns::mapInfo(map);
         if (!info.fileName.isEmpty())
             appendWithThumb(&files, attachFolder("map"), info.fileName);
-        removeFiles(files);
-        updateNoteAttachWithMapInfo(QString(), idx, false);
+        if (updateNoteAttachWithMapInfo(QString(), idx, false))
+            removeFiles(files);
     }
     const QString draws = getNoteAttachDraw(idx);
     if (!draws.isEmpty()) {
@@ -158,7 +160,7 @@ void DBAccess::deleteEmbeddedImageInNote(int idx, bool deleteMapDraw)
         const QString drawFolder = attachFolder("draw");
         for (const QString& name : NoteAttachColumns::fileNames(draws))
             appendWithThumb(&files, drawFolder, name);
-        removeFiles(files);
-        updateNoteAttachWithDrawArray(QStringList(), idx, false);
+        if (updateNoteAttachWithDrawArray(QStringList(), idx, false))
+            removeFiles(files);
     }
 }

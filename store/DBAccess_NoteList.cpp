@@ -58,20 +58,41 @@ std::optional<QList<Data_Note>> DBAccess::getNoteList()
     return noteArray_;
 }
 
+void DBAccess::mergeIntoNoteList(const std::optional<QList<Data_Note>>& items, bool needSort)
+{
+    if (items && !items->isEmpty()) {
+        if (!noteArray_)
+            noteArray_ = *items;
+        else
+            noteArray_->append(*items);
+    }
+    if (needSort && noteArray_)
+        NoteSort::sortNoteList(*noteArray_, currentOrderType_.load());
+}
+
 void DBAccess::completeRequestNoteList(std::optional<QList<Data_Note>> items, bool needSort)
 {
     {
         QMutexLocker lock(&mutex_);
-        if (items && !items->isEmpty()) {
-            if (!noteArray_)
-                noteArray_ = *items;
-            else
-                noteArray_->append(*items);
-        }
-        if (needSort && noteArray_)
-            NoteSort::sortNoteList(*noteArray_, currentOrderType_.load());
+        mergeIntoNoteList(items, needSort);
     }
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_LOADNOTELIST"));
+}
+
+bool DBAccess::completeNoteListReminderFetch(quint64 fetchId, std::optional<QList<Data_Note>> items)
+{
+    {
+        QMutexLocker lock(&mutex_);
+        // A newer request (or a clear) replaced this fetch: its items belong
+        // to no list on screen.
+        if (fetchId == 0 || fetchId != lastFetchIdentifier_)
+            return false;
+        mergeIntoNoteList(items, true);
+    }
+    // Outside the lock: an observer may wait for the main thread, which may be
+    // waiting for the store.
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_LOADNOTELIST"));
+    return true;
 }
 
 void DBAccess::requestNoteListByFolderIdx(int folderIdx, int status, int filter, const QString& searchWord,
@@ -156,7 +177,9 @@ void DBAccess::requestNoteListByFolderIdx(int folderIdx, int status, int filter,
     currentOrderType_.store(orderType(folder ? folder->listorder() : 0, folder ? folder->listorder2() : 0));
 
     // Reminders, asynchronously: the fetch's completion finishes the list.
-    if (folder && platformVersion >= 6 && reminderGrant() == 1 && folderIdx != -1 && selectedTag.isEmpty() &&
+    // (Only with a reminder store: without one no fetch would ever finish the list.)
+    if (folder && platformVersion >= 6 && reminderGrant() == 1 && getReminderStore() && folderIdx != -1 &&
+        selectedTag.isEmpty() &&
         ((workingFilter & kFilterReminders) || (folderIdx >= 1 && type == -4)) && status >= 0 && status <= 4) {
         const bool onlyDated = folderIdx == -2 && status != 0;
         const int mode = folder->listviewmode() == 2 ? 1 : 0;

@@ -137,6 +137,8 @@ std::optional<Data_Note> DBAccess::insertNote(Data_Note& note, const QString& te
     // The row, its count, its tags and its sync rows are one change (and one
     // commit instead of one per statement).
     FolderAtomic atomic(*this, "note_insert");
+    if (!atomic.started())
+        return std::nullopt;
     note.setSummary(getSummary(summarySource));
     const int storedFolder = note.folderidx() < 0 ? 0 : note.folderidx();
     int newIdx = 0;
@@ -203,6 +205,8 @@ bool DBAccess::updateNote(Data_Note& note, bool withText, const QString& text, b
     // One change: when the row cannot be written, the counts, tags and sync
     // marks stay as they were too.
     FolderAtomic atomic(*this, "note_update");
+    if (!atomic.started())
+        return false;
     if (!note.createdate() || *note.createdate() == 0.0)
         note.setCreatedate(note.regdate());
 

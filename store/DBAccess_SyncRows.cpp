@@ -34,6 +34,107 @@ bool changedRows(sqlite3* db, DBStatement& st)
 } // namespace
 
 // ---- Row writes -------------------------------------------------------------
+//
+// Insert and update share the column order, so each kind binds its fields once;
+// the update then binds idx after them.
+
+namespace {
+
+int bindFields(DBStatement& st, const Data_SyncFolder& f)
+{
+    st.bindText(1, f.servfolderid())
+        .bindInt(2, f.localfolderid())
+        .bindDouble(3, f.servupdate())
+        .bindDouble(4, f.localupdate())
+        .bindInt(5, f.beLUpdated())
+        .bindInt(6, f.beSUpdated())
+        .bindInt(7, f.dosync() ? 1 : 0)
+        .bindInt(8, f.useridx());
+    return 8;
+}
+
+int bindFields(DBStatement& st, const Data_SyncNote& n)
+{
+    st.bindText(1, n.servnoteid())
+        .bindInt(2, n.localnoteid())
+        .bindDouble(3, n.servupdate())
+        .bindDouble(4, n.localupdate())
+        .bindText(5, n.servparentfid())
+        .bindInt(6, n.localparentfid())
+        .bindInt(7, n.beLUpdated())
+        .bindInt(8, n.beSUpdated())
+        .bindInt(9, n.useridx());
+    return 9;
+}
+
+int bindFields(DBStatement& st, const Data_SyncTag& t)
+{
+    st.bindText(1, t.name())
+        .bindText(2, t.servtagid())
+        .bindInt(3, t.localtagid())
+        .bindDouble(4, t.servupdate())
+        .bindDouble(5, t.localupdate())
+        .bindInt(6, t.beLUpdated())
+        .bindInt(7, t.beSUpdated())
+        .bindInt(8, t.useridx());
+    return 8;
+}
+
+const char* const kFolderInsert =
+    "INSERT INTO %1 (servfolderid, localfolderid, servupdate, localupdate, belocalupdated, "
+    "beservupdated, dosync, useridx) VALUES (?,?,?,?, ?,?,?,?)";
+const char* const kFolderUpdate =
+    "UPDATE %1 SET servfolderid=?,localfolderid=?,servupdate=?,localupdate=?, belocalupdated=?, "
+    "beservupdated=?, dosync=?, useridx=? WHERE idx=?";
+const char* const kNoteInsert =
+    "INSERT INTO %1 (servnoteid, localnoteid, servupdate, localupdate, servparentfid, localparentfid, "
+    "belocalupdated, beservupdated,useridx) VALUES (?,?,?,?,?,?, ?,?,?)";
+const char* const kNoteUpdate =
+    "UPDATE %1 SET servnoteid=?,localnoteid=?,servupdate=?,localupdate=?,servparentfid=?,localparentfid=?, "
+    "belocalupdated=?, beservupdated=?, useridx=? WHERE idx=?";
+const char* const kTagInsert =
+    "INSERT INTO %1 (name, servtagid, localtagid, servupdate, localupdate, belocalupdated, "
+    "beservupdated, useridx) VALUES (?,?,?,?,?,?,?,?)";
+const char* const kTagUpdate =
+    "UPDATE %1 SET name=?, servtagid=?,localtagid=?,servupdate=?,localupdate=?, "
+    "belocalupdated=?, beservupdated=?, useridx=? WHERE idx=?";
+
+// Inserts the row; on success stores the new idx in the row and returns true.
+template <typename Row>
+bool insertRow(sqlite3* db, const QString& table, const char* sql, Row& row)
+{
+    DBStatement st(db, QString::fromLatin1(sql).arg(table));
+    bindFields(st, row);
+    int idx = -1;
+    if (!insertedRow(db, st, &idx))
+        return false;
+    row.setIdx(idx);
+    return true;
+}
+
+template <typename Row>
+bool updateRow(sqlite3* db, const QString& table, const char* sql, const Row& row)
+{
+    DBStatement st(db, QString::fromLatin1(sql).arg(table));
+    st.bindInt(bindFields(st, row) + 1, row.idx());
+    return changedRows(db, st);
+}
+
+bool deleteRow(sqlite3* db, const QString& table, int idx)
+{
+    if (table.isEmpty() || idx < 1)
+        return false;
+    DBStatement st(db, QStringLiteral("DELETE FROM %1 WHERE idx=?").arg(table));
+    st.bindInt(1, idx);
+    return st.run();
+}
+
+QString tagTable(int syncsite)
+{
+    return syncsite == SyncSite::NoteService ? QStringLiteral("synctag_ever") : QString();
+}
+
+} // namespace
 
 bool DBAccess::insertSyncFolder(Data_SyncFolder& folder, int syncsite)
 {
@@ -41,23 +142,7 @@ bool DBAccess::insertSyncFolder(Data_SyncFolder& folder, int syncsite)
     if (table.isEmpty())
         return false;
     QMutexLocker lock(&mutex_);
-    DBStatement st(db_, QStringLiteral(
-        "INSERT INTO %1 (servfolderid, localfolderid, servupdate, localupdate, belocalupdated, "
-        "beservupdated, dosync, useridx) VALUES (?,?,?,?, ?,?,?,?)").arg(table));
-    st.bindText(1, folder.servfolderid())
-        .bindInt(2, folder.localfolderid())
-        .bindDouble(3, folder.servupdate())
-        .bindDouble(4, folder.localupdate())
-        .bindInt(5, folder.beLUpdated())
-        .bindInt(6, folder.beSUpdated())
-        .bindInt(7, folder.dosync() ? 1 : 0)
-        .bindInt(8, folder.useridx());
-    int idx = -1;
-    if (insertedRow(db_, st, &idx)) {
-        folder.setIdx(idx);
-        return true;
-    }
-    return updateSyncFolder(folder, syncsite);
+    return insertRow(db_, table, kFolderInsert, folder) || updateSyncFolder(folder, syncsite);
 }
 
 bool DBAccess::updateSyncFolder(const Data_SyncFolder& folder, int syncsite)
@@ -66,30 +151,13 @@ bool DBAccess::updateSyncFolder(const Data_SyncFolder& folder, int syncsite)
     if (table.isEmpty())
         return false;
     QMutexLocker lock(&mutex_);
-    DBStatement st(db_, QStringLiteral(
-        "UPDATE %1 SET servfolderid=?,localfolderid=?,servupdate=?,localupdate=?, belocalupdated=?, "
-        "beservupdated=?, dosync=?, useridx=? WHERE idx=?").arg(table));
-    st.bindText(1, folder.servfolderid())
-        .bindInt(2, folder.localfolderid())
-        .bindDouble(3, folder.servupdate())
-        .bindDouble(4, folder.localupdate())
-        .bindInt(5, folder.beLUpdated())
-        .bindInt(6, folder.beSUpdated())
-        .bindInt(7, folder.dosync() ? 1 : 0)
-        .bindInt(8, folder.useridx())
-        .bindInt(9, folder.idx());
-    return changedRows(db_, st);
+    return updateRow(db_, table, kFolderUpdate, folder);
 }
 
 bool DBAccess::deleteSyncFolder(const Data_SyncFolder& folder, int syncsite)
 {
-    const QString table = folderTable(syncsite);
-    if (table.isEmpty() || folder.idx() < 1)
-        return false;
     QMutexLocker lock(&mutex_);
-    DBStatement st(db_, QStringLiteral("DELETE FROM %1 WHERE idx=?").arg(table));
-    st.bindInt(1, folder.idx());
-    return st.run();
+    return deleteRow(db_, folderTable(syncsite), folder.idx());
 }
 
 bool DBAccess::insertSyncNote(Data_SyncNote& note, int syncsite)
@@ -98,24 +166,7 @@ bool DBAccess::insertSyncNote(Data_SyncNote& note, int syncsite)
     if (table.isEmpty())
         return false;
     QMutexLocker lock(&mutex_);
-    DBStatement st(db_, QStringLiteral(
-        "INSERT INTO %1 (servnoteid, localnoteid, servupdate, localupdate, servparentfid, localparentfid, "
-        "belocalupdated, beservupdated,useridx) VALUES (?,?,?,?,?,?, ?,?,?)").arg(table));
-    st.bindText(1, note.servnoteid())
-        .bindInt(2, note.localnoteid())
-        .bindDouble(3, note.servupdate())
-        .bindDouble(4, note.localupdate())
-        .bindText(5, note.servparentfid())
-        .bindInt(6, note.localparentfid())
-        .bindInt(7, note.beLUpdated())
-        .bindInt(8, note.beSUpdated())
-        .bindInt(9, note.useridx());
-    int idx = -1;
-    if (insertedRow(db_, st, &idx)) {
-        note.setIdx(idx);
-        return true;
-    }
-    return updateSyncNote(note, syncsite);
+    return insertRow(db_, table, kNoteInsert, note) || updateSyncNote(note, syncsite);
 }
 
 bool DBAccess::updateSyncNote(const Data_SyncNote& note, int syncsite)
@@ -124,85 +175,37 @@ bool DBAccess::updateSyncNote(const Data_SyncNote& note, int syncsite)
     if (table.isEmpty())
         return false;
     QMutexLocker lock(&mutex_);
-    DBStatement st(db_, QStringLiteral(
-        "UPDATE %1 SET servnoteid=?,localnoteid=?,servupdate=?,localupdate=?,servparentfid=?,localparentfid=?, "
-        "belocalupdated=?, beservupdated=?, useridx=? WHERE idx=?").arg(table));
-    st.bindText(1, note.servnoteid())
-        .bindInt(2, note.localnoteid())
-        .bindDouble(3, note.servupdate())
-        .bindDouble(4, note.localupdate())
-        .bindText(5, note.servparentfid())
-        .bindInt(6, note.localparentfid())
-        .bindInt(7, note.beLUpdated())
-        .bindInt(8, note.beSUpdated())
-        .bindInt(9, note.useridx())
-        .bindInt(10, note.idx());
-    return changedRows(db_, st);
+    return updateRow(db_, table, kNoteUpdate, note);
 }
 
 bool DBAccess::deleteSyncNote(const Data_SyncNote& note, int syncsite)
 {
-    const QString table = noteTable(syncsite);
-    if (table.isEmpty() || note.idx() < 1)
-        return false;
     QMutexLocker lock(&mutex_);
-    DBStatement st(db_, QStringLiteral("DELETE FROM %1 WHERE idx=?").arg(table));
-    st.bindInt(1, note.idx());
-    return st.run();
+    return deleteRow(db_, noteTable(syncsite), note.idx());
 }
 
 bool DBAccess::insertSyncTag(Data_SyncTag& tag, int syncsite)
 {
-    if (syncsite != SyncSite::NoteService)
+    const QString table = tagTable(syncsite);
+    if (table.isEmpty())
         return false;
     QMutexLocker lock(&mutex_);
-    DBStatement st(db_, QStringLiteral(
-        "INSERT INTO synctag_ever (name, servtagid, localtagid, servupdate, localupdate, belocalupdated, "
-        "beservupdated, useridx) VALUES (?,?,?,?,?,?,?,?)"));
-    st.bindText(1, tag.name())
-        .bindText(2, tag.servtagid())
-        .bindInt(3, tag.localtagid())
-        .bindDouble(4, tag.servupdate())
-        .bindDouble(5, tag.localupdate())
-        .bindInt(6, tag.beLUpdated())
-        .bindInt(7, tag.beSUpdated())
-        .bindInt(8, tag.useridx());
-    int idx = -1;
-    if (insertedRow(db_, st, &idx)) {
-        tag.setIdx(idx);
-        return true;
-    }
-    return updateSyncTag(tag, syncsite);
+    return insertRow(db_, table, kTagInsert, tag) || updateSyncTag(tag, syncsite);
 }
 
 bool DBAccess::updateSyncTag(const Data_SyncTag& tag, int syncsite)
 {
-    if (syncsite != SyncSite::NoteService)
+    const QString table = tagTable(syncsite);
+    if (table.isEmpty())
         return false;
     QMutexLocker lock(&mutex_);
-    DBStatement st(db_, QStringLiteral(
-        "UPDATE synctag_ever SET name=?, servtagid=?,localtagid=?,servupdate=?,localupdate=?, "
-        "belocalupdated=?, beservupdated=?, useridx=? WHERE idx=?"));
-    st.bindText(1, tag.name())
-        .bindText(2, tag.servtagid())
-        .bindInt(3, tag.localtagid())
-        .bindDouble(4, tag.servupdate())
-        .bindDouble(5, tag.localupdate())
-        .bindInt(6, tag.beLUpdated())
-        .bindInt(7, tag.beSUpdated())
-        .bindInt(8, tag.useridx())
-        .bindInt(9, tag.idx());
-    return changedRows(db_, st);
+    return updateRow(db_, table, kTagUpdate, tag);
 }
 
 bool DBAccess::deleteSyncTag(const Data_SyncTag& tag, int syncsite)
 {
-    if (syncsite != SyncSite::NoteService)
-        return false;
     QMutexLocker lock(&mutex_);
-    DBStatement st(db_, QStringLiteral("DELETE FROM synctag_ever WHERE idx=?"));
-    st.bindInt(1, tag.idx());
-    return st.run();
+    return deleteRow(db_, tagTable(syncsite), tag.idx());
 }
 
 // ---- Account-wide writes ------------------------------------------------------

@@ -71,6 +71,8 @@ void DBAccess::deleteTag(const QString& name, bool forceDelete, bool /*fromServe
     }
 
     FolderAtomic atomic(*this, "tag_delete");
+    if (!atomic.started())
+        return;
     {
         DBStatement st(db_, QStringLiteral("DELETE FROM taglist WHERE idx=?"));
         st.bindInt(1, tag->idx());

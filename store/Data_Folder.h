@@ -73,6 +73,11 @@ public:
     // False, with nothing changed, for a name that is not such a field.
     bool setValueForName(const QString& name, const QString& text);
 
+    // Saves the folder through the store (gDBAccess->updateFolderWithFolderData):
+    // the virtual folders into the settings variables, others as their row.
+    // False without a store or when the save failed.
+    bool updateFolderData();
+
 private:
     int idx_ = -1;
     QString title_ = QStringLiteral("");

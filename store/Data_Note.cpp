@@ -128,13 +128,11 @@ QColor Data_Note::getBGColor() const
 
 bool Data_Note::setValueForName(const QString& name, const QString& text)
 {
-    struct TextField { const char* name; QString Data_Note::*field; };
-    struct IntField { const char* name; int Data_Note::*field; };
-    static const TextField texts[] = {
+    static const FieldText::TextField<Data_Note> texts[] = {
         {"title", &Data_Note::title_}, {"summary", &Data_Note::summary_},
         {"tags", &Data_Note::tags_}, {"extratext3", &Data_Note::extratext3_},
     };
-    static const IntField ints[] = {
+    static const FieldText::IntField<Data_Note> ints[] = {
         {"idx", &Data_Note::idx_}, {"folderidx", &Data_Note::folderidx_},
         {"fontidx", &Data_Note::fontidx_}, {"fontsize", &Data_Note::fontsize_},
         {"bgidx", &Data_Note::bgidx_}, {"settitle", &Data_Note::settitle_},
@@ -147,17 +145,5 @@ bool Data_Note::setValueForName(const QString& name, const QString& text)
         {"alarmeveryday", &Data_Note::alarmeveryday_}, {"extraint1", &Data_Note::extraint1_},
         {"extraint2", &Data_Note::extraint2_}, {"extraint3", &Data_Note::extraint3_},
     };
-    for (const auto& f : texts) {
-        if (name == QLatin1String(f.name)) {
-            this->*(f.field) = text;
-            return true;
-        }
-    }
-    for (const auto& f : ints) {
-        if (name == QLatin1String(f.name)) {
-            this->*(f.field) = FieldText::leadingInt(text);
-            return true;
-        }
-    }
-    return false;
+    return FieldText::setByName(*this, name, text, texts, ints);
 }

@@ -177,3 +177,7 @@ private:
     QImage thumbImage_;
     bool isMakingThumb_ = false;
 };
+
+// Every member moves by its bytes (Qt's shared classes, numbers, optionals), so
+// long lists of notes grow by reallocation instead of element-wise moves.
+Q_DECLARE_TYPEINFO(Data_Note, Q_RELOCATABLE_TYPE);

@@ -4,16 +4,16 @@
 // Plain value class: each copy is its own; objects are not shared between
 // threads, so no locking.
 
+#include "store/SyncRowFields.h"
+
 #include <QString>
 
-class Data_SyncFolder {
+class Data_SyncFolder : public SyncRowFields {
 public:
     // A new row: idx -1 (not stored), useridx -1, dosync on, ids empty,
     // times and bits 0.
     Data_SyncFolder() = default;
 
-    int idx() const { return idx_; }
-    void setIdx(int v) { idx_ = v; }
     // In memory only; never stored.
     QString title() const { return title_; }
     void setTitle(const QString& v) { title_ = v; }
@@ -23,22 +23,8 @@ public:
     // idx of the local folder; 0 stands for the notes without a folder.
     int localfolderid() const { return localfolderid_; }
     void setLocalfolderid(int v) { localfolderid_ = v; }
-    double servupdate() const { return servupdate_; }
-    void setServupdate(double v) { servupdate_ = v; }
-    double localupdate() const { return localupdate_; }
-    void setLocalupdate(double v) { localupdate_ = v; }
-    // Column belocalupdated: the SyncBits of local changes.
-    int beLUpdated() const { return beLUpdated_; }
-    void setBeLUpdated(int v) { beLUpdated_ = v; }
-    // ORs bits into beLUpdated.
-    void addBeLUpdated(int bits) { beLUpdated_ |= bits; }
-    // Column beservupdated: written, never read by the system.
-    int beSUpdated() const { return beSUpdated_; }
-    void setBeSUpdated(int v) { beSUpdated_ = v; }
     bool dosync() const { return dosync_; }
     void setDosync(bool v) { dosync_ = v; }
-    int useridx() const { return useridx_; }
-    void setUseridx(int v) { useridx_ = v; }
 
     // Through the process-wide store, for service syncsite (1 Drive, 2 note
     // service): insertToDB and updateToDB both insert when idx is -1 and
@@ -49,14 +35,8 @@ public:
     bool deleteDB(int syncsite);
 
 private:
-    int idx_ = -1;
     QString title_;
     QString servfolderid_ = QStringLiteral("");
     int localfolderid_ = 0;
-    double servupdate_ = 0;
-    double localupdate_ = 0;
-    int beLUpdated_ = 0;
-    int beSUpdated_ = 0;
     bool dosync_ = true;
-    int useridx_ = -1;
 };

@@ -70,16 +70,19 @@ QStringList fileNames(const QString& column)
 MapInfo mapInfo(const QString& column)
 {
     MapInfo info;
-    const QStringList parts = column.split(QLatin1Char('|'));
+    QStringList parts = column.split(QLatin1Char('|'));
     if (parts.size() >= 1)
         info.latitude = parts[0];
     if (parts.size() >= 2)
         info.longitude = parts[1];
-    if (parts.size() == 3)
-        info.address = parts[2];
+    // A separator after the file name adds empty parts: they name nothing.
+    while (parts.size() > 3 && parts.last().isEmpty())
+        parts.removeLast();
     if (parts.size() >= 4) {
         info.address = parts.mid(2, parts.size() - 3).join(QLatin1Char('|'));
         info.fileName = parts.last();
+    } else if (parts.size() == 3) {
+        info.address = parts[2];
     }
     return info;
 }

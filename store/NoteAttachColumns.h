@@ -41,8 +41,9 @@ struct MapInfo {
 
 // A map column. With four parts they are latitude, longitude, address and
 // file name. With more (an address holding "|") the first two and the last
-// are kept and the middle parts joined back into the address. Fewer than
-// four parts name no picture.
+// are kept and the middle parts joined back into the address. Empty parts
+// at the end (a trailing "|") are dropped first. Fewer than four parts name
+// no picture.
 MapInfo mapInfo(const QString& column);
 
 // True when name can be used as a file name inside an attachment folder:

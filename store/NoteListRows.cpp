@@ -58,7 +58,8 @@ QList<Data_Note> Reader::readList(const QString& sql, const QStringList& binds, 
         const int folderidx = st.columnInt(1);
         if (!keep(folderidx))
             continue;
-        Data_Note n = blank(st.columnInt(k + 2));
+        // Built in place: a note is large, and a long list holds many.
+        Data_Note& n = out.emplaceBack(blank(st.columnInt(k + 2)));
         n.setIdx(st.columnInt(0));
         n.setFolderidx(folderidx);
         n.setRegdate(dateAt(st, 2));
@@ -84,7 +85,6 @@ QList<Data_Note> Reader::readList(const QString& sql, const QStringList& binds, 
         n.setRepeatmode(st.columnInt(k + 8));
         n.setAlarm(st.columnInt(k + 9) == 1);
         n.setExtraint1(st.columnInt(k + 10));
-        out.append(std::move(n));
     }
     return out;
 }

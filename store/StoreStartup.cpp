@@ -13,11 +13,33 @@ bool storeStartNeedsOverlay()
     return gDBAccess && gDBAccess->needsUpgrade();
 }
 
+namespace {
+
+// The store whose indexes were made (one check per opened store, not per call).
+const DBAccess* g_indexedStore = nullptr;
+
+// The indexes only speed queries up and change no result; their absence never
+// stops a start. They need the latest schema (the tables they cover may be
+// missing before the upgrade), so an older file gets them after DBUpdate.
+void ensureIndexesOnce()
+{
+    if (!gDBAccess || gDBAccess->needsUpgrade() || g_indexedStore == gDBAccess)
+        return;
+    gDBAccess->ensureSyncRowIndexes();
+    gDBAccess->ensureNoteListIndexes();
+    gDBAccess->ensureNoteIndexes();
+    g_indexedStore = gDBAccess;
+}
+
+} // namespace
+
 bool createSharedStore(QString* errorText)
 {
     if (gDBAccess)
         return true;
     gDBAccess = DBAccess::create(errorText).release();
+    // A file at the latest version is opened without DBUpdate.
+    ensureIndexesOnce();
     return gDBAccess != nullptr;
 }
 
@@ -28,12 +50,15 @@ bool DBUpdate(QString* errorText)
             *errorText = LocalizedString(QStringLiteral("0_03"));
         return false;
     }
-    // The list indexes only speed queries up; their absence never stops a start.
-    return gDBAccess->runUpgrade(errorText) && (gDBAccess->ensureNoteListIndexes(), true);
+    if (!gDBAccess->runUpgrade(errorText))
+        return false;
+    ensureIndexesOnce();
+    return true;
 }
 
 void destroySharedStore()
 {
     delete gDBAccess;
     gDBAccess = nullptr;
+    g_indexedStore = nullptr;
 }

@@ -3,6 +3,7 @@
 // pinned clock), next to the floor: the badge count's bare statement through
 // the SQLite C API on its own connection to the same file.
 
+#include "StoreBenchMain.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DataHome.h"
 #include "platform/defaults/UserDefaults.h"
@@ -25,11 +26,7 @@ namespace {
 constexpr int kNotes = 100000;
 constexpr double kNow = 1781000000.0;   // 2026-06-09
 
-QTemporaryDir& workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+using StoreBench::workDir;
 
 QString homeDb() { return DataHome::quiloFolder() + QStringLiteral("/notebase.db"); }
 
@@ -182,16 +179,8 @@ BENCHMARK(BM_TodayCountWithPasscode)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    DataHome::init(workDir().filePath(QStringLiteral("home")));
-    QDir().mkpath(DataHome::quiloFolder());
-    SecretStore::setShared(std::make_shared<MemorySecretStore>());
-    UserDefaults::standard().open();
-    Clock::setFixed(kNow);
-    gSettings.OPT_TODAYCALFILTER = 0x1111111;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    destroySharedStore();
-    return 0;
+    return StoreBench::runMain(argc, argv, [] {
+        Clock::setFixed(kNow);
+        gSettings.OPT_TODAYCALFILTER = 0x1111111;
+    });
 }

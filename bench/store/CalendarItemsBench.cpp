@@ -3,6 +3,7 @@
 // into list items over the calendar view's 360-day window (360 days before
 // and after now) and over a month page.
 
+#include "StoreBenchMain.h"
 #include "platform/calendarstore/EventStore.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DataHome.h"
@@ -29,11 +30,7 @@ constexpr double kDay = 86400.0;
 // 2026-12-12 03:00 UTC; a fixed now keeps runs comparable.
 constexpr double kNow = 1797044400.0;
 
-QTemporaryDir& workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+using StoreBench::workDir;
 
 QString stamp(double seconds)
 {
@@ -159,14 +156,5 @@ BENCHMARK(BM_MonthPageItems)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    DataHome::init(workDir().filePath(QStringLiteral("home")));
-    SecretStore::setShared(std::make_shared<MemorySecretStore>());
-    UserDefaults::standard().open();
-    Clock::setFixed(kNow);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    destroySharedStore();
-    return 0;
+    return StoreBench::runMain(argc, argv, [] { Clock::setFixed(kNow); });
 }

@@ -2,6 +2,7 @@
 // over 100,000 notes, and deleting a folder of 10,000 notes (with its notes,
 // or keeping them) when two sync accounts keep rows for every note.
 
+#include "StoreBenchMain.h"
 #include "platform/core/DataHome.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/secrets/SecretStore.h"
@@ -22,11 +23,7 @@ constexpr int kFolders = 200;
 constexpr int kNotes = 100000;
 constexpr int kBigFolderNotes = 10000;   // all in folder 1
 
-QTemporaryDir& workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+using StoreBench::workDir;
 
 QString pristinePath() { return workDir().filePath(QStringLiteral("pristine.db")); }
 QString homeDb() { return DataHome::quiloFolder() + QStringLiteral("/notebase.db"); }
@@ -165,14 +162,5 @@ BENCHMARK(BM_DeleteFolderKeepingNotes)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    DataHome::init(workDir().filePath(QStringLiteral("home")));
-    QDir().mkpath(DataHome::quiloFolder());
-    SecretStore::setShared(std::make_shared<MemorySecretStore>());
-    UserDefaults::standard().open();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    destroySharedStore();
-    return 0;
+    return StoreBench::runMain(argc, argv);
 }

@@ -1,4 +1,4 @@
-// The note list and month page at 100,000 notes (mixed kinds, 200 folders,
+// The note list, month page and badge count at 100,000 notes (mixed kinds, 200 folders,
 // 1,000 tags) plus 5,000 device events, each beside its floor: the bare SQL
 // of the same statement stepped through the SQLite C API, every column read.
 //
@@ -6,6 +6,7 @@
 //   <name>        the store's request, up to its notice (items built, events
 //                 merged and sorted where the view merges them)
 
+#include "StoreBenchMain.h"
 #include "platform/calendarstore/EventStore.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DataHome.h"
@@ -41,11 +42,7 @@ constexpr int kEvents = 5000;
 constexpr int kOneFolder = 57;
 const char* const kSearchWord = "99";
 
-QTemporaryDir& workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+using StoreBench::workDir;
 
 double now() { return Clock::now(); }
 double todayBegin() { return gFunction->getDayBegin(now()); }
@@ -332,6 +329,38 @@ void BM_Floor_MonthPage(benchmark::State& s)
     runFloor(s, *NoteListQuery::monthStatement(0, kMonthFilter, pageBegin(), pageEnd()));
 }
 
+// The badge count (badge mode 0: to-dos due before tomorrow, anniversaries of
+// today); the Today filter has no reminders, so it ends with the statement.
+void BM_BadgeCount(benchmark::State& state)
+{
+    gSettings.OPT_BADGEMODE = 0;
+    int badge = 0;
+    for (auto _ : state) {
+        g_store->requestOverdueCountIncludeToday();
+        badge = g_store->getBadgeOverdueCount();
+    }
+    state.counters["badge"] = badge;
+}
+void BM_Floor_BadgeCount(benchmark::State& state)
+{
+    const double t0 = todayBegin();
+    int badge = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(g_store->handle(),
+                           "SELECT count(*) FROM note WHERE checked=0 AND duedate!= ? AND nodate!=1 AND "
+                           "((duedate<? AND notetype=1) OR (notetype=3 AND duedate>=? AND duedate<?))",
+                           -1, &st, nullptr);
+        sqlite3_bind_double(st, 1, 10000000000.0);
+        sqlite3_bind_double(st, 2, t0 + 86400);
+        sqlite3_bind_double(st, 3, t0);
+        sqlite3_bind_double(st, 4, t0 + 86400);
+        badge = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+        sqlite3_finalize(st);
+    }
+    state.counters["badge"] = badge;
+}
+
 BENCHMARK(BM_Floor_AllNotes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AllNotes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_OneFolder)->Unit(benchmark::kMillisecond);
@@ -342,6 +371,8 @@ BENCHMARK(BM_Floor_SearchKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_MonthPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MonthPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_BadgeCount)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BadgeCount)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

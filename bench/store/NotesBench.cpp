@@ -2,6 +2,7 @@
 // (spread over 100 folders, every tenth with a tag, two sync accounts), and
 // saving one note with five tags in a store of 100,000 notes and 1,000 tags.
 
+#include "StoreBenchMain.h"
 #include "platform/core/DataHome.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/secrets/SecretStore.h"
@@ -21,11 +22,7 @@ constexpr int kNotes = 100000;
 constexpr int kFolders = 100;
 constexpr int kTags = 1000;
 
-QTemporaryDir& workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+using StoreBench::workDir;
 
 QString homeDb() { return DataHome::quiloFolder() + QStringLiteral("/notebase.db"); }
 
@@ -37,7 +34,6 @@ bool freshStore()
     QString error;
     if (!createSharedStore(&error) || !DBUpdate(&error))
         return false;
-    gDBAccess->ensureNoteIndexes();
     gDBAccess->setNoteAlarmCanceller([](int) {});
     gDBAccess->beginTransaction();
     for (int f = 1; f <= kFolders; ++f) {
@@ -131,14 +127,5 @@ BENCHMARK(BM_SaveNoteWithFiveTags)->Unit(benchmark::kMicrosecond)->Iterations(20
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    DataHome::init(workDir().filePath(QStringLiteral("home")));
-    QDir().mkpath(DataHome::quiloFolder());
-    SecretStore::setShared(std::make_shared<MemorySecretStore>());
-    UserDefaults::standard().open();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    destroySharedStore();
-    return 0;
+    return StoreBench::runMain(argc, argv);
 }

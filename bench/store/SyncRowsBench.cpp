@@ -2,6 +2,7 @@
 // store of 100,000 notes, and the engines' lookups of notes by server id, with
 // and without the index that ensureSyncRowIndexes adds.
 
+#include "StoreBenchMain.h"
 #include "platform/core/DataHome.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/secrets/SecretStore.h"
@@ -23,11 +24,7 @@ constexpr int kNotes = 100000;
 constexpr int kFolders = 100;
 constexpr int kTags = 500;
 
-QTemporaryDir& workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+using StoreBench::workDir;
 
 QString pristinePath() { return workDir().filePath(QStringLiteral("pristine-v17.db")); }
 QString homeDb() { return DBAccess::databasePath(); }
@@ -184,13 +181,5 @@ BENCHMARK(BM_LookupByServerNoteId)->Args({10000, 1})->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    DataHome::init(workDir().filePath(QStringLiteral("home")));
-    QDir().mkpath(DataHome::quiloFolder());
-    SecretStore::setShared(std::make_shared<MemorySecretStore>());
-    UserDefaults::standard().open();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return StoreBench::runMain(argc, argv);
 }

@@ -2,6 +2,7 @@
 // floor: the bare ALTER TABLE statements of the upgrade run through the
 // SQLite C API on a copy of the same file, in one transaction.
 
+#include "StoreBenchMain.h"
 #include "platform/core/DataHome.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/secrets/SecretStore.h"
@@ -20,11 +21,7 @@ namespace {
 
 constexpr int kNotes = 100000;
 
-QTemporaryDir& workDir()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
+using StoreBench::workDir;
 
 QString pristinePath() { return workDir().filePath(QStringLiteral("pristine-v8.db")); }
 
@@ -147,13 +144,5 @@ BENCHMARK(BM_BareAlterStatementsFloor)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    DataHome::init(workDir().filePath(QStringLiteral("home")));
-    QDir().mkpath(DataHome::quiloFolder());
-    SecretStore::setShared(std::make_shared<MemorySecretStore>());
-    UserDefaults::standard().open();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return StoreBench::runMain(argc, argv);
 }

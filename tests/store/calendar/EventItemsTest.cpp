@@ -4,6 +4,7 @@
 #include "CalendarMirrorFixture.h"
 
 #include "platform/calendarstore/EventStore.h"
+#include "store/CalendarMirrorSupport.h"
 #include "shell/settingsblock/SettingsBlock.h"
 
 #include <QMutex>
@@ -242,4 +243,19 @@ TEST_F(EventItems, MalformedFileIsSkippedOnceAndNothingIsRewritten)
         mentions += w.contains(QStringLiteral("broken.ics")) ? 1 : 0;
     EXPECT_EQ(mentions, 1);
     EXPECT_EQ(snapshotVdir(), before);
+}
+
+TEST(EventSummary, CutsAtNinetyWithoutSplittingASurrogatePair)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two code units
+    struct Case { QString notes; QString expected; };
+    const Case cases[] = {
+        {QString(90, QLatin1Char('a')), QString(90, QLatin1Char('a'))},
+        {QString(95, QLatin1Char('a')), QString(90, QLatin1Char('a'))},
+        // The pair would straddle the cut: both halves go.
+        {QString(89, QLatin1Char('a')) + emoji + QStringLiteral("bc"), QString(89, QLatin1Char('a'))},
+        {QString(88, QLatin1Char('a')) + emoji + QStringLiteral("bc"), QString(88, QLatin1Char('a')) + emoji},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CalendarMirror::summaryOf(c.notes), c.expected) << c.notes.size();
 }

@@ -244,3 +244,51 @@ TEST_F(FolderTest, SavingVirtualFoldersWritesTheirSettings)
     }
     EXPECT_EQ(count("SELECT count(*) FROM notefolder"), 0);   // -3 wrote no row
 }
+
+// Deletions, hiding and saving leave the cache as it is until the next reload.
+TEST_F(FolderTest, CacheAfterDeletionsAndSaves)
+{
+    const int a = addFolder("A");
+    const int b = addFolder("B");
+    const int c = addFolder("C");
+    const int list = addRow("Reminders", 4, -4, 1);
+
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        QList<int> array;
+        QList<int> keys;
+    };
+    const QList<Step> steps = {
+        {"first use", [] {}, {0, a, b, c, list}, {0, a, b, c, list}},
+        {"the user's deletion leaves the cache alone",
+         [&] { gDBAccess->deleteFolderByData(gDBAccess->getFolderWithIdx(b).get(), false); },
+         {0, a, b, c, list}, {0, a, b, c, list}},
+        {"the reload drops it", [] { gDBAccess->reloadFolderList(); }, {0, a, c, list}, {0, a, c, list}},
+        {"hiding a mirror folder through its cached object",
+         [&] { gDBAccess->deleteFolderByData(gDBAccess->getFolderFromDic(list).get(), true); },
+         {0, a, c, list}, {0, a, c, list}},
+        {"a sync run's deletion, then a reload",
+         [&] {
+             gDBAccess->deleteFolderByDataForSync(gDBAccess->getFolderWithIdx(a).get(), true);
+             gDBAccess->reloadFolderList();
+         },
+         {0, c}, {0, c}},
+        {"a sync run's insert shows after a reload",
+         [&] {
+             gDBAccess->insertFolderForSync("From the server");
+             gDBAccess->reloadFolderList();
+         },
+         {0, c, list + 1}, {0, c, list + 1}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.run();
+        EXPECT_EQ(idxs(gDBAccess->getFolderList()), step.array);
+        EXPECT_EQ(gDBAccess->getFolderKeyArray(), step.keys);
+        for (int idx : step.keys)
+            EXPECT_EQ(gDBAccess->getFolderFromDic(idx), gDBAccess->getFolderList().at(step.keys.indexOf(idx)));
+    }
+    // The hidden mirror folder is still a row, with filter 0.
+    EXPECT_EQ(gDBAccess->getFolderWithIdx(list)->filter(), 0);
+}

@@ -369,3 +369,149 @@ TEST_F(FolderDeleteTest, MirrorFolders)
     EXPECT_FALSE(gDBAccess->deleteFolderByData(nullptr, true));
     EXPECT_EQ(count("SELECT count(*) FROM notefolder"), 3);
 }
+
+// Counts and marks per account after each mode, and exactly one notice, sent
+// once the deletion's transaction is over.
+TEST_F(FolderDeleteTest, BothModesCountsAndMarksPerAccount)
+{
+    struct Case {
+        const char* what;
+        bool alsoDelNote;
+        int allNotes, noFolder;
+        // Per account (note service, Drive): rows marked deleted, new rows
+        // under the no-folder copy, rows in all.
+        int everDeleted, everNew, everRows;
+        int driveDeleted, driveAtNoFolder, driveRows;
+        int tagUses;
+    };
+    const QList<Case> cases = {
+        {"with notes", true, 1, 0, 1, 0, 2, 1, 0, 1, 1},
+        {"keeping notes", false, 4, 3, 1, 2, 4, 0, 2, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM notefolder");
+        exec("DELETE FROM note");
+        for (const char* t : {"syncnote_ever", "syncnote_google", "syncfolder_ever", "syncfolder_google", "taglist",
+                              "foldertaglist", "recentnote", "calhidelist"})
+            exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        makeWorld();
+        recentNotices = 0;
+        int depthAtNotice = -1;
+        NotificationCenter::defaultCenter().addObserver(&depthAtNotice, "RELOAD_RECENTLIST_EVENT",
+                                                        [&](const Notification&) {
+                                                            depthAtNotice = gDBAccess->transactionDepth();
+                                                        });
+        Data_Folder folder = *gDBAccess->getFolderWithIdx(f);
+        ASSERT_TRUE(gDBAccess->deleteFolderByData(&folder, c.alsoDelNote));
+        NotificationCenter::defaultCenter().removeObserver(&depthAtNotice);
+
+        EXPECT_EQ(recentNotices, 1);
+        EXPECT_EQ(depthAtNotice, 0);
+        EXPECT_EQ(gDBAccess->getNoteCountByFolderIdx(0), c.allNotes);
+        EXPECT_EQ(gDBAccess->getNoteCountByFolderIdx(-1), c.noFolder);
+        EXPECT_EQ(count("SELECT count(*) FROM syncnote_ever WHERE belocalupdated=4"), c.everDeleted);
+        EXPECT_EQ(count("SELECT count(*) FROM syncnote_ever WHERE localparentfid=0 AND servparentfid='nb0' AND "
+                        "(belocalupdated & 1)"), c.everNew);
+        EXPECT_EQ(count("SELECT count(*) FROM syncnote_ever"), c.everRows);
+        EXPECT_EQ(count("SELECT count(*) FROM syncnote_google WHERE belocalupdated=4"), c.driveDeleted);
+        EXPECT_EQ(count("SELECT count(*) FROM syncnote_google WHERE localparentfid=0"), c.driveAtNoFolder);
+        EXPECT_EQ(count("SELECT count(*) FROM syncnote_google"), c.driveRows);
+        EXPECT_EQ(count("SELECT notecount FROM taglist WHERE idx=1"), c.tagUses);
+        // The folder's own rows, the same in both modes.
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM syncfolder_ever WHERE localfolderid=%1 AND "
+                                       "belocalupdated=4").arg(f)), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM syncfolder_google WHERE localfolderid=%1").arg(f)), 0);
+    }
+}
+
+// A sync row that still names the folder for a note living in another folder
+// belongs to that note: neither mode deletes its server copy. A row naming
+// the folder for a note that exists nowhere is retired as before.
+TEST_F(FolderDeleteTest, RowsOfNotesLivingElsewhereStay)
+{
+    for (const bool alsoDelNote : {true, false}) {
+        SCOPED_TRACE(alsoDelNote ? "with notes" : "keeping notes");
+        const int gone = addFolder("Gone");
+        const int home = addFolder("Home");
+        const int inGone = addNote(gone);
+        const int elsewhere = addNote(home);
+        noteRow("syncnote_google", elsewhere, "g-else", "gGone", gone, 0, drive);   // left naming the old folder
+        noteRow("syncnote_ever", elsewhere, "e-else", "eGone", gone, 0x2, ever);
+        noteRow("syncnote_google", 99999, "g-orphan", "gGone", gone, 0, drive);     // its note is gone
+        noteRow("syncnote_google", inGone, "g-in", "gGone", gone, 0, drive);
+        Data_Folder folder = *gDBAccess->getFolderWithIdx(gone);
+        ASSERT_TRUE(gDBAccess->deleteFolderByData(&folder, alsoDelNote));
+        EXPECT_EQ(rowsOf(dbPath(), kNoteCols, "syncnote_google", QStringLiteral("localnoteid=%1").arg(elsewhere)),
+                  QStringLiteral("%1,g-else,gGone,%2,0").arg(elsewhere).arg(gone));
+        EXPECT_EQ(rowsOf(dbPath(), kNoteCols, "syncnote_ever", QStringLiteral("localnoteid=%1").arg(elsewhere)),
+                  QStringLiteral("%1,e-else,eGone,%2,2").arg(elsewhere).arg(gone));
+        EXPECT_EQ(count("SELECT belocalupdated FROM syncnote_google WHERE localnoteid=99999"), 4);
+        // The note that was in the folder: deleted with it, or moved on the
+        // server (Drive has no no-folder row here).
+        EXPECT_EQ(count(QStringLiteral("SELECT belocalupdated FROM syncnote_google WHERE localnoteid=%1").arg(inGone)),
+                  alsoDelNote ? 4 : 0x12);
+        exec("DELETE FROM syncnote_google");
+        exec("DELETE FROM syncnote_ever");
+    }
+}
+
+// A kept note whose only row for an account is already marked deleted gets
+// no new row there: that account stopped syncing it before.
+TEST_F(FolderDeleteTest, KeptNoteWithOnlyADeletedRowGetsNoNewRow)
+{
+    makeWorld();
+    exec(QStringLiteral("UPDATE syncnote_ever SET servnoteid='old', belocalupdated=4 WHERE localnoteid=%1").arg(n2));
+    Data_Folder folder = *gDBAccess->getFolderWithIdx(f);
+    ASSERT_TRUE(gDBAccess->deleteFolderByData(&folder, false));
+    EXPECT_EQ(rowsOf(dbPath(), kNoteCols, "syncnote_ever", QStringLiteral("localnoteid=%1").arg(n2)),
+              QStringLiteral("%1,old,,%2,4").arg(n2).arg(f));
+}
+
+// More faults part-way: the rolled-back deletion keeps notes, files, alarms,
+// recent entries and every sync row; a sync run's deletion outside a
+// transaction is all or nothing too.
+TEST_F(FolderDeleteTest, MoreFaultsPartWayChangeNothing)
+{
+    struct Case {
+        const char* what;
+        bool forSync, alsoDelNote;
+        const char* trigger;
+    };
+    const QList<Case> cases = {
+        {"with notes, the note rows refuse to go", false, true,
+         "CREATE TRIGGER inject BEFORE DELETE ON note BEGIN SELECT RAISE(ABORT, 'injected'); END"},
+        {"with notes, the recent entries refuse to go", false, true,
+         "CREATE TRIGGER inject BEFORE DELETE ON recentnote BEGIN SELECT RAISE(ABORT, 'injected'); END"},
+        {"with notes, the uploaded note rows cannot be marked", false, true,
+         "CREATE TRIGGER inject BEFORE UPDATE ON syncnote_ever BEGIN SELECT RAISE(ABORT, 'injected'); END"},
+        {"keeping notes, Drive's row cannot follow its note", false, false,
+         "CREATE TRIGGER inject BEFORE UPDATE ON syncnote_google BEGIN SELECT RAISE(ABORT, 'injected'); END"},
+        {"keeping notes, the gap cannot close", false, false,
+         "CREATE TRIGGER inject BEFORE UPDATE OF orderidx ON notefolder BEGIN SELECT RAISE(ABORT, 'injected'); END"},
+        {"sync run, with notes, the folder row refuses to go", true, true,
+         "CREATE TRIGGER inject BEFORE DELETE ON notefolder BEGIN SELECT RAISE(ABORT, 'injected'); END"},
+        {"sync run, with notes, the note rows refuse to go", true, true,
+         "CREATE TRIGGER inject BEFORE DELETE ON note BEGIN SELECT RAISE(ABORT, 'injected'); END"},
+    };
+    makeWorld();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QLatin1String(c.trigger));
+        const QString before = snapshot();
+        Data_Folder folder = *gDBAccess->getFolderWithIdx(f);
+        EXPECT_FALSE(c.forSync ? gDBAccess->deleteFolderByDataForSync(&folder, c.alsoDelNote)
+                               : gDBAccess->deleteFolderByData(&folder, c.alsoDelNote));
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_TRUE(QFile::exists(quilo("image/img_9.jpg")));
+        EXPECT_TRUE(cancelled.isEmpty());
+        EXPECT_EQ(gDBAccess->transactionDepth(), 0);
+        exec("DROP TRIGGER inject");
+    }
+    // A later, successful deletion of another folder does not take the
+    // survivors' files or alarms with it.
+    Data_Folder other = *gDBAccess->getFolderWithIdx(g);
+    ASSERT_TRUE(gDBAccess->deleteFolderByData(&other, true));
+    EXPECT_TRUE(QFile::exists(quilo("image/img_9.jpg")));
+    EXPECT_FALSE(cancelled.contains(n1));
+}

@@ -3,6 +3,7 @@
 #include "FolderFixture.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
 #include "shell/settingsblock/SettingsBlock.h"
 
 TEST_F(FolderTest, InsertWritesEveryColumnAndTakesTheNextOrderIndex)
@@ -262,4 +263,83 @@ TEST_F(FolderTest, OverdueCountsByBadgeMode)
             EXPECT_EQ(gDBAccess->getFolderFromDic(0)->overdueCount(), 0);
         }
     }
+}
+
+// The folder panel's overdue pass ends by refreshing the Today count.
+TEST_F(FolderTest, OverdueCountsEndWithTheTodayCount)
+{
+    gSettings.OPT_TODAYCALFILTER = kTodayCalFilterDefault;
+    const double now = Clock::now();
+    const int f = addFolder("Due");
+    addNote(f, 1, now - 86400, 0, 0);   // overdue to-do
+    addNote(0, 1, now - 86400, 0, 0);   // overdue, no folder: counts for Today only
+    QList<QVariant> notices;
+    NotificationCenter::defaultCenter().addObserver(this, "NOTI_CHANGE_TODAYCOUNT",
+                                                    [&](const Notification& n) { notices << n.object; });
+    gDBAccess->reloadFolderList();
+    gDBAccess->setOverdueCountOfFolderArray();
+    NotificationCenter::defaultCenter().removeObserver(this);
+    EXPECT_EQ(notices, QList<QVariant>({1}));
+    EXPECT_EQ(gDBAccess->getTodayCount(1), 2);
+    EXPECT_EQ(gDBAccess->getFolderFromDic(f)->overdueCount(), 1);
+}
+
+// Mirror folders keep "none" for the identifier of the other kind as the
+// empty text, like every other folder written through the store; a NULL left
+// by an older database reads the same through every reader.
+TEST_F(FolderTest, MirrorIdentifiersReadAlikeWhetherEmptyOrNull)
+{
+    const int cal = gDBAccess->insertFolderWithTitle("Work", "cal-1", QString(), 61, 0, false, 0, 14, 0, 2, 0, 0,
+                                                     false, -3, 0, 1);
+    const int list = gDBAccess->insertFolderWithTitle("Errands", QString(), "list-1", 25, 1, false, 0, 14, 0, 2, 0,
+                                                      0, false, -4, 0, 1);
+    const int old = addRow("Old calendar", 9, -3, 1);
+    ASSERT_TRUE(gDBAccess->exec(QStringLiteral(
+        "UPDATE notefolder SET defaultcalendar='cal-2', defaultreminderlist=NULL WHERE idx=%1").arg(old)));
+    auto quoted = [this](const char* column, int idx) {
+        return TestDB::scalar(dbPath(), QStringLiteral("SELECT quote(%1) FROM notefolder WHERE idx=%2")
+                                            .arg(QLatin1String(column)).arg(idx));
+    };
+    EXPECT_EQ(quoted("defaultreminderlist", cal), "''");
+    EXPECT_EQ(quoted("defaultcalendar", list), "''");
+    EXPECT_EQ(quoted("defaultreminderlist", old), "NULL");
+
+    struct Case {
+        int idx;
+        QString calendar, list;
+    };
+    const QList<Case> cases = {{cal, "cal-1", ""}, {list, "", "list-1"}, {old, "cal-2", ""}};
+    const auto calendars = gDBAccess->loadFolderListForCalManagement(-3);
+    const auto lists = gDBAccess->loadFolderListForCalManagement(-4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.idx);
+        QList<DBAccess::FolderRef> readings = {gDBAccess->getFolderWithIdx(c.idx), gDBAccess->getFolderFromDic(c.idx)};
+        for (const auto& m : calendars + lists)
+            if (m->idx() == c.idx)
+                readings << m;
+        ASSERT_EQ(readings.size(), 3);
+        for (const auto& f : readings) {
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->defaultCalendar(), c.calendar);
+            EXPECT_EQ(f->defaultReminderList(), c.list);
+        }
+    }
+}
+
+// The model's own save goes through the store: rows for stored folders, the
+// settings variables for the virtual ones.
+TEST_F(FolderTest, FolderObjectSavesItself)
+{
+    const int idx = addFolder("Mine");
+    Data_Folder f = *gDBAccess->getFolderWithIdx(idx);
+    f.setListorder(3);
+    f.setTitle("  Renamed\nsecond");
+    ASSERT_TRUE(f.updateFolderData());
+    EXPECT_EQ(gDBAccess->getFolderWithIdx(idx)->listorder(), 3);
+    EXPECT_EQ(gDBAccess->getFolderWithIdx(idx)->title(), "Renamed");
+
+    Data_Folder today = *gDBAccess->getRootFolder(-2);
+    today.setListorder(2);
+    ASSERT_TRUE(today.updateFolderData());
+    EXPECT_EQ(gSettings.OPT_TODAYLISTORDER, 2);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/core/Clock.h"
 #include "shell/settingsblock/SettingsBlock.h"
+#include "store/StoreStartup.h"
 
 #include <algorithm>
 
@@ -316,8 +317,9 @@ TEST_F(NoteListSearchTest, WordsAndTags)
 TEST_F(NoteListTest, IndexesChangeNoResult)
 {
     EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT count(*) FROM sqlite_master WHERE type='index' AND name IN "
-                                       "('note_folderidx','note_createdate','note_duedate')"),
-              "3");
+                                       "('note_folderidx','note_createdate','note_duedate','note_checked_kind_due')"),
+              "4");
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE note SET alarm=1, alarmeveryday=1 WHERE notetype IN (1,3)")));
     const double day = seoul(2026, 6, 9);
     auto snapshot = [&] {
         QList<QStringList> out;
@@ -329,13 +331,64 @@ TEST_F(NoteListTest, IndexesChangeNoResult)
                 out << sortedCopy(titles(folder, tab, std::nullopt, {}, {}, day, day + 86399));
             }
         }
+        // The alarm lists, the badge and the Today counts read the same rows.
+        for (const int mode : {0, 1, 2}) {
+            gSettings.OPT_BADGEMODE = mode;
+            db().requestOverdueCountIncludeToday();
+            db().requestUpdateBadgeCount();
+            QStringList window;
+            for (const Data_Note& n : db().getNoteListForBadgeUpdate().value_or(QList<Data_Note>()))
+                window << QString::number(n.idx());
+            out << QStringList{QString::number(db().getBadgeOverdueCount())} << sortedCopy(window);
+        }
+        for (const char* passcode : {"", "1234"}) {
+            gSettings.OPT_PASSCODELOCK = QString::fromLatin1(passcode);
+            out << QStringList{QString::number(db().getNoteCountWithStatus(1)),
+                               QString::number(db().getNoteCountWithStatus(2))};
+        }
+        gSettings.OPT_PASSCODELOCK.clear();
+        out << sortedCopy(titlesOf(db().getNoteListForAlarmFromNow()))
+            << sortedCopy(titlesOf(db().getNoteListForOverdueAlarm()));
+        QList<int> owners = db().getAlarmNoteIdxList().keys();
+        std::sort(owners.begin(), owners.end());
+        QStringList ownerText;
+        for (const int idx : owners)
+            ownerText << QString::number(idx);
+        out << ownerText;
         return out;
     };
     const QList<QStringList> indexed = snapshot();
     ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX note_folderidx")));
     ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX note_createdate")));
     ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX note_duedate")));
+    ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX note_checked_kind_due")));
     EXPECT_EQ(snapshot(), indexed);
     EXPECT_TRUE(db().ensureNoteListIndexes());
     EXPECT_TRUE(db().ensureNoteListIndexes());   // again: nothing to do
+}
+
+TEST_F(NoteListTest, OpeningTheStoreMakesTheIndexesOnce)
+{
+    const char* const names = "('note_folderidx','note_createdate','note_duedate','note_checked_kind_due',"
+                              "'syncnote_ever_servnoteid','syncnote_google_servnoteid')";
+    const QString count = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name IN %1")
+                              .arg(QLatin1String(names));
+    // The fixture's store was upgraded from the template: DBUpdate made them.
+    EXPECT_EQ(TestDB::scalar(dbPath(), count), "6");
+
+    // A file already at the latest version gets them on open, without DBUpdate.
+    for (const char* name : {"note_folderidx", "note_createdate", "note_duedate", "note_checked_kind_due",
+                             "syncnote_ever_servnoteid", "syncnote_google_servnoteid"})
+        ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name))));
+    EXPECT_EQ(TestDB::scalar(dbPath(), count), "0");
+    destroySharedStore();
+    QString error;
+    ASSERT_TRUE(createSharedStore(&error)) << error.toStdString();
+    EXPECT_EQ(TestDB::scalar(dbPath(), count), "6");
+
+    // Once per opened store: a later DBUpdate (nothing to upgrade) leaves them be.
+    ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX note_duedate")));
+    ASSERT_TRUE(DBUpdate(&error));
+    EXPECT_EQ(TestDB::scalar(dbPath(), count), "5");
+    EXPECT_EQ(sortedCopy(titles(0)), sortedCopy(words(kAll)));
 }

@@ -91,6 +91,10 @@ TEST(NoteAttachColumnsTest, FileNamesAndMapFields)
         {"37.5|127.0|Seoul", "Seoul", ""},
         {"37.5|127.0|Main St | 4|map_2.jpg", "Main St | 4", "map_2.jpg"},
         {"37.5|127.0||", "", ""},
+        {"37.5|127.0|Seoul|map_3.jpg|", "Seoul", "map_3.jpg"},
+        {"37.5|127.0|Seoul|map_4.jpg||", "Seoul", "map_4.jpg"},
+        {"37.5|127.0|||", "", ""},
+        {"37.5", "", ""},
         {"", "", ""},
     };
     for (const MapCase& c : cases) {
@@ -163,4 +167,34 @@ TEST_F(NotesTest, NamesThatLeaveTheFolderAreNeverRemoved)
     gDBAccess->deleteEmbeddedImageInNote(idx, true);
     EXPECT_TRUE(QFile::exists(outside));
     EXPECT_TRUE(QFile::exists(dbPath()));
+}
+
+TEST_F(NotesTest, OddSeparatorsStillFindTheFilesToRemove)
+{
+    struct Case {
+        const char* image;   // image column
+        const char* map;     // map column
+    };
+    const Case cases[] = {
+        {"a.jpg||b.jpg|", "1|2|addr|m.jpg|"},
+        {"|a.jpg|b.jpg", "1|2|Main St | 4|m.jpg"},
+        {"a.jpg|b.jpg||", "1|2|addr|m.jpg||"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.map);
+        const int idx = insert(0, 0, "odd");
+        touch("image", "a.jpg");
+        touch("image", "b.jpg");
+        touch("map", "m.jpg");
+        ASSERT_TRUE(gDBAccess->exec(QStringLiteral("UPDATE note SET image='%1', map='%2' WHERE idx=%3")
+                                        .arg(QString::fromUtf8(c.image), QString::fromUtf8(c.map))
+                                        .arg(idx)));
+        gDBAccess->deleteEmbeddedImageInNote(idx, true);
+        EXPECT_FALSE(exists("image", "a.jpg"));
+        EXPECT_FALSE(exists("image", "thumb_b.jpg"));
+        EXPECT_FALSE(exists("map", "m.jpg"));
+        EXPECT_FALSE(exists("map", "thumb_m.jpg"));
+        EXPECT_TRUE(gDBAccess->getNoteAttachImage(idx).isNull());
+        EXPECT_TRUE(gDBAccess->getNoteAttachMap(idx).isNull());
+    }
 }

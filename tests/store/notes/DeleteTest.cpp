@@ -217,3 +217,36 @@ TEST_F(DeleteTest, TheSyncRunsDeleteLeavesTheSyncRows)
     EXPECT_EQ(scalar("SELECT belocalupdated FROM syncnote_ever"), "0");
     EXPECT_EQ(recentNotices, 1);
 }
+
+TEST_F(DeleteTest, TheCallersEndRemovesTheFilesWithoutAnotherDelete)
+{
+    const PictureNote p = pictureNote(0, "engine");
+    // A sync run brackets its deletions; nothing else is deleted afterwards.
+    ASSERT_TRUE(gDBAccess->beginTransaction());
+    ASSERT_TRUE(gDBAccess->beginTransaction());
+    const Data_Note note = *gDBAccess->getNoteWithIdx(p.idx);
+    EXPECT_TRUE(gDBAccess->deleteNoteByDataForSync(&note));
+    ASSERT_TRUE(gDBAccess->endTransaction());
+    EXPECT_TRUE(filesThere(p));   // the outer transaction is still open
+    EXPECT_TRUE(cancelledAlarms.isEmpty());
+    ASSERT_TRUE(gDBAccess->endTransaction());
+    EXPECT_FALSE(rowThere(p.idx));
+    EXPECT_TRUE(filesGone(p));
+    EXPECT_EQ(cancelledAlarms, QList<int>{p.idx});
+}
+
+TEST_F(DeleteTest, EmptyingTheColumnsFirstKeepsTheFilesWhenTheWriteFails)
+{
+    const PictureNote p = pictureNote(0, "stubborn");
+    ASSERT_TRUE(gDBAccess->exec("CREATE TRIGGER noimage BEFORE UPDATE OF image ON note "
+                                "BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    gDBAccess->deleteEmbeddedImageInNote(p.idx, true);
+    // The photo column could not be emptied: its files stay with it.
+    EXPECT_EQ(gDBAccess->getNoteAttachImage(p.idx), p.image);
+    EXPECT_TRUE(exists("image", p.image));
+    EXPECT_TRUE(exists("image", "thumb_" + p.image));
+    // The others were emptied and their files removed.
+    EXPECT_TRUE(gDBAccess->getNoteAttachDraw(p.idx).isNull());
+    EXPECT_FALSE(exists("draw", p.draw));
+    EXPECT_FALSE(exists("map", p.map));
+}

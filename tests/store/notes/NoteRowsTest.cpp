@@ -267,3 +267,13 @@ TEST_F(NotesTest, AFailedUpdateLeavesRowCountsAndTagsAsTheyWere)
     EXPECT_EQ(folderTagCount("work", 3), 1);
     EXPECT_EQ(gDBAccess->getTagStrByNoteIdx(idx).section('|', 1), "work");
 }
+
+TEST_F(NotesTest, TheNoteIndexesAreInPlaceAfterStart)
+{
+    for (const char* name : {"note_folderidx", "syncnote_ever_localnoteid", "syncnote_google_localnoteid"}) {
+        EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name='%1'")
+                                .arg(QLatin1String(name))), 1)
+            << name;
+    }
+    EXPECT_TRUE(gDBAccess->ensureNoteIndexes());   // again: nothing to do
+}

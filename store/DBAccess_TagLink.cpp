@@ -1,0 +1,27 @@
+// A note's tags as the note service has them: the engine hands over the
+// server's tag ids of a note it brought down or changed.
+
+#include "store/DBAccess.h"
+
+#include "store/FolderAtomic.h"
+
+bool DBAccess::linkTagsFromServer(const QStringList& servtagids, int noteIdx, int useridx)
+{
+    QMutexLocker lock(&mutex_);
+    // The recount takes uses away and adds them again; a half-done one would
+    // leave the counts wrong, so it is all or nothing.
+    FolderAtomic atomic(*this, "tag_link");
+    if (!atomic.started())
+        return false;
+    std::optional<Data_Note> note = getNoteWithIdx(noteIdx);
+    if (note) {
+        note->setTags(tagInfoTextForServerTags(servtagids, useridx));
+        updateTagsByNoteIdx(*note, note->folderidx());
+    }
+    resetTagDic();
+    if (!atomic.commit()) {
+        resetTagDic();
+        return false;
+    }
+    return note.has_value();
+}
