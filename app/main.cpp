@@ -1,6 +1,7 @@
 #include "app/AppOptions.h"
 #include "app/QuiloHDAppDelegate.h"
 #include "platform/core/DataHome.h"
+#include "platform/core/MemoryTuning.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -19,6 +20,7 @@ bool displayAvailable()
 
 int main(int argc, char** argv)
 {
+    MemoryTuning::tuneAllocatorForLargeLists();
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);

@@ -378,6 +378,7 @@ BENCHMARK(BM_BadgeCount)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    MemoryTuning::tuneAllocatorForLargeLists(); // as the app does
     QCoreApplication app(argc, argv);
     if (!setUp())
         return 1;

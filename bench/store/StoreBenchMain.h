@@ -3,6 +3,7 @@
 // long as the process, an in-memory secret store, and the benchmark run itself.
 
 #include "platform/core/DataHome.h"
+#include "platform/core/MemoryTuning.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/secrets/SecretStore.h"
 #include "store/StoreStartup.h"
@@ -28,6 +29,7 @@ inline QTemporaryDir& workDir()
 // prepare (when given: fixing the clock, settings). Closes the shared store afterwards.
 inline int runMain(int argc, char** argv, const std::function<void()>& prepare = {})
 {
+    MemoryTuning::tuneAllocatorForLargeLists(); // as the app does
     QCoreApplication app(argc, argv);
     DataHome::init(workDir().filePath(QStringLiteral("home")));
     QDir().mkpath(DataHome::quiloFolder());
