@@ -47,6 +47,64 @@ void bindRegdate(DBStatement& st, int index, const Data_Folder& folder)
         st.bindNull(index);
 }
 
+// The columns both whole-object updates write, parameters 1-19 (regdate 13).
+const char* const kFolderRowUpdate =
+    "UPDATE notefolder SET theme=?,iconidx=?,title=?,defaultcalendar=?,defaultreminderlist=?, lock=?, "
+    "fontidx=?,fontsize=?,bgidx=?, listviewmode=?, listorder=?,listorder2=?, regdate=?, sync=?, type=?, "
+    "themetype=?,calfilter=?, orderidx=?, desc=?";
+constexpr int kFolderRowUpdateColumns = 19;
+
+void bindFolderRowUpdate(DBStatement& st, const Data_Folder& folder)
+{
+    st.bindInt(1, folder.themeidx()).bindInt(2, folder.iconidx()).bindText(3, folder.title())
+      .bindText(4, folder.defaultCalendar()).bindText(5, folder.defaultReminderList())
+      .bindInt(6, folder.lock() ? 1 : 0).bindInt(7, folder.fontidx()).bindInt(8, folder.fontsize())
+      .bindInt(9, folder.bgidx()).bindInt(10, folder.listviewmode()).bindInt(11, folder.listorder())
+      .bindInt(12, folder.listorder2())
+      .bindInt(14, folder.sync() ? 1 : 0).bindInt(15, folder.type()).bindInt(16, folder.themetype())
+      .bindInt(17, folder.filter()).bindInt(18, folder.orderidx()).bindText(19, folder.desc());
+    bindRegdate(st, 13, folder);
+}
+
+// The values of a new folder row; the defaults are those of a folder a sync
+// run creates.
+struct NewFolderRow {
+    bool sync = true;
+    int theme = 1;
+    int icon = 1;
+    QString title;
+    QString defaultCalendar = QStringLiteral("");
+    QString defaultReminderList = QStringLiteral("");
+    int orderidx = 0;
+    bool lock = false;
+    int fontIdx = 0;
+    int fontSize = 16;
+    int bgIdx = 0;
+    int listViewMode = 0;
+    int listOrder = 0;
+    int listOrder2 = 0;
+    double regdate = 0;
+    int type = 0;
+    int themetype = 0;
+    int filter = kCalFilterDefault;
+};
+
+// Inserts the row; its idx, or -1 when the insert failed.
+int insertFolderRow(sqlite3* db, const NewFolderRow& r)
+{
+    DBStatement st(db, QStringLiteral(
+        "INSERT INTO notefolder (sync, theme, iconidx, title, defaultcalendar,defaultreminderlist, orderidx, "
+        "lock, fontidx, fontsize, bgidx, listviewmode, listorder, listorder2,regdate, type, themetype,calfilter,desc) "
+        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    st.bindInt(1, r.sync ? 1 : 0).bindInt(2, r.theme).bindInt(3, r.icon).bindText(4, r.title)
+      .bindText(5, r.defaultCalendar).bindText(6, r.defaultReminderList).bindInt(7, r.orderidx)
+      .bindInt(8, r.lock ? 1 : 0).bindInt(9, r.fontIdx).bindInt(10, r.fontSize).bindInt(11, r.bgIdx)
+      .bindInt(12, r.listViewMode).bindInt(13, r.listOrder).bindInt(14, r.listOrder2)
+      .bindDouble(15, r.regdate).bindInt(16, r.type).bindInt(17, r.themetype)
+      .bindInt(18, r.filter).bindText(19, QStringLiteral(""));
+    return st.run() ? int(sqlite3_last_insert_rowid(db)) : -1;
+}
+
 } // namespace
 
 // ---- Reading ---------------------------------------------------------------
@@ -134,22 +192,29 @@ int DBAccess::insertFolderWithTitle(const QString& title, const QString& default
                                     int listOrder2, bool sync, int type, int themetype, int filter)
 {
     QMutexLocker locker(&mutex_);
-    const QString cleaned = CalendarMirror::cleanTitle(title);
-    const int orderidx = getMaxFolderOrderIdx();
     const double now = Clock::now();
-    DBStatement st(db_, QStringLiteral(
-        "INSERT INTO notefolder (sync, theme, iconidx, title, defaultcalendar,defaultreminderlist, orderidx, "
-        "lock, fontidx, fontsize, bgidx, listviewmode, listorder, listorder2,regdate, type, themetype,calfilter,desc) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    st.bindInt(1, sync ? 1 : 0).bindInt(2, theme).bindInt(3, icon).bindText(4, cleaned)
-      .bindText(5, defaultcalendar).bindText(6, defaultreminderlist).bindInt(7, orderidx)
-      .bindInt(8, lock ? 1 : 0).bindInt(9, fontIdx).bindInt(10, fontSize).bindInt(11, bgIdx)
-      .bindInt(12, listViewMode).bindInt(13, listOrder).bindInt(14, listOrder2)
-      .bindDouble(15, now).bindInt(16, type).bindInt(17, themetype)
-      .bindInt(18, filter).bindText(19, QStringLiteral(""));
-    if (!st.run())
+    NewFolderRow row;
+    row.sync = sync;
+    row.theme = theme;
+    row.icon = icon;
+    row.title = CalendarMirror::cleanTitle(title);
+    row.defaultCalendar = defaultcalendar;
+    row.defaultReminderList = defaultreminderlist;
+    row.orderidx = getMaxFolderOrderIdx();
+    row.lock = lock;
+    row.fontIdx = fontIdx;
+    row.fontSize = fontSize;
+    row.bgIdx = bgIdx;
+    row.listViewMode = listViewMode;
+    row.listOrder = listOrder;
+    row.listOrder2 = listOrder2;
+    row.regdate = now;
+    row.type = type;
+    row.themetype = themetype;
+    row.filter = filter;
+    const int idx = insertFolderRow(db_, row);
+    if (idx < 0)
         return -1;
-    const int idx = int(sqlite3_last_insert_rowid(db_));
     if (type >= 0)
         FolderSyncMarks::folderCreated(*this, idx, title, now, sync);
     return idx;
@@ -158,26 +223,18 @@ int DBAccess::insertFolderWithTitle(const QString& title, const QString& default
 DBAccess::FolderRef DBAccess::insertFolderForSync(const QString& title)
 {
     QMutexLocker locker(&mutex_);
-    const QString cleaned = CalendarMirror::cleanTitle(title);
-    const int orderidx = getMaxFolderOrderIdx();
-    const double now = Clock::now();
-    DBStatement st(db_, QStringLiteral(
-        "INSERT INTO notefolder (sync, theme, iconidx, title, defaultcalendar,defaultreminderlist, orderidx, "
-        "lock, fontidx, fontsize, bgidx, listviewmode, listorder, listorder2,regdate, type, themetype,calfilter,desc) "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    st.bindInt(1, 1).bindInt(2, 1).bindInt(3, 1).bindText(4, cleaned)
-      .bindText(5, QStringLiteral("")).bindText(6, QStringLiteral("")).bindInt(7, orderidx)
-      .bindInt(8, 0).bindInt(9, 0).bindInt(10, 16).bindInt(11, 0)
-      .bindInt(12, 0).bindInt(13, 0).bindInt(14, 0)
-      .bindDouble(15, now).bindInt(16, 0).bindInt(17, 0)
-      .bindInt(18, kCalFilterDefault).bindText(19, QStringLiteral(""));
-    if (!st.run())
+    NewFolderRow row;
+    row.title = CalendarMirror::cleanTitle(title);
+    row.orderidx = getMaxFolderOrderIdx();
+    row.regdate = Clock::now();
+    const int idx = insertFolderRow(db_, row);
+    if (idx < 0)
         return nullptr;
     auto folder = std::make_shared<Data_Folder>();
-    folder->setIdx(int(sqlite3_last_insert_rowid(db_)));
-    folder->setTitle(cleaned);
-    folder->setOrderidx(orderidx);
-    folder->setRegdate(now);
+    folder->setIdx(idx);
+    folder->setTitle(row.title);
+    folder->setOrderidx(row.orderidx);
+    folder->setRegdate(row.regdate);
     return folder;
 }
 
@@ -243,19 +300,12 @@ bool DBAccess::updateFolderWithFolderData(Data_Folder& folder)
 
     QMutexLocker locker(&mutex_);
     folder.setTitle(CalendarMirror::cleanTitle(folder.title()));
-    DBStatement st(db_, QStringLiteral(
-        "UPDATE notefolder SET theme=?,iconidx=?,title=?,defaultcalendar=?,defaultreminderlist=?, lock=?, "
-        "fontidx=?,fontsize=?,bgidx=?, listviewmode=?, listorder=?,listorder2=?, regdate=?, sync=?, type=?, "
-        "themetype=?,calfilter=?, orderidx=?, desc=?, calendarmode=?,showcalendar=?  WHERE idx=?"));
-    st.bindInt(1, folder.themeidx()).bindInt(2, folder.iconidx()).bindText(3, folder.title())
-      .bindText(4, folder.defaultCalendar()).bindText(5, folder.defaultReminderList())
-      .bindInt(6, folder.lock() ? 1 : 0).bindInt(7, folder.fontidx()).bindInt(8, folder.fontsize())
-      .bindInt(9, folder.bgidx()).bindInt(10, folder.listviewmode()).bindInt(11, folder.listorder())
-      .bindInt(12, folder.listorder2()).bindInt(13, 0)
-      .bindInt(14, folder.sync() ? 1 : 0).bindInt(15, folder.type()).bindInt(16, folder.themetype())
-      .bindInt(17, folder.filter()).bindInt(18, folder.orderidx()).bindText(19, folder.desc())
-      .bindInt(20, folder.calendarmode()).bindInt(21, folder.showcalendar() ? 1 : 0).bindInt(22, idx);
-    bindRegdate(st, 13, folder);
+    DBStatement st(db_, QString::fromLatin1(kFolderRowUpdate)
+                            + QStringLiteral(", calendarmode=?,showcalendar=?  WHERE idx=?"));
+    bindFolderRowUpdate(st, folder);
+    st.bindInt(kFolderRowUpdateColumns + 1, folder.calendarmode())
+      .bindInt(kFolderRowUpdateColumns + 2, folder.showcalendar() ? 1 : 0)
+      .bindInt(kFolderRowUpdateColumns + 3, idx);
     const bool ok = st.run();
     if (ok && folder.type() >= 0)
         FolderSyncMarks::folderChanged(*this, idx, folder.sync());
@@ -268,18 +318,8 @@ bool DBAccess::updateFolderWithFolderDataForSync(Data_Folder& folder)
         return false;
     QMutexLocker locker(&mutex_);
     folder.setTitle(CalendarMirror::cleanTitle(folder.title()));
-    DBStatement st(db_, QStringLiteral(
-        "UPDATE notefolder SET theme=?,iconidx=?,title=?,defaultcalendar=?,defaultreminderlist=?, lock=?, "
-        "fontidx=?,fontsize=?,bgidx=?, listviewmode=?, listorder=?,listorder2=?, regdate=?, sync=?, type=?, "
-        "themetype=?,calfilter=?, orderidx=?, desc=? WHERE idx=?"));
-    st.bindInt(1, folder.themeidx()).bindInt(2, folder.iconidx()).bindText(3, folder.title())
-      .bindText(4, folder.defaultCalendar()).bindText(5, folder.defaultReminderList())
-      .bindInt(6, folder.lock() ? 1 : 0).bindInt(7, folder.fontidx()).bindInt(8, folder.fontsize())
-      .bindInt(9, folder.bgidx()).bindInt(10, folder.listviewmode()).bindInt(11, folder.listorder())
-      .bindInt(12, folder.listorder2()).bindInt(13, 0)
-      .bindInt(14, folder.sync() ? 1 : 0).bindInt(15, folder.type()).bindInt(16, folder.themetype())
-      .bindInt(17, folder.filter()).bindInt(18, folder.orderidx()).bindText(19, folder.desc())
-      .bindInt(20, folder.idx());
-    bindRegdate(st, 13, folder);
+    DBStatement st(db_, QString::fromLatin1(kFolderRowUpdate) + QStringLiteral(" WHERE idx=?"));
+    bindFolderRowUpdate(st, folder);
+    st.bindInt(kFolderRowUpdateColumns + 1, folder.idx());
     return st.run();
 }

@@ -4,6 +4,7 @@
 // and after now) and over a month page.
 
 #include "StoreBenchMain.h"
+#include "bench/support/BenchCalendars.h"
 #include "platform/calendarstore/EventStore.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DataHome.h"
@@ -32,49 +33,10 @@ constexpr double kNow = 1797044400.0;
 
 using StoreBench::workDir;
 
-QString stamp(double seconds)
-{
-    return QDateTime::fromSecsSinceEpoch(qint64(seconds), QTimeZone::utc()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-}
-
 QString writeVdir()
 {
-    const QString r = workDir().filePath(QStringLiteral("Calendars"));
-    const char* names[] = {"work", "home", "family", "sports"};
-    for (const char* n : names) {
-        QDir().mkpath(r + QLatin1Char('/') + QLatin1String(n));
-        QFile f(r + QLatin1Char('/') + QLatin1String(n) + QStringLiteral("/displayname"));
-        f.open(QIODevice::WriteOnly);
-        f.write(n);
-    }
-    for (int i = 0; i < kEvents; ++i) {
-        const double start = kNow - 365 * kDay + double((i * 7919) % (730 * 96)) * 900.0;
-        QString rule;
-        switch (i % 12) {
-        case 0: case 1: rule = QStringLiteral("RRULE:FREQ=WEEKLY\n"); break;
-        case 2: rule = QStringLiteral("RRULE:FREQ=DAILY;COUNT=30\n"); break;
-        case 3: rule = QStringLiteral("RRULE:FREQ=MONTHLY;INTERVAL=1\n"); break;
-        case 4: rule = QStringLiteral("RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,TH\n"); break;
-        case 5: rule = QStringLiteral("RRULE:FREQ=YEARLY\n"); break;
-        default: break;
-        }
-        const QString uid = QStringLiteral("bench-%1@example.com").arg(i);
-        QString text = QStringLiteral("BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//bench//EN\nBEGIN:VEVENT\n"
-                                      "UID:%1\nDTSTAMP:%2\nDTSTART:%3\nDTEND:%4\nSUMMARY:일정 %5\n"
-                                      "DESCRIPTION:회의 자료를 미리 읽어 오세요. 장소는 본관 3층입니다.\n%6END:VEVENT\n")
-                           .arg(uid, stamp(kNow), stamp(start), stamp(start + 3600), QString::number(i), rule);
-        if (i % 12 == 0) {
-            text += QStringLiteral("BEGIN:VEVENT\nUID:%1\nDTSTAMP:%2\nRECURRENCE-ID:%3\nDTSTART:%4\n"
-                                   "DTEND:%5\nSUMMARY:옮긴 일정 %6\nEND:VEVENT\n")
-                        .arg(uid, stamp(kNow), stamp(start + 14 * kDay), stamp(start + 15 * kDay),
-                             stamp(start + 15 * kDay + 3600), QString::number(i));
-        }
-        text += QStringLiteral("END:VCALENDAR\n");
-        QFile f(r + QLatin1Char('/') + QLatin1String(names[i % 4]) + QLatin1Char('/') + uid + QStringLiteral(".ics"));
-        f.open(QIODevice::WriteOnly);
-        f.write(text.toUtf8());
-    }
-    return r;
+    return BenchCalendars::writeVdir(workDir().filePath(QStringLiteral("Calendars")), kEvents, kNow,
+                                     QStringLiteral("회의 자료를 미리 읽어 오세요. 장소는 본관 3층입니다."));
 }
 
 // The store with its access flow done, once per process.

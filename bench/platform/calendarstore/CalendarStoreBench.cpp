@@ -2,6 +2,7 @@
 // of them repeating (weekly, daily for a while, monthly, yearly), some with a
 // changed occurrence, read and expanded over a 360-day window.
 
+#include "bench/support/BenchCalendars.h"
 #include "platform/calendarstore/EventStore.h"
 
 #include <QCoreApplication>
@@ -22,53 +23,12 @@ constexpr double kDay = 86400.0;
 // 2026-12-12 03:00 UTC; a fixed now keeps runs comparable.
 constexpr double kNow = 1797044400.0;
 
-QString stamp(double seconds)
-{
-    return QDateTime::fromSecsSinceEpoch(qint64(seconds), QTimeZone::utc()).toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-}
-
 // Writes the vdir once per process.
 const QString& vdir()
 {
     static QTemporaryDir dir;
-    static const QString root = [] {
-        const QString r = dir.path() + QStringLiteral("/Calendars");
-        const char* names[] = {"work", "home", "family", "sports"};
-        for (const char* n : names) {
-            QDir().mkpath(r + QLatin1Char('/') + QLatin1String(n));
-            QFile f(r + QLatin1Char('/') + QLatin1String(n) + QStringLiteral("/displayname"));
-            f.open(QIODevice::WriteOnly);
-            f.write(n);
-        }
-        for (int i = 0; i < kEvents; ++i) {
-            // Starts spread over two years around now, on the quarter hour.
-            const double start = kNow - 365 * kDay + double((i * 7919) % (730 * 96)) * 900.0;
-            QString rule;
-            switch (i % 12) {
-            case 0: case 1: rule = QStringLiteral("RRULE:FREQ=WEEKLY\n"); break;
-            case 2: rule = QStringLiteral("RRULE:FREQ=DAILY;COUNT=30\n"); break;
-            case 3: rule = QStringLiteral("RRULE:FREQ=MONTHLY;INTERVAL=1\n"); break;
-            case 4: rule = QStringLiteral("RRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=TU,TH\n"); break;
-            case 5: rule = QStringLiteral("RRULE:FREQ=YEARLY\n"); break;
-            default: break;
-            }
-            const QString uid = QStringLiteral("bench-%1@example.com").arg(i);
-            QString text = QStringLiteral("BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//bench//EN\nBEGIN:VEVENT\n"
-                                          "UID:%1\nDTSTAMP:%2\nDTSTART:%3\nDTEND:%4\nSUMMARY:일정 %5\n%6END:VEVENT\n")
-                               .arg(uid, stamp(kNow), stamp(start), stamp(start + 3600), QString::number(i), rule);
-            if (i % 12 == 0) {   // one occurrence moved by a day
-                text += QStringLiteral("BEGIN:VEVENT\nUID:%1\nDTSTAMP:%2\nRECURRENCE-ID:%3\nDTSTART:%4\n"
-                                       "DTEND:%5\nSUMMARY:옮긴 일정 %6\nEND:VEVENT\n")
-                            .arg(uid, stamp(kNow), stamp(start + 14 * kDay), stamp(start + 15 * kDay),
-                                 stamp(start + 15 * kDay + 3600), QString::number(i));
-            }
-            text += QStringLiteral("END:VCALENDAR\n");
-            QFile f(r + QLatin1Char('/') + QLatin1String(names[i % 4]) + QLatin1Char('/') + uid + QStringLiteral(".ics"));
-            f.open(QIODevice::WriteOnly);
-            f.write(text.toUtf8());
-        }
-        return r;
-    }();
+    static const QString root =
+        BenchCalendars::writeVdir(dir.path() + QStringLiteral("/Calendars"), kEvents, kNow);
     return root;
 }
 

@@ -34,27 +34,6 @@ QString seoulText(double t)
     return QDateTime::fromSecsSinceEpoch(qint64(t), Qt::LocalTime).toString(QStringLiteral("MM-dd HH:mm"));
 }
 
-Notices::Notices(const QStringList& names)
-{
-    for (const QString& name : names)
-        NotificationCenter::defaultCenter().addObserver(this, name, [this](const Notification& n) {
-            QMutexLocker lock(&mutex_);
-            seen_.append({n.name, n.object});
-        });
-}
-
-Notices::~Notices() { NotificationCenter::defaultCenter().removeObserver(this); }
-
-QList<QVariant> Notices::objects(const QString& name) const
-{
-    QMutexLocker lock(&mutex_);
-    QList<QVariant> out;
-    for (const auto& [n, o] : seen_)
-        if (n == name)
-            out.append(o);
-    return out;
-}
-
 void AlarmStoreFixture::SetUp()
 {
     ASSERT_TRUE(g_zone);

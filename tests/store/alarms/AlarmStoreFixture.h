@@ -3,6 +3,7 @@
 // object, the clock pinned to Wednesday 2026-06-10 10:00 in Seoul (a zone
 // without summer time), and helpers to add folders and notes.
 
+#include "NoticeRecorder.h"
 #include "StoreTestSupport.h"
 
 #include "store/DBAccess.h"
@@ -39,16 +40,7 @@ struct Row {
 };
 
 // Records the notices of some names with their objects (any thread).
-class Notices {
-public:
-    explicit Notices(const QStringList& names);
-    ~Notices();
-    QList<QVariant> objects(const QString& name) const;
-
-private:
-    mutable QMutex mutex_;
-    QList<std::pair<QString, QVariant>> seen_;
-};
+using Notices = ::NoticeRecorder;
 
 class AlarmStoreFixture : public StoreTest {
 protected:

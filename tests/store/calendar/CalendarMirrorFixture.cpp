@@ -44,45 +44,6 @@ double seoul(int y, int mo, int d, int h, int mi, int s)
     return double(QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime).toSecsSinceEpoch());
 }
 
-NoticeRecorder::NoticeRecorder(const QStringList& names)
-{
-    for (const QString& name : names) {
-        NotificationCenter::defaultCenter().addObserver(this, name, [this](const Notification& n) {
-            {
-                QMutexLocker lock(&mutex_);
-                entries_.append({n.name, n.object, QThread::currentThread()});
-            }
-            arrived_.release();
-        });
-    }
-}
-
-NoticeRecorder::~NoticeRecorder()
-{
-    NotificationCenter::defaultCenter().removeObserver(this);
-}
-
-bool NoticeRecorder::waitFor(const QString& name, int count, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (this->count(name) < count) {
-        if (!arrived_.tryAcquire(1, int(qMax<qint64>(1, deadline.remainingTime()))))
-            return this->count(name) >= count;
-    }
-    return true;
-}
-
-QList<NoticeRecorder::Entry> NoticeRecorder::entries(const QString& name) const
-{
-    QMutexLocker lock(&mutex_);
-    QList<Entry> out;
-    for (const Entry& e : entries_) {
-        if (e.name == name)
-            out.append(e);
-    }
-    return out;
-}
-
 void MirrorFixture::SetUp()
 {
     ASSERT_TRUE(g_zone);

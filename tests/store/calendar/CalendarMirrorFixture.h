@@ -4,6 +4,7 @@
 // as the device calendar, the clock pinned to 2026-12-12 12:00 in Seoul, the
 // toolkit object, and helpers to run the access flow and wait for notices.
 
+#include "NoticeRecorder.h"
 #include "StoreTestSupport.h"
 
 #include "store/DBAccess.h"
@@ -20,26 +21,7 @@ namespace CalendarMirrorTest {
 // Seconds of a Seoul wall time.
 double seoul(int y, int mo, int d, int h = 0, int mi = 0, int s = 0);
 
-// Records the notices of some names (any thread) and lets a test wait for them.
-class NoticeRecorder {
-public:
-    explicit NoticeRecorder(const QStringList& names);
-    ~NoticeRecorder();
-    struct Entry {
-        QString name;
-        QVariant object;
-        QThread* thread;
-    };
-    // Waits until `count` notices of that name arrived in all (10 s at most).
-    bool waitFor(const QString& name, int count = 1, int timeoutMs = 10000);
-    QList<Entry> entries(const QString& name) const;
-    int count(const QString& name) const { return int(entries(name).size()); }
-
-private:
-    mutable QMutex mutex_;
-    QList<Entry> entries_;
-    QSemaphore arrived_;
-};
+using ::NoticeRecorder;
 
 class MirrorFixture : public StoreTest {
 protected:

@@ -60,44 +60,6 @@ NoteRow row(const QString& title, int kind, int folder, std::optional<double> re
     return r;
 }
 
-Notices::Notices(const QStringList& names)
-{
-    for (const QString& name : names) {
-        NotificationCenter::defaultCenter().addObserver(this, name, [this](const Notification& n) {
-            {
-                QMutexLocker lock(&mutex_);
-                seen_.append({n.name, n.object});
-            }
-            arrived_.release();
-        });
-    }
-}
-
-Notices::~Notices() { NotificationCenter::defaultCenter().removeObserver(this); }
-
-bool Notices::waitFor(const QString& name, int count, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (this->count(name) < count) {
-        if (!arrived_.tryAcquire(1, int(qMax<qint64>(1, deadline.remainingTime()))))
-            return this->count(name) >= count;
-    }
-    return true;
-}
-
-int Notices::count(const QString& name) const { return int(objects(name).size()); }
-
-QList<QVariant> Notices::objects(const QString& name) const
-{
-    QMutexLocker lock(&mutex_);
-    QList<QVariant> out;
-    for (const auto& [n, o] : seen_) {
-        if (n == name)
-            out.append(o);
-    }
-    return out;
-}
-
 void ListFixture::SetUp()
 {
     ASSERT_TRUE(g_zone);

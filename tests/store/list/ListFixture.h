@@ -4,6 +4,7 @@
 // Seoul (a zone without summer time), the toolkit object, and helpers to add
 // folders and notes and to run list requests.
 
+#include "NoticeRecorder.h"
 #include "StoreTestSupport.h"
 
 #include "store/DBAccess.h"
@@ -46,20 +47,8 @@ NoteRow row(const QString& title, int kind, int folder, std::optional<double> re
             std::optional<double> createdate, std::optional<double> duedate, int nodate = 1, int checked = 0,
             int status = 0, int priority = 0, const QString& text = {});
 
-// Counts notices of some names (any thread) and lets a test wait for them.
-class Notices {
-public:
-    explicit Notices(const QStringList& names);
-    ~Notices();
-    bool waitFor(const QString& name, int count = 1, int timeoutMs = 10000);
-    int count(const QString& name) const;
-    QList<QVariant> objects(const QString& name) const;
-
-private:
-    mutable QMutex mutex_;
-    QList<std::pair<QString, QVariant>> seen_;
-    QSemaphore arrived_;
-};
+// Records notices and waits for them.
+using Notices = ::NoticeRecorder;
 
 class ListFixture : public StoreTest {
 protected:
