@@ -1,14 +1,19 @@
 #pragma once
 // Process-wide broadcast of named notices ("NOTI_LOADNOTELIST", ...).
-// Any thread may post; observers run synchronously on the posting thread,
-// so an observer that touches the screen must hop to the main thread itself
-// (see MainThread.h). Thread-safe.
+// Any thread may post. Two kinds of observer:
+// - bound to a QObject context (screens and anything that can be destroyed):
+//   the handler runs queued on the context's thread, and never once the
+//   context is destroyed, even when a worker posts while it is going away;
+// - plain owner pointers (process-wide services): the handler runs
+//   synchronously on the posting thread. Thread-safe.
 
 #include <QString>
 #include <QVariant>
 #include <QMutex>
 #include <functional>
 #include <vector>
+
+class QObject;
 
 struct Notification {
     QString name;
@@ -24,6 +29,9 @@ public:
     // Registers handler for name. owner identifies the observer for removal;
     // it is never dereferenced.
     void addObserver(const void* owner, const QString& name, Handler handler);
+    // Registers handler for name, delivered queued on context's thread while
+    // context lives. The registration ends by itself when context is destroyed.
+    void addObserver(QObject* context, const QString& name, Handler handler);
     // Removes every registration of owner (all names).
     void removeObserver(const void* owner);
     // Removes owner's registrations for one name.
@@ -34,7 +42,7 @@ public:
     void postNotification(const QString& name, const QVariant& object = {});
 
 private:
-    struct Entry { const void* owner; QString name; Handler handler; quint64 id; };
+    struct Entry { const void* owner; QString name; Handler handler; quint64 id; QObject* context; };
     QMutex mutex_;
     std::vector<Entry> entries_;
     quint64 nextId_ = 1;

@@ -1,5 +1,6 @@
 #include "platform/core/Strings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
@@ -27,7 +28,6 @@ QString unescape(QStringView s)
 
 void parseInto(const QString& text, QHash<QString, QString>& table)
 {
-    table.clear();
     const auto lines = QStringView(text).split(u'\n');
     for (QStringView line : lines) {
         line = line.trimmed();
@@ -40,13 +40,21 @@ void parseInto(const QString& text, QHash<QString, QString>& table)
     }
 }
 
+void parseFile(const QString& path, QHash<QString, QString>& table)
+{
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+        parseInto(QString::fromUtf8(f.readAll()), table);
+}
+
+// The main table, then one file per screen area under en/, in name order.
 void loadDefaultLocked()
 {
-    QFile f(QStringLiteral(":/strings/en.strings"));
-    QString text;
-    if (f.open(QIODevice::ReadOnly))
-        text = QString::fromUtf8(f.readAll());
-    parseInto(text, g_table);
+    g_table.clear();
+    parseFile(QStringLiteral(":/strings/en.strings"), g_table);
+    const QDir areas(QStringLiteral(":/strings/en"));
+    for (const QString& name : areas.entryList({QStringLiteral("*.strings")}, QDir::Files, QDir::Name))
+        parseFile(areas.filePath(name), g_table);
     g_loaded = true;
 }
 
@@ -66,6 +74,7 @@ namespace Strings {
 void loadFrom(const QString& tableText)
 {
     QMutexLocker lock(&g_mutex);
+    g_table.clear();
     parseInto(tableText, g_table);
     g_loaded = true;
 }

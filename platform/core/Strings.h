@@ -1,6 +1,8 @@
 #pragma once
 // The application's string table: user-visible texts by key ("31_06").
-// Texts come from resources/strings/en.strings, compiled into the binary.
+// Texts come from resources/strings/en.strings and one file per screen area
+// under resources/strings/en/ (a key in two files: the later file wins),
+// compiled into the binary.
 // A key the table lacks comes back as the key itself, so gaps show on screen.
 
 #include <QString>

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 TEST(NotificationCenter, DeliversOnPostingThreadInOrderToMatchingObservers)
 {
@@ -88,4 +89,35 @@ TEST(MainThread, WorkerHopsToMainThread)
     worker->wait();
     delete worker;
     EXPECT_TRUE(onMain);
+}
+
+TEST(NotificationCenterContext, QueuedToTheContextAndNeverAfterItIsDestroyed)
+{
+    auto& center = NotificationCenter::defaultCenter();
+    std::atomic<int> delivered{0};
+    auto* receiver = new QObject;
+    center.addObserver(receiver, QStringLiteral("CTX_TEST"), [&](const Notification&) { ++delivered; });
+
+    // Posted from a worker: queued, nothing runs on the worker.
+    std::thread worker([&] { center.postNotification(QStringLiteral("CTX_TEST")); });
+    worker.join();
+    EXPECT_EQ(delivered.load(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered.load(), 1);
+
+    // A worker posting in a loop while the receiver is destroyed: nothing
+    // reaches the dead receiver (ASan reports any use after free).
+    std::atomic<bool> stop{false};
+    std::thread poster([&] {
+        while (!stop)
+            center.postNotification(QStringLiteral("CTX_TEST"));
+    });
+    QThread::msleep(5);
+    delete receiver;
+    const int atDeath = delivered.load();
+    QThread::msleep(5);
+    stop = true;
+    poster.join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered.load(), atDeath);
 }

@@ -1,0 +1,199 @@
+#include "platform/ui/AlertOverlay.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace {
+constexpr int kPad = 16;
+constexpr int kFieldHeight = 30;
+
+QFont titleFont()
+{
+    QFont f;
+    f.setPixelSize(17);
+    f.setBold(true);
+    return f;
+}
+
+QFont bodyFont()
+{
+    QFont f;
+    f.setPixelSize(13);
+    return f;
+}
+} // namespace
+
+AlertOverlay::AlertOverlay(QWidget* window, const AlertSpec& spec)
+    : QWidget(window), spec_(spec)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    setGeometry(window->rect());
+    window->installEventFilter(this);
+    for (int i = 0; i < spec_.textFields.size(); ++i) {
+        auto* edit = new QLineEdit(this);
+        edit->setPlaceholderText(spec_.textFields.at(i));
+        if (i < spec_.fieldTexts.size())
+            edit->setText(spec_.fieldTexts.at(i));
+        if (i == 0 && spec_.secureText)
+            edit->setEchoMode(QLineEdit::Password);
+        fields_.append(edit);
+    }
+    layoutBox();
+}
+
+int AlertOverlay::textHeight() const
+{
+    const int width = (spec_.style == AlertSpec::Style::Alert ? kAlertWidth : kSheetWidth) - 2 * kPad;
+    int h = 0;
+    if (!spec_.title.isEmpty())
+        h += QFontMetrics(titleFont()).boundingRect(0, 0, width, 1000, Qt::TextWordWrap, spec_.title).height() + 4;
+    if (!spec_.message.isEmpty())
+        h += QFontMetrics(bodyFont()).boundingRect(0, 0, width, 1000, Qt::TextWordWrap, spec_.message).height();
+    return h > 0 ? h + 2 * kPad : 0;
+}
+
+void AlertOverlay::layoutBox()
+{
+    const int fieldsH = int(fields_.size()) * (kFieldHeight + 8);
+    const int n = int(spec_.buttons.size());
+    if (spec_.style == AlertSpec::Style::Alert) {
+        const bool sideBySide = n == 2 && fields_.isEmpty();
+        const int buttonsH = sideBySide ? kButtonHeight : n * kButtonHeight;
+        const int h = textHeight() + fieldsH + buttonsH;
+        box_ = QRect((width() - kAlertWidth) / 2, (height() - h) / 2, kAlertWidth, h);
+    } else {
+        const int h = textHeight() + n * kButtonHeight;
+        QRect r(0, 0, kSheetWidth, h);
+        if (spec_.anchor.isValid()) {
+            r.moveTopLeft(QPoint(spec_.anchor.center().x() - kSheetWidth / 2, spec_.anchor.bottom() + 8));
+            if (r.bottom() > height() - 8)
+                r.moveBottom(spec_.anchor.top() - 8);
+        } else {
+            r.moveCenter(rect().center());
+        }
+        r.moveLeft(std::clamp(r.left(), 8, std::max(8, width() - kSheetWidth - 8)));
+        r.moveTop(std::clamp(r.top(), 8, std::max(8, height() - h - 8)));
+        box_ = r;
+    }
+    int y = box_.top() + textHeight();
+    for (QLineEdit* edit : fields_) {
+        edit->setGeometry(box_.left() + kPad, y, box_.width() - 2 * kPad, kFieldHeight);
+        y += kFieldHeight + 8;
+    }
+}
+
+QRect AlertOverlay::buttonRect(int index) const
+{
+    const int n = int(spec_.buttons.size());
+    if (index < 0 || index >= n)
+        return {};
+    const int top = box_.top() + textHeight() + int(fields_.size()) * (kFieldHeight + 8);
+    if (spec_.style == AlertSpec::Style::Alert && n == 2 && fields_.isEmpty()) {
+        const int half = box_.width() / 2;
+        return QRect(box_.left() + index * half, top, index == 0 ? half : box_.width() - half, kButtonHeight);
+    }
+    return QRect(box_.left(), top + index * kButtonHeight, box_.width(), kButtonHeight);
+}
+
+void AlertOverlay::showOverlay()
+{
+    raise();
+    show();
+    if (!fields_.isEmpty())
+        fields_.first()->setFocus();
+    else
+        setFocus();
+}
+
+void AlertOverlay::choose(int index)
+{
+    if (done_)
+        return;
+    done_ = true;
+    QStringList texts;
+    for (QLineEdit* edit : fields_)
+        texts.append(edit->text());
+    hide();
+    emit answered(index, texts);
+    close();
+}
+
+void AlertOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), QColor(0, 0, 0, 80));
+    QPainterPath path;
+    path.addRoundedRect(box_, 12, 12);
+    p.fillPath(path, QColor(248, 248, 248));
+    const int width = box_.width() - 2 * kPad;
+    int y = box_.top() + kPad;
+    p.setPen(Qt::black);
+    if (!spec_.title.isEmpty()) {
+        p.setFont(titleFont());
+        const QRect r = p.fontMetrics().boundingRect(0, 0, width, 1000, Qt::TextWordWrap, spec_.title);
+        p.drawText(QRect(box_.left() + kPad, y, width, r.height()), Qt::AlignHCenter | Qt::TextWordWrap, spec_.title);
+        y += r.height() + 4;
+    }
+    if (!spec_.message.isEmpty()) {
+        p.setFont(bodyFont());
+        const QRect r = p.fontMetrics().boundingRect(0, 0, width, 1000, Qt::TextWordWrap, spec_.message);
+        p.drawText(QRect(box_.left() + kPad, y, width, r.height()), Qt::AlignHCenter | Qt::TextWordWrap, spec_.message);
+    }
+    QFont bf = bodyFont();
+    bf.setPixelSize(17);
+    for (int i = 0; i < spec_.buttons.size(); ++i) {
+        const QRect r = buttonRect(i);
+        p.setPen(QColor(200, 200, 200));
+        p.drawLine(r.topLeft(), r.topRight());
+        if (r.left() > box_.left())
+            p.drawLine(r.topLeft(), r.bottomLeft());
+        bf.setBold(i == spec_.cancelIndex && spec_.style == AlertSpec::Style::Alert);
+        p.setFont(bf);
+        p.setPen(i == spec_.destructiveIndex ? QColor(255, 59, 48) : QColor(0, 122, 255));
+        p.drawText(r, Qt::AlignCenter, spec_.buttons.at(i));
+    }
+}
+
+void AlertOverlay::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint pos = event->position().toPoint();
+    for (int i = 0; i < spec_.buttons.size(); ++i) {
+        if (buttonRect(i).contains(pos)) {
+            choose(i);
+            return;
+        }
+    }
+    if (!box_.contains(pos) && spec_.style == AlertSpec::Style::ActionSheet && spec_.cancelIndex >= 0)
+        choose(spec_.cancelIndex);
+}
+
+void AlertOverlay::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && spec_.cancelIndex >= 0) {
+        choose(spec_.cancelIndex);
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !spec_.buttons.isEmpty()) {
+        const int last = int(spec_.buttons.size()) - 1;
+        choose(spec_.cancelIndex == last && last > 0 ? 0 : last);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool AlertOverlay::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        setGeometry(parentWidget()->rect());
+        layoutBox();
+    }
+    return QWidget::eventFilter(watched, event);
+}

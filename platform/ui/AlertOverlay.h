@@ -1,0 +1,44 @@
+#pragma once
+// The in-window alert: a dimming layer over the whole window with a rounded
+// box (alert: centred, 270 wide; action sheet: a column of buttons beside its
+// anchor). Escape or a tap outside an action sheet answers the cancel button.
+
+#include "platform/ui/Alerts.h"
+
+#include <QLineEdit>
+#include <QList>
+#include <QWidget>
+
+class AlertOverlay : public QWidget {
+    Q_OBJECT
+public:
+    AlertOverlay(QWidget* window, const AlertSpec& spec);
+
+    void showOverlay();
+    QRect boxRect() const { return box_; }
+    QRect buttonRect(int index) const;
+    // Answers as if button index were tapped; the overlay then deletes itself.
+    void choose(int index);
+
+    static constexpr int kAlertWidth = 270;
+    static constexpr int kSheetWidth = 304;
+    static constexpr int kButtonHeight = 44;
+
+signals:
+    void answered(int index, const QStringList& texts);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void layoutBox();
+    int textHeight() const;
+
+    AlertSpec spec_;
+    QRect box_;
+    QList<QLineEdit*> fields_;
+    bool done_ = false;
+};

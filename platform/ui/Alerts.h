@@ -1,0 +1,83 @@
+#pragma once
+// Alerts and action sheets behind one interface. Screens never run a modal
+// loop: they describe the question, and the answer arrives later through a
+// callback (never after the screen that asked is gone). The app installs an
+// in-window presenter; tests install ScriptedAlerts and answer by hand.
+
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct AlertSpec {
+    enum class Style { Alert, ActionSheet };
+    Style style = Style::Alert;
+    QString title;
+    QString message;
+    QStringList buttons;        // in display order; the answer is an index into it
+    int cancelIndex = -1;       // the button a tap outside / Escape answers; -1: none
+    int destructiveIndex = -1;  // drawn in red; -1: none
+    QRect anchor;               // action sheets: the rectangle (window coordinates) they point at
+    // Text inputs shown in the alert (placeholders); their texts come with the answer.
+    QStringList textFields;
+    bool secureText = false;    // first field hides its text
+    QStringList fieldTexts;     // initial texts of the fields
+};
+
+// index: the button chosen (or cancelIndex); texts: the fields' texts.
+using AlertAnswer = std::function<void(int index, const QStringList& texts)>;
+
+class AlertPresenter {
+public:
+    virtual ~AlertPresenter() = default;
+    // Shows spec over the window of `over`. answer runs once, on the main
+    // thread, and only while `over` still exists.
+    virtual void present(QWidget* over, const AlertSpec& spec, AlertAnswer answer) = 0;
+
+    // The presenter in use: the in-window one unless another was installed.
+    static AlertPresenter& current();
+    // Installs p (not owned); null restores the in-window presenter.
+    static void setCurrent(AlertPresenter* p);
+};
+
+// Shorthands through AlertPresenter::current().
+void showAlert(QWidget* over, const AlertSpec& spec, AlertAnswer answer = {});
+void showMessage(QWidget* over, const QString& title, const QString& message,
+                 const QString& okButton, std::function<void()> done = {});
+
+// Records what screens ask and lets a test answer. Answers to a screen that
+// was destroyed meanwhile are dropped.
+class ScriptedAlerts : public AlertPresenter {
+public:
+    struct Pending {
+        AlertSpec spec;
+        QPointer<QWidget> over;
+        AlertAnswer answer;
+    };
+    ScriptedAlerts();            // installs itself
+    ~ScriptedAlerts() override;  // restores the in-window presenter
+
+    void present(QWidget* over, const AlertSpec& spec, AlertAnswer answer) override;
+
+    int count() const { return int(pending_.size()); }
+    bool isEmpty() const { return pending_.empty(); }
+    const AlertSpec& last() const { return pending_.back().spec; }
+    const AlertSpec& first() const { return pending_.front().spec; }
+    // Every question asked so far, answered or not.
+    const QList<AlertSpec>& history() const { return history_; }
+    // Answers the oldest pending question with a button index (and field texts).
+    void answer(int index, const QStringList& texts = {});
+    // Answers the oldest pending question with the button titled `title`.
+    void answer(const QString& title, const QStringList& texts = {});
+    // When set, questions are answered at once with this index.
+    void setAutoAnswer(std::optional<int> index) { auto_ = index; }
+
+private:
+    std::vector<Pending> pending_;
+    QList<AlertSpec> history_;
+    std::optional<int> auto_;
+};
