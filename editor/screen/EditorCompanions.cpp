@@ -1,0 +1,52 @@
+#include "editor/screen/EditorCompanions.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+int infoPanelHeight(const Data_Note& note, bool panelEditing)
+{
+    switch (note.notetype()) {
+    case 1: return (panelEditing || note.nodate() == 0) ? 170 : 90;
+    case 3: return 390;
+    case 4: return 140;
+    default: return 0;
+    }
+}
+
+PlaceholderInfoPanel::PlaceholderInfoPanel(QWidget* parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+int PlaceholderInfoPanel::getHeight() const { return infoPanelHeight(note_, false); }
+
+void PlaceholderInfoPanel::resetUI(const Data_Note& note)
+{
+    note_ = note;
+    update();
+}
+
+void PlaceholderInfoPanel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -10.5), 8, 8);
+    p.fillPath(path, QColor(255, 255, 255, 90));
+    p.setPen(QColor(0, 0, 0, 60));
+    p.drawPath(path);
+}
+
+std::unique_ptr<InfoPanel> EditorCompanions::makeInfoPanel(QWidget* parent, const Data_Note& note)
+{
+    auto panel = std::make_unique<PlaceholderInfoPanel>(parent);
+    panel->resetUI(note);
+    return panel;
+}
+
+void EditorCompanions::share(QWidget*, int, const Data_Note&, std::function<void()> done)
+{
+    if (done)
+        done();
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The editor's companions, met through small interfaces so that their own
+// screens can be plugged in: the info panel of to-dos, anniversaries and
+// diary entries, and the share actions (mail, print). Until those screens
+// exist, placeholders stand in.
+
+#include "store/Data_Note.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+// The info panel of a typed note. It lies above the body's first line.
+class InfoPanel {
+public:
+    virtual ~InfoPanel() = default;
+    virtual QWidget* widget() = 0;
+    // Height in points: anniversary 390, diary 140, to-do 170 (90 for a to-do
+    // without a date while the panel is not being edited), 0 otherwise.
+    virtual int getHeight() const = 0;
+    // Takes the note and redraws.
+    virtual void resetUI(const Data_Note& note) = 0;
+};
+
+// The height rule of the info panel.
+int infoPanelHeight(const Data_Note& note, bool panelEditing);
+
+// A plain panel that shows the kind and keeps the height the real one has.
+class PlaceholderInfoPanel : public QWidget, public InfoPanel {
+public:
+    explicit PlaceholderInfoPanel(QWidget* parent);
+    QWidget* widget() override { return this; }
+    int getHeight() const override;
+    void resetUI(const Data_Note& note) override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Data_Note note_;
+};
+
+class EditorCompanions {
+public:
+    virtual ~EditorCompanions() = default;
+    // A panel for the note's kind (to-do, anniversary, diary).
+    virtual std::unique_ptr<InfoPanel> makeInfoPanel(QWidget* parent, const Data_Note& note);
+    // Mail (choice 0) or print (choice 1) of the shown note; done() hides the progress.
+    virtual void share(QWidget* editor, int choice, const Data_Note& note, std::function<void()> done);
+};

@@ -1,0 +1,35 @@
+#pragma once
+// What the editor needs of its owner, the main screen. The main screen makes
+// the editor when a note is shown or started, passes itself as the host, and
+// releases the editor after it reported code Close (or after OnClose).
+
+#include <QString>
+
+namespace EditorCode {
+// Codes of EditorHost::responseTextEditor(code, info).
+enum : int {
+    KeyboardWillHide = 0,   // info 0: the keyboard is hiding while an editor control had it
+    KeyboardWillShow = 1,   // info 0: the keyboard shows for an editor control (also before a new
+                            //         anniversary or diary note opens its options)
+    SavedInFolder = 3,      // info: folder idx; a save happened since the last report
+    Close = 4,              // info 2 when opened from the recent list, else 0
+    Deleted = 5,            // info: folder idx of the deleted note
+    PreviousIdx = 6,        // question, info: note idx; answer: previous note's idx or -1
+    NextIdx = 7,            // question, info: note idx; answer: next note's idx or -1
+    SelectInList = 8,       // info: note idx; the list marks it selected
+    EdgeTouch = 9,          // a touch ended within 10 points of the left edge (page back)
+    ListReload = 10,        // right after SavedInFolder unless opened from the recent list
+    DoneEdit = 12,          // end of every finished edit
+    AddEvent = 13,          // the user chose a calendar event instead of a note
+    AddReminder = 14,       // the user chose a reminder instead of a note
+    FolderMoved = 15,       // info: folder idx; sent for the old, then the new folder
+};
+}
+
+class EditorHost {
+public:
+    virtual ~EditorHost() = default;
+    // One event of the editor (codes above). Questions 6 and 7 return the
+    // answer; other codes return 0.
+    virtual int responseTextEditor(int code, int info) = 0;
+};

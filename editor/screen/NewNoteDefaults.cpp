@@ -1,0 +1,106 @@
+#include "editor/screen/NewNoteDefaults.h"
+
+#include "editor/content/NoteEditSession.h"
+#include "shell/settingsblock/SettingsBlock.h"
+
+#include <QDateTime>
+
+namespace NewNoteDefaults {
+
+namespace {
+
+QDateTime local(double t) { return QDateTime::fromMSecsSinceEpoch(qint64(t * 1000.0)); }
+
+template <class Source>
+Theme fixed(Source& s, bool writeBackground)
+{
+    Theme t;
+    t.bgidx = s.bgidx() < 0 ? 0 : s.bgidx();
+    t.fontidx = s.fontidx() < 0 ? 0 : s.fontidx();
+    t.fontsize = s.fontsize() <= 9 ? 16 : s.fontsize();
+    if (writeBackground)
+        s.setBgidx(t.bgidx);
+    s.setFontidx(t.fontidx);
+    s.setFontsize(t.fontsize);
+    return t;
+}
+
+} // namespace
+
+Theme theme(Data_Folder& folder, Data_Note* previous, const std::function<int()>& random)
+{
+    Theme t;
+    if (folder.themetype() != 0) {
+        const int stored = folder.bgidx();
+        t = fixed(folder, false);
+        if (stored == -1)
+            t.bgidx = (random ? random() : 0) % 18;
+    } else if (previous) {
+        t = fixed(*previous, true);
+    } else {
+        t = fixed(folder, true);
+    }
+    if (t.bgidx < 0 || t.bgidx >= 18)
+        t.bgidx = 0;
+    return t;
+}
+
+int folderOfNewNote(int folderIdx)
+{
+    if (folderIdx != -2 && folderIdx != -1 && folderIdx != 0)
+        return folderIdx;
+    int& setting = folderIdx == -2 ? gSettings.OPT_TODAYNOTEFOLDER : gSettings.OPT_DEFAULTNOTEFOLDER;
+    if (setting < 1)
+        setting = 0;
+    return setting;
+}
+
+bool isSameDay(double a, double b) { return local(a).date() == local(b).date(); }
+
+double nineOClock(double day)
+{
+    const QDateTime d(local(day).date(), QTime(9, 0));
+    return double(d.toSecsSinceEpoch());
+}
+
+double nextWholeHour(double now)
+{
+    const QDateTime n = local(now);
+    const QDateTime hour(n.date(), QTime(n.time().hour(), 0));
+    return double(hour.addSecs(3600).toSecsSinceEpoch());
+}
+
+void setNoteWithInitDate(Data_Note& note, std::optional<double> createDate, double now)
+{
+    const int kind = note.notetype();
+    const bool dated = kind == 1 || kind == 3;
+    double computed = now;
+    if (createDate) {
+        const double d = *createDate;
+        if (kind == 1)
+            computed = isSameDay(d, now) ? nextWholeHour(now) : nineOClock(d);
+        else if (kind == 3)
+            computed = nineOClock(d);
+        else
+            computed = isSameDay(d, now) ? now : nineOClock(d);
+    }
+    note.setTitle(dated ? QStringLiteral("") : NoteEditSession::placeholderTitle());
+    note.setCreatedate(!createDate || dated ? now : computed);
+    if (dated && createDate) {
+        note.setNodate(0);
+        note.setDuedate(computed);
+    }
+}
+
+void beginEditDates(Data_Note& note, int kind, std::optional<double> createDate, double now)
+{
+    note.setNoteType(kind == 6 ? 0 : kind);
+    const bool dated = note.notetype() == 1 || note.notetype() == 3;
+    note.setCreatedate(!createDate || dated ? now : *createDate);
+    if (dated && createDate) {
+        note.setNodate(0);
+        note.setDuedate(*createDate);
+    }
+}
+
+} // namespace NewNoteDefaults

@@ -1,0 +1,168 @@
+#pragma once
+// The note panel of the main screen. The main screen makes one when a note is
+// shown or started, gives itself as the host, and releases it after code
+// Close (EditorHost.h) or after OnClose. The editor shows a stored note or a
+// new one, lets the user edit the title and the body, saves through
+// NoteEditSession (there is no autosave), and moves to the previous or next
+// note, deletes, shares and locks.
+//
+// The keyboard: this desktop has none on screen, so the main screen's
+// keyboard model tells the editor when the keyboard (text input) shows and
+// hides, and the editor reacts as to the platform's keyboard notices.
+
+#include "editor/content/NoteEditSession.h"
+#include "editor/screen/EditingState.h"
+#include "editor/screen/EditorCompanions.h"
+#include "editor/screen/EditorLayout.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class ActivityIndicator;
+class DrawnButton;
+class EditorBody;
+class EditorHost;
+class QLabel;
+class QLineEdit;
+class UIButtonWithLongTap;
+
+class TextEditor : public QWidget, private NoteEditFields {
+    Q_OBJECT
+public:
+    // host: not owned, outlives the editor. companions: not owned; null uses placeholders.
+    TextEditor(EditorHost* host, QWidget* parent = nullptr, EditorCompanions* companions = nullptr);
+    ~TextEditor() override;
+
+    // ---- Called by the main screen ----------------------------------------
+    void loadNote(int idx, int folderIdx, bool showOptionFirst, bool fromRecent);
+    // kind: 0 note, 1 to-do, 3 anniversary, 4 diary, 6 a note that starts with a camera photo (stored as 0).
+    void newNote(int folderIdx, bool addFromNote, std::optional<double> createDate, bool beginEdit, int kind);
+    // The main screen closes the editor, or the app resigns active or quits: saves.
+    void OnClose();
+    void rotateScreen(bool portrait);
+    void rotateScreenAfter();
+    bool getEditingState() const { return state_.getEditingState(); }
+    void closeKeyboard();
+    const std::optional<Data_Note>& memoData() const { return session_.memoData(); }
+    bool hasText() const;
+
+    // The keyboard model's notices (height in points).
+    void keyboardWillShow(int height);
+    void keyboardDidShow();
+    void keyboardWillHide();
+    // A popover of the editor is open (then another screen's keyboard does not close it).
+    void setPopoverVisible(bool visible) { popoverVisible_ = visible; }
+
+    // ---- The user's actions (buttons) --------------------------------------
+    void OnUserClose();
+    // Ends editing and saves; with end, also reports to the host. False when
+    // a save was refused (the text stays in the editor).
+    bool doneEdit(bool end);
+    void OnPrevNote();
+    void OnNextNote();
+    void OnDelete();
+    void OnShare();
+    void OnEditLock();
+    void OnEditTitle();
+    void showKeyboard();
+
+    // ---- State, for the other editor parts and tests ----------------------
+    NoteEditSession& session() { return session_; }
+    const EditingState& editingState() const { return state_; }
+    EditorBody* body() const { return body_.get(); }
+    QLineEdit* titleField() const { return titleField_; }
+    bool isShowedEditor() const { return isShowedEditor_; }
+    bool isWhileClosing() const { return isWhileClosing_; }
+    bool keyBarAttached() const { return keyBarAttached_; }
+    int prevNoteIdx() const { return prevNoteIdx_; }
+    int nextNoteIdx() const { return nextNoteIdx_; }
+    InfoPanel* infoPanel() const { return infoPanel_.get(); }
+    const EditorLayout::Frames& frames() const { return frames_; }
+    // Buttons by role, for tests: "back", "add", "done", "prev", "next", "share", "settings", "attach", "lock".
+    DrawnButton* button(const QString& role) const;
+
+    // Lays out every control for the orientation, keyboard and editing state.
+    void resizeScrollView();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    // NoteEditFields
+    NoteContent::Body bodyContent() const override;
+    void setBodyContent(const NoteContent::Body& body) override;
+    bool bodyHasText() const override;
+    bool bodyIsModified() const override;
+    QString titleFieldText() const override;
+    void setTitleFieldText(const QString& text) override;
+
+    void buildControls();
+    void loadNoteData(const Data_Note& note);
+    void showNote();
+    void showTemplete();
+    void removeInfoPanel();
+    void resetNoteInfo();
+    void beginEditForNewNote();
+    void applyLook();
+    void applyEditLock();
+    void refreshFolderAndDate();
+    void showEditingLook(bool editing);
+    void showIndi(bool on);
+    void turnPage(bool forward, std::function<void()> done);
+    void moveToNeighbour(int idx);
+    void answerDelete(int index);
+    void reportSaveFailure();
+    void applyEffects(const EditingState::Effects& e);
+    void titleBegan();
+    void titleEnded();
+    void bodyBegan();
+    void bodyEnded();
+    int post(int code, int info);
+
+    EditorHost* host_;
+    std::unique_ptr<EditorCompanions> ownCompanions_;
+    EditorCompanions* companions_;
+    NoteEditSession session_;
+    EditingState state_;
+    EditorLayout::Frames frames_;
+
+    QWidget* notePage_ = nullptr;
+    QLabel* background_ = nullptr;
+    QWidget* bodyParent_ = nullptr;
+    std::unique_ptr<EditorBody> body_;
+    QLineEdit* titleField_ = nullptr;
+    QLabel* titleBackdrop_ = nullptr;
+    DrawnButton* folderButton_ = nullptr;
+    DrawnButton* dateButton_ = nullptr;
+    DrawnButton* priorityButton_ = nullptr;
+    DrawnButton* back_ = nullptr;
+    UIButtonWithLongTap* add_ = nullptr;
+    DrawnButton* done_ = nullptr;
+    DrawnButton* prev_ = nullptr;
+    DrawnButton* next_ = nullptr;
+    DrawnButton* share_ = nullptr;
+    DrawnButton* settings_ = nullptr;
+    DrawnButton* attach_ = nullptr;
+    DrawnButton* lock_ = nullptr;
+    QLabel* progressBackdrop_ = nullptr;
+    ActivityIndicator* indicator_ = nullptr;
+    std::unique_ptr<InfoPanel> infoPanel_;
+
+    bool isShowedEditor_ = false;
+    bool fromRecentList_ = false;
+    bool isWhileClosing_ = false;
+    bool isShowActionSheet_ = false;
+    bool popoverVisible_ = false;
+    bool hasShownNote_ = false;
+    bool keyBarAttached_ = false;
+    int prevNoteIdx_ = -1;
+    int nextNoteIdx_ = -1;
+    std::optional<double> initDate_;
+    int initType_ = 0;
+    int initNoteType_ = 0;
+    int fontHeight_ = 19;
+};

@@ -1,0 +1,416 @@
+// Opening, new notes, saving, closing and navigation of the editor panel.
+
+#include "editor/screen/TextEditor.h"
+
+#include "editor/content/SharedNoteFlags.h"
+#include "editor/screen/EditorBody.h"
+#include "editor/screen/EditorHost.h"
+#include "editor/screen/NewNoteDefaults.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Strings.h"
+#include "platform/ui/Alerts.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "store/DBAccess.h"
+#include "toolkit/controls/ControlHelpers.h"
+#include "toolkit/controls/DrawnButton.h"
+#include "toolkit/controls/UIButtonWithLongTap.h"
+
+#include <QLineEdit>
+#include <QPropertyAnimation>
+#include <QRandomGenerator>
+#include <QTimer>
+
+namespace {
+const QString kAutoSync = QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT");
+}
+
+// ---- Showing a stored note --------------------------------------------------------
+
+void TextEditor::loadNote(int idx, int folderIdx, bool showOptionFirst, bool fromRecent)
+{
+    if (memoData() && session_.isEditMode && memoData()->idx() == idx)
+        return;
+    fromRecentList_ = fromRecent;
+    session_.isSaveRecentNote = false;
+    if (memoData() && !doneEdit(true))
+        return;   // the shown note could not be saved: it stays
+    session_.setFolderIdx(folderIdx);
+    session_.isEditMode = true;
+    const std::optional<Data_Note> note = gDBAccess ? gDBAccess->getNoteWithIdx(idx) : std::nullopt;
+    if (note)
+        loadNoteData(*note);
+    done_->hide();
+    add_->show();
+    show();
+    if (showOptionFirst)
+        QTimer::singleShot(0, this, [] { /* the info panel's options open here */ });
+    isShowedEditor_ = true;
+}
+
+void TextEditor::loadNoteData(const Data_Note& note)
+{
+    removeInfoPanel();
+    session_.loadNoteData(note);
+    hasShownNote_ = true;
+    applyLook();
+    resizeScrollView();
+    if (note.html() != 0) {
+        showIndi(true);
+        QTimer::singleShot(0, this, &TextEditor::showNote);
+    } else {
+        showNote();
+    }
+}
+
+void TextEditor::showNote()
+{
+    applyLook();
+    session_.showNote();
+    showTemplete();
+    showIndi(false);
+    resetNoteInfo();
+}
+
+void TextEditor::removeInfoPanel()
+{
+    infoPanel_.reset();
+}
+
+void TextEditor::showTemplete()
+{
+    if (!memoData())
+        return;
+    const int kind = memoData()->notetype();
+    if (kind == 1 || kind == 3 || kind == 4) {
+        if (!infoPanel_)
+            infoPanel_ = companions_->makeInfoPanel(body_->widget(), *memoData());
+        infoPanel_->resetUI(*memoData());
+    } else {
+        removeInfoPanel();
+    }
+    resizeScrollView();
+    body_->scrollToTop();
+}
+
+void TextEditor::resetNoteInfo()
+{
+    if (!memoData())
+        return;
+    const int idx = memoData()->idx();
+    if (!session_.isEditMode) {
+        prevNoteIdx_ = nextNoteIdx_ = -1;
+    } else if (fromRecentList_) {
+        prevNoteIdx_ = nextNoteIdx_ = -1;
+    } else {
+        prevNoteIdx_ = post(EditorCode::PreviousIdx, idx);
+        nextNoteIdx_ = post(EditorCode::NextIdx, idx);
+        post(EditorCode::SelectInList, idx);
+    }
+    prev_->setEnabled(prevNoteIdx_ != -1);
+    next_->setEnabled(nextNoteIdx_ != -1);
+    attach_->setEnabled(true);
+    settings_->setEnabled(true);
+    lock_->setEnabled(true);
+    share_->setEnabled(true);
+    applyEditLock();
+}
+
+// ---- Starting a new note ----------------------------------------------------------
+
+void TextEditor::newNote(int folderIdx, bool addFromNote, std::optional<double> createDate, bool beginEdit, int kind)
+{
+    session_.isSaveRecentNote = false;
+    if (memoData() && !doneEdit(true))
+        return;
+    editingNoteIdx = -1;
+    removeInfoPanel();
+    initDate_ = createDate;
+
+    const DBAccess::FolderRef& shownFolder = session_.folderData();
+    if (!session_.isEditMode && memoData() && shownFolder && shownFolder->idx() == folderIdx) {
+        if (beginEdit) {
+            initNoteType_ = kind;
+            beginEditForNewNote();
+        }
+        return;
+    }
+
+    noteDataChanged = false;
+    session_.clearModified();
+    initType_ = kind;
+    session_.setFolderIdx(folderIdx);
+    session_.isEditMode = false;
+
+    Data_Folder& folder = *session_.folderData();
+    std::optional<Data_Note> previous = addFromNote ? memoData() : std::nullopt;
+    const NewNoteDefaults::Theme theme = NewNoteDefaults::theme(
+        folder, previous ? &*previous : nullptr,
+        [] { return int(QRandomGenerator::global()->bounded(1 << 30)); });
+
+    Data_Note note;
+    note.setFolderidx(NewNoteDefaults::folderOfNewNote(folderIdx));
+    note.setNoteType(kind == 6 ? 0 : kind);
+    note.setBgidx(theme.bgidx);
+    note.setFontidx(theme.fontidx);
+    note.setFontsize(theme.fontsize);
+    NewNoteDefaults::setNoteWithInitDate(note, initDate_, Clock::now());
+    session_.startNewNote(note);
+
+    applyLook();
+    resizeScrollView();
+    prev_->setEnabled(false);
+    next_->setEnabled(false);
+    show();
+
+    if (beginEdit) {
+        initNoteType_ = kind;
+        if (hasShownNote_)
+            turnPage(true, [this] { beginEditForNewNote(); });
+        else
+            beginEditForNewNote();
+    }
+    hasShownNote_ = true;
+    isShowedEditor_ = true;
+}
+
+void TextEditor::beginEditForNewNote()
+{
+    if (!memoData())
+        return;
+    Data_Note& note = *session_.memoData();
+    NewNoteDefaults::beginEditDates(note, initNoteType_, initDate_, Clock::now());
+    refreshFolderAndDate();
+    showTemplete();
+    resetNoteInfo();
+    const int type = note.notetype();
+    if (type == 1) {
+        QTimer::singleShot(0, this, [this] { OnEditTitle(); });
+    } else if (initNoteType_ == 6) {
+        // The camera opens here (attachment actions).
+    } else if (type == 0) {
+        showKeyboard();
+    } else {
+        post(EditorCode::KeyboardWillShow, 0);
+        QTimer::singleShot(0, this, [] { /* the info panel's options open here */ });
+    }
+}
+
+// ---- Ending an edit and saving ------------------------------------------------------
+
+void TextEditor::reportSaveFailure()
+{
+    showMessage(this, QString(), session_.lastError(), LocalizedString(QStringLiteral("editor.ok")));
+}
+
+bool TextEditor::doneEdit(bool end)
+{
+    closeKeyboard();
+    const NoteEditSession::SaveResult r = session_.saveNote(infoPanel_ != nullptr);
+    if (r == NoteEditSession::SaveResult::Failed) {
+        reportSaveFailure();
+        return false;
+    }
+    if (r == NoteEditSession::SaveResult::Saved) {
+        noteDataChanged = true;
+        body_->clearUndoHistory();
+    }
+    if (!end)
+        return true;
+    done_->hide();
+    add_->show();
+    if (noteDataChanged) {
+        post(EditorCode::SavedInFolder, session_.folderData() ? session_.folderData()->idx() : 0);
+        if (infoPanel_ && memoData())
+            infoPanel_->resetUI(*memoData());
+        if (!fromRecentList_)
+            post(EditorCode::ListReload, 0);
+        noteDataChanged = false;
+        editingNoteIdx = -1;
+    }
+    post(EditorCode::DoneEdit, 0);
+    return true;
+}
+
+void TextEditor::OnClose()
+{
+    editingNoteIdx = -1;
+    doneEdit(false);
+    // After the save, so that a change saved only now is announced too.
+    if (session_.modifiedNoteForSync)
+        NotificationCenter::defaultCenter().postNotification(kAutoSync);
+}
+
+void TextEditor::OnUserClose()
+{
+    isWhileClosing_ = true;
+    editingNoteIdx = -1;
+    if (!doneEdit(true)) {
+        isWhileClosing_ = false;   // nothing is lost: the editor stays open with the text
+        return;
+    }
+    if (session_.modifiedNoteForSync)
+        NotificationCenter::defaultCenter().postNotification(kAutoSync);
+    isShowedEditor_ = false;
+    if (!session_.isSaveRecentNote && !gSettings.OPT_RECENTLISTMODE && noteDataChanged && memoData() && gDBAccess) {
+        gDBAccess->addRecentNote(*memoData(), false, false);
+        session_.isSaveRecentNote = true;
+    }
+    post(EditorCode::Close, fromRecentList_ ? 2 : 0);
+}
+
+// ---- Previous and next ------------------------------------------------------------
+
+void TextEditor::moveToNeighbour(int idx)
+{
+    if (session_.isEditMode) {
+        // saveNote also asks the body whether it was edited, so typed text is
+        // never left behind; an unchanged note is entered as viewed.
+        const NoteEditSession::SaveResult r = session_.saveNote(infoPanel_ != nullptr);
+        if (r == NoteEditSession::SaveResult::Failed) {
+            reportSaveFailure();
+            return;
+        }
+        if (r == NoteEditSession::SaveResult::Saved)
+            body_->clearUndoHistory();
+        showEditingLook(false);
+    }
+    if (idx != -1 && gDBAccess) {
+        if (const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(idx))
+            loadNoteData(*note);
+    }
+}
+
+void TextEditor::OnPrevNote()
+{
+    moveToNeighbour(prevNoteIdx_);
+    turnPage(false, {});
+}
+
+void TextEditor::OnNextNote()
+{
+    moveToNeighbour(nextNoteIdx_);
+    turnPage(true, {});
+}
+
+void TextEditor::turnPage(bool forward, std::function<void()> done)
+{
+    if (!gSettings.animateTransitions || !isVisible()) {
+        if (done)
+            done();
+        return;
+    }
+    // A slide of the page stands in for the page curl.
+    auto* a = new QPropertyAnimation(notePage_, "pos", this);
+    a->setDuration(600);
+    a->setEasingCurve(QEasingCurve::OutCubic);
+    const QPoint home = frames_.page.topLeft();
+    a->setStartValue(home + QPoint(forward ? 60 : -60, 0));
+    a->setEndValue(home);
+    connect(a, &QPropertyAnimation::finished, this, [done] {
+        if (done)
+            done();
+    });
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// ---- Delete, share, lock ----------------------------------------------------------
+
+void TextEditor::OnDelete()
+{
+    if (isShowActionSheet_)
+        return;
+    isShowActionSheet_ = true;
+    AlertSpec spec;
+    spec.style = AlertSpec::Style::ActionSheet;
+    spec.buttons = {LocalizedString(QStringLiteral("23_14")), LocalizedString(QStringLiteral("31_06"))};
+    spec.destructiveIndex = 0;
+    spec.cancelIndex = 1;
+    spec.anchor = QRect(settings_->mapTo(window(), QPoint()), settings_->size());
+    showAlert(this, spec, [this](int index, const QStringList&) { answerDelete(index); });
+}
+
+void TextEditor::answerDelete(int index)
+{
+    isShowActionSheet_ = false;
+    if (index != 0 || !memoData() || !gDBAccess)
+        return;
+    session_.saveNote(infoPanel_ != nullptr);   // a refused save does not stop the delete
+    const Data_Note note = *memoData();
+    const int folderIdx = note.folderidx();
+    if (note.idx() > 0) {
+        gDBAccess->beginTransaction();
+        gDBAccess->deleteNoteByData(&note);
+        gDBAccess->endTransaction();
+        gDBAccess->vacuumDB();
+    }
+    noteDataChanged = true;
+    post(EditorCode::Deleted, folderIdx);
+    if (nextNoteIdx_ != 0 && nextNoteIdx_ != -1) {
+        if (const std::optional<Data_Note> n = gDBAccess->getNoteWithIdx(nextNoteIdx_)) {
+            session_.isEditMode = true;
+            loadNoteData(*n);
+        }
+    } else if (prevNoteIdx_ != 0 && prevNoteIdx_ != -1) {
+        if (const std::optional<Data_Note> n = gDBAccess->getNoteWithIdx(prevNoteIdx_)) {
+            session_.isEditMode = true;
+            loadNoteData(*n);
+        }
+    } else {
+        post(EditorCode::Close, 0);
+        isShowedEditor_ = false;
+    }
+    NotificationCenter::defaultCenter().postNotification(kAutoSync);
+}
+
+void TextEditor::OnShare()
+{
+    if (isShowActionSheet_ || !memoData())
+        return;
+    isShowActionSheet_ = true;
+    AlertSpec spec;
+    spec.style = AlertSpec::Style::ActionSheet;
+    spec.buttons = {LocalizedString(QStringLiteral("32_11")), LocalizedString(QStringLiteral("32_12"))};
+    spec.anchor = QRect(share_->mapTo(window(), QPoint()), share_->size());
+    showAlert(this, spec, [this](int index, const QStringList&) {
+        isShowActionSheet_ = false;
+        if (index != 0 && index != 1)
+            return;
+        showIndi(true);
+        QTimer::singleShot(0, this, [this, index] {
+            if (!memoData()) {
+                showIndi(false);
+                return;
+            }
+            QPointer<TextEditor> self(this);
+            companions_->share(this, index, *memoData(), [self] {
+                if (self)
+                    self->showIndi(false);
+            });
+        });
+    });
+}
+
+void TextEditor::OnEditLock()
+{
+    if (!memoData())
+        return;
+    Data_Note& note = *session_.memoData();
+    const bool wasLocked = note.editlock() != 0;
+    note.setEditlock(wasLocked ? 0 : 1);
+    showPopupMessage(LocalizedString(wasLocked ? QStringLiteral("31_03") : QStringLiteral("31_04")), this);
+    applyEditLock();
+    applyLook();
+    session_.modifiedNote = true;
+}
+
+void TextEditor::applyEditLock()
+{
+    const bool locked = memoData() && memoData()->editlock() != 0;
+    lock_->setSelected(locked);
+    settings_->setEnabled(!locked);
+    attach_->setEnabled(!locked);
+    share_->setEnabled(true);
+    closeKeyboard();   // neither a locked nor a just unlocked note keeps the keyboard
+    body_->setReadOnly(locked);
+}
