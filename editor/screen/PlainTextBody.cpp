@@ -1,5 +1,6 @@
 #include "editor/screen/PlainTextBody.h"
 
+#include "editor/screen/EditorLayout.h"
 #include "platform/core/DataHome.h"
 #include "store/NoteAttachColumns.h"
 #include "toolkit/appearance/ImageCatalog.h"
@@ -19,6 +20,13 @@
 
 using NoteContent::Attachment;
 
+// Insets as viewport margins: the document's own margins would enter its undo history.
+class BodyTextEdit : public QTextEdit {
+public:
+    using QTextEdit::QTextEdit;
+    void setInsets(const QMargins& m) { setViewportMargins(m); }
+};
+
 namespace {
 
 const QString kCheckOn = QStringLiteral("vq-check:on");
@@ -31,25 +39,20 @@ QImage checkImage(bool on)
                                   : QStringLiteral("check_sub_normal_ios7.png"));
 }
 
-// The picture scaled to fit the card width, decoded at that size when the
-// format can (JPEG decodes smaller directly).
-QImage cardImage(const QString& path, int width)
+// The picture as decoded; the text layout draws it at the card size
+// (scaling pixels here would cost more than the decoding itself).
+QImage decodedPicture(const QString& path)
 {
-    QImage img;
-    if (!path.isEmpty()) {
-        QImageReader reader(path);
-        const QSize size = reader.size();
-        if (size.isValid() && size.width() > width)
-            reader.setScaledSize(QSize(width, qMax(1, size.height() * width / size.width())));
-        img = reader.read();
-    }
-    if (img.isNull()) {
-        img = QImage(width, 20, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::white);
-    } else if (img.width() > width) {
-        img = img.scaledToWidth(width, Qt::SmoothTransformation);
-    }
-    return img;
+    return path.isEmpty() ? QImage() : QImage(path);
+}
+
+QSizeF cardSize(const QImage& img, int width)
+{
+    if (img.isNull() || img.width() <= 0)
+        return QSizeF(width, 20);
+    if (img.width() <= width)
+        return QSizeF(img.size());
+    return QSizeF(width, double(img.height()) * width / img.width());
 }
 
 } // namespace
@@ -57,18 +60,15 @@ QImage cardImage(const QString& path, int width)
 PlainTextBody::PlainTextBody(QWidget* parent)
     : EditorBody(parent)
 {
-    edit_ = new QTextEdit(parent);
+    edit_ = new BodyTextEdit(parent);
     edit_->setAcceptRichText(false);
     edit_->setFrameShape(QFrame::NoFrame);
+    edit_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     edit_->setAutoFillBackground(false);
     edit_->viewport()->setAutoFillBackground(false);
     edit_->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
-    edit_->document()->setDocumentMargin(0);
     edit_->installEventFilter(this);
-    connect(edit_->document(), &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-        if (removed || added)
-            emit textChanged();
-    });
+    setContent(NoteContent::Body{});
 }
 
 PlainTextBody::~PlainTextBody() = default;
@@ -83,29 +83,36 @@ QString PlainTextBody::attachmentPath(int kind, const QString& fileName)
     return DataHome::quiloFolder() + QLatin1Char('/') + QLatin1String(folder) + QLatin1Char('/') + fileName;
 }
 
-QString PlainTextBody::pictureResource(const Attachment& a)
+QString PlainTextBody::pictureResource(QTextDocument* doc, const Attachment& a, QSizeF* size)
 {
     const QString name = kPicturePrefix + QString::number(nextPicture_++);
     pictures_.insert(name, Picture{a.fileName, a.column});
     const int kind = a.kind() != NoteContent::KindNone ? a.kind() : NoteContent::KindPhoto;
-    edit_->document()->addResource(QTextDocument::ImageResource, QUrl(name),
-                                   cardImage(attachmentPath(kind, a.fileName), cardWidth_));
+    QImage img = decodedPicture(attachmentPath(kind, a.fileName));
+    *size = cardSize(img, cardWidth_);
+    if (img.isNull()) {
+        img = QImage(1, 1, QImage::Format_RGB32);   // an empty card keeps the picture's place
+        img.fill(Qt::white);
+    }
+    doc->addResource(QTextDocument::ImageResource, QUrl(name), img);
     return name;
 }
 
 void PlainTextBody::setContent(const NoteContent::Body& body)
 {
-    QTextDocument* doc = edit_->document();
-    const QSignalBlocker block(doc);
+    // Filled apart from the view and then handed to it: the view lays the
+    // text out once instead of after every picture.
+    auto* doc = new QTextDocument(edit_);
     doc->setUndoRedoEnabled(false);
+    doc->setDocumentMargin(EditorLayout::kTextInset);
+    doc->setDefaultFont(edit_->document()->defaultFont());
     pictures_.clear();
     mapInfo_ = body.mapInfo;
-    edit_->setPlainText(body.text);
+    doc->setPlainText(body.text);
     doc->addResource(QTextDocument::ImageResource, QUrl(kCheckOn), checkImage(true));
     doc->addResource(QTextDocument::ImageResource, QUrl(kCheckOff), checkImage(false));
     const int checkHeight = qRound(1.6 * fontHeight_);
     QTextCursor c(doc);
-    c.beginEditBlock();
     for (auto it = body.attachments.crbegin(); it != body.attachments.crend(); ++it) {
         if (it->pos < 0 || it->pos >= body.text.size())
             continue;
@@ -114,17 +121,22 @@ void PlainTextBody::setContent(const NoteContent::Body& body)
             f.setName(it->type == Attachment::Type::Checked ? kCheckOn : kCheckOff);
             f.setHeight(checkHeight);
             f.setWidth(checkHeight);
-            f.setVerticalAlignment(QTextCharFormat::AlignBaseline);
         } else {
-            f.setName(pictureResource(*it));
+            QSizeF size;
+            f.setName(pictureResource(doc, *it, &size));
+            f.setWidth(size.width());
+            f.setHeight(size.height());
         }
         c.setPosition(it->pos);
         c.setPosition(it->pos + 1, QTextCursor::KeepAnchor);
         c.insertImage(f);
     }
-    c.endEditBlock();
     doc->setUndoRedoEnabled(true);
-    doc->clearUndoRedoStacks();
+    edit_->setDocument(doc);   // deletes the previous document, a child of the view
+    connect(doc, &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        if (removed || added)
+            emit textChanged();
+    });
     edit_->moveCursor(QTextCursor::Start);
 }
 
@@ -185,12 +197,7 @@ void PlainTextBody::setNoteFont(const QFont& font, const QColor& color)
 
 void PlainTextBody::setContentInsets(const QMargins& insets)
 {
-    QTextFrameFormat f = edit_->document()->rootFrame()->frameFormat();
-    f.setTopMargin(20 + insets.top());
-    f.setBottomMargin(20 + insets.bottom());
-    f.setLeftMargin(20 + insets.left());
-    f.setRightMargin(20 + insets.right());
-    edit_->document()->rootFrame()->setFrameFormat(f);
+    static_cast<BodyTextEdit*>(edit_)->setInsets(insets);
 }
 
 void PlainTextBody::takeFocus() { edit_->setFocus(Qt::OtherFocusReason); }

@@ -7,7 +7,9 @@
 #include "editor/screen/EditorBody.h"
 
 #include <QHash>
+#include <QSizeF>
 
+class QTextDocument;
 class QTextEdit;
 
 class PlainTextBody : public EditorBody {
@@ -47,7 +49,7 @@ private:
         QString fileName;
         int column = 0;
     };
-    QString pictureResource(const NoteContent::Attachment& a);
+    QString pictureResource(QTextDocument* doc, const NoteContent::Attachment& a, QSizeF* size);
 
     QTextEdit* edit_ = nullptr;
     QHash<QString, Picture> pictures_;   // resource name -> picture

@@ -61,6 +61,10 @@ TextEditor::TextEditor(EditorHost* host, QWidget* parent, EditorCompanions* comp
     resize(EditorLayout::kEditorWidth, EditorLayout::kPortraitHeight);
     hide();
     buildControls();
+    // The editor itself, not its first text control, has the focus when its
+    // window activates: editing begins only when asked.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocus(Qt::OtherFocusReason);
 }
 
 TextEditor::~TextEditor()
@@ -75,9 +79,6 @@ void TextEditor::buildControls()
         return;
     auto* shadow = new QLabel(this);
     shadow->setObjectName(QStringLiteral("shadow"));
-    shadow->setGeometry(rect());
-    shadow->setPixmap(QPixmap::fromImage(ImageCatalog::image(QStringLiteral("list_shadow.png")))
-                          .scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 
     notePage_ = new QWidget(this);
     notePage_->setObjectName(QStringLiteral("notePage"));
@@ -99,7 +100,6 @@ void TextEditor::buildControls()
     titleField_->setFrame(false);
     titleField_->setAlignment(Qt::AlignCenter);
     titleField_->setFont(FunctionAppearance::defaultBoldFontWithSize(20));
-    titleField_->setClearButtonEnabled(true);
     titleField_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     titleField_->setProperty("tag", 2);
     titleField_->installEventFilter(this);
@@ -184,6 +184,11 @@ void TextEditor::resizeScrollView()
     in.fontHeight = fontHeight_;
     frames_ = EditorLayout::layout(in);
 
+    if (QLabel* shadow = findChild<QLabel*>(QStringLiteral("shadow"), Qt::FindDirectChildrenOnly)) {
+        shadow->setGeometry(rect());
+        shadow->setPixmap(QPixmap::fromImage(ImageCatalog::image(QStringLiteral("list_shadow.png")))
+                              .scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    }
     notePage_->setGeometry(frames_.page);
     background_->setGeometry(0, 0, frames_.page.width(), frames_.page.height());
     priorityButton_->setGeometry(frames_.priority);
@@ -213,7 +218,7 @@ void TextEditor::resizeScrollView()
         QWidget* w = infoPanel_->widget();
         // Above the first line, inside the top inset, scrolling with the text.
         w->setParent(body_->widget());
-        w->setGeometry(frames_.infoPanel.translated(0, frames_.bodyInsets.top() + EditorLayout::kTextInset));
+        w->setGeometry(frames_.infoPanel.translated(0, frames_.bodyInsets.top()));
         w->setVisible(frames_.bodyInsets.top() > 0);
     }
 }
@@ -332,6 +337,7 @@ void TextEditor::titleBegan()
         titleField_->clear();
     session_.isSetTitle = true;
     state_.currentEditingControl = EditingState::TitleControl;
+    titleField_->setClearButtonEnabled(true);
     showEditingLook(true);
     if (memoData())
         editingNoteIdx = memoData()->idx();
@@ -340,6 +346,7 @@ void TextEditor::titleBegan()
 void TextEditor::titleEnded()
 {
     state_.controlDidEnd(EditingState::TitleControl);
+    titleField_->setClearButtonEnabled(false);
     showEditingLook(false);
 }
 

@@ -1,0 +1,415 @@
+// The editor on a fixture store: open, edit, close, delete, previous / next,
+// new notes, a refused insert; and pictures of the screen.
+
+#include "StoreTestSupport.h"
+#include "NoticeRecorder.h"
+
+#include "editor/content/SharedNoteFlags.h"
+#include "editor/screen/EditorBody.h"
+#include "editor/screen/EditorHost.h"
+#include "editor/screen/PlainTextBody.h"
+#include "editor/screen/TextEditor.h"
+#include "platform/core/DataHome.h"
+#include "platform/core/Strings.h"
+#include "platform/ui/Alerts.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "store/DBAccess.h"
+#include "store/StoreStartup.h"
+#include "toolkit/controls/DrawnButton.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTextEdit>
+
+namespace {
+
+class FakeHost : public EditorHost {
+public:
+    int responseTextEditor(int code, int info) override
+    {
+        codes << code;
+        infos << info;
+        if (code == EditorCode::PreviousIdx)
+            return prev.value(info, -1);
+        if (code == EditorCode::NextIdx)
+            return next.value(info, -1);
+        return 0;
+    }
+    QList<int> codes, infos;
+    QHash<int, int> prev, next;
+};
+
+const QString kAutoSync = QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT");
+const QString OFF = QString(QChar(0x25FB));
+
+class EditorFlowTest : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        QString error;
+        ASSERT_TRUE(createSharedStore(&error)) << error.toStdString();
+        ASSERT_TRUE(DBUpdate(&error)) << error.toStdString();
+        gSettings.animateTransitions = false;
+        editingNoteIdx = -1;
+        noteDataChanged = false;
+        notices = std::make_unique<NoticeRecorder>(QStringList{kAutoSync});
+        editor = std::make_unique<TextEditor>(&host);
+        editor->session().setServices({[this](Data_Note& n) { alarms << n.idx(); }, {}});
+        baseRows = rows();
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        notices.reset();
+        StoreTest::TearDown();
+    }
+
+    int addFolder(const QString& title, int type = 0, int themetype = 0, int bgidx = 0)
+    {
+        return gDBAccess->insertFolderWithTitle(title, {}, {}, 0, 0, false, 0, 16, bgidx, 1, 0, 0, true, type,
+                                                themetype, 0x1111);
+    }
+    int addNote(int kind, int folder, const QString& title, const QString& text, int html = 0)
+    {
+        Data_Note n;
+        n.setNoteType(kind);
+        n.setFolderidx(folder);
+        n.setTitle(title);
+        n.setHtml(html);
+        n.setRegdate(1781000000.0);
+        const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(n, text, text);
+        EXPECT_TRUE(stored);
+        return stored ? stored->idx() : -1;
+    }
+    QString storedText(int idx) { return gDBAccess->getNoteTextByIdx(idx); }
+    int rows() { return TestDB::scalar(dbPath(), "SELECT count(*) FROM note").toInt() - baseRows; }
+    void typeIntoBody(const QString& text)
+    {
+        auto* body = static_cast<PlainTextBody*>(editor->body());
+        QTextCursor c(body->textEdit()->document());
+        c.movePosition(QTextCursor::End);
+        c.insertText(text);
+    }
+    void settle() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+
+    FakeHost host;
+    ScriptedAlerts alerts;
+    std::unique_ptr<NoticeRecorder> notices;
+    std::unique_ptr<TextEditor> editor;
+    QList<int> alarms;
+    int baseRows = 0;   // the template's sample notes
+};
+
+} // namespace
+
+TEST_F(EditorFlowTest, OpenEditCloseSavesAndAnnounces)
+{
+    const int folder = addFolder("Work");
+    const int idx = addNote(0, folder, "Plan", "Plan\nfirst line\n");
+    editor->loadNote(idx, folder, false, false);
+    settle();
+    EXPECT_TRUE(editor->isShowedEditor());
+    EXPECT_EQ(editor->titleField()->text(), "Plan");
+    EXPECT_EQ(host.codes, (QList<int>{EditorCode::PreviousIdx, EditorCode::NextIdx, EditorCode::SelectInList}));
+    host.codes.clear();
+
+    typeIntoBody("second line");
+    editor->OnUserClose();
+    EXPECT_EQ(storedText(idx), "Plan\nfirst line\nsecond line");
+    EXPECT_EQ(host.codes, (QList<int>{EditorCode::SavedInFolder, EditorCode::ListReload, EditorCode::DoneEdit,
+                                      EditorCode::Close}));
+    EXPECT_EQ(host.infos.last(), 0);
+    EXPECT_EQ(notices->count(kAutoSync), 1);
+    EXPECT_EQ(alarms, QList<int>{idx});
+    EXPECT_EQ(editingNoteIdx, -1);
+    EXPECT_FALSE(editor->isShowedEditor());
+}
+
+TEST_F(EditorFlowTest, CloseUnchangedPostsNothing)
+{
+    const int idx = addNote(0, 0, "Plan", "Plan\n");
+    editor->loadNote(idx, 0, false, true);
+    settle();
+    host.codes.clear();
+    const QString before = TestDB::scalar(dbPath(), QStringLiteral("SELECT regdate FROM note WHERE idx=%1").arg(idx));
+    editor->OnUserClose();
+    EXPECT_EQ(host.codes, (QList<int>{EditorCode::DoneEdit, EditorCode::Close}));
+    EXPECT_EQ(host.infos.last(), 2);   // opened from the recent list
+    EXPECT_EQ(notices->count(kAutoSync), 0);
+    EXPECT_EQ(TestDB::scalar(dbPath(), QStringLiteral("SELECT regdate FROM note WHERE idx=%1").arg(idx)), before);
+    // Entered in the recent list as viewed.
+    EXPECT_EQ(TestDB::scalar(dbPath(), QStringLiteral("SELECT count(*) FROM recentnote WHERE noteidx=%1").arg(idx)),
+              "1");
+}
+
+// A change saved only at closing is announced (the announcement follows the save).
+TEST_F(EditorFlowTest, OnCloseAnnouncesAChangeSavedOnlyNow)
+{
+    const int idx = addNote(0, 0, "Plan", "Plan\n");
+    editor->loadNote(idx, 0, false, false);
+    settle();
+    typeIntoBody("more");
+    editor->OnClose();
+    EXPECT_EQ(storedText(idx), "Plan\nmore");
+    EXPECT_EQ(notices->count(kAutoSync), 1);
+}
+
+TEST_F(EditorFlowTest, DeleteMovesOnThenCloses)
+{
+    const int a = addNote(0, 0, "A", "A\n");
+    const int b = addNote(1, 0, "B", "B\n");
+    host.next[a] = b;
+    host.prev[b] = -1;
+    editor->loadNote(a, 0, false, false);
+    settle();
+    editor->OnDelete();
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().style, AlertSpec::Style::ActionSheet);
+    EXPECT_EQ(alerts.last().buttons, (QStringList{LocalizedString("23_14"), LocalizedString("31_06")}));
+    editor->OnDelete();   // no second sheet while one shows
+    EXPECT_EQ(alerts.count(), 1);
+    host.codes.clear();
+    alerts.answer(0);
+    settle();
+    EXPECT_FALSE(gDBAccess->getNoteWithIdx(a));
+    EXPECT_TRUE(host.codes.contains(EditorCode::Deleted));
+    ASSERT_TRUE(editor->memoData());
+    EXPECT_EQ(editor->memoData()->idx(), b);
+    EXPECT_EQ(notices->count(kAutoSync), 1);
+
+    host.codes.clear();
+    editor->OnDelete();
+    alerts.answer(0);
+    settle();
+    EXPECT_FALSE(gDBAccess->getNoteWithIdx(b));
+    EXPECT_EQ(host.codes.last(), EditorCode::Close);
+    EXPECT_FALSE(editor->isShowedEditor());
+    EXPECT_EQ(notices->count(kAutoSync), 2);
+}
+
+TEST_F(EditorFlowTest, PreviousAndNextAcrossKinds)
+{
+    const int note = addNote(0, 0, "Note", "Note\n");
+    const int todo = addNote(1, 0, "Todo", "Todo\n");
+    const int diary = addNote(4, 0, "Diary", "Diary\n");
+    host.next[note] = todo;
+    host.next[todo] = diary;
+    host.prev[diary] = todo;
+    host.prev[todo] = note;
+    editor->loadNote(note, 0, false, false);
+    settle();
+    EXPECT_EQ(editor->infoPanel(), nullptr);
+    EXPECT_TRUE(editor->button("next")->isEnabled());
+    EXPECT_FALSE(editor->button("prev")->isEnabled());
+
+    typeIntoBody("edited");
+    editor->OnNextNote();   // the typed text is saved before moving on
+    settle();
+    EXPECT_EQ(storedText(note), "Note\nedited");
+    ASSERT_TRUE(editor->memoData());
+    EXPECT_EQ(editor->memoData()->idx(), todo);
+    ASSERT_NE(editor->infoPanel(), nullptr);
+    EXPECT_EQ(editor->infoPanel()->getHeight(), 90);
+
+    editor->OnNextNote();
+    settle();
+    EXPECT_EQ(editor->memoData()->idx(), diary);
+    EXPECT_EQ(editor->infoPanel()->getHeight(), 140);
+    EXPECT_FALSE(editor->button("next")->isEnabled());
+
+    editor->OnPrevNote();
+    settle();
+    EXPECT_EQ(editor->memoData()->idx(), todo);
+}
+
+TEST_F(EditorFlowTest, NewNoteDefaultsPerFolderKind)
+{
+    const int themed = addFolder("Themed", 0, 1, -1);
+    const int todos = addFolder("Todos", 1);
+    const struct { int folder; int kind; int type; bool titleEmpty; bool codeOne; } cases[] = {
+        {themed, 0, 0, false, false},
+        {todos, 1, 1, true, false},
+        {todos, 3, 3, true, true},
+        {themed, 4, 4, false, true},
+        {themed, 6, 0, false, false},
+    };
+    for (const auto& c : cases) {
+        auto fresh = std::make_unique<TextEditor>(&host);
+        host.codes.clear();
+        fresh->newNote(c.folder, false, std::nullopt, true, c.kind);
+        settle();
+        ASSERT_TRUE(fresh->memoData());
+        const Data_Note& n = *fresh->memoData();
+        EXPECT_EQ(n.notetype(), c.type) << c.kind;
+        EXPECT_EQ(n.folderidx(), c.folder) << c.kind;
+        EXPECT_EQ(n.idx(), -1);
+        EXPECT_EQ(n.title().isEmpty(), c.titleEmpty) << c.kind;
+        EXPECT_GE(n.bgidx(), 0);
+        EXPECT_LT(n.bgidx(), 18);
+        EXPECT_EQ(host.codes.contains(EditorCode::KeyboardWillShow), c.codeOne) << c.kind;
+        EXPECT_FALSE(fresh->button("prev")->isEnabled());
+        fresh->OnClose();   // empty: dropped
+    }
+    EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(EditorFlowTest, EmptyNewNoteIsDroppedTypedTitleIsKept)
+{
+    editor->newNote(0, false, std::nullopt, false, 0);
+    host.codes.clear();
+    editor->OnUserClose();
+    EXPECT_EQ(rows(), 0);
+    EXPECT_EQ(editor->titleField()->text(), LocalizedString("05_03"));
+    EXPECT_EQ(notices->count(kAutoSync), 0);
+    EXPECT_FALSE(host.codes.contains(EditorCode::SavedInFolder));
+
+    auto second = std::make_unique<TextEditor>(&host);
+    second->newNote(0, false, std::nullopt, false, 0);
+    second->session().isSetTitle = true;
+    second->titleField()->setText("Only a title");
+    second->OnUserClose();
+    ASSERT_EQ(rows(), 1);
+    EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT title || '/' || settitle FROM note ORDER BY idx DESC LIMIT 1"), "Only a title/1");
+}
+
+TEST_F(EditorFlowTest, RefusedInsertKeepsTheTextAndSaysSo)
+{
+    editor->newNote(0, false, std::nullopt, false, 0);
+    typeIntoBody("precious words");
+    ASSERT_TRUE(gDBAccess->exec("PRAGMA query_only = ON"));
+    host.codes.clear();
+    editor->OnUserClose();
+    EXPECT_EQ(rows(), 0);
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().message, LocalizedString("editor.saveFailed"));
+    EXPECT_EQ(editor->body()->content().text, "precious words");
+    EXPECT_FALSE(host.codes.contains(EditorCode::Close));
+    EXPECT_FALSE(host.codes.contains(EditorCode::SavedInFolder));
+    EXPECT_EQ(notices->count(kAutoSync), 0);
+    EXPECT_FALSE(editor->session().modifiedNoteForSync);
+    EXPECT_TRUE(editor->isShowedEditor());
+
+    ASSERT_TRUE(gDBAccess->exec("PRAGMA query_only = OFF"));
+    alerts.answer(0);
+    editor->OnUserClose();
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(notices->count(kAutoSync), 1);
+}
+
+TEST_F(EditorFlowTest, PicturesAndCheckboxesSurviveOpenAndSave)
+{
+    QDir().mkpath(DataHome::quiloFolder() + "/image");
+    QImage pic(400, 200, QImage::Format_RGB32);
+    pic.fill(QColor(90, 140, 200));
+    ASSERT_TRUE(pic.save(DataHome::quiloFolder() + "/image/img_1.jpg"));
+    const int idx = addNote(0, 0, "Shop", "Shop\n" + OFF + "milk\n", 0x10001);
+    ASSERT_TRUE(gDBAccess->updateNoteAttachInfo("IMAGE|5", idx, false));
+    ASSERT_TRUE(gDBAccess->updateNoteAttachWithImageArray({"img_1.jpg"}, idx, false));
+    editor->loadNote(idx, 0, false, false);
+    settle();
+    const NoteContent::Body body = editor->body()->content();
+    ASSERT_EQ(body.attachments.size(), 2);
+    EXPECT_EQ(body.attachments[0].fileName, "img_1.jpg");
+    EXPECT_TRUE(body.attachments[1].isCheckbox());
+    typeIntoBody("eggs");
+    editor->OnUserClose();
+    EXPECT_EQ(storedText(idx), "Shop\n" + OFF + "milk\neggs");
+    EXPECT_EQ(gDBAccess->getNoteAttachInfo(idx), "IMAGE|5");
+    EXPECT_EQ(gDBAccess->getNoteAttachImage(idx), "img_1.jpg");
+}
+
+TEST_F(EditorFlowTest, KeyboardOfAnotherScreenClosesTheEditor)
+{
+    const int idx = addNote(0, 0, "Plan", "Plan\n");
+    editor->loadNote(idx, 0, false, false);
+    settle();
+    editor->setPopoverVisible(true);
+    editor->keyboardWillShow(264);
+    EXPECT_TRUE(editor->isShowedEditor());
+    editor->setPopoverVisible(false);
+    host.codes.clear();
+    editor->keyboardWillShow(264);
+    EXPECT_FALSE(editor->isShowedEditor());
+    EXPECT_EQ(host.codes.last(), EditorCode::Close);
+}
+
+TEST_F(EditorFlowTest, EditLockRefusesAndKeyBarFollowsTheSetting)
+{
+    const int idx = addNote(0, 0, "Plan", "Plan\n");
+    editor->loadNote(idx, 0, false, false);
+    settle();
+    editor->OnEditLock();
+    EXPECT_TRUE(editor->button("lock")->isSelected());
+    EXPECT_FALSE(editor->button("settings")->isEnabled());
+    EXPECT_TRUE(editor->button("share")->isEnabled());
+    EXPECT_TRUE(static_cast<PlainTextBody*>(editor->body())->textEdit()->isReadOnly());
+    editor->OnUserClose();
+    EXPECT_EQ(TestDB::scalar(dbPath(), QStringLiteral("SELECT editlock FROM note WHERE idx=%1").arg(idx)), "1");
+
+    for (bool hide : {false, true}) {
+        gSettings.OPT_HIDEUNDOREDO = hide;
+        TextEditor e(&host);
+        e.loadNote(addNote(0, 0, "K", "K\n"), 0, false, false);
+        settle();
+        emit e.body()->editingBegan();
+        EXPECT_EQ(e.keyBarAttached(), !hide);
+        EXPECT_EQ(e.editingState().currentEditingControl, 1);
+    }
+}
+
+TEST_F(EditorFlowTest, ScreenPictures)
+{
+    QDir().mkpath(DataHome::quiloFolder() + "/image");
+    QImage pic(600, 300, QImage::Format_RGB32);
+    {
+        QPainter p(&pic);
+        p.fillRect(pic.rect(), QColor(120, 170, 210));
+        p.fillRect(QRect(0, 200, 600, 100), QColor(90, 150, 80));
+        p.setBrush(QColor(250, 220, 90));
+        p.drawEllipse(QPoint(480, 80), 40, 40);
+    }
+    ASSERT_TRUE(pic.save(DataHome::quiloFolder() + "/image/img_trip.jpg"));
+    const QString text = "Weekend trip\nPack the night before.\n" + OFF + "tickets\n" + QString(QChar(0x2611)) +
+                         "charger\n" + OFF + "rain jacket\nNotes after the photo.\n";
+    const int idx = addNote(1, 0, "Weekend trip", text, 0x10001);
+    ASSERT_TRUE(gDBAccess->updateNoteAttachInfo(QStringLiteral("IMAGE|%1").arg(text.indexOf("Notes")), idx, false));
+    ASSERT_TRUE(gDBAccess->updateNoteAttachWithImageArray({"img_trip.jpg"}, idx, false));
+
+    QWidget window;
+    window.resize(784, 1020);
+    QPalette pal = window.palette();
+    pal.setColor(QPalette::Window, QColor(216, 216, 216));
+    window.setPalette(pal);
+    window.setAutoFillBackground(true);
+    TextEditor e(&host, &window);
+    e.loadNote(idx, 0, false, false);
+    window.show();
+    settle();
+    const QString dir = testOutputDir("editor");
+    ASSERT_TRUE(window.grab().save(dir + "/editor_portrait.png"));
+
+    window.resize(784, 764);
+    e.rotateScreen(false);
+    e.body()->takeFocus();
+    emit e.body()->editingBegan();
+    e.keyboardWillShow(352);
+    e.keyboardDidShow();
+    settle();
+    EXPECT_EQ(e.frames().body.height(), 655 - 352);
+    {
+        // Where the keyboard would be.
+        QLabel keyboard(&window);
+        keyboard.setGeometry(0, 764 - 352, 784, 352);
+        keyboard.setStyleSheet("background: rgba(60, 60, 70, 200); color: white;");
+        keyboard.setAlignment(Qt::AlignCenter);
+        keyboard.setText("keyboard");
+        keyboard.show();
+        settle();
+        ASSERT_TRUE(window.grab().save(dir + "/editor_landscape_keyboard.png"));
+    }
+}
