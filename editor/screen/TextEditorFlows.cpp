@@ -321,13 +321,13 @@ void TextEditor::OnDelete()
     if (isShowActionSheet_)
         return;
     isShowActionSheet_ = true;
-    AlertSpec spec;
-    spec.style = AlertSpec::Style::ActionSheet;
-    spec.buttons = {LocalizedString(QStringLiteral("23_14")), LocalizedString(QStringLiteral("31_06"))};
-    spec.destructiveIndex = 0;
-    spec.cancelIndex = 1;
-    spec.anchor = QRect(settings_->mapTo(window(), QPoint()), settings_->size());
-    showAlert(this, spec, [this](int index, const QStringList&) { answerDelete(index); });
+    AlertSpec sheet;
+    sheet.style = AlertSpec::Style::ActionSheet;
+    sheet.buttons = {LocalizedString(QStringLiteral("23_14")), LocalizedString(QStringLiteral("31_06"))};
+    sheet.destructiveIndex = 0;
+    sheet.cancelIndex = 1;
+    sheet.anchor = QRect(settings_->mapTo(window(), QPoint()), settings_->size());
+    showAlert(this, sheet, [this](int index, const QStringList&) { answerDelete(index); });
 }
 
 void TextEditor::answerDelete(int index)
@@ -368,11 +368,11 @@ void TextEditor::OnShare()
     if (isShowActionSheet_ || !memoData())
         return;
     isShowActionSheet_ = true;
-    AlertSpec spec;
-    spec.style = AlertSpec::Style::ActionSheet;
-    spec.buttons = {LocalizedString(QStringLiteral("32_11")), LocalizedString(QStringLiteral("32_12"))};
-    spec.anchor = QRect(share_->mapTo(window(), QPoint()), share_->size());
-    showAlert(this, spec, [this](int index, const QStringList&) {
+    AlertSpec sheet;
+    sheet.style = AlertSpec::Style::ActionSheet;
+    sheet.buttons = {LocalizedString(QStringLiteral("32_11")), LocalizedString(QStringLiteral("32_12"))};
+    sheet.anchor = QRect(share_->mapTo(window(), QPoint()), share_->size());
+    showAlert(this, sheet, [this](int index, const QStringList&) {
         isShowActionSheet_ = false;
         if (index != 0 && index != 1)
             return;
