@@ -19,6 +19,8 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
@@ -45,17 +47,40 @@ void setLabelColor(QLabel* l, const QColor& c)
     l->setPalette(pal);
 }
 
-DrawnButton* segmentButton(QWidget* parent, const QString& title, const QString& left)
+// The picture of a half of the All notes / No category pair; drawn here while
+// the art has none.
+QImage halfPicture(const QString& name, bool on, bool left)
+{
+    if (ImageCatalog::hasArt(name))
+        return ImageCatalog::image(name);
+    QImage img(140, 40, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const QRectF r(0.5, 4.5, 139, 31);
+    path.addRoundedRect(r, 8, 8);
+    // Square the inner edge so the two halves meet.
+    path.addRect(left ? QRectF(120, 4.5, 20, 31) : QRectF(0.5, 4.5, 20, 31));
+    path.setFillRule(Qt::WindingFill);
+    p.fillPath(path.simplified(), on ? QColor(86, 60, 21, 200) : QColor(255, 255, 255, 170));
+    p.setPen(QPen(QColor(86, 60, 21, 120), 1));
+    p.drawPath(path.simplified());
+    return img;
+}
+
+DrawnButton* segmentButton(QWidget* parent, const QString& title, const QString& base, bool left)
 {
     auto* b = new DrawnButton(parent);
-    b->setText(title);
-    QFont f = b->titleFont();
-    f.setPixelSize(13);
-    b->setTitleFont(f);
-    b->setBackgroundImage(ImageCatalog::image(left + QStringLiteral(".png")), DrawnButton::Normal);
-    b->setBackgroundImage(ImageCatalog::image(left + QStringLiteral("_on.png")), DrawnButton::Selected);
-    b->setBackgroundImage(ImageCatalog::image(left + QStringLiteral("_on.png")), DrawnButton::Highlighted);
-    b->setTitleInsets(QMarginsF(0, -12, 0, 0));
+    b->setBackgroundImage(halfPicture(base + QStringLiteral(".png"), false, left), DrawnButton::Normal);
+    b->setBackgroundImage(halfPicture(base + QStringLiteral("_on.png"), true, left), DrawnButton::Selected);
+    b->setBackgroundImage(halfPicture(base + QStringLiteral("_on.png"), true, left), DrawnButton::Highlighted);
+    // The title sits 12 points above the centre, over the count.
+    QLabel* t = label(b, 13, kBrown);
+    t->setObjectName(QStringLiteral("title"));
+    t->setText(title);
+    t->setGeometry(0, 6, 140, 16);
+    t->setAttribute(Qt::WA_TransparentForMouseEvents);
     return b;
 }
 
@@ -82,7 +107,7 @@ void ListView::initTodayTop(int idx)
     if (idx == 0 || idx == -1) {
         if (!btnAllNote_) {
             btnAllNote_ = segmentButton(this, LocalizedString(QStringLiteral("05_02")),
-                                        QStringLiteral("list_allnotes_btn_left"));
+                                        QStringLiteral("list_allnotes_btn_left"), true);
             btnAllNote_->setSelected(true);
             connect(btnAllNote_, &QAbstractButton::clicked, this, [this] { onAllNoteOn(true); });
             labelAllNoteCount_ = label(btnAllNote_, 10, Qt::white);
@@ -92,7 +117,7 @@ void ListView::initTodayTop(int idx)
             QString title = LocalizedString(QStringLiteral("05_06"));
             if (!more.isEmpty() && more != QStringLiteral("05_07"))
                 title += QLatin1Char(' ') + more;
-            btnNoCategory_ = segmentButton(this, title, QStringLiteral("list_allnotes_btn_right"));
+            btnNoCategory_ = segmentButton(this, title, QStringLiteral("list_allnotes_btn_right"), false);
             connect(btnNoCategory_, &QAbstractButton::clicked, this, [this] { onAllNoteOn(false); });
             labelNoCategoryCount_ = label(btnNoCategory_, 10, kBrown);
         }
@@ -189,10 +214,8 @@ void ListView::setAllNoteButton(bool allNotes)
     btnAllNote_->setAttribute(Qt::WA_TransparentForMouseEvents, allNotes);
     btnNoCategory_->setSelected(!allNotes);
     btnNoCategory_->setAttribute(Qt::WA_TransparentForMouseEvents, !allNotes);
-    btnAllNote_->setTitleColor(allNotes ? Qt::white : kBrown, DrawnButton::Normal);
-    btnAllNote_->setTitleColor(allNotes ? Qt::white : kBrown, DrawnButton::Selected);
-    btnNoCategory_->setTitleColor(allNotes ? kBrown : Qt::white, DrawnButton::Normal);
-    btnNoCategory_->setTitleColor(allNotes ? kBrown : Qt::white, DrawnButton::Selected);
+    setLabelColor(btnAllNote_->findChild<QLabel*>(QStringLiteral("title")), allNotes ? Qt::white : kBrown);
+    setLabelColor(btnNoCategory_->findChild<QLabel*>(QStringLiteral("title")), allNotes ? kBrown : Qt::white);
     setLabelColor(labelAllNoteCount_, allNotes ? Qt::white : kBrown);
     setLabelColor(labelNoCategoryCount_, allNotes ? kBrown : Qt::white);
 }

@@ -37,8 +37,13 @@ protected:
         QPainter p(this);
         if (white_)
             p.fillRect(rect(), Qt::white);
-        const QPixmap pic = QPixmap::fromImage(ImageCatalog::image(QStringLiteral("list_cell_todo.png")));
-        if (!pic.isNull())
+        // Without art for the to-do paper, a plain paper tone.
+        const QPixmap pic = ImageCatalog::hasArt(QStringLiteral("list_cell_todo.png"))
+                                ? QPixmap::fromImage(ImageCatalog::image(QStringLiteral("list_cell_todo.png")))
+                                : QPixmap();
+        if (pic.isNull())
+            p.fillRect(rect(), QColor(252, 250, 245));
+        else
             qDrawBorderPixmap(&p, rect(), QMargins(std::min(150, pic.width() / 2), 0, std::min(150, pic.width() / 2), 0), pic);
     }
 

@@ -214,7 +214,10 @@ void NoteTable::paintEvent(QPaintEvent*)
     if (backdrop_ == Backdrop::White) {
         p.fillRect(all, Qt::white);
     } else if (backdrop_ == Backdrop::Stretched) {
-        const QPixmap pic = QPixmap::fromImage(ImageCatalog::image(QStringLiteral("list_cell_todo.png")));
+        // Without art for the to-do paper, a plain paper tone.
+        const QPixmap pic = ImageCatalog::hasArt(QStringLiteral("list_cell_todo.png"))
+                                ? QPixmap::fromImage(ImageCatalog::image(QStringLiteral("list_cell_todo.png")))
+                                : QPixmap();
         if (pic.isNull())
             p.fillRect(all, QColor(252, 250, 245));
         else
