@@ -1,0 +1,277 @@
+// From a folder switch to the sections being ready for the table, at 100,000
+// notes (mixed kinds, 200 folders, 1,000 tags), for three views, each beside
+// its floor: the store's list request alone for the same view.
+//
+//   Floor_<view>  requestNoteListByFolderIdx up to its notice, and the list taken
+//   <view>        NoteListLoader: folder read and settled, the request on the
+//                 loader's thread, the sections built, the result back on this
+//                 (UI) thread. Counter ui_stall_ms: the longest time this thread
+//                 was held up while waiting for the load (its event loop turning).
+
+#include "list/model/NoteListLoader.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DataHome.h"
+#include "platform/core/MemoryTuning.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/secrets/SecretStore.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "store/DBAccess.h"
+#include "toolkit/Function.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <memory>
+#include <random>
+
+namespace {
+
+constexpr int kNotes = 100000;
+constexpr int kFolders = 200;
+constexpr int kTags = 1000;
+constexpr int kOneFolder = 57;
+
+QTemporaryDir& workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+double now() { return Clock::now(); }
+double todayBegin() { return gFunction->getDayBegin(now()); }
+
+const char* const kWords[] = {"meeting", "garden", "invoice", "harbor",   "lesson", "travel", "budget",
+                              "recipe",  "project", "doctor", "birthday", "review", "plan",   "한글",
+                              "메모",    "회의",    "장보기", "100%",     "it's",   "a_b"};
+
+void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+void fillNotes(sqlite3* db)
+{
+    std::mt19937 rng(20260609);
+    auto pick = [&rng](int n) { return int(rng() % unsigned(n)); };
+    exec(db, "BEGIN");
+    exec(db, "DELETE FROM note");
+    exec(db, "DELETE FROM notefolder");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO notefolder (idx, title, regdate, orderidx, iconidx, theme, themetype, fontidx, "
+                       "fontsize, bgidx, listviewmode, listorder, listorder2, lock, sync, type, itemcount, desc, "
+                       "calfilter) VALUES (?, ?, 0, ?, 0, 0, 0, 0, 16, 0, 0, ?, 0, ?, 1, ?, 0, '', 1052945)",
+                       -1, &st, nullptr);
+    for (int f = 1; f <= kFolders; ++f) {
+        const std::string title = "Folder " + std::to_string(f);
+        sqlite3_bind_int(st, 1, f);
+        sqlite3_bind_text(st, 2, title.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 3, f);
+        sqlite3_bind_int(st, 4, f % 5);
+        sqlite3_bind_int(st, 5, f % 40 == 0 ? 1 : 0);
+        sqlite3_bind_int(st, 6, f % 4);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+
+    sqlite3_prepare_v2(db, "INSERT INTO taglist (idx, tag, notecount) VALUES (?, ?, 0)", -1, &st, nullptr);
+    for (int t = 1; t <= kTags; ++t) {
+        const std::string name = "tag" + std::to_string(t);
+        sqlite3_bind_int(st, 1, t);
+        sqlite3_bind_text(st, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO note (title, folderidx, regdate, text, summary, fontidx, fontsize, bgidx, "
+                       "settitle, createdate, duedate, notetype, priority, checked, nodate, editlock, html, "
+                       "repeatmode, alarm, alarmvalunit, alarmvalcount, status, extraint1, extraint2, tagids) "
+                       "VALUES (?, ?, ?, ?, ?, 0, 16, 0, 0, ?, ?, ?, ?, ?, ?, 0, 0, 0, ?, 1, 0, ?, 0, 0, ?)",
+                       -1, &st, nullptr);
+    const double t0 = todayBegin();
+    const int kinds[] = {0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 3, 3, 4, 4, 4};   // 1/3 notes, 1/3 to-dos ...
+    for (int i = 0; i < kNotes; ++i) {
+        const int kind = kinds[pick(15)];
+        std::string title = std::string(kWords[pick(20)]) + " " + kWords[pick(20)] + " " + std::to_string(i);
+        std::string text = title;
+        for (int w = 0; w < 30 + pick(30); ++w)
+            text += std::string(" ") + kWords[pick(20)];
+        const double created = t0 - 86400.0 * 1000 + pick(86400 * 1000);
+        const double reg = created + pick(86400 * 30);
+        double due = 0;
+        int nodate = 1;
+        if (kind == 1 || kind == 3) {
+            nodate = pick(10) == 0 ? 1 : 0;
+            due = pick(20) == 0 ? 10000000000.0 : t0 + 86400.0 * (pick(730) - 365) + 3600.0 * pick(24);
+            if (kind == 3)
+                due = t0 + 86400.0 * (pick(730) - 365);
+        }
+        std::string tags;
+        if (pick(10) < 3) {
+            const int n = 1 + pick(3);
+            for (int k = 0; k < n; ++k) {
+                char buf[16];
+                snprintf(buf, sizeof buf, k + 1 < n ? "%05d||" : "%05d|", 1 + pick(kTags));
+                tags += buf;
+            }
+        }
+        const int statuses[] = {0, 0, 0, 0, -5, -15, -20};
+        sqlite3_bind_text(st, 1, title.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(st, 2, pick(kFolders + 1));   // 0: no folder
+        sqlite3_bind_double(st, 3, reg);
+        sqlite3_bind_text(st, 4, text.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 5, text.c_str(), 90, SQLITE_TRANSIENT);
+        sqlite3_bind_double(st, 6, created);
+        sqlite3_bind_double(st, 7, due);
+        sqlite3_bind_int(st, 8, kind);
+        sqlite3_bind_int(st, 9, pick(3) * 2 + 1);
+        sqlite3_bind_int(st, 10, kind == 1 && pick(3) == 0 ? 1 : 0);
+        sqlite3_bind_int(st, 11, nodate);
+        sqlite3_bind_int(st, 12, kind == 1 || kind == 3 ? 1 : 0);
+        sqlite3_bind_int(st, 13, kind == 1 ? statuses[pick(7)] : 0);
+        sqlite3_bind_text(st, 14, tags.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    exec(db, "COMMIT");
+}
+
+std::unique_ptr<DBAccess> g_store;
+
+bool setUp()
+{
+    DataHome::init(workDir().filePath(QStringLiteral("home")));
+    QDir().mkpath(DataHome::quiloFolder());
+    SecretStore::setShared(std::make_shared<MemorySecretStore>());
+    UserDefaults::standard().open();
+    gFunction = new Function();
+    Clock::setFixed(double(QDateTime(QDate(2026, 6, 9), QTime(10, 0)).toSecsSinceEpoch()));
+    QString error;
+    g_store = DBAccess::create(&error);
+    if (!g_store || !g_store->runUpgrade(&error)) {
+        fprintf(stderr, "store: %s\n", qPrintable(error));
+        return false;
+    }
+    gDBAccess = g_store.get();
+    fillNotes(g_store->handle());
+    g_store->ensureNoteListIndexes();
+    g_store->reloadFolderList();
+    g_store->resetTagDic();
+    // All notes grouped by folder (list mode), Today by due date; no device items.
+    gSettings.OPT_CALFILTER = 0x101111;
+    gSettings.OPT_TODAYCALFILTER = 0x111111;
+    gSettings.OPT_LISTORDER = 0;
+    gSettings.OPT_LISTVIEWMODE = 1;
+    gSettings.OPT_TODAYLISTORDER = 3;
+    gSettings.OPT_TODAYMODE = 0;
+    // The one folder in the to-do mode, so that its sections are built too.
+    exec(g_store->handle(), "UPDATE notefolder SET listviewmode=2, listorder=3 WHERE idx=57");
+    g_store->reloadFolderList();
+    return true;
+}
+
+struct View {
+    int folderIdx;
+    int tab;
+};
+const View kAllNotes{0, 0};
+const View kOneFolderView{kOneFolder, 0};
+const View kToday{-2, 0};
+
+// ---- The floor: the store's request alone -----------------------------------------------
+
+void floorRequest(benchmark::State& state, View v)
+{
+    DBAccess::FolderRef folder = g_store->getFolderWithIdx(v.folderIdx);
+    const int filter = folder->filter() ? folder->filter() : 0x1111;
+    int done = 0;
+    NotificationCenter::defaultCenter().addObserver(&done, QStringLiteral("NOTI_LOADNOTELIST"),
+                                                    [&done](const Notification&) { ++done; });
+    qsizetype rows = 0;
+    for (auto _ : state) {
+        g_store->requestNoteListByFolderIdx(v.folderIdx, v.tab, filter, {}, {}, std::nullopt, std::nullopt);
+        rows = g_store->getNoteList().value_or(QList<Data_Note>()).size();
+        benchmark::DoNotOptimize(rows);
+    }
+    NotificationCenter::defaultCenter().removeObserver(&done);
+    state.counters["rows"] = double(rows);
+}
+
+// ---- The folder switch through the loader ----------------------------------------------------
+
+void folderSwitch(benchmark::State& state, View v)
+{
+    NoteListLoader loader;
+    std::optional<ListResult> got;
+    QObject::connect(&loader, &NoteListLoader::loaded, &loader, [&got](const ListResult& r) { got = r; });
+    qint64 longestStall = 0;
+    for (auto _ : state) {
+        got.reset();
+        ListJob job;
+        job.folderIdx = v.folderIdx;
+        if (v.folderIdx < 1)
+            job.folder = g_store->getFolderWithIdx(v.folderIdx);
+        job.input.todayTab = v.tab;
+        job.now = now();
+        loader.request(std::move(job));
+        // The UI thread waits in its event loop; a 1 ms timer shows how long
+        // it was held up at most.
+        QEventLoop loop;
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        QElapsedTimer since;
+        since.start();
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            longestStall = std::max(longestStall, since.nsecsElapsed() - 1000000);
+            since.restart();
+        });
+        QObject::connect(&loader, &NoteListLoader::loaded, &loop, &QEventLoop::quit);
+        tick.start(1);
+        if (!got)
+            loop.exec();
+        benchmark::DoNotOptimize(got->sections.rowCount());
+    }
+    state.counters["rows"] = got ? double(got->items.size()) : 0;
+    state.counters["sections"] = got ? double(got->sections.sectionCount()) : 0;
+    state.counters["ui_stall_ms"] = double(longestStall) / 1e6;
+}
+
+void BM_Floor_FolderSwitch_AllNotes(benchmark::State& s) { floorRequest(s, kAllNotes); }
+void BM_FolderSwitch_AllNotes(benchmark::State& s) { folderSwitch(s, kAllNotes); }
+void BM_Floor_FolderSwitch_OneFolder(benchmark::State& s) { floorRequest(s, kOneFolderView); }
+void BM_FolderSwitch_OneFolder(benchmark::State& s) { folderSwitch(s, kOneFolderView); }
+void BM_Floor_FolderSwitch_Today(benchmark::State& s) { floorRequest(s, kToday); }
+void BM_FolderSwitch_Today(benchmark::State& s) { folderSwitch(s, kToday); }
+
+BENCHMARK(BM_Floor_FolderSwitch_AllNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderSwitch_AllNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_FolderSwitch_OneFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderSwitch_OneFolder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_FolderSwitch_Today)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderSwitch_Today)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MemoryTuning::tuneAllocatorForLargeLists(); // as the app does
+    QCoreApplication app(argc, argv);
+    if (!setUp())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_store.reset();
+    gDBAccess = nullptr;
+    return 0;
+}

@@ -1,0 +1,183 @@
+#include "list/model/NoteListLoader.h"
+
+#include "platform/calendarstore/EventStore.h"
+#include "platform/core/NotificationCenter.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "store/DBAccess.h"
+#include "toolkit/Function.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+
+namespace {
+
+const FunctionDates& dates()
+{
+    static const FunctionDates fallback;
+    if (gFunction)
+        return *gFunction;
+    return fallback;
+}
+
+} // namespace
+
+// Lives on the loader's thread. The listener is the context of the store's
+// notice, so notices are handled on this thread, in order with the requests.
+class NoteListLoader::Worker : public QObject {
+public:
+    Worker(NoteListLoader* ui, std::shared_ptr<std::atomic<quint64>> wanted)
+        : ui_(ui), wanted_(std::move(wanted)), listener_(new QObject(this))
+    {
+        NotificationCenter::defaultCenter().addObserver(listener_, QStringLiteral("NOTI_LOADNOTELIST"),
+                                                        [this](const Notification&) { onListReady(); });
+    }
+
+    void run(const ListJob& job, quint64 generation)
+    {
+        if (generation < wanted_->load())
+            return;   // a newer load is queued behind this one
+        // Notices still queued belong to the previous request.
+        flushNotices();
+        ListResult r = NoteListLoader::settle(job);
+        r.generation = generation;
+        if (!r.folder || !gDBAccess) {
+            current_.reset();
+            post(std::move(r));
+            return;
+        }
+        current_ = r;
+        const ListRules::ListRequest& q = r.plan.request;
+        gDBAccess->requestNoteListByFolderIdx(q.folderIdx, q.status, q.filter, q.searchWord, q.selectedTag,
+                                              q.beginDate, q.endDate);
+        // A list completed at once announced itself during the request.
+        flushNotices();
+    }
+
+private:
+    void flushNotices() { QCoreApplication::sendPostedEvents(listener_, QEvent::MetaCall); }
+
+    void onListReady()
+    {
+        if (!current_ || !gDBAccess)
+            return;
+        ListResult r = *current_;
+        NoteListLoader::finish(r, gDBAccess->getNoteList().value_or(QList<Data_Note>()));
+        post(std::move(r));
+    }
+
+    void post(ListResult r)
+    {
+        NoteListLoader* ui = ui_;
+        QMetaObject::invokeMethod(ui, [ui, r = std::move(r)]() mutable { ui->deliver(std::move(r)); },
+                                  Qt::QueuedConnection);
+    }
+
+    NoteListLoader* ui_;
+    std::shared_ptr<std::atomic<quint64>> wanted_;
+    QObject* listener_;
+    std::optional<ListResult> current_;
+};
+
+NoteListLoader::NoteListLoader(QObject* parent)
+    : QObject(parent), wanted_(std::make_shared<std::atomic<quint64>>(0))
+{
+    thread_ = new QThread();
+    thread_->setObjectName(QStringLiteral("note-list-loader"));
+    worker_ = new Worker(this, wanted_);
+    worker_->moveToThread(thread_);
+    thread_->start();
+}
+
+NoteListLoader::~NoteListLoader()
+{
+    wanted_->store(std::numeric_limits<quint64>::max());   // skip whatever is still queued
+    thread_->quit();
+    thread_->wait();
+    delete worker_;
+    delete thread_;
+}
+
+quint64 NoteListLoader::request(ListJob job)
+{
+    const quint64 gen = ++latest_;
+    wanted_->store(gen);
+    Worker* w = worker_;
+    QMetaObject::invokeMethod(w, [w, job = std::move(job), gen] { w->run(job, gen); }, Qt::QueuedConnection);
+    return gen;
+}
+
+void NoteListLoader::runOnWorker(std::function<void()> fn, std::function<void()> done)
+{
+    Worker* w = worker_;
+    NoteListLoader* ui = this;
+    QMetaObject::invokeMethod(
+        w,
+        [ui, fn = std::move(fn), done = std::move(done)] {
+            fn();
+            if (done)
+                QMetaObject::invokeMethod(ui, done, Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void NoteListLoader::deliver(ListResult result)
+{
+    if (result.generation != latest_.load()) {
+        ++dropped_;
+        return;
+    }
+    emit loaded(result);
+}
+
+ListResult NoteListLoader::settle(const ListJob& job)
+{
+    ListResult r;
+    r.job = job;
+    std::shared_ptr<Data_Folder> folder;
+    if (job.folder)
+        folder = std::make_shared<Data_Folder>(*job.folder);
+    else if (gDBAccess)
+        folder = gDBAccess->getFolderWithIdx(job.folderIdx);
+    if (!folder)
+        return r;
+
+    r.plan = ListRules::prepareRequest(*folder, job.input, dates());
+    // Virtual folders keep their settings in the settings block: the UI thread saves those.
+    if (r.plan.storeFolder && folder->idx() > 0 && gDBAccess)
+        gDBAccess->updateFolderWithFolderData(*folder);
+    ListRules::applyTodayView(*folder);
+
+    if (folder->type() == -3 && gDBAccess) {
+        r.allowsContentModifications = false;
+        if (const auto store = gDBAccess->getEventStore()) {
+            if (const auto cal = store->calendarWithIdentifier(folder->defaultCalendar()))
+                r.allowsContentModifications = cal->allowsContentModifications;
+        }
+    }
+    r.folder = folder;
+    r.mode = sectionModeFor(folder->listviewmode(), folder->idx());
+    return r;
+}
+
+void NoteListLoader::finish(ListResult& r, QList<Data_Note> items)
+{
+    r.items = std::move(items);
+    r.sections = {};
+    if (!r.folder || r.mode == SectionMode::None)
+        return;
+    SectionInput in;
+    in.viewMode = r.folder->listviewmode();
+    in.folderIdx = r.folder->idx();
+    in.listorder2 = r.folder->listorder2();
+    in.statusMode = in.folderIdx == ListRules::kToday && r.plan.request.status != 0;
+    in.chosenDay = r.job.calendarOpen ? r.job.input.chosenDay : std::nullopt;
+    in.now = r.job.now;
+    in.passcodeOn = gSettings.passcodeLockOn();
+    in.platformVersion = platformVersion;
+    if (r.mode == SectionMode::Folder && gDBAccess)
+        in.folders = gDBAccess->getFolderList();
+    r.sections = SectionBuilder::build(r.items, in, dates());
+    r.sections.todayIndexPath =
+        SectionBuilder::findTodayIndexPath(r.sections, r.items, r.mode, in.listorder2, in.now, dates());
+}

@@ -1,0 +1,78 @@
+#pragma once
+// Loads the list of the folder shown off the UI thread. One worker thread
+// reads the folder, settles its filter and kind, runs the store's list request,
+// takes the list when the store announces it ("NOTI_LOADNOTELIST") and builds
+// the sections; the finished load comes back to the UI thread as loaded().
+//
+// A newer load supersedes an older one: a load still waiting when a newer one
+// is asked for is never run, and the result of a superseded load is dropped
+// (loaded() only ever carries the newest load). The UI thread never waits for
+// the worker or the store, except while the loader is destroyed (for at most
+// the request that is running).
+
+#include "list/model/ListRules.h"
+#include "list/sections/ListSections.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QThread;
+
+struct ListJob {
+    int folderIdx = 0;
+    // Virtual folders (idx < 1) are read and settled on the UI thread (their
+    // settings live there) and passed in; stored folders are read by the worker.
+    std::shared_ptr<Data_Folder> folder;
+    ListRules::RequestInput input;
+    bool calendarOpen = false;
+    double now = 0;
+};
+
+struct ListResult {
+    quint64 generation = 0;
+    ListJob job;
+    std::shared_ptr<Data_Folder> folder;   // as shown (Today forced to its view); null: the folder is gone
+    ListRules::RequestPlan plan;
+    bool allowsContentModifications = true;
+    QList<Data_Note> items;
+    ListSections sections;
+    SectionMode mode = SectionMode::None;
+};
+
+class NoteListLoader : public QObject {
+    Q_OBJECT
+public:
+    explicit NoteListLoader(QObject* parent = nullptr);
+    ~NoteListLoader() override;
+
+    // Queues a load and returns its generation (newer loads have larger ones).
+    quint64 request(ListJob job);
+    quint64 latestGeneration() const { return latest_.load(); }
+    // Runs fn on the loader's thread, in order with the loads (store calls
+    // that must not hold up the UI thread); then `done`, when given, back on
+    // the UI thread while the loader lives.
+    void runOnWorker(std::function<void()> fn, std::function<void()> done = {});
+    // Results that arrived for a superseded load and were dropped.
+    int droppedCount() const { return dropped_; }
+
+    // The worker's steps for a stored folder, apart from the thread (also the bench's floor split).
+    static ListResult settle(const ListJob& job);
+    static void finish(ListResult& r, QList<Data_Note> items);
+
+signals:
+    void loaded(const ListResult& result);
+
+private:
+    class Worker;
+    void deliver(ListResult result);
+
+    QThread* thread_ = nullptr;
+    Worker* worker_ = nullptr;
+    std::shared_ptr<std::atomic<quint64>> wanted_;
+    std::atomic<quint64> latest_{0};
+    int dropped_ = 0;
+};

@@ -1,0 +1,368 @@
+// Creation, folder switch, the load and its completion.
+
+#include "list/view/ListView.h"
+
+#include "list/model/ListLayout.h"
+#include "list/model/TodoTabs.h"
+#include "list/view/ListHost.h"
+#include "list/view/NoteTable.h"
+#include "list/view/QuickEntry.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Strings.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "store/DBAccess.h"
+#include "toolkit/appearance/ImageCatalog.h"
+#include "toolkit/controls/ActivityIndicator.h"
+#include "toolkit/controls/UIButtonWithLongTap.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <qdrawutil.h>
+
+namespace {
+
+QLabel* picture(QWidget* parent, const QString& name)
+{
+    auto* l = new QLabel(parent);
+    l->setPixmap(QPixmap::fromImage(ImageCatalog::image(name)));
+    l->setScaledContents(true);
+    return l;
+}
+
+DrawnButton* imageButton(QWidget* parent, const QString& name)
+{
+    auto* b = new DrawnButton(parent);
+    b->setImage(ImageCatalog::image(name), DrawnButton::Normal);
+    return b;
+}
+
+DrawnButton* textButton(QWidget* parent, const QString& key)
+{
+    auto* b = new DrawnButton(parent);
+    b->setText(LocalizedString(key));
+    QFont f = b->titleFont();
+    f.setPixelSize(14);
+    b->setTitleFont(f);
+    b->setContentLeftAligned(false);
+    b->setTitleInsets(QMarginsF(10, 0, 0, 0));
+    return b;
+}
+
+// The body backdrop: a patterned view.
+class Backdrop : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QImage tile = ImageCatalog::image(QStringLiteral("bg_list_middle.png"));
+        if (tile.isNull())
+            p.fillRect(rect(), Qt::white);
+        else
+            p.drawTiledPixmap(rect(), QPixmap::fromImage(tile));
+    }
+};
+
+} // namespace
+
+ListView::ListView(const QRect& frame, QWidget* mainScroll, ListHost* host, QWidget* parent)
+    : QWidget(parent), host_(host), mainView_(mainScroll)
+{
+    setGeometry(frame);
+    host_->setNoteDataChanged(false);
+    loader_ = new NoteListLoader(this);
+    connect(loader_, &NoteListLoader::loaded, this, &ListView::completeRequestNoteList);
+    build();
+    resetTheme();
+    registerNotifications();
+}
+
+ListView::~ListView() = default;
+
+void ListView::build()
+{
+    shadow_ = new QLabel(this);
+    shadow_->setObjectName(QStringLiteral("list_shadow"));
+    imgTrash_ = picture(this, QStringLiteral("drag_delete.png"));
+    imgTrashOpen_ = picture(this, QStringLiteral("drag_delete_on.png"));
+    imgTrash_->hide();   // alpha 0 until a drag
+    imgTrashOpen_->hide();
+    bgListTop_ = picture(this, QStringLiteral("bg_list_menu.png"));
+    bgListMiddle_ = new Backdrop(this);
+
+    table_ = new NoteTable(this);
+    connect(table_, &NoteTable::itemClicked, this, &ListView::responseClickNote);
+    connect(table_, &NoteTable::userBeganDragging, this, &ListView::closeKeyboard);
+
+    addBtn_ = new UIButtonWithLongTap(this);
+    addBtn_->setImage(ImageCatalog::image(QStringLiteral("list_btn_add.png")), DrawnButton::Normal);
+    addBtn_->setTag(113);
+    connect(addBtn_, &QAbstractButton::clicked, this, &ListView::onAddNote);
+    connect(addBtn_, &UIButtonWithLongTap::longTapped, this, [this](int) { host_->showKindMenu(); });
+
+    btnSetting_ = imageButton(this, QStringLiteral("list_btn_editfolder.png"));
+    connect(btnSetting_, &QAbstractButton::clicked, this, [this] { host_->openFolderSettings(folderIdx_); });
+    btnCalendar_ = imageButton(this, QStringLiteral("list_btn_calendar.png"));
+    btnCalendar_->setBackgroundImage(ImageCatalog::image(QStringLiteral("list_btn_calendar_on.png")),
+                                     DrawnButton::Selected);
+    btnView_ = textButton(this, QStringLiteral("23_26"));
+    btnSort_ = textButton(this, QStringLiteral("23_15"));
+    btnEdit_ = imageButton(this, QStringLiteral("list_btn_editlist.png"));
+    connect(btnEdit_, &QAbstractButton::clicked, this, [this] { setEditMode(!isEdit_); });
+
+    selectDeleteBtn_ = textButton(this, QStringLiteral("list_edit_delete"));
+    selectMoveBtn_ = textButton(this, QStringLiteral("list_edit_move"));
+    deleteCompletedBtn_ = textButton(this, QStringLiteral("21_14"));
+    selectCancelBtn_ = textButton(this, QStringLiteral("list_edit_cancel"));
+    for (DrawnButton* b : {selectDeleteBtn_, selectMoveBtn_, deleteCompletedBtn_, selectCancelBtn_})
+        b->hide();
+    connect(selectCancelBtn_, &QAbstractButton::clicked, this, [this] { setEditMode(false); });
+
+    // The to-do footer: deletes the completed to-dos.
+    completeDeleteView_ = new QWidget(this);
+    completeDeleteView_->resize(430, 90);
+    auto* footerBtn = new DrawnButton(completeDeleteView_);
+    footerBtn->setGeometry(95, 30, 240, 30);
+    footerBtn->setText(LocalizedString(QStringLiteral("21_14")));
+    QFont ff = footerBtn->titleFont();
+    ff.setPixelSize(13);
+    footerBtn->setTitleFont(ff);
+    footerBtn->setAdjustsFontSizeToFitWidth(true);
+    footerBtn->setTitleColor(Qt::gray, DrawnButton::Normal);
+    footerBtn->setBackgroundImage(ImageCatalog::image(QStringLiteral("btn_long.png")), DrawnButton::Normal);
+    completeDeleteView_->hide();
+
+    progressBg_ = picture(this, QStringLiteral("popup_msg2.png"));
+    progressBg_->resize(60, 60);
+    progressBg_->hide();
+    progressInd_ = new ActivityIndicator(this, Qt::white);
+    progressInd_->resize(36, 36);
+    progressInd_->hide();
+
+    line15_ = new QWidget(this);
+    line15_->setObjectName(QStringLiteral("line15"));
+    line15_->setAutoFillBackground(true);
+    QPalette lp = line15_->palette();
+    lp.setColor(QPalette::Window, QColor(200, 200, 200));
+    line15_->setPalette(lp);
+
+    setQuickEntry(nullptr);
+    quickNoteView_.reset();
+}
+
+void ListView::registerNotifications()
+{
+    NotificationCenter& nc = NotificationCenter::defaultCenter();
+    nc.addObserver(this, QStringLiteral("NOTI_FOLDERCOUNTCHANGEALLNOTE"), [this](const Notification&) {
+        resetAllNoteCount();
+    });
+    nc.addObserver(this, QStringLiteral("NOTI_RESET_THEME"), [this](const Notification&) {
+        resetTheme();
+        reloadData();
+    });
+    nc.addObserver(this, QStringLiteral("NOTI_CHANGEDATE"), [this](const Notification&) { resetTodayInfo(); });
+}
+
+void ListView::runOnStore(std::function<void()> fn) { loader_->runOnWorker(std::move(fn)); }
+
+int ListView::viewMode() const { return folderData_ ? folderData_->listviewmode() : 1; }
+
+bool ListView::isLoading() const { return progressInd_->isVisible(); }
+
+QWidget* ListView::viewButton() const { return btnView_; }
+
+void ListView::setQuickEntry(std::unique_ptr<QuickEntry> bar)
+{
+    quickNoteView_ = std::move(bar);
+    if (quickNoteView_) {
+        quickNoteView_->widget()->setParent(this);
+        quickNoteView_->widget()->show();
+        if (folderData_)
+            quickNoteView_->changeFolder(folderData_);
+        rotateScreen(isVertical_);
+    }
+}
+
+void ListView::setRowPainter(std::shared_ptr<ListRowPainter> painter) { table_->setRowPainter(std::move(painter)); }
+
+// ---- Folder switch ---------------------------------------------------------------------
+
+void ListView::changeFolder(int idx)
+{
+    host_->setCurrentFolderIdx(idx);
+    showIndi(true);
+    resetFolderAndInitList(idx);
+    if (!quickNoteView_) {
+        setQuickEntry(std::make_unique<QuickEntryStandIn>(this));
+        quickNoteView_->widget()->resize(430, 44);
+    }
+    searchText_.clear();
+    selectedTag_.clear();
+    if (isEdit_)
+        setEditMode(false);
+    onReloadFolderInfo(false);
+    selectedCalendarDate_.reset();
+    changeViewMode();
+    onReloadList(true, false);
+    if (isTodayFolder() && todoMenuView_)
+        todoMenuView_->resetNoteCount(0);
+}
+
+void ListView::resetFolderAndInitList(int idx)
+{
+    folderIdx_ = idx;
+    hasFolder_ = true;
+    // Virtual folders live in the settings and are read here at once; a
+    // stored folder is read by the load and shown with its list.
+    if (idx < 1 && gDBAccess) {
+        folderData_ = gDBAccess->getFolderWithIdx(idx);
+        if (folderData_)
+            ListRules::applyTodayView(*folderData_);
+        allowsContentModifications_ = true;
+    } else if (folderData_ && folderData_->idx() != idx) {
+        folderData_.reset();
+    }
+    if (quickNoteView_ && folderData_)
+        quickNoteView_->changeFolder(folderData_);
+    const int type = folderData_ ? folderData_->type() : 0;
+    btnView_->setEnabled(!(type == -3 || type == -4 || idx == -2));
+}
+
+void ListView::changeViewMode()
+{
+    const int mode = viewMode();
+    table_->setSeparators(!(mode == 0 || mode == 5));
+    rotateScreen(isVertical_);
+}
+
+void ListView::onReloadList(bool needScroll, bool recountToday)
+{
+    if (ignoreRefreshReloadlist_ || isEdit_ || !hasFolder_)
+        return;
+    needScroll_ = needScroll;
+    loadListArray();
+    if (recountToday && isTodayFolder() && todoMenuView_)
+        todoMenuView_->resetNoteCount(0);
+}
+
+void ListView::loadListArray()
+{
+    ListJob job;
+    job.folderIdx = folderIdx_;
+    if (folderIdx_ < 1 && gDBAccess)
+        job.folder = gDBAccess->getFolderWithIdx(folderIdx_);
+    job.input.todayTab = isTodayFolder() ? TodoTabs::currentTab() : 0;
+    job.input.searchWord = searchText_;
+    job.input.selectedTag = selectedTag_;
+    job.calendarOpen = isCalendarOpen();
+    if (job.calendarOpen)
+        job.input.chosenDay = selectedCalendarDate_;
+    if (quickNoteView_)
+        job.input.quickKind = quickNoteView_->quickNoteType();
+    job.now = Clock::now();
+    loader_->request(std::move(job));
+}
+
+// ---- Completion -----------------------------------------------------------------------
+
+void ListView::completeRequestNoteList(const ListResult& r)
+{
+    if (r.folder) {
+        // Virtual folders are saved to the settings here, on the UI thread,
+        // with the view they had before the Today folder's fixed one.
+        if (r.plan.storeFolder && r.folder->idx() < 1 && r.job.folder) {
+            Data_Folder saved = *r.folder;
+            saved.setListorder(r.job.folder->listorder());
+            saved.setListviewmode(r.job.folder->listviewmode());
+            saved.updateFolderData();
+        }
+        const bool folderChanged = !folderData_ || folderData_->idx() != r.folder->idx() ||
+                                   folderData_->type() != r.folder->type() ||
+                                   folderData_->listviewmode() != r.folder->listviewmode();
+        folderData_ = r.folder;
+        allowsContentModifications_ = r.allowsContentModifications;
+        if (quickNoteView_) {
+            quickNoteView_->changeFolder(folderData_);
+            if (r.plan.newQuickKind)
+                quickNoteView_->changeQuickNoteType(*r.plan.newQuickKind);
+        }
+        if (folderChanged) {
+            resetFolderAndInitList(folderIdx_ > 0 ? r.folder->idx() : folderIdx_);
+            folderData_ = r.folder;
+            onReloadFolderInfo(false);
+            changeViewMode();
+        }
+    }
+    noteArray_ = r.items;
+    sections_ = r.sections;
+    mode_ = r.mode;
+    table_->setContent(&noteArray_, mode_ == SectionMode::None ? nullptr : &sections_, viewMode());
+    table_->setFooter(mode_ == SectionMode::Todo && !noteArray_.isEmpty() && sections_.completedCount != 0
+                          ? completeDeleteView_
+                          : nullptr);
+    table_->reloadData();
+    setResetNoteListBackground();
+    scrollToShow();
+    showIndi(false);
+    if (folderIdx_ == 0 || folderIdx_ == -1)
+        resetAllNoteCount();
+    ++completions_;
+    emit listShown();
+}
+
+void ListView::scrollToShow()
+{
+    if (needScroll_) {
+        if (isCalendarOpen()) {
+            if (!noteArray_.isEmpty())
+                table_->scrollToTop();
+        } else if ((mode_ == SectionMode::Todo || mode_ == SectionMode::Diary) && sections_.todayIndexPath) {
+            table_->scrollToRow(*sections_.todayIndexPath, true);
+        } else {
+            table_->scrollToTop();
+        }
+    }
+    if (latestAddedNoteID_ != -1) {
+        // The drawn rows flash the new item; the plain table shows it selected.
+        selectNoteWithIdx(latestAddedNoteID_);
+        latestAddedNoteID_ = -1;
+    }
+}
+
+void ListView::showIndi(bool show)
+{
+    if (show) {
+        progressBg_->move((width() - 60) / 2, (height() - 60) / 2);
+        progressInd_->move((width() - 36) / 2, (height() - 36) / 2);
+        progressBg_->raise();
+        progressInd_->raise();
+        progressBg_->show();
+        progressInd_->show();
+        progressInd_->startAnimating();
+    } else {
+        progressBg_->hide();
+        progressInd_->hide();
+        progressInd_->stopAnimating();
+    }
+}
+
+void ListView::reloadData()
+{
+    if (table_)
+        table_->reloadData();
+}
+
+void ListView::checkCurrentLoadedFolderIsValid(std::function<void(bool)> answer)
+{
+    const int idx = folderIdx_;
+    auto found = std::make_shared<bool>(true);
+    loader_->runOnWorker(
+        [idx, found] {
+            if (idx > 0)
+                *found = gDBAccess && gDBAccess->getFolderWithIdx(idx) != nullptr;
+        },
+        [found, answer = std::move(answer)] { answer(*found); });
+}

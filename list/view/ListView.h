@@ -1,0 +1,193 @@
+#pragma once
+// The note list panel at the right of the main screen: the folder's items in
+// the note table with their sections, the header of the folder's kind, the
+// bottom bar, the Today tabs and the quick-entry bar. The main screen creates
+// one, reaches it through the operations below and hears from it through
+// ListHost. Loads run off the UI thread (NoteListLoader); every change of the
+// shown list goes through one load and its completion.
+
+#include "list/model/NoteListLoader.h"
+#include "list/sections/ListSections.h"
+#include "list/view/TodoMenuView.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ActivityIndicator;
+class DrawnButton;
+class ListHost;
+class ListRowPainter;
+class NoteTable;
+class QLabel;
+class QuickEntry;
+class UIButtonWithLongTap;
+
+class ListView : public QWidget, public TodoMenuViewDelegate {
+    Q_OBJECT
+public:
+    // mainScroll: the main screen's paging view (kept, never owned).
+    ListView(const QRect& frame, QWidget* mainScroll, ListHost* host, QWidget* parent = nullptr);
+    ~ListView() override;
+
+    // ---- From the main screen ---------------------------------------------------
+    void changeFolder(int idx);
+    std::shared_ptr<Data_Folder> currentFolder() const { return folderData_; }
+    int folderIdx() const { return folderIdx_; }
+    void onReloadList(bool needScroll, bool recountToday);
+    void onReloadFolderInfo(bool reread);
+    void resetTheme();
+    void rotateScreen(bool portrait);
+    void closeKeyboard();
+    void onAddNote();
+    void selectNoteWithIdx(int idx);
+    int getNextNoteIdx(int idx) const;
+    int getPrevNoteIdx(int idx) const;
+    void resetSelectNote();
+    void reloadData();
+    // Answers (later, on the UI thread) whether the folder shown is still in the store.
+    void checkCurrentLoadedFolderIsValid(std::function<void(bool)> answer);
+    void resetTodayInfo();
+    void resetAllNoteCount();
+
+    // Keyboard notices, in panel coordinates.
+    void keyboardWillShow(int keyboardTop, int durationMs);
+    void keyboardWillHide();
+    void keyboardDidHide();
+
+    // ---- From the rows, dialogs and neighbours -----------------------------------
+    void responseClickNote(int idx);
+    void showNoteOption(int idx);
+    // The folder settings dialog's answer: 0 closed, 1 deleted, 2 saved (info: folder idx).
+    void folderSettingAnswer(int code, int info);
+    void todoMenuResponse(int code, int tab) override;
+
+    // Edit mode and drag suppress reloads; search and tag narrow the load.
+    void setEditMode(bool on);
+    bool isEdit() const { return isEdit_; }
+    void setIgnoreRefreshReloadList(bool on) { ignoreRefreshReloadlist_ = on; }
+    void setSearchText(const QString& text) { searchText_ = text; }
+    void setSelectedTag(const QString& tag) { selectedTag_ = tag; }
+    // The month calendar (its own screen) placed between header and table; null closes it.
+    void setMonthCalendar(QWidget* calendar);
+    bool isCalendarOpen() const { return calendarView_ != nullptr; }
+    void setSelectedCalendarDate(std::optional<double> day) { selectedCalendarDate_ = day; }
+    std::optional<double> selectedCalendarDate() const { return selectedCalendarDate_; }
+    void setLatestAddedNoteID(int idx) { latestAddedNoteID_ = idx; }
+    void setQuickEntry(std::unique_ptr<QuickEntry> bar);
+    void setRowPainter(std::shared_ptr<ListRowPainter> painter);
+
+    // ---- State (the table and tests read it) ---------------------------------------
+    const QList<Data_Note>& noteArray() const { return noteArray_; }
+    const ListSections& sections() const { return sections_; }
+    SectionMode sectionMode() const { return mode_; }
+    int completedCount() const { return sections_.completedCount; }
+    bool allowsContentModifications() const { return allowsContentModifications_; }
+    std::optional<IndexPath> selectedIndexPath() const { return selectedIndexPath_; }
+    int selectedIndexSub() const { return selectedIndexSub_; }
+    bool isVertical() const { return isVertical_; }
+    bool isLoading() const;
+    int completionCount() const { return completions_; }
+    NoteTable* table() const { return table_; }
+    TodoMenuView* todoMenu() const { return todoMenuView_; }
+    QuickEntry* quickEntry() const { return quickNoteView_.get(); }
+    NoteListLoader* loader() const { return loader_; }
+    QLabel* titleLabel() const { return labelTitle_; }
+    QLabel* allNoteCountLabel() const { return labelAllNoteCount_; }
+    QLabel* noCategoryCountLabel() const { return labelNoCategoryCount_; }
+    QWidget* viewButton() const;
+
+signals:
+    // A load completed and its list is shown.
+    void listShown();
+
+private:
+    void build();
+    void registerNotifications();
+    void resetFolderAndInitList(int idx);
+    void changeViewMode();
+    void loadListArray();
+    void completeRequestNoteList(const ListResult& r);
+    void setResetNoteListBackground();
+    void scrollToShow();
+    void showIndi(bool show);
+    void initTodayTop(int idx);
+    void changeFolderTheme();
+    void setAllNoteButton(bool allNotes);
+    void onAllNoteOn(bool allNotes);
+    void layoutHeader();
+    void reposQuicknote();
+    void runOnStore(std::function<void()> fn);
+    int viewMode() const;
+    bool isTodayFolder() const { return folderIdx_ == -2; }
+
+    ListHost* host_;
+    QPointer<QWidget> mainView_;
+    NoteListLoader* loader_ = nullptr;
+
+    // Header, body and bottom bar.
+    QLabel* shadow_ = nullptr;
+    QLabel* bgTop_ = nullptr;
+    QWidget* bgListMiddle_ = nullptr;
+    QLabel* bgListTop_ = nullptr;
+    QLabel* imgTrash_ = nullptr;
+    QLabel* imgTrashOpen_ = nullptr;
+    NoteTable* table_ = nullptr;
+    UIButtonWithLongTap* addBtn_ = nullptr;
+    DrawnButton* btnSetting_ = nullptr;
+    DrawnButton* btnCalendar_ = nullptr;
+    DrawnButton* btnView_ = nullptr;
+    DrawnButton* btnSort_ = nullptr;
+    DrawnButton* btnEdit_ = nullptr;
+    DrawnButton* selectDeleteBtn_ = nullptr;
+    DrawnButton* selectMoveBtn_ = nullptr;
+    DrawnButton* selectCancelBtn_ = nullptr;
+    DrawnButton* deleteCompletedBtn_ = nullptr;
+    QWidget* completeDeleteView_ = nullptr;
+    QLabel* progressBg_ = nullptr;
+    ActivityIndicator* progressInd_ = nullptr;
+    QWidget* line15_ = nullptr;
+    QLabel* labelTitle_ = nullptr;
+    QLabel* labelSubtitle_ = nullptr;
+    QLabel* labelTodayTitle_ = nullptr;
+    QLabel* labelTodayDate_ = nullptr;
+    DrawnButton* btnAllNote_ = nullptr;
+    DrawnButton* btnNoCategory_ = nullptr;
+    QLabel* labelAllNoteCount_ = nullptr;
+    QLabel* labelNoCategoryCount_ = nullptr;
+    DrawnButton* btnTop_ = nullptr;
+    QWidget* emptyTodayBlock_ = nullptr;
+    QWidget* noAccessBlock_ = nullptr;
+    QLabel* noAccessLabel_ = nullptr;
+    TodoMenuView* todoMenuView_ = nullptr;
+    std::unique_ptr<QuickEntry> quickNoteView_;
+    QPointer<QWidget> calendarView_;
+    QWidget* calendarLine_ = nullptr;
+
+    // The folder and its list.
+    int folderIdx_ = 0;
+    bool hasFolder_ = false;
+    std::shared_ptr<Data_Folder> folderData_;
+    QList<Data_Note> noteArray_;
+    ListSections sections_;
+    SectionMode mode_ = SectionMode::None;
+    bool allowsContentModifications_ = true;
+
+    bool needScroll_ = false;
+    bool isEdit_ = false;
+    bool ignoreRefreshReloadlist_ = false;
+    QString searchText_;
+    QString selectedTag_;
+    std::optional<double> selectedCalendarDate_;
+    int latestAddedNoteID_ = -1;
+    std::optional<IndexPath> selectedIndexPath_;
+    int selectedIndexSub_ = -1;
+    bool isVertical_ = true;
+    int keyboardCY_ = 0;
+    int aniDurationMs_ = 250;
+    bool needReposQuicknote_ = false;
+    int completions_ = 0;
+};

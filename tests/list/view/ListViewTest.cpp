@@ -1,0 +1,312 @@
+// The list panel on a real store: loads off the UI thread, superseded loads,
+// filter defaults, the Today tabs and their badges, taps and the add button,
+// and pictures of the main states.
+
+#include "ListFixture.h"
+
+#include "list/view/ListHost.h"
+#include "list/view/ListView.h"
+#include "list/view/NoteTable.h"
+#include "list/view/QuickEntry.h"
+#include "platform/core/Clock.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "store/DBAccess.h"
+#include "toolkit/controls/SegmentControl.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+
+using namespace ListTest;
+
+namespace {
+
+struct Response {
+    int code, info;
+    double info2, info3;
+};
+
+class FakeHost : public ListHost {
+public:
+    void listResponse(int code, int info, double info2, double info3) override
+    {
+        responses.push_back({code, info, info2, info3});
+    }
+    void setCurrentFolderIdx(int idx) override { currentFolder = idx; }
+    void setNoteDataChanged(bool changed) override { noteDataChanged = changed; }
+    int noFolderNoteCount() const override { return 42; }
+    void showKindMenu() override { ++kindMenus; }
+    void addReminder(std::optional<double> day) override { reminderDays.push_back(day); }
+
+    std::vector<Response> responses;
+    int currentFolder = -99;
+    bool noteDataChanged = true;
+    int kindMenus = 0;
+    std::vector<std::optional<double>> reminderDays;
+};
+
+class ListViewTest : public ListFixture {
+protected:
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        gSettings.OPT_CALFILTER = kCalFilterDefault;
+        gSettings.OPT_TODAYCALFILTER = kTodayCalFilterDefault;
+        gSettings.OPT_TODAYDEFAULTFOLDERTYPE = 1;
+        frame = std::make_unique<QWidget>();
+        frame->resize(446, 1004);
+        frame->setAutoFillBackground(true);
+        QPalette pal = frame->palette();
+        pal.setColor(QPalette::Window, QColor(196, 186, 170));
+        frame->setPalette(pal);
+        view = new ListView(QRect(0, 0, 446, 1004), nullptr, &host, frame.get());
+        frame->show();
+    }
+    void TearDown() override
+    {
+        frame.reset();
+        ListFixture::TearDown();
+    }
+
+    // Waits until `count` loads were shown, then lets queued work settle.
+    bool waitShown(int count, int settleMs = 150)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (view->completionCount() < count && t.elapsed() < 10000)
+            QTest::qWait(5);
+        QTest::qWait(settleMs);
+        return view->completionCount() >= count;
+    }
+
+    void bulkNotes(int count, int folders)
+    {
+        ASSERT_TRUE(db().beginTransaction());
+        for (int i = 0; i < count; ++i) {
+            const int kind = (i % 3 == 0) ? 1 : 0;
+            addNote(row(QStringLiteral("bulk %1").arg(i), kind, 1 + i % folders, seoul(2026, 5, 1) + i,
+                        seoul(2026, 5, 1) + i, kind == 1 ? std::optional<double>(seoul(2026, 6, 20)) : std::nullopt,
+                        kind == 1 ? 0 : 1));
+        }
+        ASSERT_TRUE(db().endTransaction());
+    }
+
+    void savePng(const QString& name)
+    {
+        QCoreApplication::processEvents();
+        const QString dir = qEnvironmentVariable("VQ_TEST_OUTPUT", QDir::tempPath()) + QStringLiteral("/list");
+        QDir().mkpath(dir);
+        ASSERT_TRUE(frame->grab().save(dir + QLatin1Char('/') + name));
+    }
+
+    QStringList shownTitles() const
+    {
+        QStringList out;
+        for (const Data_Note& n : view->noteArray())
+            out << n.title();
+        return out;
+    }
+
+    FakeHost host;
+    std::unique_ptr<QWidget> frame;
+    ListView* view = nullptr;
+};
+
+TEST_F(ListViewTest, FiveQuickSwitchesShowOnlyTheLastList)
+{
+    for (int f = 1; f <= 5; ++f)
+        addFolder(f, QStringLiteral("Folder %1").arg(f), false, 0, 0, 1);
+    bulkNotes(10000, 5);
+    EXPECT_FALSE(host.noteDataChanged);   // cleared at creation
+
+    QElapsedTimer t;
+    t.start();
+    for (int f = 1; f <= 5; ++f)
+        view->changeFolder(f);
+    // The switches return at once: nothing on the UI thread waited for the store.
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_EQ(view->completionCount(), 0);
+    EXPECT_TRUE(view->isLoading());
+
+    ASSERT_TRUE(waitShown(1, 400));
+    EXPECT_EQ(view->completionCount(), 1);   // no stale completion repainted it
+    EXPECT_EQ(host.currentFolder, 5);
+    EXPECT_EQ(view->folderIdx(), 5);
+    ASSERT_EQ(view->noteArray().size(), 2000);
+    for (const Data_Note& n : view->noteArray())
+        ASSERT_EQ(n.folderidx(), 5);
+    EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("Folder 5"));
+    EXPECT_FALSE(view->isLoading());
+    const int reloads = view->table()->reloadCount();
+    QTest::qWait(200);
+    EXPECT_EQ(view->table()->reloadCount(), reloads);
+}
+
+TEST_F(ListViewTest, FilterDefaultsAreStoredAndTheQuickKindCorrected)
+{
+    addFolder(3, QStringLiteral("Todos"), false, 0, 0, 2, 0, 0);
+    addFolder(4, QStringLiteral("Only diary"), false, 0, 0, 1, 0, 0x100);
+    gSettings.OPT_CALFILTER = 0;
+    view->changeFolder(0);
+    ASSERT_TRUE(waitShown(1));
+    EXPECT_EQ(gSettings.OPT_CALFILTER, 0x101111);
+
+    view->changeFolder(3);
+    ASSERT_TRUE(waitShown(2));
+    EXPECT_EQ(db().getFolderWithIdx(3)->filter(), 0x1111);
+
+    view->quickEntry()->changeQuickNoteType(1);
+    view->changeFolder(4);
+    ASSERT_TRUE(waitShown(3));
+    EXPECT_EQ(view->quickEntry()->quickNoteType(), 4);
+    EXPECT_EQ(db().getFolderWithIdx(4)->type(), 4);
+}
+
+TEST_F(ListViewTest, TodayTabsReloadOnChangeOnlyAndShowBadges)
+{
+    addFolder(1, QStringLiteral("Home"));
+    addNote(row(QStringLiteral("pay rent"), 1, 1, {}, seoul(2026, 6, 1), seoul(2026, 6, 9, 18), 0));
+    addNote(row(QStringLiteral("call mum"), 1, 1, {}, seoul(2026, 6, 1), seoul(2026, 6, 10, 9), 0));
+    addNote(row(QStringLiteral("dentist"), 1, 1, {}, seoul(2026, 6, 1), seoul(2026, 6, 10, 15), 0));
+    gSettings.OPT_TODAYMODE = 2;   // the tab of the last visit
+    view->changeFolder(-2);
+    ASSERT_TRUE(waitShown(1));
+    ASSERT_NE(view->todoMenu(), nullptr);
+    EXPECT_EQ(view->todoMenu()->currentTabIdx(), 2);
+    EXPECT_EQ(shownTitles(), (QStringList{"call mum", "dentist"}));
+    EXPECT_EQ(view->currentFolder()->listviewmode(), 2);
+    EXPECT_EQ(view->currentFolder()->listorder(), 3);
+
+    QElapsedTimer t;
+    t.start();
+    while ((view->todoMenu()->countToday() != 1 || view->todoMenu()->countTomorrow() != 2) && t.elapsed() < 5000)
+        QTest::qWait(5);
+    EXPECT_EQ(view->todoMenu()->countToday(), 1);
+    EXPECT_EQ(view->todoMenu()->countTomorrow(), 2);
+    EXPECT_EQ(view->todoMenu()->segment()->titles().size(), 5);
+
+    view->todoMenu()->setSelectTab(2);   // already current: nothing
+    QTest::qWait(100);
+    EXPECT_EQ(view->completionCount(), 1);
+
+    view->todoMenu()->setSelectTab(1);
+    ASSERT_TRUE(waitShown(2));
+    EXPECT_EQ(gSettings.OPT_TODAYMODE, 1);
+    EXPECT_EQ(shownTitles(), (QStringList{"pay rent"}));
+    EXPECT_EQ(static_cast<QuickEntryStandIn*>(view->quickEntry())->todayMenuMode(), 1);
+
+    // Edit mode covers the tabs and refuses reloads.
+    view->setEditMode(true);
+    EXPECT_TRUE(view->todoMenu()->isCovered());
+    view->onReloadList(true, false);
+    QTest::qWait(100);
+    EXPECT_EQ(view->completionCount(), 2);
+    view->setEditMode(false);
+    EXPECT_FALSE(view->todoMenu()->isCovered());
+
+    // Another folder removes the bar.
+    view->changeFolder(1);
+    ASSERT_TRUE(waitShown(3));
+    EXPECT_EQ(view->todoMenu(), nullptr);
+    gSettings.OPT_TODAYMODE = 0;
+}
+
+TEST_F(ListViewTest, TapsNeighboursAndTheAddButton)
+{
+    addFolder(2, QStringLiteral("Plans"), false, 3, 0, 2, 1);
+    const int a = addNote(row(QStringLiteral("a"), 1, 2, {}, seoul(2026, 6, 1), seoul(2026, 6, 8, 9), 0));
+    const int b = addNote(row(QStringLiteral("b"), 1, 2, {}, seoul(2026, 6, 1), seoul(2026, 6, 9, 9), 0));
+    const int c = addNote(row(QStringLiteral("c"), 1, 2, {}, seoul(2026, 6, 1), {}, 1));
+    view->changeFolder(2);
+    ASSERT_TRUE(waitShown(1));
+    ASSERT_EQ(view->sections().sectionCount(), 3);   // overdue, today, no date
+    EXPECT_EQ(view->sections().todayIndexPath, (IndexPath{0, 0}));
+    EXPECT_EQ(view->getNextNoteIdx(a), b);
+    EXPECT_EQ(view->getNextNoteIdx(c), -1);
+    EXPECT_EQ(view->getPrevNoteIdx(b), a);
+
+    view->selectNoteWithIdx(b);
+    EXPECT_EQ(view->selectedIndexPath(), (IndexPath{1, 0}));
+    view->selectNoteWithIdx(-1);
+    EXPECT_FALSE(view->selectedIndexPath());
+
+    view->responseClickNote(c);
+    ASSERT_FALSE(host.responses.empty());
+    EXPECT_EQ(host.responses.back().code, 0);
+    EXPECT_EQ(host.responses.back().info, c);
+
+    view->onAddNote();
+    EXPECT_EQ(host.responses.back().code, 4);
+    EXPECT_EQ(host.responses.back().info, 2);
+    EXPECT_EQ(host.responses.back().info3, 1.0);
+
+    view->folderSettingAnswer(1, 0);
+    EXPECT_TRUE(host.noteDataChanged);
+    EXPECT_EQ(host.responses.back().code, 7);
+
+    bool valid = false;
+    bool answered = false;
+    view->checkCurrentLoadedFolderIsValid([&](bool ok) {
+        valid = ok;
+        answered = true;
+    });
+    QTRY_VERIFY(answered);
+    EXPECT_TRUE(valid);
+}
+
+TEST_F(ListViewTest, Pictures)
+{
+    addFolder(1, QStringLiteral("Work"), false, 0, 0, 1);
+    addFolder(2, QStringLiteral("Diary"), false, 2, 0, 3, 4);
+    addFolder(3, QStringLiteral("To-dos"), false, 3, 0, 2, 1);
+    const double t = seoul(2026, 6, 1);
+    addNote(row(QStringLiteral("Quarterly report"), 0, 1, t, t, {}));
+    addNote(row(QStringLiteral("Team offsite ideas"), 0, 1, t + 60, t + 60, {}));
+    addNote(row(QStringLiteral("Loose thought"), 0, 0, t + 120, t + 120, {}));
+    addNote(row(QStringLiteral("Rainy Sunday"), 4, 2, t, seoul(2026, 6, 7, 20), {}));
+    addNote(row(QStringLiteral("Picnic at the river"), 4, 2, t, seoul(2026, 6, 7, 9), {}));
+    addNote(row(QStringLiteral("First day at the new job"), 4, 2, t, seoul(2026, 5, 18, 21), {}));
+    addNote(row(QStringLiteral("Renew passport"), 1, 3, t, t, seoul(2026, 6, 5, 9), 0));
+    addNote(row(QStringLiteral("Buy milk"), 1, 3, t, t, seoul(2026, 6, 9, 18), 0));
+    addNote(row(QStringLiteral("Book flights"), 1, 3, t, t, seoul(2026, 6, 10, 12), 0));
+    addNote(row(QStringLiteral("Paint the fence"), 1, 3, t, t, seoul(2026, 6, 25, 12), 0));
+    addNote(row(QStringLiteral("Learn the cello"), 1, 3, t, t, {}, 1));
+    addNote(row(QStringLiteral("Send the invoice"), 1, 3, t, t, seoul(2026, 6, 8, 12), 0, 1));
+    gSettings.allNoteCount = 12;
+
+    gSettings.OPT_LISTVIEWMODE = 1;
+    view->changeFolder(0);
+    ASSERT_TRUE(waitShown(1));
+    EXPECT_EQ(view->sectionMode(), SectionMode::Folder);
+    EXPECT_EQ(view->allNoteCountLabel()->text(), QStringLiteral("12"));
+    EXPECT_EQ(view->noCategoryCountLabel()->text(), QStringLiteral("42"));
+    savePng(QStringLiteral("all_notes_by_folder.png"));
+
+    view->changeFolder(3);
+    ASSERT_TRUE(waitShown(2));
+    EXPECT_EQ(view->completedCount(), 1);
+    EXPECT_EQ(view->table()->footer() != nullptr, true);
+    savePng(QStringLiteral("todo_folder.png"));
+
+    view->changeFolder(2);
+    ASSERT_TRUE(waitShown(3));
+    EXPECT_EQ(view->sections().sectionCount(), 2);
+    savePng(QStringLiteral("diary_folder.png"));
+
+    gSettings.OPT_TODAYMODE = 0;
+    view->changeFolder(-2);
+    ASSERT_TRUE(waitShown(4, 300));
+    savePng(QStringLiteral("today_all_tab.png"));
+
+    ASSERT_TRUE(db().exec(QStringLiteral("DELETE FROM note WHERE notetype=1")));
+    view->todoMenu()->setSelectTab(1);
+    ASSERT_TRUE(waitShown(5, 300));
+    EXPECT_TRUE(view->noteArray().isEmpty());
+    EXPECT_NE(view->table()->overlay(), nullptr);
+    savePng(QStringLiteral("today_empty.png"));
+    gSettings.OPT_TODAYMODE = 0;
+}
+
+} // namespace
