@@ -83,7 +83,8 @@ AlarmSetting::AlarmSetting(Data_Note& note, AlarmSettingDelegate* delegate, QWid
 
     alarmDatePicker2Left_ = new WheelPicker(this);
     alarmDatePicker2Left_->setGeometry(-30, t + 54, 170, 216);
-    alarmDatePicker2Left_->setColumns({{70, AlarmSettingLogic::daysBeforeRows(), Qt::AlignHCenter}});
+    // Wider than the other wheels' first column: its rows are words, not numbers.
+    alarmDatePicker2Left_->setColumns({{120, AlarmSettingLogic::daysBeforeRows(), Qt::AlignHCenter}});
     alarmDatePicker2_ = new DatePicker(DatePicker::Mode::Time, this);
     alarmDatePicker2_->setGeometry(110, t + 54, 210, 216);
     alarmDatePicker2_->setMinuteInterval(5);

@@ -201,7 +201,7 @@ QAbstractButton* NavController::rightButton() const
 
 QString NavController::barTitle() const
 {
-    return title_->text();
+    return top() ? top()->title() : QString();
 }
 
 QRect NavController::screenRect() const
@@ -258,7 +258,20 @@ void NavController::resizeEvent(QResizeEvent*)
     left_->setGeometry(0, 0, lw, kBarHeight);
     right_->setGeometry(w - rw, 0, rw, kBarHeight);
     const int side = qMax(lw, rw);
-    title_->setGeometry(side, 0, qMax(0, w - 2 * side), kBarHeight);
+    const int titleW = qMax(0, w - 2 * side);
+    title_->setGeometry(side, 0, titleW, kBarHeight);
+    // A long title shrinks (down to 12 points), then is cut short with an ellipsis.
+    QFont f = title_->font();
+    const QString full = top() ? top()->title() : QString();
+    int size = 17;
+    for (; size > 12; --size) {
+        f.setPixelSize(size);
+        if (QFontMetrics(f).horizontalAdvance(full) <= titleW - 4)
+            break;
+    }
+    f.setPixelSize(size);
+    title_->setFont(f);
+    title_->setText(QFontMetrics(f).elidedText(full, Qt::ElideRight, qMax(0, titleW - 4)));
     stage_->setGeometry(screenRect());
     for (NavScreen* s : std::as_const(stack_))
         s->resize(stage_->size());

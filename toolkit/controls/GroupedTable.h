@@ -24,6 +24,7 @@
 #include <QFont>
 #include <QImage>
 #include <QList>
+#include <QMetaType>
 #include <QVariant>
 
 #include <optional>
@@ -38,6 +39,7 @@ struct TableIndex {
     }
     friend bool operator!=(const TableIndex& a, const TableIndex& b) { return !(a == b); }
 };
+Q_DECLARE_METATYPE(TableIndex)
 
 struct TableRow {
     enum class Accessory { None, Disclosure, Check, Switch, Button };

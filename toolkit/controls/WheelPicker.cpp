@@ -133,7 +133,14 @@ QRect WheelPicker::columnRect(int column) const
 
 QRect WheelPicker::bandRect() const
 {
-    return QRect(0, height() / 2 - rowHeight_ / 2, width(), rowHeight_);
+    // Across the columns and a margin, so that wheels side by side do not overlap bands.
+    int left = 0;
+    int right = width();
+    if (!columns_.isEmpty()) {
+        left = qMax(0, columnRect(0).left() - 8);
+        right = qMin(width(), columnRect(int(columns_.size()) - 1).right() + 9);
+    }
+    return QRect(left, height() / 2 - rowHeight_ / 2, right - left, rowHeight_);
 }
 
 int WheelPicker::columnAt(const QPoint& point) const
@@ -168,8 +175,8 @@ void WheelPicker::paintEvent(QPaintEvent*)
     if (indicator_) {
         p.fillRect(band, QColor(0, 0, 0, 8));
         p.setPen(QColor(0, 0, 0, 45));
-        p.drawLine(0, band.top(), width(), band.top());
-        p.drawLine(0, band.bottom() + 1, width(), band.bottom() + 1);
+        p.drawLine(band.left(), band.top(), band.right(), band.top());
+        p.drawLine(band.left(), band.bottom() + 1, band.right(), band.bottom() + 1);
     }
     for (int ci = 0; ci < columns_.size(); ++ci) {
         const Col& c = columns_[ci];
@@ -177,25 +184,32 @@ void WheelPicker::paintEvent(QPaintEvent*)
         if (c.selected < 0)
             continue;
         const int offset = ci == dragColumn_ ? dragOffset_ : 0;
-        const int reach = height() / rowHeight_ / 2 + 2;
+        // Rows sit on a drum: a row's distance from the band is an arc, drawn
+        // at the arc's height and squeezed as the drum turns away.
+        const double radius = qMax(1.0, height() / 2.0);
+        const int reach = int(radius * 1.6 / rowHeight_) + 2;
         const int shift = offset / rowHeight_;
         for (int r = c.selected - shift - reach; r <= c.selected - shift + reach; ++r) {
             if (r < 0 || r >= c.spec.rows.size())
                 continue;
-            const int y = centre + (r - c.selected) * rowHeight_ + offset;
-            const double dist = std::abs(y - centre) / double(qMax(1, height() / 2));
-            if (dist > 1.1)
+            const double angle = ((r - c.selected) * rowHeight_ + offset) / radius;
+            if (std::abs(angle) > 1.45)
                 continue;
+            const double y = centre + radius * std::sin(angle);
+            const double squeeze = std::cos(angle);
             const QString& text = c.spec.rows[r];
-            const QRect tr(cr.left() + 4, y - rowHeight_ / 2, cr.width() - 8, rowHeight_);
-            p.setFont(fittedFont(text, tr.width()));
+            const QRectF tr(cr.left() + 4, -rowHeight_ / 2.0, cr.width() - 8, rowHeight_);
+            p.save();
+            p.translate(0, y);
+            p.scale(1.0, squeeze);
+            p.setFont(fittedFont(text, int(tr.width())));
             const int flags = int((c.spec.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
-            // Rows fade and the wheel's curve flattens them towards the edges.
-            const int alpha = int(255 * qBound(0.15, 1.0 - dist * 0.75, 1.0));
+            const int alpha = int(255 * qBound(0.0, squeeze * squeeze, 1.0));
             p.setPen(QColor(255, 255, 255, alpha));
             p.drawText(tr.translated(0, 1), flags, text);
             p.setPen(QColor(30, 30, 30, alpha));
             p.drawText(tr, flags, text);
+            p.restore();
         }
     }
 }
@@ -240,8 +254,10 @@ void WheelPicker::mouseReleaseEvent(QMouseEvent* event)
     if (moved) {
         userSelect(column, selected - int(std::lround(double(offset) / rowHeight_)));
     } else {
-        const int dy = event->position().toPoint().y() - height() / 2;
-        userSelect(column, selected + int(std::lround(double(dy) / rowHeight_)));
+        // The tapped row: back from the drum's height to the arc along it.
+        const double radius = qMax(1.0, height() / 2.0);
+        const double dy = qBound(-1.0, (event->position().y() - height() / 2.0) / radius, 1.0);
+        userSelect(column, selected + int(std::lround(std::asin(dy) * radius / rowHeight_)));
     }
     update();
 }

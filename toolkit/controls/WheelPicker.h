@@ -60,7 +60,7 @@ public:
 
     // The column's area (columns are centred as a block in the widget).
     QRect columnRect(int column) const;
-    // The band of the selected rows.
+    // The band of the selected rows (across the columns, 8 points either side).
     QRect bandRect() const;
     int columnAt(const QPoint& point) const;
     int focusedColumn() const { return focus_; }

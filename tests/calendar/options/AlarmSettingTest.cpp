@@ -251,7 +251,7 @@ struct Shown {
     explicit Shown(NavScreen* root)
     {
         window.resize(1024, 768);
-        window.setStyleSheet("background: rgb(120,120,130);");
+        paintBackdrop(&window);
         window.show();
         nav = new NavController(root);
         popover = presentInPopover(nav, &window, QRect(600, 80, 40, 40), Popover::Arrow::Up);

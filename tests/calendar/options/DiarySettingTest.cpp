@@ -124,7 +124,7 @@ TEST(DiarySettingScreen, StripsArrowsDateAndTheRemoveSheet)
     ScriptedAlerts alerts;
     QWidget window;
     window.resize(1024, 768);
-    window.setStyleSheet("background: rgb(120,120,130);");
+    paintBackdrop(&window);
     window.show();
     Data_Note note = diary(3, 1);
     FakeOwner owner;

@@ -6,6 +6,7 @@
 #include "shell/settingsblock/SettingsBlock.h"
 #include "toolkit/Function.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QTimeZone>
 #include <QWidget>
@@ -45,7 +46,16 @@ double seoul(int y, int mo, int d, int h, int mi)
 
 void saveShot(QWidget* widget, const QString& name, const QRect& region)
 {
+    QCoreApplication::processEvents();   // scroll bars show or hide on the next turn
     const QString path = testOutputDir(QStringLiteral("options")) + QLatin1Char('/') + name + QStringLiteral(".png");
     const QPixmap shot = region.isNull() ? widget->grab() : widget->grab(region);
     ASSERT_TRUE(shot.save(path)) << path.toStdString();
+}
+
+void paintBackdrop(QWidget* window)
+{
+    QPalette pal = window->palette();
+    pal.setColor(QPalette::Window, QColor(120, 120, 130));
+    window->setPalette(pal);
+    window->setAutoFillBackground(true);
 }

@@ -35,3 +35,6 @@ double seoul(int y, int mo, int d, int h, int mi);
 
 // Writes the widget (or a region of it) to $VQ_TEST_OUTPUT/options/<name>.png.
 void saveShot(QWidget* widget, const QString& name, const QRect& region = QRect());
+
+// A grey window background (palette, not a style sheet: those reach every child).
+void paintBackdrop(QWidget* window);

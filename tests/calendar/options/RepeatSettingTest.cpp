@@ -136,7 +136,7 @@ TEST(RepeatSettingScreen, ControlsAtTheirFramesAndWeekdaysMondayFirst)
 {
     QWidget window;
     window.resize(1024, 768);
-    window.setStyleSheet("background: rgb(120,120,130);");
+    paintBackdrop(&window);
     window.show();
     Data_Note note = todo(2, 0, 0, {0, 2, 4});
     FakeOwner owner;

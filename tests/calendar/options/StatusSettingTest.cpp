@@ -124,7 +124,7 @@ TEST(StatusSettingScreen, CheckMarkFollowsTheTapAndTheRowIsDeselected)
 {
     QWidget window;
     window.resize(1024, 768);
-    window.setStyleSheet("background: rgb(120,120,130);");
+    paintBackdrop(&window);
     window.show();
     Data_Note note = busyTodo();
     note.setStatus(42);   // unknown: the none row
