@@ -92,13 +92,13 @@ DiarySetting::DiarySetting(Data_Note& note, DiarySettingDelegate* delegate, QWid
 
 void DiarySetting::OnDelete()
 {
-    AlertSpec spec;
-    spec.style = AlertSpec::Style::ActionSheet;
-    spec.buttons = {LocalizedString(QStringLiteral("21_25")), LocalizedString(QStringLiteral("31_06"))};
-    spec.destructiveIndex = 0;
-    spec.cancelIndex = 1;
-    spec.anchor = QRect(removeBtn_->mapTo(window(), QPoint(0, 0)), removeBtn_->size());
-    showAlert(this, spec, [this](int index, const QStringList&) {
+    AlertSpec sheet;
+    sheet.style = AlertSpec::Style::ActionSheet;
+    sheet.buttons = {LocalizedString(QStringLiteral("21_25")), LocalizedString(QStringLiteral("31_06"))};
+    sheet.destructiveIndex = 0;
+    sheet.cancelIndex = 1;
+    sheet.anchor = QRect(removeBtn_->mapTo(window(), QPoint(0, 0)), removeBtn_->size());
+    showAlert(this, sheet, [this](int index, const QStringList&) {
         if (index == 0)
             logic_.confirmRemove();
     });

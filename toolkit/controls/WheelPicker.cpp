@@ -31,7 +31,7 @@ void WheelPicker::setColumns(const QList<WheelColumn>& columns)
 
 QStringList WheelPicker::rows(int column) const
 {
-    return column >= 0 && column < columns_.size() ? columns_[column].spec.rows : QStringList();
+    return column >= 0 && column < columns_.size() ? columns_[column].def.rows : QStringList();
 }
 
 int WheelPicker::rowCount(int column) const
@@ -44,7 +44,7 @@ void WheelPicker::setRows(int column, const QStringList& rows)
     if (column < 0 || column >= columns_.size())
         return;
     Col& c = columns_[column];
-    c.spec.rows = rows;
+    c.def.rows = rows;
     c.selected = rows.isEmpty() ? -1 : qBound(0, c.selected, int(rows.size()) - 1);
     update();
 }
@@ -71,14 +71,14 @@ void WheelPicker::selectRow(int column, int row)
     if (column < 0 || column >= columns_.size())
         return;
     Col& c = columns_[column];
-    c.selected = c.spec.rows.isEmpty() ? -1 : qBound(0, row, int(c.spec.rows.size()) - 1);
+    c.selected = c.def.rows.isEmpty() ? -1 : qBound(0, row, int(c.def.rows.size()) - 1);
     rebuildDependents(column);
     update();
 }
 
 void WheelPicker::userSelect(int column, int row)
 {
-    if (column < 0 || column >= columns_.size() || columns_[column].spec.rows.isEmpty())
+    if (column < 0 || column >= columns_.size() || columns_[column].def.rows.isEmpty())
         return;
     const int before = columns_[column].selected;
     selectRow(column, row);
@@ -123,12 +123,12 @@ QRect WheelPicker::columnRect(int column) const
         return {};
     int total = 0;
     for (const Col& c : columns_)
-        total += c.spec.width;
+        total += c.def.width;
     total += spacing_ * qMax(0, int(columns_.size()) - 1);
     int x = (width() - total) / 2;
     for (int i = 0; i < column; ++i)
-        x += columns_[i].spec.width + spacing_;
-    return QRect(x, 0, columns_[column].spec.width, height());
+        x += columns_[i].def.width + spacing_;
+    return QRect(x, 0, columns_[column].def.width, height());
 }
 
 QRect WheelPicker::bandRect() const
@@ -190,20 +190,20 @@ void WheelPicker::paintEvent(QPaintEvent*)
         const int reach = int(radius * 1.6 / rowHeight_) + 2;
         const int shift = offset / rowHeight_;
         for (int r = c.selected - shift - reach; r <= c.selected - shift + reach; ++r) {
-            if (r < 0 || r >= c.spec.rows.size())
+            if (r < 0 || r >= c.def.rows.size())
                 continue;
             const double angle = ((r - c.selected) * rowHeight_ + offset) / radius;
             if (std::abs(angle) > 1.45)
                 continue;
             const double y = centre + radius * std::sin(angle);
             const double squeeze = std::cos(angle);
-            const QString& text = c.spec.rows[r];
+            const QString& text = c.def.rows[r];
             const QRectF tr(cr.left() + 4, -rowHeight_ / 2.0, cr.width() - 8, rowHeight_);
             p.save();
             p.translate(0, y);
             p.scale(1.0, squeeze);
             p.setFont(fittedFont(text, int(tr.width())));
-            const int flags = int((c.spec.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+            const int flags = int((c.def.alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
             const int alpha = int(255 * qBound(0.0, squeeze * squeeze, 1.0));
             p.setPen(QColor(255, 255, 255, alpha));
             p.drawText(tr.translated(0, 1), flags, text);
@@ -236,7 +236,7 @@ void WheelPicker::mouseMoveEvent(QMouseEvent* event)
     // No dragging past the first or last row by more than half a row.
     const Col& c = columns_[dragColumn_];
     const int maxDown = c.selected * rowHeight_ + rowHeight_ / 2;
-    const int maxUp = (int(c.spec.rows.size()) - 1 - c.selected) * rowHeight_ + rowHeight_ / 2;
+    const int maxUp = (int(c.def.rows.size()) - 1 - c.selected) * rowHeight_ + rowHeight_ / 2;
     dragOffset_ = qBound(-maxUp, dragOffset_, maxDown);
     update();
 }

@@ -36,7 +36,7 @@ public:
     // Replaces every column; each selects row 0 (or -1 when it has no rows).
     void setColumns(const QList<WheelColumn>& columns);
     int columnCount() const { return int(columns_.size()); }
-    const WheelColumn& column(int column) const { return columns_[column].spec; }
+    const WheelColumn& column(int column) const { return columns_[column].def; }
 
     // Replaces one column's rows, keeping its selection (clamped to the new rows).
     void setRows(int column, const QStringList& rows);
@@ -80,7 +80,7 @@ protected:
 
 private:
     struct Col {
-        WheelColumn spec;
+        WheelColumn def;
         int selected = -1;
         RowsOf dependent;
     };
