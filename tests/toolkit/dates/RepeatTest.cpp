@@ -281,10 +281,10 @@ TEST_F(Repeat, AlarmDescriptions)
     n.alarmvalunit = 1;
     EXPECT_EQ(dates_->getAlarmInfo(n), "At due time");
     n.alarmvalunit = 9;
-    EXPECT_EQ(dates_->getAlarmInfo(n), "Custom");
+    EXPECT_EQ(dates_->getAlarmInfo(n), LocalizedString("22_23"));   // the none text
     n.alarmvalunit = -3;
     n.alarmvalcount = -1;
-    EXPECT_EQ(dates_->getAlarmInfo(n), "Custom");
+    EXPECT_EQ(dates_->getAlarmInfo(n), LocalizedString("22_23"));   // the none text
     EXPECT_EQ(n.alarmvalunit, 0);
     EXPECT_EQ(n.alarmvalcount, 0);
 

@@ -1,0 +1,135 @@
+#include "platform/popover/NavController.h"
+
+#include "TempHome.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A picker screen: keeps its choice for the screen below to read.
+class Picker : public NavScreen {
+public:
+    int idx = -1;
+};
+
+NavScreen* screen(const QString& title, const QSize& size = QSize(320, 300))
+{
+    auto* s = new NavScreen;
+    s->setTitle(title);
+    s->setContentSize(size);
+    return s;
+}
+
+bool settle(NavController& nav)
+{
+    for (int i = 0; i < 200 && nav.isAnimating(); ++i)
+        QTest::qWait(10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return !nav.isAnimating();
+}
+
+} // namespace
+
+TEST(NavController, PopRunsTheShownAgainHookWhileThePickerStillExists)
+{
+    for (bool animated : {false, true}) {
+        SCOPED_TRACE(animated);
+        NavScreen* root = screen("Options");
+        NavController nav(root);
+        nav.resize(nav.preferredSize());
+        nav.show();
+        auto* picker = new Picker;
+        picker->setTitle("Pick");
+        picker->setContentSize(QSize(320, 200));
+        int read = -2;
+        int shown = 0;
+        QObject::connect(root, &NavScreen::shownAgain, root, [&] {
+            ++shown;
+            read = picker->idx;   // still alive during the signal
+        });
+        QList<QSize> sizes;
+        QObject::connect(&nav, &NavController::preferredSizeChanged, &nav, [&](QSize s) { sizes << s; });
+        nav.push(picker, animated);
+        EXPECT_EQ(nav.depth(), 2);
+        EXPECT_EQ(nav.top(), picker);
+        EXPECT_EQ(picker->navController(), &nav);
+        EXPECT_EQ(nav.barTitle(), "Pick");
+        EXPECT_EQ(nav.isAnimating(), animated);
+        ASSERT_TRUE(settle(nav));
+        picker->idx = 3;
+        QPointer<Picker> guard(picker);
+        EXPECT_TRUE(nav.pop(animated));
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(read, 3);
+        EXPECT_EQ(nav.depth(), 1);
+        EXPECT_EQ(nav.barTitle(), "Options");
+        ASSERT_TRUE(settle(nav));
+        EXPECT_TRUE(guard.isNull());
+        EXPECT_FALSE(nav.pop(animated));   // the root stays
+        EXPECT_EQ(sizes, (QList<QSize>{QSize(320, 244), QSize(320, 344)}));
+    }
+}
+
+TEST(NavController, BarItemsRunTheirActionsAndAScreenAboveTheRootGetsABackItem)
+{
+    NavScreen* root = screen("Root");
+    int cancelled = 0, done = 0;
+    root->setLeftItem(BarItem::cancel([&] { ++cancelled; }));
+    root->setRightItem(BarItem::done([&] { ++done; }));
+    NavController nav(root);
+    nav.resize(320, 344);
+    nav.show();
+    ASSERT_NE(nav.leftButton(), nullptr);
+    EXPECT_EQ(nav.leftButton()->text(), "Cancel");
+    nav.leftButton()->click();
+    nav.rightButton()->click();
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(done, 1);
+
+    nav.push(screen("Second"), false);
+    EXPECT_EQ(nav.rightButton(), nullptr);
+    ASSERT_NE(nav.leftButton(), nullptr);
+    EXPECT_TRUE(nav.leftButton()->text().contains("Root"));
+    nav.leftButton()->click();
+    settle(nav);
+    EXPECT_EQ(nav.depth(), 1);
+
+    root->setRightItemEnabled(false);
+    EXPECT_FALSE(nav.rightButton()->isEnabled());
+    EXPECT_EQ(nav.top()->geometry(), QRect(0, 0, 320, 300));
+    EXPECT_EQ(nav.screenRect(), QRect(0, 44, 320, 300));
+}
+
+TEST(NavController, AModalPopoverRefusesATapOutside)
+{
+    for (bool modal : {true, false}) {
+        SCOPED_TRACE(modal);
+        QWidget window;
+        window.resize(1024, 768);
+        window.show();
+        NavScreen* root = screen("Options");
+        root->setModalInPopover(modal);
+        auto* nav = new NavController(root);
+        Popover* popover = presentInPopover(nav, &window, QRect(500, 100, 30, 30));
+        QPointer<Popover> guard(popover);
+        EXPECT_EQ(popover->contentSize(), QSize(320, 344));
+        nav->push(screen("Deeper", QSize(320, 400)), false);
+        EXPECT_EQ(popover->contentSize(), QSize(320, 444));
+        QTest::mouseClick(popover, Qt::LeftButton, {}, QPoint(10, 700));
+        QTest::keyClick(popover, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(guard.isNull(), !modal);
+        if (guard) {
+            QLabel* body = new QLabel("Modal screen: a tap outside leaves it open", nav->top());
+            body->move(20, 20);
+            body->show();
+            const QString path = testOutputDir("kit") + "/nav_popover.png";
+            EXPECT_TRUE(window.grab(popover->panelRect().adjusted(-4, -16, 4, 8)).save(path));
+            popover->dismiss();
+        }
+    }
+}
