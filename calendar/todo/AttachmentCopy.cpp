@@ -18,23 +18,27 @@ QString folderPath(const char* folder)
     return DataHome::quiloFolder() + QLatin1Char('/') + QLatin1String(folder);
 }
 
-// The first free name "<prefix>_<s>.jpg", "<prefix>_<s>_<k>.jpg" in dir.
-QString freeName(const QString& dir, const char* prefix, qint64 s)
+// The first free name "<prefix>_<s>.jpg", "<prefix>_<s>_<k>.jpg" in dir
+// (k from the hint on: the names before it were taken a moment ago).
+QString freeName(const QString& dir, const char* prefix, qint64 s, NameHints* hints)
 {
-    const QString plain = QStringLiteral("%1_%2.jpg").arg(QLatin1String(prefix)).arg(s);
-    if (!QFile::exists(dir + QLatin1Char('/') + plain))
-        return plain;
-    for (int k = 1;; ++k) {
-        const QString name = QStringLiteral("%1_%2_%3.jpg").arg(QLatin1String(prefix)).arg(s).arg(k);
-        if (!QFile::exists(dir + QLatin1Char('/') + name))
+    const QString stem = QLatin1String(prefix) + QLatin1Char('_') + QString::number(s);
+    const QString key = dir + QLatin1Char('/') + stem;
+    int k = hints ? hints->value(key, 0) : 0;
+    for (;; ++k) {
+        const QString name = k == 0 ? stem + QStringLiteral(".jpg") : stem + QLatin1Char('_') + QString::number(k) + QStringLiteral(".jpg");
+        if (!QFile::exists(dir + QLatin1Char('/') + name)) {
+            if (hints)
+                hints->insert(key, k);
             return name;
+        }
     }
 }
 
 // Copies one file into a new name of the same folder; the new name, or a null
 // string when it could not be copied.
 QString copyOne(const QString& dir, const char* prefix, const QString& name, qint64 s, const FileCopier& copier,
-                QStringList* created)
+                QStringList* created, NameHints* hints)
 {
     if (!NoteAttachColumns::isPlainFileName(name))
         return QString();
@@ -42,7 +46,7 @@ QString copyOne(const QString& dir, const char* prefix, const QString& name, qin
     if (!QFile::exists(from))
         return QString();
     QDir().mkpath(dir);
-    const QString newName = freeName(dir, prefix, s);
+    const QString newName = freeName(dir, prefix, s, hints);
     const QString to = dir + QLatin1Char('/') + newName;
     // Recorded before the copy: a copier that fails half-way may leave a file.
     created->append(to);
@@ -70,13 +74,13 @@ QStringList namesOf(const QString& column)
 
 // Copies a list; the indexes of the names that could not be copied go to *failed.
 QStringList copyList(const QString& column, const char* folder, const char* prefix, qint64 s,
-                     const FileCopier& copier, QStringList* created, QList<int>* failed)
+                     const FileCopier& copier, QStringList* created, NameHints* hints, QList<int>* failed)
 {
     const QString dir = folderPath(folder);
     QStringList kept;
     const QStringList names = namesOf(column);
     for (int i = 0; i < names.size(); ++i) {
-        const QString newName = copyOne(dir, prefix, names[i], s, copier, created);
+        const QString newName = copyOne(dir, prefix, names[i], s, copier, created, hints);
         if (newName.isNull())
             failed->append(i);
         else
@@ -113,19 +117,19 @@ bool copyFile(const QString& from, const QString& to)
     return QFile::copy(from, to);
 }
 
-Result copy(const Columns& source, double now, const FileCopier& copier, QStringList* created)
+Result copy(const Columns& source, double now, const FileCopier& copier, QStringList* created, NameHints* hints)
 {
     Result r;
     const qint64 s = qint64(now);
     QList<int> failedImages;
     QList<int> failedDraws;
-    r.images = copyList(source.image, "image", "img", s, copier, created, &failedImages);
-    r.draws = copyList(source.draw, "draw", "draw", s, copier, created, &failedDraws);
+    r.images = copyList(source.image, "image", "img", s, copier, created, hints, &failedImages);
+    r.draws = copyList(source.draw, "draw", "draw", s, copier, created, hints, &failedDraws);
 
     bool mapFailed = false;
     const NoteAttachColumns::MapInfo map = NoteAttachColumns::mapInfo(source.map);
     if (!map.fileName.isEmpty()) {
-        const QString newName = copyOne(folderPath("map"), "map", map.fileName, s, copier, created);
+        const QString newName = copyOne(folderPath("map"), "map", map.fileName, s, copier, created, hints);
         if (newName.isNull()) {
             mapFailed = true;
         } else {

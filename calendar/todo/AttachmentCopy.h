@@ -11,6 +11,7 @@
 // in the attachinfo text (the n-th IMAGE place belongs to the n-th picture,
 // and so on), so the copy never points at a picture it does not have.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -36,6 +37,11 @@ struct Result {
 // roll-forward as a failure of the whole note).
 using FileCopier = std::function<bool(const QString& from, const QString& to)>;
 
+// Where the search for a free "_<k>" name may start, per folder, prefix and
+// second: many copies within one second would otherwise test every taken
+// name again for each new file. Keep one per run; an empty one is fine.
+using NameHints = QHash<QString, int>;
+
 // The default copier: QFile::copy (never overwrites).
 bool copyFile(const QString& from, const QString& to);
 
@@ -43,7 +49,8 @@ bool copyFile(const QString& from, const QString& to);
 // since 1970, truncated). Pictures before drawings before the map. Every file
 // made is appended to *created as it is made, so that a caller can undo them
 // even when the copier throws half-way.
-Result copy(const Columns& source, double now, const FileCopier& copier, QStringList* created);
+Result copy(const Columns& source, double now, const FileCopier& copier, QStringList* created,
+            NameHints* hints = nullptr);
 
 // Removes files made by copy() (a rolled-back copy must leave none behind).
 void removeFiles(const QStringList& paths);

@@ -27,6 +27,7 @@ Data_Note TodoManager::copyNoteFromNoteForRepeat(const Data_Note& source)
 TodoManager::Report TodoManager::checkRepeatTodo()
 {
     Report report;
+    nameHints_.clear();
     const QList<Data_Note> due = store_.getNoteOfRepeatOpt();
     for (const Data_Note& note : due) {
         int copies = 0;
@@ -137,7 +138,7 @@ bool TodoManager::applyPlan(Data_Note& source, const RepeatPlan::Plan& plan, int
 
 bool TodoManager::addAttach(int copyIdx, const AttachmentCopy::Columns& source, QStringList* created)
 {
-    const AttachmentCopy::Result r = AttachmentCopy::copy(source, Clock::now(), copier_, created);
+    const AttachmentCopy::Result r = AttachmentCopy::copy(source, Clock::now(), copier_, created, &nameHints_);
     if (!r.images.isEmpty() && !store_.updateNoteAttachWithImageArray(r.images, copyIdx, false))
         return false;
     if (!r.draws.isEmpty() && !store_.updateNoteAttachWithDrawArray(r.draws, copyIdx, false))

@@ -62,4 +62,5 @@ private:
     DBAccess& store_;
     const FunctionDates& dates_;
     AttachmentCopy::FileCopier copier_;
+    AttachmentCopy::NameHints nameHints_;   // for one run of checkRepeatTodo
 };
