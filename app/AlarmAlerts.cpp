@@ -1,4 +1,5 @@
 #include "app/AlarmAlerts.h"
+#include "app/RollForwardHooks.h"
 
 #include "platform/core/Strings.h"
 #include "platform/notifications/DesktopNotifier.h"
@@ -28,7 +29,10 @@ void AlarmAlerts::start()
     NotificationScheduler& ns = NotificationScheduler::shared();
     desktop_ = std::make_unique<DesktopNotifier>(QDBusConnection::sessionBus());
     ns.setDesktopNotifier(desktop_.get());
-    ns.setFiredHandler([this](const LocalNotification& n) { alarmFired(n); });
+    ns.setFiredHandler([this](const LocalNotification& n) {
+        RollForwardHooks::atLocalNotification();
+        alarmFired(n);
+    });
     ns.setActivatedHandler([this](const LocalNotification& n) {
         if (openNote_ && !n.todoEvent().isEmpty())
             openNote_(n.todoEvent().toInt());

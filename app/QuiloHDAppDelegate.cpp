@@ -1,6 +1,7 @@
 #include "app/QuiloHDAppDelegate.h"
 
 #include "app/AlarmAlerts.h"
+#include "app/RollForwardHooks.h"
 #include "platform/notifications/NotificationScheduler.h"
 #include "store/StoreAlarmQueries.h"
 
@@ -69,6 +70,7 @@ bool QuiloHDAppDelegate::initApp()
     alarmAlerts_ = std::make_unique<AlarmAlerts>(window_.get());
     alarmAlerts_->start();
     installStoreAlarmQueries();
+    RollForwardHooks::atLaunch();
     gFunction->resetAllAlarmAndBadge(false);
     // Month pages take the holidays of the user's country from the tables.
     gDBAccess->setHolidayLoader([](double begin, double end) { return Holidays::loadHoliday(*gFunction, begin, end); });
@@ -134,6 +136,8 @@ void QuiloHDAppDelegate::applicationStateChanged(int state)
                 dayWatcher_->applicationDidBecomeActive();
             if (gDBAccess) {
                 NotificationScheduler::shared().checkDue();
+                RollForwardHooks::enteredForeground();
+                RollForwardHooks::atActivation();
                 gFunction->resetAllAlarmAndBadge(false);
             }
         }
@@ -148,6 +152,7 @@ void QuiloHDAppDelegate::prepareTerminate()
 {
     gSettings.writeBack(UserDefaults::standard());
     if (gFunction && gDBAccess) {
+        RollForwardHooks::atResignOrTerminate();
         gFunction->resetAlarms();
         gFunction->resetAllAlarmAndBadge(false);
     }

@@ -1,0 +1,53 @@
+#include "app/RollForwardHooks.h"
+
+#include "calendar/todo/TodoManager.h"
+#include "store/DBAccess.h"
+#include "toolkit/Function.h"
+
+namespace RollForwardHooks {
+
+namespace {
+
+// Set once a roll-forward ran since launch or the last return to the foreground.
+bool g_ranSinceForeground = false;
+std::function<void()> g_runner;
+
+void run()
+{
+    if (g_runner) {
+        g_runner();
+        return;
+    }
+    if (!gDBAccess || !gFunction)
+        return;
+    TodoManager(*gDBAccess, *gFunction).checkRepeatTodo();
+}
+
+bool runOnce()
+{
+    if (g_ranSinceForeground)
+        return false;
+    run();
+    g_ranSinceForeground = true;
+    return true;
+}
+
+} // namespace
+
+bool atLaunch() { return runOnce(); }
+
+void enteredForeground() { g_ranSinceForeground = false; }
+
+bool atActivation() { return runOnce(); }
+
+void atResignOrTerminate() { run(); }
+
+bool atLocalNotification() { return runOnce(); }
+
+void setRunnerForTesting(std::function<void()> runner)
+{
+    g_runner = std::move(runner);
+    g_ranSinceForeground = false;
+}
+
+} // namespace RollForwardHooks
