@@ -25,7 +25,7 @@ void StatusBarStandIn::placeOnTop()
 QString StatusBarStandIn::text() const
 {
     const QDateTime t = QDateTime::fromMSecsSinceEpoch(qint64(Clock::now() * 1000.0));
-    return QLocale().toString(t.time(), QLocale::ShortFormat);
+    return QLocale().toString(t.time(), QStringLiteral("H:mm"));
 }
 
 void StatusBarStandIn::paintEvent(QPaintEvent*)

@@ -161,6 +161,10 @@ public:
     virtual bool googleSyncNow() const = 0;
     virtual bool getSyncButtonState() const = 0;
     virtual void terminateSync() = 0;
+    // The automatic sync of the chosen service (session set up and signed in).
+    virtual void performSync() = 0;
+    // Puts a pending first full note-service sync to the user first.
+    virtual void answerFirstSync() = 0;
 };
 
 // Which class builds each child. Every entry is set; placeholders() gives the

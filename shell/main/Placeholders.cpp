@@ -175,6 +175,8 @@ void PlaceholderSyncControl::OnSync() { log("sync", "OnSync"); }
 void PlaceholderSyncControl::syncStop() { log("sync", "syncStop"); }
 void PlaceholderSyncControl::OnPerformAutoSyncEvent() { log("sync", "OnPerformAutoSyncEvent"); }
 void PlaceholderSyncControl::terminateSync() { log("sync", "terminateSync"); }
+void PlaceholderSyncControl::performSync() { log("sync", "performSync"); }
+void PlaceholderSyncControl::answerFirstSync() { log("sync", "answerFirstSync"); }
 
 MainChildFactory MainChildFactory::placeholders()
 {

@@ -188,4 +188,6 @@ public:
     bool googleSyncNow() const override { return false; }
     bool getSyncButtonState() const override { return false; }
     void terminateSync() override;
+    void performSync() override;
+    void answerFirstSync() override;
 };
