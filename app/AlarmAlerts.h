@@ -1,6 +1,7 @@
 #pragma once
-// How a fired alarm reaches the user while the app runs: the alarm sound, an
-// in-app alert, a desktop notification, and the badge count in the window title.
+// How alarms reach the application object while the app runs: the scheduler's
+// fired records (the app is active) and desktop notifications the user
+// clicked (like a tapped notification), plus the badge count in the window title.
 
 #include <QObject>
 #include <QString>
@@ -10,30 +11,29 @@
 class DesktopNotifier;
 class LocalNotification;
 class QWidget;
-class SoundEffect;
 
 class AlarmAlerts : public QObject {
     Q_OBJECT
 public:
-    // window: where the alert shows and whose title carries the badge.
+    // window: whose title carries the badge.
     explicit AlarmAlerts(QWidget* window, QObject* parent = nullptr);
     ~AlarmAlerts() override;
 
-    // Called with the note's idx when the user asks to open an alarm's note.
-    void setOpenNoteHandler(std::function<void(int idx)> handler) { openNote_ = std::move(handler); }
+    // appActive: true when the alarm fired while the app is in use, false when
+    // the user clicked its desktop notification.
+    void setReceiver(std::function<void(const LocalNotification&, bool appActive)> receiver)
+    {
+        receiver_ = std::move(receiver);
+    }
 
     // Sets the scheduler's handlers and starts it: alarms missed while the app
     // was closed fire now. Call before the first full reschedule.
     void start();
-
-    // The in-app alert of a fired record (also what tests drive).
-    void alarmFired(const LocalNotification& n);
 
 private:
     void showBadge(int badge);
 
     QWidget* window_;
     std::unique_ptr<DesktopNotifier> desktop_;
-    std::unique_ptr<SoundEffect> sound_;
-    std::function<void(int)> openNote_;
+    std::function<void(const LocalNotification&, bool)> receiver_;
 };

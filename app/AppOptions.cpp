@@ -1,5 +1,8 @@
 #include "app/AppOptions.h"
 
+#include <QFileInfo>
+#include <QUrl>
+
 AppOptions AppOptions::parse(const QStringList& args)
 {
     AppOptions o;
@@ -15,9 +18,21 @@ AppOptions AppOptions::parse(const QStringList& args)
             o.home = a.mid(7);
         } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             o.help = true;
-        } else {
+        } else if (a.startsWith(QLatin1String("file:"))) {
+            const QUrl url(a);
+            if (!url.isLocalFile()) {
+                o.error = QStringLiteral("not a local file: %1").arg(a);
+                break;
+            }
+            o.files << QFileInfo(url.toLocalFile()).absoluteFilePath();
+        } else if (a.contains(QLatin1String("://"))) {
+            o.error = QStringLiteral("not a local file: %1").arg(a);
+            break;
+        } else if (a.startsWith(QLatin1Char('-'))) {
             o.error = QStringLiteral("unknown argument: %1").arg(a);
             break;
+        } else {
+            o.files << QFileInfo(a).absoluteFilePath();
         }
     }
     return o;
@@ -26,7 +41,8 @@ AppOptions AppOptions::parse(const QStringList& args)
 QString AppOptions::usage()
 {
     return QStringLiteral(
-        "usage: velvet-quilo [--home DIR]\n"
+        "usage: velvet-quilo [--home DIR] [PICTURE...]\n"
         "  --home DIR  keep the data in DIR (also VELVET_QUILO_HOME);\n"
-        "              default $XDG_DATA_HOME/velvet-quilo\n");
+        "              default $XDG_DATA_HOME/velvet-quilo\n"
+        "  PICTURE     a picture to keep as a new note (handed to the running app)\n");
 }

@@ -1,40 +1,67 @@
+// The launch chain of the application object: crash gate, setupApplication,
+// initApp, initProcess (behind the upgrade overlay when needed), initProcess2.
+
 #include "app/QuiloHDAppDelegate.h"
 
 #include "app/AlarmAlerts.h"
+#include "app/AppHooks.h"
 #include "app/RollForwardHooks.h"
-#include "platform/notifications/NotificationScheduler.h"
-#include "store/StoreAlarmQueries.h"
-
+#include "app/IdleInhibitor.h"
 #include "platform/core/DataHome.h"
-#include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
+#include "platform/crash/CrashReporter.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/evernotesession/EvernoteSession.h"
+#include "platform/googlesession/GoogleSession.h"
+#include "platform/notifications/LocalNotification.h"
+#include "platform/notifications/NotificationScheduler.h"
+#include "platform/secrets/ServiceConfig.h"
+#include "platform/ui/Alerts.h"
+#include "platform/ui/InterfaceWindow.h"
+#include "platform/ui/KeyboardModel.h"
+#include "platform/ui/StatusBarStandIn.h"
+#include "platform/ui/ViewAnimation.h"
+#include "shell/main/MainView.h"
 #include "shell/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
+#include "store/StoreAlarmQueries.h"
 #include "store/StoreStartup.h"
 #include "store/holidays/Holidays.h"
 #include "toolkit/Function.h"
+#include "toolkit/controls/ProgressView.h"
+#include "toolkit/controls/services/SoundEffect.h"
 #include "toolkit/dates/DayChangeWatcher.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMessageBox>
 #include <QTimer>
-#include <QVBoxLayout>
-#include <QWidget>
 
-QuiloHDAppDelegate::QuiloHDAppDelegate()
+namespace {
+// A crash this soon after the start holds the next start until the user answered.
+constexpr double kCrashGateSeconds = 5.0;
+}
+
+QuiloHDAppDelegate::QuiloHDAppDelegate(std::unique_ptr<CrashReporting> reporter, MainChildFactory children)
+    : crash_(std::move(reporter)), children_(std::move(children)), idle_(std::make_unique<IdleInhibitor>())
 {
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            [this](Qt::ApplicationState s) { applicationStateChanged(int(s)); });
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &QuiloHDAppDelegate::prepareTerminate);
+    quit_ = [] { QCoreApplication::quit(); };
+    RollForwardHooks::install();
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
+        if (s == Qt::ApplicationActive)
+            applicationDidBecomeActive();
+        else if (s == Qt::ApplicationInactive)
+            applicationWillResignActive();
+    });
 }
 
 QuiloHDAppDelegate::~QuiloHDAppDelegate()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
+    stopSound();
     dayWatcher_.reset();
     alarmAlerts_.reset();
     window_.reset();
@@ -43,117 +70,248 @@ QuiloHDAppDelegate::~QuiloHDAppDelegate()
     gFunction = nullptr;
 }
 
-bool QuiloHDAppDelegate::initApp()
+QWidget* QuiloHDAppDelegate::window() const
 {
-    // The toolkit object comes first: everything after it may call it.
+    return window_ ? window_->interfaceWidget() : nullptr;
+}
+
+bool QuiloHDAppDelegate::didFinishLaunching(const std::optional<LocalNotification>& launchNotification)
+{
+    step(QStringLiteral("launch"));
+    window_ = std::make_unique<InterfaceWindow>(InterfaceOrientation::LandscapeRight);
+    window_->setWindowTitle(LocalizedString(QStringLiteral("0_01")));
+    window_->setRotationFilter([](InterfaceOrientation o) {
+        return FunctionAppearance::getScreenRotation(Orientation::toScreen(o));
+    });
+    window_->setWillRotate([this](InterfaceOrientation to) {
+        if (gFunction)
+            gFunction->setInterfaceOrientation(Orientation::toScreen(to));
+        KeyboardModel::shared().setPortrait(Orientation::isPortrait(to));
+        if (desktopView_)
+            desktopView_->willRotate(to);
+        const QRect all(QPoint(0, 0), Orientation::interfaceSize(to));
+        if (background_)
+            background_->setGeometry(all);
+        if (overlay_)
+            overlay_->setGeometry(all);
+    });
+    window_->setDidRotate([this](InterfaceOrientation from) {
+        if (statusBar_)
+            statusBar_->placeOnTop();
+        if (desktopView_)
+            desktopView_->didRotate(from);
+    });
+    window_->setCloseHandler([this] { quitRequested(); });
+    statusBar_ = new StatusBarStandIn(window());
+    installWindowWatch();
+    KeyboardModel::shared().install();
+
+    if (launchNotification)
+        localNotif_ = std::make_unique<LocalNotification>(*launchNotification);
+
+    if (!crash_)
+        crash_ = std::make_unique<CrashReporter>(DataHome::caches() + QStringLiteral("/CrashReports"));
+    crash_->start();
+    isPreviousCrash_ = crash_->didCrashInLastSession();
+    crashGateHolds_ = isPreviousCrash_ && crash_->timeIntervalCrashAfterStart() < kCrashGateSeconds;
+    if (crashGateHolds_) {
+        // The start waits for the user's answer about the report.
+        step(QStringLiteral("crashGate"));
+        crashGateUsed_ = true;
+        window()->setStyleSheet(QStringLiteral("#interface { background: #1c2330; }"));
+        window_->show();
+        crash_->processPendingReports(window(), [this](CrashSendResult) {
+            if (!crashGateHolds_)
+                return;
+            crashGateHolds_ = false;
+            setupApplication();
+        });
+        return true;
+    }
+    setupApplication();
+    return startError_.isEmpty();
+}
+
+void QuiloHDAppDelegate::setupApplication()
+{
+    step(QStringLiteral("setupApplication"));
+    gSettings.systemVersion = platformVersion;
+    if (!initAppStep())
+        return;
+    launchAutoSync();
+}
+
+bool QuiloHDAppDelegate::initAppStep()
+{
+    step(QStringLiteral("initApp"));
+    initAppFlag_ = true;
     delete gFunction;
     gFunction = new Function();
+    gFunction->setInterfaceOrientation(Orientation::toScreen(window_->orientation()));
+    gFunction->resetYearTimeCount();
 
     UserDefaults& defaults = UserDefaults::standard();
     defaults.open();
     gSettings.readAll(defaults);
-    gSettings.applyCrashGuard(defaults, /*isPreviousCrash=*/false);
+    isPreviousCrash_ = gSettings.applyCrashGuard(defaults, isPreviousCrash_);
     gSettings.applyFirstRunFixes(/*hasCamera=*/false);
-    gFunction->resetYearTimeCount();
-    gFunction->initDateFormatter();
-
-    window_ = std::make_unique<QWidget>();
-    window_->setWindowTitle(LocalizedString(QStringLiteral("0_01")));
-    window_->resize(1024, 768);
+    gSettings.currentBackground = -1;
+    resetBG(false);
+    window()->setStyleSheet(QString());
     window_->show();
+    window_->fitToScreen();
 
-    if (!openStore())
-        return false;
-    DataHome::ensureDir(DataHome::documents());
-
-    // Alarms: missed ones fire before the first full reschedule may replace them.
-    alarmAlerts_ = std::make_unique<AlarmAlerts>(window_.get());
-    alarmAlerts_->start();
-    installStoreAlarmQueries();
-    RollForwardHooks::atLaunch();
-    gFunction->resetAllAlarmAndBadge(false);
-    // Month pages take the holidays of the user's country from the tables.
-    gDBAccess->setHolidayLoader([](double begin, double end) { return Holidays::loadHoliday(*gFunction, begin, end); });
-
-    dayWatcher_ = std::make_unique<DayChangeWatcher>(*gFunction);
-    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("NOTI_CHANGEDATE"),
-        [](const Notification&) { MainThread::post([] { NotificationScheduler::shared().checkDue(); }); });
-    dayWatcher_->start();
-
-    const QString recovery = defaults.recoveryMessage();
-    if (!recovery.isEmpty() && !quiet_) {
-        QTimer::singleShot(0, window_.get(), [w = window_.get(), recovery] {
-            QMessageBox::warning(w, LocalizedString(QStringLiteral("0_04")), recovery);
-        });
-    }
-    return true;
-}
-
-bool QuiloHDAppDelegate::openStore()
-{
-    QString error;
-    bool overlay = storeStartNeedsOverlay();
-    if (!overlay) {
+    if (QDir(DataHome::quiloFolder()).exists()) {
+        QString error;
         if (!createSharedStore(&error)) {
             fail(error);
             return false;
         }
-        overlay = storeStartNeedsOverlay();
+        if (gDBAccess->dbVersion() >= DBAccess::getLatestDBVersion()) {
+            initProcess();
+            return startError_.isEmpty();
+        }
     }
-    if (!overlay)
-        return true;
+    // A new installation or an older schema: the rest waits behind the overlay.
+    step(QStringLiteral("overlay"));
+    const QSize size = Orientation::interfaceSize(window_->orientation());
+    auto* progress = new ProgressView(QRect(QPoint(0, 0), size), 0.86, window());
+    progress->setObjectName(QStringLiteral("upgradeOverlay"));
+    progress->showProgressInd(true);
+    progress->setInfo(LocalizedString(QStringLiteral("0_02")));
+    progress->show(true);
+    progress->raise();
+    overlay_ = progress;
+    QTimer::singleShot(0, this, [this] { initProcess(); });
+    return true;
+}
 
-    // A new or older database: the rest of the start waits behind the overlay.
-    auto* cover = new QWidget(window_.get());
-    cover->setGeometry(window_->rect());
-    cover->setStyleSheet(QStringLiteral("background: rgba(0,0,0,150); color: white; font-size: 20px;"));
-    auto* layout = new QVBoxLayout(cover);
-    layout->addWidget(new QLabel(LocalizedString(QStringLiteral("0_02"))), 0, Qt::AlignCenter);
-    cover->show();
-    QCoreApplication::processEvents();
-
+void QuiloHDAppDelegate::initProcess()
+{
+    step(QStringLiteral("initProcess"));
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("NOTI_INITEVENTANDREMINDER"),
+                                                    [this](const Notification&) { initProcess2(); });
+    gFunction->initDateFormatter();
+    QString error;
     const bool ok = createSharedStore(&error) && DBUpdate(&error);
-    delete cover;
-    if (!ok)
+    delete overlay_;
+    if (!ok) {
         fail(error);
-    return ok;
+        return;
+    }
+    DataHome::ensureDir(DataHome::documents());
+
+    // Alarms: missed ones fire before the first full reschedule may replace them.
+    alarmAlerts_ = std::make_unique<AlarmAlerts>(window_.get());
+    alarmAlerts_->setReceiver([this](const LocalNotification& n, bool active) { didReceiveLocalNotification(n, active); });
+    alarmAlerts_->start();
+    installStoreAlarmQueries();
+    gDBAccess->setHolidayLoader([](double begin, double end) { return Holidays::loadHoliday(*gFunction, begin, end); });
+    if (!noNeedReloadTodo_) {
+        rollForward(int(AppHookPoint::Launch));
+        gFunction->resetAllAlarmAndBadge(false);
+        noNeedReloadTodo_ = true;
+    }
+
+    auto* main = new MainView(children_, window_->orientation(), window());
+    desktopView_ = main;
+    ViewAnimation::setAlpha(main, 0);
+    main->show();
+    if (background_)
+        background_->lower();
+    statusBar_->placeOnTop();
+    step(QStringLiteral("mainView"));
+
+    dayWatcher_ = std::make_unique<DayChangeWatcher>(*gFunction);
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("NOTI_CHANGEDATE"),
+        [](const Notification&) { NotificationScheduler::shared().checkDue(); });
+    dayWatcher_->start();
+
+    step(QStringLiteral("requestEventAndReminder"));
+    gDBAccess->requestInitEventAndReminder();
+}
+
+void QuiloHDAppDelegate::initProcess2()
+{
+    if (!desktopView_ || process2Done_)
+        return;
+    process2Done_ = true;
+    step(QStringLiteral("initProcess2"));
+    alarmNoteIdx_ = -1;
+    if (gSettings.passcodeLockOn() && gSettings.OPT_LOCKSTARTUP)
+        desktopView_->showPasscode();
+    if (localNotif_) {
+        const int idx = localNotif_->todoEvent().toInt();
+        if (!localNotif_->todoEvent().isEmpty() && gDBAccess->getNoteWithIdx(idx)) {
+            alarmNoteIdx_ = idx;
+            NotificationScheduler::shared().cancelLocalNotification(*localNotif_);
+            showNote(idx);
+        }
+        localNotif_.reset();
+    }
+    desktopView_->OnInitFolderItem();
+    desktopView_->showFolder(gSettings.OPT_LATESTFOLDER);
+    showMainView();
+
+    const QList<QUrl> urls = pendingUrls_;
+    pendingUrls_.clear();
+    for (const QUrl& url : urls)
+        openURL(url);
+    // A crash the gate let pass: its report is offered now, never sent unasked.
+    if (!crashGateUsed_ && crash_->didCrashInLastSession())
+        crash_->processPendingReports(window(), [](CrashSendResult) {});
+}
+
+void QuiloHDAppDelegate::showMainView()
+{
+    step(QStringLiteral("showMainView"));
+    ViewAnimation::animateAlpha(desktopView_, 1.0, 500);
+    desktopView_->viewDidAppear();
+}
+
+void QuiloHDAppDelegate::launchAutoSync()
+{
+    if (!desktopView_)
+        return;
+    SyncControl* sync = desktopView_->syncControl();
+    if (!sync)
+        return;
+    if (gSettings.OPT_SYNCSITE == 1) {
+        if (sync->googleSyncNow() || !gSettings.OPT_GOOGLEAUTOSYNC)
+            return;
+        GoogleSession::setSharedSessionID(ServiceConfig::googleClientId(), ServiceConfig::googleClientSecret(),
+                                          QStringLiteral("dAREvaze:Google Drive"));
+        if (GoogleSession::sharedSession()->isAuthenticated()) {
+            gSettings.userStartedSync = false;
+            sync->performSync();
+        }
+    } else if (gSettings.OPT_SYNCSITE == 2) {
+        if (sync->evernoteSyncNow() || !gSettings.OPT_AUTOSYNC)
+            return;
+        EvernoteSession::setSharedSessionHost(ServiceConfig::evernoteHost(), ServiceConfig::evernoteConsumerKey(),
+                                              ServiceConfig::evernoteConsumerSecret());
+        if (EvernoteSession::sharedSession()->isAuthenticated()) {
+            if (gSettings.OPT_EVERNOTEFULLSYNC) {
+                sync->answerFirstSync();
+            } else {
+                gSettings.userStartedSync = false;
+                sync->performSync();
+            }
+        }
+    }
+}
+
+void QuiloHDAppDelegate::rollForward(int hookPoint)
+{
+    AppHooks::run(AppHookPoint(hookPoint));
 }
 
 void QuiloHDAppDelegate::fail(const QString& message)
 {
     startError_ = message.isEmpty() ? LocalizedString(QStringLiteral("0_03")) : message;
-    if (!quiet_)
-        QMessageBox::critical(window_.get(), LocalizedString(QStringLiteral("0_01")), startError_);
-}
-
-void QuiloHDAppDelegate::applicationStateChanged(int state)
-{
-    if (state == Qt::ApplicationActive) {
-        if (wasInactive_ && gFunction) {
-            gFunction->resetTimeZone();
-            gFunction->resetYearTimeCount();
-            if (dayWatcher_)
-                dayWatcher_->applicationDidBecomeActive();
-            if (gDBAccess) {
-                NotificationScheduler::shared().checkDue();
-                RollForwardHooks::enteredForeground();
-                RollForwardHooks::atActivation();
-                gFunction->resetAllAlarmAndBadge(false);
-            }
-        }
-        wasInactive_ = false;
-    } else if (state == Qt::ApplicationInactive) {
-        wasInactive_ = true;
-        prepareTerminate();
-    }
-}
-
-void QuiloHDAppDelegate::prepareTerminate()
-{
-    gSettings.writeBack(UserDefaults::standard());
-    if (gFunction && gDBAccess) {
-        RollForwardHooks::atResignOrTerminate();
-        gFunction->resetAlarms();
-        gFunction->resetAllAlarmAndBadge(false);
-    }
+    step(QStringLiteral("failed"));
+    if (quiet_ || !window_)
+        return;
+    showMessage(window(), LocalizedString(QStringLiteral("0_01")), startError_, LocalizedString(QStringLiteral("31_06")),
+                [] { QCoreApplication::exit(1); });
 }

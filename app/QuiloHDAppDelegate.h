@@ -1,41 +1,125 @@
 #pragma once
-// The application object: starts the system in order and follows the life cycle.
+// The application object: starts the system in order (crash gate, initApp,
+// initProcess behind the "Updating DB..." overlay when needed, initProcess2
+// once the calendar stores answered), follows the window's life cycle
+// (activated, deactivated, minimised, closed; SIGTERM and SIGINT close it),
+// answers alarms, pictures handed over and time changes, and shows the
+// desktop picture behind the main screen.
+
+#include "platform/crash/CrashReporting.h"
+#include "platform/notifications/LocalNotification.h"
+#include "shell/main/MainView.h"
 
 #include <QObject>
-#include <QString>
-#include <memory>
+#include <QPointer>
+#include <QStringList>
+#include <QUrl>
 
-class QWidget;
+#include <functional>
+#include <memory>
+#include <optional>
+
 class AlarmAlerts;
 class DayChangeWatcher;
+class IdleInhibitor;
+class InterfaceWindow;
+class QLabel;
+class QWidget;
+class SoundEffect;
+class StatusBarStandIn;
 
 class QuiloHDAppDelegate : public QObject {
     Q_OBJECT
 public:
-    QuiloHDAppDelegate();
+    // reporter: null makes the crash reporter of the data home.
+    explicit QuiloHDAppDelegate(std::unique_ptr<CrashReporting> reporter = {},
+                                MainChildFactory children = MainChildFactory::placeholders());
     ~QuiloHDAppDelegate() override;
 
-    // Runs the start-up steps; false when the app cannot go on. The reason is
-    // in startError() and has been shown to the user (unless quiet).
-    bool initApp();
+    // The launch: window, crash gate, then setupApplication now or after the
+    // crash reporter's answer. False when the start failed at once.
+    bool didFinishLaunching(const std::optional<LocalNotification>& launchNotification = std::nullopt);
+    // The launch without a launch notification, as the tests and main() start it.
+    bool initApp() { return didFinishLaunching(); }
+
     QString startError() const { return startError_; }
-    // Tests: no message boxes.
+    // Tests: no error alerts.
     void setQuiet(bool quiet) { quiet_ = quiet; }
+    // What ends the process after the window closed or a quit signal (tests replace it).
+    void setQuitAction(std::function<void()> quit) { quit_ = std::move(quit); }
 
-    QWidget* window() const { return window_.get(); }
+    // The interface (1024 x 768 or 768 x 1024) and the window holding it.
+    QWidget* window() const;
+    InterfaceWindow* mainWindow() const { return window_.get(); }
+    MainView* desktopView() const { return desktopView_; }
+    // The steps run so far, in order (tests read the launch order).
+    const QStringList& steps() const { return steps_; }
 
-    // Writes the settings back; called on resign-active and terminate.
+    // ---- life cycle
+    void applicationDidBecomeActive();
+    void applicationWillResignActive();
+    void applicationDidEnterBackground();
+    void applicationWillEnterForeground();
+    void applicationWillTerminate();
     void prepareTerminate();
+    // A quit signal or the window's close: the save path, then the end.
+    void quitRequested();
+
+    // ---- requests of the system
+    void didReceiveLocalNotification(const LocalNotification& n, bool appActive);
+    bool openURL(const QUrl& url);
+    void significantTimeChange();
+    void resetBG(bool animated);
+    void showNote(int noteIdx);
+    void EnableSleep();
+    void DisableSleep();
+    void applicationDidSyncBackground() { bgTask_ = false; }
+    void playSound(int index);
+    void stopSound();
+    static QString soundResourceName(int index);
+
+    int alarmNoteIdx() const { return alarmNoteIdx_; }
+    bool isInitApp() const { return initAppFlag_; }
+    IdleInhibitor* idleInhibitor() const { return idle_.get(); }
 
 private:
-    bool openStore();
+    void setupApplication();
+    bool initAppStep();
+    void initProcess();
+    void initProcess2();
+    void showMainView();
+    void launchAutoSync();
+    void rollForward(int hookPoint);
     void fail(const QString& message);
-    void applicationStateChanged(int state);
+    void step(const QString& name) { steps_ << name; }
+    void installWindowWatch();
 
-    std::unique_ptr<QWidget> window_;
+    std::unique_ptr<CrashReporting> crash_;
+    MainChildFactory children_;
+    std::unique_ptr<InterfaceWindow> window_;
+    QPointer<MainView> desktopView_;
+    QPointer<QWidget> overlay_;
+    QPointer<QLabel> background_;
+    StatusBarStandIn* statusBar_ = nullptr;
     std::unique_ptr<AlarmAlerts> alarmAlerts_;
     std::unique_ptr<DayChangeWatcher> dayWatcher_;
+    std::unique_ptr<IdleInhibitor> idle_;
+    std::unique_ptr<SoundEffect> soundEffect_;
+    std::unique_ptr<LocalNotification> localNotif_;
+    std::function<void()> quit_;
+    QStringList steps_;
+    QList<QUrl> pendingUrls_;
     QString startError_;
+    int alarmNoteIdx_ = -1;
+    bool isPreviousCrash_ = false;
+    bool crashGateHolds_ = false;
+    bool noNeedReloadTodo_ = false;
+    bool bgTask_ = false;
+    bool initAppFlag_ = false;
+    bool inBackground_ = false;
     bool quiet_ = false;
-    bool wasInactive_ = false;
+    bool terminated_ = false;
+    bool started_ = false;
+    bool crashGateUsed_ = false;
+    bool process2Done_ = false;
 };

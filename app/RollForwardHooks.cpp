@@ -1,5 +1,7 @@
 #include "app/RollForwardHooks.h"
 
+#include "app/AppHooks.h"
+
 #include "calendar/todo/TodoManager.h"
 #include "store/DBAccess.h"
 #include "toolkit/Function.h"
@@ -33,6 +35,21 @@ bool runOnce()
 }
 
 } // namespace
+
+void install()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    AppHooks::add(AppHookPoint::Launch, [] { atLaunch(); });
+    AppHooks::add(AppHookPoint::ActivationAfterBackground, [] {
+        enteredForeground();
+        atActivation();
+    });
+    AppHooks::add(AppHookPoint::Resign, [] { atResignOrTerminate(); });
+    AppHooks::add(AppHookPoint::Notification, [] { atLocalNotification(); });
+}
 
 bool atLaunch() { return runOnce(); }
 

@@ -10,6 +10,9 @@
 
 namespace RollForwardHooks {
 
+// Adds the calls below to the application object's hook points (once per process).
+void install();
+
 // At launch, once the store is open. True when it ran.
 bool atLaunch();
 // The application came back from the background: the next activation (or

@@ -1,9 +1,13 @@
 #include "app/AppOptions.h"
 #include "app/QuiloHDAppDelegate.h"
+#include "app/QuitSignals.h"
+#include "app/SingleInstance.h"
 #include "platform/core/DataHome.h"
 #include "platform/core/MemoryTuning.h"
+#include "platform/ui/InterfaceWindow.h"
 
 #include <QApplication>
+#include <QUrl>
 #include <cstdio>
 
 namespace {
@@ -39,10 +43,30 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velvet-quilo"));
-    DataHome::init(options.home);
+    QApplication::setApplicationVersion(QStringLiteral(VQ_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("velvet-quilo"));
+    const QString home = DataHome::init(options.home);
+
+    // One instance per data home: a later start hands its pictures over and ends.
+    SingleInstance instance(SingleInstance::serverNameFor(home));
+    if (instance.handOver(options.files))
+        return 0;
+    instance.listen();
 
     QuiloHDAppDelegate delegate;
-    if (!delegate.initApp())
+    QObject::connect(&instance, &SingleInstance::filesReceived, &delegate, [&delegate](const QStringList& files) {
+        for (const QString& f : files)
+            delegate.openURL(QUrl::fromLocalFile(f));
+    });
+    QuitSignals quitSignals([&delegate](int) {
+        if (delegate.mainWindow())
+            delegate.mainWindow()->close();
+        else
+            delegate.quitRequested();
+    });
+    for (const QString& f : options.files)
+        delegate.openURL(QUrl::fromLocalFile(f));
+    if (!delegate.initApp() && delegate.startError().isEmpty())
         return 1;
     return app.exec();
 }

@@ -1,6 +1,7 @@
-#include "app/AlarmAlerts.h"
 #include "app/AppOptions.h"
 #include "platform/notifications/LocalNotification.h"
+#include "platform/ui/ViewAnimation.h"
+#include <QTest>
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -25,6 +26,9 @@ TEST(AppOptions, ParsesHomeAndRejectsUnknownArguments)
         {{"vq", "--help"}, "", true, false},
         {{"vq", "--home"}, "", false, true},
         {{"vq", "--bogus"}, "", false, true},
+        {{"vq", "/tmp/a.png"}, "", false, false},
+        {{"vq", "file:///tmp/b.png"}, "", false, false},
+        {{"vq", "http://x/y.png"}, "", false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
@@ -33,6 +37,7 @@ TEST(AppOptions, ParsesHomeAndRejectsUnknownArguments)
         EXPECT_EQ(o.help, c.help);
         EXPECT_EQ(!o.error.isEmpty(), c.error);
     }
+    EXPECT_EQ(AppOptions::parse({"vq", "file:///tmp/b.png", "/tmp/a.png"}).files, QStringList({"/tmp/b.png", "/tmp/a.png"}));
 }
 
 TEST(AppStart, CreatesTheDataHomeAndShowsTheMainWindow)
@@ -41,7 +46,9 @@ TEST(AppStart, CreatesTheDataHomeAndShowsTheMainWindow)
     gSettings.clear();
     QuiloHDAppDelegate delegate;
     delegate.setQuiet(true);
+    delegate.setQuitAction([] {});
     ASSERT_TRUE(delegate.initApp()) << delegate.startError().toStdString();
+    QTRY_VERIFY(delegate.desktopView() != nullptr);
     EXPECT_TRUE(QFileInfo(home.file("Library/QuiloFolder")).isDir());
     EXPECT_TRUE(QFileInfo(home.file("Library/QuiloFolder/notebase.db")).isFile());
     ASSERT_NE(gDBAccess, nullptr);
@@ -50,6 +57,8 @@ TEST(AppStart, CreatesTheDataHomeAndShowsTheMainWindow)
     ASSERT_NE(delegate.window(), nullptr);
     EXPECT_EQ(delegate.window()->size(), QSize(1024, 768));
     EXPECT_EQ(gSettings.OPT_CALFILTER, kCalFilterDefault);
+    QTRY_VERIFY(delegate.steps().contains("showMainView"));
+    QTRY_COMPARE(ViewAnimation::alpha(delegate.desktopView()), 1.0);
     delegate.window()->grab().save(testOutputDir("app") + "/main-window.png");
 
     // Resign-active writes the settings back.
@@ -72,6 +81,7 @@ TEST(AppStart, RefusesADatabaseItCannotUseAndLeavesItAlone)
     }
     QuiloHDAppDelegate delegate;
     delegate.setQuiet(true);
+    delegate.setQuitAction([] {});
     EXPECT_FALSE(delegate.initApp());
     EXPECT_FALSE(delegate.startError().isEmpty());
     QFile f(db);
@@ -79,28 +89,3 @@ TEST(AppStart, RefusesADatabaseItCannotUseAndLeavesItAlone)
     EXPECT_EQ(f.readAll(), QByteArray("this is not a database, but somebody's data"));
 }
 
-TEST(AlarmAlerts, FiredAlarmShowsAnAlertThatOpensItsNote)
-{
-    QWidget window;
-    window.resize(1024, 768);
-    AlarmAlerts alerts(&window);
-    int opened = -1;
-    alerts.setOpenNoteHandler([&](int idx) { opened = idx; });
-
-    LocalNotification n;
-    n.alertBody = QString::fromUtf8("장보기\n\nDue today");
-    n.userInfo.insert("todoEvent", "42");
-    alerts.alarmFired(n);
-
-    const auto boxes = window.findChildren<QMessageBox*>();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0]->windowTitle(), QString::fromUtf8("장보기"));
-    EXPECT_TRUE(boxes[0]->text().contains("Due today"));
-    QAbstractButton* open = nullptr;
-    for (QAbstractButton* b : boxes[0]->buttons())
-        if (boxes[0]->buttonRole(b) == QMessageBox::AcceptRole)
-            open = b;
-    ASSERT_NE(open, nullptr);
-    open->click();
-    EXPECT_EQ(opened, 42);
-}

@@ -12,6 +12,7 @@
 #include "TempHome.h"
 
 #include <QDateTime>
+#include <QTest>
 #include <gtest/gtest.h>
 
 TEST(AppStart, MonthPagesCarryTheHolidaysOfTheUsersCountry)
@@ -20,7 +21,11 @@ TEST(AppStart, MonthPagesCarryTheHolidaysOfTheUsersCountry)
     gSettings.clear();
     QuiloHDAppDelegate delegate;
     delegate.setQuiet(true);
+    delegate.setQuitAction([] {});
     ASSERT_TRUE(delegate.initApp()) << delegate.startError().toStdString();
+    // A new data home: the store comes up behind the overlay, on the next turn;
+    // waiting for the whole chain also lets the calendar stores answer first.
+    QTRY_VERIFY(delegate.steps().contains("showMainView"));
     ASSERT_NE(gDBAccess, nullptr);
     ASSERT_TRUE(gSettings.OPT_CALFILTER & 0x100000);   // holidays on by default
 

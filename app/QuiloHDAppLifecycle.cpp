@@ -1,0 +1,314 @@
+// The application object's life cycle after the launch: activation, resign,
+// background and foreground, the end of the run, alarms, pictures handed
+// over, time changes, the desktop picture, alarm sounds and the idle timer.
+
+#include "app/QuiloHDAppDelegate.h"
+
+#include "app/AppHooks.h"
+#include "app/DesktopPictures.h"
+#include "app/IdleInhibitor.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Strings.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/notifications/LocalNotification.h"
+#include "platform/notifications/NotificationScheduler.h"
+#include "platform/ui/Alerts.h"
+#include "platform/ui/InterfaceWindow.h"
+#include "platform/ui/ViewAnimation.h"
+#include "shell/main/MainView.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "store/DBAccess.h"
+#include "toolkit/Function.h"
+#include "toolkit/controls/services/SoundEffect.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QWindowStateChangeEvent>
+
+namespace {
+
+// Minimising the window is the stay in the background; restoring it, the return.
+class WindowWatch : public QObject {
+public:
+    WindowWatch(QObject* parent, std::function<void(bool minimised)> changed)
+        : QObject(parent), changed_(std::move(changed)) {}
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowStateChange) {
+            auto* w = static_cast<QWidget*>(watched);
+            const bool now = w->windowState() & Qt::WindowMinimized;
+            const bool before = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
+            if (now != before)
+                changed_(now);
+        }
+        return false;
+    }
+private:
+    std::function<void(bool)> changed_;
+};
+
+} // namespace
+
+void QuiloHDAppDelegate::installWindowWatch()
+{
+    window_->installEventFilter(new WindowWatch(this, [this](bool minimised) {
+        if (minimised)
+            applicationDidEnterBackground();
+        else
+            applicationWillEnterForeground();
+    }));
+}
+
+void QuiloHDAppDelegate::applicationDidBecomeActive()
+{
+    if (gFunction)
+        gFunction->resetYearTimeCount();
+    if (!initAppFlag_ && desktopView_ && gDBAccess) {
+        if (!noNeedReloadTodo_) {
+            rollForward(int(AppHookPoint::ActivationAfterBackground));
+            gFunction->resetAllAlarmAndBadge(false);
+            noNeedReloadTodo_ = true;
+            gDBAccess->refreshEventSource();
+            gDBAccess->refreshReminderSource();
+        }
+        desktopView_->OnReload();
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("RELOAD_ITUNESSHARING_EVENT"));
+    }
+    initAppFlag_ = false;
+}
+
+void QuiloHDAppDelegate::applicationWillResignActive()
+{
+    prepareTerminate();
+}
+
+void QuiloHDAppDelegate::prepareTerminate()
+{
+    if (!gFunction)
+        return;   // nothing started yet
+    gSettings.writeBack(UserDefaults::standard());
+    if (desktopView_)
+        desktopView_->OnClose();
+    if (gDBAccess) {
+        rollForward(int(AppHookPoint::Resign));
+        gFunction->resetAlarms();
+        gFunction->resetAllAlarmAndBadge(true);
+    }
+    if (desktopView_) {
+        if (desktopView_->isCurrentFolderIsLock())
+            desktopView_->showPasscode();
+        else if (gSettings.passcodeLockOn() && gSettings.OPT_LOCKSTARTUP)
+            desktopView_->showPasscode();
+    }
+}
+
+void QuiloHDAppDelegate::applicationWillTerminate()
+{
+    if (desktopView_) {
+        SyncControl* sync = desktopView_->syncControl();
+        if (sync && (sync->evernoteSyncNow() || sync->googleSyncNow()))
+            sync->terminateSync();
+    }
+    prepareTerminate();
+}
+
+void QuiloHDAppDelegate::quitRequested()
+{
+    if (terminated_)
+        return;
+    terminated_ = true;
+    applicationWillTerminate();
+    quit_();
+}
+
+void QuiloHDAppDelegate::applicationDidEnterBackground()
+{
+    inBackground_ = true;
+    if (!desktopView_)
+        return;
+    SyncControl* sync = desktopView_->syncControl();
+    const int site = gSettings.OPT_SYNCSITE;
+    if (!sync || (site != 1 && site != 2))
+        return;
+    const bool syncing = site == 1 ? sync->googleSyncNow() : sync->evernoteSyncNow();
+    if (syncing) {
+        bgTask_ = true;   // the running sync goes on while the window is minimised
+        return;
+    }
+    const bool autoSync = site == 1 ? gSettings.OPT_GOOGLEAUTOSYNC : gSettings.OPT_AUTOSYNC;
+    const bool fullPending = site == 1 ? gSettings.OPT_GOOGLEFULLSYNC : gSettings.OPT_EVERNOTEFULLSYNC;
+    if (autoSync && gSettings.autoSyncPending && !sync->getSyncButtonState() && !fullPending) {
+        bgTask_ = true;
+        gSettings.userStartedSync = false;
+        sync->performSync();
+    }
+}
+
+void QuiloHDAppDelegate::applicationWillEnterForeground()
+{
+    if (bgTask_)
+        applicationDidSyncBackground();
+    inBackground_ = false;
+    if (gFunction)
+        gFunction->resetTimeZone();
+    noNeedReloadTodo_ = false;
+    launchAutoSync();
+}
+
+// ---------------------------------------------------------------- alarms
+
+QString QuiloHDAppDelegate::soundResourceName(int index)
+{
+    static const char* const kNames[] = {"alert_43", "alert_24", "birdSound", "alarmclock",
+                                         "trumpet", "musicalStringsChimes", "pianoAccentMelody", "happyBirthday"};
+    if (index < 0 || index >= int(std::size(kNames)))
+        return {};
+    return QString::fromLatin1(kNames[index]);
+}
+
+void QuiloHDAppDelegate::playSound(int index)
+{
+    stopSound();
+    const QString name = soundResourceName(index);
+    if (name.isEmpty())
+        return;
+    soundEffect_ = SoundEffect::create(SoundEffect::builtinSoundPath(name));
+    if (soundEffect_)
+        soundEffect_->play();
+}
+
+void QuiloHDAppDelegate::stopSound()
+{
+    soundEffect_.reset();
+}
+
+void QuiloHDAppDelegate::didReceiveLocalNotification(const LocalNotification& n, bool appActive)
+{
+    if (!noNeedReloadTodo_) {
+        rollForward(int(AppHookPoint::Notification));
+        noNeedReloadTodo_ = true;
+    }
+    const QString text = n.todoEvent();
+    const std::optional<Data_Note> note =
+        (gDBAccess && !text.isEmpty()) ? gDBAccess->getNoteWithIdx(text.toInt()) : std::nullopt;
+    if (!note) {
+        NotificationScheduler::shared().cancelLocalNotification(n);
+        return;
+    }
+    alarmNoteIdx_ = note->idx();
+    if (!appActive) {
+        NotificationScheduler::shared().cancelLocalNotification(n);
+        showNote(alarmNoteIdx_);
+        return;
+    }
+    if (note->notetype() == 3)
+        playSound(note->extraint3() + 5);
+    else if (note->notetype() == 1)
+        playSound(note->extraint3());
+    AlertSpec spec;
+    spec.message = QStringLiteral("%1\n\n%2").arg(note->title(),
+                                                  gFunction->getDateStrFromDate(note->duedate(), note->extraint1() != 0));
+    spec.buttons = {LocalizedString(QStringLiteral("31_06")), LocalizedString(QStringLiteral("22_64"))};
+    spec.cancelIndex = 0;
+    showAlert(window(), spec, [this](int index, const QStringList&) {
+        stopSound();
+        if (index == 0)
+            return;
+        if (localNotif_) {
+            NotificationScheduler::shared().cancelLocalNotification(*localNotif_);
+            localNotif_.reset();
+        }
+        showNote(alarmNoteIdx_);
+    });
+}
+
+void QuiloHDAppDelegate::showNote(int noteIdx)
+{
+    if (!gDBAccess || !desktopView_)
+        return;
+    const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(noteIdx);
+    if (!note)
+        return;
+    const auto folder = gDBAccess->getFolderWithIdx(note->folderidx());
+    if (!folder)
+        return;
+    const bool needPasscode = !gSettings.passcodeShowing && folder->lock() && gSettings.passcodeLockOn();
+    desktopView_->showNote(noteIdx, false);
+    desktopView_->showFolder(folder->idx());
+    if (needPasscode)
+        desktopView_->showPasscode();
+}
+
+// ---------------------------------------------------------------- other requests
+
+bool QuiloHDAppDelegate::openURL(const QUrl& url)
+{
+    if (!desktopView_ || !process2Done_) {
+        pendingUrls_ << url;   // taken once the main screen is up
+        return true;
+    }
+    if (window_) {
+        window_->showNormal();
+        window_->raise();
+        window_->activateWindow();
+    }
+    desktopView_->showFolder(0);
+    const bool ok = desktopView_->createNoteWithImageUrl(url);
+    if (!ok)
+        showMessage(window(), LocalizedString(QStringLiteral("0_01")),
+                    LocalizedString(QStringLiteral("sh_open_01")).arg(url.toDisplayString(QUrl::PreferLocalFile)),
+                    LocalizedString(QStringLiteral("31_06")));
+    return ok;
+}
+
+void QuiloHDAppDelegate::significantTimeChange()
+{
+    if (gFunction)
+        gFunction->resetYearTimeCount();
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_CHANGEDATE"));
+}
+
+void QuiloHDAppDelegate::resetBG(bool animated)
+{
+    const int value = gSettings.OPT_DEFAULTBACKGROUND;
+    if (value == gSettings.currentBackground || !window_)
+        return;
+    delete background_;
+    const QSize size = Orientation::interfaceSize(window_->orientation());
+    const QImage picture = DesktopPictures::picture(value, QSize(1024, 1024));
+    if (!picture.isNull()) {
+        auto* label = new QLabel(window());
+        label->setObjectName(QStringLiteral("desktopPicture"));
+        label->setPixmap(QPixmap::fromImage(picture));
+        label->setScaledContents(false);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setGeometry(QRect(QPoint(0, 0), size));
+        label->show();
+        label->lower();
+        background_ = label;
+        if (animated) {
+            ViewAnimation::setAlpha(label, 0);
+            ViewAnimation::animateAlpha(label, 1.0, 500);
+        }
+    }
+    gSettings.currentBackground = value;
+    if (desktopView_)
+        desktopView_->rotateScreen(window_->orientation());
+}
+
+void QuiloHDAppDelegate::EnableSleep()
+{
+    if (desktopView_) {
+        SyncControl* sync = desktopView_->syncControl();
+        if (sync && (sync->evernoteSyncNow() || sync->googleSyncNow()))
+            return;
+    }
+    idle_->enableSleep();
+}
+
+void QuiloHDAppDelegate::DisableSleep()
+{
+    idle_->disableSleep();
+}

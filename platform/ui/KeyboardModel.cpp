@@ -1,0 +1,69 @@
+#include "platform/ui/KeyboardModel.h"
+
+#include "platform/core/NotificationCenter.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+KeyboardModel& KeyboardModel::shared()
+{
+    static KeyboardModel* model = new KeyboardModel;
+    return *model;
+}
+
+void KeyboardModel::install()
+{
+    if (installed_ || !qApp)
+        return;
+    installed_ = true;
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* now) { textInputFocusChanged(isTextInput(now)); });
+}
+
+QRect KeyboardModel::endFrameFor(bool portrait, int height)
+{
+    return portrait ? QRect(0, 1024 - height, 768, height) : QRect(768 - height, 0, height, 1024);
+}
+
+QRect KeyboardModel::endFrame() const
+{
+    return endFrameFor(portrait_, height_);
+}
+
+bool KeyboardModel::isTextInput(const QWidget* w)
+{
+    if (!w || !w->isEnabled())
+        return false;
+    if (auto* line = qobject_cast<const QLineEdit*>(w))
+        return !line->isReadOnly();
+    if (auto* text = qobject_cast<const QTextEdit*>(w))
+        return !text->isReadOnly();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+        return !plain->isReadOnly();
+    // Text views inside scroll areas take the focus on their viewport.
+    if (const QWidget* p = w->parentWidget()) {
+        if (auto* text = qobject_cast<const QTextEdit*>(p))
+            return !text->isReadOnly();
+        if (auto* plain = qobject_cast<const QPlainTextEdit*>(p))
+            return !plain->isReadOnly();
+    }
+    return w->testAttribute(Qt::WA_InputMethodEnabled);
+}
+
+void KeyboardModel::textInputFocusChanged(bool hasTextInput)
+{
+    if (hasTextInput == shown_)
+        return;
+    shown_ = hasTextInput;
+    NotificationCenter& nc = NotificationCenter::defaultCenter();
+    const QVariant frame = QVariant::fromValue(endFrame());
+    if (hasTextInput) {
+        nc.postNotification(kWillShow, frame);
+        nc.postNotification(kDidShow, frame);
+    } else {
+        nc.postNotification(kWillHide, frame);
+    }
+}

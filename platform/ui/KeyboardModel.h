@@ -1,0 +1,49 @@
+#pragma once
+// The on-screen keyboard as the screens know it: when a text input gains the
+// focus the keyboard "will show" and "did show"; when no text input has it any
+// more it "will hide". The notices go through the NotificationCenter with the
+// keyboard's end frame (QRect) as their object, in the device's portrait
+// coordinates (768 x 1024): in portrait (0, 1024 - h, 768, h), in landscape
+// (768 - h, 0, h, 1024). A desktop keyboard takes no room (h = 0); tests set
+// 352 or 264 to drive the screens' keyboard paths.
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+class KeyboardModel : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kWillShow = QStringLiteral("KeyboardWillShowNotification");
+    static inline const QString kDidShow = QStringLiteral("KeyboardDidShowNotification");
+    static inline const QString kWillHide = QStringLiteral("KeyboardWillHideNotification");
+
+    static KeyboardModel& shared();
+
+    // Starts following the application's focus (idempotent).
+    void install();
+
+    void setKeyboardHeight(int h) { height_ = h; }
+    int keyboardHeight() const { return height_; }
+    void setPortrait(bool portrait) { portrait_ = portrait; }
+    bool isShown() const { return shown_; }
+
+    QRect endFrame() const;
+    static QRect endFrameFor(bool portrait, int height);
+
+    // Whether w takes typed text (an editable line, text view or input widget).
+    static bool isTextInput(const QWidget* w);
+
+    // What the focus watcher calls; tests call it directly.
+    void textInputFocusChanged(bool hasTextInput);
+
+private:
+    KeyboardModel() = default;
+    int height_ = 0;
+    bool portrait_ = false;
+    bool shown_ = false;
+    bool installed_ = false;
+};

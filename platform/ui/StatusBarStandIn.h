@@ -1,0 +1,24 @@
+#pragma once
+// The 20-point strip at the top of the interface where the device showed its
+// status bar; the screens lay their content out under it. Light style: white
+// time on a dark translucent strip.
+
+#include <QTimer>
+#include <QWidget>
+
+class StatusBarStandIn : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 20;
+    explicit StatusBarStandIn(QWidget* parent = nullptr);
+
+    // Spans the parent's width at the top, in front of everything.
+    void placeOnTop();
+    QString text() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QTimer tick_;
+};

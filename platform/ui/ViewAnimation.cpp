@@ -1,0 +1,128 @@
+#include "platform/ui/ViewAnimation.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPointer>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <cmath>
+
+namespace ViewAnimation {
+namespace {
+
+bool gEnabled = true;
+constexpr const char* kAlphaProperty = "vq_alpha";
+
+// One running animation; its completion runs once, when it ends or is replaced.
+class Run : public QVariantAnimation {
+public:
+    Run(QObject* owner, std::function<void(double)> apply, std::function<void()> done)
+        : QVariantAnimation(owner), apply_(std::move(apply)), done_(std::move(done))
+    {
+        connect(this, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+            if (apply_)
+                apply_(v.toDouble());
+        });
+        connect(this, &QAbstractAnimation::finished, this, [this] { finish(); });
+    }
+    void finish()
+    {
+        auto done = std::move(done_);
+        done_ = {};
+        apply_ = {};
+        deleteLater();
+        if (done)
+            done();
+    }
+
+private:
+    std::function<void(double)> apply_;
+    std::function<void()> done_;
+};
+
+QString runName(const char* key) { return QStringLiteral("vq_anim_") + QLatin1String(key); }
+
+} // namespace
+
+void setEnabled(bool on) { gEnabled = on; }
+bool enabled() { return gEnabled; }
+
+double alpha(const QWidget* w)
+{
+    const QVariant v = w->property(kAlphaProperty);
+    return v.isValid() ? v.toDouble() : 1.0;
+}
+
+void setAlpha(QWidget* w, double a)
+{
+    a = std::clamp(a, 0.0, 1.0);
+    w->setProperty(kAlphaProperty, a);
+    if (a >= 1.0) {
+        // No effect at full alpha: nested effects paint poorly and cost time.
+        if (w->graphicsEffect())
+            w->setGraphicsEffect(nullptr);
+    } else {
+        auto* effect = qobject_cast<QGraphicsOpacityEffect*>(w->graphicsEffect());
+        if (!effect) {
+            effect = new QGraphicsOpacityEffect(w);
+            w->setGraphicsEffect(effect);
+        }
+        effect->setOpacity(a);
+    }
+    w->setAttribute(Qt::WA_TransparentForMouseEvents, a < 0.01);
+    w->update();
+}
+
+void animateValue(QObject* owner, const char* key, double from, double to, int ms,
+                  std::function<void(double)> apply, std::function<void()> done, QEasingCurve curve)
+{
+    // Replace what runs under the same key; its completion runs first.
+    const QString name = runName(key);
+    for (QObject* child : owner->children()) {
+        if (child->objectName() == name) {
+            if (auto* run = dynamic_cast<Run*>(child)) {
+                run->setObjectName(QString());
+                run->stop();
+                run->finish();
+            }
+        }
+    }
+    if (!gEnabled || ms <= 0) {
+        if (apply)
+            apply(to);
+        if (done)
+            done();
+        return;
+    }
+    auto* run = new Run(owner, std::move(apply), std::move(done));
+    run->setObjectName(name);
+    run->setStartValue(from);
+    run->setEndValue(to);
+    run->setDuration(ms);
+    run->setEasingCurve(curve);
+    run->start();
+}
+
+void animateAlpha(QWidget* w, double to, int ms, std::function<void()> done, QEasingCurve curve)
+{
+    QPointer<QWidget> guard(w);
+    animateValue(w, "alpha", alpha(w), to, ms,
+                 [guard](double v) { if (guard) setAlpha(guard, v); }, std::move(done), curve);
+}
+
+QRect interpolate(const QRect& a, const QRect& b, double t)
+{
+    auto mix = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
+    return QRect(mix(a.x(), b.x()), mix(a.y(), b.y()), mix(a.width(), b.width()), mix(a.height(), b.height()));
+}
+
+void animateGeometry(QWidget* w, const QRect& to, int ms, std::function<void()> done, QEasingCurve curve)
+{
+    QPointer<QWidget> guard(w);
+    const QRect from = w->geometry();
+    animateValue(w, "geometry", 0.0, 1.0, ms,
+                 [guard, from, to](double t) { if (guard) guard->setGeometry(interpolate(from, to, t)); },
+                 std::move(done), curve);
+}
+
+} // namespace ViewAnimation

@@ -1,0 +1,153 @@
+#pragma once
+// The main screen: the folder panel, the recent list and the note list side
+// by side in one horizontally paging scroll view, the editor added while a
+// note is open, and the dashboard, passcode keypad, drawing dialog and sheets
+// on top. It routes what the children report (MainRouter) and keeps the
+// page, scrolling, rotation and keyboard rules (MainLayout).
+
+#include "platform/ui/Orientation.h"
+#include "platform/ui/PagingScrollView.h"
+#include "shell/main/MainChildren.h"
+#include "shell/main/MainRouter.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class DimmingLayer;
+
+// Process-wide counts read by the folder panel, and the last keyboard size.
+extern int gNoFolderNoteCount;
+extern double gKeyboardHeight;
+extern double gKeyboardWidth;
+
+class MainView : public QWidget, public MainActions, public ScrollViewDelegate {
+    Q_OBJECT
+public:
+    MainView(MainChildFactory factory, InterfaceOrientation orientation, QWidget* parent = nullptr);
+    ~MainView() override;
+
+    MainRouter& router() { return router_; }
+
+    // ---- operations of the main screen
+    void showFolder(int folderIdx) override;
+    void showNote(int noteIdx, bool fromRecent) { loadNote(noteIdx, false, fromRecent); }
+    void loadNote(int noteIdx, bool showOptionFirst, bool fromRecent) override;
+    void showPasscode();
+    void OnInitFolderItem();
+    void OnReload();
+    void OnClose();
+    bool isCurrentFolderIsLock() const;
+    // A picture file handed over becomes a new note; false when it is no picture.
+    bool createNoteWithImageUrl(const QUrl& url);
+    void rotateScreen(InterfaceOrientation o);
+    void changeToAllNoteFolderWhenDeleteCurrentFolder() override;
+    void OnRequestAllNoteCount();
+    // Appearing: the launch-folder rule.
+    void viewDidAppear();
+
+    // Rotation callbacks of the window.
+    void willRotate(InterfaceOrientation to);
+    void didRotate(InterfaceOrientation from);
+
+    // ---- pages and the editor
+    void showNoteView(int page, bool animated) override;
+    void goBack(int mode) override;
+    void initEditor() override;
+    void closeEditor(int scrollMode) override;
+    void fadeIn(bool on) override;
+    void checkPosMode();
+    void resetScrollView(InterfaceOrientation o);
+    void lockPosFolderView();
+
+    // ---- state, read by tests and the application object
+    PagingScrollView* scrollView() const { return scroll_; }
+    DimmingLayer* fadeView() const { return fade_; }
+    int viewScrollPos() const { return viewScrollPos_; }
+    bool isShowTextView() const { return isShowTextView_; }
+    bool isVertical() const { return isVertical_; }
+    int notePosModeWhenNoteOpen() const { return notePosModeWhenNoteOpen_; }
+    bool whileCloseEditor() const { return whileCloseEditor_; }
+    PasscodePanel* passcodePanel() const { return passcode_.get(); }
+    DashboardPanel* dashboardPanel() const { return dashboard_.get(); }
+    QWidget* presentedSheet() const { return sheet_; }
+    // Mails open through this (tests replace it); default: the desktop's mail program.
+    static void setUrlOpener(std::function<bool(const QUrl&)> opener);
+
+    // ---- MainActions
+    FolderPanel* folderPanel() override { return folder_.get(); }
+    NoteListPanel* listPanel() override { return list_.get(); }
+    RecentPanel* recentPanel() override { return recent_.get(); }
+    NoteEditor* editor() override { return editor_.get(); }
+    SyncControl* syncControl() override { return sync_.get(); }
+    DrawDialog* drawDialog() override { return draw_.get(); }
+    bool isPortrait() const override { return isVertical_; }
+    bool isEditorHidden() const override;
+    void setScrollEnabled(bool on) override;
+    void postNotice(const QString& name) override;
+    void showLockedFolderPasscode(int folderIdx) override;
+    void removePasscode() override;
+    void quickMemo() override;
+    void closeDashboard() override;
+    void showSetup() override;
+    void dismissSetup(bool animated) override;
+    void openDrawDialog(const QString& preDraw, const QString& overlay, bool overlayMode, int currentIdx) override;
+    void closeDrawDialog() override;
+    void showPhotoViewer(const QStringList& images, int currentIdx) override;
+    void openGuidePage(int which) override;
+    void sendMailToContact() override;
+    void sendMailToFriend() override;
+    void onAddNoteWithCamera() override;
+    bool eventExists(const QString& eventId) override;
+
+    // ---- ScrollViewDelegate
+    void scrollViewDidScroll(PagingScrollView*) override;
+    void scrollViewWillBeginDragging(PagingScrollView*) override;
+    void scrollViewDidEndDragging(PagingScrollView*, bool) override;
+    void scrollViewDidEndDecelerating(PagingScrollView*) override;
+    void scrollViewDidEndScrollingAnimation(PagingScrollView*) override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showNoteNow();
+    void releaseEditor();
+    void keyboardWillShow(const QRect& endFrame);
+    void keyboardWillHide();
+    void observeNotices();
+    void presentSheet(QWidget* content, const QSize& size);
+    void sendMail(const QString& subject, const QString& htmlBody, const QString& to);
+
+    MainChildFactory factory_;
+    MainRouter router_;
+    PagingScrollView* scroll_ = nullptr;
+    DimmingLayer* fade_ = nullptr;
+    std::unique_ptr<FolderPanel> folder_;
+    std::unique_ptr<RecentPanel> recent_;
+    std::unique_ptr<NoteListPanel> list_;
+    std::unique_ptr<NoteEditor> editor_;
+    std::unique_ptr<SyncControl> sync_;
+    std::unique_ptr<PasscodePanel> passcode_;
+    std::unique_ptr<DashboardPanel> dashboard_;
+    std::unique_ptr<DrawDialog> draw_;
+    std::unique_ptr<SetupHub> setup_;
+    QPointer<QWidget> sheet_;
+
+    InterfaceOrientation orientation_;
+    bool isVertical_ = false;
+    int viewScrollPos_ = 0;
+    bool isShowTextView_ = false;
+    int notePosModeWhenNoteOpen_ = 0;
+    int willLoadNoteIdx_ = -1;
+    bool willLoadShowOption_ = false;
+    bool willLoadFromRecent_ = false;
+    bool isPagingScroll_ = false;
+    bool whileCloseEditor_ = false;
+    double editorCloseBeginX_ = 0;
+    double editorCloseMainScrollBeginX_ = 0;
+    int editorGeneration_ = 0;
+};

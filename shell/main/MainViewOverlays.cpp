@@ -1,0 +1,344 @@
+// What the main screen puts over itself (passcode keypad, dashboard, drawing
+// dialog, sheets), its folder and count operations, notes from handed-over
+// pictures, and its mails.
+
+#include "shell/main/MainMail.h"
+#include "shell/main/MainView.h"
+#include "shell/main/ReleaseLater.h"
+
+#include "platform/calendarstore/EventStore.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/ui/ViewAnimation.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "store/DBAccess.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLocale>
+#include <QPainter>
+#include <QSysInfo>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace {
+
+std::function<bool(const QUrl&)>& urlOpener()
+{
+    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+// Largest picture a handed-over file may decode to (guards against decompression bombs).
+constexpr int kMaxImageSide = 16384;
+constexpr qint64 kMaxImageFileBytes = 100LL * 1024 * 1024;
+
+// The backdrop of a sheet: darkens the screen and holds the sheet centred.
+class SheetBackdrop : public QWidget {
+public:
+    SheetBackdrop(QWidget* parent, QWidget* content, QSize size) : QWidget(parent), content_(content), size_(size)
+    {
+        content->setParent(this);
+        content->show();
+    }
+protected:
+    void resizeEvent(QResizeEvent*) override
+    {
+        const QSize s = size_.boundedTo(size());
+        content_->setGeometry(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s));
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), QColor(0, 0, 0, 100));
+    }
+private:
+    QWidget* content_;
+    QSize size_;
+};
+
+} // namespace
+
+void MainView::setUrlOpener(std::function<bool(const QUrl&)> opener)
+{
+    urlOpener() = opener ? std::move(opener) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+}
+
+void MainView::postNotice(const QString& name)
+{
+    NotificationCenter::defaultCenter().postNotification(name);
+}
+
+// ---------------------------------------------------------------- folders and counts
+
+void MainView::showFolder(int folderIdx)
+{
+    if (list_->hasCurrentFolder() && list_->currentFolderIdx() == folderIdx)
+        return;
+    list_->changeFolder(folderIdx);
+    folder_->setSelectFolderItem(folderIdx);
+    OnRequestAllNoteCount();
+}
+
+void MainView::OnInitFolderItem()
+{
+    folder_->loadFolderList();
+    folder_->loadFolderItems(true);
+}
+
+void MainView::OnReload()
+{
+    folder_->refreshAllFoldeInfo();
+    list_->OnReloadList(false, false);
+    list_->refreshCalendar();
+}
+
+void MainView::OnClose()
+{
+    list_->OnClose();
+    if (editor_)
+        editor_->OnClose();
+    if (draw_)
+        draw_->OnClose();
+    if (dashboard_)
+        dashboard_->OnClose();
+}
+
+bool MainView::isCurrentFolderIsLock() const
+{
+    return list_->hasCurrentFolder() && list_->isCurrentFolderLocked();
+}
+
+void MainView::changeToAllNoteFolderWhenDeleteCurrentFolder()
+{
+    folder_->refreshAllFoldeInfo();
+    showFolder(0);
+}
+
+void MainView::OnRequestAllNoteCount()
+{
+    if (!gDBAccess)
+        return;
+    gNoFolderNoteCount = gDBAccess->getNoteCountByFolderIdx(-1);
+    if (!gDBAccess->requestReminderNoteCount(gDBAccess->getFolderSeq(0))) {
+        gSettings.allNoteCount = gDBAccess->getNoteCountByFolderIdx(0);
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_FOLDERCOUNTCHANGEALLNOTE"));
+    }
+}
+
+void MainView::viewDidAppear()
+{
+    // A crash while a folder opens must not reopen that folder next time.
+    UserDefaults& d = UserDefaults::standard();
+    d.setInteger(QStringLiteral("OPT_LATESTFOLDER"), 0);
+    d.synchronize();
+}
+
+bool MainView::eventExists(const QString& eventId)
+{
+    if (eventId.isEmpty() || !gDBAccess)
+        return false;
+    const auto store = gDBAccess->getEventStore();
+    return store && store->eventWithIdentifier(eventId).has_value();
+}
+
+// ---------------------------------------------------------------- handed-over pictures
+
+bool MainView::createNoteWithImageUrl(const QUrl& url)
+{
+    // Only local files, read as pictures within sane bounds: the file comes from
+    // another program and may be anything.
+    if (!url.isLocalFile())
+        return false;
+    const QFileInfo info(url.toLocalFile());
+    if (!info.isFile() || !info.isReadable() || info.size() > kMaxImageFileBytes)
+        return false;
+    QImageReader reader(info.absoluteFilePath());
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (!reader.canRead() || size.width() > kMaxImageSide || size.height() > kMaxImageSide)
+        return false;
+    const QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    initEditor();
+    editor_->newNote(0, nullptr, 0, true, 0);
+    editor_->savePasteImage(image);
+    return true;
+}
+
+void MainView::onAddNoteWithCamera()
+{
+    initEditor();
+    editor_->newNote(list_->currentFolderIdx(), nullptr, 0, true, 6);
+}
+
+// ---------------------------------------------------------------- passcode
+
+void MainView::showPasscode()
+{
+    removePasscode();
+    if (!gSettings.passcodeLockOn())
+        return;
+    passcode_ = factory_.passcode(0, false, -2, true);
+    passcode_->setDelegate(&router_);
+    QWidget* v = passcode_->view();
+    v->setParent(this);
+    v->setGeometry(QRect(QPoint(0, 0), Orientation::interfaceSize(orientation_)));
+    v->show();
+    v->raise();
+    passcode_->showPasscode();
+    v->update();
+}
+
+void MainView::showLockedFolderPasscode(int folderIdx)
+{
+    removePasscode();
+    passcode_ = factory_.passcode(0, true, folderIdx, false);
+    passcode_->setDelegate(&router_);
+    QWidget* v = passcode_->view();
+    v->setParent(this);
+    v->setGeometry(QRect(QPoint(0, 0), Orientation::interfaceSize(orientation_)));
+    v->show();
+    v->raise();
+    passcode_->showPasscode();
+}
+
+void MainView::removePasscode()
+{
+    if (!passcode_)
+        return;
+    // The keypad may be the caller: it goes on a later turn.
+    passcode_->view()->hide();
+    passcode_->view()->setParent(nullptr);
+    releaseLater(std::move(passcode_));
+}
+
+// ---------------------------------------------------------------- dashboard and drawing
+
+void MainView::quickMemo()
+{
+    dashboard_ = factory_.dashboard();
+    dashboard_->setDelegate(&router_);
+    QWidget* v = dashboard_->view();
+    v->setParent(this);
+    v->setGeometry(0, 0, 1024, 748);
+    ViewAnimation::setAlpha(v, 0);
+    v->show();
+    v->raise();
+    ViewAnimation::animateAlpha(v, 1.0, 250);
+}
+
+void MainView::closeDashboard()
+{
+    if (!dashboard_)
+        return;
+    std::shared_ptr<DashboardPanel> old(dashboard_.release());
+    old->setDelegate(nullptr);
+    ViewAnimation::animateAlpha(old->view(), 0.0, 250, [old] {
+        old->view()->hide();
+        old->view()->setParent(nullptr);
+        (new detail::Releaser(old))->deleteLater();
+    });
+}
+
+void MainView::openDrawDialog(const QString& preDraw, const QString& overlay, bool overlayMode, int currentIdx)
+{
+    if (draw_) {
+        draw_->view()->hide();
+        draw_->view()->setParent(nullptr);
+        releaseLater(std::move(draw_));
+    }
+    draw_ = factory_.drawDialog(preDraw, overlay, overlayMode, currentIdx);
+    QWidget* v = draw_->view();
+    v->setParent(this);
+    v->setGeometry(0, 20, 1024, 1024);
+    ViewAnimation::setAlpha(v, 0);
+    draw_->setDelegate(&router_);
+    v->show();
+    v->raise();
+    ViewAnimation::animateAlpha(v, 1.0, 250);
+}
+
+void MainView::closeDrawDialog()
+{
+    if (!draw_)
+        return;
+    std::shared_ptr<DrawDialog> old(draw_.release());
+    ViewAnimation::animateAlpha(old->view(), 0.0, 250, [old] {
+        old->setDelegate(nullptr);
+        old->view()->hide();
+        old->view()->setParent(nullptr);
+        (new detail::Releaser(old))->deleteLater();
+    });
+}
+
+// ---------------------------------------------------------------- sheets
+
+void MainView::presentSheet(QWidget* content, const QSize& size)
+{
+    delete sheet_;
+    auto* backdrop = new SheetBackdrop(this, content, size);
+    sheet_ = backdrop;
+    backdrop->setGeometry(rect());
+    backdrop->show();
+    backdrop->raise();
+}
+
+void MainView::showSetup()
+{
+    setup_ = factory_.setupHub();
+    setup_->setDelegate(&router_);
+    presentSheet(setup_->view(), QSize(540, 620));
+}
+
+void MainView::dismissSetup(bool)
+{
+    if (setup_) {
+        setup_->view()->hide();
+        setup_->view()->setParent(nullptr);
+        releaseLater(std::move(setup_));
+    }
+    delete sheet_;
+}
+
+void MainView::showPhotoViewer(const QStringList& images, int currentIdx)
+{
+    presentSheet(factory_.photoViewer(images, currentIdx), Orientation::interfaceSize(orientation_));
+}
+
+void MainView::openGuidePage(int which)
+{
+    QUrl url(which == 1 ? MainMail::kHowToPage : MainMail::kLicencePage);
+    QUrlQuery q;
+    const QStringList langs = QLocale().uiLanguages();
+    q.addQueryItem(QStringLiteral("lang"), langs.isEmpty() ? QStringLiteral("en") : langs.first());
+    url.setQuery(q);
+    presentSheet(factory_.guidePage(url), QSize(768, height() - 20));
+}
+
+// ---------------------------------------------------------------- mails
+
+void MainView::sendMail(const QString& subject, const QString& htmlBody, const QString& to)
+{
+    // The desktop has no mail composer inside the app: the mail program opens
+    // with recipient, subject and body filled in.
+    urlOpener()(MainMail::mailtoUrl({subject, htmlBody, to}));
+}
+
+void MainView::sendMailToContact()
+{
+    const QStringList langs = QLocale().uiLanguages();
+    const QString first = langs.isEmpty() ? QString() : langs.first().section(QLatin1Char('-'), 0, 0);
+    const MainMail::Mail m = MainMail::contactMail(first, QCoreApplication::applicationVersion(), gSettings.systemVersion,
+                                                   QSysInfo::prettyProductName(), MainMail::kSupportAddress);
+    sendMail(m.subject, m.htmlBody, m.to);
+}
+
+void MainView::sendMailToFriend()
+{
+    const MainMail::Mail m = MainMail::friendMail(MainMail::kStoreLink);
+    sendMail(m.subject, m.htmlBody, m.to);
+}

@@ -1,0 +1,264 @@
+#include "app/AppHooks.h"
+#include "app/DesktopPictures.h"
+#include "app/QuiloHDAppDelegate.h"
+#include "app/QuitSignals.h"
+#include "app/SingleInstance.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/ui/Alerts.h"
+#include "platform/ui/InterfaceWindow.h"
+#include "platform/ui/ViewAnimation.h"
+#include "shell/main/Placeholders.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "store/DBAccess.h"
+#include "TempHome.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FakeReporter : public CrashReporting {
+public:
+    FakeReporter(bool crashed, double interval, QStringList* log) : crashed_(crashed), interval_(interval), log_(log) {}
+    void start() override { *log_ << "reporter.start"; }
+    bool didCrashInLastSession() const override { return crashed_; }
+    double timeIntervalCrashAfterStart() const override { return interval_; }
+    void processPendingReports(QWidget*, std::function<void(CrashSendResult)> done) override
+    {
+        *log_ << "reporter.ask";
+        pending = std::move(done);
+    }
+    std::function<void(CrashSendResult)> pending;
+
+private:
+    bool crashed_;
+    double interval_;
+    QStringList* log_;
+};
+
+struct App {
+    explicit App(std::unique_ptr<CrashReporting> reporter = {}) : delegate(std::move(reporter))
+    {
+        delegate.setQuiet(true);
+        delegate.setQuitAction([this] { ++quits; });
+    }
+    void launchAndWait()
+    {
+        ASSERT_TRUE(delegate.initApp()) << delegate.startError().toStdString();
+        QTRY_VERIFY(delegate.steps().contains("showMainView"));
+    }
+    QuiloHDAppDelegate delegate;
+    int quits = 0;
+};
+
+struct Clean {
+    Clean()
+    {
+        gSettings.clear();
+        AppHooks::clear();
+        PlaceholderLog::clear();
+        ViewAnimation::setEnabled(false);
+    }
+    ~Clean()
+    {
+        AppHooks::clear();
+        ViewAnimation::setEnabled(true);
+    }
+    TempHome home;
+};
+
+const QStringList kChain = {"launch", "setupApplication", "initApp", "overlay", "initProcess", "mainView",
+                            "requestEventAndReminder", "initProcess2", "showMainView"};
+
+} // namespace
+
+TEST(Launch, RunsTheChainInOrderAndHooksRollForwardOnce)
+{
+    Clean clean;
+    QStringList log;
+    int launchHooks = 0;
+    AppHooks::add(AppHookPoint::Launch, [&] { ++launchHooks; });
+    {
+        App app(std::make_unique<FakeReporter>(false, 0, &log));
+        app.launchAndWait();
+        EXPECT_EQ(app.delegate.steps(), kChain);   // a new data home: behind the overlay
+        EXPECT_EQ(log, QStringList({"reporter.start"}));
+        EXPECT_EQ(launchHooks, 1);
+        EXPECT_EQ(ViewAnimation::alpha(app.delegate.desktopView()), 1.0);
+        EXPECT_EQ(app.delegate.window()->findChild<QWidget*>("upgradeOverlay"), nullptr);
+    }
+    // The store at the latest version: no overlay, initProcess inside the launch.
+    App again(std::make_unique<FakeReporter>(false, 0, &log));
+    ASSERT_TRUE(again.delegate.initApp());
+    EXPECT_FALSE(again.delegate.steps().contains("overlay"));
+    EXPECT_TRUE(again.delegate.steps().contains("mainView"));
+    QTRY_VERIFY(again.delegate.steps().contains("showMainView"));
+}
+
+TEST(Launch, ACrashSoonAfterTheLastStartHoldsTheStartUntilTheReporterAnswers)
+{
+    Clean clean;
+    struct Case { double interval; bool holds; };
+    for (const Case& c : {Case{2.0, true}, Case{30.0, false}}) {
+        QStringList log;
+        auto reporter = std::make_unique<FakeReporter>(true, c.interval, &log);
+        FakeReporter* fake = reporter.get();
+        App app(std::move(reporter));
+        ASSERT_TRUE(app.delegate.initApp());
+        if (c.holds) {
+            EXPECT_EQ(app.delegate.steps(), QStringList({"launch", "crashGate"}));
+            QTest::qWait(20);
+            EXPECT_EQ(app.delegate.desktopView(), nullptr);
+            ASSERT_TRUE(fake->pending);
+            fake->pending(CrashSendResult::Cancelled);
+            EXPECT_EQ(app.delegate.steps().mid(0, 4), QStringList({"launch", "crashGate", "setupApplication", "initApp"}));
+            fake->pending(CrashSendResult::Finished);   // a second answer starts nothing more
+            EXPECT_EQ(app.delegate.steps().count("setupApplication"), 1);
+        } else {
+            EXPECT_EQ(app.delegate.steps().mid(0, 3), QStringList({"launch", "setupApplication", "initApp"}));
+        }
+        QTRY_VERIFY(app.delegate.steps().contains("showMainView"));
+        // The report is always put to the user; after the gate it is offered once start-up is done.
+        EXPECT_EQ(log.count("reporter.ask"), 1);
+    }
+}
+
+TEST(Launch, SigtermWritesTheSettingsBackThroughTheCloseSavePath)
+{
+    Clean clean;
+    App app;
+    app.launchAndWait();
+    QuitSignals quitSignals([&app](int) { app.delegate.mainWindow()->close(); });
+    gSettings.OPT_CALFILTER = 77;
+    gSettings.OPT_LATESTFOLDER = 5;
+    ::raise(SIGTERM);
+    QTRY_COMPARE(app.quits, 1);
+    UserDefaults reread;
+    reread.open(UserDefaults::standard().path());
+    EXPECT_EQ(reread.integerForKey("OPT_CALFILTER"), 77);
+    EXPECT_EQ(reread.integerForKey("OPT_LATESTFOLDER"), 5);
+    EXPECT_TRUE(PlaceholderLog::calls().contains("list.OnClose()"));
+}
+
+TEST(Launch, ASecondInstanceHandsItsPictureToTheFirst)
+{
+    Clean clean;
+    App app;
+    app.launchAndWait();
+    const QString name = SingleInstance::serverNameFor(clean.home.path());
+    SingleInstance first(name);
+    ASSERT_TRUE(first.listen());
+    QObject::connect(&first, &SingleInstance::filesReceived, &app.delegate, [&app](const QStringList& files) {
+        for (const QString& f : files)
+            app.delegate.openURL(QUrl::fromLocalFile(f));
+    });
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    const QString picture = clean.home.file("handed.jpg");
+    ASSERT_TRUE(image.save(picture));
+
+    SingleInstance second(name);
+    EXPECT_TRUE(second.handOver({picture}, 300));
+    QTRY_VERIFY(PlaceholderLog::calls().contains("editor.savePasteImage(64,48)"));
+    EXPECT_TRUE(PlaceholderLog::calls().contains("editor.newNote(0,0,0,1,0)"));
+    EXPECT_EQ(app.delegate.desktopView()->listPanel()->currentFolderIdx(), 0);
+
+    // Without a running instance nobody takes the files.
+    SingleInstance lonely(name + "-none");
+    EXPECT_FALSE(lonely.handOver({picture}, 100));
+}
+
+TEST(Launch, AlarmWhileActivePlaysItsSoundAndOpensTheNoteOnRequest)
+{
+    Clean clean;
+    App app;
+    app.launchAndWait();
+    Data_Note note;
+    note.setNoteType(3);   // anniversary
+    note.setTitle("Mother's birthday");
+    note.setExtraint3(2);
+    const auto stored = gDBAccess->insertNoteWithNoteData(note, "Mother's birthday", "Mother's birthday");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(QuiloHDAppDelegate::soundResourceName(note.extraint3() + 5), "happyBirthday");
+    EXPECT_EQ(QuiloHDAppDelegate::soundResourceName(8), "");
+
+    ScriptedAlerts alerts;
+    LocalNotification n;
+    n.userInfo.insert("todoEvent", QString::number(stored->idx()));
+    PlaceholderLog::clear();
+    app.delegate.didReceiveLocalNotification(n, true);
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_TRUE(alerts.last().title.isEmpty());
+    EXPECT_TRUE(alerts.last().message.startsWith("Mother's birthday\n\n"));
+    EXPECT_EQ(app.delegate.alarmNoteIdx(), stored->idx());
+    alerts.answer(1);
+    QTRY_VERIFY(PlaceholderLog::calls().contains(QStringLiteral("editor.loadNote(%1,0,0,0)").arg(stored->idx())));
+
+    // A note that no longer exists: nothing but the cancel.
+    LocalNotification gone;
+    gone.userInfo.insert("todoEvent", "999999");
+    app.delegate.didReceiveLocalNotification(gone, true);
+    EXPECT_EQ(alerts.count(), 0);
+}
+
+TEST(Launch, OnlyActivationsAfterTheFirstReloadTheScreens)
+{
+    Clean clean;
+    App app;
+    app.launchAndWait();
+    int sharing = 0;
+    QObject context;
+    NotificationCenter::defaultCenter().addObserver(&context, "RELOAD_ITUNESSHARING_EVENT",
+                                                    [&sharing](const Notification&) { ++sharing; });
+    PlaceholderLog::clear();
+    app.delegate.applicationDidBecomeActive();
+    QTest::qWait(5);
+    EXPECT_FALSE(PlaceholderLog::calls().contains("folder.refreshAllFoldeInfo()"));
+    EXPECT_EQ(sharing, 0);
+    EXPECT_FALSE(app.delegate.isInitApp());
+
+    int backHooks = 0;
+    AppHooks::add(AppHookPoint::ActivationAfterBackground, [&] { ++backHooks; });
+    app.delegate.applicationDidEnterBackground();
+    app.delegate.applicationWillEnterForeground();
+    app.delegate.applicationDidBecomeActive();
+    QTRY_COMPARE(sharing, 1);
+    EXPECT_TRUE(PlaceholderLog::calls().contains("folder.refreshAllFoldeInfo()"));
+    EXPECT_EQ(backHooks, 1);
+    app.delegate.applicationDidBecomeActive();   // no stay in the background: no roll-forward
+    EXPECT_EQ(backHooks, 1);
+}
+
+TEST(Launch, DesktopPictureFollowsTheSettingAndTheRotateCommandTurnsTheScreen)
+{
+    Clean clean;
+    App app;
+    gSettings.OPT_DEFAULTBACKGROUND = 0;
+    app.launchAndWait();
+    auto* picture = app.delegate.window()->findChild<QLabel*>("desktopPicture");
+    ASSERT_NE(picture, nullptr);
+    gSettings.OPT_DEFAULTBACKGROUND = 3;
+    app.delegate.resetBG(true);
+    QLabel* second = app.delegate.window()->findChild<QLabel*>("desktopPicture");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(gSettings.currentBackground, 3);
+    EXPECT_TRUE(DesktopPictures::picture(6, QSize(10, 10)).isNull());
+    app.delegate.window()->grab().save(testOutputDir("app") + "/launched-landscape.png");
+
+    app.delegate.mainWindow()->rotateAction()->trigger();
+    EXPECT_EQ(app.delegate.window()->size(), QSize(768, 1024));
+    EXPECT_TRUE(app.delegate.desktopView()->isVertical());
+    EXPECT_EQ(app.delegate.desktopView()->scrollView()->geometry(), QRect(0, 0, 768, 1024));
+    app.delegate.window()->grab().save(testOutputDir("app") + "/launched-portrait.png");
+
+    // "OPT_SCREENROTATION" 2 allows landscape only.
+    gSettings.OPT_SCREENROTATION = 2;
+    app.delegate.mainWindow()->rotateAction()->trigger();
+    EXPECT_EQ(app.delegate.window()->size(), QSize(1024, 768));
+    app.delegate.mainWindow()->rotateAction()->trigger();
+    EXPECT_EQ(app.delegate.window()->size(), QSize(1024, 768));
+}

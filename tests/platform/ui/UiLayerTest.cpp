@@ -1,0 +1,171 @@
+#include "platform/core/NotificationCenter.h"
+#include "platform/ui/DimmingLayer.h"
+#include "platform/ui/InterfaceWindow.h"
+#include "platform/ui/KeyboardModel.h"
+#include "platform/ui/StatusBarStandIn.h"
+#include "platform/ui/ViewAnimation.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+TEST(ViewAnimation, AlphaTakesEffectAndInvisibleViewsTakeNoInput)
+{
+    QWidget w;
+    EXPECT_EQ(ViewAnimation::alpha(&w), 1.0);
+    ViewAnimation::setAlpha(&w, 0.4);
+    EXPECT_DOUBLE_EQ(ViewAnimation::alpha(&w), 0.4);
+    EXPECT_NE(w.graphicsEffect(), nullptr);
+    ViewAnimation::setAlpha(&w, 0);
+    EXPECT_TRUE(w.testAttribute(Qt::WA_TransparentForMouseEvents));
+    ViewAnimation::setAlpha(&w, 1);
+    EXPECT_EQ(w.graphicsEffect(), nullptr);
+    EXPECT_FALSE(w.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+TEST(ViewAnimation, AnimatedAlphaEndsWithItsCompletionAndAReplacementRunsTheOldOne)
+{
+    QWidget w;
+    bool first = false, second = false;
+    ViewAnimation::animateAlpha(&w, 0.0, 200, [&] { first = true; });
+    ViewAnimation::animateAlpha(&w, 0.5, 50, [&] { second = true; });
+    EXPECT_TRUE(first);      // replaced: its completion ran
+    QTRY_VERIFY(second);
+    EXPECT_DOUBLE_EQ(ViewAnimation::alpha(&w), 0.5);
+
+    ViewAnimation::setEnabled(false);
+    bool now = false;
+    ViewAnimation::animateGeometry(&w, QRect(1, 2, 3, 4), 300, [&] { now = true; });
+    EXPECT_TRUE(now);
+    EXPECT_EQ(w.geometry(), QRect(1, 2, 3, 4));
+    ViewAnimation::setEnabled(true);
+}
+
+TEST(DimmingLayer, FadesToItsAlphaAndHidesWhenFadedOut)
+{
+    ViewAnimation::setEnabled(false);
+    QWidget parent;
+    auto* dim = new DimmingLayer(&parent);
+    int clicks = 0;
+    QObject::connect(dim, &QAbstractButton::clicked, [&] { ++clicks; });
+    EXPECT_TRUE(dim->isHidden());
+    dim->setGeometry(0, 0, 100, 100);
+    dim->fadeTo(0.8);
+    EXPECT_FALSE(dim->isHidden());
+    EXPECT_DOUBLE_EQ(dim->dimAlpha(), 0.8);
+    parent.show();
+    QTest::mouseClick(dim, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    dim->fadeOut();
+    EXPECT_TRUE(dim->isHidden());
+    ViewAnimation::setEnabled(true);
+}
+
+TEST(Orientation, ShapesTurnsAndScaleToFit)
+{
+    EXPECT_EQ(Orientation::interfaceSize(InterfaceOrientation::LandscapeLeft), QSize(1024, 768));
+    EXPECT_EQ(Orientation::interfaceSize(InterfaceOrientation::PortraitUpsideDown), QSize(768, 1024));
+    EXPECT_EQ(Orientation::turned(InterfaceOrientation::LandscapeRight), InterfaceOrientation::Portrait);
+    EXPECT_EQ(Orientation::turned(InterfaceOrientation::Portrait), InterfaceOrientation::LandscapeRight);
+    struct Case { QSize size, room; double scale; };
+    const Case cases[] = {
+        {{1024, 768}, {1920, 1050}, 1.0},
+        {{768, 1024}, {1920, 1000}, 1000.0 / 1024},
+        {{1024, 768}, {800, 600}, 800.0 / 1024},
+        {{768, 1024}, {1366, 512}, 0.5},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(Orientation::scaleToFit(c.size, c.room), c.scale);
+}
+
+TEST(InterfaceWindow, RotateCommandTurnsTheInterfaceAndRunsTheCallbacks)
+{
+    InterfaceWindow window;
+    QStringList calls;
+    window.setWillRotate([&](InterfaceOrientation to) { calls << QStringLiteral("will %1").arg(int(to)); });
+    window.setDidRotate([&](InterfaceOrientation from) { calls << QStringLiteral("did %1").arg(int(from)); });
+    EXPECT_EQ(window.interfaceWidget()->size(), QSize(1024, 768));
+    window.rotateAction()->trigger();
+    EXPECT_EQ(window.orientation(), InterfaceOrientation::Portrait);
+    EXPECT_EQ(window.interfaceWidget()->size(), QSize(768, 1024));
+    EXPECT_EQ(calls, QStringList({"will 1", "did 3"}));
+
+    // A refused turn changes nothing.
+    window.setRotationFilter([](InterfaceOrientation o) { return Orientation::isPortrait(o); });
+    EXPECT_FALSE(window.rotate());
+    EXPECT_EQ(window.orientation(), InterfaceOrientation::Portrait);
+    EXPECT_EQ(calls.size(), 2);
+}
+
+TEST(InterfaceWindow, ASmallScreenScalesTheWholeInterfaceDown)
+{
+    InterfaceWindow window;
+    auto* button = new QPushButton(QStringLiteral("x"), window.interfaceWidget());
+    button->setGeometry(900, 700, 100, 40);
+    window.applyScale(0.5);
+    EXPECT_EQ(window.centralWidget()->size(), QSize(512, 384));
+    EXPECT_EQ(window.interfaceWidget()->size(), QSize(1024, 768));   // laid out at full size
+    window.applyScale(1.0);
+    EXPECT_EQ(window.centralWidget()->size(), QSize(1024, 768));
+    EXPECT_EQ(window.interfaceWidget()->parentWidget(), window.centralWidget());
+}
+
+TEST(InterfaceWindow, ClosingRunsTheCloseHandlerOnce)
+{
+    InterfaceWindow window;
+    int closes = 0;
+    window.setCloseHandler([&] { ++closes; });
+    window.show();
+    window.close();
+    window.show();
+    window.close();
+    EXPECT_EQ(closes, 1);
+}
+
+TEST(KeyboardModel, TextInputFocusPostsShowAndHideWithTheEndFrame)
+{
+    struct Case { bool portrait; int height; QRect frame; };
+    const Case cases[] = {
+        {false, 352, QRect(416, 0, 352, 1024)},
+        {true, 264, QRect(0, 760, 768, 264)},
+        {false, 0, QRect(768, 0, 0, 1024)},   // a desktop keyboard takes no room
+    };
+    KeyboardModel& kb = KeyboardModel::shared();
+    kb.install();
+    for (const Case& c : cases) {
+        QObject context;
+        QStringList got;
+        QRect frame;
+        for (const QString& name : {KeyboardModel::kWillShow, KeyboardModel::kDidShow, KeyboardModel::kWillHide})
+            NotificationCenter::defaultCenter().addObserver(&context, name, [&got, &frame, name](const Notification& n) {
+                got << name;
+                frame = n.object.toRect();
+            });
+        kb.setPortrait(c.portrait);
+        kb.setKeyboardHeight(c.height);
+        QWidget window;
+        auto* edit = new QLineEdit(&window);
+        auto* button = new QPushButton(&window);
+        button->setFocusPolicy(Qt::StrongFocus);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        edit->setFocus();
+        QTRY_COMPARE(got.size(), 2);
+        EXPECT_EQ(got, QStringList({KeyboardModel::kWillShow, KeyboardModel::kDidShow}));
+        EXPECT_EQ(frame, c.frame);
+        button->setFocus();
+        QTRY_COMPARE(got.size(), 3);
+        EXPECT_EQ(got.last(), KeyboardModel::kWillHide);
+    }
+    kb.setKeyboardHeight(0);
+}
+
+TEST(StatusBarStandIn, SpansTheTopTwentyPoints)
+{
+    QWidget root;
+    root.resize(768, 1024);
+    auto* bar = new StatusBarStandIn(&root);
+    EXPECT_EQ(bar->geometry(), QRect(0, 0, 768, 20));
+    EXPECT_FALSE(bar->text().isEmpty());
+}
