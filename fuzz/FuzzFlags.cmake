@@ -10,3 +10,6 @@ add_link_options(-fsanitize=address,undefined)
 # The fuzz build is for the targets alone.
 set(VQ_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(VQ_BUILD_BENCH OFF CACHE BOOL "" FORCE)
+# clang stamps its precompiled headers, so the compiler cache would miss on
+# every source that uses one; plain includes are cached from the second run on.
+set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
