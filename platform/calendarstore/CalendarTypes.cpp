@@ -34,7 +34,7 @@ double DateComponents::toSeconds() const
 DateComponents DateComponents::fromSeconds(double seconds, bool withTime)
 {
     DateComponents c;
-    if (!hasDate(seconds))
+    if (!std::isfinite(seconds) || std::fabs(seconds) >= 1e13)
         return c;
     const QDateTime dt = QDateTime::fromSecsSinceEpoch(qint64(std::floor(seconds)), Qt::LocalTime);
     c.year = dt.date().year();

@@ -7,20 +7,89 @@
 #include <QSet>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace CalendarStore {
 
 namespace {
 
-// A rule that never ends and never matches could spin; no calendar needs more
-// steps than this for one window.
-constexpr int kMaxSteps = 200000;
-
-qint64 key(double seconds) { return qint64(std::floor(seconds)); }
+// The key of an instant: its second. Whatever is no time at all gets one key
+// of its own, which no real second has.
+qint64 key(double seconds)
+{
+    if (!Ical::finiteSeconds(seconds))
+        return std::numeric_limits<qint64>::min();
+    return qint64(std::floor(seconds));
+}
 
 QDate localDay(double seconds)
 {
+    if (!Ical::finiteSeconds(seconds))
+        return QDate();
     return QDateTime::fromSecsSinceEpoch(key(seconds), Qt::LocalTime).date();
+}
+
+bool listed(const short* values, int size) { return size > 0 && values[0] != ICAL_RECURRENCE_ARRAY_MAX; }
+
+// Why libical could not expand rule in bounded work, or empty when it can.
+// Its iterator only returns at a match: a rule that never matches spins until
+// its year limit, and a rule stepping by seconds, minutes or hours that keeps
+// only some days (or hours) walks every unit in between inside one step.
+QString unboundedRule(const icalrecurrencetype& rule)
+{
+    const bool days = listed(rule.by_month, ICAL_BY_MONTH_SIZE) || listed(rule.by_week_no, ICAL_BY_WEEKNO_SIZE)
+        || listed(rule.by_year_day, ICAL_BY_YEARDAY_SIZE) || listed(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE)
+        || listed(rule.by_day, ICAL_BY_DAY_SIZE);
+    const bool hours = listed(rule.by_hour, ICAL_BY_HOUR_SIZE);
+    const bool minutes = listed(rule.by_minute, ICAL_BY_MINUTE_SIZE);
+    switch (rule.freq) {
+    case ICAL_SECONDLY_RECURRENCE:
+        if (days || hours || minutes)
+            return QStringLiteral("a rule by seconds that keeps only some minutes, hours or days");
+        break;
+    case ICAL_MINUTELY_RECURRENCE:
+        if (days || hours)
+            return QStringLiteral("a rule by minutes that keeps only some hours or days");
+        break;
+    case ICAL_HOURLY_RECURRENCE:
+        if (days)
+            return QStringLiteral("a rule by hours that keeps only some days");
+        break;
+    default:
+        break;
+    }
+    // Days of the month that none of the rule's months has.
+    if (listed(rule.by_month_day, ICAL_BY_MONTHDAY_SIZE)) {
+        int longest = 0;
+        if (listed(rule.by_month, ICAL_BY_MONTH_SIZE)) {
+            for (int i = 0; i < ICAL_BY_MONTH_SIZE && rule.by_month[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+                const int month = icalrecurrencetype_month_month(rule.by_month[i]);
+                if (month >= 1 && month <= 12)
+                    longest = std::max(longest, icaltime_days_in_month(month, 2000));   // a leap year
+            }
+        } else {
+            longest = 31;
+        }
+        bool any = false;
+        for (int i = 0; i < ICAL_BY_MONTHDAY_SIZE && rule.by_month_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+            const int day = std::abs(int(rule.by_month_day[i]));
+            if (day >= 1 && day <= longest)
+                any = true;
+        }
+        if (!any)
+            return QStringLiteral("a rule whose days of the month none of its months has");
+    }
+    if (listed(rule.by_year_day, ICAL_BY_YEARDAY_SIZE)) {
+        bool any = false;
+        for (int i = 0; i < ICAL_BY_YEARDAY_SIZE && rule.by_year_day[i] != ICAL_RECURRENCE_ARRAY_MAX; ++i) {
+            const int day = std::abs(int(rule.by_year_day[i]));
+            if (day >= 1 && day <= 366)
+                any = true;
+        }
+        if (!any)
+            return QStringLiteral("a rule whose days of the year no year has");
+    }
+    return {};
 }
 
 double midnight(const QDate& day)
@@ -87,10 +156,21 @@ EventSeries EventSeries::fromTree(icalcomponent* root, const QString& uid, const
     }
     if (!s.master && !s.exceptions.isEmpty())
         s.base = s.exceptions.first();   // an invitation to one occurrence only
+    if (s.master) {
+        for (icalproperty* p = icalcomponent_get_first_property(s.master, ICAL_RRULE_PROPERTY); p && !s.cutOff;
+             p = icalcomponent_get_next_property(s.master, ICAL_RRULE_PROPERTY)) {
+            const QString why = unboundedRule(icalproperty_get_rrule(p));
+            if (!why.isEmpty()) {
+                s.cutOff = true;
+                s.cutReason = why;
+            }
+        }
+    }
     return s;
 }
 
-void EventSeries::expand(double windowStart, double windowEnd, QList<EventItem>& out) const
+bool EventSeries::expand(double windowStart, double windowEnd, QList<EventItem>& out,
+                         ExpansionBudget* budget) const
 {
     QSet<qint64> replaced;
     for (const EventItem& e : exceptions) {
@@ -99,17 +179,17 @@ void EventSeries::expand(double windowStart, double windowEnd, QList<EventItem>&
             out.append(e);
     }
     if (!master)
-        return;
-    if (!recurring) {
+        return false;
+    if (!recurring || cutOff) {
         if (!replaced.contains(key(base.startDate))
             && overlapsWindow(base.startDate, base.endDate, windowStart, windowEnd))
             out.append(base);
-        return;
+        return false;
     }
 
     const bool hasRdates = icalcomponent_get_first_property(master, ICAL_RDATE_PROPERTY) != nullptr;
     if (base.startDate >= windowEnd && !hasRdates)
-        return;   // a series never reaches back before its start
+        return false;   // a series never reaches back before its start
 
     const icaltimetype dtstart = Ical::propertyTime(master, ICAL_DTSTART_PROPERTY);
     const double duration = qMax(0.0, base.endDate - base.startDate);
@@ -126,9 +206,19 @@ void EventSeries::expand(double windowStart, double windowEnd, QList<EventItem>&
     }
 
     QSet<qint64> seen;
+
+    // Occurrences starting before the window can still reach into it.
+    const double earliest = windowStart - duration - 2 * 86400.0;
+    // Every rule of the series draws on one allowance, bounded by the file's.
+    int allowance = ExpansionBudget::kSeriesSteps;
+    if (budget)
+        allowance = std::min(allowance, budget->fileSteps);
+    const int granted = allowance;
+    bool exhausted = false;
+    QList<EventItem> found;
     auto add = [&](double start) {
         const qint64 k = key(start);
-        if (excluded.contains(k) || seen.contains(k))
+        if (k == std::numeric_limits<qint64>::min() || excluded.contains(k) || seen.contains(k))
             return;
         seen.insert(k);
         double end = start + duration;
@@ -140,12 +230,9 @@ void EventSeries::expand(double windowStart, double windowEnd, QList<EventItem>&
         item.startDate = start;
         item.endDate = end;
         item.occurrenceDate = start;
-        out.append(item);
+        found.append(item);
     };
-
-    // Occurrences starting before the window can still reach into it.
-    const double earliest = windowStart - duration - 2 * 86400.0;
-    for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY); p;
+    for (icalproperty* p = icalcomponent_get_first_property(master, ICAL_RRULE_PROPERTY); p && !exhausted;
          p = icalcomponent_get_next_property(master, ICAL_RRULE_PROPERTY)) {
         const icalrecurrencetype rule = icalproperty_get_rrule(p);
         if (endsBefore(rule, base.startDate, earliest))
@@ -155,7 +242,12 @@ void EventSeries::expand(double windowStart, double windowEnd, QList<EventItem>&
             continue;
         if (rule.count == 0 && earliest > base.startDate)
             icalrecur_iterator_set_start(it, Ical::fromSeconds(earliest, dtstart.is_date, dtstart));
-        for (int step = 0; step < kMaxSteps; ++step) {
+        for (;;) {
+            if (allowance <= 0) {
+                exhausted = true;
+                break;
+            }
+            --allowance;
             const icaltimetype t = icalrecur_iterator_next(it);
             if (icaltime_is_null_time(t))
                 break;
@@ -182,8 +274,19 @@ void EventSeries::expand(double windowStart, double windowEnd, QList<EventItem>&
         }
         add(Ical::toSeconds(t));
     }
+    if (budget)
+        budget->fileSteps -= granted - allowance;
+    if (exhausted) {
+        // Too much work for one query: from now on only the first occurrence.
+        cutOff = true;
+        cutReason = QStringLiteral("repeats more often than a query can expand (%1 steps)").arg(granted);
+        found.clear();
+        seen.clear();
+    }
     // The first occurrence is the start itself, even when the rule would not produce it.
     add(base.startDate);
+    out.append(found);
+    return exhausted;
 }
 
 std::optional<EventItem> EventSeries::occurrenceAt(double occurrenceDate) const

@@ -12,9 +12,34 @@ namespace {
 
 bool sameDate(double a, double b)
 {
-    if (!hasDate(a) || !hasDate(b))
-        return hasDate(a) == hasDate(b);
+    if (!finiteSeconds(a) || !finiteSeconds(b))
+        return (!hasDate(a) && !hasDate(b)) || a == b;
     return qint64(std::floor(a)) == qint64(std::floor(b));
+}
+
+// Longer than any event a calendar keeps; beyond it a duration says nothing.
+constexpr double kMaxDurationDays = 3660000.0;
+
+// A duration in seconds, signed, computed without libical's int arithmetic
+// (which overflows on a hostile P99999999W).
+double durationSeconds(const icaldurationtype& d)
+{
+    const double s = ((double(d.weeks) * 7 + double(d.days)) * 24 + double(d.hours)) * 3600
+        + double(d.minutes) * 60 + double(d.seconds);
+    const double bounded = std::min(s, kMaxDurationDays * 86400);
+    return d.is_neg ? -bounded : bounded;
+}
+
+// Local midnight `days` days after the local day of seconds; NaN when seconds is no time.
+double localMidnightAfter(double seconds, qint64 days)
+{
+    if (!finiteSeconds(seconds))
+        return kNoDate;
+    const QDate day = QDateTime::fromSecsSinceEpoch(qint64(std::floor(seconds)), Qt::LocalTime).date();
+    const QDate last = day.addDays(days);
+    if (!last.isValid())
+        return kNoDate;
+    return double(QDateTime(last, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch());
 }
 
 bool sameRules(const QList<RecurrenceRule>& a, const QList<RecurrenceRule>& b)
@@ -85,7 +110,7 @@ Alarm readAlarm(icalcomponent* valarm)
         if (!icaltime_is_null_time(t.time))
             a.absoluteDate = toSeconds(t.time);
         else
-            a.relativeOffset = icaldurationtype_as_int(t.duration);
+            a.relativeOffset = durationSeconds(t.duration);
     }
     a.locationTitle = text(valarm, ICAL_LOCATION_PROPERTY);
     const QString proximity = xText(valarm, "X-PROXIMITY").trimmed().toUpper();
@@ -106,7 +131,7 @@ icalcomponent* makeAlarm(const Alarm& a, const QString& title)
     if (a.hasAbsoluteDate())
         t.time = utcFromSeconds(a.absoluteDate);
     else
-        t.duration = icaldurationtype_from_int(int(a.relativeOffset));
+        t.duration = icaldurationtype_from_int(int(qBound(-2.0e9, a.relativeOffset, 2.0e9)));
     icalproperty* trigger = icalproperty_new_trigger(t);
     if (a.hasAbsoluteDate())
         icalproperty_add_parameter(trigger, icalparameter_new_value(ICAL_VALUE_DATETIME));
@@ -216,15 +241,14 @@ EventItem readEvent(icalcomponent* vevent, const QString& calendarId)
     } else if (icalproperty* d = icalcomponent_get_first_property(vevent, ICAL_DURATION_PROPERTY)) {
         const icaldurationtype dur = icalproperty_get_duration(d);
         if (e.isAllDay) {
-            const QDate day = QDateTime::fromSecsSinceEpoch(qint64(e.startDate), Qt::LocalTime).date();
-            const int days = int(dur.weeks * 7 + dur.days);
-            end = double(QDateTime(day.addDays(qMax(days, 1)), QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch());
+            // Days counted in double: the fields are unsigned and unbounded.
+            const double days = std::min(double(dur.weeks) * 7 + double(dur.days), kMaxDurationDays);
+            end = localMidnightAfter(e.startDate, qMax(qint64(days), qint64(1)));
         } else {
-            end = e.startDate + icaldurationtype_as_int(dur);
+            end = e.startDate + durationSeconds(dur);
         }
     } else if (e.isAllDay) {
-        const QDate day = QDateTime::fromSecsSinceEpoch(qint64(e.startDate), Qt::LocalTime).date();
-        end = double(QDateTime(day.addDays(1), QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch());
+        end = localMidnightAfter(e.startDate, 1);
     } else {
         end = e.startDate;
     }

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QStringDecoder>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -57,6 +58,69 @@ void stripErrors(icalcomponent* comp)
         stripErrors(c);
 }
 
+// Whether a time read from a file is the time written there: libical takes
+// 2026-01-56 or 25:00 without a word and moves them on when normalising, and
+// a floating day that does not exist gives no seconds at all.
+bool exactTime(const icaltimetype& t)
+{
+    if (icaltime_is_null_time(t))
+        return true;
+    if (t.year < 1 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1
+        || t.day > icaltime_days_in_month(t.month, t.year))
+        return false;
+    if (!t.is_date && (t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59))
+        return false;
+    return std::isfinite(toSeconds(t));
+}
+
+// The first time value in comp (or its subcomponents) that is not exactly
+// what was written, as a short reason; empty when every one is.
+QString inexactTime(icalcomponent* comp)
+{
+    for (icalproperty* p = icalcomponent_get_first_property(comp, ICAL_ANY_PROPERTY); p;
+         p = icalcomponent_get_next_property(comp, ICAL_ANY_PROPERTY)) {
+        icalvalue* v = icalproperty_get_value(p);
+        if (!v)
+            continue;
+        bool exact = true;
+        switch (icalvalue_isa(v)) {
+        case ICAL_DATE_VALUE:
+        case ICAL_DATETIME_VALUE:
+            exact = exactTime(icalvalue_get_datetime(v));
+            break;
+        case ICAL_DATETIMEPERIOD_VALUE: {
+            const icaldatetimeperiodtype d = icalvalue_get_datetimeperiod(v);
+            exact = exactTime(d.time) && exactTime(d.period.start) && exactTime(d.period.end);
+            break;
+        }
+        case ICAL_PERIOD_VALUE: {
+            const icalperiodtype period = icalvalue_get_period(v);
+            exact = exactTime(period.start) && exactTime(period.end);
+            break;
+        }
+        case ICAL_RECUR_VALUE:
+            exact = exactTime(icalvalue_get_recur(v).until);
+            break;
+        case ICAL_TRIGGER_VALUE:
+            exact = exactTime(icalvalue_get_trigger(v).time);
+            break;
+        default:
+            break;
+        }
+        if (!exact) {
+            const char* name = icalproperty_get_property_name(p);
+            return QStringLiteral("a %1 that is no real date or time").arg(QString::fromUtf8(name ? name : "value"));
+        }
+    }
+    for (icalcomponent* c = icalcomponent_get_first_component(comp, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(comp, ICAL_ANY_COMPONENT)) {
+        const QString inner = inexactTime(c);
+        if (!inner.isEmpty())
+            return inner;
+    }
+    return {};
+}
+
 icalproperty* newTimeProperty(icalproperty_kind kind, const icaltimetype& t)
 {
     switch (kind) {
@@ -90,6 +154,9 @@ Tree parse(const QByteArray& bytes, QString* reason)
     const QString error = valueError(root.get());
     if (!error.isEmpty())
         return fail(error.simplified());
+    const QString inexact = inexactTime(root.get());
+    if (!inexact.isEmpty())
+        return fail(inexact);
 
     int items = 0;
     for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_ANY_COMPONENT); c;
@@ -102,7 +169,7 @@ Tree parse(const QByteArray& bytes, QString* reason)
         if (!uid || !*uid)
             return fail(QStringLiteral("an item without UID"));
         if (kind == ICAL_VEVENT_COMPONENT
-            && icaltime_is_null_time(propertyTime(c, ICAL_DTSTART_PROPERTY)))
+            && !std::isfinite(toSeconds(propertyTime(c, ICAL_DTSTART_PROPERTY))))
             return fail(QStringLiteral("an event without a start"));
     }
     if (items == 0)
@@ -135,6 +202,8 @@ double toSeconds(const icaltimetype& t)
 
 icaltimetype fromSeconds(double seconds, bool isDate, const icaltimetype& like)
 {
+    if (!finiteSeconds(seconds))
+        return icaltime_null_time();
     if (isDate || (!like.zone && !icaltime_is_utc(like))) {
         const QDateTime local = QDateTime::fromSecsSinceEpoch(qint64(std::floor(seconds)), Qt::LocalTime);
         icaltimetype t = icaltime_null_time();

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <cmath>
 #include <libical/ical.h>
 #include <memory>
 
@@ -17,9 +18,11 @@ using Tree = std::unique_ptr<icalcomponent, TreeDeleter>;
 
 // Parses one .ics file. Answers null with a short reason when the bytes are
 // not a calendar the store can use: not UTF-8, not a VCALENDAR, no VEVENT or
-// VTODO, an item without UID, an event without a readable start, or a value
+// VTODO, an item without UID, an event without a readable start, a value
 // that libical could not read (it would drop the property, and a later save
-// would lose it). Unknown property names are tolerated.
+// would lose it), or a date or time that is not what it says (2026-01-56,
+// 25:00: libical would quietly move it elsewhere). Unknown property names
+// are tolerated.
 Tree parse(const QByteArray& bytes, QString* reason);
 
 // The file text of a tree, without the X-LIC-ERROR notes that libical adds
@@ -33,8 +36,16 @@ double toSeconds(const icaltimetype& t);
 // A time for seconds: a date (local day) when isDate; else in the zone of
 // `like` (UTC, a zone, or floating = local wall time).
 icaltimetype fromSeconds(double seconds, bool isDate, const icaltimetype& like);
+// Whether seconds is a number a time can be made of (finite, within a few
+// hundred thousand years): NaN and infinities never reach an integer cast.
+inline bool finiteSeconds(double seconds)
+{
+    return std::isfinite(seconds) && std::fabs(seconds) < 1e13;
+}
 inline icaltimetype utcFromSeconds(double seconds)
 {
+    if (!finiteSeconds(seconds))
+        return icaltime_null_time();
     return icaltime_from_timet_with_zone(time_t(seconds), 0, icaltimezone_get_utc_timezone());
 }
 

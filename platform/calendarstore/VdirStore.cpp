@@ -66,6 +66,12 @@ std::map<QString, std::weak_ptr<VdirStore>>& registry()
     return r;
 }
 
+void warnCutOff(const QString& path, const EventSeries& s)
+{
+    qWarning().noquote() << QStringLiteral("Calendar file %1: repeats of %2 cut off (%3); only its first occurrence is shown")
+                                .arg(path, s.base.eventIdentifier, s.cutReason);
+}
+
 bool inWindow(double value, double start, double end)
 {
     if (!hasDate(value))
@@ -332,8 +338,11 @@ std::shared_ptr<VdirStore::ItemFile> VdirStore::parseFile(const QString& folderI
             file->reminders.append(Ical::readReminder(c, folderId));
         }
     }
-    for (const QString& uid : eventUids)
+    for (const QString& uid : eventUids) {
         file->events.append(EventSeries::fromTree(tree.get(), uid, folderId));
+        if (file->events.last().cutOff)
+            warnCutOff(path, file->events.last());
+    }
     file->tree = std::move(tree);
     return file;
 }
@@ -393,9 +402,14 @@ QList<EventItem> VdirStore::events(const EventPredicate& predicate) const
             continue;
         if (predicate.calendarIdentifiers && !predicate.calendarIdentifiers->contains(id))
             continue;
-        for (const auto& [name, file] : folder->files)
+        for (const auto& [name, file] : folder->files) {
+            // Bounded work per file and per series: a hostile rule costs one
+            // query a little, then shows its first occurrence only.
+            ExpansionBudget budget;
             for (const EventSeries& s : file->events)
-                s.expand(predicate.startDate, predicate.endDate, out);
+                if (s.expand(predicate.startDate, predicate.endDate, out, &budget))
+                    warnCutOff(folder->path + QLatin1Char('/') + name, s);
+        }
     }
     lock.unlock();
     std::sort(out.begin(), out.end(), [](const EventItem& a, const EventItem& b) {

@@ -14,13 +14,17 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUuid>
+#include <limits>
 #include <vector>
 
 namespace CalendarStore {
 
 namespace {
 
-qint64 key(double seconds) { return qint64(std::floor(seconds)); }
+qint64 key(double seconds)
+{
+    return Ical::finiteSeconds(seconds) ? qint64(std::floor(seconds)) : std::numeric_limits<qint64>::min();
+}
 
 QString newUid()
 {

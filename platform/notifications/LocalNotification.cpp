@@ -1,6 +1,7 @@
 #include "platform/notifications/LocalNotification.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <algorithm>
 #include <cmath>
@@ -10,8 +11,14 @@ namespace {
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
+// Instants the repeat arithmetic handles without overflow (a few hundred
+// thousand years either way); callers check first.
+bool usableInstant(double seconds) { return std::isfinite(seconds) && std::fabs(seconds) <= 1e13; }
+
 QDate dayOfInstant(double seconds, bool floating)
 {
+    if (!usableInstant(seconds))
+        return QDate();
     const qint64 ms = qint64(std::floor(seconds * 1000.0));
     return QDateTime::fromMSecsSinceEpoch(ms, floating ? Qt::LocalTime : Qt::UTC).date();
 }
@@ -29,6 +36,24 @@ bool validInterval(int v)
     return false;
 }
 
+// A whole number that fits an int, or absent (*out keeps its default). A
+// fraction, a number out of range or another type makes the record bad:
+// Qt would quietly give the default for those.
+bool intField(const QJsonObject& o, const char* key, int* out)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined())
+        return true;
+    if (!v.isDouble())
+        return false;
+    const double d = v.toDouble();
+    if (!(d >= double(std::numeric_limits<int>::min()) && d <= double(std::numeric_limits<int>::max()))
+        || d != std::floor(d))
+        return false;
+    *out = int(d);
+    return true;
+}
+
 // Monday-first bit of a day (bit 0 Monday .. bit 6 Sunday).
 quint8 weekdayBit(const QDate& d) { return quint8(1u << (d.dayOfWeek() - 1)); }
 
@@ -36,6 +61,11 @@ quint8 weekdayBit(const QDate& d) { return quint8(1u << (d.dayOfWeek() - 1)); }
 
 void LocalNotification::setFireDate(double secondsSince1970)
 {
+    if (!usableInstant(secondsSince1970)) {
+        fireDay = QDate();
+        fireTime = QTime();
+        return;
+    }
     const qint64 ms = qint64(std::llround(secondsSince1970 * 1000.0));
     const QDateTime dt = QDateTime::fromMSecsSinceEpoch(ms, floating ? Qt::LocalTime : Qt::UTC);
     fireDay = dt.date();
@@ -101,15 +131,16 @@ bool LocalNotification::fromJson(const QJsonObject& o, LocalNotification* out)
     n.alertBody = o.value(QStringLiteral("alertBody")).toString();
     n.alertAction = o.value(QStringLiteral("alertAction")).toString();
     n.soundName = o.value(QStringLiteral("soundName")).toString();
-    const int interval = o.value(QStringLiteral("repeatInterval")).toInt(0);
-    const int every = o.value(QStringLiteral("repeatEvery")).toInt(1);
-    const int weekdays = o.value(QStringLiteral("repeatWeekdays")).toInt(0);
+    int interval = 0, every = 1, weekdays = 0, badge = 0;
+    if (!intField(o, "repeatInterval", &interval) || !intField(o, "repeatEvery", &every)
+        || !intField(o, "repeatWeekdays", &weekdays) || !intField(o, "badge", &badge))
+        return false;
     if (!validInterval(interval) || every < 1 || every > 1000 || weekdays < 0 || weekdays > 0x7f)
         return false;
     n.repeatInterval = RepeatInterval(interval);
     n.repeatEvery = every;
     n.repeatWeekdays = quint8(weekdays);
-    n.applicationIconBadgeNumber = o.value(QStringLiteral("badge")).toInt(0);
+    n.applicationIconBadgeNumber = badge;
     n.userInfo = o.value(QStringLiteral("userInfo")).toObject().toVariantMap();
     *out = n;
     return true;
@@ -117,12 +148,12 @@ bool LocalNotification::fromJson(const QJsonObject& o, LocalNotification* out)
 
 double nextOccurrenceAfter(const LocalNotification& n, double after)
 {
-    if (!n.hasFireDate())
+    if (!n.hasFireDate() || std::isnan(after))
         return kNone;
     const double first = n.fireDate();
     if (first > after)
         return first;
-    if (!n.repeats())
+    if (!n.repeats() || !usableInstant(after))
         return kNone;
 
     const QDate ref = dayOfInstant(after, n.floating);

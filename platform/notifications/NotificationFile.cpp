@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <cmath>
 
 namespace {
 constexpr int kFormatVersion = 1;
@@ -15,6 +16,14 @@ void setError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
+}
+
+// The scheduler's own marks: "never", or an instant within a few hundred
+// thousand years. Anything else would overflow the date arithmetic of the
+// next occurrence; such a record was not written by us.
+bool plausibleHandledUntil(double v)
+{
+    return v == ScheduledRecord::kNeverHandled || (std::isfinite(v) && std::fabs(v) <= ScheduledRecord::kLatestHandled);
 }
 
 // Moves a bad file out of the way, keeping every earlier one too.
@@ -61,12 +70,14 @@ bool read(const QString& path, NotificationFileState* state, QString* error, int
     for (const QJsonValue& v : list) {
         const QJsonObject o = v.toObject();
         ScheduledRecord r;
-        if (!LocalNotification::fromJson(o, &r.notification)) {
+        const QJsonValue handled = o.value(QStringLiteral("handledUntil"));
+        r.handledUntil = handled.toDouble(ScheduledRecord::kNeverHandled);
+        if (!LocalNotification::fromJson(o, &r.notification) || (!handled.isUndefined() && !handled.isDouble())
+            || !plausibleHandledUntil(r.handledUntil)) {
             if (skipped)
                 ++*skipped;
             continue;
         }
-        r.handledUntil = o.value(QStringLiteral("handledUntil")).toDouble(ScheduledRecord::kNeverHandled);
         state->records.append(r);
     }
     return true;

@@ -12,6 +12,8 @@
 // scheduled). kNeverHandled: nothing yet, so a due one-off record fires.
 struct ScheduledRecord {
     static constexpr double kNeverHandled = -1e15;
+    // A record read with handledUntil beyond +-this (or not a number) is skipped.
+    static constexpr double kLatestHandled = 1e13;
     LocalNotification notification;
     double handledUntil = kNeverHandled;
 };
@@ -26,8 +28,9 @@ namespace NotificationFile {
 // Reads path into *state. A missing file gives an empty state and true.
 // A file that cannot be read or parsed gives an empty state and false with
 // *error set; the bad file is renamed to "<path>.corrupt" so that nothing is
-// lost and the next write does not replace it. Single bad records are skipped
-// (counted in *skipped when given) and the rest is kept.
+// lost and the next write does not replace it. Single bad records (no valid
+// fire date, values out of range) are skipped (counted in *skipped when
+// given) and the rest is kept.
 bool read(const QString& path, NotificationFileState* state, QString* error, int* skipped = nullptr);
 
 // Writes state to path atomically (a reader sees the old or the new file,

@@ -5,6 +5,7 @@
 #include "platform/notifications/DesktopNotifier.h"
 
 #include <QDBusConnection>
+#include <QDebug>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,8 @@ NotificationScheduler::NotificationScheduler(const QString& filePath, QObject* p
         lastError_ = error;
     else if (skipped > 0)
         lastError_ = QStringLiteral("%1: %2 unreadable notification records skipped").arg(path_).arg(skipped);
+    if (!lastError_.isEmpty())
+        qWarning().noquote() << lastError_;
 }
 
 NotificationScheduler::~NotificationScheduler()

@@ -28,10 +28,15 @@ inline constexpr char16_t DrawingMark = 0x0002;
 inline constexpr char16_t MapMark = 0x0003;
 }
 
+// The longest note text (UTF-16 code units) the readers hand to the store: a
+// document or markup that would make more is refused, not cut.
+inline constexpr qsizetype kMaxNoteTextLength = 8 * 1024 * 1024;
+
 // What the markup reader found. As an ordered list: [text, attachInfo,
 // noteInfo or absent, hasTodo or absent, hashes...].
 struct MarkupReadResult {
-    bool ok = true;                   // false: the markup was refused (not well-formed, entity declarations); all else empty
+    bool ok = true;                   // false: the markup was refused (not well-formed, entity declarations,
+                                      // text longer than kMaxNoteTextLength); all else empty
     QString text;                     // the note text
     QString attachInfo;               // "IMAGE|%d" then "|IMAGE|%d" ..., offsets into text
     std::optional<NoteInfo> noteInfo; // from the footer, when there was one
@@ -42,7 +47,8 @@ struct MarkupReadResult {
 // What the ODT reader found. As an ordered list: [text, [kinds, attachInfo],
 // noteInfo or absent, hasCheckbox or absent, paths...].
 struct OdtReadResult {
-    bool ok = true;                   // false: content refused (not well-formed, entity declarations); all else empty
+    bool ok = true;                   // false: content refused (not well-formed, entity declarations,
+                                      // text longer than kMaxNoteTextLength); all else empty
     QString text;
     QString kinds;                    // "DRAW|%d", "MAP|%d|lat,lon", later ones with a leading "$"
     QString attachInfo;               // as in MarkupReadResult

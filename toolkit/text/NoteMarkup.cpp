@@ -8,6 +8,7 @@
 #include "toolkit/text/XmlSafety.h"
 
 #include <QCryptographicHash>
+#include <QSet>
 
 using namespace vqtext;
 
@@ -47,26 +48,38 @@ QString attributeValue(const QString& compactTag, QLatin1String attr)
 
 QStringList takeOutElements(QString& text, QLatin1String elementStart, QLatin1String attr)
 {
+    // One pass: every opening tag that starts with elementStart goes; the
+    // value of each distinct tag text is kept once, at its first place.
     QStringList values;
-    for (;;) {
-        const qsizetype at = text.indexOf(elementStart);
-        if (at < 0)
-            break;
+    qsizetype at = text.indexOf(elementStart);
+    if (at < 0)
+        return values;
+    QSet<QString> seen;
+    QString out;
+    out.reserve(text.size());
+    qsizetype from = 0;
+    for (; at >= 0; at = text.indexOf(elementStart, from)) {
+        out += QStringView(text).mid(from, at - from);
         const qsizetype gt = text.indexOf(QLatin1Char('>'), at);
         if (gt < 0) {
             // No end to the tag: drop the rest rather than loop on it.
-            text.truncate(at);
+            from = text.size();
             break;
         }
         const QString tag = text.mid(at, gt - at);
+        from = gt + 1;
+        if (seen.contains(tag))
+            continue;
+        seen.insert(tag);
         QString compact = tag;
         compact.remove(elementStart);
         compact.remove(QLatin1Char(' '));
         const QString value = attributeValue(compact, attr);
         if (!value.isEmpty())
             values << value;
-        text.remove(tag + QLatin1Char('>'));
     }
+    out += QStringView(text).mid(from);
+    text = out;
     return values;
 }
 
@@ -117,6 +130,8 @@ MarkupReadResult FunctionText::getPlainTextFromHTMLforEvernote(const QString& ma
         s = removeNoteInfo(s);
     s = cleanupStringForEndLine(s);
     r.attachInfo = takeOutPictureMarks(s, mark);
+    if (s.size() > kMaxNoteTextLength)
+        return MarkupReadResult{false, {}, {}, {}, false, {}};
     r.text = s;
     return r;
 }

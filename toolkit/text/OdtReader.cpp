@@ -8,6 +8,8 @@
 #include "toolkit/text/TextRegex.h"
 #include "toolkit/text/XmlSafety.h"
 
+#include <algorithm>
+
 using namespace vqtext;
 
 namespace {
@@ -39,11 +41,18 @@ QString officeBody(const QString& xml)
     return body;
 }
 
-void expandSpaceElements(QString& s)
+// Replaces each "<text:s text:c=N>" by N spaces in one pass. False when the
+// text would grow past the largest note the store keeps.
+bool expandSpaceElements(QString& s)
 {
     const QLatin1String open("<text:s text:c=");
+    if (!s.contains(open))
+        return true;
+    QString out;
+    out.reserve(s.size());
+    qsizetype from = 0;
     qsizetype at = 0;
-    while ((at = s.indexOf(open, at)) >= 0) {
+    while ((at = s.indexOf(open, from)) >= 0) {
         const qsizetype gt = s.indexOf(QLatin1Char('>'), at);
         if (gt < 0)
             break;
@@ -56,9 +65,17 @@ void expandSpaceElements(QString& s)
         if (!ok || n < 1)
             n = 0;
         n = qMin(n, kMaxSpaceRun);
-        s.replace(at, gt - at + 1, QString(n, QLatin1Char(' ')));
-        at += n;
+        out += QStringView(s).mid(from, at - from);
+        if (out.size() + n > kMaxNoteTextLength)
+            return false;
+        out.append(QString(n, QLatin1Char(' ')));
+        from = gt + 1;
     }
+    out += QStringView(s).mid(from);
+    if (out.size() > kMaxNoteTextLength)
+        return false;
+    s = out;
+    return true;
 }
 
 } // namespace
@@ -90,7 +107,8 @@ OdtReadResult FunctionText::getPlainTextFromODTforGoogleDocs(const QString& cont
         s = breakBeforeMidLineGlyphs(s);
         r.hasCheckbox = true;
     }
-    expandSpaceElements(s);
+    if (!expandSpaceElements(s))
+        return OdtReadResult{false, {}, {}, {}, {}, false, {}};
 
     for (const QString& href : takeOutElements(s, QLatin1String("<draw:image"), QLatin1String("href"))) {
         // A path from a document names an entry of that package, nothing else.
@@ -116,17 +134,22 @@ OdtReadResult FunctionText::getPlainTextFromODTforGoogleDocs(const QString& cont
         if (s[i] == mark)
             marks << i;
     }
-    qsizetype pos = 0;
+    // Drawing and map markers in order of their start; at one start a map wins.
+    const QList<RegexMatch> draws = regexMatchesByStart(s, kDrawPattern, &ok);
+    const QList<RegexMatch> maps = regexMatchesByStart(s, kMapPattern, &ok);
+    qsizetype di = 0, mi = 0, pos = 0;
     for (;;) {
-        const RegexMatch d = regexFirstMatch(s, kDrawPattern, pos, &ok);
-        const RegexMatch m = regexFirstMatch(s, kMapPattern, pos, &ok);
-        if (!d.found() && !m.found())
+        while (di < draws.size() && draws[di].start < pos)
+            ++di;
+        while (mi < maps.size() && maps[mi].start < pos)
+            ++mi;
+        const bool haveDraw = di < draws.size(), haveMap = mi < maps.size();
+        if (!haveDraw && !haveMap)
             break;
-        const bool isDrawing = d.found() && (!m.found() || d.start < m.start);
-        const RegexMatch& hit = isDrawing ? d : m;
-        int k = -1;
-        for (int i = 0; i < marks.size() && marks[i] < hit.start; ++i)
-            k = i;
+        const bool isDrawing = haveDraw && (!haveMap || draws[di].start < maps[mi].start);
+        const RegexMatch& hit = isDrawing ? draws[di] : maps[mi];
+        // The picture the marker belongs to: the last mark before it.
+        const qsizetype k = std::lower_bound(marks.begin(), marks.end(), hit.start) - marks.begin() - 1;
         if (k >= 0) {
             const QString sep = r.kinds.isEmpty() ? QString() : QStringLiteral("$");
             if (isDrawing) {
@@ -146,6 +169,8 @@ OdtReadResult FunctionText::getPlainTextFromODTforGoogleDocs(const QString& cont
         return OdtReadResult{false, {}, {}, {}, {}, false, {}};
 
     r.attachInfo = takeOutPictureMarks(s, mark);
+    if (s.size() > kMaxNoteTextLength)
+        return OdtReadResult{false, {}, {}, {}, {}, false, {}};
     r.text = s;
     return r;
 }

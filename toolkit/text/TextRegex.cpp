@@ -89,4 +89,35 @@ RegexMatch regexFirstMatch(const QString& text, const QString& pattern, qsizetyp
     return r;
 }
 
+QList<RegexMatch> regexMatchesByStart(const QString& text, const QString& pattern, bool* ok)
+{
+    QList<RegexMatch> found;
+    const icu::UnicodeString input = alias(text);
+    auto m = makeMatcher(pattern, input);
+    if (!m) {
+        if (ok)
+            *ok = false;
+        return found;
+    }
+    int64_t from = 0;
+    while (from <= text.size()) {
+        UErrorCode status = U_ZERO_ERROR;
+        const bool hit = m->find(from, status);
+        if (U_FAILURE(status)) {
+            if (ok)
+                *ok = false;
+            return {};
+        }
+        if (!hit)
+            break;
+        RegexMatch r;
+        r.start = m->start(status);
+        r.length = m->end(status) - r.start;
+        r.text = text.mid(r.start, r.length);
+        found.append(r);
+        from = r.start + 1;
+    }
+    return found;
+}
+
 } // namespace vqtext

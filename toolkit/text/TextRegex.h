@@ -3,6 +3,7 @@
 // Every match runs under a time limit; a pattern that cannot be compiled or a
 // match that runs out of time reports failure instead of hanging.
 
+#include <QList>
 #include <QString>
 
 namespace vqtext {
@@ -22,5 +23,9 @@ struct RegexMatch {
 // The first match at or after from.
 RegexMatch regexFirstMatch(const QString& text, const QString& pattern, qsizetype from = 0,
                            bool* ok = nullptr);
+
+// Every match, in order of its start: each searched from one past the start
+// of the one before, so matches may overlap. One compiled pattern for all.
+QList<RegexMatch> regexMatchesByStart(const QString& text, const QString& pattern, bool* ok = nullptr);
 
 } // namespace vqtext

@@ -32,10 +32,25 @@ const QString& vdir()
     return root;
 }
 
-std::unique_ptr<EventStore> openStore()
+// The same 5,000 events with the two files of runaway rules beside them (a
+// rule that never matches, a series of a hundred secondly rules).
+const QString& hostileVdir()
+{
+    static QTemporaryDir dir;
+    static const QString root = [] {
+        const QString r = BenchCalendars::writeVdir(dir.path() + QStringLiteral("/Calendars"), kEvents, kNow);
+        for (const char* name : {"ics_secondly_feb30.ics", "ics_100_secondly_rrules.ics"})
+            QFile::copy(QStringLiteral(VQ_CALSTORE_HOSTILE "/") + QLatin1String(name),
+                        r + QStringLiteral("/work/") + QLatin1String(name));
+        return r;
+    }();
+    return root;
+}
+
+std::unique_ptr<EventStore> openStore(const QString& root = vdir())
 {
     EventStore::Options options;
-    options.rootFolder = vdir();
+    options.rootFolder = root;
     options.watchFolders = false;
     auto store = std::make_unique<EventStore>(options);
     QSemaphore done;
@@ -81,11 +96,48 @@ void BM_EventsInOneMonth(benchmark::State& state)
 }
 BENCHMARK(BM_EventsInOneMonth)->Unit(benchmark::kMillisecond);
 
+// BM_EventsIn360DayWindow with the runaway rules in the folder: within 2x of
+// it. The first query, which spends the rules' budget and cuts them off, is
+// BM_FirstQueryWithHostileRules (against BM_FirstQuery).
+void BM_EventsIn360DayWindowWithHostileRules(benchmark::State& state)
+{
+    auto store = openStore(hostileVdir());
+    const EventPredicate window =
+        EventStore::predicateForEvents(kNow - 360 * kDay, kNow + 360 * kDay, std::nullopt);
+    qsizetype found = 0;
+    for (auto _ : state) {
+        found = store->eventsMatchingPredicate(window).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["occurrences"] = double(found);
+}
+BENCHMARK(BM_EventsIn360DayWindowWithHostileRules)->Unit(benchmark::kMillisecond);
+
+void firstQuery(benchmark::State& state, const QString& root)
+{
+    const EventPredicate window =
+        EventStore::predicateForEvents(kNow - 360 * kDay, kNow + 360 * kDay, std::nullopt);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = openStore(root);   // read afresh: nothing cut off yet
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(store->eventsMatchingPredicate(window).size());
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+}
+void BM_FirstQuery(benchmark::State& state) { firstQuery(state, vdir()); }
+BENCHMARK(BM_FirstQuery)->Unit(benchmark::kMillisecond)->Iterations(5);
+void BM_FirstQueryWithHostileRules(benchmark::State& state) { firstQuery(state, hostileVdir()); }
+BENCHMARK(BM_FirstQueryWithHostileRules)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});   // the cut-off warnings
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -94,3 +94,45 @@ TEST(UserDefaults, UnreadablePathIsMovedAside)
     EXPECT_TRUE(d.synchronize());
     EXPECT_TRUE(QFileInfo(path).isFile());
 }
+
+// Settings files written to hurt (data/): an integer beyond int, and a value
+// Qt would decode with QDataStream and reserve gigabytes for.
+TEST(UserDefaults, IntegersOutOfRangeReadAsTheDefault)
+{
+    TempHome home;
+    const QString path = home.path() + "/Library/Preferences/velvet-quilo.ini";
+    QFile hostile(QStringLiteral(VQ_DEFAULTS_DATA "/ini_integerForKey.ini"));
+    ASSERT_TRUE(hostile.open(QIODevice::ReadOnly));
+    writeFile(path, hostile.readAll() + "\nsmall=12.\nneg=-7\nhuge=-99999999999\nexp=1e3\nnan=nan\ninf=inf\n");
+    UserDefaults d;
+    EXPECT_TRUE(d.open());
+    struct Case { const char* key; int expected; };
+    const Case cases[] = {{"sync", 0}, {"small", 12}, {"neg", -7}, {"huge", 0}, {"exp", 1000}, {"nan", 0}, {"inf", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(d.integerForKey(c.key), c.expected) << c.key;
+}
+
+TEST(UserDefaults, EncodedQtValuesReadAsMissingAndAreNeverDecoded)
+{
+    TempHome home;
+    const QString path = home.path() + "/Library/Preferences/velvet-quilo.ini";
+    QFile hostile(QStringLiteral(VQ_DEFAULTS_DATA "/ini_variant_oom.ini"));
+    ASSERT_TRUE(hostile.open(QIODevice::ReadOnly));
+    const QByteArray original = "[General]\nOPT_KEEP=5\nmail=me@example.com\nat=@@literal\n" + hostile.readAll()
+        + "\nquoted=\"@Variant(\\0\\0\\0\\x9g)2)\"\nescaped=\\x40Variant(\\0\\0\\0\\x9g)2)\n"
+          "list=a, @DateTime(\\0\\0\\0\\x10)\ncontinued=\\\n@Variant(x=1)\n";
+    writeFile(path, original);
+    UserDefaults d;
+    EXPECT_TRUE(d.open());
+    for (const char* key : {"k", "quoted", "escaped", "list", "continued"})
+        EXPECT_FALSE(d.hasKey(key)) << key;
+    EXPECT_EQ(d.integerForKey("OPT_KEEP"), 5);
+    EXPECT_EQ(d.stringForKey("mail"), QStringLiteral("me@example.com"));
+    EXPECT_EQ(d.stringForKey("at"), QStringLiteral("@literal"));
+    // The file as it was is kept beside the cleaned one.
+    const QStringList aside = QDir(QFileInfo(path).absolutePath()).entryList({"velvet-quilo.ini.bad-*"});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(QFileInfo(path).absolutePath() + "/" + aside[0]);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), original);
+}

@@ -1,0 +1,20 @@
+// A received zip package: every entry name checked and every entry read
+// within a bound.
+
+#include "FuzzSupport.h"
+
+#include "toolkit/text/ZipArchive.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::init();
+    ZipReader zip;
+    if (!zip.open(fuzz::scratchFile(data, size, QStringLiteral("package.zip"))))
+        return 0;
+    for (const QString& name : zip.entryNames()) {
+        (void)safePackageEntryName(name);
+        QByteArray bytes;
+        (void)zip.readEntry(name, &bytes, 1024 * 1024);
+    }
+    return 0;
+}
