@@ -206,9 +206,10 @@ void FixedPin::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    // Needle from the bottom centre up to a purple head.
+    // The needle's point at (8, 35) marks the map's centre when the view
+    // stands at (337, 237); it leans up to a purple head.
     p.setPen(QPen(QColor(80, 80, 80), 2));
-    p.drawLine(QPointF(16, 38), QPointF(16, 16));
+    p.drawLine(QPointF(8, 35), QPointF(14, 16));
     QRadialGradient head(QPointF(13, 8), 11);
     head.setColorAt(0, QColor(190, 150, 255));
     head.setColorAt(1, QColor(110, 40, 200));
@@ -286,7 +287,7 @@ void MapToolbar::resizeEvent(QResizeEvent*)
 void MapToolbar::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), QColor(247, 247, 247, 235));
+    p.fillRect(rect(), QColor(247, 247, 247, 250));
     p.setPen(QColor(178, 178, 178));
     p.drawLine(0, 0, width(), 0);
 }

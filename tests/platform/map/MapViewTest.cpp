@@ -165,6 +165,21 @@ TEST_F(MapViewTest, AnimatedMovesEndExactlyOnTheTarget)
     EXPECT_EQ(view.centerCoordinate(), target);
 }
 
+TEST_F(MapViewTest, HybridDrawsTheLabelLayerOverSatellite)
+{
+    QSettings ini(home.path() + "/Library/Preferences/services.ini", QSettings::IniFormat);
+    ini.setValue("map/tile_satellite", "file://" + root + "/sat/{z}/{x}/{y}.png");
+    ini.setValue("map/tile_labels", "file://" + root + "/labels/{z}/{x}/{y}.png");
+    ini.sync();
+    view.setMapType(MapType::Hybrid);
+    view.setRegion({{37.5, 127.0}, 0.01, 0.01}, false);
+    load();
+    const QStringList asked = view.tiles().requested();
+    ASSERT_FALSE(asked.isEmpty());
+    EXPECT_EQ(asked.filter("/sat/").size(), asked.filter("/labels/").size());
+    EXPECT_TRUE(asked.first().contains("/sat/"));  // the bottom layer first
+}
+
 TEST_F(MapViewTest, MissingTypesDrawNoTiles)
 {
     view.setMapType(MapType::Satellite);  // no template set: nothing is fetched
