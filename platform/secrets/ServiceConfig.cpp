@@ -40,4 +40,29 @@ QString evernoteChinaHost()
     return lookup("VQ_EVERNOTE_CHINA_HOST", QStringLiteral("evernote/china_host"), QStringLiteral("app.yinxiang.com"));
 }
 
+QString mapTileStandard()
+{
+    return lookup("VQ_MAP_TILE_STANDARD", QStringLiteral("map/tile_standard"),
+                  QStringLiteral("https://tile.openstreetmap.org/{z}/{x}/{y}.png"));
+}
+QString mapTileSatellite() { return lookup("VQ_MAP_TILE_SATELLITE", QStringLiteral("map/tile_satellite")); }
+QString mapTileLabels() { return lookup("VQ_MAP_TILE_LABELS", QStringLiteral("map/tile_labels")); }
+
+QString mapUserAgent()
+{
+    return lookup("VQ_MAP_USER_AGENT", QStringLiteral("map/user_agent"),
+                  QStringLiteral("VelvetQuilo/0.1 (desktop personal organiser)"));
+}
+
+QString mapOpenNative() { return lookup("VQ_MAP_OPEN_NATIVE", QStringLiteral("map/open_native"), QStringLiteral("geo:0,0")); }
+QString mapOpenWeb() { return lookup("VQ_MAP_OPEN_WEB", QStringLiteral("map/open_web"), QStringLiteral("https://www.google.com")); }
+
+QString geocoderUrl()
+{
+    return lookup("VQ_GEOCODER_URL", QStringLiteral("geocoder/url"),
+                  QStringLiteral("https://nominatim.openstreetmap.org"));
+}
+QString geocoderWebUrl() { return lookup("VQ_GEOCODER_WEB_URL", QStringLiteral("geocoder/web_url")); }
+QString geocoderCsvKey() { return lookup("VQ_GEOCODER_CSV_KEY", QStringLiteral("geocoder/csv_key")); }
+
 } // namespace ServiceConfig

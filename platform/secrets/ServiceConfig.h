@@ -8,6 +8,12 @@
 //   [google]    client_id, client_secret         env VQ_GOOGLE_CLIENT_ID, VQ_GOOGLE_CLIENT_SECRET
 //   [evernote]  consumer_key, consumer_secret    env VQ_EVERNOTE_CONSUMER_KEY, VQ_EVERNOTE_CONSUMER_SECRET
 //               host, china_host                 env VQ_EVERNOTE_HOST, VQ_EVERNOTE_CHINA_HOST
+//   [map]       tile_standard, tile_satellite,   env VQ_MAP_TILE_STANDARD, VQ_MAP_TILE_SATELLITE,
+//               tile_labels                          VQ_MAP_TILE_LABELS
+//               user_agent                       env VQ_MAP_USER_AGENT
+//               open_native, open_web            env VQ_MAP_OPEN_NATIVE, VQ_MAP_OPEN_WEB
+//   [geocoder]  url                              env VQ_GEOCODER_URL
+//               web_url, csv_key                 env VQ_GEOCODER_WEB_URL, VQ_GEOCODER_CSV_KEY
 //
 // The file is read on each call, so a changed file or data home takes effect at once.
 
@@ -23,6 +29,31 @@ QString evernoteConsumerSecret();
 QString evernoteHost();
 // The note service's China host ("app.yinxiang.com" unless configured).
 QString evernoteChinaHost();
+
+// Map tiles: URL templates with {z}, {x} and {y} (standard, satellite, and the
+// label layer drawn over satellite for the hybrid map). Standard defaults to
+// the OpenStreetMap project's public tile server; the others are empty (no
+// tiles) until set.
+QString mapTileStandard();
+QString mapTileSatellite();
+QString mapTileLabels();
+// The User-Agent every map and geocoder request carries (tile and geocoder
+// usage policies ask for an identifying one).
+QString mapUserAgent();
+// Base addresses a map position is opened with: the desktop's map application
+// (a geo: address, default "geo:0,0") and a web map (default
+// "https://www.google.com"); the query is appended by the caller.
+QString mapOpenNative();
+QString mapOpenWeb();
+
+// The address geocoder (reverse and forward, Nominatim-compatible JSON);
+// default the OpenStreetMap project's public Nominatim service.
+QString geocoderUrl();
+// Base address of the map web service's XML and CSV look-ups ("https://host");
+// empty (the default) skips those steps.
+QString geocoderWebUrl();
+// Key of the CSV look-up; empty (the default) skips that step.
+QString geocoderCsvKey();
 
 // Path of the configuration file in the current data home.
 QString configFilePath();
