@@ -3,7 +3,7 @@
 // decoding the same pictures. Goal: within 1.5x of the floor.
 
 #include "editor/content/NoteContent.h"
-#include "editor/screen/PlainTextBody.h"
+#include "editor/screen/SingleViewBody.h"
 #include "platform/core/DataHome.h"
 
 #include <benchmark/benchmark.h>
@@ -71,7 +71,7 @@ void BM_LoadNoteIntoBody(benchmark::State& state)
 {
     const Note& n = fixture();
     QWidget parent;
-    PlainTextBody body(&parent);
+    SingleViewBody body(&parent);
     for (auto _ : state) {
         const NoteContent::Body b = NoteContent::loadBody(n.text, n.attachinfo, n.image, {}, {}, 0x10001);
         body.setContent(b);

@@ -1,5 +1,11 @@
 #include "editor/screen/EditorCompanions.h"
 
+#include "editor/body/AttachmentFiles.h"
+#include "editor/screen/CameraCapture.h"
+
+#include <QFileDialog>
+#include <QImageReader>
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -49,4 +55,40 @@ void EditorCompanions::share(QWidget*, int, const Data_Note&, std::function<void
 {
     if (done)
         done();
+}
+
+bool EditorCompanions::cameraAvailable() { return CameraCapture::available(); }
+
+void EditorCompanions::pickPhoto(QWidget* editor, std::function<void(const QImage&)> done)
+{
+    // Not a modal loop: the dialog answers through its signals.
+    auto* dialog = new QFileDialog(editor->window(), QString(), AttachmentFiles::albumFolder(),
+                                   QStringLiteral("Images (*.jpg *.jpeg *.png *.gif *.bmp *.webp *.tif *.tiff)"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    auto answered = std::make_shared<bool>(false);
+    QObject::connect(dialog, &QFileDialog::fileSelected, editor, [done, answered](const QString& file) {
+        *answered = true;
+        QImageReader reader(file);
+        reader.setAutoTransform(true);
+        done(reader.read());
+    });
+    QObject::connect(dialog, &QDialog::rejected, editor, [done, answered] {
+        if (!*answered)
+            done(QImage());
+    });
+    dialog->open();
+}
+
+void EditorCompanions::takePhoto(QWidget* editor, std::function<void(const QImage&)> done)
+{
+    CameraCapture::open(editor->window(), std::move(done));
+}
+
+void EditorCompanions::openMapDialog(QWidget*, const QString&, const QString&,
+                                     std::function<void(bool, const QString&)> answer)
+{
+    // The map dialog is not there yet: closed without a map.
+    if (answer)
+        answer(false, QString());
 }

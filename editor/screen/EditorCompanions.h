@@ -6,6 +6,7 @@
 
 #include "store/Data_Note.h"
 
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
@@ -48,4 +49,18 @@ public:
     virtual std::unique_ptr<InfoPanel> makeInfoPanel(QWidget* parent, const Data_Note& note);
     // Mail (choice 0) or print (choice 1) of the shown note; done() hides the progress.
     virtual void share(QWidget* editor, int choice, const Data_Note& note, std::function<void()> done);
+
+    // ---- Pictures ----
+    // A camera is there to take photos with.
+    virtual bool cameraAvailable();
+    // The photo library (the user's Pictures folder): done gets the chosen
+    // picture, or a null image when the user cancelled.
+    virtual void pickPhoto(QWidget* editor, std::function<void(const QImage&)> done);
+    // The camera, full screen: done gets the photo taken, or a null image.
+    virtual void takePhoto(QWidget* editor, std::function<void(const QImage&)> done);
+    // The map dialog on the note's map (value and file name, both empty for
+    // none). answer(saved, value): saved with the new map value after the
+    // dialog wrote the map picture; (false, "") when closed without a map.
+    virtual void openMapDialog(QWidget* editor, const QString& mapInfo, const QString& fileName,
+                               std::function<void(bool, const QString&)> answer);
 };

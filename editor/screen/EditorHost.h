@@ -4,6 +4,7 @@
 // releases the editor after it reported code Close (or after OnClose).
 
 #include <QString>
+#include <QStringList>
 
 namespace EditorCode {
 // Codes of EditorHost::responseTextEditor(code, info).
@@ -32,4 +33,18 @@ public:
     // One event of the editor (codes above). Questions 6 and 7 return the
     // answer; other codes return 0.
     virtual int responseTextEditor(int code, int info) = 0;
+
+    // The drawing dialog, opened by the main screen for the editor: type 0 a
+    // new drawing (path empty, index -1), 1 an existing picture (its full
+    // path and attachment index); overlay: draw over a photo or the map.
+    // The result comes back as TextEditor::addAttachDraw or reloadDrawAttach.
+    virtual void showHandWriting(int type, const QString& path, int index, bool overlay)
+    {
+        Q_UNUSED(type) Q_UNUSED(path) Q_UNUSED(index) Q_UNUSED(overlay)
+    }
+    // The full-screen photo viewer on the note's photos, opened at index.
+    virtual void showPhotoViewer(const QStringList& photoNames, int index)
+    {
+        Q_UNUSED(photoNames) Q_UNUSED(index)
+    }
 };

@@ -35,11 +35,13 @@ Frames layout(const Input& in)
     const int kb = in.keyboardUp ? in.keyboardHeight : 0;
     if (in.currentEditingControl == 1 && in.keyboardUp) {
         f.bodyInsets = QMargins();
-        f.body = QRect(0, 0, 768, B - kb);
+        f.body = QRect(0, 0, 768, B - kb - in.keyBarHeight);
     } else {
         f.bodyInsets = QMargins(0, in.infoPanelHeight + in.tagHeight, 0, 2 * in.fontHeight);
-        f.body = QRect(0, 0, 768, B - kb);
+        f.body = QRect(0, 0, 768, B - kb - in.keyBarHeight);
     }
+    if (in.keyBarHeight > 0)
+        f.keyBar = QRect(f.page.x(), f.page.y() + kBodyTop + f.body.bottom() + 1, 768, in.keyBarHeight);
     if (in.infoPanelHeight > 0)
         f.infoPanel = QRect(kTextInset, -in.infoPanelHeight, f.body.width() - 2 * kTextInset, in.infoPanelHeight);
     return f;

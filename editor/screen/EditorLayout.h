@@ -25,6 +25,7 @@ struct Input {
     int tagHeight = 0;
     int infoPanelHeight = 0;
     int fontHeight = 19;
+    int keyBarHeight = 0;             // the key bar docked under the body while it is edited
 };
 
 struct Frames {
@@ -37,6 +38,7 @@ struct Frames {
     QRect body;                       // inside the body parent
     QMargins bodyInsets;              // content insets of the body
     QRect infoPanel;                  // inside the body (it scrolls with the text); empty without a panel
+    QRect keyBar;                     // right under the body, page wide; empty without the bar
 };
 
 // B: the body's height: 911 portrait, 655 landscape, 50 less with the tool bar.

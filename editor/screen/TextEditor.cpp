@@ -5,7 +5,8 @@
 #include "editor/content/SharedNoteFlags.h"
 #include "editor/screen/EditorHost.h"
 #include "editor/screen/EditorTheme.h"
-#include "editor/screen/PlainTextBody.h"
+#include "editor/screen/KeyBar.h"
+#include "editor/screen/SingleViewBody.h"
 #include "platform/core/Strings.h"
 #include "shell/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
@@ -86,10 +87,9 @@ void TextEditor::buildControls()
     background_->setScaledContents(true);
     bodyParent_ = new QWidget(notePage_);
     bodyParent_->setGeometry(20, 64, 290, 346);
-    body_ = std::make_unique<PlainTextBody>(bodyParent_);
+    body_ = std::make_unique<SingleViewBody>(bodyParent_);
     body_->setContentInsets(QMargins());
-    connect(body_.get(), &EditorBody::editingBegan, this, &TextEditor::bodyBegan);
-    connect(body_.get(), &EditorBody::editingEnded, this, &TextEditor::bodyEnded);
+    connectBody();
 
     titleBackdrop_ = new QLabel(notePage_);
     titleBackdrop_->setScaledContents(true);
@@ -147,6 +147,12 @@ void TextEditor::buildControls()
     connect(next_, &QAbstractButton::clicked, this, &TextEditor::OnNextNote);
     connect(share_, &QAbstractButton::clicked, this, &TextEditor::OnShare);
     connect(lock_, &QAbstractButton::clicked, this, &TextEditor::OnEditLock);
+    connect(attach_, &QAbstractButton::clicked, this, &TextEditor::OnAttach);
+
+    keyBar_ = new KeyBar(this);
+    keyBar_->hide();
+    connect(keyBar_, &KeyBar::keySent, this, &TextEditor::sendKey);
+    connect(keyBar_, &KeyBar::checkboxPressed, this, &TextEditor::addAttachTodo);
     connect(add_, &QAbstractButton::clicked, this, [this] {
         const int kind = memoData() && session_.folderData() ? session_.folderData()->type() : 0;
         newNote(session_.folderData() ? session_.folderData()->idx() : 0, true, std::nullopt, true, kind);
@@ -182,6 +188,7 @@ void TextEditor::resizeScrollView()
     in.currentEditingControl = state_.currentEditingControl;
     in.infoPanelHeight = infoPanel_ ? infoPanel_->getHeight() : 0;
     in.fontHeight = fontHeight_;
+    in.keyBarHeight = keyBarAttached_ ? KeyBar::kHeight : 0;
     frames_ = EditorLayout::layout(in);
 
     if (QLabel* shadow = findChild<QLabel*>(QStringLiteral("shadow"), Qt::FindDirectChildrenOnly)) {
@@ -211,6 +218,11 @@ void TextEditor::resizeScrollView()
     for (DrawnButton* b : {settings_, attach_, share_, lock_, prev_, next_})
         b->setVisible(!state_.isScreenKeyboard);
 
+    keyBar_->setVisible(keyBarAttached_);
+    if (keyBarAttached_) {
+        keyBar_->setGeometry(frames_.keyBar);
+        keyBar_->raise();
+    }
     bodyParent_->setGeometry(frames_.bodyParent);
     body_->widget()->setGeometry(frames_.body);
     body_->setContentInsets(frames_.bodyInsets);
@@ -304,7 +316,15 @@ void TextEditor::showIndi(bool on)
 // ---- NoteEditFields -------------------------------------------------------------
 
 NoteContent::Body TextEditor::bodyContent() const { return body_->content(); }
-void TextEditor::setBodyContent(const NoteContent::Body& body) { body_->setContent(body); }
+void TextEditor::setBodyContent(const NoteContent::Body& body)
+{
+    body_->setContent(body);
+    if (memoData() && (memoData()->html() & NoteContent::kHtmlCheckboxes))
+        body_->setCheckboxNote(true);
+    ledger_.reset(body);
+    willDeleteObject_ = -1;
+    latestCursorLocation_ = 0;
+}
 bool TextEditor::bodyHasText() const { return body_->hasText(); }
 bool TextEditor::bodyIsModified() const { return body_->canUndo(); }
 QString TextEditor::titleFieldText() const { return titleField_->text(); }
@@ -355,6 +375,8 @@ void TextEditor::bodyBegan()
     state_.bodyShouldBegin();
     keyBarAttached_ = !gSettings.OPT_HIDEUNDOREDO;
     showEditingLook(true);
+    refreshUndoKeys();
+    resizeScrollView();
     if (memoData())
         editingNoteIdx = memoData()->idx();
 }

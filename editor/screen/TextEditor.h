@@ -10,10 +10,14 @@
 // keyboard model tells the editor when the keyboard (text input) shows and
 // hides, and the editor reacts as to the platform's keyboard notices.
 
+#include "editor/body/AttachmentLedger.h"
 #include "editor/content/NoteEditSession.h"
 #include "editor/screen/EditingState.h"
 #include "editor/screen/EditorCompanions.h"
 #include "editor/screen/EditorLayout.h"
+#include "editor/screen/PictureMenu.h"
+#include "editor/screen/SingleViewBody.h"
+#include "platform/popover/Popover.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -25,6 +29,10 @@ class ActivityIndicator;
 class DrawnButton;
 class EditorBody;
 class EditorHost;
+class KeyBar;
+
+
+
 class QLabel;
 class QLineEdit;
 class UIButtonWithLongTap;
@@ -87,6 +95,52 @@ public:
     // Lays out every control for the orientation, keyboard and editing state.
     void resizeScrollView();
 
+    // ---- Attachments (TextEditorAttach.cpp) ---------------------------------
+    SingleViewBody* singleView() const { return body_.get(); }
+    KeyBar* keyBar() const { return keyBar_; }
+    PictureMenu* pictureMenu() const { return pictureMenu_; }
+    Popover* popover() const { return popover_; }
+    int willDeleteObject() const { return willDeleteObject_; }
+    // The attach menu at the tool bar's attach button or the key bar's attach key.
+    void OnAttach();
+    void OnAttachFromKeyboard();
+    // Its rows: 0 photo, 1 camera, 2 map, 3 drawing (menu 7); without a camera 0 photo, 1 map, 2 drawing (menu 2).
+    void Response_PopupMenuCtrl(int menuType, int row);
+    void OnAttachPhoto();
+    void OnTakePhoto();
+    // A picked (fromCamera false) or taken photo; a null image was cancelled.
+    void didFinishPickingImage(const QImage& image, bool fromCamera);
+    // A pasted or handed-over picture: stored in the photo folder and inserted.
+    void savePasteImage(const QImage& image);
+    // Insert an existing file of the photo or drawing folder at the remembered place.
+    void addAttachImage(const QString& fileName);
+    void addAttachDraw(const QString& fileName);
+    // The drawing dialog saved a changed drawing for attachment n.
+    void reloadDrawAttach(int n);
+    void OnAttachDraw();
+    void OnShowDraw(int index);
+    void drawOnMap(int index);
+    void OnAttachMap();
+    void Response_MapDlg(bool saved, const QString& mapInfo);
+    void OnShowImage(int index);
+    void Response_PopupMenu(int code);
+    void answerDeleteAttach(int index);
+    void answerDeleteMapAttach();
+    void deleteObject(int index);
+    void saveImage(int index);
+    // The checkbox key and the typing rules: a checkbox at the cursor.
+    void addAttachTodo();
+    // ---- Key bar ------------------------------------------------------------
+    void sendKey(int code);
+    void insertChar(int which);
+    void undoEdit();
+    void redoEdit();
+    bool canUndo() const;
+    bool canRedo() const;
+    void removeAllUndo();
+    void OnCursorLeft();
+    void OnCursorRight();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -122,6 +176,14 @@ private:
     void bodyBegan();
     void bodyEnded();
     int post(int code, int info);
+    void afterSave();
+    void connectBody();
+    void refreshUndoKeys();
+    void setCusorPosForInsertedAttach();
+    void insertAttach(int pos, int kind, const QString& value);
+    void openAttachMenu(const QRect& anchor);
+    void showPictureMenu(int index, int kind, const QRectF& line);
+    void openPicture(int index, int kind);
 
     EditorHost* host_;
     std::unique_ptr<EditorCompanions> ownCompanions_;
@@ -133,7 +195,15 @@ private:
     QWidget* notePage_ = nullptr;
     QLabel* background_ = nullptr;
     QWidget* bodyParent_ = nullptr;
-    std::unique_ptr<EditorBody> body_;
+    std::unique_ptr<SingleViewBody> body_;
+    KeyBar* keyBar_ = nullptr;
+    QPointer<PictureMenu> pictureMenu_;
+    QPointer<Popover> popover_;
+    AttachmentLedger ledger_;
+    int willDeleteObject_ = -1;
+    int latestCursorLocation_ = 0;
+    bool needShowKeyboardAfterInsertAttach_ = false;
+    bool canTakePhoto_ = false;
     QLineEdit* titleField_ = nullptr;
     QLabel* titleBackdrop_ = nullptr;
     DrawnButton* folderButton_ = nullptr;

@@ -213,8 +213,9 @@ bool TextEditor::doneEdit(bool end)
     }
     if (r == NoteEditSession::SaveResult::Saved) {
         noteDataChanged = true;
-        body_->clearUndoHistory();
+        afterSave();
     }
+    removeAllUndo();
     if (!end)
         return true;
     done_->hide();
@@ -272,7 +273,7 @@ void TextEditor::moveToNeighbour(int idx)
             return;
         }
         if (r == NoteEditSession::SaveResult::Saved)
-            body_->clearUndoHistory();
+            afterSave();
         showEditingLook(false);
     }
     if (idx != -1 && gDBAccess) {

@@ -7,7 +7,7 @@
 #include "editor/content/SharedNoteFlags.h"
 #include "editor/screen/EditorBody.h"
 #include "editor/screen/EditorHost.h"
-#include "editor/screen/PlainTextBody.h"
+#include "editor/screen/SingleViewBody.h"
 #include "editor/screen/TextEditor.h"
 #include "platform/core/DataHome.h"
 #include "platform/core/Strings.h"
@@ -90,7 +90,7 @@ protected:
     int rows() { return TestDB::scalar(dbPath(), "SELECT count(*) FROM note").toInt() - baseRows; }
     void typeIntoBody(const QString& text)
     {
-        auto* body = static_cast<PlainTextBody*>(editor->body());
+        auto* body = static_cast<SingleViewBody*>(editor->body());
         QTextCursor c(body->textEdit()->document());
         c.movePosition(QTextCursor::End);
         c.insertText(text);
@@ -347,7 +347,7 @@ TEST_F(EditorFlowTest, EditLockRefusesAndKeyBarFollowsTheSetting)
     EXPECT_TRUE(editor->button("lock")->isSelected());
     EXPECT_FALSE(editor->button("settings")->isEnabled());
     EXPECT_TRUE(editor->button("share")->isEnabled());
-    EXPECT_TRUE(static_cast<PlainTextBody*>(editor->body())->textEdit()->isReadOnly());
+    EXPECT_TRUE(static_cast<SingleViewBody*>(editor->body())->textEdit()->isReadOnly());
     editor->OnUserClose();
     EXPECT_EQ(TestDB::scalar(dbPath(), QStringLiteral("SELECT editlock FROM note WHERE idx=%1").arg(idx)), "1");
 
@@ -400,7 +400,7 @@ TEST_F(EditorFlowTest, ScreenPictures)
     e.keyboardWillShow(352);
     e.keyboardDidShow();
     settle();
-    EXPECT_EQ(e.frames().body.height(), 655 - 352);
+    EXPECT_EQ(e.frames().body.height(), 655 - 352 - 54);   // the key bar under the body
     {
         // Where the keyboard would be.
         QLabel keyboard(&window);

@@ -1,0 +1,294 @@
+#include "editor/body/BodyDocument.h"
+
+#include "editor/body/BodyObjects.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+using NoteContent::Attachment;
+using NoteContent::Body;
+
+namespace {
+
+const QChar kObject(QChar::ObjectReplacementCharacter);
+
+// Calls f(position, format) for every object character, in text order, until f returns false.
+template <typename F>
+void forEachObject(const QTextDocument* doc, F f)
+{
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            const QTextCharFormat cf = frag.charFormat();
+            if (!cf.isImageFormat() && cf.objectType() == QTextFormat::NoObject)
+                continue;
+            for (int i = 0; i < frag.length(); ++i)
+                if (!f(frag.position() + i, cf))
+                    return;
+        }
+    }
+}
+
+} // namespace
+
+BodyDocument::BodyDocument(QTextDocument* doc, BodyObjects* objects)
+    : doc_(doc)
+    , objects_(objects)
+{
+}
+
+void BodyDocument::fill(QTextDocument* doc, BodyObjects& objects, const Body& body)
+{
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    doc->setPlainText(body.text);
+    QTextCursor c(doc);
+    for (auto it = body.attachments.crbegin(); it != body.attachments.crend(); ++it) {
+        if (it->pos < 0 || it->pos >= body.text.size() || body.text.at(it->pos) != kObject)
+            continue;
+        const QTextCharFormat f =
+            it->isCheckbox() ? objects.checkboxFormat(it->type == Attachment::Type::Checked)
+                             : objects.pictureFormat(it->kind() != NoteContent::KindNone ? it->kind()
+                                                                                         : NoteContent::KindPhoto,
+                                                     it->fileName, it->column);
+        c.setPosition(it->pos);
+        c.setPosition(it->pos + 1, QTextCursor::KeepAnchor);
+        c.insertText(QString(kObject), f);
+    }
+    doc->setUndoRedoEnabled(undo);
+}
+
+QString BodyDocument::text() const
+{
+    QString t = doc_->toRawText();
+    t.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    t.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return t;
+}
+
+int BodyDocument::length() const { return doc_->characterCount() - 1; }
+
+Body BodyDocument::content(const QString& mapInfo) const
+{
+    Body body;
+    body.text = text();
+    bool hasMap = false;
+    forEachObject(doc_, [&](int pos, const QTextCharFormat& f) {
+        Attachment a;
+        a.pos = pos;
+        if (BodyObjects::isCheckbox(f)) {
+            a.type = BodyObjects::isChecked(f) ? Attachment::Type::Checked : Attachment::Type::Unchecked;
+        } else if (BodyObjects::isPicture(f)) {
+            a.fileName = BodyObjects::fileName(f);
+            a.column = f.intProperty(BodyObjects::ColumnProperty);
+            if (a.column == NoteContent::KindNone)
+                a.column = BodyObjects::kind(f);
+            hasMap = hasMap || a.kind() == NoteContent::KindMap;
+        } else {
+            return true;
+        }
+        body.attachments << a;
+        return true;
+    });
+    if (hasMap)
+        body.mapInfo = mapInfo;
+    return body;
+}
+
+QTextCharFormat BodyDocument::objectAt(int pos) const
+{
+    if (pos < 0 || pos >= length() || doc_->characterAt(pos) != kObject)
+        return QTextCharFormat();
+    QTextCursor c(doc_);
+    c.setPosition(pos + 1);
+    return c.charFormat();
+}
+
+bool BodyDocument::isCheckboxAt(int pos) const { return BodyObjects::isCheckbox(objectAt(pos)); }
+bool BodyDocument::isPictureAt(int pos) const { return BodyObjects::isPicture(objectAt(pos)); }
+
+// ---- Checkboxes -----------------------------------------------------------------
+
+void BodyDocument::toggleCheckbox(int pos)
+{
+    const QTextCharFormat f = objectAt(pos);
+    if (!BodyObjects::isCheckbox(f))
+        return;
+    QTextCursor c(doc_);
+    c.setPosition(pos);
+    c.setPosition(pos + 1, QTextCursor::KeepAnchor);
+    c.insertText(QString(kObject), objects_->checkboxFormat(!BodyObjects::isChecked(f)));
+}
+
+void BodyDocument::insertCheckbox(QTextCursor& cursor)
+{
+    const QTextCharFormat typing = cursor.charFormat();
+    cursor.insertText(QString(kObject), objects_->checkboxFormat(false));
+    // What is typed next is text again.
+    QTextCharFormat plain = typing;
+    plain.setObjectType(QTextFormat::NoObject);
+    for (int p : {int(BodyObjects::CheckedProperty), int(BodyObjects::FileNameProperty),
+                  int(BodyObjects::KindProperty), int(BodyObjects::ColumnProperty), int(BodyObjects::CardProperty)})
+        plain.clearProperty(p);
+    cursor.setCharFormat(plain);
+}
+
+void BodyDocument::changeCheckCharacterToImage()
+{
+    const QString t = text();
+    QTextCursor c(doc_);
+    c.beginEditBlock();
+    for (const QChar glyph : {QChar(NoteContent::kUnchecked), QChar(NoteContent::kChecked)}) {
+        const bool checked = glyph == QChar(NoteContent::kChecked);
+        for (int i = t.lastIndexOf(glyph); i >= 0; i = i > 0 ? t.lastIndexOf(glyph, i - 1) : -1) {
+            c.setPosition(i);
+            c.setPosition(i + 1, QTextCursor::KeepAnchor);
+            c.insertText(QString(kObject), objects_->checkboxFormat(checked));
+        }
+    }
+    c.endEditBlock();
+}
+
+QString BodyDocument::changeCheckImageToCharacter() const
+{
+    QString t = text();
+    forEachObject(doc_, [&](int pos, const QTextCharFormat& f) {
+        if (BodyObjects::isCheckbox(f))
+            t[pos] = QChar(BodyObjects::isChecked(f) ? NoteContent::kChecked : NoteContent::kUnchecked);
+        return true;
+    });
+    return t;
+}
+
+void BodyDocument::refreshCheckAttachSize()
+{
+    forEachObject(doc_, [&](int pos, const QTextCharFormat& f) {
+        if (BodyObjects::isCheckbox(f))
+            doc_->markContentsDirty(pos, 1);
+        return true;
+    });
+}
+
+// ---- Pictures -------------------------------------------------------------------
+
+QStringList BodyDocument::pictureFileNames() const
+{
+    QStringList names;
+    forEachObject(doc_, [&](int, const QTextCharFormat& f) {
+        if (BodyObjects::isPicture(f))
+            names << BodyObjects::fileName(f);
+        return true;
+    });
+    return names;
+}
+
+int BodyDocument::pictureCount() const { return int(pictureFileNames().size()); }
+
+int BodyDocument::pictureCountBefore(int pos) const
+{
+    int n = 0;
+    forEachObject(doc_, [&](int p, const QTextCharFormat& f) {
+        if (p >= pos)
+            return false;
+        if (BodyObjects::isPicture(f))
+            ++n;
+        return true;
+    });
+    return n;
+}
+
+int BodyDocument::picturePos(int index) const
+{
+    int found = -1;
+    int n = 0;
+    if (index < 0)
+        return -1;
+    forEachObject(doc_, [&](int p, const QTextCharFormat& f) {
+        if (BodyObjects::isPicture(f) && n++ == index) {
+            found = p;
+            return false;
+        }
+        return true;
+    });
+    return found;
+}
+
+void BodyDocument::insertPicture(QTextCursor& cursor, int pos, int kind, const QString& fileName,
+                                 const QTextCharFormat& textFormat)
+{
+    pos = std::clamp(pos, 0, length());
+    cursor.beginEditBlock();
+    cursor.setPosition(pos);
+    cursor.insertText(QString(kObject), objects_->pictureFormat(kind, fileName, NoteContent::KindNone));
+    cursor.insertText(QStringLiteral("\n\n"), textFormat);
+    cursor.endEditBlock();
+    cursor.setPosition(pos + 2);
+    cursor.setCharFormat(textFormat);
+}
+
+bool BodyDocument::deletePicture(int index)
+{
+    const int pos = picturePos(index);
+    if (pos < 0)
+        return false;
+    QTextCursor c(doc_);
+    c.setPosition(pos);
+    c.setPosition(pos + 1, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    return true;
+}
+
+void BodyDocument::reloadPicture(int index)
+{
+    const int pos = picturePos(index);
+    if (pos < 0)
+        return;
+    objects_->rerender(objectAt(pos));
+    doc_->markContentsDirty(pos, 1);
+}
+
+// ---- Typing rules -----------------------------------------------------------------
+
+bool BodyDocument::handleReturn(QTextCursor& cursor, bool checkboxNote)
+{
+    if (!checkboxNote)
+        return false;
+    const int start = cursor.selectionStart();
+    if (start > 0 && isCheckboxAt(start - 1)) {
+        // Return right after a box takes the box away: an empty to-do line ends the list.
+        cursor.clearSelection();
+        cursor.setPosition(start);
+        cursor.deletePreviousChar();
+        return true;
+    }
+    cursor.beginEditBlock();
+    cursor.insertBlock();
+    const QTextBlock ended = cursor.block().previous();
+    bool boxLine = false;
+    for (int p = ended.position(); p < ended.position() + ended.length() - 1 && !boxLine; ++p)
+        boxLine = isCheckboxAt(p);
+    if (boxLine)
+        insertCheckbox(cursor);
+    cursor.endEditBlock();
+    return true;
+}
+
+int BodyDocument::pictureBeforeCursor(const QTextCursor& cursor) const
+{
+    if (cursor.hasSelection() || cursor.position() == 0 || !isPictureAt(cursor.position() - 1))
+        return -1;
+    return pictureCountBefore(cursor.position() - 1);
+}
+
+void BodyDocument::ensureTrailingNewline()
+{
+    if (doc_->lastBlock().length() <= 1 && length() > 0)
+        return;
+    QTextCursor c(doc_);
+    c.movePosition(QTextCursor::End);
+    const QTextCharFormat f = c.charFormat();
+    c.joinPreviousEditBlock();
+    c.insertBlock(c.blockFormat(), f.objectType() == QTextFormat::NoObject ? f : QTextCharFormat());
+    c.endEditBlock();
+}
