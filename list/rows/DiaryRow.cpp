@@ -187,8 +187,7 @@ void paint(QPainter& p, const QRectF& rect, const Data_Note& n, const DetailRow:
     if (k != Reminder && (n.html() & 0x10))
         drawImage(p, QStringLiteral("icon_s_map.png"), QPointF(x + s.labelWidth + 6, 66));
     if (n.checked() == 1)
-        drawStretched(p, QStringLiteral("complete_line.png"), QRectF(92, 1, std::min(titleWidth + 10, W - 102), 30), 0,
-                      15, 0, 24);
+        drawStrike(p, QRectF(92, 1, std::min(titleWidth + 10, W - 102), 30));
     if (!s.checkHidden)
         drawCentered(p, s.checkOn ? s.checkSelected : s.checkNormal, QRectF(84, 4, 30, 30));
     if (s.showSelect)

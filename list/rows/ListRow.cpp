@@ -106,7 +106,7 @@ void paint(QPainter& p, const QRectF& rect, const Data_Note& n, const State& s, 
             drawImage(p, QStringLiteral("icon_s_map.png"), QPointF(x0, 18), a);
     }
     if (n.checked() == 1)
-        drawStretched(p, QStringLiteral("complete_line.png"), QRectF(39 + e, 11, labelWidth + 14, 30), 0, 15, 0, 24);
+        drawStrike(p, QRectF(39 + e, 11, labelWidth + 14, 30));
     if (!s.priorityIcon.isEmpty()) {
         const bool dueKind = k == Todo || k == Reminder || k == Anniversary || k == Event;
         drawImage(p, s.priorityIcon, QPointF(w - 56, n.nodate() != 0 && dueKind ? 22 : 31), a);

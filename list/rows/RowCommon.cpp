@@ -129,6 +129,21 @@ void drawStretched(QPainter& p, const QString& name, const QRectF& r, int top, i
     p.restore();
 }
 
+void drawStrike(QPainter& p, const QRectF& r)
+{
+    if (ImageCatalog::hasArt(QStringLiteral("complete_line.png"))) {
+        drawStretched(p, QStringLiteral("complete_line.png"), r, 0, 15, 0, 24);
+        return;
+    }
+    // Without the artwork: a pen stroke through the middle of the rect's text.
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(120, 120, 120, 200), 1.5, Qt::SolidLine, Qt::RoundCap));
+    const double y = r.center().y();
+    p.drawLine(QPointF(r.left() + 10, y), QPointF(r.right() - 4, y));
+    p.restore();
+}
+
 void drawDot(QPainter& p, const QRectF& r, const QColor& c)
 {
     p.save();

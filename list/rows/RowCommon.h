@@ -49,6 +49,8 @@ void drawCentered(QPainter& p, const QString& name, const QRectF& r, double alph
 void drawImageIn(QPainter& p, const QString& name, const QRectF& r, double alpha = 1.0);
 void drawStretched(QPainter& p, const QString& name, const QRectF& r, int top, int left, int bottom, int right,
                    double alpha = 1.0);
+// The stroke over a done title ("complete_line.png", caps 15 and 24).
+void drawStrike(QPainter& p, const QRectF& r);
 // A filled and stroked circle of the item's colour (events).
 void drawDot(QPainter& p, const QRectF& r, const QColor& c);
 // The flash overlay over the row.
