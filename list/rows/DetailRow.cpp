@@ -189,7 +189,7 @@ void paint(QPainter& p, const QRectF& rect, const Data_Note& n, const State& s, 
     RowText::draw(p, n.title(), QRectF(tx, 9, tw, 24), bold16, titleColor, Qt::AlignLeft, RowText::Wrap::None);
     // Bottom line.
     const double L = (!n.summary().isEmpty() || hasPictures(n)) ? 10 : -18;
-    drawImage(p, s.priorityIcon, QPointF(W - 58 - pw, L + 61), a);
+    drawPriority(p, n.priority(), QPointF(W - 58 - pw, L + 61), a);
     double x = U + 13;
     if (!s.labelDDay.isEmpty()) {
         FunctionAppearance::drawArcBox(p, boxColor(n, s, a), QRectF(x, L + 59, 38, 13));
@@ -201,7 +201,7 @@ void paint(QPainter& p, const QRectF& rect, const Data_Note& n, const State& s, 
     if (isDueKind(k)) {
         const QString mark = n.nodate() == 0 ? (s.statusIcon.isEmpty() ? s.mark : s.statusIcon) : s.statusIcon;
         if (!mark.isEmpty()) {
-            drawImage(p, mark, QPointF(x - 2, L + 58), a);
+            drawMark(p, mark, QPointF(x - 2, L + 58), a);
             x += 14;
         }
     }
@@ -209,7 +209,7 @@ void paint(QPainter& p, const QRectF& rect, const Data_Note& n, const State& s, 
     RowText::draw(p, s.labelTime, QRectF(x, L + 57, s.labelWidth + 10, 20), FunctionAppearance::defaultFontWithSize(11),
                   timeColor, Qt::AlignLeft, RowText::Wrap::None);
     if (k != Reminder && (n.html() & 0x10))
-        drawImage(p, QStringLiteral("icon_s_map.png"), QPointF(x + s.labelWidth + 6, L + 58));
+        drawMark(p, QStringLiteral("icon_s_map.png"), QPointF(x + s.labelWidth + 6, L + 58));
     // Stroke over a done title.
     if (n.checked() == 1)
         drawStrike(p, QRectF(34, 4, std::min(titleSize.width() + 10, W - (P ? 106 : 34) - 10), 30));

@@ -160,7 +160,7 @@ void paint(QPainter& p, const QRectF& rect, const Data_Note& n, const DetailRow:
     }
     const double titleWidth = RowText::measure(bold15, n.title(), measureW, 24, RowText::Wrap::None).width();
     RowText::draw(p, n.title(), QRectF(tx, 10, tw, 24), bold15, titleColor, Qt::AlignLeft, RowText::Wrap::None);
-    drawImage(p, s.priorityIcon, QPointF(W - 58, 68), a);
+    drawPriority(p, n.priority(), QPointF(W - 58, 68), a);
     // Bottom line.
     double x = 91;
     if (!s.labelDDay.isEmpty()) {
@@ -174,10 +174,10 @@ void paint(QPainter& p, const QRectF& rect, const Data_Note& n, const DetailRow:
     }
     if (isDueKind(k) && n.nodate() == 0) {
         if (!s.statusIcon.isEmpty()) {
-            drawImage(p, s.statusIcon, QPointF(x - 2, 66), a);
+            drawMark(p, s.statusIcon, QPointF(x - 2, 66), a);
             x += 16;
         } else if (!s.mark.isEmpty()) {
-            drawImage(p, s.mark, QPointF(x - 2, 66), a);
+            drawMark(p, s.mark, QPointF(x - 2, 66), a);
             x += 14;
         }
     }
@@ -185,7 +185,7 @@ void paint(QPainter& p, const QRectF& rect, const Data_Note& n, const DetailRow:
     RowText::draw(p, s.labelTime, QRectF(x, 65, s.labelWidth + 10, 20), FunctionAppearance::defaultFontWithSize(11),
                   timeColor, Qt::AlignLeft, RowText::Wrap::None);
     if (k != Reminder && (n.html() & 0x10))
-        drawImage(p, QStringLiteral("icon_s_map.png"), QPointF(x + s.labelWidth + 6, 66));
+        drawMark(p, QStringLiteral("icon_s_map.png"), QPointF(x + s.labelWidth + 6, 66));
     if (n.checked() == 1)
         drawStrike(p, QRectF(92, 1, std::min(titleWidth + 10, W - 102), 30));
     if (!s.checkHidden)

@@ -99,17 +99,17 @@ void paint(QPainter& p, const QRectF& rect, const Data_Note& n, const State& s, 
     if (n.html() != 0) {
         double x0 = std::floor(labelWidth + 6) + 46 + e;
         if (n.html() & 0x1) {
-            drawImage(p, QStringLiteral("icon_s_img.png"), QPointF(x0, 18), a);
+            drawMark(p, QStringLiteral("icon_s_img.png"), QPointF(x0, 18), a);
             x0 += 22;
         }
         if (n.html() & 0x10)
-            drawImage(p, QStringLiteral("icon_s_map.png"), QPointF(x0, 18), a);
+            drawMark(p, QStringLiteral("icon_s_map.png"), QPointF(x0, 18), a);
     }
     if (n.checked() == 1)
         drawStrike(p, QRectF(39 + e, 11, labelWidth + 14, 30));
     if (!s.priorityIcon.isEmpty()) {
         const bool dueKind = k == Todo || k == Reminder || k == Anniversary || k == Event;
-        drawImage(p, s.priorityIcon, QPointF(w - 56, n.nodate() != 0 && dueKind ? 22 : 31), a);
+        drawPriority(p, n.priority(), QPointF(w - 56, n.nodate() != 0 && dueKind ? 22 : 31), a);
     }
     if (k == Event)
         drawDot(p, QRectF(18 + e, 19, 14, 14), n.getBGColor());

@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QPainter>
 #include <QPixmap>
+#include <QPolygonF>
+
+#include <cmath>
 
 namespace Rows {
 
@@ -126,6 +129,42 @@ void drawStretched(QPainter& p, const QString& name, const QRectF& r, int top, i
             if (t.width() > 0 && t.height() > 0 && so.width() > 0 && so.height() > 0)
                 p.drawPixmap(t, img, so);
         }
+    p.restore();
+}
+
+void drawMark(QPainter& p, const QString& name, QPointF at, double alpha)
+{
+    if (name.isEmpty())
+        return;
+    const QSizeF sz(ImageCatalog::pointSize(name));
+    const double k = sz.isEmpty() ? 1.0 : std::min(1.0, 12.0 / std::max(sz.width(), sz.height()));
+    drawImageIn(p, name, QRectF(at, sz * k), alpha);
+}
+
+void drawPriority(QPainter& p, int priority, QPointF at, double alpha)
+{
+    if (priority < 1 || priority > 5)
+        return;
+    if (ImageCatalog::hasArt(priorityIconName(priority))) {
+        drawImage(p, priorityIconName(priority), at, alpha);
+        return;
+    }
+    // Without the artwork: that many small stars.
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(p.opacity() * alpha);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(240, 160, 30));
+    for (int i = 0; i < priority; ++i) {
+        QPolygonF star;
+        const QPointF c = at + QPointF(4.5 + i * 9, 6);
+        for (int k = 0; k < 10; ++k) {
+            const double r = k % 2 == 0 ? 4.5 : 1.9;
+            const double a = -M_PI / 2 + k * M_PI / 5;
+            star << c + QPointF(r * std::cos(a), r * std::sin(a));
+        }
+        p.drawPolygon(star);
+    }
     p.restore();
 }
 

@@ -49,6 +49,10 @@ void drawCentered(QPainter& p, const QString& name, const QRectF& r, double alph
 void drawImageIn(QPainter& p, const QString& name, const QRectF& r, double alpha = 1.0);
 void drawStretched(QPainter& p, const QString& name, const QRectF& r, int top, int left, int bottom, int right,
                    double alpha = 1.0);
+// A small mark (alarm, repeat, status, attachment) in a 12-point box at `at`.
+void drawMark(QPainter& p, const QString& name, QPointF at, double alpha = 1.0);
+// The priority stars (1 to 5) from `at`; nothing for another value.
+void drawPriority(QPainter& p, int priority, QPointF at, double alpha = 1.0);
 // The stroke over a done title ("complete_line.png", caps 15 and 24).
 void drawStrike(QPainter& p, const QRectF& r);
 // A filled and stroked circle of the item's colour (events).

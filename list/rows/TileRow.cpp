@@ -169,9 +169,9 @@ void paintTile(QPainter& p, QPointF at, const Data_Note& n, const TileLook& look
     }
     p.restore();
     // Marks.
-    drawImage(p, priorityIconName(n.priority()), QPointF(70, 133));
+    drawPriority(p, n.priority(), QPointF(70, 133));
     if (n.html() & 0x10)
-        drawImage(p, QStringLiteral("icon_s_map.png"), QPointF(10, 132));
+        drawMark(p, QStringLiteral("icon_s_map.png"), QPointF(10, 132));
     if (k == Anniversary)
         drawImage(p, QStringLiteral("list_aniv.png"), QPointF(104, 2));
     if (k == Diary)
@@ -222,10 +222,10 @@ void paintPhoto(QPainter& p, QPointF at, const Data_Note& n, const TileLook& loo
     p.setPen(QPen(QColor(224, 224, 224), 0.5));
     p.drawLine(QPointF(3, 125), QPointF(125, 125));
     p.restore();
-    drawImage(p, priorityIconName(n.priority()), QPointF(72, 108));
+    drawPriority(p, n.priority(), QPointF(72, 108));
     QRectF titleRect(11, 131, 106, 18);
     if (n.html() & 0x10) {
-        drawImage(p, QStringLiteral("icon_s_map.png"), QPointF(107, 130));
+        drawMark(p, QStringLiteral("icon_s_map.png"), QPointF(107, 130));
         titleRect = QRectF(11, 131, 90, 18);
     }
     RowText::draw(p, n.title(), titleRect, FunctionAppearance::defaultBoldFontWithSize(12), f.darkGrayColor,

@@ -296,7 +296,7 @@ void paint(QPainter& p, const QRectF& rect, const Data_Note& n, const State& s, 
     }
     // 6. Location of a reminder.
     if (k == Reminder && (n.html() & 0x10)) {
-        drawImage(p, QStringLiteral("icon_location.png"), QPointF(m - 2, y), a);
+        drawMark(p, QStringLiteral("icon_location.png"), QPointF(m - 2, y), a);
         RowText::draw(p, s.strLocation, QRectF(m + 13, y + 1, tw, 20), regular(11), secondary, Qt::AlignLeft,
                       RowText::Wrap::None);
         y += 18;
@@ -309,7 +309,13 @@ void paint(QPainter& p, const QRectF& rect, const Data_Note& n, const State& s, 
     if (tag) {
         const QFont f9 = regular(9);
         const double tWidth = RowText::width(f9, s.folderTitle);
-        drawStretched(p, QStringLiteral("icon_d_folder.png"), QRectF(x, y + 4, tWidth + 12, 14), 6, 8, 6, 8);
+        // The tag: a small rounded label behind the folder's title.
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(234, 232, 228));
+        p.drawRoundedRect(QRectF(x, y + 4, tWidth + 12, 14), 4, 4);
+        p.restore();
         RowText::draw(p, s.folderTitle, QRectF(x + 6, y + 3.5, tWidth + 1, 12), f9, f.grayColor, Qt::AlignLeft,
                       RowText::Wrap::None);
         x += std::floor(tWidth + 18);
@@ -320,11 +326,11 @@ void paint(QPainter& p, const QRectF& rect, const Data_Note& n, const State& s, 
         if (mark.isEmpty() && n.nodate() == 0 && s.alarmMark)
             mark = QStringLiteral("icon_alarm.png");
         if (!mark.isEmpty()) {
-            drawImage(p, mark, QPointF(x - 2, y + 3), a);
+            drawMark(p, mark, QPointF(x - 2, y + 3), a);
             x += 13;
         }
         if (n.repeatmode() != 0) {
-            drawImage(p, QStringLiteral("icon_repeat.png"), QPointF(x - 2, y + 3), a);
+            drawMark(p, QStringLiteral("icon_repeat.png"), QPointF(x - 2, y + 3), a);
             x += 13;
         }
     }
@@ -383,7 +389,7 @@ void paint(QPainter& p, const QRectF& rect, const Data_Note& n, const State& s, 
         for (const auto& [bit, name] : {std::pair{0x10, "icon_s_map.png"}, std::pair{0x100, "icon_s_draw.png"},
                                         std::pair{0x1, "icon_s_img.png"}}) {
             if (n.html() & bit) {
-                drawImage(p, QString::fromLatin1(name), QPointF(ax, rr), a);
+                drawMark(p, QString::fromLatin1(name), QPointF(ax, rr), a);
                 ax -= 18;
                 any = true;
             }
@@ -392,7 +398,7 @@ void paint(QPainter& p, const QRectF& rect, const Data_Note& n, const State& s, 
             rr += step;
     }
     // 17. Priority.
-    drawImage(p, s.priorityIcon, QPointF(W - 58, rr), a);
+    drawPriority(p, n.priority(), QPointF(W - 58, rr), a);
 
     // Buttons and the flash overlay (the row's only views).
     if (s.showSelect)
