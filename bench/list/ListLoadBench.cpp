@@ -7,8 +7,13 @@
 //                 loader's thread, the sections built, the result back on this
 //                 (UI) thread. Counter ui_stall_ms: the longest time this thread
 //                 was held up while waiting for the load (its event loop turning).
+//   TableReload_AllNotes  the same request, then the list shown in the note
+//                 table: content set, reloaded, the first frame's rows measured
+//                 and painted (heights of the shown rows included).
 
 #include "list/model/NoteListLoader.h"
+#include "list/view/DrawnRowPainter.h"
+#include "list/view/NoteTable.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DataHome.h"
 #include "platform/core/MemoryTuning.h"
@@ -22,7 +27,9 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -259,13 +266,37 @@ BENCHMARK(BM_Floor_FolderSwitch_OneFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FolderSwitch_OneFolder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_FolderSwitch_Today)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FolderSwitch_Today)->Unit(benchmark::kMillisecond);
+void BM_TableReload_AllNotes(benchmark::State& state)
+{
+    DBAccess::FolderRef folder = g_store->getFolderWithIdx(0);
+    const int filter = folder->filter() ? folder->filter() : 0x1111;
+    NoteTable table;
+    table.setRowPainter(std::make_shared<DrawnRowPainter>());
+    table.resize(430, 844);
+    QImage frame(430, 844, QImage::Format_ARGB32_Premultiplied);
+    QList<Data_Note> items;
+    qint64 measured = 0;
+    for (auto _ : state) {
+        g_store->requestNoteListByFolderIdx(0, 0, filter, {}, {}, std::nullopt, std::nullopt);
+        items = g_store->getNoteList().value_or(QList<Data_Note>());
+        table.setContent(&items, nullptr, 1);
+        table.reloadData();
+        table.viewport()->render(&frame);
+        measured = table.measuredRowCount();
+    }
+    state.counters["rows"] = double(items.size());
+    state.counters["measured"] = double(measured);
+}
+BENCHMARK(BM_TableReload_AllNotes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     MemoryTuning::tuneAllocatorForLargeLists(); // as the app does
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     if (!setUp())
         return 1;
     benchmark::Initialize(&argc, argv);

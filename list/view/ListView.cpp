@@ -4,6 +4,7 @@
 
 #include "list/model/ListLayout.h"
 #include "list/model/TodoTabs.h"
+#include "list/view/DrawnRowPainter.h"
 #include "list/view/ListHost.h"
 #include "list/view/NoteTable.h"
 #include "list/view/QuickEntry.h"
@@ -94,8 +95,16 @@ void ListView::build()
     bgListMiddle_ = new Backdrop(this);
 
     table_ = new NoteTable(this);
-    connect(table_, &NoteTable::itemClicked, this, &ListView::responseClickNote);
+    drawnRows_ = std::make_shared<DrawnRowPainter>();
+    table_->setRowPainter(drawnRows_);
+    connect(table_, &NoteTable::rowTapped, this, &ListView::rowTapped);
+    connect(table_, &NoteTable::tileTapped, this, &ListView::tileTapped);
+    connect(table_, &NoteTable::checkBoxClicked, this, &ListView::responseClickNoteCheckBox);
+    connect(table_, &NoteTable::selectionChanged, this, &ListView::responseSelectMultipleNote);
     connect(table_, &NoteTable::userBeganDragging, this, &ListView::closeKeyboard);
+    checkTimer_.setSingleShot(true);
+    connect(&checkTimer_, &QTimer::timeout, this, &ListView::checkTimerExceeded);
+    monotonic_.start();
 
     addBtn_ = new UIButtonWithLongTap(this);
     addBtn_->setImage(ImageCatalog::image(QStringLiteral("list_btn_add.png")), DrawnButton::Normal);
@@ -186,7 +195,10 @@ void ListView::setQuickEntry(std::unique_ptr<QuickEntry> bar)
     }
 }
 
-void ListView::setRowPainter(std::shared_ptr<ListRowPainter> painter) { table_->setRowPainter(std::move(painter)); }
+void ListView::setRowPainter(std::shared_ptr<ListRowPainter> painter)
+{
+    table_->setRowPainter(painter ? std::move(painter) : drawnRows_);
+}
 
 // ---- Folder switch ---------------------------------------------------------------------
 
@@ -300,6 +312,8 @@ void ListView::completeRequestNoteList(const ListResult& r)
     sections_ = r.sections;
     mode_ = r.mode;
     table_->setContent(&noteArray_, mode_ == SectionMode::None ? nullptr : &sections_, viewMode());
+    updateRowContext();
+    loadRowExtras();
     table_->setFooter(mode_ == SectionMode::Todo && !noteArray_.isEmpty() && sections_.completedCount != 0
                           ? completeDeleteView_
                           : nullptr);

@@ -7,10 +7,13 @@
 // shown list goes through one load and its completion.
 
 #include "list/model/NoteListLoader.h"
+#include "list/rows/CheckDebounce.h"
 #include "list/sections/ListSections.h"
 #include "list/view/TodoMenuView.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +22,7 @@
 
 class ActivityIndicator;
 class DrawnButton;
+class DrawnRowPainter;
 class ListHost;
 class ListRowPainter;
 class NoteTable;
@@ -78,7 +82,21 @@ public:
     std::optional<double> selectedCalendarDate() const { return selectedCalendarDate_; }
     void setLatestAddedNoteID(int idx) { latestAddedNoteID_ = idx; }
     void setQuickEntry(std::unique_ptr<QuickEntry> bar);
+    // Replaces the drawn rows (tests, benches); null restores them.
     void setRowPainter(std::shared_ptr<ListRowPainter> painter);
+
+    // ---- The note table's reports ------------------------------------------------
+    // A row's check button changed the item: stores it and asks for the delayed reload.
+    void responseClickNoteCheckBox(const Data_Note& item);
+    // Edit mode: an item's selection flipped; keeps the counters of the buttons.
+    void responseSelectMultipleNote(int idx, bool selected);
+    // The delayed reload after check-box taps (2.0 s, moved while taps go on).
+    void refreshList();
+    int selectNoteCount() const { return selectNoteCount_; }
+    int checkReloadCount() const { return checkReloads_; }
+    bool checkReloadPending() const { return checkTimer_.isActive(); }
+    QWidget* selectDeleteButton() const;
+    QWidget* selectMoveButton() const;
 
     // ---- State (the table and tests read it) ---------------------------------------
     const QList<Data_Note>& noteArray() const { return noteArray_; }
@@ -119,6 +137,12 @@ private:
     void setAllNoteButton(bool allNotes);
     void onAllNoteOn(bool allNotes);
     void layoutHeader();
+    void rowTapped(const IndexPath& path, const QRect& rowRect);
+    void tileTapped(const Data_Note& item, const QRectF& anchor);
+    void checkTimerExceeded();
+    void updateRowContext();
+    void loadRowExtras();
+    void resetSelectButtons();
     void reposQuicknote();
     void runOnStore(std::function<void()> fn);
     int viewMode() const;
@@ -190,4 +214,13 @@ private:
     int aniDurationMs_ = 250;
     bool needReposQuicknote_ = false;
     int completions_ = 0;
+
+    // The drawn rows and the check-box reload.
+    std::shared_ptr<DrawnRowPainter> drawnRows_;
+    int selectNoteCount_ = 0;
+    CheckDebounce::Schedule checkSchedule_;
+    QTimer checkTimer_;
+    QElapsedTimer monotonic_;
+    int checkReloads_ = 0;
+    quint64 extrasGeneration_ = 0;
 };

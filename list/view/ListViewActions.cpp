@@ -124,6 +124,11 @@ void ListView::todoMenuResponse(int code, int tab)
 void ListView::setEditMode(bool on)
 {
     isEdit_ = on;
+    selectNoteCount_ = 0;
+    resetSelectButtons();
+    table_->setEditing(on);
+    updateRowContext();
+    table_->reloadData();
     for (DrawnButton* b : {selectDeleteBtn_, selectMoveBtn_, deleteCompletedBtn_, selectCancelBtn_})
         b->setVisible(on);
     for (DrawnButton* b : {btnView_, btnSort_, btnSetting_, btnEdit_})

@@ -1,23 +1,39 @@
 #include "list/view/NoteTable.h"
 
+#include "list/rows/Thumbnails.h"
+#include "list/rows/TileRow.h"
 #include "toolkit/appearance/ImageCatalog.h"
 
-#include <QMouseEvent>
 #include <QPainter>
-#include <QScrollBar>
 #include <qdrawutil.h>
 
 #include <algorithm>
+#include <array>
 
-NoteTable::NoteTable(QWidget* parent) : QAbstractScrollArea(parent), painter_(std::make_shared<PlainRowPainter>())
+NoteTable::NoteTable(QWidget* parent) : DrawnTable(parent), painter_(std::make_shared<PlainRowPainter>())
 {
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
-    verticalScrollBar()->setSingleStep(20);
+    holdTimer_.setSingleShot(true);
+    holdTimer_.setInterval(RowTouch::kHoldMs);
+    connect(&holdTimer_, &QTimer::timeout, this, &NoteTable::holdFired);
+    connect(this, &DrawnTable::willBeginDragging, this, &NoteTable::userBeganDragging);
+    // Thumbnails are made when the table comes to rest.
+    connect(this, &DrawnTable::didEndDragging, this, [this](bool decelerate) {
+        if (!decelerate)
+            loadImagesForOnscreenRows();
+    });
+    connect(this, &DrawnTable::didEndDecelerating, this, &NoteTable::loadImagesForOnscreenRows);
+    thumbs_ = new Thumbnails::Loader(this);
+    connect(thumbs_, &Thumbnails::Loader::ready, this,
+            [this](int idx, const QImage& img) { thumbArrived(idx, img, false); });
+    connect(thumbs_, &Thumbnails::Loader::missing, this, [this](int idx) { thumbArrived(idx, {}, true); });
+    connect(thumbs_, &Thumbnails::Loader::failed, this,
+            [this](int idx) { thumbArrived(idx, Thumbnails::kindMark(), false); });
+    setSource(this);
 }
+
+NoteTable::~NoteTable() = default;
 
 void NoteTable::setRowPainter(std::shared_ptr<ListRowPainter> painter)
 {
@@ -25,12 +41,20 @@ void NoteTable::setRowPainter(std::shared_ptr<ListRowPainter> painter)
     reloadData();
 }
 
-void NoteTable::setContent(const QList<Data_Note>* items, const ListSections* sections, int viewMode)
+void NoteTable::setContent(QList<Data_Note>* items, const ListSections* sections, int viewMode)
 {
     items_ = items;
     sections_ = sections;
     viewMode_ = viewMode;
 }
+
+void NoteTable::setEditing(bool on)
+{
+    editing_ = on;
+    viewport()->update();
+}
+
+// ---- Counts and items -----------------------------------------------------------
 
 int NoteTable::sectionCount() const
 {
@@ -41,7 +65,7 @@ int NoteTable::sectionCount() const
 
 int NoteTable::rowCount(int section) const
 {
-    if (!items_ || section < 0 || section >= sectionCount())
+    if (!items_ || section < 0 || section >= sectionCount() || items_->isEmpty())
         return 0;
     const int n = sections_ ? int(sections_->rows[section].size()) : int(items_->size());
     const int per = painter_->itemsPerRow(viewMode_);
@@ -55,35 +79,89 @@ QList<const Data_Note*> NoteTable::rowItems(const IndexPath& path) const
         return out;
     const int per = painter_->itemsPerRow(viewMode_);
     const int n = sections_ ? int(sections_->rows[path.section].size()) : int(items_->size());
-    for (int k = path.row * per; k < std::min(n, (path.row + 1) * per); ++k)
-        out.append(&(*items_)[sections_ ? sections_->rows[path.section][k] : k]);
+    for (int k = path.row * per; k < std::min(n, (path.row + 1) * per); ++k) {
+        const int pos = sections_ ? sections_->rows[path.section][k] : k;
+        if (pos >= 0 && pos < items_->size())
+            out.append(&(*items_)[pos]);
+    }
     return out;
 }
 
-void NoteTable::reloadData()
+Data_Note* NoteTable::mutableItem(const IndexPath& path, int sub) const
 {
-    ++reloads_;
-    entries_.clear();
-    int y = 0;
-    for (int s = 0; s < sectionCount(); ++s) {
-        if (sections_) {
-            const int h = painter_->sectionHeaderHeight(viewMode_);
-            entries_.push_back({s, -1, y, h});
-            y += h;
-        }
-        const int rows = rowCount(s);
-        for (int r = 0; r < rows; ++r) {
-            const int h = painter_->rowHeight(rowItems({s, r}), viewMode_);
-            entries_.push_back({s, r, y, h});
-            y += h;
-        }
+    const QList<const Data_Note*> row = rowItems(path);
+    if (sub < 0 || sub >= row.size())
+        return nullptr;
+    return const_cast<Data_Note*>(row[sub]);
+}
+
+int NoteTable::numberOfSections() const { return sectionCount(); }
+int NoteTable::numberOfRows(int section) const { return rowCount(section); }
+
+int NoteTable::heightForHeader(int section) const
+{
+    return sections_ ? painter_->sectionHeaderHeight(viewMode_, section) : 0;
+}
+
+int NoteTable::heightForRow(const TableIndex& index) const
+{
+    return painter_->rowHeight(rowItems({index.section, index.row}), viewMode_);
+}
+
+int NoteTable::estimatedRowHeight() const { return painter_->estimatedRowHeight(viewMode_); }
+
+// ---- Drawing ----------------------------------------------------------------------
+
+RowPaintState NoteTable::stateFor(const TableIndex& index) const
+{
+    RowPaintState st;
+    st.viewMode = viewMode_;
+    st.separators = separators_;
+    st.editing = editing_;
+    const auto sel = DrawnTable::selectedRow();
+    const bool isSel = sel && *sel == index;
+    st.selected = isSel && !tiles();
+    st.selectedSub = isSel && tiles() ? selectedSub_ : -1;
+    return st;
+}
+
+void NoteTable::paintHeader(QPainter& p, const QRect& r, int section) const
+{
+    if (!sections_)
+        return;
+    painter_->paintSectionHeader(p, r, section, sections_->titles.value(section),
+                                 int(sections_->rows[section].size()), viewMode_);
+}
+
+void NoteTable::paintRow(QPainter& p, const QRect& r, const TableIndex& index, const TableRowState& s) const
+{
+    RowPaintState st = stateFor(index);
+    st.flash = s.flash;
+    painter_->paintRow(p, r, rowItems({index.section, index.row}), st);
+}
+
+void NoteTable::paintBackground(QPainter& p, const QRect& all)
+{
+    if (backdrop_ == Backdrop::White) {
+        p.fillRect(all, Qt::white);
+    } else if (backdrop_ == Backdrop::Stretched) {
+        // Without art for the to-do paper, a plain paper tone.
+        const QPixmap pic = ImageCatalog::hasArt(QStringLiteral("list_cell_todo.png"))
+                                ? QPixmap::fromImage(ImageCatalog::image(QStringLiteral("list_cell_todo.png")))
+                                : QPixmap();
+        if (pic.isNull())
+            p.fillRect(all, QColor(252, 250, 245));
+        else
+            qDrawBorderPixmap(&p, all, QMargins(std::min(150, pic.width() / 2), 0, std::min(150, pic.width() / 2), 0),
+                              pic);
     }
-    contentHeight_ = y + (footer_ ? footer_->height() : 0);
-    if (selected_ && entryOf(*selected_) < 0)
-        selected_.reset();
-    updateScrollRange();
-    placeChildren();
-    viewport()->update();
+}
+
+void NoteTable::paintEvent(QPaintEvent* e)
+{
+    if (showsThumbnails())
+        requestThumbnails(!isDragging() && !isDecelerating());
+    DrawnTable::paintEvent(e);
 }
 
 void NoteTable::setBackdrop(Backdrop b)
@@ -108,177 +186,250 @@ void NoteTable::setOverlay(QWidget* block, QPoint originFromCentre)
         block->setParent(viewport());
         block->show();
     }
-    placeChildren();
+    layoutChildren();
 }
 
-void NoteTable::setFooter(QWidget* footer)
+void NoteTable::layoutChildren()
 {
-    if (footer_ && footer_ != footer)
-        footer_->hide();
-    footer_ = footer;
-    if (footer) {
-        footer->setParent(viewport());
-        footer->show();
-    }
-    reloadData();
-}
-
-void NoteTable::selectRow(std::optional<IndexPath> path, int sub)
-{
-    selected_ = path && entryOf(*path) >= 0 ? path : std::nullopt;
-    selectedSub_ = selected_ ? sub : -1;
-    viewport()->update();
-}
-
-int NoteTable::contentOffset() const { return verticalScrollBar()->value(); }
-
-void NoteTable::scrollToRow(const IndexPath& path, bool toTop)
-{
-    const int e = entryOf(path);
-    if (e < 0)
-        return;
-    const Entry& en = entries_[size_t(e)];
-    QScrollBar* bar = verticalScrollBar();
-    if (toTop)
-        bar->setValue(en.y);
-    else if (en.y < bar->value())
-        bar->setValue(en.y);
-    else if (en.y + en.h > bar->value() + viewport()->height())
-        bar->setValue(en.y + en.h - viewport()->height());
-}
-
-void NoteTable::scrollToTop() { verticalScrollBar()->setValue(0); }
-
-bool NoteTable::isInnerVisibleRow(const IndexPath& path) const
-{
-    const int e = entryOf(path);
-    if (e < 0)
-        return false;
-    const int top = contentOffset();
-    const int bottom = top + viewport()->height();
-    int first = -1;
-    int last = -1;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-        const Entry& en = entries_[i];
-        if (en.row < 0 || en.y + en.h <= top || en.y >= bottom)
-            continue;
-        if (first < 0)
-            first = int(i);
-        last = int(i);
-    }
-    return e != first && e != last && first >= 0 && e > first && e < last;
-}
-
-int NoteTable::entryAt(int y) const
-{
-    auto it = std::upper_bound(entries_.begin(), entries_.end(), y,
-                               [](int v, const Entry& en) { return v < en.y; });
-    if (it == entries_.begin())
-        return -1;
-    --it;
-    return y < it->y + it->h ? int(it - entries_.begin()) : -1;
-}
-
-int NoteTable::entryOf(const IndexPath& path) const
-{
-    auto it = std::lower_bound(entries_.begin(), entries_.end(), path, [](const Entry& en, const IndexPath& p) {
-        return en.section < p.section || (en.section == p.section && en.row < p.row);
-    });
-    if (it != entries_.end() && it->section == path.section && it->row == path.row)
-        return int(it - entries_.begin());
-    return -1;
-}
-
-void NoteTable::updateScrollRange()
-{
-    QScrollBar* bar = verticalScrollBar();
-    bar->setPageStep(viewport()->height());
-    bar->setRange(0, std::max(0, contentHeight_ - viewport()->height()));
-}
-
-void NoteTable::placeChildren()
-{
+    DrawnTable::layoutChildren();
     const QSize vs = viewport()->size();
     if (overlay_)
         overlay_->move(vs.width() / 2 + overlayOffset_.x(), vs.height() / 2 + overlayOffset_.y());
-    if (footer_) {
-        const int last = entries_.empty() ? 0 : entries_.back().y + entries_.back().h;
-        footer_->move(0, last - contentOffset());
-    }
 }
 
-void NoteTable::paintEvent(QPaintEvent*)
-{
-    QPainter p(viewport());
-    const QRect all = viewport()->rect();
-    if (backdrop_ == Backdrop::White) {
-        p.fillRect(all, Qt::white);
-    } else if (backdrop_ == Backdrop::Stretched) {
-        // Without art for the to-do paper, a plain paper tone.
-        const QPixmap pic = ImageCatalog::hasArt(QStringLiteral("list_cell_todo.png"))
-                                ? QPixmap::fromImage(ImageCatalog::image(QStringLiteral("list_cell_todo.png")))
-                                : QPixmap();
-        if (pic.isNull())
-            p.fillRect(all, QColor(252, 250, 245));
-        else
-            qDrawBorderPixmap(&p, all, QMargins(std::min(150, pic.width() / 2), 0, std::min(150, pic.width() / 2), 0),
-                              pic);
-    }
-    if (!items_)
-        return;
-    const int top = contentOffset();
-    int e = std::max(0, entryAt(top));
-    RowPaintState state;
-    state.viewMode = viewMode_;
-    state.separators = separators_;
-    for (; e < int(entries_.size()); ++e) {
-        const Entry& en = entries_[size_t(e)];
-        if (en.y >= top + all.height())
-            break;
-        const QRect r(0, en.y - top, all.width(), en.h);
-        if (en.row < 0) {
-            painter_->paintSectionHeader(p, r, sections_->titles.value(en.section),
-                                         int(sections_->rows[en.section].size()), viewMode_);
-            continue;
-        }
-        const bool isSel = selected_ && selected_->section == en.section && selected_->row == en.row;
-        state.selected = isSel && selectedSub_ < 0;
-        state.selectedSub = isSel ? selectedSub_ : -1;
-        painter_->paintRow(p, r, rowItems({en.section, en.row}), state);
-    }
-}
+// ---- Selection and scrolling -----------------------------------------------------------
 
-void NoteTable::resizeEvent(QResizeEvent* e)
+void NoteTable::selectRow(std::optional<IndexPath> path, int sub)
 {
-    QAbstractScrollArea::resizeEvent(e);
-    updateScrollRange();
-    placeChildren();
-}
-
-void NoteTable::scrollContentsBy(int, int)
-{
-    placeChildren();
+    DrawnTable::selectRow(path ? std::optional<TableIndex>(TableIndex{path->section, path->row}) : std::nullopt);
+    selectedSub_ = DrawnTable::selectedRow() ? sub : -1;
     viewport()->update();
 }
 
-void NoteTable::mousePressEvent(QMouseEvent* e)
+std::optional<IndexPath> NoteTable::selectedRow() const
 {
-    pressPos_ = e->position().toPoint();
-    emit userBeganDragging();
+    const auto s = DrawnTable::selectedRow();
+    return s ? std::optional<IndexPath>(IndexPath{s->section, s->row}) : std::nullopt;
 }
 
-void NoteTable::mouseReleaseEvent(QMouseEvent* e)
+void NoteTable::scrollToRow(const IndexPath& path, bool toTop) { DrawnTable::scrollToRow({path.section, path.row}, toTop); }
+
+bool NoteTable::isInnerVisibleRow(const IndexPath& path)
 {
-    const QPoint pos = e->position().toPoint();
-    if ((pos - pressPos_).manhattanLength() > 8)
+    const std::vector<TableIndex> rows = visibleRows();
+    if (rows.size() < 3)
+        return false;
+    const TableIndex i{path.section, path.row};
+    return std::find(rows.begin() + 1, rows.end() - 1, i) != rows.end() - 1;
+}
+
+// ---- Touches --------------------------------------------------------------------------
+
+void NoteTable::touchBegan(const TableIndex& index, QPointF local, QPointF content)
+{
+    touchIndex_ = index;
+    pressed_ = RowHit::Row;
+    pressedTile_ = -1;
+    const IndexPath path{index.section, index.row};
+    const QList<const Data_Note*> row = rowItems(path);
+    if (tiles()) {
+        std::array<const Data_Note*, 3> three{};
+        for (int i = 0; i < std::min<qsizetype>(3, row.size()); ++i)
+            three[size_t(i)] = row[i];
+        tileTouch_.began(three, local, content - local, viewMode_ == 5, editing_);
+        const int t = tileTouch_.position();
+        if (t >= 0 && !editing_ && viewMode_ == 0) {
+            const QRectF button = TileRow::doneButton(*row[t]);
+            if (!button.isNull() && button.contains(local - TileRow::tileOrigin(t, false)))
+                pressedTile_ = t;
+        }
+        holdTimer_.start();
         return;
-    const int en = entryAt(pos.y() + contentOffset());
-    if (en < 0 || entries_[size_t(en)].row < 0)
+    }
+    const QRect r = rectForRow(index);
+    pressed_ = painter_->hitTest(row, local, r.size(), stateFor(index)).kind;
+    if (pressed_ != RowHit::Row)
+        return;   // a button takes the touch
+    hold_.began(content);
+    holdTimer_.start();
+}
+
+void NoteTable::holdFired()
+{
+    if (!touchIndex_)
         return;
-    const Entry& hit = entries_[size_t(en)];
-    const QList<const Data_Note*> row = rowItems({hit.section, hit.row});
-    const int per = painter_->itemsPerRow(viewMode_);
-    const int k = per > 1 ? std::clamp(pos.x() * per / std::max(1, viewport()->width()), 0, per - 1) : 0;
-    if (k < row.size())
-        emit itemClicked(row[k]->idx());
+    const QList<const Data_Note*> row = rowItems({touchIndex_->section, touchIndex_->row});
+    if (tiles()) {
+        const auto out = tileTouch_.holdFired();
+        if (out.drag && tileTouch_.item()) {
+            setTouchCaptured(true);
+            emit dragCell(out.drag->phase, out.drag->pos, *tileTouch_.item());
+        }
+        return;
+    }
+    if (const auto rep = hold_.holdFired(editing_); rep && !row.isEmpty()) {
+        setTouchCaptured(true);
+        emit dragCell(rep->phase, rep->pos, *row.first());
+    }
+}
+
+void NoteTable::touchMoved(const TableIndex& index, QPointF local, QPointF content)
+{
+    holdTimer_.stop();
+    const QList<const Data_Note*> row = rowItems({index.section, index.row});
+    if (tiles()) {
+        const auto out = tileTouch_.moved(local);
+        if (out.drag && tileTouch_.item())
+            emit dragCell(out.drag->phase, out.drag->pos, *tileTouch_.item());
+        return;
+    }
+    if (pressed_ != RowHit::Row || row.isEmpty())
+        return;
+    const auto rep = hold_.moved(content);
+    emit dragCell(rep.phase, rep.pos, *row.first());
+}
+
+bool NoteTable::touchEnded(const TableIndex& index, QPointF local, QPointF content)
+{
+    holdTimer_.stop();
+    touchIndex_.reset();
+    const IndexPath path{index.section, index.row};
+    const QList<const Data_Note*> row = rowItems(path);
+    if (tiles()) {
+        const auto out = tileTouch_.ended(local);
+        const Data_Note* item = tileTouch_.item();
+        if (out.drag && item)
+            emit dragCell(out.drag->phase, out.drag->pos, *item);
+        if (out.action == RowTouch::TileTouch::Action::None || !item)
+            return false;
+        Data_Note* m = mutableItem(path, out.position);
+        if (out.action == RowTouch::TileTouch::Action::Select) {
+            m->setIsSelected(!m->isSelected());
+            updateRow(index);
+            emit selectionChanged(m->idx(), m->isSelected());
+        } else if (pressedTile_ == out.position) {
+            // The done button: checked like every other row.
+            m->setCheck(m->checked() == 0);
+            updateRow(index);
+            emit checkBoxClicked(*m);
+        } else {
+            const QRect r = rectForRow(index);
+            emit tileTapped(*m, out.anchor.translated(r.topLeft()));
+        }
+        return false;
+    }
+    if (row.isEmpty())
+        return false;
+    if (pressed_ != RowHit::Row) {
+        const QRect r = rectForRow(index);
+        const RowHit::Kind kind = pressed_;
+        pressed_ = RowHit::Row;
+        if (painter_->hitTest(row, local, r.size(), stateFor(index)).kind != kind)
+            return false;
+        Data_Note* m = mutableItem(path, 0);
+        switch (kind) {
+        case RowHit::Check:
+            if (!editing_)
+                pressButton(*m);
+            break;
+        case RowHit::Select:
+            if (editing_) {
+                m->setIsSelected(!m->isSelected());
+                emit selectionChanged(m->idx(), m->isSelected());
+            }
+            break;
+        case RowHit::Badge: emit todoSettingClicked(*m); break;
+        case RowHit::Row: break;
+        }
+        updateRow(index);
+        return false;
+    }
+    bool passOn = true;
+    const auto rep = hold_.ended(content, &passOn);
+    emit dragCell(rep.phase, rep.pos, *row.first());
+    return passOn;
+}
+
+void NoteTable::pressButton(Data_Note& item)
+{
+    // A plain note becomes a to-do; every other kind flips its done state
+    // (which also clears the status when it checks).
+    if (item.notetype() == 0)
+        item.setNoteType(1);
+    else
+        item.setCheck(item.checked() == 0);
+    emit checkBoxClicked(item);
+}
+
+void NoteTable::touchCancelled(const TableIndex& index)
+{
+    holdTimer_.stop();
+    touchIndex_.reset();
+    const QList<const Data_Note*> row = rowItems({index.section, index.row});
+    if (tiles()) {
+        const auto out = tileTouch_.cancelled();
+        if (out.drag && tileTouch_.item())
+            emit dragCell(out.drag->phase, out.drag->pos, *tileTouch_.item());
+        return;
+    }
+    if (pressed_ != RowHit::Row || row.isEmpty()) {
+        pressed_ = RowHit::Row;
+        return;
+    }
+    const auto rep = hold_.cancelled();
+    emit dragCell(rep.phase, rep.pos, *row.first());
+}
+
+void NoteTable::didSelectRow(const TableIndex& index, QPointF)
+{
+    if (tiles()) {
+        DrawnTable::selectRow(std::nullopt);
+        return;
+    }
+    const QRect r = rectForRow(index);
+    emit rowTapped({index.section, index.row}, r);
+    const QList<const Data_Note*> row = rowItems({index.section, index.row});
+    if (!row.isEmpty() && !editing_)
+        emit itemClicked(row.first()->idx());
+}
+
+// ---- Thumbnails -----------------------------------------------------------------------
+
+void NoteTable::requestThumbnails(bool make)
+{
+    if (!items_)
+        return;
+    for (const TableIndex& i : visibleRows()) {
+        const QList<const Data_Note*> row = rowItems({i.section, i.row});
+        for (int k = 0; k < row.size(); ++k) {
+            const Data_Note& n = *row[k];
+            if (!n.thumbImage().isNull() || n.isMakingThumb() || n.notetype() == 7 || n.idx() < 1 ||
+                !(n.html() & (0x1 | 0x10 | 0x100)))
+                continue;
+            Data_Note* m = mutableItem({i.section, i.row}, k);
+            m->setIsMakingThumb(true);
+            thumbs_->request(n.idx(), n.html(), make);
+        }
+    }
+}
+
+void NoteTable::loadImagesForOnscreenRows()
+{
+    if (showsThumbnails())
+        requestThumbnails(true);
+}
+
+void NoteTable::thumbArrived(int idx, const QImage& img, bool clearOnly)
+{
+    if (!items_)
+        return;
+    for (Data_Note& n : *items_) {
+        if (n.idx() != idx || !n.isMakingThumb())
+            continue;
+        n.setIsMakingThumb(false);
+        if (!clearOnly && n.thumbImage().isNull())
+            n.setThumbImage(img);
+    }
+    if (!clearOnly)
+        viewport()->update();
 }

@@ -1,32 +1,45 @@
 #pragma once
-// The note table: section headers and rows of the loaded list, drawn by a
-// replaceable row painter, with selection, scrolling to a row, a background
-// (clear, white or the stretched to-do picture), an overlay block and a footer.
+// The note table: section headers and rows of the loaded list on the drawn
+// table, drawn by a replaceable row painter, with selection, scrolling to a
+// row, a background (clear, white or the stretched to-do picture), an overlay
+// block and a footer. Rows own their hit regions: a touch on a row's button
+// checks, selects or opens the badge; a hold of 0.2 seconds reports a drag;
+// tiles answer their own taps. Thumbnails of the visible rows are made on a
+// worker thread, only while the table stands still.
+//
 // It shows the list's own arrays (not copies); setContent and reloadData must
-// follow every change of them.
+// follow every change of them. Items the rows change (check, selection) are
+// changed in place and reported.
 
 #include "list/sections/ListSections.h"
 #include "list/view/ListRowPainter.h"
+#include "list/rows/RowTouch.h"
+#include "platform/ui/table/DrawnTable.h"
 
-#include <QAbstractScrollArea>
 #include <QPointer>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
-#include <vector>
 
-class NoteTable : public QAbstractScrollArea {
+namespace Thumbnails {
+class Loader;
+}
+
+class NoteTable : public DrawnTable, private DrawnTableSource {
     Q_OBJECT
 public:
     explicit NoteTable(QWidget* parent = nullptr);
+    ~NoteTable() override;
 
     void setRowPainter(std::shared_ptr<ListRowPainter> painter);
     ListRowPainter& rowPainter() const { return *painter_; }
 
     // sections null: one unsectioned list of all items.
-    void setContent(const QList<Data_Note>* items, const ListSections* sections, int viewMode);
-    void reloadData();
-    int reloadCount() const { return reloads_; }
+    void setContent(QList<Data_Note>* items, const ListSections* sections, int viewMode);
+    int viewMode() const { return viewMode_; }
+    void setEditing(bool on);
+    bool editing() const { return editing_; }
 
     int sectionCount() const;
     int rowCount(int section) const;
@@ -42,54 +55,85 @@ public:
     void setOverlay(QWidget* block, QPoint originFromCentre = {});
     QWidget* overlay() const { return overlay_; }
     // A view after the last row; null removes it (it is hidden, not deleted).
-    void setFooter(QWidget* footer);
-    QWidget* footer() const { return footer_; }
+    void setFooter(QWidget* footer) { setTableFooter(footer); }
+    QWidget* footer() const { return tableFooter(); }
 
     void selectRow(std::optional<IndexPath> path, int sub = -1);
-    std::optional<IndexPath> selectedRow() const { return selected_; }
+    std::optional<IndexPath> selectedRow() const;
+    int selectedSub() const { return selectedSub_; }
     // Scrolls the row to the top, or just into view.
     void scrollToRow(const IndexPath& path, bool toTop);
-    void scrollToTop();
     // True when the row lies fully inside the view, not the first or last one visible.
-    bool isInnerVisibleRow(const IndexPath& path) const;
-    int contentOffset() const;
+    bool isInnerVisibleRow(const IndexPath& path);
+    void flashRow(const IndexPath& path) { DrawnTable::flashRow({path.section, path.row}); }
+
+    // Thumbnails of the rows on screen, made now (the table stands still).
+    void loadImagesForOnscreenRows();
+    Thumbnails::Loader* thumbnails() const { return thumbs_; }
 
 signals:
     void itemClicked(int idx);
     void userBeganDragging();
+    // A tap on a row of the list, to-do, diary or detail modes; rowRect in table coordinates.
+    void rowTapped(const IndexPath& path, const QRect& rowRect);
+    // A row's check button changed the item (changed in place).
+    void checkBoxClicked(const Data_Note& item);
+    // Edit mode: the item's selection flipped.
+    void selectionChanged(int idx, bool selected);
+    // A to-do row's D-day badge.
+    void todoSettingClicked(const Data_Note& item);
+    // A tile tapped outside edit mode; anchor: 1 by 1 rect in table coordinates.
+    void tileTapped(const Data_Note& item, const QRectF& anchor);
+    // Drag phases of a held row: 1 start, 2 move, 0 end, 3 cancel; content coordinates.
+    void dragCell(int phase, const QPointF& pos, const Data_Note& item);
 
 protected:
+    void paintBackground(QPainter& p, const QRect& all) override;
     void paintEvent(QPaintEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
-    void scrollContentsBy(int dx, int dy) override;
+    void layoutChildren() override;
 
 private:
-    struct Entry {
-        int section;
-        int row;   // -1 for a section header
-        int y;
-        int h;
-    };
-    int entryAt(int y) const;
-    int entryOf(const IndexPath& path) const;
-    void updateScrollRange();
-    void placeChildren();
+    // DrawnTableSource
+    int numberOfSections() const override;
+    int numberOfRows(int section) const override;
+    int heightForHeader(int section) const override;
+    int heightForRow(const TableIndex& index) const override;
+    int estimatedRowHeight() const override;
+    void paintHeader(QPainter& p, const QRect& r, int section) const override;
+    void paintRow(QPainter& p, const QRect& r, const TableIndex& index, const TableRowState& s) const override;
+    void touchBegan(const TableIndex& index, QPointF local, QPointF content) override;
+    void touchMoved(const TableIndex& index, QPointF local, QPointF content) override;
+    bool touchEnded(const TableIndex& index, QPointF local, QPointF content) override;
+    void touchCancelled(const TableIndex& index) override;
+    void didSelectRow(const TableIndex& index, QPointF local) override;
+
+    bool tiles() const { return viewMode_ == 0 || viewMode_ == 5; }
+    bool showsThumbnails() const { return viewMode_ == 0 || viewMode_ == 3 || viewMode_ == 4 || viewMode_ == 5; }
+    Data_Note* mutableItem(const IndexPath& path, int sub) const;
+    RowPaintState stateFor(const TableIndex& index) const;
+    void holdFired();
+    void pressButton(Data_Note& item);
+    void requestThumbnails(bool make);
+    void thumbArrived(int idx, const QImage& img, bool clearOnly);
 
     std::shared_ptr<ListRowPainter> painter_;
-    const QList<Data_Note>* items_ = nullptr;
+    QList<Data_Note>* items_ = nullptr;
     const ListSections* sections_ = nullptr;
     int viewMode_ = 1;
-    std::vector<Entry> entries_;
-    int contentHeight_ = 0;
-    int reloads_ = 0;
+    bool editing_ = false;
     Backdrop backdrop_ = Backdrop::White;
     bool separators_ = true;
     QPointer<QWidget> overlay_;
     QPoint overlayOffset_;
-    QPointer<QWidget> footer_;
-    std::optional<IndexPath> selected_;
     int selectedSub_ = -1;
-    QPoint pressPos_;
+
+    // The touch on a row.
+    RowTouch::HoldTouch hold_;
+    RowTouch::TileTouch tileTouch_;
+    QTimer holdTimer_;
+    std::optional<TableIndex> touchIndex_;
+    RowHit::Kind pressed_ = RowHit::Row;   // a button under the finger
+    int pressedTile_ = -1;                 // a tile's done button under the finger
+
+    Thumbnails::Loader* thumbs_ = nullptr;
 };
