@@ -1,6 +1,7 @@
 #include "platform/defaults/UserDefaults.h"
 
 #include "platform/core/DataHome.h"
+#include "platform/core/OwnerOnlyFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -180,5 +181,7 @@ bool UserDefaults::synchronize()
     if (!settings_)
         return false;
     settings_->sync();
+    // The file holds the passcode: owner-only, like its folder.
+    OwnerOnlyFile::restrict(settings_->fileName());
     return settings_->status() == QSettings::NoError;
 }

@@ -8,9 +8,14 @@
 //   [google]    client_id, client_secret         env VQ_GOOGLE_CLIENT_ID, VQ_GOOGLE_CLIENT_SECRET
 //   [evernote]  consumer_key, consumer_secret    env VQ_EVERNOTE_CONSUMER_KEY, VQ_EVERNOTE_CONSUMER_SECRET
 //               host, china_host                 env VQ_EVERNOTE_HOST, VQ_EVERNOTE_CHINA_HOST
+//   [smtp]      host, user, password, sender     env VQ_SMTP_HOST, VQ_SMTP_USER, VQ_SMTP_PASSWORD, VQ_SMTP_SENDER
+//               ca_file, ports                   env VQ_SMTP_CA_FILE, VQ_SMTP_PORTS ("25,465,587" unless set)
+//
+// The file holds passwords: it is kept owner-only (0600, its folder 0700).
 //
 // The file is read on each call, so a changed file or data home takes effect at once.
 
+#include <QList>
 #include <QString>
 
 namespace ServiceConfig {
@@ -23,6 +28,20 @@ QString evernoteConsumerSecret();
 QString evernoteHost();
 // The note service's China host ("app.yinxiang.com" unless configured).
 QString evernoteChinaHost();
+
+// The mail account of the forgotten-passcode message. No account is built in:
+// empty host, user, password or sender means the mail is not set up.
+QString smtpHost();
+QString smtpUser();
+QString smtpPassword();
+QString smtpSender();
+// A PEM file of certificates to trust besides the system's; empty for none.
+QString smtpCaFile();
+// The ports tried in turn.
+QList<int> smtpPorts();
+
+// Writes one value ("smtp/host") to the configuration file, owner-only.
+bool setValue(const QString& iniKey, const QString& value);
 
 // Path of the configuration file in the current data home.
 QString configFilePath();
