@@ -60,6 +60,7 @@ PasscodeSetupDlg::PasscodeSetupDlg(QWidget* parent) : NavScreen(parent)
     }));
     myHeaderView_ = new QWidget(this);
     table_ = new GroupedTable(this);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     buildHeader();
     connect(table_, &GroupedTable::rowTapped, this, &PasscodeSetupDlg::rowTapped);
     connect(table_, &GroupedTable::switchToggled, this, &PasscodeSetupDlg::switchToggled);

@@ -5,6 +5,7 @@
 #include "toolkit/appearance/ImageCatalog.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
 
@@ -35,7 +36,17 @@ PasscodeSubView::PasscodeSubView(QWidget* parent) : QWidget(parent)
     top1_ = makePrompt(10, PasscodeLook::darkText());
     top2_ = makePrompt(330, PasscodeLook::darkGrey());
     const QPixmap box = QPixmap::fromImage(ImageCatalog::image(QStringLiteral("pass_icon.png")));
-    const QPixmap dot = QPixmap::fromImage(ImageCatalog::image(QStringLiteral("pass_icon_on.png")));
+    QPixmap dot = QPixmap::fromImage(ImageCatalog::image(QStringLiteral("pass_icon_on.png")).scaled(61, 52));
+    if (!ImageCatalog::hasArt(QStringLiteral("pass_icon_on.png"))) {
+        // The stand-in looks like an empty box: a filled dot makes a typed digit plain.
+        dot = box.scaled(61, 52);
+        QPainter p(&dot);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(QRect(8, 8, 45, 36), Qt::white);
+        p.setBrush(PasscodeLook::darkText());
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(30.5, 26), 8, 8);
+    }
     for (int i = 0; i < 4; ++i) {
         boxes1_[i] = new QLabel(this);
         boxes1_[i]->setPixmap(box.scaled(61, 52));

@@ -15,6 +15,7 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QPainter>
 #include <QPropertyAnimation>
 #include <QPushButton>
 
@@ -33,6 +34,18 @@ void setTextColor(QWidget* w, const QColor& color)
     w->setPalette(pal);
 }
 
+// A plain colour, drawn by itself so that no style sheet of an owner paints over it.
+class FilledView : public QWidget {
+public:
+    FilledView(const QColor& color, QWidget* parent) : QWidget(parent), color_(color) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color_); }
+
+private:
+    QColor color_;
+};
+
 QString format1(const QString& key, const QString& value)
 {
     return LocalizedString(key).replace(QStringLiteral("%@"), value);
@@ -47,13 +60,8 @@ PasscodeView::PasscodeView(int mode, bool canCancel, int extraInfo, int hideBack
     , hideBackground_(hideBackground)
     , isCenter_(centerPos)
 {
-    if (hideBackground_ != 0) {
-        bgShadowView_ = new QWidget(this);
-        bgShadowView_->setAutoFillBackground(true);
-        QPalette pal = bgShadowView_->palette();
-        pal.setColor(QPalette::Window, hideBackground_ == 1 ? QColor(0, 0, 0) : QColor(0, 0, 0, 153));
-        bgShadowView_->setPalette(pal);
-    }
+    if (hideBackground_ != 0)
+        bgShadowView_ = new FilledView(hideBackground_ == 1 ? QColor(0, 0, 0) : QColor(0, 0, 0, 153), this);
     pad_ = new QWidget(this);
     pad_->resize(334, 466);
     bgImage_ = new QLabel(pad_);
@@ -196,10 +204,10 @@ void PasscodeView::rotateScreen(bool vertical)
         origin_ = vertical ? QPoint(220, 270) : QPoint(347, 142);
     } else {
         setGeometry(-5, 0, 334, 516);
-        setAutoFillBackground(true);
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, QColor(55, 60, 67));
-        setPalette(pal);
+        if (!bgShadowView_) {
+            bgShadowView_ = new FilledView(QColor(55, 60, 67), this);
+            bgShadowView_->lower();
+        }
         origin_ = QPoint(0, 0);
     }
     if (bgShadowView_)

@@ -105,4 +105,35 @@ void store(const QString& address)
 
 void ask(QWidget* over, Handlers handlers) { showInput(over, false, QString(), std::move(handlers)); }
 
+void askBeforePasscodeSettings(QWidget* over, std::function<void()> openSettings)
+{
+    const QString firstKey = QStringLiteral("EMAILFIRST");
+    if (isRegistered() || UserDefaults::standard().boolForKey(firstKey)) {
+        openSettings();
+        return;
+    }
+    AlertSpec spec;
+    spec.title = LocalizedString(QStringLiteral("109_15"));
+    spec.buttons = {LocalizedString(QStringLiteral("31_06")), LocalizedString(QStringLiteral("31_05"))};
+    spec.cancelIndex = 0;
+    QPointer<QWidget> guard(over);
+    showAlert(over, spec, [guard, openSettings, firstKey](int index, const QStringList&) {
+        if (!guard)
+            return;
+        if (index != 1) {
+            openSettings();
+            return;
+        }
+        Handlers h;
+        h.stored = [openSettings, firstKey](const QString&) {
+            auto& defaults = UserDefaults::standard();
+            defaults.setBool(firstKey, true);
+            defaults.synchronize();
+            openSettings();
+        };
+        h.declined = openSettings;
+        ask(guard, h);
+    });
+}
+
 } // namespace RecoveryAddress

@@ -34,4 +34,10 @@ struct Handlers {
 // Handlers run only while `over` exists.
 void ask(QWidget* over, Handlers handlers);
 
+// The settings hub's question before it opens the passcode settings: with an
+// address registered, or once asked ("EMAILFIRST"), openSettings runs at once;
+// otherwise "109_15" offers the input pop-up first. An address confirmed
+// there also sets "EMAILFIRST". openSettings runs only while `over` exists.
+void askBeforePasscodeSettings(QWidget* over, std::function<void()> openSettings);
+
 } // namespace RecoveryAddress

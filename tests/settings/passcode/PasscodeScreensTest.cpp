@@ -35,7 +35,14 @@ void tap(PasscodeView& v, const char* digits)
 }
 
 struct Host : QWidget {
-    Host() { resize(1024, 768); setStyleSheet(QStringLiteral("background: rgb(239,239,244)")); }
+    Host()
+    {
+        resize(1024, 768);
+        setAutoFillBackground(true);
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, QColor(239, 239, 244));
+        setPalette(pal);
+    }
 };
 
 class Recorder : public PasscodeViewDelegate {
@@ -109,6 +116,31 @@ TEST_F(PasscodeFixture, AddressPopUpsInThePasscodeSettings)
     // The input starts with the registered address.
     RecoveryAddress::ask(&host, {});
     EXPECT_EQ(alerts.last().fieldTexts, QStringList{QStringLiteral("new@example.com")});
+}
+
+TEST_F(PasscodeFixture, SettingsHubAsksOnceBeforeThePasscodeSettings)
+{
+    ScriptedAlerts alerts;
+    Host host;
+    int opened = 0;
+    auto open = [&] { ++opened; };
+    // Declined at the question: the settings open, and the question comes again next time.
+    RecoveryAddress::askBeforePasscodeSettings(&host, open);
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().title, L("109_15"));
+    alerts.answer(0);
+    EXPECT_EQ(opened, 1);
+    // Registered there: "EMAILFIRST" is set with the address.
+    RecoveryAddress::askBeforePasscodeSettings(&host, open);
+    alerts.answer(1);
+    alerts.answer(1, {QStringLiteral("hub@example.com")});
+    alerts.answer(0);
+    EXPECT_EQ(opened, 2);
+    EXPECT_TRUE(UserDefaults::standard().boolForKey(QStringLiteral("EMAILFIRST")));
+    EXPECT_EQ(RecoveryAddress::registered(), QStringLiteral("hub@example.com"));
+    RecoveryAddress::askBeforePasscodeSettings(&host, open);
+    EXPECT_EQ(opened, 3);
+    EXPECT_TRUE(alerts.isEmpty());
 }
 
 TEST_F(PasscodeFixture, KeypadPicturesInEachMode)
