@@ -69,6 +69,7 @@ bool UserDefaults::open(const QString& pathIn)
             ok = false;
         }
     }
+    OwnerOnlyFile::restrict(path);   // a file from an older run may still be world-readable
     settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
     if (settings_->status() != QSettings::NoError && ok) {
         settings_->clear();

@@ -299,3 +299,15 @@ TEST_F(PasscodeFixture, SettingsScreenTurnsOnChangesAndTurnsOff)
     EXPECT_EQ(RecoveryAddress::registered(), QStringLiteral("owner@example.com"));
     EXPECT_FALSE(dlg.passcodeView());
 }
+
+TEST_F(PasscodeFixture, AnOlderWorldReadableSettingsFileIsTightenedOnOpen)
+{
+    const QString file = UserDefaults::standard().path();
+    UserDefaults::standard().setString(QStringLiteral("OPT_PASSCODELOCK"), QStringLiteral("1234"));
+    UserDefaults::standard().synchronize();
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser
+                                    | QFile::ReadGroup | QFile::ReadOther);
+    UserDefaults::standard().open();
+    EXPECT_EQ(QFileInfo(file).permissions(),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+}
