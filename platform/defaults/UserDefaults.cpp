@@ -1,6 +1,7 @@
 #include "platform/defaults/UserDefaults.h"
 
 #include "platform/core/DataHome.h"
+#include "platform/core/OwnerOnlyFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -164,6 +165,7 @@ bool UserDefaults::open(const QString& pathIn)
             }
         }
     }
+    OwnerOnlyFile::restrict(path);   // a file from an older run may still be world-readable
     settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
     if (settings_->status() != QSettings::NoError && ok) {
         settings_->clear();
@@ -282,5 +284,7 @@ bool UserDefaults::synchronize()
     if (!settings_)
         return false;
     settings_->sync();
+    // The file holds the passcode: owner-only, like its folder.
+    OwnerOnlyFile::restrict(settings_->fileName());
     return settings_->status() == QSettings::NoError;
 }

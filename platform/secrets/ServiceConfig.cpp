@@ -1,6 +1,7 @@
 #include "platform/secrets/ServiceConfig.h"
 
 #include "platform/core/DataHome.h"
+#include "platform/core/OwnerOnlyFile.h"
 
 #include <QSettings>
 
@@ -11,7 +12,9 @@ QString lookup(const char* envName, const QString& iniKey, const QString& fallba
     const QString env = qEnvironmentVariable(envName);
     if (!env.isEmpty())
         return env;
-    QSettings file(ServiceConfig::configFilePath(), QSettings::IniFormat);
+    const QString path = ServiceConfig::configFilePath();
+    OwnerOnlyFile::restrict(path);
+    QSettings file(path, QSettings::IniFormat);
     const QString value = file.value(iniKey).toString();
     return value.isEmpty() ? fallback : value;
 }
@@ -64,5 +67,37 @@ QString geocoderUrl()
 }
 QString geocoderWebUrl() { return lookup("VQ_GEOCODER_WEB_URL", QStringLiteral("geocoder/web_url")); }
 QString geocoderCsvKey() { return lookup("VQ_GEOCODER_CSV_KEY", QStringLiteral("geocoder/csv_key")); }
+QString smtpHost() { return lookup("VQ_SMTP_HOST", QStringLiteral("smtp/host")); }
+QString smtpUser() { return lookup("VQ_SMTP_USER", QStringLiteral("smtp/user")); }
+QString smtpPassword() { return lookup("VQ_SMTP_PASSWORD", QStringLiteral("smtp/password")); }
+QString smtpSender() { return lookup("VQ_SMTP_SENDER", QStringLiteral("smtp/sender")); }
+QString smtpCaFile() { return lookup("VQ_SMTP_CA_FILE", QStringLiteral("smtp/ca_file")); }
+
+QList<int> smtpPorts()
+{
+    QList<int> ports;
+    const QString text = lookup("VQ_SMTP_PORTS", QStringLiteral("smtp/ports"), QStringLiteral("25,465,587"));
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int port = part.trimmed().toInt(&ok);
+        if (ok && port > 0 && port < 65536)
+            ports.append(port);
+    }
+    return ports;
+}
+
+bool setValue(const QString& iniKey, const QString& value)
+{
+    const QString path = configFilePath();
+    DataHome::ensureDir(DataHome::preferences());
+    {
+        QSettings file(path, QSettings::IniFormat);
+        file.setValue(iniKey, value);
+        file.sync();
+        if (file.status() != QSettings::NoError)
+            return false;
+    }
+    return OwnerOnlyFile::restrict(path);
+}
 
 } // namespace ServiceConfig

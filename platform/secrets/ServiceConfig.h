@@ -14,9 +14,14 @@
 //               open_native, open_web            env VQ_MAP_OPEN_NATIVE, VQ_MAP_OPEN_WEB
 //   [geocoder]  url                              env VQ_GEOCODER_URL
 //               web_url, csv_key                 env VQ_GEOCODER_WEB_URL, VQ_GEOCODER_CSV_KEY
+//   [smtp]      host, user, password, sender     env VQ_SMTP_HOST, VQ_SMTP_USER, VQ_SMTP_PASSWORD, VQ_SMTP_SENDER
+//               ca_file, ports                   env VQ_SMTP_CA_FILE, VQ_SMTP_PORTS ("25,465,587" unless set)
+//
+// The file holds passwords: it is kept owner-only (0600, its folder 0700).
 //
 // The file is read on each call, so a changed file or data home takes effect at once.
 
+#include <QList>
 #include <QString>
 
 namespace ServiceConfig {
@@ -54,6 +59,19 @@ QString geocoderUrl();
 QString geocoderWebUrl();
 // Key of the CSV look-up; empty (the default) skips that step.
 QString geocoderCsvKey();
+// The mail account of the forgotten-passcode message. No account is built in:
+// empty host, user, password or sender means the mail is not set up.
+QString smtpHost();
+QString smtpUser();
+QString smtpPassword();
+QString smtpSender();
+// A PEM file of certificates to trust besides the system's; empty for none.
+QString smtpCaFile();
+// The ports tried in turn.
+QList<int> smtpPorts();
+
+// Writes one value ("smtp/host") to the configuration file, owner-only.
+bool setValue(const QString& iniKey, const QString& value);
 
 // Path of the configuration file in the current data home.
 QString configFilePath();

@@ -1,0 +1,29 @@
+#pragma once
+// Calls that run a little later on the main thread: the pauses, fades and
+// lockouts of the screens. While the clock is pinned (Clock::setFixed, as in
+// tests) a call waits until advance() moves the clock past its time, so a
+// 60-second wait takes no real time; otherwise it runs on a timer.
+//
+// A call is dropped when its context object is destroyed before it is due.
+
+#include <QObject>
+
+#include <functional>
+
+namespace DelayedCall {
+
+// Runs fn `seconds` from now (Clock::now()) on the main thread, unless context
+// is gone by then. context must not be null.
+void after(QObject* context, double seconds, std::function<void()> fn);
+
+// Pinned clock only: moves the clock on by seconds and runs every call that
+// falls due on the way, in time order, with the clock at each call's time.
+// Calls scheduled by those calls run too when they fall due within the span.
+void advance(double seconds);
+
+// Calls waiting for a pinned clock (tests).
+int pendingCount();
+// Forgets every waiting call (tests, between cases).
+void dropAll();
+
+} // namespace DelayedCall

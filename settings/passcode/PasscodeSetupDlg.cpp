@@ -1,0 +1,258 @@
+#include "settings/passcode/PasscodeSetupDlg.h"
+
+#include "platform/core/Strings.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/popover/NavController.h"
+#include "settings/passcode/PasscodeLook.h"
+#include "settings/passcode/RecoveryAddress.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "toolkit/appearance/FunctionAppearance.h"
+#include "toolkit/appearance/ImageCatalog.h"
+#include "toolkit/controls/GroupedTable.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace {
+
+constexpr int kHeaderHeight = 220;
+
+// The header button: its picture stretched with caps of 15 on every side.
+QPixmap longButtonArt(const QSize& size)
+{
+    const QImage art = ImageCatalog::image(QStringLiteral("btn_long.png"));
+    QPixmap out(size);
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    const int c = 15;
+    const int w = art.width(), h = art.height();
+    const int W = size.width(), H = size.height();
+    const int xs[4] = {0, c, w - c, w}, ys[4] = {0, c, h - c, h};
+    const int Xs[4] = {0, c, W - c, W}, Ys[4] = {0, c, H - c, H};
+    for (int r = 0; r < 3; ++r) {
+        for (int col = 0; col < 3; ++col) {
+            p.drawImage(QRect(Xs[col], Ys[r], Xs[col + 1] - Xs[col], Ys[r + 1] - Ys[r]), art,
+                        QRect(xs[col], ys[r], xs[col + 1] - xs[col], ys[r + 1] - ys[r]));
+        }
+    }
+    return out;
+}
+
+void setTextColor(QWidget* w, const QColor& color)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::ButtonText, color);
+    w->setPalette(pal);
+}
+
+} // namespace
+
+PasscodeSetupDlg::PasscodeSetupDlg(QWidget* parent) : NavScreen(parent)
+{
+    setTitle(LocalizedString(QStringLiteral("07_03")));
+    setContentSize(QSize(540, 620));
+    setRightItem(BarItem::done([this] {
+        if (navController())
+            navController()->pop(gSettings.animateTransitions);
+    }));
+    myHeaderView_ = new QWidget(this);
+    table_ = new GroupedTable(this);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    buildHeader();
+    connect(table_, &GroupedTable::rowTapped, this, &PasscodeSetupDlg::rowTapped);
+    connect(table_, &GroupedTable::switchToggled, this, &PasscodeSetupDlg::switchToggled);
+    changePasscodeStatus(gSettings.OPT_PASSCODELOCK.size() == 4);
+    viewWillAppear();
+    connect(this, &NavScreen::shownAgain, this, &PasscodeSetupDlg::viewWillAppear);
+}
+
+void PasscodeSetupDlg::buildHeader()
+{
+    auto* icon = new QLabel(myHeaderView_);
+    icon->setGeometry(60, 42, 60, 60);
+    icon->setPixmap(QPixmap::fromImage(ImageCatalog::image(QStringLiteral("icon_setting_passcode.png"))).scaled(60, 60));
+    auto* explain = new QLabel(LocalizedString(QStringLiteral("10_02")), myHeaderView_);
+    explain->setGeometry(140, 28, 350, 90);
+    explain->setFont(FunctionAppearance::defaultFontWithSize(16));
+    explain->setWordWrap(true);
+    setTextColor(explain, Qt::black);
+    auto* bg = new QLabel(myHeaderView_);
+    bg->setGeometry(30, 140, 480, 64);
+    bg->setPixmap(QPixmap::fromImage(ImageCatalog::image(QStringLiteral("setting_bg.png"))).scaled(480, 64));
+    mainLabel_ = new QLabel(myHeaderView_);
+    mainLabel_->setGeometry(46, 150, 300, 40);
+    mainLabel_->setFont(FunctionAppearance::defaultBoldFontWithSize(20));
+    mainBtn_ = new QPushButton(myHeaderView_);
+    mainBtn_->setGeometry(394, 154, 100, 34);
+    mainBtn_->setFont(FunctionAppearance::defaultBoldFontWithSize(16));
+    mainBtn_->setFlat(true);
+    mainBtn_->setStyleSheet(QStringLiteral("QPushButton { padding: 0 6px; color: black; border: none; }"));
+    mainBtn_->setIcon(QIcon());
+    auto* art = new QLabel(myHeaderView_);
+    art->setGeometry(mainBtn_->geometry());
+    art->setPixmap(longButtonArt(mainBtn_->size()));
+    art->lower();
+    bg->lower();
+    connect(mainBtn_, &QPushButton::clicked, this, &PasscodeSetupDlg::turnPasscode);
+}
+
+void PasscodeSetupDlg::resizeEvent(QResizeEvent* event)
+{
+    NavScreen::resizeEvent(event);
+    myHeaderView_->setGeometry(0, 0, width(), kHeaderHeight);
+    table_->setGeometry(0, kHeaderHeight, width(), std::max(0, height() - kHeaderHeight));
+    if (passcodeView_)
+        passcodeView_->rotateScreen(false);
+}
+
+void PasscodeSetupDlg::showEvent(QShowEvent* event)
+{
+    NavScreen::showEvent(event);
+    viewWillAppear();
+}
+
+void PasscodeSetupDlg::viewWillAppear()
+{
+    sendPasscode_ = RecoveryAddress::isRegistered();
+    reloadTable();
+}
+
+void PasscodeSetupDlg::changePasscodeStatus(bool on)
+{
+    psasscodeStatus_ = on;
+    mainBtn_->setText(LocalizedString(on ? QStringLiteral("10_04") : QStringLiteral("10_03")));
+    mainLabel_->setText(LocalizedString(on ? QStringLiteral("10_05") : QStringLiteral("10_06")));
+    setTextColor(mainLabel_, on ? PasscodeLook::darkText() : PasscodeLook::lightGrey());
+    reloadTable();
+}
+
+void PasscodeSetupDlg::reloadTable()
+{
+    const bool on = psasscodeStatus_;
+    const QColor titleColor = on ? PasscodeLook::darkText() : PasscodeLook::lightGrey();
+    auto row = [&](const QString& key, TableRow::Accessory accessory) {
+        TableRow r;
+        r.title = LocalizedString(key);
+        r.titleFont = FunctionAppearance::defaultBoldFontWithSize(15);
+        r.detailFont = FunctionAppearance::defaultFontWithSize(15);
+        r.titleColor = titleColor;
+        r.accessory = accessory;
+        r.selectable = on;
+        return r;
+    };
+    TableSection change;
+    change.rows = {row(QStringLiteral("10_07"), TableRow::Accessory::Disclosure)};
+    TableSection locks;
+    locks.header = LocalizedString(QStringLiteral("10_08"));
+    TableRow startup = row(QStringLiteral("10_09"), TableRow::Accessory::Switch);
+    startup.switchOn = gSettings.OPT_LOCKSTARTUP;
+    startup.selectable = false;
+    TableRow transfer = row(QStringLiteral("10_10"), TableRow::Accessory::Switch);
+    transfer.switchOn = gSettings.OPT_LOCKTRANSFER;
+    transfer.selectable = false;
+    locks.rows = {startup, transfer};
+    TableSection address;
+    address.header = LocalizedString(QStringLiteral("10_11"));
+    address.footer = LocalizedString(QStringLiteral("11_01"));
+    TableRow addressRow = row(QStringLiteral("111_01"), TableRow::Accessory::Disclosure);
+    const QString registered = RecoveryAddress::registered();
+    addressRow.detail = registered.isEmpty() ? LocalizedString(QStringLiteral("10_13")) : registered;
+    address.rows = {addressRow};
+    table_->setSections({change, locks, address});
+}
+
+void PasscodeSetupDlg::rowTapped(const TableIndex& index)
+{
+    if (!psasscodeStatus_)
+        return;
+    if (index.section == 0)
+        changePasscode();
+    else if (index.section == 2)
+        askAddress();
+}
+
+void PasscodeSetupDlg::switchToggled(const TableIndex& index, bool on)
+{
+    if (!psasscodeStatus_) {
+        reloadTable();   // disabled while no passcode is set: put the switch back
+        return;
+    }
+    if (index.section != 1)
+        return;
+    if (index.row == 0)
+        switchStartup(on);
+    else
+        switchTransfer(on);
+}
+
+void PasscodeSetupDlg::switchStartup(bool on) { gSettings.OPT_LOCKSTARTUP = on; }
+void PasscodeSetupDlg::switchTransfer(bool on) { gSettings.OPT_LOCKTRANSFER = on; }
+
+void PasscodeSetupDlg::askAddress()
+{
+    QPointer<PasscodeSetupDlg> self(this);
+    RecoveryAddress::ask(this, {[self](const QString&) {
+                                    if (!self)
+                                        return;
+                                    self->sendPasscode_ = true;
+                                    self->reloadTable();
+                                },
+                                {}});
+}
+
+void PasscodeSetupDlg::turnPasscode()
+{
+    openKeypad(psasscodeStatus_ ? PasscodeMachine::Check : PasscodeMachine::Create);
+}
+
+void PasscodeSetupDlg::changePasscode() { openKeypad(PasscodeMachine::Change); }
+
+void PasscodeSetupDlg::openKeypad(int mode)
+{
+    if (passcodeView_)
+        return;
+    auto* view = new PasscodeView(mode, true, 0, 2, true, this);
+    view->setDelegate(this);
+    passcodeView_ = view;
+    view->showPasscode();
+    table_->verticalScrollBar()->setValue(0);
+}
+
+void PasscodeSetupDlg::Response_PasscodeView(int result, int, const QString& passcode)
+{
+    auto& defaults = UserDefaults::standard();
+    switch (result) {
+    case PasscodeMachine::Right:
+        gSettings.OPT_LOCKSTARTUP = false;
+        gSettings.OPT_PASSCODELOCK = QString(QLatin1String(""));
+        // Off must not wait for the next write-back: a crash would bring the lock back.
+        defaults.setString(QStringLiteral("OPT_PASSCODELOCK"), QString(QLatin1String("")));
+        defaults.setBool(QStringLiteral("OPT_LOCKSTARTUP"), false);
+        defaults.synchronize();
+        changePasscodeStatus(false);
+        break;
+    case PasscodeMachine::Created:
+    case PasscodeMachine::Changed:
+        gSettings.OPT_PASSCODELOCK = passcode;
+        defaults.setString(QStringLiteral("OPT_PASSCODELOCK"), passcode);
+        defaults.synchronize();
+        if (result == PasscodeMachine::Created)
+            gSettings.OPT_LOCKTRANSFER = true;
+        changePasscodeStatus(true);
+        break;
+    case PasscodeMachine::AddressRegistered:
+        sendPasscode_ = true;
+        reloadTable();
+        return;   // the keypad still closes with its own answer
+    default:
+        break;
+    }
+    if (passcodeView_) {
+        passcodeView_->hide();
+        passcodeView_->deleteLater();
+        passcodeView_ = nullptr;
+    }
+}

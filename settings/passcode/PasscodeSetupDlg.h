@@ -1,0 +1,58 @@
+#pragma once
+// The passcode settings screen: a header with the on/off button and the status
+// line, then the change row, the start and transfer lock switches and the
+// recovery address row. Passcode entry runs through a keypad over the screen;
+// its answers store the passcode (user defaults at once) and the settings block.
+
+#include "platform/popover/NavScreen.h"
+#include "settings/passcode/PasscodeView.h"
+
+#include <QPointer>
+
+class GroupedTable;
+class QLabel;
+class QPushButton;
+struct TableIndex;
+
+class PasscodeSetupDlg : public NavScreen, public PasscodeViewDelegate {
+    Q_OBJECT
+public:
+    explicit PasscodeSetupDlg(QWidget* parent = nullptr);
+
+    // Sets the address flag from the user defaults and rebuilds the rows.
+    void viewWillAppear();
+    void changePasscodeStatus(bool on);
+    void turnPasscode();          // the header button
+    void changePasscode();
+    void switchStartup(bool on);
+    void switchTransfer(bool on);
+
+    void Response_PasscodeView(int result, int extraInfo, const QString& passcode) override;
+
+    bool passcodeStatus() const { return psasscodeStatus_; }
+    bool sendPasscode() const { return sendPasscode_; }
+    GroupedTable* table() const { return table_; }
+    QPushButton* mainButton() const { return mainBtn_; }
+    QLabel* mainLabel() const { return mainLabel_; }
+    PasscodeView* passcodeView() const { return passcodeView_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildHeader();
+    void reloadTable();
+    void openKeypad(int mode);
+    void rowTapped(const TableIndex& index);
+    void switchToggled(const TableIndex& index, bool on);
+    void askAddress();
+
+    QWidget* myHeaderView_;
+    QPushButton* mainBtn_ = nullptr;
+    QLabel* mainLabel_ = nullptr;
+    GroupedTable* table_;
+    bool psasscodeStatus_ = false;
+    bool sendPasscode_ = false;
+    QPointer<PasscodeView> passcodeView_;
+};

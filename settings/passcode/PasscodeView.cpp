@@ -1,0 +1,337 @@
+#include "settings/passcode/PasscodeView.h"
+
+#include "platform/core/Strings.h"
+#include "platform/mail/SmtpClient.h"
+#include "platform/ui/Alerts.h"
+#include "settings/passcode/PasscodeLook.h"
+#include "settings/passcode/PasscodeSubView.h"
+#include "settings/passcode/RecoveryAddress.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "toolkit/Function.h"
+#include "toolkit/appearance/FunctionAppearance.h"
+#include "toolkit/appearance/ImageCatalog.h"
+#include "toolkit/controls/ProgressView.h"
+#include "toolkit/controls/services/NetworkReachable.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QPushButton>
+
+namespace {
+
+constexpr int kRowY[4] = {257, 309, 361, 413};
+constexpr int kRowH[4] = {52, 52, 53, 52};
+constexpr int kColX[3] = {0, 109, 224};
+constexpr int kColW[3] = {110, 116, 110};
+
+void setTextColor(QWidget* w, const QColor& color)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::WindowText, color);
+    pal.setColor(QPalette::ButtonText, color);
+    w->setPalette(pal);
+}
+
+// A plain colour, drawn by itself so that no style sheet of an owner paints over it.
+class FilledView : public QWidget {
+public:
+    FilledView(const QColor& color, QWidget* parent) : QWidget(parent), color_(color) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), color_); }
+
+private:
+    QColor color_;
+};
+
+QString format1(const QString& key, const QString& value)
+{
+    return LocalizedString(key).replace(QStringLiteral("%@"), value);
+}
+
+} // namespace
+
+PasscodeView::PasscodeView(int mode, bool canCancel, int extraInfo, int hideBackground, bool centerPos,
+                           QWidget* parent)
+    : QWidget(parent)
+    , machine_(new PasscodeMachine(mode, canCancel, extraInfo, this))
+    , hideBackground_(hideBackground)
+    , isCenter_(centerPos)
+{
+    if (hideBackground_ != 0)
+        bgShadowView_ = new FilledView(hideBackground_ == 1 ? QColor(0, 0, 0) : QColor(0, 0, 0, 153), this);
+    pad_ = new QWidget(this);
+    pad_->resize(334, 466);
+    bgImage_ = new QLabel(pad_);
+    bgImage_->setGeometry(0, 0, 334, 466);
+    bgImage_->setPixmap(QPixmap::fromImage(ImageCatalog::image(QStringLiteral("keypad_bg.png"))).scaled(334, 466));
+
+    labelTitle_ = new QLabel(pad_);
+    labelTitle_->setGeometry(5, 5, 320, 30);
+    labelTitle_->setFont(FunctionAppearance::defaultBoldFontWithSize(20));
+    labelTitle_->setAlignment(Qt::AlignCenter);
+    setTextColor(labelTitle_, PasscodeLook::darkText());
+
+    if (machine_->canCancel()) {
+        btnClose_ = new QPushButton(LocalizedString(QStringLiteral("31_06")), pad_);
+        btnClose_->setGeometry(264, 5, 60, 30);
+        btnClose_->setFont(FunctionAppearance::defaultBoldFontWithSize(16));
+        btnClose_->setFlat(true);
+        setTextColor(btnClose_, gFunction ? gFunction->defaultTintColor : QColor(255, 170, 0));
+        connect(btnClose_, &QPushButton::clicked, machine_, &PasscodeMachine::cancel);
+    }
+
+    display_ = new PasscodeSubView(pad_);
+    display_->move(5, 46);
+
+    labelBottom_ = new QLabel(pad_);
+    labelBottom_->setGeometry(14, 182, 300, 40);
+    labelBottom_->setFont(FunctionAppearance::defaultFontWithSize(15));
+    labelBottom_->setAlignment(Qt::AlignCenter);
+    labelBottom_->setWordWrap(true);
+    setTextColor(labelBottom_, PasscodeLook::darkGrey());
+
+    forgotBtn_ = new QPushButton(LocalizedString(QStringLiteral("28_14")), pad_);
+    forgotBtn_->setGeometry(48, 182, 240, 42);
+    forgotBtn_->setFont(FunctionAppearance::defaultFontWithSize(16));
+    forgotBtn_->setFlat(true);
+    setTextColor(forgotBtn_, gFunction ? gFunction->defaultTintColor : QColor(255, 170, 0));
+    forgotBtn_->hide();
+    connect(forgotBtn_, &QPushButton::clicked, this, &PasscodeView::onForgotPasscode);
+
+    static const char* kPictures[12] = {"key_1.png", "key_2.png", "key_3.png", "key_4.png",
+                                        "key_5.png", "key_6.png", "key_7.png", "key_8.png",
+                                        "key_9.png", nullptr,     "key_0.png", "key_back.png"};
+    static const int kTags[12] = {9001, 9002, 9003, 9004, 9005, 9006, 9007, 9008, 9009, 0, 9000, 9010};
+    for (int i = 0; i < 12; ++i) {
+        auto* key = new QPushButton(pad_);
+        key->setGeometry(kColX[i % 3], kRowY[i / 3], kColW[i % 3], kRowH[i / 3]);
+        key->setFlat(true);
+        key->setFocusPolicy(Qt::NoFocus);
+        if (kPictures[i]) {
+            const QImage art = ImageCatalog::image(QString::fromLatin1(kPictures[i]));
+            key->setIcon(QIcon(QPixmap::fromImage(art)));
+            key->setIconSize(art.size().boundedTo(key->size()));
+            const int tag = kTags[i];
+            connect(key, &QPushButton::clicked, this, [this, tag] { clickButton(tag); });
+        } else {
+            key->setEnabled(false);
+        }
+        keys_[size_t(i)] = key;
+    }
+
+    opacity_ = new QGraphicsOpacityEffect(this);
+    opacity_->setOpacity(0.0);
+    setGraphicsEffect(opacity_);
+
+    connect(machine_, &PasscodeMachine::changed, this, &PasscodeView::refresh);
+    connect(machine_, &PasscodeMachine::displayPlaced, display_, &PasscodeSubView::initMode);
+    connect(machine_, &PasscodeMachine::displaySlid, display_, &PasscodeSubView::setMode);
+    connect(machine_, &PasscodeMachine::fadeOutStarted, this, [this] {
+        if (progressView_)
+            progressView_->show(false);
+        fadeTo(0.0);
+        refresh();
+    });
+    connect(machine_, &PasscodeMachine::cancelling, this, [this] {
+        if (mail_)
+            mail_->cancel();
+    });
+    connect(machine_, &PasscodeMachine::addressStepNeeded, this, [this] {
+        QPointer<PasscodeMachine> m(machine_);
+        RecoveryAddress::ask(this, {[m](const QString&) { if (m) m->finishNewPasscode(true); },
+                                    [m] { if (m) m->finishNewPasscode(false); }});
+    });
+    connect(machine_, &PasscodeMachine::answered, this, [this](int result, int extra, const QString& code) {
+        if (delegate_)
+            delegate_->Response_PasscodeView(result, extra, code);
+        emit answered(result, extra, code);
+    });
+
+    display_->initMode(machine_->page() == 2 ? 1 : 0);
+    rotateScreen(gFunction ? gFunction->getScreenOrientation() : false);
+    refresh();
+}
+
+PasscodeView::~PasscodeView()
+{
+    if (mail_)
+        mail_->cancel();
+}
+
+void PasscodeView::fadeTo(double opacity)
+{
+    if (!PasscodeSubView::animationsEnabled()) {
+        opacity_->setOpacity(opacity);
+        return;
+    }
+    auto* a = new QPropertyAnimation(opacity_, "opacity", this);
+    a->setDuration(250);
+    a->setEasingCurve(opacity > 0 ? QEasingCurve::InQuad : QEasingCurve::OutQuad);
+    a->setEndValue(opacity);
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PasscodeView::showPasscode()
+{
+    show();
+    raise();
+    if (hideBackground_ == 1)
+        opacity_->setOpacity(1.0);
+    else
+        fadeTo(1.0);
+    machine_->show();
+}
+
+void PasscodeView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (bgShadowView_)
+        bgShadowView_->setGeometry(rect());
+}
+
+void PasscodeView::rotateScreen(bool vertical)
+{
+    isVertical_ = vertical;
+    if (isCenter_ && hideBackground_ == 2) {
+        const QSize s = parentWidget() ? parentWidget()->size() : QSize(1024, 768);
+        setGeometry(0, 0, s.width(), s.height());
+        origin_ = QPoint(s.width() / 2 - 167, s.height() / 2 - 233);
+    } else if (isCenter_) {
+        setGeometry(0, 0, vertical ? 768 : 1024, vertical ? 1024 : 768);
+        origin_ = vertical ? QPoint(220, 270) : QPoint(347, 142);
+    } else {
+        setGeometry(-5, 0, 334, 516);
+        if (!bgShadowView_) {
+            bgShadowView_ = new FilledView(QColor(55, 60, 67), this);
+            bgShadowView_->lower();
+        }
+        origin_ = QPoint(0, 0);
+    }
+    if (bgShadowView_)
+        bgShadowView_->setGeometry(rect());
+    pad_->move(origin_);
+    placeProgress();
+}
+
+void PasscodeView::placeProgress()
+{
+    if (!progressView_)
+        return;
+    QRect frame;
+    if (isCenter_ && hideBackground_ == 2)
+        frame = QRect(106, 100, 328, 418);
+    else if (isCenter_)
+        frame = isVertical_ ? QRect(224, 312, 328, 418) : QRect(352, 184, 328, 418);
+    else
+        frame = QRect(0, 0, 328, 460);
+    progressView_->setGeometry(frame);
+}
+
+void PasscodeView::refresh()
+{
+    const PasscodeMachine& m = *machine_;
+    labelTitle_->setText(m.title());
+    display_->setText1(m.prompt1());
+    display_->setText2(m.prompt2());
+    display_->setStep(m.dots());
+    labelBottom_->setText(m.message());
+    labelBottom_->setVisible(m.messageVisible() && !m.forgotVisible());
+    switch (m.messageColor()) {
+    case PasscodeMachine::MessageColor::Red: setTextColor(labelBottom_, PasscodeLook::red()); break;
+    case PasscodeMachine::MessageColor::Light: setTextColor(labelBottom_, PasscodeLook::lightGrey()); break;
+    default: setTextColor(labelBottom_, PasscodeLook::darkGrey()); break;
+    }
+    forgotBtn_->setVisible(m.forgotVisible());
+    for (size_t i = 0; i < keys_.size(); ++i) {
+        if (i != 9)
+            keys_[i]->setEnabled(m.keysEnabled());
+    }
+    if (btnClose_)
+        btnClose_->setVisible(m.cancelVisible());
+}
+
+void PasscodeView::clickButton(int tag)
+{
+    if (tag == 9010)
+        machine_->inputBackspace();
+    else
+        machine_->inputNum(tag - 9000);
+}
+
+void PasscodeView::onForgotPasscode()
+{
+    const QString address = RecoveryAddress::registered();
+    if (address.isEmpty())
+        return;
+    AlertSpec spec;
+    spec.title = LocalizedString(QStringLiteral("28_31"));
+    spec.message = format1(QStringLiteral("109_01"), address);
+    spec.buttons = {LocalizedString(QStringLiteral("31_06")), LocalizedString(QStringLiteral("35_06"))};
+    spec.cancelIndex = 0;
+    showAlert(this, spec, [this](int index, const QStringList&) {
+        if (index == 1)
+            sendMail();
+        machine_->forgotQuestionAnswered();
+    });
+}
+
+void PasscodeView::sendMail()
+{
+    const QString address = RecoveryAddress::registered();
+    if (address.isEmpty() || machine_->isClosing())
+        return;
+    if (!NetworkReachable::isNetworkReachable()) {
+        if (progressView_)
+            progressView_->show(false);
+        forgotBtn_->setEnabled(true);
+        showFailure(LocalizedString(QStringLiteral("30_09")));
+        return;
+    }
+    forgotBtn_->setEnabled(false);
+    if (!mail_) {
+        mail_ = new SmtpClient(this);
+        connect(mail_, &SmtpClient::finished, this, &PasscodeView::mailFinished);
+    }
+    MailMessage message;
+    message.to = address;
+    message.subject = LocalizedString(QStringLiteral("28_22"));
+    message.body = format1(QStringLiteral("109_12"), gSettings.OPT_PASSCODELOCK);
+    mail_->send(message, SmtpAccount::fromSettings());
+    if (!progressView_) {
+        progressView_ = new ProgressView(QRect(0, 0, 328, 418), 0.86, this);
+        placeProgress();
+    }
+    progressView_->showProgressInd(true);
+    progressView_->setInfo(format1(QStringLiteral("109_11"), address));
+    progressView_->show(true);
+    progressView_->raise();
+}
+
+void PasscodeView::mailFinished(bool ok, const QString& error)
+{
+    if (progressView_)
+        progressView_->show(false);
+    forgotBtn_->setEnabled(true);
+    if (ok) {
+        showMessage(this, LocalizedString(QStringLiteral("28_33")), QString(),
+                    LocalizedString(QStringLiteral("31_05")));
+        return;
+    }
+    showFailure(QStringLiteral("%1\n%2").arg(LocalizedString(QStringLiteral("28_29")), error));
+}
+
+void PasscodeView::showFailure(const QString& message)
+{
+    AlertSpec spec;
+    spec.title = LocalizedString(QStringLiteral("28_32"));
+    spec.message = message;
+    spec.buttons = {LocalizedString(QStringLiteral("31_06")), LocalizedString(QStringLiteral("109_10"))};
+    spec.cancelIndex = 0;
+    showAlert(this, spec, [this](int index, const QStringList&) {
+        if (index == 1)
+            sendMail();
+    });
+}
