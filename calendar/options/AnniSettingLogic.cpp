@@ -70,6 +70,9 @@ void AnniSettingLogic::showLunarText(const QString& text)
         sel_ = *s;
         exact_ = exact;
         clampLunar();
+    } else {
+        // Nothing to show: the wheels keep their rows and nothing is converted until one moves.
+        exact_ = false;
     }
 }
 

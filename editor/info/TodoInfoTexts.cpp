@@ -1,6 +1,7 @@
 #include "editor/info/TodoInfoTexts.h"
 
 #include "calendar/options/TodoSettingLogic.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Strings.h"
 #include "toolkit/Function.h"
 #include "toolkit/dates/RepeatNoteAdapter.h"
@@ -48,7 +49,11 @@ TodoTexts TodoInfoTexts::todo(const Data_Note& note, bool editing)
         t.dateIcon = QStringLiteral("check_alarm_someday.png");
     } else {
         t.dateText = dateText();
-        switch (gFunction->getDayFromDate(due)) {
+        int bucket = gFunction->getDayFromDate(due);
+        // A timed to-do whose moment has passed today is already overdue.
+        if (bucket == 1 && note.extraint1() == 0 && due < Clock::now())
+            bucket = 0;
+        switch (bucket) {
         case 0: {
             t.dueState = L("22_04");
             t.dateIcon = QStringLiteral("check_alarm_overdue.png");

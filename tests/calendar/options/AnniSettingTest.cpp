@@ -100,17 +100,26 @@ TEST(AnniSettingLogic, PickedLunarDateMovesToTheNextOccurrence)
     }
     // A leap-month date lands only in a year with that leap month.
     {
+        // A past year with a leap month m that comes again after 2024.
+        int pickedYear = 0, month = 0, want = 0;
+        for (int y = 2023; y >= 1990 && !want; --y)
+            for (int m = 1; m <= 12 && !want; ++m) {
+                if (!LunarCal::isYoondal(y, m))
+                    continue;
+                for (int later = 2025; later <= 2042 && !want; ++later)
+                    if (LunarCal::isYoondal(later, m)) {
+                        pickedYear = y;
+                        month = m;
+                        want = later;
+                    }
+            }
+        ASSERT_NE(want, 0);
         Data_Note n = solarAnni(seoul(2024, 5, 1, 0, 0));
         AnniSettingLogic logic(n, nullptr);
         logic.OnSwitchDueTime(true);
-        pick(logic, 2020, 4, true, 10);
-        int want = 2020;
-        while (!LunarCal::isYoondal(want, 4) || solarOf(want, 4, 10, true) < seoul(2024, 3, 15, 0, 0))
-            ++want;
-        ASSERT_LE(want, 2042);
-        EXPECT_GT(want, 2024);
-        EXPECT_EQ(n.duedate().value_or(-1), solarOf(want, 4, 10, true));
-        EXPECT_TRUE(n.extratext3().startsWith(QStringLiteral("(윤) 2020년 04월 10일")));
+        pick(logic, pickedYear, month, true, 10);
+        EXPECT_EQ(n.duedate().value_or(-1), solarOf(want, month, 10, true)) << pickedYear << " " << month;
+        EXPECT_TRUE(n.extratext3().startsWith(QStringLiteral("(윤) %1년").arg(pickedYear)));
     }
     // Day 30 skips years whose month has 29 days.
     {
@@ -120,13 +129,14 @@ TEST(AnniSettingLogic, PickedLunarDateMovesToTheNextOccurrence)
                 month = m;
         ASSERT_NE(month, 0);
         int want = 2025;
-        while (LunarCal::getLunarMonthCount(want, month, false) != 30)
+        while (want <= 2042 && LunarCal::getLunarMonthCount(want, month, false) != 30)
             ++want;
+        ASSERT_LE(want, 2042);
         Data_Note n = solarAnni(seoul(2024, 5, 1, 0, 0));
         AnniSettingLogic logic(n, nullptr);
         logic.OnSwitchDueTime(true);
         int pickedYear = 2023;
-        while (LunarCal::getLunarMonthCount(pickedYear, month, false) != 30)
+        while (pickedYear > 1990 && LunarCal::getLunarMonthCount(pickedYear, month, false) != 30)
             --pickedYear;
         pick(logic, pickedYear, month, false, 30);
         EXPECT_EQ(n.duedate().value_or(-1), solarOf(want, month, 30, false)) << month;
@@ -187,6 +197,7 @@ TEST(AnniSettingLogic, RepeatTodayAndCancelRestoresAllFields)
     n.setNoteType(3);
     n.setNodate(1);
     n.setDuedate(0);
+    n.setExtraint1(0);
     n.setRepeatdayofweek(2, true);
     n.setStatus(5);
     n.setExtraint3(2);

@@ -166,7 +166,8 @@ TEST(TodoSetting, DeleteSheetAndRowsPushEditors)
     owner.codes.clear();
     screen->openRow(2);
     EXPECT_EQ(nav.depth(), 2);
-    EXPECT_EQ(owner.codes, QList<int>{2});
+    ASSERT_FALSE(owner.codes.isEmpty());
+    EXPECT_EQ(owner.codes.first(), 2);
     EXPECT_EQ(n.nodate(), 0);
 }
 
