@@ -51,8 +51,9 @@ AnniSetting::AnniSetting(Data_Note& note, AnniSettingDelegate* delegate, QWidget
     setRightItem(BarItem::done([this] { doneSetting(); }));
 
     const int sw = int(FunctionAppearance::getSwitchWidth());
-    tView_->setGeometry(0, 226, 320, 90);
+    tView_->setGeometry(0, 226, 320, 86);
     tView_->setScrollEnabled(false);
+    tView_->setBackgroundColor(Qt::transparent);
     tView_->setDeselectDelayMs(100);
     tView_->setTintColor(OptionScreen::tintColor());
     connect(tView_, &GroupedTable::rowTapped, this, [this](TableIndex) { openAlarm(); });
@@ -125,7 +126,8 @@ void AnniSetting::setDuedatePicker()
     } else {
         labelRepeat_->move(8, 218);
         switchRepeat_->setGeometry(320 - sw - 10, 216, sw, ToggleSwitch::kHeight);
-        dueDatePicker_->setGeometry(0, 0, 320, 232);
+        // The wheels end above the repeat row.
+        dueDatePicker_->setGeometry(0, 0, 320, 212);
     }
     const bool lunar = logic_.isLunar();
     switchDueTime_->setChecked(lunar);
@@ -133,7 +135,9 @@ void AnniSetting::setDuedatePicker()
     dueDatePicker_->setVisible(!lunar);
     if (lunar)
         fillLunarPicker();
-    tView_->raise();
+    for (QWidget* w : {static_cast<QWidget*>(labelRepeat_), static_cast<QWidget*>(switchRepeat_),
+                       static_cast<QWidget*>(labelDueTime_), static_cast<QWidget*>(switchDueTime_)})
+        w->raise();
 }
 
 void AnniSetting::fillLunarPicker()

@@ -76,6 +76,7 @@ TodoSetting::TodoSetting(Data_Note& note, TodoSettingDelegate* delegate, QWidget
 
     tView_->setGeometry(0, 226, 320, 176);
     tView_->setScrollEnabled(false);
+    tView_->setBackgroundColor(Qt::transparent);
     tView_->setDeselectDelayMs(100);
     tView_->setTintColor(OptionScreen::tintColor());
     connect(tView_, &GroupedTable::rowTapped, this, [this](TableIndex index) { openRow(index.row); });

@@ -29,7 +29,8 @@ QFont pfont(double size, QFont::Weight weight = QFont::Normal)
 // The stretched card behind to-dos and diary entries; a drawn card when the picture is missing.
 void drawCard(QPainter& p, const QRectF& r)
 {
-    const QImage bg = ImageCatalog::image(QStringLiteral("type_bg.png"));
+    const QImage bg = ImageCatalog::hasArt(QStringLiteral("type_bg.png"))
+                          ? ImageCatalog::image(QStringLiteral("type_bg.png")) : QImage();
     p.save();
     QPainterPath path;
     path.addRoundedRect(r, 6, 6);
@@ -48,16 +49,21 @@ void drawCard(QPainter& p, const QRectF& r)
     p.restore();
 }
 
-void drawIcon(QPainter& p, const QString& name, QPointF at, double alpha)
+// Icons are drawn at their point size, at most `size` points on a side.
+void drawIcon(QPainter& p, const QString& name, QPointF at, double alpha, double size = 22)
 {
     if (name.isEmpty())
         return;
     const QImage img = ImageCatalog::image(name);
     if (img.isNull())
         return;
+    QSizeF s = ImageCatalog::pointSize(name);
+    if (s.isEmpty() || s.width() > size || s.height() > size)
+        s.scale(size, size, Qt::KeepAspectRatio);
     p.save();
     p.setOpacity(alpha);
-    p.drawImage(at, img);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(at, s), img);
     p.restore();
 }
 
@@ -300,7 +306,7 @@ void TodoInfo::paintTodo(QPainter& p)
     const double d = t.dateText.isEmpty() ? 0 : dateFm.horizontalAdvance(t.dateText);
     const bool overdueBox = !t.dday.isEmpty();
     if (t.compact) {
-        drawIcon(p, QStringLiteral("icon_d_quick.png"), QPointF(684, 37), 1.0);
+        drawIcon(p, QStringLiteral("icon_d_quick.png"), QPointF(684, 37), 1.0, 24);
         text(p, QRectF(90, 30, 500, 28), t.dueState, pfont(24, QFont::Bold), kDark, Qt::AlignLeft | Qt::AlignVCenter);
         text(p, QRectF(592, 34, 100, 28), t.dateText, pfont(16), kDark2, Qt::AlignLeft | Qt::TextWordWrap);
     } else {
@@ -338,16 +344,16 @@ void TodoInfo::paintTodo(QPainter& p)
         const QImage l = ImageCatalog::image(QStringLiteral("todo_status_on_l.png"));
         const QImage m = ImageCatalog::image(QStringLiteral("todo_status_on_m.png"));
         const QImage r = ImageCatalog::image(QStringLiteral("todo_status_on_r.png"));
-        if (l.isNull() || m.isNull() || r.isNull()) {
+        if (!ImageCatalog::hasArt(QStringLiteral("todo_status_on_m.png"))) {
             QPainterPath pill;
             pill.addRoundedRect(QRectF(x0, 36, s + 32, 19), 9.5, 9.5);
-            p.fillPath(pill, QColor(0, 0, 0, 30));
+            p.fillPath(pill, QColor(255, 214, 120));
         } else {
             p.drawImage(QRectF(x0, 36, 10, 19), l);
             p.drawImage(QRectF(x0 + 10, 36, s + 12, 19), m);
             p.drawImage(QRectF(x0 + 22 + s, 36, 10, 19), r);
         }
-        drawIcon(p, t.statusIcon, QPointF(x0 + 5, 38), 1.0);
+        drawIcon(p, t.statusIcon, QPointF(x0 + 5, 38), 1.0, 15);
         text(p, QRectF(x0 + 19, 38, s + 10, 17), t.status, pfont(12), QColor(80, 80, 80), Qt::AlignCenter);
     }
 }
@@ -357,7 +363,7 @@ void TodoInfo::paintAnniversary(QPainter& p)
     const double C = width() / 2.0;
     const AnniTexts& a = anni_;
     const QImage bg = ImageCatalog::image(QStringLiteral("type_aniv_bg.png"));
-    if (!bg.isNull()) {
+    if (ImageCatalog::hasArt(QStringLiteral("type_aniv_bg.png"))) {
         p.drawImage(QPointF(C - 353, 10), bg);
     } else {
         QPainterPath card;
@@ -381,7 +387,8 @@ void TodoInfo::paintAnniversary(QPainter& p)
         big.setPixelSize(int(a.figureSize * fig.width() / fm.horizontalAdvance(a.bigFigure)));
     const QImage pattern = ImageCatalog::image(a.red ? QStringLiteral("type_aniv_num_red.png")
                                                      : QStringLiteral("type_aniv_num_black.png"));
-    QBrush brush = pattern.isNull() ? QBrush(a.red ? QColor(210, 40, 40) : QColor(30, 30, 30)) : QBrush(pattern);
+    QBrush brush = !ImageCatalog::hasArt(a.red ? QStringLiteral("type_aniv_num_red.png")
+                                               : QStringLiteral("type_aniv_num_black.png")) ? QBrush(a.red ? QColor(210, 40, 40) : QColor(30, 30, 30)) : QBrush(pattern);
     p.save();
     p.setOpacity(a.alpha);
     QPainterPath figure;
@@ -414,13 +421,10 @@ void TodoInfo::paintDiary(QPainter& p)
     const double n = QFontMetricsF(pfont(70, QFont::Light)).horizontalAdvance(d.day);
     text(p, QRectF(n + 70, 40, 142, 20), d.weekday, pfont(24), grey, Qt::AlignLeft | Qt::AlignVCenter);
     text(p, QRectF(n + 70, 68, 142, 20), d.month, pfont(24, QFont::Light), grey, Qt::AlignLeft | Qt::AlignVCenter);
-    const QImage mood = ImageCatalog::image(d.moodImage);
-    if (!mood.isNull())
-        p.drawImage(QRectF(510, 30, 80, 80), mood);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(510, 30, 80, 80), ImageCatalog::image(d.moodImage));
     const double t = QFontMetricsF(pfont(20, QFont::Light)).horizontalAdvance(d.weather);
     text(p, QRectF(500 - t, 57, t + 1, 30), d.weather, pfont(20, QFont::Light), grey, Qt::AlignLeft | Qt::AlignVCenter);
-    const QImage weather = ImageCatalog::image(d.weatherImage);
-    if (!weather.isNull())
-        p.drawImage(QRectF(410 - t, 30, 80, 80), weather);
+    p.drawImage(QRectF(410 - t, 30, 80, 80), ImageCatalog::image(d.weatherImage));
     text(p, QRectF(596, 57, 100, 30), d.mood, pfont(20, QFont::Light), grey, Qt::AlignLeft | Qt::AlignVCenter);
 }
