@@ -5,6 +5,7 @@
 #include "editor/content/NoteContent.h"
 #include "editor/screen/SingleViewBody.h"
 #include "platform/core/DataHome.h"
+#include "platform/core/MemoryTuning.h"
 
 #include <benchmark/benchmark.h>
 
@@ -99,6 +100,7 @@ BENCHMARK(BM_Floor_LoadNoteIntoBody)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    MemoryTuning::tuneAllocatorForLargeLists();   // as the app does
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -44,6 +44,8 @@ void BodyDocument::fill(QTextDocument* doc, BodyObjects& objects, const Body& bo
     doc->setUndoRedoEnabled(false);
     doc->setPlainText(body.text);
     QTextCursor c(doc);
+    // One edit block: the layout hears of one change instead of one per object.
+    c.beginEditBlock();
     for (auto it = body.attachments.crbegin(); it != body.attachments.crend(); ++it) {
         if (it->pos < 0 || it->pos >= body.text.size() || body.text.at(it->pos) != kObject)
             continue;
@@ -56,6 +58,7 @@ void BodyDocument::fill(QTextDocument* doc, BodyObjects& objects, const Body& bo
         c.setPosition(it->pos + 1, QTextCursor::KeepAnchor);
         c.insertText(QString(kObject), f);
     }
+    c.endEditBlock();
     doc->setUndoRedoEnabled(undo);
 }
 

@@ -37,8 +37,10 @@ PictureCard PictureCard::render(int kind, const QString& file, int textWidth)
         card.image.fill(Qt::transparent);
         return card;
     }
-    // Decode at the drawn size: cheaper than decoding whole and scaling.
-    if (drawn.toSize() != full)
+    // A picture far larger than its card is decoded at the drawn size; one
+    // near it is decoded whole and drawn filtered, cheaper than the reader's
+    // exact resampling.
+    if (drawn.width() * 2 < full.width())
         reader.setScaledSize(drawn.toSize());
     const QImage picture = reader.read();
     const double e = drawn.height();
@@ -55,6 +57,7 @@ PictureCard PictureCard::render(int kind, const QString& file, int textWidth)
         p.drawRoundedRect(white.translated(0.5, 0.5).adjusted(-i / 2.0, -i / 2.0, i / 2.0, i / 2.0), i / 2.0, i / 2.0);
     }
     p.fillRect(white, Qt::white);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(QRectF(d / 2.0 - drawn.width() / 2.0 + 4, 16, drawn.width(), drawn.height()), picture);
     const double markY = kind == NoteContent::KindMap ? e - 14 : e - 17;
     p.drawImage(QRectF(d - 28, markY, 21, 21), ImageCatalog::image(QStringLiteral("img_export.png")));
@@ -81,6 +84,7 @@ BodyObjects::BodyObjects(QObject* parent)
 
 void BodyObjects::install(QTextDocument* doc)
 {
+    cards_.clear();
     doc->documentLayout()->registerHandler(CheckboxType, this);
     doc->documentLayout()->registerHandler(PictureType, this);
 }

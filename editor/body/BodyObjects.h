@@ -51,7 +51,8 @@ public:
 
     explicit BodyObjects(QObject* parent = nullptr);
 
-    // Lets the document's layout draw both kinds of object.
+    // Lets the document's layout draw both kinds of object. The cards of the
+    // document served before are dropped: one note's pictures are held at a time.
     void install(QTextDocument* doc);
 
     // Font of the note: line height and point size size the checkboxes.
