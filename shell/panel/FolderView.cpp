@@ -20,6 +20,7 @@
 #include "toolkit/controls/SegmentControl.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 
 namespace {
@@ -39,6 +40,22 @@ QLabel* imageLabel(const QString& image, QWidget* parent)
     l->setPixmap(QPixmap::fromImage(ImageCatalog::image(image)));
     l->setScaledContents(true);
     return l;
+}
+
+// Background pictures without built-in art: a dark translucent plate, so the
+// white texts on them stay readable.
+QImage plate(const QString& name, const QSize& size)
+{
+    if (ImageCatalog::hasArt(name))
+        return ImageCatalog::image(name);
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(255, 255, 255, 40));
+    p.setBrush(QColor(0, 0, 0, 70));
+    p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 8, 8);
+    return img;
 }
 
 bool authorized(CalendarStore::EntityType t)
@@ -77,7 +94,9 @@ void FolderView::initMainView()
     btnToday_ = new TodayButton(this);
     connect(btnToday_, &QAbstractButton::clicked, this, [this] { OnToday(); });
 
-    bgButtonGroup_ = imageLabel(QStringLiteral("m_icon_bg.png"), this);
+    bgButtonGroup_ = new QLabel(this);
+    bgButtonGroup_->setPixmap(QPixmap::fromImage(plate(QStringLiteral("m_icon_bg.png"), QSize(134, 139))));
+    bgButtonGroup_->setScaledContents(true);
     addCameraBtn_ = imageButton(QStringLiteral("m_add_camera.png"), bgButtonGroup_);
     addCameraBtn_->setTag(2);
     addCameraBtn_->setGeometry(2, 2, 54, 47);
@@ -103,7 +122,7 @@ void FolderView::initMainView()
     connect(addCameraBtn_, &QAbstractButton::clicked, this, [this] { OnAddCamera(); });
 
     btnAllNote_ = new DrawnButton(this);
-    btnAllNote_->setBackgroundImage(ImageCatalog::image(QStringLiteral("main_folder_bg.png")), DrawnButton::Normal);
+    btnAllNote_->setBackgroundImage(plate(QStringLiteral("main_folder_bg.png"), QSize(304, 65)), DrawnButton::Normal);
     connect(btnAllNote_, &QAbstractButton::clicked, this, [this] { OnAllNote(); });
     allNoteTitle_ = new QLabel(QStringLiteral("%1 %2").arg(LocalizedString(QStringLiteral("05_02_1")),
                                                             LocalizedString(QStringLiteral("05_02_2"))),

@@ -81,7 +81,9 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QImage bg = ImageCatalog::image(QStringLiteral("recent_cell.png"));
+        const QImage bg = ImageCatalog::hasArt(QStringLiteral("recent_cell.png"))
+                              ? ImageCatalog::image(QStringLiteral("recent_cell.png"))
+                              : QImage();
         const auto& list = owner_->recentNoteList();
         for (int i = 0; i < list.size() && i < heights_.size(); ++i) {
             const QRect r = rowRect(i);
@@ -89,7 +91,10 @@ protected:
             const double h = r.height();
             p.save();
             p.translate(r.topLeft());
-            p.drawImage(QRectF(0, 0, w, h), bg);
+            if (!bg.isNull())
+                p.drawImage(QRectF(0, 0, w, h), bg);
+            else
+                p.fillRect(QRectF(0, h - 1, w, 1), QColor(255, 255, 255, 30));
             if (i == highlighted_)
                 p.fillRect(QRectF(0, 0, w, h - 0.5), QColor(255, 255, 255, 8));
             p.drawImage(QPointF(4, 9), ImageCatalog::image(RecentRules::typeImage(list[i].notetype())));
@@ -118,7 +123,10 @@ RecentView::RecentView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     background_ = new QLabel(this);
-    background_->setPixmap(QPixmap::fromImage(ImageCatalog::image(QStringLiteral("recent_bg.png"))));
+    if (ImageCatalog::hasArt(QStringLiteral("recent_bg.png")))
+        background_->setPixmap(QPixmap::fromImage(ImageCatalog::image(QStringLiteral("recent_bg.png"))));
+    else    // without art: a dark plate, so the white texts stay readable
+        background_->setStyleSheet(QStringLiteral("background: rgba(0,0,0,70); border-radius: 10px;"));
     background_->setScaledContents(true);
     title_ = new QLabel(LocalizedString(QStringLiteral("115_01")), this);
     title_->setFont(FunctionAppearance::defaultBoldFontWithSize(14));

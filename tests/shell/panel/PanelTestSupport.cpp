@@ -61,5 +61,6 @@ void PanelTest::png(QWidget* w, const QString& name, const QColor& backdrop)
     QPainter p(&img);
     w->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
     p.end();
-    img.save(testOutputDir(QStringLiteral("shell")) + QLatin1Char('/') + name + QStringLiteral(".png"));
+    const QString file = testOutputDir(QStringLiteral("shell")) + QLatin1Char('/') + name + QStringLiteral(".png");
+    EXPECT_TRUE(img.save(file)) << file.toStdString();
 }
