@@ -18,7 +18,18 @@ namespace {
 QLabel* highlight(const QString& name, QWidget* parent)
 {
     auto* l = new QLabel(parent);
-    const QImage img = ImageCatalog::image(name);
+    QImage img = ImageCatalog::image(name);
+    if (!ImageCatalog::hasArt(name)) {
+        // Without art: a light wash over the picture (drop: with an outline).
+        img = QImage(FolderPanelRules::kTileWidth, FolderPanelRules::kTileHeight, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool drop = name.contains(QLatin1String("drag"));
+        p.setPen(drop ? QPen(QColor(255, 255, 255, 220), 2, Qt::DashLine) : QPen(Qt::NoPen));
+        p.setBrush(QColor(255, 255, 255, drop ? 40 : 70));
+        p.drawRoundedRect(QRectF(1, 1, 302, 77), 6, 6);
+    }
     l->setPixmap(QPixmap::fromImage(img));
     l->setScaledContents(true);
     l->setGeometry(0, 0, img.width(), img.height());
