@@ -9,15 +9,15 @@
 #include "toolkit/Function.h"
 #include "toolkit/appearance/ImageCatalog.h"
 
+#include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace {
 
-QLabel* highlight(const QString& name, QWidget* parent)
+QImage highlightImage(const QString& name)
 {
-    auto* l = new QLabel(parent);
     QImage img = ImageCatalog::image(name);
     if (!ImageCatalog::hasArt(name)) {
         // Without art: a light wash over the picture (drop: with an outline).
@@ -30,7 +30,19 @@ QLabel* highlight(const QString& name, QWidget* parent)
         p.setBrush(QColor(255, 255, 255, drop ? 40 : 70));
         p.drawRoundedRect(QRectF(1, 1, 302, 77), 6, 6);
     }
-    l->setPixmap(QPixmap::fromImage(img));
+    return img;
+}
+
+QLabel* highlight(const QString& name, QWidget* parent)
+{
+    // Drawn once per run: every rebuild makes a tile per folder.
+    static QHash<QString, QPixmap> cache;
+    auto it = cache.find(name);
+    if (it == cache.end())
+        it = cache.insert(name, QPixmap::fromImage(highlightImage(name)));
+    auto* l = new QLabel(parent);
+    const QPixmap& img = *it;
+    l->setPixmap(img);
     l->setScaledContents(true);
     l->setGeometry(0, 0, img.width(), img.height());
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -88,9 +100,20 @@ void FolderItem::setFolderInfo()
     look.type = folder_->type();
     look.defaultCalendar = folder_->defaultCalendar();
     look.defaultReminderList = folder_->defaultReminderList();
-    picture_ = gFunction ? gFunction->getFolderImageWithFolderData(look, false)
-                         : ImageCatalog::image(QStringLiteral("main_folder_bg.png"));
-    icon_ = folder_->iconidx() > 0 ? ImageCatalog::render(QStringLiteral("%1.png").arg(folder_->iconidx()))
+    if (!gFunction) {
+        picture_ = ImageCatalog::image(QStringLiteral("main_folder_bg.png"));
+    } else if (folder_->type() >= 0) {
+        // An ordinary folder's picture depends on its theme only; kept for
+        // the rebuilds that follow every folder change.
+        static QHash<int, QImage> byTheme;
+        auto it = byTheme.find(folder_->themeidx());
+        if (it == byTheme.end())
+            it = byTheme.insert(folder_->themeidx(), gFunction->getFolderImageWithFolderData(look, false));
+        picture_ = *it;
+    } else {
+        picture_ = gFunction->getFolderImageWithFolderData(look, false);   // mirror colours can change
+    }
+    icon_ = folder_->iconidx() > 0 ? ImageCatalog::image(QStringLiteral("%1.png").arg(folder_->iconidx()))
                                    : QImage();
     showKey_ = FolderPanelRules::showsKey(folder_->lock(), gSettings.OPT_PASSCODELOCK);
     showCounts_ = FolderPanelRules::showsCounts(folder_->type(), folder_->lock(), gSettings.OPT_PASSCODELOCK);
