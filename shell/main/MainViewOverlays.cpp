@@ -225,6 +225,7 @@ void MainView::quickMemo()
     QWidget* v = dashboard_->view();
     v->setParent(this);
     v->setGeometry(0, 0, 1024, 748);
+    dashboard_->rotateScreen(orientation_);
     ViewAnimation::setAlpha(v, 0);
     v->show();
     v->raise();

@@ -1,0 +1,223 @@
+#include "shell/panel/FolderItem.h"
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Strings.h"
+#include "platform/ui/ViewAnimation.h"
+#include "shell/panel/FolderPanelRules.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "store/DBAccess.h"
+#include "toolkit/Function.h"
+#include "toolkit/appearance/ImageCatalog.h"
+
+#include <QHash>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+QImage highlightImage(const QString& name)
+{
+    QImage img = ImageCatalog::image(name);
+    if (!ImageCatalog::hasArt(name)) {
+        // Without art: a light wash over the picture (drop: with an outline).
+        img = QImage(FolderPanelRules::kTileWidth, FolderPanelRules::kTileHeight, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool drop = name.contains(QLatin1String("drag"));
+        p.setPen(drop ? QPen(QColor(255, 255, 255, 220), 2, Qt::DashLine) : QPen(Qt::NoPen));
+        p.setBrush(QColor(255, 255, 255, drop ? 40 : 70));
+        p.drawRoundedRect(QRectF(1, 1, 302, 77), 6, 6);
+    }
+    return img;
+}
+
+QLabel* highlight(const QString& name, QWidget* parent)
+{
+    // Drawn once per run: every rebuild makes a tile per folder.
+    static QHash<QString, QPixmap> cache;
+    auto it = cache.find(name);
+    if (it == cache.end())
+        it = cache.insert(name, QPixmap::fromImage(highlightImage(name)));
+    auto* l = new QLabel(parent);
+    const QPixmap& img = *it;
+    l->setPixmap(img);
+    l->setScaledContents(true);
+    l->setGeometry(0, 0, img.width(), img.height());
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ViewAnimation::setAlpha(l, 0);
+    return l;
+}
+
+} // namespace
+
+FolderItem::FolderItem(const QRect& frame, int pageIdx, std::shared_ptr<Data_Folder> folder, bool isFirstOfPage,
+                       QWidget* parent)
+    : QWidget(parent), folder_(std::move(folder)), pageIdx_(pageIdx), isFirstOfPage_(isFirstOfPage)
+{
+    setGeometry(frame);
+    setAttribute(Qt::WA_TranslucentBackground);
+    if (!folder_)
+        folder_ = std::make_shared<Data_Folder>();
+    setFolderInfo();
+    selImage_ = highlight(QStringLiteral("main_folder_click.png"), this);
+    dragImage_ = highlight(QStringLiteral("main_folder_drag.png"), this);
+
+    // Reminder-list counts arrive late, possibly from a worker: queued to this tile.
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("NOTI_FOLDERCOUNTCHANGE"),
+                                                    [this](const Notification& n) {
+        if (!n.object.isValid() || n.object.isNull())
+            return;
+        if (n.object.toInt() != folder_->idx())
+            return;
+        refreshNoteCount();
+    });
+}
+
+void FolderItem::setFolderData(std::shared_ptr<Data_Folder> folder)
+{
+    if (folder)
+        folder_ = std::move(folder);
+}
+
+void FolderItem::refreshFolderInfo()
+{
+    if (gDBAccess) {
+        if (auto fresh = gDBAccess->getFolderWithIdx(folder_->idx())) {
+            fresh->setOverdueCount(folder_->overdueCount());
+            folder_ = fresh;
+        }
+    }
+    setFolderInfo();
+}
+
+void FolderItem::setFolderInfo()
+{
+    FolderLook look;
+    look.idx = folder_->idx();
+    look.themeidx = folder_->themeidx();
+    look.type = folder_->type();
+    look.defaultCalendar = folder_->defaultCalendar();
+    look.defaultReminderList = folder_->defaultReminderList();
+    if (!gFunction) {
+        picture_ = ImageCatalog::image(QStringLiteral("main_folder_bg.png"));
+    } else if (folder_->type() >= 0) {
+        // An ordinary folder's picture depends on its theme only; kept for
+        // the rebuilds that follow every folder change.
+        static QHash<int, QImage> byTheme;
+        auto it = byTheme.find(folder_->themeidx());
+        if (it == byTheme.end())
+            it = byTheme.insert(folder_->themeidx(), gFunction->getFolderImageWithFolderData(look, false));
+        picture_ = *it;
+    } else {
+        picture_ = gFunction->getFolderImageWithFolderData(look, false);   // mirror colours can change
+    }
+    icon_ = folder_->iconidx() > 0 ? ImageCatalog::image(QStringLiteral("%1.png").arg(folder_->iconidx()))
+                                   : QImage();
+    showKey_ = FolderPanelRules::showsKey(folder_->lock(), gSettings.OPT_PASSCODELOCK);
+    showCounts_ = FolderPanelRules::showsCounts(folder_->type(), folder_->lock(), gSettings.OPT_PASSCODELOCK);
+    refreshNoteCount();
+}
+
+void FolderItem::refreshNoteCount()
+{
+    countText_ = FolderPanelRules::countText(folder_->itemcount());
+    overdueText_ = QString::number(folder_->overdueCount());
+    showBadge_ = FolderPanelRules::showsBadge(folder_->overdueCount());
+    update();
+}
+
+double FolderItem::selectionAlpha() const { return ViewAnimation::alpha(selImage_); }
+double FolderItem::dropAlpha() const { return ViewAnimation::alpha(dragImage_); }
+
+void FolderItem::UpdateItemSelect(bool selected)
+{
+    if (selected)
+        ViewAnimation::setAlpha(selImage_, 1);
+    else
+        ViewAnimation::animateAlpha(selImage_, 0, 200, {}, QEasingCurve::OutQuad);
+}
+
+void FolderItem::setDrag(int mode)
+{
+    if (mode == 1) {
+        ViewAnimation::setAlpha(dragImage_, 1);
+    } else if (mode == 2) {
+        const QRect rest(0, 0, FolderPanelRules::kTileWidth, FolderPanelRules::kTileHeight);
+        ViewAnimation::animateAlpha(dragImage_, 0, 400, {}, QEasingCurve::OutQuad);
+        ViewAnimation::animateGeometry(dragImage_, rest.adjusted(-10, -10, 10, 10), 400,
+                                       [this, rest] { dragImage_->setGeometry(rest); }, QEasingCurve::OutQuad);
+    } else {
+        ViewAnimation::setAlpha(dragImage_, 0);
+    }
+}
+
+void FolderItem::touchEndedAt(const QPointF& pos)
+{
+    if (FolderPanelRules::touchChoosesTileAbove(pos.y(), isFirstOfPage_))
+        clickItemPre();
+    else
+        clickItem();
+}
+
+void FolderItem::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))
+        return;
+    touchEndedAt(e->position());
+}
+
+void FolderItem::clickItem()
+{
+    UpdateItemSelect(true);
+    if (delegate_)
+        delegate_->Response_FolderItem(1, folder_->idx(), pageIdx_);
+}
+
+void FolderItem::clickItemPre()
+{
+    if (delegate_)
+        delegate_->Response_FolderItem(2, folder_->idx(), pageIdx_);
+}
+
+void FolderItem::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(0, 0, 304 + width() - FolderPanelRules::kTileWidth, 79 + height() - FolderPanelRules::kTileHeight),
+                picture_);
+    if (!icon_.isNull())
+        p.drawImage(QRectF(36, 16, 40, 40), icon_);
+
+    const bool mirror = folder_->type() == -3 || folder_->type() == -4;
+    const QRectF titleRect(92, mirror ? 19 : 25, 155, 30);
+    p.setFont(FunctionAppearance::defaultBoldFontWithSize(17));
+    const QString title = p.fontMetrics().elidedText(folder_->title(), Qt::ElideRight, 155);
+    p.setPen(QColor(0, 0, 0, 26));
+    p.drawText(titleRect.translated(0.5, 0.5), Qt::AlignLeft | Qt::AlignVCenter, title);
+    p.setPen(Qt::white);
+    p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, title);
+    if (mirror) {
+        p.setFont(FunctionAppearance::defaultFontWithSize(10));
+        p.setPen(QColor(255, 255, 255, 179));
+        p.drawText(QRectF(92, 45, 140, 14), Qt::AlignLeft | Qt::AlignVCenter,
+                   LocalizedString(folder_->type() == -3 ? QStringLiteral("103_03") : QStringLiteral("108_01")));
+    }
+    if (showKey_)
+        p.drawImage(QRectF(266, 30, 22, 22), ImageCatalog::image(QStringLiteral("icon_key.png")));
+    if (showCounts_) {
+        p.setFont(FunctionAppearance::defaultFontWithSize(12));
+        p.setPen(Qt::white);
+        p.drawText(QRectF(268, 26, 18, 30), Qt::AlignCenter, countText_);
+        if (showBadge_) {
+            p.drawImage(QRectF(245, 32, 19, 19), ImageCatalog::image(QStringLiteral("icon_main_num.png")));
+            QFont f = FunctionAppearance::defaultFontWithSize(13);
+            if (QFontMetricsF(f).horizontalAdvance(overdueText_) > 15)
+                f = FunctionAppearance::defaultFontWithSize(9);
+            p.setFont(f);
+            p.drawText(QRectF(247, 26, 15, 30), Qt::AlignCenter, overdueText_);
+        }
+    }
+}
