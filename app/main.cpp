@@ -5,6 +5,7 @@
 #include "platform/core/DataHome.h"
 #include "platform/core/MemoryTuning.h"
 #include "platform/ui/InterfaceWindow.h"
+#include "shell/adapters/InstallListAndEditor.h"
 
 #include <QApplication>
 #include <QUrl>
@@ -53,7 +54,9 @@ int main(int argc, char** argv)
         return 0;
     instance.listen();
 
-    QuiloHDAppDelegate delegate;
+    MainChildFactory children = MainChildFactory::placeholders();
+    installListAndEditor(children);
+    QuiloHDAppDelegate delegate({}, std::move(children));
     QObject::connect(&instance, &SingleInstance::filesReceived, &delegate, [&delegate](const QStringList& files) {
         for (const QString& f : files)
             delegate.openURL(QUrl::fromLocalFile(f));

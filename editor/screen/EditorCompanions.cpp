@@ -50,3 +50,10 @@ void EditorCompanions::share(QWidget*, int, const Data_Note&, std::function<void
     if (done)
         done();
 }
+
+void EditorCompanions::openMap(QWidget*, const QRect&, const QString&, const QString&,
+                               std::function<void(bool, const QString&)> answer)
+{
+    if (answer)
+        answer(false, QString());
+}

@@ -6,6 +6,7 @@
 
 #include "store/Data_Note.h"
 
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -48,4 +49,11 @@ public:
     virtual std::unique_ptr<InfoPanel> makeInfoPanel(QWidget* parent, const Data_Note& note);
     // Mail (choice 0) or print (choice 1) of the shown note; done() hides the progress.
     virtual void share(QWidget* editor, int choice, const Data_Note& note, std::function<void()> done);
+    // The map dialog of the note, anchored at `anchor` (window coordinates):
+    // mapInfo and mapFileName are the note's map, or null for a new one.
+    // answer(true, new map value) after the map picture was saved, or
+    // (false, null) when the dialog closed without a new map. Default: no
+    // dialog, answered at once with false.
+    virtual void openMap(QWidget* editor, const QRect& anchor, const QString& mapInfo, const QString& mapFileName,
+                         std::function<void(bool saved, const QString& mapInfo)> answer);
 };

@@ -147,6 +147,8 @@ void TextEditor::buildControls()
     connect(next_, &QAbstractButton::clicked, this, &TextEditor::OnNextNote);
     connect(share_, &QAbstractButton::clicked, this, &TextEditor::OnShare);
     connect(lock_, &QAbstractButton::clicked, this, &TextEditor::OnEditLock);
+    // Photos and drawings join the attach button with their own actions.
+    connect(attach_, &QAbstractButton::clicked, this, &TextEditor::OnAttachMap);
     connect(add_, &QAbstractButton::clicked, this, [this] {
         const int kind = memoData() && session_.folderData() ? session_.folderData()->type() : 0;
         newNote(session_.folderData() ? session_.folderData()->idx() : 0, true, std::nullopt, true, kind);

@@ -68,6 +68,10 @@ public:
     void OnEditLock();
     void OnEditTitle();
     void showKeyboard();
+    // The map of the note: opens the map dialog through the companions.
+    void OnAttachMap();
+    // The map dialog's answer: a saved map becomes the note's map.
+    void Response_MapDlg(bool saved, const QString& mapInfo);
 
     // ---- State, for the other editor parts and tests ----------------------
     NoteEditSession& session() { return session_; }
