@@ -383,3 +383,18 @@ TEST_F(MainWithListAndEditor, ACancelledMapChangesNothing)
     closeByBackButton(false);
     EXPECT_EQ(db().getNoteWithIdx(work[0])->html() & NoteContent::kHtmlMap, 0);
 }
+
+TEST_F(MainWithListAndEditor, AClickOnBackAfterTypingClosesWithTheKeyboardModelFollowingFocus)
+{
+    KeyboardModel::shared().install();
+    pickFolder(1);
+    tapNote(work[0]);
+    QTest::qWait(50);
+    type(QStringLiteral(" x"));
+    editor()->button("done")->click();
+    QTest::qWait(300);
+    DrawnButton* back = editor()->button("back");
+    QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
+    EXPECT_TRUE(settle([&] { return main->editor() == nullptr; }));
+    EXPECT_EQ(db().getNoteTextByIdx(work[0]), QStringLiteral("Work note 1\nbody of work note 1 x"));
+}
