@@ -5,6 +5,7 @@
 #include "platform/core/DataHome.h"
 #include "platform/core/MemoryTuning.h"
 #include "platform/ui/InterfaceWindow.h"
+#include "shell/adapters/InstallListAndEditor.h"
 #include "shell/panel/ShellPanels.h"
 
 #include <QApplication>
@@ -54,7 +55,11 @@ int main(int argc, char** argv)
         return 0;
     instance.listen();
 
-    QuiloHDAppDelegate delegate({}, shellChildFactory());
+    // The list and editor first: the panels wrap the list's maker.
+    MainChildFactory children = MainChildFactory::placeholders();
+    installListAndEditor(children);
+    installShellPanels(children);
+    QuiloHDAppDelegate delegate({}, std::move(children));
     QObject::connect(&instance, &SingleInstance::filesReceived, &delegate, [&delegate](const QStringList& files) {
         for (const QString& f : files)
             delegate.openURL(QUrl::fromLocalFile(f));

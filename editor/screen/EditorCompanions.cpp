@@ -85,10 +85,9 @@ void EditorCompanions::takePhoto(QWidget* editor, std::function<void(const QImag
     CameraCapture::open(editor->window(), std::move(done));
 }
 
-void EditorCompanions::openMapDialog(QWidget*, const QString&, const QString&,
-                                     std::function<void(bool, const QString&)> answer)
+void EditorCompanions::openMap(QWidget*, const QRect&, const QString&, const QString&,
+                               std::function<void(bool, const QString&)> answer)
 {
-    // The map dialog is not there yet: closed without a map.
     if (answer)
         answer(false, QString());
 }

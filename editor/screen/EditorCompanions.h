@@ -7,6 +7,7 @@
 #include "store/Data_Note.h"
 
 #include <QImage>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -58,9 +59,11 @@ public:
     virtual void pickPhoto(QWidget* editor, std::function<void(const QImage&)> done);
     // The camera, full screen: done gets the photo taken, or a null image.
     virtual void takePhoto(QWidget* editor, std::function<void(const QImage&)> done);
-    // The map dialog on the note's map (value and file name, both empty for
-    // none). answer(saved, value): saved with the new map value after the
-    // dialog wrote the map picture; (false, "") when closed without a map.
-    virtual void openMapDialog(QWidget* editor, const QString& mapInfo, const QString& fileName,
-                               std::function<void(bool, const QString&)> answer);
+    // The map dialog of the note, anchored at `anchor` (window coordinates):
+    // mapInfo and mapFileName are the note's map, or empty for a new one.
+    // answer(true, new map value) after the map picture was saved, or
+    // (false, "") when the dialog closed without a new map. Default: no
+    // dialog, answered at once with false.
+    virtual void openMap(QWidget* editor, const QRect& anchor, const QString& mapInfo, const QString& mapFileName,
+                         std::function<void(bool saved, const QString& mapInfo)> answer);
 };

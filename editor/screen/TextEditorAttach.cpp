@@ -253,7 +253,8 @@ void TextEditor::OnAttachMap()
                        body_->pictureFileNames().contains(NoteContent::mapFileName(map));
     doneEdit(false);
     QPointer<TextEditor> self(this);
-    companions_->openMapDialog(this, known ? map : QString(), known ? NoteContent::mapFileName(map) : QString(),
+    const QRect anchor(attach_->mapTo(window(), QPoint()), attach_->size());
+    companions_->openMap(this, anchor, known ? map : QString(), known ? NoteContent::mapFileName(map) : QString(),
                                [self](bool saved, const QString& value) {
                                    if (self)
                                        self->Response_MapDlg(saved, value);

@@ -74,7 +74,7 @@ public:
     bool cameraAvailable() override { return camera; }
     void pickPhoto(QWidget*, std::function<void(const QImage&)> done) override { done(picked); }
     void takePhoto(QWidget*, std::function<void(const QImage&)> done) override { done(picked); }
-    void openMapDialog(QWidget*, const QString& info, const QString& name,
+    void openMap(QWidget*, const QRect&, const QString& info, const QString& name,
                        std::function<void(bool, const QString&)> answer) override
     {
         mapAsked << info + "#" + name;

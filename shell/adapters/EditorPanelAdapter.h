@@ -1,0 +1,51 @@
+#pragma once
+// The editor (TextEditor) as the main screen's NoteEditor. Calls from the main
+// screen go to the editor; the editor's EditorHost codes go to the main
+// screen's delegate as Response_TextEditor with the same numbers (6 and 7
+// answer the neighbour's idx). The keyboard model's notices reach the editor
+// through here, and the map dialog is its companion (MapCompanions).
+
+#include "editor/screen/EditorCompanions.h"
+#include "editor/screen/EditorHost.h"
+#include "shell/main/MainChildren.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class TextEditor;
+
+class EditorPanelAdapter : public NoteEditor, public EditorHost {
+public:
+    // companions: null uses MapCompanions (the map dialog in a popover).
+    explicit EditorPanelAdapter(std::unique_ptr<EditorCompanions> companions = {});
+    ~EditorPanelAdapter() override;
+
+    TextEditor* editor() const;
+
+    // ---- NoteEditor
+    QWidget* view() override;
+    void setDelegate(MainViewDelegate* delegate) override { delegate_ = delegate; }
+    void loadNote(int noteIdx, int folderIdx, bool showOptionFirst, bool fromRecent) override;
+    void newNote(int folderIdx, const Data_Note* fromNote, double createDate, bool beginEdit, int type) override;
+    void savePasteImage(const QImage&) override {}
+    void OnClose() override;
+    bool getEditingState() const override;
+    int noteIdx() const override;
+    int noteFolderIdx() const override;
+    bool holdsNote() const override;
+    void rotateScreen(bool isVertical) override;
+    void rotateScreenAfter() override;
+    void addAttachDraw(const QString&) override {}
+    void reloadDrawAttach(int) override {}
+
+    // ---- EditorHost
+    int responseTextEditor(int code, int info) override;
+
+private:
+    void observeKeyboard();
+
+    std::unique_ptr<EditorCompanions> companions_;
+    QPointer<TextEditor> editor_;
+    MainViewDelegate* delegate_ = nullptr;
+};

@@ -1,0 +1,134 @@
+#include "shell/adapters/ListPanelAdapter.h"
+
+#include "editor/content/SharedNoteFlags.h"
+#include "list/view/ListView.h"
+#include "list/view/QuickEntry.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Strings.h"
+#include "platform/ui/Alerts.h"
+#include "platform/ui/KeyboardModel.h"
+#include "shell/main/MainView.h"
+#include "store/Data_Folder.h"
+
+namespace {
+
+// The keyboard's height from its end frame (device portrait coordinates).
+int keyboardHeightOf(const QRect& endFrame)
+{
+    return endFrame.height() == 1024 ? endFrame.width() : endFrame.height();
+}
+
+} // namespace
+
+ListPanelAdapter::ListPanelAdapter()
+{
+    list_ = new ListView(QRect(0, 0, 430, 1004), nullptr, this);
+    observeKeyboard();
+}
+
+ListPanelAdapter::~ListPanelAdapter()
+{
+    delete list_.data();
+}
+
+QWidget* ListPanelAdapter::view() { return list_; }
+ListView* ListPanelAdapter::list() const { return list_; }
+
+void ListPanelAdapter::observeKeyboard()
+{
+    NotificationCenter& nc = NotificationCenter::defaultCenter();
+    // The list is the context: nothing arrives after it is gone.
+    nc.addObserver(list_, KeyboardModel::kWillShow, [this](const Notification& n) {
+        list_->keyboardWillShow(list_->height() - keyboardHeightOf(n.object.toRect()), 250);
+    });
+    nc.addObserver(list_, KeyboardModel::kWillHide, [this](const Notification&) {
+        list_->keyboardWillHide();
+        list_->keyboardDidHide();
+    });
+}
+
+void ListPanelAdapter::changeFolder(int folderIdx)
+{
+    hasFolder_ = true;
+    list_->changeFolder(folderIdx);
+}
+
+int ListPanelAdapter::currentFolderIdx() const { return list_->folderIdx(); }
+
+bool ListPanelAdapter::isCurrentFolderLocked() const
+{
+    const std::shared_ptr<Data_Folder> f = list_->currentFolder();
+    return f && f->lock();
+}
+
+void ListPanelAdapter::OnReloadList(bool needScroll, bool needRefreshNoteCount)
+{
+    list_->onReloadList(needScroll, needRefreshNoteCount);
+}
+
+void ListPanelAdapter::OnReloadFolderInfo(bool reload) { list_->onReloadFolderInfo(reload); }
+
+// The month calendar is its own screen; without it a reload shows the changes.
+void ListPanelAdapter::refreshCalendar() {}
+void ListPanelAdapter::reloadCalendar() {}
+void ListPanelAdapter::showCalendar(bool) {}
+
+void ListPanelAdapter::resetTheme() { list_->resetTheme(); }
+void ListPanelAdapter::closeKeyboard() { list_->closeKeyboard(); }
+void ListPanelAdapter::OnAddNote() { list_->onAddNote(); }
+
+void ListPanelAdapter::performAddByLongBtn(int type)
+{
+    if (!hasFolder_)
+        return;
+    const int folder = list_->folderIdx();
+    listResponse(4, folder, 0.0, double(type));
+}
+
+void ListPanelAdapter::cancelQuicknote()
+{
+    if (QuickEntry* q = list_->quickEntry())
+        q->cancelEdit();
+}
+
+void ListPanelAdapter::enableQuickNote(bool on)
+{
+    if (QuickEntry* q = list_->quickEntry())
+        q->setEnable(on);
+}
+
+void ListPanelAdapter::selectNoteWithIdx(int noteIdx) { list_->selectNoteWithIdx(noteIdx); }
+int ListPanelAdapter::getPrevNoteIdxWithNoteIdx(int noteIdx) { return list_->getPrevNoteIdx(noteIdx); }
+int ListPanelAdapter::getNextNoteIdxWithNoteIdx(int noteIdx) { return list_->getNextNoteIdx(noteIdx); }
+void ListPanelAdapter::resetSelectNote() { list_->resetSelectNote(); }
+void ListPanelAdapter::deselect(bool) { list_->selectNoteWithIdx(-1); }
+void ListPanelAdapter::rotateScreen(bool isVertical) { list_->rotateScreen(isVertical); }
+void ListPanelAdapter::OnClose() { list_->closeKeyboard(); }
+
+void ListPanelAdapter::listResponse(int code, int info, double info2, double info3)
+{
+    if (delegate_)
+        delegate_->Response_ListView(code, info, info2, info3);
+}
+
+void ListPanelAdapter::setNoteDataChanged(bool changed) { noteDataChanged = changed; }
+
+int ListPanelAdapter::noFolderNoteCount() const { return gNoFolderNoteCount; }
+
+void ListPanelAdapter::showKindMenu()
+{
+    // The kinds a note of a folder without its own kind can have.
+    static const int kinds[] = {0, 1, 3, 4};
+    AlertSpec sheet;
+    sheet.style = AlertSpec::Style::ActionSheet;
+    sheet.buttons = {LocalizedString(QStringLiteral("21_18")), LocalizedString(QStringLiteral("21_19")),
+                     LocalizedString(QStringLiteral("38_01")), LocalizedString(QStringLiteral("38_02")),
+                     LocalizedString(QStringLiteral("31_06"))};
+    sheet.cancelIndex = 4;
+    sheet.anchor = QRect(list_->mapTo(list_->window(), QPoint(0, list_->height() - 44)), QSize(60, 44));
+    const int folder = list_->folderIdx();
+    showAlert(list_, sheet, [this, folder](int index, const QStringList&) {
+        if (index >= 0 && index < 4)
+            listResponse(4, folder, 0.0, double(kinds[index]));
+    });
+}

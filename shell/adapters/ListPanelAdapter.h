@@ -1,0 +1,70 @@
+#pragma once
+// The note list (ListView) as the main screen's NoteListPanel. Calls from the
+// main screen go to the list; the list's ListHost reports go to the main
+// screen's delegate as Response_ListView with the same codes. The keyboard
+// notices reach the list from the keyboard model through here.
+
+#include "list/view/ListHost.h"
+#include "shell/main/MainChildren.h"
+
+#include <QPointer>
+
+class ListView;
+
+class ListPanelAdapter : public NoteListPanel, public ListHost {
+public:
+    ListPanelAdapter();
+    ~ListPanelAdapter() override;
+
+    ListView* list() const;
+
+    // ---- NoteListPanel
+    QWidget* view() override;
+    void setDelegate(MainViewDelegate* delegate) override { delegate_ = delegate; }
+    void changeFolder(int folderIdx) override;
+    bool hasCurrentFolder() const override { return hasFolder_; }
+    int currentFolderIdx() const override;
+    bool isCurrentFolderLocked() const override;
+    void OnReloadList(bool needScroll, bool needRefreshNoteCount) override;
+    void OnReloadFolderInfo(bool reload) override;
+    void refreshCalendar() override;
+    void reloadCalendar() override;
+    void resetTheme() override;
+    void closeKeyboard() override;
+    void showCalendar(bool show) override;
+    void OnAddNote() override;
+    void performAddByLongBtn(int type) override;
+    void OnSearch() override {}
+    void cancelQuicknote() override;
+    void enableQuickNote(bool on) override;
+    void selectNoteWithIdx(int noteIdx) override;
+    int getPrevNoteIdxWithNoteIdx(int noteIdx) override;
+    int getNextNoteIdxWithNoteIdx(int noteIdx) override;
+    void resetSelectNote() override;
+    void deselect(bool animated) override;
+    void addEventFromNote() override {}
+    void addReminderFromNote() override {}
+    void showEvent(const QString&, const QRect&) override {}
+    void showReminder(const QString&, const QRect&) override {}
+    void setScrollsToTop(bool) override {}
+    void rotateScreen(bool isVertical) override;
+    void OnClose() override;
+
+    // ---- ListHost
+    void listResponse(int code, int info, double info2, double info3) override;
+    void setCurrentFolderIdx(int idx) override { currentFolderVar_ = idx; }
+    void setNoteDataChanged(bool changed) override;
+    int noFolderNoteCount() const override;
+    void showKindMenu() override;
+
+    // The folder the list last stored as current (the add menu reads it).
+    int currentFolderVariable() const { return currentFolderVar_; }
+
+private:
+    void observeKeyboard();
+
+    QPointer<ListView> list_;
+    MainViewDelegate* delegate_ = nullptr;
+    bool hasFolder_ = false;
+    int currentFolderVar_ = 0;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// The editor's companions with the map dialog: it opens in a popover at the
+// attach button and its answer goes back to the editor. A geocoding factory
+// can be given (tests use fakes); by default the dialog makes its own.
+
+#include "editor/map/MapDlg.h"
+#include "editor/screen/EditorCompanions.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+
+class MapCompanions : public EditorCompanions {
+public:
+    using GeocodingFactory = std::function<std::unique_ptr<GeocodingService>()>;
+    explicit MapCompanions(GeocodingFactory geocoding = {}) : geocoding_(std::move(geocoding)) {}
+
+    void openMap(QWidget* editor, const QRect& anchor, const QString& mapInfo, const QString& mapFileName,
+                 std::function<void(bool saved, const QString& mapInfo)> answer) override;
+
+    // The dialog shown, null when none (tests drive it).
+    MapDlg* dialog() const { return dialog_; }
+
+private:
+    GeocodingFactory geocoding_;
+    QPointer<MapDlg> dialog_;
+};
