@@ -6,6 +6,7 @@
 #include "store/DBAccess.h"
 
 #include "platform/calendarstore/EventStore.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
 #include "store/CalendarMirrorSupport.h"
 #include "store/DBStatement.h"
@@ -13,6 +14,24 @@
 
 #include <QMutexLocker>
 #include <cmath>
+
+namespace {
+// On a store's own worker thread the reference held there can be the last one
+// (the store was replaced or closed meanwhile), and the store's destructor
+// waits for that very worker: such a reference is let go on the main thread.
+void releaseOffWorker(std::shared_ptr<CalendarStore::EventStore>&& store)
+{
+    if (store && !MainThread::isCurrent())
+        MainThread::post([keep = std::move(store)] {});
+}
+
+void resetOffWorker(std::shared_ptr<CalendarStore::EventStore> store)
+{
+    if (store)
+        store->reset();
+    releaseOffWorker(std::move(store));
+}
+} // namespace
 
 using CalendarStore::CalendarInfo;
 using CalendarStore::EntityType;
@@ -115,8 +134,7 @@ void DBAccess::initEvent()
     // may use this; it runs on the store's worker thread.
     store->requestAccessToEntityType(EntityType::Event, [this](bool granted, const QString&) {
         if (granted) {
-            if (auto s = getEventStore())
-                s->reset();
+            resetOffWorker(getEventStore());
             calendarGrant_.store(1);
             refreshEventSource();
             addCalendarFolder();
@@ -136,8 +154,7 @@ void DBAccess::initReminder()
     }
     store->requestAccessToEntityType(EntityType::Reminder, [this](bool granted, const QString&) {
         if (granted) {
-            if (auto s = getReminderStore())
-                s->reset();
+            resetOffWorker(getReminderStore());
             reminderGrant_.store(1);
             refreshReminderSource();
             addReminderFolder();
@@ -148,13 +165,13 @@ void DBAccess::initReminder()
     });
 }
 
-std::shared_ptr<EventStore> DBAccess::getEventStore() const
+std::shared_ptr<CalendarStore::EventStore> DBAccess::getEventStore() const
 {
     QMutexLocker guard(&calendarStoresMutex_);
     return eventStore_;
 }
 
-std::shared_ptr<EventStore> DBAccess::getReminderStore() const
+std::shared_ptr<CalendarStore::EventStore> DBAccess::getReminderStore() const
 {
     QMutexLocker guard(&calendarStoresMutex_);
     return reminderStore_;
@@ -164,16 +181,20 @@ void DBAccess::refreshEventSource()
 {
     if (calendarGrant() != 1)
         return;
-    if (auto s = getEventStore())
+    auto s = getEventStore();
+    if (s)
         s->refreshSourcesIfNecessary();
+    releaseOffWorker(std::move(s));
 }
 
 void DBAccess::refreshReminderSource()
 {
     if (reminderGrant() != 1)
         return;
-    if (auto s = getReminderStore())
+    auto s = getReminderStore();
+    if (s)
         s->refreshSourcesIfNecessary();
+    releaseOffWorker(std::move(s));
 }
 
 // ---- Mirror folders -----------------------------------------------------------
@@ -182,7 +203,7 @@ namespace {
 
 // Brings the mirrors of one kind in step with the device's calendars of that
 // kind. Runs under the store lock.
-void syncMirrors(DBAccess& db, const MirrorKind& kind, int grant, const std::shared_ptr<EventStore>& store)
+void syncMirrors(DBAccess& db, const MirrorKind& kind, int grant, const std::shared_ptr<CalendarStore::EventStore>& store)
 {
     const QList<DBAccess::FolderRef> mirrors = db.loadFolderListForCalManagement(kind.type);
     if (grant != 1 || !store)

@@ -341,11 +341,11 @@ TEST_F(MainWithListAndEditor, PortraitOpensTheEditorOverTheList)
     EXPECT_FALSE(main->isShowTextView());
 }
 
-TEST_F(MainWithListAndEditor, TheAttachButtonOpensTheMapDialogAndASavedMapIsStored)
+TEST_F(MainWithListAndEditor, TheMapEntryOpensTheMapDialogAndASavedMapIsStored)
 {
     pickFolder(1);
     tapNote(work[0]);
-    editor()->button("attach")->click();
+    editor()->OnAttachMap();   // the attach menu's map entry
     QTest::qWait(300);
     MapDlg* dlg = root->findChild<MapDlg*>();
     ASSERT_NE(dlg, nullptr);
@@ -373,7 +373,7 @@ TEST_F(MainWithListAndEditor, ACancelledMapChangesNothing)
 {
     pickFolder(1);
     tapNote(work[0]);
-    editor()->button("attach")->click();
+    editor()->OnAttachMap();   // the attach menu's map entry
     QTest::qWait(300);
     MapDlg* dlg = root->findChild<MapDlg*>();
     ASSERT_NE(dlg, nullptr);
