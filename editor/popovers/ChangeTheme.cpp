@@ -1,6 +1,7 @@
 #include "editor/popovers/ChangeTheme.h"
 
 #include "editor/popovers/PopoverRules.h"
+#include "editor/popovers/ThemeArt.h"
 #include "platform/core/Strings.h"
 #include "platform/popover/NavController.h"
 #include "toolkit/Function.h"
@@ -11,15 +12,40 @@
 #include "toolkit/controls/SegmentControl.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 
 namespace {
 
-QImage themePicture(int theme)
+// The selection frame over the chosen theme.
+QImage selectMark()
 {
-    return ImageCatalog::image(QStringLiteral("note_cell%1.png").arg(theme));
+    const QString name = QStringLiteral("popup_select2.png");
+    if (ImageCatalog::hasArt(name))
+        return ImageCatalog::image(name);
+    QImage img(98, 119, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(255, 170, 0), 4));
+    p.drawRoundedRect(QRectF(2, 2, 94, 115), 5, 5);
+    return img;
+}
+
+// The band behind the size buttons.
+QImage fontTopPicture()
+{
+    const QString name = QStringLiteral("popup_theme_top.png");
+    if (ImageCatalog::hasArt(name))
+        return ImageCatalog::image(name);
+    QImage img(320, 74, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor(240, 240, 240));
+    QPainter p(&img);
+    p.setPen(QColor(200, 200, 200));
+    p.drawLine(0, 67, 320, 67);
+    return img;
 }
 
 } // namespace
@@ -64,6 +90,11 @@ void ChangeTheme::buildThemePage()
     bgScrollView_->setGeometry(0, 0, 320, 450);
     bgScrollView_->setFrameShape(QFrame::NoFrame);
     bgScrollView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A thin indicator, so the third column keeps its width.
+    bgScrollView_->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: 4px; background: transparent; }"
+                       "QScrollBar::handle:vertical { background: rgba(0, 0, 0, 90); border-radius: 2px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
     auto* content = new QWidget;
     content->setFixedSize(320, 781);
     content->setAutoFillBackground(true);
@@ -73,10 +104,10 @@ void ChangeTheme::buildThemePage()
     for (int t = 0; t < PopoverRules::kThemeCount; ++t) {
         auto* b = new DrawnButton(content);
         b->setTag(t);
-        b->setBackgroundImage(themePicture(t), DrawnButton::Normal);
+        b->setBackgroundImage(ThemeArt::themePicture(t), DrawnButton::Normal);
         b->setGeometry(PopoverRules::themeButtonFrame(t).toRect());
         auto* mark = new QLabel(b);
-        mark->setPixmap(QPixmap::fromImage(ImageCatalog::image(QStringLiteral("popup_select2.png"))));
+        mark->setPixmap(QPixmap::fromImage(selectMark()));
         mark->setScaledContents(true);
         mark->setGeometry(0, 0, b->width(), b->height());
         mark->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -94,7 +125,7 @@ void ChangeTheme::buildFontPage()
     fontPage_ = new QWidget(this);
     fontPage_->setGeometry(0, 0, 320, 450);
     auto* top = new QLabel(fontPage_);
-    top->setPixmap(QPixmap::fromImage(ImageCatalog::image(QStringLiteral("popup_theme_top.png"))));
+    top->setPixmap(QPixmap::fromImage(fontTopPicture()));
     top->setScaledContents(true);
     top->setGeometry(0, 0, 320, 74);
 

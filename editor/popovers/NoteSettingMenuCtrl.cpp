@@ -1,6 +1,7 @@
 #include "editor/popovers/NoteSettingMenuCtrl.h"
 
 #include "editor/popovers/PopoverRules.h"
+#include "editor/popovers/ThemeArt.h"
 #include "platform/core/Strings.h"
 #include "toolkit/Function.h"
 #include "toolkit/appearance/ImageCatalog.h"
@@ -19,7 +20,8 @@ NoteSettingMenuCtrl::NoteSettingMenuCtrl(const Data_Note& note, QWidget* parent)
     setTitle(LocalizedString(QStringLiteral("162_05")));
     setContentSize(QSize(320, 208));
 
-    listView_->setGeometry(0, 0, 320, 290);
+    // A plain list: the rows start at the top, above the grouped table's first-section space.
+    listView_->setGeometry(0, -GroupedTable::kFirstHeaderSpace, 320, 290 + GroupedTable::kFirstHeaderSpace);
     listView_->setBackgroundColor(Qt::transparent);
     listView_->setScrollEnabled(false);
     const QColor darkGray(85, 85, 85);
@@ -47,9 +49,10 @@ NoteSettingMenuCtrl::NoteSettingMenuCtrl(const Data_Note& note, QWidget* parent)
     // The theme's picture on the right of its row, with a soft light shadow.
     const QRect themeRow = listView_->rowRect({0, 2});
     auto* theme = new QLabel(listView_->viewport());
-    theme->setPixmap(QPixmap::fromImage(ImageCatalog::image(QStringLiteral("note_cell%1.png").arg(note.bgidx()))));
+    theme->setPixmap(QPixmap::fromImage(ThemeArt::themePicture(note.bgidx())));
     theme->setScaledContents(true);
-    theme->setGeometry(themeRow.right() + 1 - 46 - 30, themeRow.top() + 10, 50, 50);
+    // Left of the disclosure mark, at the cell's right edge less 46.
+    theme->setGeometry(320 - 46 - 34, themeRow.top() + 10, 50, 50);
     theme->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* shadow = new QGraphicsDropShadowEffect(theme);
     shadow->setOffset(0.5, 0.5);
@@ -58,7 +61,7 @@ NoteSettingMenuCtrl::NoteSettingMenuCtrl(const Data_Note& note, QWidget* parent)
     theme->setGraphicsEffect(shadow);
 
     // The footer follows the last row.
-    delete_->setGeometry(0, themeRow.bottom() + 1 + 6, 320, 44);
+    delete_->setGeometry(0, themeRow.bottom() + 1 + 6 - GroupedTable::kFirstHeaderSpace, 320, 44);
     QFont f = delete_->font();
     f.setPixelSize(18);
     delete_->setFont(f);
