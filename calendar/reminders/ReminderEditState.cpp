@@ -215,7 +215,7 @@ QString ReminderEditState::repeatRowText(int mode)
     switch (mode) {
     case 1: return LocalizedString(QStringLiteral("22_33"));
     case 2: return LocalizedString(QStringLiteral("22_34"));
-    case 3: return LocalizedString(QStringLiteral("22_38")).arg(2);
+    case 3: return LocalizedString(QStringLiteral("22_38")).replace(QStringLiteral("%d"), QStringLiteral("2"));
     case 4: return LocalizedString(QStringLiteral("22_35"));
     case 5: return LocalizedString(QStringLiteral("22_36"));
     default: return LocalizedString(QStringLiteral("22_32"));
