@@ -59,6 +59,7 @@ SelectDefaultCalendarDlg::SelectDefaultCalendarDlg(CalendarChooserState::Mode mo
     setRightItem(BarItem::done([this] { done(); }));
     table_ = new GroupedTable(this);
     table_->setDeselectDelayMs(100);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(table_, &GroupedTable::rowTapped, this, [this](TableIndex index) {
         state_.pick(index.row);
         rebuild();
@@ -116,6 +117,7 @@ EditEventFolderListDlg::EditEventFolderListDlg(MirrorFolderSource* source, QWidg
     setRightItem(BarItem::done([this] { leave(); }));
     table_ = new GroupedTable(this);
     table_->setDeselectDelayMs(100);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     header_ = new QLabel(LocalizedString(QStringLiteral("108_26")), this);
     header_->setAlignment(Qt::AlignCenter);
     header_->setFont(boldFont(16));

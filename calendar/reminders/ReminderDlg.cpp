@@ -129,7 +129,7 @@ QString ReminderDlg::listTitle() const
 
 void ReminderDlg::rebuild()
 {
-    const int w = table_->viewport()->width();
+    const int w = width();
     QList<TableSection> sections;
     TableRow titleRow;
     titleRow.height = boxHeight(titleBox_, w - 80) + 24;
@@ -209,7 +209,7 @@ void ReminderDlg::rebuild()
 
 void ReminderDlg::placeBoxes()
 {
-    const int w = table_->viewport()->width();
+    const int w = width();
     const QRect t = table_->rowRect({0, 0});
     check_->setGeometry(t.left() + 16 - GroupedTable::kSideMargin, t.top() + 8, 40, 40);
     titleBox_->setGeometry(t.left() + 60 - GroupedTable::kSideMargin, t.top() + 10, w - 80, t.height() - 24);

@@ -179,3 +179,24 @@ TEST(MirrorFolderList, NoReminderSectionWithoutLists)
     MirrorFolderListState s(&store);
     EXPECT_EQ(s.sectionCount(), 2);
 }
+
+#include "calendar/reminders/ReminderViewCell.h"
+
+TEST(ReminderViewCell, BackgroundsByRowAndAccessories)
+{
+    ReminderViewCell cell;
+    cell.setCellWithRow(0, 1);
+    EXPECT_EQ(cell.bgType, ReminderViewCell::Single);
+    const int expected[] = {ReminderViewCell::Top, ReminderViewCell::Middle, ReminderViewCell::Bottom};
+    for (int row = 0; row < 3; ++row) {
+        cell.setCellWithRow(row, 3);
+        EXPECT_EQ(cell.bgType, expected[row]);
+        EXPECT_EQ(cell.isLastInSection, row == 2);
+    }
+    cell.setAccessoryType(1);
+    EXPECT_EQ(cell.accessory, ReminderViewCell::More);
+    cell.setAccessoryType(3);
+    EXPECT_EQ(cell.accessory, ReminderViewCell::Check);
+    cell.setAccessoryType(2);
+    EXPECT_EQ(cell.accessory, ReminderViewCell::None);
+}
