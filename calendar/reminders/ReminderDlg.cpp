@@ -329,12 +329,12 @@ void ReminderDlg::onBack()
 
 void ReminderDlg::onDelete()
 {
-    AlertSpec spec;
-    spec.style = AlertSpec::Style::ActionSheet;
-    spec.buttons = {LocalizedString(QStringLiteral("23_14")), LocalizedString(QStringLiteral("31_06"))};
-    spec.destructiveIndex = 0;
-    spec.cancelIndex = 1;
-    showAlert(this, spec, [this](int index, const QStringList&) {
+    AlertSpec alert;
+    alert.style = AlertSpec::Style::ActionSheet;
+    alert.buttons = {LocalizedString(QStringLiteral("23_14")), LocalizedString(QStringLiteral("31_06"))};
+    alert.destructiveIndex = 0;
+    alert.cancelIndex = 1;
+    showAlert(this, alert, [this](int index, const QStringList&) {
         if (index == 0)
             state_.performDelete();
     });
@@ -342,12 +342,12 @@ void ReminderDlg::onDelete()
 
 void ReminderDlg::showError(const QString& text)
 {
-    AlertSpec spec;
-    spec.title = QStringLiteral("Error");
-    spec.message = text;
-    spec.buttons = {LocalizedString(QStringLiteral("31_05"))};
-    spec.cancelIndex = 0;
-    showAlert(this, spec);
+    AlertSpec alert;
+    alert.title = QStringLiteral("Error");
+    alert.message = text;
+    alert.buttons = {LocalizedString(QStringLiteral("31_05"))};
+    alert.cancelIndex = 0;
+    showAlert(this, alert);
 }
 
 } // namespace Reminders
