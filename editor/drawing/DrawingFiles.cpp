@@ -18,6 +18,11 @@ namespace DrawingFiles {
 
 QString drawFolder() { return DataHome::quiloFolder() + "/draw"; }
 
+QImage underlayAtScale(const QImage& picture) {
+    if (picture.isNull() || picture.width() >= 1200) return picture;
+    return picture.scaled(picture.size() * 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 QImage compose(const CanvasModel& canvas, const Underlay& under) {
     const QSize wh = canvas.pixelSize();
     const bool havePicture = !under.path.isEmpty() && !under.picture.isNull();

@@ -16,6 +16,10 @@ namespace DrawingFiles {
 // <home>/Library/QuiloFolder/draw
 QString drawFolder();
 
+// The picture at the canvas's pixel scale: narrower than 1200 px doubled.
+// In memory only: the user's file changes only when the user saves.
+QImage underlayAtScale(const QImage& picture);
+
 struct Underlay {
     QString path;       // the file a save overwrites; empty for a new drawing
     QImage picture;     // the picture at the screen's scale; null when it cannot be read
