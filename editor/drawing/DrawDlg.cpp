@@ -13,6 +13,8 @@
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/PopupMenuCtrl.h"
 
+#include <QIcon>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -35,6 +37,22 @@ QWidget* solid(QWidget* parent, QColor c) {
     return w;
 }
 } // namespace
+
+// The tool pictures in white on the dark bar; dimmed when disabled.
+QIcon barIcon(const QString& picture) {
+    auto tinted = [&](QColor c) {
+        QImage img = ImageCatalog::image(picture).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&img);
+        p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        p.fillRect(img.rect(), c);
+        p.end();
+        return QPixmap::fromImage(img);
+    };
+    QIcon icon;
+    icon.addPixmap(tinted(Qt::white), QIcon::Normal);
+    icon.addPixmap(tinted(QColor(255, 255, 255, 80)), QIcon::Disabled);
+    return icon;
+}
 
 DrawDlg::DrawDlg(const QString& preDrawPath, const QString& overlayPath, bool overlayMode, int currentIdx,
                  QWidget* parent)
@@ -114,7 +132,7 @@ QAbstractButton* DrawDlg::makeButton(const QString& picture, const QString& titl
         return b;
     }
     auto* b = new QToolButton(this);
-    b->setIcon(QPixmap::fromImage(ImageCatalog::image(picture)));
+    b->setIcon(barIcon(picture));
     b->setIconSize(QSize(30, 30));
     b->setCheckable(true);
     b->setStyleSheet(kToolStyle);

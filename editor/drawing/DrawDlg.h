@@ -18,6 +18,9 @@ class QAbstractButton;
 class QScrollArea;
 class QScrollBar;
 
+class QIcon;
+QIcon barIcon(const QString& picture);
+
 class DrawDlg : public QWidget {
     Q_OBJECT
 public:

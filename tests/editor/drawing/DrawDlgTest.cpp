@@ -153,6 +153,8 @@ TEST_F(DrawDlgTest, ScreenshotsBothOrientationsAndChooser) {
     d->OnHighPen();
     drawZigzag(d->canvas(), {120, 500}, 25, 20);
     d->grab().save(out + "/drawdlg-portrait.png");
+    EXPECT_TRUE(d->button(DrawDlgLayout::Undo)->isEnabled());
+    EXPECT_FALSE(d->button(DrawDlgLayout::Redo)->isEnabled());
     EXPECT_EQ(d->penBarRect(), QRect(348, 29 - 7, 14, 7));
 
     window.resize(1024, 748);
