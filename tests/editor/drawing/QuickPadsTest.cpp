@@ -151,8 +151,10 @@ TEST_F(QuickPadsTest, ScreenshotsOfBothPads) {
     draw->move(534, 160);
     draw->Response_PenMenuCtrl(1, 2, 12);
     scribble(draw->canvas(), {60, 120});
-    draw->canvas()->sendCommand(6);
-    scribble(draw->canvas(), {60, 100});
+    draw->OnEraser();
+    draw->canvas()->beginStroke({150, 60});
+    for (int i = 1; i <= 30; ++i) draw->canvas()->moveStroke({150, 60.0 + i * 5});
+    draw->canvas()->endStroke({150, 210});
     dash.show();
     dash.grab().save(out + "/pads.png");
     text->grab().save(out + "/pad-text.png");
