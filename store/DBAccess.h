@@ -633,6 +633,9 @@ public:
     // The row's text; null for no row or NULL.
     QString getMemoTextByIdx(int idx);
     bool updateMemoWithIdx(int idx, const Data_Note& fonts, const QString& text);
+    // Creates the row (empty text, the given fonts) when it is missing, so that
+    // an update has a row to write; true when the row exists afterwards.
+    bool ensureMemoRow(int idx, const Data_Note& fonts);
 
     // ---- Tags (DBAccess_Tags.cpp, DBAccess_TagCounts.cpp) ------------------
     //

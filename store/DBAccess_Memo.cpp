@@ -36,3 +36,12 @@ bool DBAccess::updateMemoWithIdx(int idx, const Data_Note& fonts, const QString&
     st.bindText(1, text).bindInt(2, fonts.fontidx()).bindInt(3, fonts.fontsize()).bindInt(4, idx);
     return st.run();
 }
+
+bool DBAccess::ensureMemoRow(int idx, const Data_Note& fonts)
+{
+    QMutexLocker lock(&mutex_);
+    DBStatement st(db_, QStringLiteral(
+        "INSERT OR IGNORE INTO memo (idx,text,fontidx,fontsize) VALUES (?,'',?,?)"));
+    st.bindInt(1, idx).bindInt(2, fonts.fontidx()).bindInt(3, fonts.fontsize());
+    return st.run();
+}

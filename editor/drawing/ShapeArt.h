@@ -1,0 +1,12 @@
+#pragma once
+// The 14 page shapes a drawing can start from ("drawing_shape_r1.png" ...),
+// in points. Built-in art is used when the bundle has it; otherwise the shape is
+// drawn here as thin grey outlines. Any other index gives a null image.
+
+#include <QImage>
+#include <QString>
+
+namespace ShapeArt {
+QString shapeName(int idx);   // empty outside 0..13
+QImage shape(int idx);
+} // namespace ShapeArt
