@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <gtest/gtest.h>
 
 TEST(Clock, PinnedClockAndReset)
@@ -41,4 +43,32 @@ TEST(DataHome, ExplicitThenEnvironmentThenXdg)
     EXPECT_EQ(DataHome::init(), "/tmp/vq-xdg/velvet-quilo");
     qunsetenv("XDG_DATA_HOME");
     EXPECT_EQ(DataHome::init(), QDir::homePath() + "/.local/share/velvet-quilo");
+}
+
+// A key defined in two area files shows whichever file loads last: every key
+// lives in one file only.
+TEST(StringsTable, NoKeyIsDefinedInTwoFiles)
+{
+    QStringList files{QStringLiteral(":/strings/en.strings")};
+    const QDir areas(QStringLiteral(":/strings/en"));
+    for (const QString& name : areas.entryList({QStringLiteral("*.strings")}, QDir::Files, QDir::Name))
+        files << areas.filePath(name);
+    ASSERT_GT(files.size(), 1);
+    QHash<QString, QString> firstFile;
+    QStringList clashes;
+    for (const QString& path : files) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        for (const QString& raw : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            const QString line = raw.trimmed();
+            const qsizetype eq = line.indexOf(u'=');
+            if (line.isEmpty() || line.startsWith(u'#') || eq <= 0)
+                continue;
+            const QString key = line.left(eq).trimmed();
+            if (firstFile.contains(key) && firstFile.value(key) != path)
+                clashes << key + " (" + firstFile.value(key) + ", " + path + ")";
+            firstFile.insert(key, path);
+        }
+    }
+    EXPECT_TRUE(clashes.isEmpty()) << clashes.join("; ").toStdString();
 }
