@@ -207,12 +207,12 @@ void QuiloHDAppDelegate::didReceiveLocalNotification(const LocalNotification& n,
         playSound(note->extraint3() + 5);
     else if (note->notetype() == 1)
         playSound(note->extraint3());
-    AlertSpec spec;
-    spec.message = QStringLiteral("%1\n\n%2").arg(note->title(),
+    AlertQuestion question;
+    question.message = QStringLiteral("%1\n\n%2").arg(note->title(),
                                                   gFunction->getDateStrFromDate(note->duedate(), note->extraint1() != 0));
-    spec.buttons = {LocalizedString(QStringLiteral("31_06")), LocalizedString(QStringLiteral("22_64"))};
-    spec.cancelIndex = 0;
-    showAlert(window(), spec, [this](int index, const QStringList&) {
+    question.buttons = {LocalizedString(QStringLiteral("31_06")), LocalizedString(QStringLiteral("22_64"))};
+    question.cancelIndex = 0;
+    showAlert(window(), question, [this](int index, const QStringList&) {
         stopSound();
         if (index == 0)
             return;

@@ -16,20 +16,17 @@
 #include <cmath>
 
 namespace {
-// On a store's own worker thread the reference held there can be the last one
-// (the store was replaced or closed meanwhile), and the store's destructor
-// waits for that very worker: such a reference is let go on the main thread.
-void releaseOffWorker(std::shared_ptr<CalendarStore::EventStore>&& store)
+// A store's destructor waits for its worker thread, so the last reference must
+// never go on that worker (a store replaced or closed while its completion
+// runs): stores are deleted on the main thread.
+std::shared_ptr<CalendarStore::EventStore> makeEventStore()
 {
-    if (store && !MainThread::isCurrent())
-        MainThread::post([keep = std::move(store)] {});
-}
-
-void resetOffWorker(std::shared_ptr<CalendarStore::EventStore> store)
-{
-    if (store)
-        store->reset();
-    releaseOffWorker(std::move(store));
+    return std::shared_ptr<CalendarStore::EventStore>(new CalendarStore::EventStore, [](CalendarStore::EventStore* s) {
+        if (MainThread::isCurrent())
+            delete s;
+        else
+            MainThread::post([s] { delete s; });
+    });
 }
 } // namespace
 
@@ -119,7 +116,7 @@ void DBAccess::initEvent()
 {
     calendarGrant_.store(0);
     reminderGrant_.store(0);
-    auto store = std::make_shared<EventStore>();
+    auto store = makeEventStore();
     {
         QMutexLocker guard(&calendarStoresMutex_);
         eventStore_ = store;
@@ -134,7 +131,8 @@ void DBAccess::initEvent()
     // may use this; it runs on the store's worker thread.
     store->requestAccessToEntityType(EntityType::Event, [this](bool granted, const QString&) {
         if (granted) {
-            resetOffWorker(getEventStore());
+            if (auto s = getEventStore())
+                s->reset();
             calendarGrant_.store(1);
             refreshEventSource();
             addCalendarFolder();
@@ -147,14 +145,15 @@ void DBAccess::initEvent()
 
 void DBAccess::initReminder()
 {
-    auto store = std::make_shared<EventStore>();
+    auto store = makeEventStore();
     {
         QMutexLocker guard(&calendarStoresMutex_);
         reminderStore_ = store;
     }
     store->requestAccessToEntityType(EntityType::Reminder, [this](bool granted, const QString&) {
         if (granted) {
-            resetOffWorker(getReminderStore());
+            if (auto s = getReminderStore())
+                s->reset();
             reminderGrant_.store(1);
             refreshReminderSource();
             addReminderFolder();
@@ -181,20 +180,16 @@ void DBAccess::refreshEventSource()
 {
     if (calendarGrant() != 1)
         return;
-    auto s = getEventStore();
-    if (s)
+    if (auto s = getEventStore())
         s->refreshSourcesIfNecessary();
-    releaseOffWorker(std::move(s));
 }
 
 void DBAccess::refreshReminderSource()
 {
     if (reminderGrant() != 1)
         return;
-    auto s = getReminderStore();
-    if (s)
+    if (auto s = getReminderStore())
         s->refreshSourcesIfNecessary();
-    releaseOffWorker(std::move(s));
 }
 
 // ---- Mirror folders -----------------------------------------------------------

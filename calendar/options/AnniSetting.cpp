@@ -178,8 +178,8 @@ void AnniSetting::openAlarm()
 
 void AnniSetting::OnDelete()
 {
-    AlertSpec sheet;
-    sheet.style = AlertSpec::Style::ActionSheet;
+    AlertQuestion sheet;
+    sheet.style = AlertQuestion::Style::ActionSheet;
     sheet.buttons = {LocalizedString(QStringLiteral("21_24")), LocalizedString(QStringLiteral("31_06"))};
     sheet.destructiveIndex = 0;
     sheet.cancelIndex = 1;

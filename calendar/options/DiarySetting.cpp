@@ -92,8 +92,8 @@ DiarySetting::DiarySetting(Data_Note& note, DiarySettingDelegate* delegate, QWid
 
 void DiarySetting::OnDelete()
 {
-    AlertSpec sheet;
-    sheet.style = AlertSpec::Style::ActionSheet;
+    AlertQuestion sheet;
+    sheet.style = AlertQuestion::Style::ActionSheet;
     sheet.buttons = {LocalizedString(QStringLiteral("21_25")), LocalizedString(QStringLiteral("31_06"))};
     sheet.destructiveIndex = 0;
     sheet.cancelIndex = 1;

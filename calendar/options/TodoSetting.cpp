@@ -142,8 +142,8 @@ void TodoSetting::openRow(int row)
 
 void TodoSetting::OnDelete()
 {
-    AlertSpec sheet;
-    sheet.style = AlertSpec::Style::ActionSheet;
+    AlertQuestion sheet;
+    sheet.style = AlertQuestion::Style::ActionSheet;
     sheet.buttons = {LocalizedString(QStringLiteral("21_23")), LocalizedString(QStringLiteral("31_06"))};
     sheet.destructiveIndex = 0;
     sheet.cancelIndex = 1;

@@ -329,8 +329,8 @@ void ReminderDlg::onBack()
 
 void ReminderDlg::onDelete()
 {
-    AlertSpec alert;
-    alert.style = AlertSpec::Style::ActionSheet;
+    AlertQuestion alert;
+    alert.style = AlertQuestion::Style::ActionSheet;
     alert.buttons = {LocalizedString(QStringLiteral("23_14")), LocalizedString(QStringLiteral("31_06"))};
     alert.destructiveIndex = 0;
     alert.cancelIndex = 1;
@@ -342,7 +342,7 @@ void ReminderDlg::onDelete()
 
 void ReminderDlg::showError(const QString& text)
 {
-    AlertSpec alert;
+    AlertQuestion alert;
     alert.title = QStringLiteral("Error");
     alert.message = text;
     alert.buttons = {LocalizedString(QStringLiteral("31_05"))};

@@ -248,13 +248,13 @@ void DrawDlg::OnRedo() { canvas_->sendCommand(CanvasCommand::Redo); refreshToolB
 
 void DrawDlg::OnClear() {
     refreshToolButtons();
-    AlertSpec spec;
-    spec.style = AlertSpec::Style::ActionSheet;
-    spec.buttons = {"Clear Page", "Cancel"};
-    spec.destructiveIndex = 0;
-    spec.cancelIndex = 1;
-    spec.anchor = windowRectOf(buttons_[Clear]);
-    showAlert(this, spec, [this](int idx, const QStringList&) {
+    AlertQuestion question;
+    question.style = AlertQuestion::Style::ActionSheet;
+    question.buttons = {"Clear Page", "Cancel"};
+    question.destructiveIndex = 0;
+    question.cancelIndex = 1;
+    question.anchor = windowRectOf(buttons_[Clear]);
+    showAlert(this, question, [this](int idx, const QStringList&) {
         if (idx == 0) canvas_->sendCommand(CanvasCommand::Clear);
     });
 }

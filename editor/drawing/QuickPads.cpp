@@ -41,9 +41,9 @@ QAbstractButton* padButton(QWidget* parent, int x, const QString& picture, bool 
 
 QRect windowRect(QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
 
-AlertSpec sheet(QWidget* from, QStringList buttons, int destructive, int cancel) {
-    AlertSpec s;
-    s.style = AlertSpec::Style::ActionSheet;
+AlertQuestion sheet(QWidget* from, QStringList buttons, int destructive, int cancel) {
+    AlertQuestion s;
+    s.style = AlertQuestion::Style::ActionSheet;
     s.buttons = buttons;
     s.destructiveIndex = destructive;
     s.cancelIndex = cancel;

@@ -329,12 +329,12 @@ void MapDlg::answer(int code, const QString& mapInfo)
 
 void MapDlg::showError(const QString& message)
 {
-    AlertSpec spec;
-    spec.title = QStringLiteral("Error");
-    spec.message = message;
-    spec.buttons = {LocalizedString(QStringLiteral("31_05"))};
-    spec.cancelIndex = 0;
-    showAlert(this, spec);
+    AlertQuestion question;
+    question.title = QStringLiteral("Error");
+    question.message = message;
+    question.buttons = {LocalizedString(QStringLiteral("31_05"))};
+    question.cancelIndex = 0;
+    showAlert(this, question);
 }
 
 // --- Open in -----------------------------------------------------------------
@@ -342,14 +342,14 @@ void MapDlg::showError(const QString& message)
 void MapDlg::OnNativeMap()
 {
     const mapgeo::Coordinate at = mapView_->pins().isEmpty() ? reminderLocation_ : mapView_->pins().first().coordinate;
-    AlertSpec spec;
-    spec.style = AlertSpec::Style::ActionSheet;
-    spec.buttons = {QStringLiteral("Open Native Maps"), QStringLiteral("Open Google Maps"),
+    AlertQuestion question;
+    question.style = AlertQuestion::Style::ActionSheet;
+    question.buttons = {QStringLiteral("Open Native Maps"), QStringLiteral("Open Google Maps"),
                     LocalizedString(QStringLiteral("31_06"))};
-    spec.cancelIndex = 2;
+    question.cancelIndex = 2;
     QWidget* button = toolbar_->actionButton();
-    spec.anchor = QRect(button->mapTo(window(), QPoint(0, 0)), button->size());
-    showAlert(this, spec, [at](int index, const QStringList&) {
+    question.anchor = QRect(button->mapTo(window(), QPoint(0, 0)), button->size());
+    showAlert(this, question, [at](int index, const QStringList&) {
         QUrl url;
         if (index == 0)
             url = nativeMapUrl(ServiceConfig::mapOpenNative(), at.latitude, at.longitude);

@@ -349,8 +349,8 @@ void TextEditor::answerDeleteAttach(int index)
         return;
     willDeleteObject_ = index;
     isShowActionSheet_ = true;
-    AlertSpec sheet;
-    sheet.style = AlertSpec::Style::ActionSheet;
+    AlertQuestion sheet;
+    sheet.style = AlertQuestion::Style::ActionSheet;
     sheet.buttons = {LocalizedString(QStringLiteral("21_15")), LocalizedString(QStringLiteral("31_06"))};
     sheet.destructiveIndex = 0;
     sheet.cancelIndex = 1;

@@ -322,8 +322,8 @@ void TextEditor::OnDelete()
     if (isShowActionSheet_)
         return;
     isShowActionSheet_ = true;
-    AlertSpec sheet;
-    sheet.style = AlertSpec::Style::ActionSheet;
+    AlertQuestion sheet;
+    sheet.style = AlertQuestion::Style::ActionSheet;
     sheet.buttons = {LocalizedString(QStringLiteral("23_14")), LocalizedString(QStringLiteral("31_06"))};
     sheet.destructiveIndex = 0;
     sheet.cancelIndex = 1;
@@ -369,8 +369,8 @@ void TextEditor::OnShare()
     if (isShowActionSheet_ || !memoData())
         return;
     isShowActionSheet_ = true;
-    AlertSpec sheet;
-    sheet.style = AlertSpec::Style::ActionSheet;
+    AlertQuestion sheet;
+    sheet.style = AlertQuestion::Style::ActionSheet;
     sheet.buttons = {LocalizedString(QStringLiteral("32_11")), LocalizedString(QStringLiteral("32_12"))};
     sheet.anchor = QRect(share_->mapTo(window(), QPoint()), share_->size());
     showAlert(this, sheet, [this](int index, const QStringList&) {

@@ -198,13 +198,13 @@ void CrashReporter::processPendingReports(QWidget* over, std::function<void(Cras
         return;
     }
     const QString report = reports.last();
-    AlertSpec spec;
-    spec.title = LocalizedString(QStringLiteral("sh_crash_01"));
-    spec.message = LocalizedString(QStringLiteral("sh_crash_02"));
-    spec.buttons = {LocalizedString(QStringLiteral("sh_crash_03")), LocalizedString(QStringLiteral("sh_crash_04"))};
-    spec.cancelIndex = 0;
+    AlertQuestion question;
+    question.title = LocalizedString(QStringLiteral("sh_crash_01"));
+    question.message = LocalizedString(QStringLiteral("sh_crash_02"));
+    question.buttons = {LocalizedString(QStringLiteral("sh_crash_03")), LocalizedString(QStringLiteral("sh_crash_04"))};
+    question.cancelIndex = 0;
     const QString folder = folder_;
-    showAlert(over, spec, [this, over, report, folder, reports, done](int index, const QStringList&) {
+    showAlert(over, question, [this, over, report, folder, reports, done](int index, const QStringList&) {
         if (index != 1) {
             // Declined: kept for the user, never asked about again.
             for (const QString& r : reports)

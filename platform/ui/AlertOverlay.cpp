@@ -29,19 +29,19 @@ QFont bodyFont()
 }
 } // namespace
 
-AlertOverlay::AlertOverlay(QWidget* window, const AlertSpec& spec)
-    : QWidget(window), spec_(spec)
+AlertOverlay::AlertOverlay(QWidget* window, const AlertQuestion& question)
+    : QWidget(window), question_(question)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
     setGeometry(window->rect());
     window->installEventFilter(this);
-    for (int i = 0; i < spec_.textFields.size(); ++i) {
+    for (int i = 0; i < question_.textFields.size(); ++i) {
         auto* edit = new QLineEdit(this);
-        edit->setPlaceholderText(spec_.textFields.at(i));
-        if (i < spec_.fieldTexts.size())
-            edit->setText(spec_.fieldTexts.at(i));
-        if (i == 0 && spec_.secureText)
+        edit->setPlaceholderText(question_.textFields.at(i));
+        if (i < question_.fieldTexts.size())
+            edit->setText(question_.fieldTexts.at(i));
+        if (i == 0 && question_.secureText)
             edit->setEchoMode(QLineEdit::Password);
         fields_.append(edit);
     }
@@ -50,20 +50,20 @@ AlertOverlay::AlertOverlay(QWidget* window, const AlertSpec& spec)
 
 int AlertOverlay::textHeight() const
 {
-    const int width = (spec_.style == AlertSpec::Style::Alert ? kAlertWidth : kSheetWidth) - 2 * kPad;
+    const int width = (question_.style == AlertQuestion::Style::Alert ? kAlertWidth : kSheetWidth) - 2 * kPad;
     int h = 0;
-    if (!spec_.title.isEmpty())
-        h += QFontMetrics(titleFont()).boundingRect(0, 0, width, 1000, Qt::TextWordWrap, spec_.title).height() + 4;
-    if (!spec_.message.isEmpty())
-        h += QFontMetrics(bodyFont()).boundingRect(0, 0, width, 1000, Qt::TextWordWrap, spec_.message).height();
+    if (!question_.title.isEmpty())
+        h += QFontMetrics(titleFont()).boundingRect(0, 0, width, 1000, Qt::TextWordWrap, question_.title).height() + 4;
+    if (!question_.message.isEmpty())
+        h += QFontMetrics(bodyFont()).boundingRect(0, 0, width, 1000, Qt::TextWordWrap, question_.message).height();
     return h > 0 ? h + 2 * kPad : 0;
 }
 
 void AlertOverlay::layoutBox()
 {
     const int fieldsH = int(fields_.size()) * (kFieldHeight + 8);
-    const int n = int(spec_.buttons.size());
-    if (spec_.style == AlertSpec::Style::Alert) {
+    const int n = int(question_.buttons.size());
+    if (question_.style == AlertQuestion::Style::Alert) {
         const bool sideBySide = n == 2 && fields_.isEmpty();
         const int buttonsH = sideBySide ? kButtonHeight : n * kButtonHeight;
         const int h = textHeight() + fieldsH + buttonsH;
@@ -71,10 +71,10 @@ void AlertOverlay::layoutBox()
     } else {
         const int h = textHeight() + n * kButtonHeight;
         QRect r(0, 0, kSheetWidth, h);
-        if (spec_.anchor.isValid()) {
-            r.moveTopLeft(QPoint(spec_.anchor.center().x() - kSheetWidth / 2, spec_.anchor.bottom() + 8));
+        if (question_.anchor.isValid()) {
+            r.moveTopLeft(QPoint(question_.anchor.center().x() - kSheetWidth / 2, question_.anchor.bottom() + 8));
             if (r.bottom() > height() - 8)
-                r.moveBottom(spec_.anchor.top() - 8);
+                r.moveBottom(question_.anchor.top() - 8);
         } else {
             r.moveCenter(rect().center());
         }
@@ -91,11 +91,11 @@ void AlertOverlay::layoutBox()
 
 QRect AlertOverlay::buttonRect(int index) const
 {
-    const int n = int(spec_.buttons.size());
+    const int n = int(question_.buttons.size());
     if (index < 0 || index >= n)
         return {};
     const int top = box_.top() + textHeight() + int(fields_.size()) * (kFieldHeight + 8);
-    if (spec_.style == AlertSpec::Style::Alert && n == 2 && fields_.isEmpty()) {
+    if (question_.style == AlertQuestion::Style::Alert && n == 2 && fields_.isEmpty()) {
         const int half = box_.width() / 2;
         return QRect(box_.left() + index * half, top, index == 0 ? half : box_.width() - half, kButtonHeight);
     }
@@ -136,54 +136,54 @@ void AlertOverlay::paintEvent(QPaintEvent*)
     const int width = box_.width() - 2 * kPad;
     int y = box_.top() + kPad;
     p.setPen(Qt::black);
-    if (!spec_.title.isEmpty()) {
+    if (!question_.title.isEmpty()) {
         p.setFont(titleFont());
-        const QRect r = p.fontMetrics().boundingRect(0, 0, width, 1000, Qt::TextWordWrap, spec_.title);
-        p.drawText(QRect(box_.left() + kPad, y, width, r.height()), Qt::AlignHCenter | Qt::TextWordWrap, spec_.title);
+        const QRect r = p.fontMetrics().boundingRect(0, 0, width, 1000, Qt::TextWordWrap, question_.title);
+        p.drawText(QRect(box_.left() + kPad, y, width, r.height()), Qt::AlignHCenter | Qt::TextWordWrap, question_.title);
         y += r.height() + 4;
     }
-    if (!spec_.message.isEmpty()) {
+    if (!question_.message.isEmpty()) {
         p.setFont(bodyFont());
-        const QRect r = p.fontMetrics().boundingRect(0, 0, width, 1000, Qt::TextWordWrap, spec_.message);
-        p.drawText(QRect(box_.left() + kPad, y, width, r.height()), Qt::AlignHCenter | Qt::TextWordWrap, spec_.message);
+        const QRect r = p.fontMetrics().boundingRect(0, 0, width, 1000, Qt::TextWordWrap, question_.message);
+        p.drawText(QRect(box_.left() + kPad, y, width, r.height()), Qt::AlignHCenter | Qt::TextWordWrap, question_.message);
     }
     QFont bf = bodyFont();
     bf.setPixelSize(17);
-    for (int i = 0; i < spec_.buttons.size(); ++i) {
+    for (int i = 0; i < question_.buttons.size(); ++i) {
         const QRect r = buttonRect(i);
         p.setPen(QColor(200, 200, 200));
         p.drawLine(r.topLeft(), r.topRight());
         if (r.left() > box_.left())
             p.drawLine(r.topLeft(), r.bottomLeft());
-        bf.setBold(i == spec_.cancelIndex && spec_.style == AlertSpec::Style::Alert);
+        bf.setBold(i == question_.cancelIndex && question_.style == AlertQuestion::Style::Alert);
         p.setFont(bf);
-        p.setPen(i == spec_.destructiveIndex ? QColor(255, 59, 48) : QColor(0, 122, 255));
-        p.drawText(r, Qt::AlignCenter, spec_.buttons.at(i));
+        p.setPen(i == question_.destructiveIndex ? QColor(255, 59, 48) : QColor(0, 122, 255));
+        p.drawText(r, Qt::AlignCenter, question_.buttons.at(i));
     }
 }
 
 void AlertOverlay::mousePressEvent(QMouseEvent* event)
 {
     const QPoint pos = event->position().toPoint();
-    for (int i = 0; i < spec_.buttons.size(); ++i) {
+    for (int i = 0; i < question_.buttons.size(); ++i) {
         if (buttonRect(i).contains(pos)) {
             choose(i);
             return;
         }
     }
-    if (!box_.contains(pos) && spec_.style == AlertSpec::Style::ActionSheet && spec_.cancelIndex >= 0)
-        choose(spec_.cancelIndex);
+    if (!box_.contains(pos) && question_.style == AlertQuestion::Style::ActionSheet && question_.cancelIndex >= 0)
+        choose(question_.cancelIndex);
 }
 
 void AlertOverlay::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && spec_.cancelIndex >= 0) {
-        choose(spec_.cancelIndex);
+    if (event->key() == Qt::Key_Escape && question_.cancelIndex >= 0) {
+        choose(question_.cancelIndex);
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !spec_.buttons.isEmpty()) {
-        const int last = int(spec_.buttons.size()) - 1;
-        choose(spec_.cancelIndex == last && last > 0 ? 0 : last);
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !question_.buttons.isEmpty()) {
+        const int last = int(question_.buttons.size()) - 1;
+        choose(question_.cancelIndex == last && last > 0 ? 0 : last);
         return;
     }
     QWidget::keyPressEvent(event);

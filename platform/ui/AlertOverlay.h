@@ -12,7 +12,7 @@
 class AlertOverlay : public QWidget {
     Q_OBJECT
 public:
-    AlertOverlay(QWidget* window, const AlertSpec& spec);
+    AlertOverlay(QWidget* window, const AlertQuestion& question);
 
     void showOverlay();
     QRect boxRect() const { return box_; }
@@ -37,7 +37,7 @@ private:
     void layoutBox();
     int textHeight() const;
 
-    AlertSpec spec_;
+    AlertQuestion question_;
     QRect box_;
     QList<QLineEdit*> fields_;
     bool done_ = false;

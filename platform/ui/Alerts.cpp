@@ -6,15 +6,15 @@ namespace {
 
 class OverlayPresenter : public AlertPresenter {
 public:
-    void present(QWidget* over, const AlertSpec& spec, AlertAnswer answer) override
+    void present(QWidget* over, const AlertQuestion& question, AlertAnswer answer) override
     {
         QWidget* window = over ? over->window() : nullptr;
         if (!window) {
             if (answer)
-                answer(spec.cancelIndex >= 0 ? spec.cancelIndex : 0, spec.fieldTexts);
+                answer(question.cancelIndex >= 0 ? question.cancelIndex : 0, question.fieldTexts);
             return;
         }
-        auto* overlay = new AlertOverlay(window, spec);
+        auto* overlay = new AlertOverlay(window, question);
         QPointer<QWidget> guard(over);
         QObject::connect(overlay, &AlertOverlay::answered, overlay,
                          [guard, answer](int index, const QStringList& texts) {
@@ -45,20 +45,20 @@ void AlertPresenter::setCurrent(AlertPresenter* p)
     g_current = p;
 }
 
-void showAlert(QWidget* over, const AlertSpec& spec, AlertAnswer answer)
+void showAlert(QWidget* over, const AlertQuestion& question, AlertAnswer answer)
 {
-    AlertPresenter::current().present(over, spec, std::move(answer));
+    AlertPresenter::current().present(over, question, std::move(answer));
 }
 
 void showMessage(QWidget* over, const QString& title, const QString& message,
                  const QString& okButton, std::function<void()> done)
 {
-    AlertSpec spec;
-    spec.title = title;
-    spec.message = message;
-    spec.buttons = {okButton};
-    spec.cancelIndex = 0;
-    showAlert(over, spec, [done = std::move(done)](int, const QStringList&) {
+    AlertQuestion question;
+    question.title = title;
+    question.message = message;
+    question.buttons = {okButton};
+    question.cancelIndex = 0;
+    showAlert(over, question, [done = std::move(done)](int, const QStringList&) {
         if (done)
             done();
     });
@@ -75,12 +75,12 @@ ScriptedAlerts::~ScriptedAlerts()
         AlertPresenter::setCurrent(nullptr);
 }
 
-void ScriptedAlerts::present(QWidget* over, const AlertSpec& spec, AlertAnswer answer)
+void ScriptedAlerts::present(QWidget* over, const AlertQuestion& question, AlertAnswer answer)
 {
-    history_.append(spec);
-    pending_.push_back({spec, over, std::move(answer)});
+    history_.append(question);
+    pending_.push_back({question, over, std::move(answer)});
     if (auto_)
-        this->answer(*auto_, spec.fieldTexts);
+        this->answer(*auto_, question.fieldTexts);
 }
 
 void ScriptedAlerts::answer(int index, const QStringList& texts)
@@ -90,12 +90,12 @@ void ScriptedAlerts::answer(int index, const QStringList& texts)
     Pending p = std::move(pending_.front());
     pending_.erase(pending_.begin());
     if (p.over && p.answer)
-        p.answer(index, texts.isEmpty() ? p.spec.fieldTexts : texts);
+        p.answer(index, texts.isEmpty() ? p.question.fieldTexts : texts);
 }
 
 void ScriptedAlerts::answer(const QString& title, const QStringList& texts)
 {
     if (pending_.empty())
         return;
-    answer(int(pending_.front().spec.buttons.indexOf(title)), texts);
+    answer(int(pending_.front().question.buttons.indexOf(title)), texts);
 }

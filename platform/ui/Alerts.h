@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-struct AlertSpec {
+struct AlertQuestion {
     enum class Style { Alert, ActionSheet };
     Style style = Style::Alert;
     QString title;
@@ -34,9 +34,9 @@ using AlertAnswer = std::function<void(int index, const QStringList& texts)>;
 class AlertPresenter {
 public:
     virtual ~AlertPresenter() = default;
-    // Shows spec over the window of `over`. answer runs once, on the main
+    // Shows question over the window of `over`. answer runs once, on the main
     // thread, and only while `over` still exists.
-    virtual void present(QWidget* over, const AlertSpec& spec, AlertAnswer answer) = 0;
+    virtual void present(QWidget* over, const AlertQuestion& question, AlertAnswer answer) = 0;
 
     // The presenter in use: the in-window one unless another was installed.
     static AlertPresenter& current();
@@ -45,7 +45,7 @@ public:
 };
 
 // Shorthands through AlertPresenter::current().
-void showAlert(QWidget* over, const AlertSpec& spec, AlertAnswer answer = {});
+void showAlert(QWidget* over, const AlertQuestion& question, AlertAnswer answer = {});
 void showMessage(QWidget* over, const QString& title, const QString& message,
                  const QString& okButton, std::function<void()> done = {});
 
@@ -54,21 +54,21 @@ void showMessage(QWidget* over, const QString& title, const QString& message,
 class ScriptedAlerts : public AlertPresenter {
 public:
     struct Pending {
-        AlertSpec spec;
+        AlertQuestion question;
         QPointer<QWidget> over;
         AlertAnswer answer;
     };
     ScriptedAlerts();            // installs itself
     ~ScriptedAlerts() override;  // restores the in-window presenter
 
-    void present(QWidget* over, const AlertSpec& spec, AlertAnswer answer) override;
+    void present(QWidget* over, const AlertQuestion& question, AlertAnswer answer) override;
 
     int count() const { return int(pending_.size()); }
     bool isEmpty() const { return pending_.empty(); }
-    const AlertSpec& last() const { return pending_.back().spec; }
-    const AlertSpec& first() const { return pending_.front().spec; }
+    const AlertQuestion& last() const { return pending_.back().question; }
+    const AlertQuestion& first() const { return pending_.front().question; }
     // Every question asked so far, answered or not.
-    const QList<AlertSpec>& history() const { return history_; }
+    const QList<AlertQuestion>& history() const { return history_; }
     // Answers the oldest pending question with a button index (and field texts).
     void answer(int index, const QStringList& texts = {});
     // Answers the oldest pending question with the button titled `title`.
@@ -78,6 +78,6 @@ public:
 
 private:
     std::vector<Pending> pending_;
-    QList<AlertSpec> history_;
+    QList<AlertQuestion> history_;
     std::optional<int> auto_;
 };

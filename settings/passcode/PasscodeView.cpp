@@ -266,12 +266,12 @@ void PasscodeView::onForgotPasscode()
     const QString address = RecoveryAddress::registered();
     if (address.isEmpty())
         return;
-    AlertSpec spec;
-    spec.title = LocalizedString(QStringLiteral("28_31"));
-    spec.message = format1(QStringLiteral("109_01"), address);
-    spec.buttons = {LocalizedString(QStringLiteral("31_06")), LocalizedString(QStringLiteral("35_06"))};
-    spec.cancelIndex = 0;
-    showAlert(this, spec, [this](int index, const QStringList&) {
+    AlertQuestion question;
+    question.title = LocalizedString(QStringLiteral("28_31"));
+    question.message = format1(QStringLiteral("109_01"), address);
+    question.buttons = {LocalizedString(QStringLiteral("31_06")), LocalizedString(QStringLiteral("35_06"))};
+    question.cancelIndex = 0;
+    showAlert(this, question, [this](int index, const QStringList&) {
         if (index == 1)
             sendMail();
         machine_->forgotQuestionAnswered();
@@ -325,12 +325,12 @@ void PasscodeView::mailFinished(bool ok, const QString& error)
 
 void PasscodeView::showFailure(const QString& message)
 {
-    AlertSpec spec;
-    spec.title = LocalizedString(QStringLiteral("28_32"));
-    spec.message = message;
-    spec.buttons = {LocalizedString(QStringLiteral("31_06")), LocalizedString(QStringLiteral("109_10"))};
-    spec.cancelIndex = 0;
-    showAlert(this, spec, [this](int index, const QStringList&) {
+    AlertQuestion question;
+    question.title = LocalizedString(QStringLiteral("28_32"));
+    question.message = message;
+    question.buttons = {LocalizedString(QStringLiteral("31_06")), LocalizedString(QStringLiteral("109_10"))};
+    question.cancelIndex = 0;
+    showAlert(this, question, [this](int index, const QStringList&) {
         if (index == 1)
             sendMail();
     });

@@ -15,12 +15,12 @@ void showInput(QWidget* over, bool again, const QString& previous, RecoveryAddre
 
 void showWarning(QWidget* over, const QString& typed, RecoveryAddress::Handlers h)
 {
-    AlertSpec spec;
-    spec.title = LocalizedString(QStringLiteral("109_02"));
-    spec.buttons = {LocalizedString(QStringLiteral("109_13")), LocalizedString(QStringLiteral("109_08"))};
-    spec.cancelIndex = 0;
+    AlertQuestion question;
+    question.title = LocalizedString(QStringLiteral("109_02"));
+    question.buttons = {LocalizedString(QStringLiteral("109_13")), LocalizedString(QStringLiteral("109_08"))};
+    question.cancelIndex = 0;
     QPointer<QWidget> guard(over);
-    showAlert(over, spec, [guard, typed, h](int index, const QStringList&) {
+    showAlert(over, question, [guard, typed, h](int index, const QStringList&) {
         if (!guard)
             return;
         if (index == 1)
@@ -32,12 +32,12 @@ void showWarning(QWidget* over, const QString& typed, RecoveryAddress::Handlers 
 
 void showReconfirm(QWidget* over, const QString& typed, RecoveryAddress::Handlers h)
 {
-    AlertSpec spec;
-    spec.title = LocalizedString(QStringLiteral("109_14")).replace(QStringLiteral("%@"), typed.trimmed());
-    spec.buttons = {LocalizedString(QStringLiteral("31_05")), LocalizedString(QStringLiteral("109_08"))};
-    spec.cancelIndex = 0;
+    AlertQuestion question;
+    question.title = LocalizedString(QStringLiteral("109_14")).replace(QStringLiteral("%@"), typed.trimmed());
+    question.buttons = {LocalizedString(QStringLiteral("31_05")), LocalizedString(QStringLiteral("109_08"))};
+    question.cancelIndex = 0;
     QPointer<QWidget> guard(over);
-    showAlert(over, spec, [guard, typed, h](int index, const QStringList&) {
+    showAlert(over, question, [guard, typed, h](int index, const QStringList&) {
         if (!guard)
             return;
         if (index == 1) {
@@ -53,15 +53,15 @@ void showReconfirm(QWidget* over, const QString& typed, RecoveryAddress::Handler
 
 void showInput(QWidget* over, bool again, const QString& previous, RecoveryAddress::Handlers h)
 {
-    AlertSpec spec;
-    spec.title = LocalizedString(again ? QStringLiteral("109_04") : QStringLiteral("109_03"));
-    spec.buttons = {LocalizedString(QStringLiteral("31_06")), LocalizedString(QStringLiteral("31_05"))};
-    spec.cancelIndex = 0;
-    spec.textFields = {QString()};
+    AlertQuestion question;
+    question.title = LocalizedString(again ? QStringLiteral("109_04") : QStringLiteral("109_03"));
+    question.buttons = {LocalizedString(QStringLiteral("31_06")), LocalizedString(QStringLiteral("31_05"))};
+    question.cancelIndex = 0;
+    question.textFields = {QString()};
     const QString current = RecoveryAddress::registered();
-    spec.fieldTexts = {current.isEmpty() ? previous : current};
+    question.fieldTexts = {current.isEmpty() ? previous : current};
     QPointer<QWidget> guard(over);
-    showAlert(over, spec, [guard, h](int index, const QStringList& texts) {
+    showAlert(over, question, [guard, h](int index, const QStringList& texts) {
         if (!guard)
             return;
         const QString typed = texts.value(0);
@@ -112,12 +112,12 @@ void askBeforePasscodeSettings(QWidget* over, std::function<void()> openSettings
         openSettings();
         return;
     }
-    AlertSpec spec;
-    spec.title = LocalizedString(QStringLiteral("109_15"));
-    spec.buttons = {LocalizedString(QStringLiteral("31_06")), LocalizedString(QStringLiteral("31_05"))};
-    spec.cancelIndex = 0;
+    AlertQuestion question;
+    question.title = LocalizedString(QStringLiteral("109_15"));
+    question.buttons = {LocalizedString(QStringLiteral("31_06")), LocalizedString(QStringLiteral("31_05"))};
+    question.cancelIndex = 0;
     QPointer<QWidget> guard(over);
-    showAlert(over, spec, [guard, openSettings, firstKey](int index, const QStringList&) {
+    showAlert(over, question, [guard, openSettings, firstKey](int index, const QStringList&) {
         if (!guard)
             return;
         if (index != 1) {

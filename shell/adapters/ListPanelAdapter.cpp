@@ -119,8 +119,8 @@ void ListPanelAdapter::showKindMenu()
 {
     // The kinds a note of a folder without its own kind can have.
     static const int kinds[] = {0, 1, 3, 4};
-    AlertSpec sheet;
-    sheet.style = AlertSpec::Style::ActionSheet;
+    AlertQuestion sheet;
+    sheet.style = AlertQuestion::Style::ActionSheet;
     sheet.buttons = {LocalizedString(QStringLiteral("21_18")), LocalizedString(QStringLiteral("21_19")),
                      LocalizedString(QStringLiteral("38_01")), LocalizedString(QStringLiteral("38_02")),
                      LocalizedString(QStringLiteral("31_06"))};

@@ -169,7 +169,7 @@ TEST(DiarySettingScreen, StripsArrowsDateAndTheRemoveSheet)
     owner.diary.clear();
     QTest::mouseClick(screen->removeButton(), Qt::LeftButton);
     ASSERT_EQ(alerts.count(), 1);
-    EXPECT_EQ(alerts.last().style, AlertSpec::Style::ActionSheet);
+    EXPECT_EQ(alerts.last().style, AlertQuestion::Style::ActionSheet);
     EXPECT_EQ(alerts.last().buttons, (QStringList{LocalizedString("21_25"), LocalizedString("31_06")}));
     EXPECT_EQ(alerts.last().destructiveIndex, 0);
     alerts.answer(1);

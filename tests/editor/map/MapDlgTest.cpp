@@ -390,7 +390,7 @@ TEST_F(MapDlgTest, OpenInAddressesAndTheMapType)
     MapDlg* dlg = open("37.566535|126.977969||map_1.jpg");
     dlg->OnNativeMap();
     ASSERT_EQ(alerts.count(), 1);
-    EXPECT_EQ(alerts.last().style, AlertSpec::Style::ActionSheet);
+    EXPECT_EQ(alerts.last().style, AlertQuestion::Style::ActionSheet);
     EXPECT_EQ(alerts.last().buttons,
               (QStringList{"Open Native Maps", "Open Google Maps", LocalizedString("31_06")}));
     alerts.answer(0);

@@ -169,7 +169,7 @@ TEST_F(EditorFlowTest, DeleteMovesOnThenCloses)
     settle();
     editor->OnDelete();
     ASSERT_EQ(alerts.count(), 1);
-    EXPECT_EQ(alerts.last().style, AlertSpec::Style::ActionSheet);
+    EXPECT_EQ(alerts.last().style, AlertQuestion::Style::ActionSheet);
     EXPECT_EQ(alerts.last().buttons, (QStringList{LocalizedString("23_14"), LocalizedString("31_06")}));
     editor->OnDelete();   // no second sheet while one shows
     EXPECT_EQ(alerts.count(), 1);
