@@ -48,6 +48,9 @@ std::unique_ptr<DBAccess> DBAccess::create(QString* errorText)
 
 DBAccess::~DBAccess()
 {
+    // The calendar stores' completions run on their workers and use this
+    // object: they finish before any member goes.
+    drainCalendarStores();
     QMutexLocker lock(&mutex_);
     if (db_) {
         if (transactionDepth_ > 0)

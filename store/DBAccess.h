@@ -981,6 +981,10 @@ private:
     mutable QMutex calendarStoresMutex_;   // guards the two pointers
     std::shared_ptr<CalendarStore::EventStore> eventStore_;
     std::shared_ptr<CalendarStore::EventStore> reminderStore_;
+    // Set by the destructor: calendar completions still queued start nothing new.
+    std::atomic<bool> closing_{false};
+    // Waits for the stores' workers while every member is alive (destructor).
+    void drainCalendarStores();
     quint64 lastFetchIdentifier_ = 0;     // note list's newest fetch; store lock
 };
 

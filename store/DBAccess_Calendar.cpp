@@ -112,6 +112,27 @@ void DBAccess::requestInitEventAndReminder()
     initEvent();
 }
 
+void DBAccess::drainCalendarStores()
+{
+    closing_.store(true);
+    std::shared_ptr<CalendarStore::EventStore> events, reminders;
+    {
+        QMutexLocker guard(&calendarStoresMutex_);
+        events = eventStore_;
+    }
+    if (events)
+        events->waitForIdle();   // its completion may still start the reminder store
+    {
+        QMutexLocker guard(&calendarStoresMutex_);
+        reminders = reminderStore_;
+    }
+    if (reminders)
+        reminders->waitForIdle();
+    QMutexLocker guard(&calendarStoresMutex_);
+    eventStore_.reset();
+    reminderStore_.reset();
+}
+
 void DBAccess::initEvent()
 {
     calendarGrant_.store(0);
@@ -130,6 +151,8 @@ void DBAccess::initEvent()
     // The store object outlives its event store (a member), so the completion
     // may use this; it runs on the store's worker thread.
     store->requestAccessToEntityType(EntityType::Event, [this](bool granted, const QString&) {
+        if (closing_.load())
+            return;
         if (granted) {
             if (auto s = getEventStore())
                 s->reset();
@@ -145,12 +168,16 @@ void DBAccess::initEvent()
 
 void DBAccess::initReminder()
 {
+    if (closing_.load())
+        return;
     auto store = makeEventStore();
     {
         QMutexLocker guard(&calendarStoresMutex_);
         reminderStore_ = store;
     }
     store->requestAccessToEntityType(EntityType::Reminder, [this](bool granted, const QString&) {
+        if (closing_.load())
+            return;
         if (granted) {
             if (auto s = getReminderStore())
                 s->reset();

@@ -38,6 +38,11 @@ EventStore::~EventStore()
     worker_.waitForDone();
 }
 
+void EventStore::waitForIdle()
+{
+    worker_.waitForDone();
+}
+
 QString EventStore::defaultRootFolder()
 {
     const QString set = UserDefaults::standard().stringForKey(QString::fromLatin1(kRootKey)).trimmed();

@@ -65,6 +65,8 @@ public:
     void requestAccessToEntityType(EntityType type, AccessCompletion completion);
     // Forgets every decision (tests; a new start).
     static void resetAuthorization();
+    // Blocks until every queued access answer and fetch has completed.
+    void waitForIdle();
 
     // Re-reads the folders (what changed on disk since the last read).
     void reset();
