@@ -181,6 +181,9 @@ private:
     void refreshUndoKeys();
     void setCusorPosForInsertedAttach();
     void insertAttach(int pos, int kind, const QString& value);
+    // A stored picture or drawing file into the text at the cursor, marking
+    // the note's html bit for that kind and the given change flag.
+    void addAttachFile(int kind, const QString& fileName, int htmlBit, bool& modifiedFlag);
     void openAttachMenu(const QRect& anchor);
     void showPictureMenu(int index, int kind, const QRectF& line);
     void openPicture(int index, int kind);

@@ -172,28 +172,25 @@ void TextEditor::savePasteImage(const QImage& image)
 
 void TextEditor::addAttachImage(const QString& fileName)
 {
-    const QString path = AttachmentFiles::path(KindPhoto, fileName);
-    if (path.isEmpty() || !QFileInfo::exists(path) || !memoData())
-        return;
-    session_.modifiedImage = true;
-    if (!(memoData()->html() & NoteContent::kHtmlPhotos)) {
-        session_.memoData()->setHtml(memoData()->html() | NoteContent::kHtmlPhotos);
-        session_.modifiedNote = true;
-    }
-    insertAttach(latestCursorLocation_, KindPhoto, fileName);
+    addAttachFile(KindPhoto, fileName, NoteContent::kHtmlPhotos, session_.modifiedImage);
 }
 
 void TextEditor::addAttachDraw(const QString& fileName)
 {
-    const QString path = AttachmentFiles::path(KindDrawing, fileName);
+    addAttachFile(KindDrawing, fileName, NoteContent::kHtmlDrawings, session_.modifiedDraw);
+}
+
+void TextEditor::addAttachFile(int kind, const QString& fileName, int htmlBit, bool& modifiedFlag)
+{
+    const QString path = AttachmentFiles::path(kind, fileName);
     if (path.isEmpty() || !QFileInfo::exists(path) || !memoData())
         return;
-    session_.modifiedDraw = true;
-    if (!(memoData()->html() & NoteContent::kHtmlDrawings)) {
-        session_.memoData()->setHtml(memoData()->html() | NoteContent::kHtmlDrawings);
+    modifiedFlag = true;
+    if (!(memoData()->html() & htmlBit)) {
+        session_.memoData()->setHtml(memoData()->html() | htmlBit);
         session_.modifiedNote = true;
     }
-    insertAttach(latestCursorLocation_, KindDrawing, fileName);
+    insertAttach(latestCursorLocation_, kind, fileName);
 }
 
 void TextEditor::insertAttach(int pos, int kind, const QString& value)
