@@ -92,12 +92,7 @@ DiarySetting::DiarySetting(Data_Note& note, DiarySettingDelegate* delegate, QWid
 
 void DiarySetting::OnDelete()
 {
-    AlertQuestion sheet;
-    sheet.style = AlertQuestion::Style::ActionSheet;
-    sheet.buttons = {LocalizedString(QStringLiteral("21_25")), LocalizedString(QStringLiteral("31_06"))};
-    sheet.destructiveIndex = 0;
-    sheet.cancelIndex = 1;
-    sheet.anchor = QRect(removeBtn_->mapTo(window(), QPoint(0, 0)), removeBtn_->size());
+    const AlertQuestion sheet = destructiveSheet(LocalizedString(QStringLiteral("21_25")), LocalizedString(QStringLiteral("31_06")), removeBtn_);
     showAlert(this, sheet, [this](int index, const QStringList&) {
         if (index == 0)
             logic_.confirmRemove();

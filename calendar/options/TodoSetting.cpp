@@ -142,12 +142,7 @@ void TodoSetting::openRow(int row)
 
 void TodoSetting::OnDelete()
 {
-    AlertQuestion sheet;
-    sheet.style = AlertQuestion::Style::ActionSheet;
-    sheet.buttons = {LocalizedString(QStringLiteral("21_23")), LocalizedString(QStringLiteral("31_06"))};
-    sheet.destructiveIndex = 0;
-    sheet.cancelIndex = 1;
-    sheet.anchor = QRect(deleteBtn_->mapTo(window(), QPoint(0, 0)), deleteBtn_->size());
+    const AlertQuestion sheet = destructiveSheet(LocalizedString(QStringLiteral("21_23")), LocalizedString(QStringLiteral("31_06")), deleteBtn_);
     showAlert(this, sheet, [this](int index, const QStringList&) {
         if (index == 0)
             logic_.confirmDelete();

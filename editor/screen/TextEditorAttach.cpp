@@ -346,11 +346,7 @@ void TextEditor::answerDeleteAttach(int index)
         return;
     willDeleteObject_ = index;
     isShowActionSheet_ = true;
-    AlertQuestion sheet;
-    sheet.style = AlertQuestion::Style::ActionSheet;
-    sheet.buttons = {LocalizedString(QStringLiteral("21_15")), LocalizedString(QStringLiteral("31_06"))};
-    sheet.destructiveIndex = 0;
-    sheet.cancelIndex = 1;
+    const AlertQuestion sheet = destructiveSheet(LocalizedString(QStringLiteral("21_15")), LocalizedString(QStringLiteral("31_06")));
     showAlert(this, sheet, [this](int answer, const QStringList&) {
         isShowActionSheet_ = false;
         if (answer == 0)

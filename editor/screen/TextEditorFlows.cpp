@@ -322,12 +322,7 @@ void TextEditor::OnDelete()
     if (isShowActionSheet_)
         return;
     isShowActionSheet_ = true;
-    AlertQuestion sheet;
-    sheet.style = AlertQuestion::Style::ActionSheet;
-    sheet.buttons = {LocalizedString(QStringLiteral("23_14")), LocalizedString(QStringLiteral("31_06"))};
-    sheet.destructiveIndex = 0;
-    sheet.cancelIndex = 1;
-    sheet.anchor = QRect(settings_->mapTo(window(), QPoint()), settings_->size());
+    const AlertQuestion sheet = destructiveSheet(LocalizedString(QStringLiteral("23_14")), LocalizedString(QStringLiteral("31_06")), settings_);
     showAlert(this, sheet, [this](int index, const QStringList&) { answerDelete(index); });
 }
 

@@ -50,6 +50,18 @@ void showAlert(QWidget* over, const AlertQuestion& question, AlertAnswer answer)
     AlertPresenter::current().present(over, question, std::move(answer));
 }
 
+AlertQuestion destructiveSheet(const QString& action, const QString& cancel, const QWidget* anchor)
+{
+    AlertQuestion sheet;
+    sheet.style = AlertQuestion::Style::ActionSheet;
+    sheet.buttons = {action, cancel};
+    sheet.destructiveIndex = 0;
+    sheet.cancelIndex = 1;
+    if (anchor && anchor->window())
+        sheet.anchor = QRect(anchor->mapTo(anchor->window(), QPoint(0, 0)), anchor->size());
+    return sheet;
+}
+
 void showMessage(QWidget* over, const QString& title, const QString& message,
                  const QString& okButton, std::function<void()> done)
 {

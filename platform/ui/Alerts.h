@@ -44,6 +44,10 @@ public:
     static void setCurrent(AlertPresenter* p);
 };
 
+// An action sheet with one destructive button (index 0) and a cancel
+// button (index 1), pointing at `anchor` when given.
+AlertQuestion destructiveSheet(const QString& action, const QString& cancel, const QWidget* anchor = nullptr);
+
 // Shorthands through AlertPresenter::current().
 void showAlert(QWidget* over, const AlertQuestion& question, AlertAnswer answer = {});
 void showMessage(QWidget* over, const QString& title, const QString& message,
