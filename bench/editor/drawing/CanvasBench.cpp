@@ -78,6 +78,9 @@ void BM_Save(benchmark::State& state) {
     CanvasModel& m = bigCanvas();
     QTemporaryDir dir;
     DrawingFiles::Underlay under{dir.filePath("draw_1.jpg"), {}};
+    // One save first, untimed: the picture writer's first use loads its plugin,
+    // which the floor, running later, would not pay.
+    DrawingFiles::saveImage(m, under, dir.path());
     for (auto _ : state) {
         const auto r = DrawingFiles::saveImage(m, under, dir.path());
         if (!r.ok) state.SkipWithError("save failed");
