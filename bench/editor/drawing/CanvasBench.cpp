@@ -6,6 +6,7 @@
 #include "editor/drawing/DrawingFiles.h"
 
 #include "platform/core/DataHome.h"
+#include "platform/core/MemoryTuning.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,6 +104,7 @@ BENCHMARK(BM_Floor_Save)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    MemoryTuning::tuneAllocatorForLargeLists();   // as the app does
     QGuiApplication app(argc, argv);
     QTemporaryDir home;
     DataHome::init(home.path());
