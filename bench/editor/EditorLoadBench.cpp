@@ -81,6 +81,24 @@ void BM_LoadNoteIntoBody(benchmark::State& state)
 }
 BENCHMARK(BM_LoadNoteIntoBody)->Unit(benchmark::kMillisecond);
 
+// The same load and then the first screen painted: the cards in view are
+// decoded and drawn then, the others when they are scrolled to.
+void BM_LoadNoteAndPaintFirstScreen(benchmark::State& state)
+{
+    const Note& n = fixture();
+    QWidget parent;
+    SingleViewBody body(&parent);
+    body.widget()->setGeometry(0, 0, 752, 900);
+    QImage screen(752, 900, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        const NoteContent::Body b = NoteContent::loadBody(n.text, n.attachinfo, n.image, {}, {}, 0x10001);
+        body.setContent(b);
+        body.widget()->render(&screen);
+        benchmark::DoNotOptimize(screen.bits());
+    }
+}
+BENCHMARK(BM_LoadNoteAndPaintFirstScreen)->Unit(benchmark::kMillisecond);
+
 void BM_Floor_LoadNoteIntoBody(benchmark::State& state)
 {
     const Note& n = fixture();

@@ -20,23 +20,62 @@ QSizeF PictureCard::pictureSize(int kind, const QSize& picture, int cardWidth)
     return QSizeF(picture);
 }
 
+namespace {
+
+// The reader's view of a card's picture: its full and drawn sizes.
+struct Measured {
+    QSize full;
+    QSizeF drawn;
+};
+
+Measured measureWith(QImageReader& reader, int kind, const QString& file, int d)
+{
+    reader.setAutoTransform(true);
+    Measured m;
+    m.full = file.isEmpty() ? QSize() : reader.size();
+    m.drawn = PictureCard::pictureSize(kind, m.full, d);
+    return m;
+}
+
+PictureCard emptyCard(int d, int textWidth)
+{
+    // Unreadable: an empty card of the same width keeps the picture's place
+    // (a map too, where the size rule would divide by a zero width).
+    PictureCard card;
+    card.empty = true;
+    card.textWidth = textWidth;
+    card.bounds = QSizeF(d, 20);
+    card.image = QImage(d + 8, 28, QImage::Format_ARGB32_Premultiplied);
+    card.image.fill(Qt::transparent);
+    return card;
+}
+
+} // namespace
+
+PictureCard PictureCard::measure(int kind, const QString& file, int textWidth)
+{
+    const int d = std::max(1, textWidth - 8);
+    QImageReader reader(file);
+    const Measured m = measureWith(reader, kind, file, d);
+    if (m.drawn.isEmpty())
+        return emptyCard(d, textWidth);
+    PictureCard card;
+    card.textWidth = textWidth;
+    card.bounds = QSizeF(d, m.drawn.height() + 20);
+    return card;
+}
+
 PictureCard PictureCard::render(int kind, const QString& file, int textWidth)
 {
     const int d = std::max(1, textWidth - 8);
-    PictureCard card;
     QImageReader reader(file);
-    reader.setAutoTransform(true);
-    const QSize full = file.isEmpty() ? QSize() : reader.size();
-    const QSizeF drawn = PictureCard::pictureSize(kind, full, d);
-    if (drawn.isEmpty()) {
-        // Unreadable: an empty card of the same width keeps the picture's place
-        // (a map too, where the size rule would divide by a zero width).
-        card.empty = true;
-        card.bounds = QSizeF(d, 20);
-        card.image = QImage(d + 8, 28, QImage::Format_ARGB32_Premultiplied);
-        card.image.fill(Qt::transparent);
-        return card;
-    }
+    const Measured m = measureWith(reader, kind, file, d);
+    const QSize full = m.full;
+    const QSizeF drawn = m.drawn;
+    if (drawn.isEmpty())
+        return emptyCard(d, textWidth);
+    PictureCard card;
+    card.textWidth = textWidth;
     // A picture far larger than its card is decoded at the drawn size; one
     // near it is decoded whole and drawn filtered, cheaper than the reader's
     // exact resampling.
@@ -118,21 +157,36 @@ QTextCharFormat BodyObjects::pictureFormat(int kind, const QString& fileName, in
     f.setProperty(ColumnProperty, column);
     const int id = nextCard_++;
     f.setProperty(CardProperty, id);
-    cards_.insert(id, PictureCard::render(kind, AttachmentFiles::path(kind, fileName), textWidth_));
+    cards_.insert(id, PictureCard::measure(kind, AttachmentFiles::path(kind, fileName), textWidth_));
     return f;
 }
 
 void BodyObjects::rerender(const QTextFormat& format)
 {
     const int id = format.intProperty(CardProperty);
-    cards_.insert(id, PictureCard::render(kind(format), AttachmentFiles::path(kind(format), fileName(format)),
-                                          textWidth_));
+    cards_.insert(id, PictureCard::measure(kind(format), AttachmentFiles::path(kind(format), fileName(format)),
+                                           textWidth_));
 }
 
 const PictureCard* BodyObjects::card(const QTextFormat& f) const
 {
     const auto it = cards_.constFind(f.intProperty(CardProperty));
     return it == cards_.constEnd() ? nullptr : &*it;
+}
+
+const PictureCard* BodyObjects::renderedCard(const QTextFormat& f)
+{
+    const auto it = cards_.find(f.intProperty(CardProperty));
+    if (it == cards_.end())
+        return nullptr;
+    if (!it->isRendered()) {
+        // The layout placed the card at its measured size; that place stays
+        // even if the file changed meanwhile (a reload measures again).
+        const QSizeF bounds = it->bounds;
+        *it = PictureCard::render(kind(f), AttachmentFiles::path(kind(f), fileName(f)), it->textWidth);
+        it->bounds = bounds;
+    }
+    return &*it;
 }
 
 QSizeF BodyObjects::intrinsicSize(QTextDocument*, int, const QTextFormat& format)
@@ -155,7 +209,7 @@ void BodyObjects::drawObject(QPainter* painter, const QRectF& rect, QTextDocumen
     if (isCheckbox(format)) {
         const CheckboxGeometry g = checkboxGeometry();
         painter->drawImage(QRectF(rect.x(), rect.y(), g.width, g.height), isChecked(format) ? checkOn_ : checkOff_);
-    } else if (const PictureCard* c = card(format)) {
+    } else if (const PictureCard* c = renderedCard(format)) {
         // The card image is 8 wider and 8 taller than its place.
         painter->drawImage(rect, c->image);
     }

@@ -3,7 +3,9 @@
 // (U+FFFC) each: checkboxes (a shared checked or unchecked picture) and
 // picture cards (a photo, drawing or the map on a white card with a shadow
 // and the corner mark of the picture menu). One handler serves every
-// document of a body; cards are rendered once, when a picture is placed.
+// document of a body. A card's size is known when its picture is placed (from
+// the file's header); its picture is decoded and drawn the first time the card
+// is painted, so opening a long note decodes only what comes into view.
 
 #include <QHash>
 #include <QImage>
@@ -17,12 +19,16 @@ class QTextDocument;
 // insets): the card is d = W - 8 wide; the picture keeps its size when it is
 // not wider than d, else (and a map always) it is scaled to width d.
 struct PictureCard {
-    QImage image;     // (d + 8) x (e + 28)
+    QImage image;     // (d + 8) x (e + 28); null while only measured
     QSizeF bounds;    // d x (e + 20): the place it takes in the text
     bool empty = false;
+    int textWidth = 0;   // the W it was measured for
 
     // file: the full path, empty or unreadable gives the empty card d x 20.
     static PictureCard render(int kind, const QString& file, int textWidth);
+    // The bounds alone, from the file's header (an empty card is complete).
+    static PictureCard measure(int kind, const QString& file, int textWidth);
+    bool isRendered() const { return !image.isNull(); }
     // The picture's drawn size and the card's inner height for a picture size.
     static QSizeF pictureSize(int kind, const QSize& picture, int cardWidth);
 };
@@ -63,9 +69,9 @@ public:
     int textWidth() const { return textWidth_; }
 
     QTextCharFormat checkboxFormat(bool checked) const;
-    // Renders the card of the picture now.
+    // Measures the card of the picture now; it is rendered when first drawn.
     QTextCharFormat pictureFormat(int kind, const QString& fileName, int column);
-    // Renders the card again (the file changed); keeps its id.
+    // Measures the card again (the file changed); keeps its id.
     void rerender(const QTextFormat& format);
 
     static bool isCheckbox(const QTextFormat& f) { return f.objectType() == CheckboxType; }
@@ -74,6 +80,8 @@ public:
     static QString fileName(const QTextFormat& f) { return f.stringProperty(FileNameProperty); }
     static int kind(const QTextFormat& f) { return f.intProperty(KindProperty); }
     const PictureCard* card(const QTextFormat& f) const;
+    // The card, rendered now if it was only measured.
+    const PictureCard* renderedCard(const QTextFormat& f);
 
     QSizeF intrinsicSize(QTextDocument* doc, int posInDocument, const QTextFormat& format) override;
     void drawObject(QPainter* painter, const QRectF& rect, QTextDocument* doc, int posInDocument,

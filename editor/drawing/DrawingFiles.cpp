@@ -51,20 +51,80 @@ QImage compose(const CanvasModel& canvas, const Underlay& under) {
     return out;
 }
 
-QImage cropToInk(const QImage& src) {
-    const QImage img = src.convertToFormat(QImage::Format_ARGB32);
+namespace {
+
+constexpr QRgb kWhite = 0xffffffffu;
+
+// Rows of an opaque-or-premultiplied 32-bit picture: whether all are opaque white.
+bool rowIsWhite(const QRgb* row, int w) {
+    for (int x = 0; x < w; ++x)
+        if (row[x] != kWhite) return false;
+    return true;
+}
+
+// A premultiplied canvas pixel over opaque white: exactly what QPainter's
+// source-over gives (each colour gains 255 - alpha, alpha becomes 255).
+inline QRgb overWhite(QRgb s) { return s + (255u - qAlpha(s)) * 0x01010101u; }
+inline bool overWhiteIsWhite(QRgb s) { return (s & 0x00ffffffu) == qAlpha(s) * 0x010101u; }
+
+bool rowOverWhiteIsWhite(const QRgb* row, int w) {
+    for (int x = 0; x < w; ++x)
+        if (!overWhiteIsWhite(row[x])) return false;
+    return true;
+}
+
+// First and last rows for which isWhite is false; {-1, -1} when none.
+template <typename RowIsWhite>
+std::pair<int, int> inkRows(const QImage& img, RowIsWhite isWhite) {
     const int w = img.width(), h = img.height();
-    int top = -1, bottom = -1;
-    for (int y = 0; y < h; ++y) {
-        const QRgb* row = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < w; ++x) {
-            if (row[x] != 0xffffffffu) {
-                if (top < 0) top = y;
-                bottom = y;
-                break;
-            }
-        }
+    auto row = [&](int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y)); };
+    int top = 0;
+    while (top < h && isWhite(row(top), w)) ++top;
+    if (top == h) return {-1, -1};
+    int bottom = h - 1;
+    while (bottom > top && isWhite(row(bottom), w)) --bottom;
+    return {top, bottom};
+}
+
+bool isOpaqueOrPremultiplied32(QImage::Format f) {
+    // Formats where opaque white is exactly 0xffffffff.
+    return f == QImage::Format_ARGB32_Premultiplied || f == QImage::Format_ARGB32 || f == QImage::Format_RGB32;
+}
+
+QImage onWhiteSquare(const QImage& square) {
+    // A canvas smaller than the square: whatever lies outside it is white.
+    QImage sq(80, 80, QImage::Format_ARGB32_Premultiplied);
+    sq.fill(Qt::white);
+    QPainter p(&sq);
+    p.drawImage(0, 0, square);
+    p.end();
+    return sq;
+}
+
+// Nothing under the canvas: the output is the canvas over white at its own size.
+bool composesOverWhiteOnly(const CanvasModel& canvas, const Underlay& under) {
+    if (under.path.isEmpty()) return true;
+    return under.picture.isNull() && !canvas.bgColor();
+}
+
+// The canvas over white, rows [y0, y1) only.
+QImage overWhiteRows(const QImage& canvas, int y0, int y1) {
+    const int w = canvas.width();
+    QImage out(w, y1 - y0, QImage::Format_RGB32);
+    for (int y = y0; y < y1; ++y) {
+        const QRgb* src = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+        QRgb* dst = reinterpret_cast<QRgb*>(out.scanLine(y - y0));
+        for (int x = 0; x < w; ++x) dst[x] = overWhite(src[x]);
     }
+    return out;
+}
+
+} // namespace
+
+QImage cropToInk(const QImage& src) {
+    const QImage img = isOpaqueOrPremultiplied32(src.format()) ? src : src.convertToFormat(QImage::Format_ARGB32);
+    const int w = img.width(), h = img.height();
+    const auto [top, bottom] = inkRows(img, rowIsWhite);
     if (top < 0) {
         return src.copy(QRect(w / 2 - 40, h / 2 - 40, 80, 80));
     }
@@ -74,18 +134,25 @@ QImage cropToInk(const QImage& src) {
 }
 
 QImage render(const CanvasModel& canvas, const Underlay& under) {
-    QImage out = compose(canvas, under);
-    if (!canvas.overlayMode() && canvas.resizeMode()) {
-        out = cropToInk(out);
-        if (out.width() == 80 && out.height() == 80) {
-            // A canvas smaller than the square: whatever lies outside it is white.
+    const bool crops = !canvas.overlayMode() && canvas.resizeMode();
+    const QImage& ink = canvas.image();
+    if (composesOverWhiteOnly(canvas, under) && ink.format() == QImage::Format_ARGB32_Premultiplied) {
+        // Only the canvas over white: find the ink rows on the canvas itself and
+        // compose just the rows that are kept.
+        const int w = ink.width(), h = ink.height();
+        if (!crops) return overWhiteRows(ink, 0, h);
+        const auto [top, bottom] = inkRows(ink, rowOverWhiteIsWhite);
+        if (top < 0) {
             QImage sq(80, 80, QImage::Format_ARGB32_Premultiplied);
             sq.fill(Qt::white);
-            QPainter p(&sq);
-            p.drawImage(0, 0, out);
-            p.end();
-            out = sq;
+            return sq;
         }
+        return overWhiteRows(ink, std::max(0, top - 20), std::min(h, bottom + 21));
+    }
+    QImage out = compose(canvas, under);
+    if (crops) {
+        out = cropToInk(out);
+        if (out.width() == 80 && out.height() == 80) out = onWhiteSquare(out);
     }
     return out;
 }

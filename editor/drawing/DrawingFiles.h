@@ -35,7 +35,8 @@ QImage compose(const CanvasModel& canvas, const Underlay& under);
 // an 80 x 80 square around the centre when there is none.
 QImage cropToInk(const QImage& img);
 
-// Compose, then crop when the canvas is not in overlay mode and crops.
+// Compose, then crop when the canvas is not in overlay mode and crops. With
+// nothing under the canvas only the kept rows are composed (the same pixels).
 QImage render(const CanvasModel& canvas, const Underlay& under);
 
 // "draw_T.jpg", else "draw_T_1.jpg", "draw_T_2.jpg" ... with T the clock's whole seconds.

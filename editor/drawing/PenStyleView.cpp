@@ -4,8 +4,10 @@
 
 #include "platform/popover/Popover.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QTimer>
 
 PenStyleView::PenStyleView(int penStyle, int sizeIdx, int colorIdx, QWidget* parent)
@@ -35,8 +37,23 @@ void PenStyleView::tapAt(QPoint p) {
 }
 
 void PenStyleView::close_() {
-    closed_ = true;
-    emit answered(-1, -1, -1);
+    if (closed_) return;
+    closed_ = true;   // taps during the fade choose nothing
+    QWidget* target = fadeTarget_ ? fadeTarget_.data() : this;
+    auto* effect = new QGraphicsOpacityEffect(target);
+    effect->setOpacity(1.0);
+    target->setGraphicsEffect(effect);
+    auto* fade = new QPropertyAnimation(effect, "opacity", this);
+    fade->setDuration(kFadeMs);
+    fade->setStartValue(1.0);
+    fade->setEndValue(0.0);
+    fade->setEasingCurve(QEasingCurve::OutQuad);
+    connect(fade, &QAbstractAnimation::finished, this, [this] {
+        hide();
+        emit answered(-1, -1, -1);
+    });
+    fade_ = fade;
+    fade->start();
 }
 
 void PenStyleView::mouseReleaseEvent(QMouseEvent* e) { tapAt(e->position().toPoint()); }
@@ -70,6 +87,7 @@ Popover* showPenMenu(QWidget* window, const QRect& anchor, int penStyle, int siz
                      std::function<void(int, int, int)> answer) {
     auto* view = new PenStyleView(penStyle, sizeIdx, colorIdx);
     auto* pop = new Popover(view, window);
+    view->setFadeTarget(pop);
     pop->setContentSize(QSize(320, 230));
     QObject::connect(view, &PenStyleView::answered, pop, [pop, answer](int s, int size, int color) {
         if (answer) answer(s, size, color);

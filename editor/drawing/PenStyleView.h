@@ -1,13 +1,15 @@
 #pragma once
 // The pen chooser panel (320 x 230): five widths and 18 colours of one tool.
 // It answers one choice and closes: (tool, size, -1) or (tool, -1, colour),
-// then (-1, -1, -1) when it has closed.
+// then (-1, -1, -1) when it has closed. Closing fades it out over 0.2 s.
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 
 class Popover;
+class QVariantAnimation;
 
 class PenStyleView : public QWidget {
     Q_OBJECT
@@ -22,6 +24,13 @@ public:
     // A tap at a point of the panel (what a mouse release does).
     void tapAt(QPoint p);
 
+    static constexpr int kFadeMs = 200;
+    // What fades when the panel closes: the panel itself unless set (the
+    // popover holding it fades as one).
+    void setFadeTarget(QWidget* target) { fadeTarget_ = target; }
+    // The closing fade while it runs (or after); null before the panel closes.
+    QVariantAnimation* fadeAnimation() const { return fade_; }
+
 signals:
     void answered(int penStyle, int sizeIdx, int colorIdx);
 
@@ -33,6 +42,8 @@ private:
     void close_();
     int style_, size_, color_;
     bool closed_ = false;
+    QPointer<QWidget> fadeTarget_;
+    QVariantAnimation* fade_ = nullptr;
 };
 
 // Shows a chooser in a popover from anchor (window coordinates); the answer

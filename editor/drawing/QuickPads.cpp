@@ -6,14 +6,16 @@
 #include "PenStyle.h"
 #include "PenStyleView.h"
 
+#include "editor/textview/UITextViewEX.h"
+
 #include "platform/core/Clock.h"
 #include "platform/core/Strings.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/popover/Popover.h"
 #include "platform/ui/Alerts.h"
+#include "toolkit/controls/ControlHelpers.h"
 
 #include <QTextCursor>
-#include <QTextEdit>
 #include <QToolButton>
 
 namespace {
@@ -164,6 +166,7 @@ void QuickDrawView::OnSaveToNote() {
                       showMessage(this, LocalizedString("draw_save_failed"), {}, LocalizedString("31_08"));
                       return;
                   }
+                  showPopupMessage(LocalizedString("06_01"), this);
                   emit answered(0, 0);
               });
 }
@@ -192,14 +195,15 @@ QuickTextView::QuickTextView(PadStore& store, QWidget* parent) : QWidget(parent)
     btnUndo_->setEnabled(false);
     btnRedo_->setEnabled(false);
 
-    text_ = new QTextEdit(this);
+    // The editor's own text view: plain text only; a pasted picture adds
+    // nothing here, the pad holds text alone.
+    text_ = new UITextViewEX(this);
     text_->setGeometry(23, 23, 414, 374);
     text_->setFrameShape(QFrame::NoFrame);
     text_->setStyleSheet("QTextEdit { background: transparent; color: rgb(40, 40, 40); }");
     QFont f = text_->font();
     f.setPixelSize(16);
     text_->setFont(f);
-    text_->setAcceptRichText(false);
 
     note_ = store_.memo();
     note_.setNoteType(0);
@@ -267,6 +271,7 @@ void QuickTextView::OnSaveToNote() {
                       showMessage(this, LocalizedString("draw_save_failed"), {}, LocalizedString("31_08"));
                       return;
                   }
+                  showPopupMessage(LocalizedString("06_01"), this);
                   emit answered(0, 0);
               });
 }

@@ -16,7 +16,7 @@ class CanvasView;
 class PaintedView;
 
 class QAbstractButton;
-class QTextEdit;
+class UITextViewEX;
 
 class QuickDrawView : public QWidget {
     Q_OBJECT
@@ -67,7 +67,7 @@ public:
     void OnEraser();
     void OnSaveToNote();
 
-    QTextEdit* textView() const { return text_; }
+    UITextViewEX* textView() const { return text_; }
     QAbstractButton* undoButton() const { return btnUndo_; }
     QAbstractButton* redoButton() const { return btnRedo_; }
     QString loadedText() const { return loaded_; }
@@ -83,7 +83,7 @@ private:
     PadStore& store_;
     Data_Note note_;
     QString loaded_;
-    QTextEdit* text_ = nullptr;
+    UITextViewEX* text_ = nullptr;
     QAbstractButton *btnUndo_, *btnRedo_, *btnEraser_, *btnSave_;
     bool fixing_ = false;
 };

@@ -6,6 +6,7 @@
 #include "editor/drawing/DrawingFiles.h"
 
 #include "platform/core/DataHome.h"
+#include "platform/core/MemoryTuning.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,6 +79,9 @@ void BM_Save(benchmark::State& state) {
     CanvasModel& m = bigCanvas();
     QTemporaryDir dir;
     DrawingFiles::Underlay under{dir.filePath("draw_1.jpg"), {}};
+    // One save first, untimed: the picture writer's first use loads its plugin,
+    // which the floor, running later, would not pay.
+    DrawingFiles::saveImage(m, under, dir.path());
     for (auto _ : state) {
         const auto r = DrawingFiles::saveImage(m, under, dir.path());
         if (!r.ok) state.SkipWithError("save failed");
@@ -100,6 +104,7 @@ BENCHMARK(BM_Floor_Save)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    MemoryTuning::tuneAllocatorForLargeLists();   // as the app does
     QGuiApplication app(argc, argv);
     QTemporaryDir home;
     DataHome::init(home.path());

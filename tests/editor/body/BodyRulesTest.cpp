@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -150,6 +151,11 @@ TEST(PictureCard, GeometryAndPlaceholders)
     for (const Case& c : cases) {
         const PictureCard card = PictureCard::render(c.kind, AttachmentFiles::path(c.kind, c.name), 728);
         EXPECT_EQ(card.bounds, c.bounds) << c.name.toStdString();
+        // Measuring from the header alone gives the same place, and decodes nothing.
+        const PictureCard measured = PictureCard::measure(c.kind, AttachmentFiles::path(c.kind, c.name), 728);
+        EXPECT_EQ(measured.bounds, c.bounds) << c.name.toStdString();
+        EXPECT_EQ(measured.empty, c.empty) << c.name.toStdString();
+        EXPECT_EQ(measured.isRendered(), c.empty) << c.name.toStdString();
         EXPECT_EQ(card.empty, c.empty) << c.name.toStdString();
         if (!c.empty)
             EXPECT_EQ(card.image.size(), QSize(728, int(c.bounds.height()) + 8));
@@ -209,6 +215,47 @@ protected:
     BodyObjects objects;
     BodyDocument body{&doc, &objects};
 };
+
+TEST_F(BodyDocumentTest, CardsAreDrawnWhenPaintedAndKeepTheirPlace)
+{
+    QDir().mkpath(AttachmentFiles::folder(1));
+    picture(300, 200).save(AttachmentFiles::path(1, "img_a.jpg"));
+    picture(1440, 960).save(AttachmentFiles::path(1, "img_b.jpg"));
+    Body b;
+    b.text = OBJ + "\none\n" + OBJ + "\n";
+    b.attachments = {Attachment{Attachment::Type::Picture, 0, "img_a.jpg", 1},
+                     Attachment{Attachment::Type::Picture, 6, "img_b.jpg", 1}};
+    objects.setTextWidth(728);
+    BodyDocument::fill(&doc, objects, b);
+    const QTextCharFormat first = body.objectAt(0), second = body.objectAt(6);
+    ASSERT_TRUE(objects.card(first) && objects.card(second));
+    EXPECT_FALSE(objects.card(first)->isRendered());   // placed, not yet decoded
+    EXPECT_FALSE(objects.card(second)->isRendered());
+    doc.setTextWidth(800);
+    const double height = doc.size().height();
+
+    // Painting only the top: the first card is drawn, the one below waits.
+    QImage top(800, 120, QImage::Format_ARGB32_Premultiplied);
+    top.fill(Qt::transparent);
+    {
+        QPainter p(&top);
+        doc.drawContents(&p, QRectF(0, 0, 800, 120));
+    }
+    ASSERT_TRUE(objects.card(first)->isRendered());
+    EXPECT_FALSE(objects.card(second)->isRendered());
+    EXPECT_EQ(objects.card(first)->image, PictureCard::render(1, AttachmentFiles::path(1, "img_a.jpg"), 728).image);
+    EXPECT_EQ(objects.card(first)->bounds, QSizeF(720, 220));
+    EXPECT_EQ(doc.size().height(), height);   // drawing moved nothing
+
+    QImage all(800, int(height), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter p(&all);
+        doc.drawContents(&p);
+    }
+    EXPECT_TRUE(objects.card(second)->isRendered());
+    EXPECT_EQ(objects.card(second)->bounds, QSizeF(720, 500));
+    EXPECT_EQ(doc.size().height(), height);
+}
 
 TEST_F(BodyDocumentTest, GlyphsAndCheckboxesRoundTrip)
 {

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -171,4 +172,10 @@ TEST_F(DrawDlgTest, ScreenshotsBothOrientationsAndChooser) {
     view->tapAt(PenStyleView::colorButtonRect(13).center());
     EXPECT_EQ(d->pens().highPenColorIdx, 13);
     QCoreApplication::processEvents();
+    ASSERT_TRUE(d->popover());   // fading, not gone yet
+    view->fadeAnimation()->setCurrentTime(PenStyleView::kFadeMs / 4);
+    window.grab().save(out + "/drawdlg-penchooser-fading.png");
+    view->fadeAnimation()->setCurrentTime(PenStyleView::kFadeMs);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(d->popover());
 }

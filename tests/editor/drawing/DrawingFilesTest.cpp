@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QPainter>
 
 #include <unistd.h>
 
@@ -45,6 +46,70 @@ TEST_F(DrawingFilesTest, CropKeepsInkRowsPlusTwenty) {
     const QImage out = DrawingFiles::render(m, {});
     EXPECT_EQ(out.width(), 400);
     EXPECT_NEAR(out.height(), 4 + 40 + 1, 3);
+}
+
+// What a save writes, the plain way: the whole page painted over white, every
+// row scanned for anything but opaque white, the kept rows copied.
+QImage paintedAndScanned(const CanvasModel& m, bool crops) {
+    QImage page(m.pixelSize(), QImage::Format_ARGB32_Premultiplied);
+    page.fill(Qt::white);
+    QPainter p(&page);
+    p.drawImage(0, 0, m.image());
+    p.end();
+    if (!crops) return page;
+    const QImage img = page.convertToFormat(QImage::Format_ARGB32);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixel(x, y) != 0xffffffffu) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    if (top < 0) {
+        QImage sq(80, 80, QImage::Format_ARGB32_Premultiplied);
+        sq.fill(Qt::white);
+        return sq;
+    }
+    const int y0 = std::max(0, top - 20), y1 = std::min(img.height(), bottom + 21);
+    return page.copy(0, y0, page.width(), y1 - y0);
+}
+
+TEST_F(DrawingFilesTest, SaveComposesOnlyKeptRowsWithTheSamePixels) {
+    PointArray high = line({30, 150}, {170, 40}, 12);
+    high.style = PointArray::Highlighter;
+    high.red = 250; high.green = 200; high.blue = 30;
+    PointArray eraser = line({10, 140}, {190, 140}, 10);
+    eraser.style = PointArray::Eraser;
+    PointArray faint = line({40, 20}, {60, 20}, 1);
+    faint.red = faint.green = faint.blue = 254;   // almost white ink still counts
+    struct Case {
+        const char* what;
+        QList<PointArray> strokes;
+        std::optional<QColor> bg;
+        bool crops;
+    } cases[] = {
+        {"pen", {line({20, 100}, {180, 110}, 2)}, std::nullopt, true},
+        {"highlighter over pen", {line({20, 60}, {180, 160}, 3), high}, std::nullopt, true},
+        {"white eraser over ink", {line({20, 140}, {180, 140}, 4), eraser}, std::nullopt, true},
+        {"coloured eraser", {eraser}, QColor(200, 220, 255), true},
+        {"near-white ink", {faint}, std::nullopt, true},
+        {"ink at the edges", {line({0, 0}, {200, 0}, 6), line({0, 300}, {200, 300}, 6)}, std::nullopt, true},
+        {"nothing", {}, std::nullopt, true},
+        {"no crop", {line({20, 100}, {180, 110}, 2), high}, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        CanvasModel m({200, 300}, false, c.crops, c.bg);
+        for (const PointArray& s : c.strokes) m.commitStroke(s);
+        const QImage expected = paintedAndScanned(m, c.crops);
+        const QImage out = DrawingFiles::render(m, {});
+        ASSERT_EQ(out.size(), expected.size()) << c.what;
+        EXPECT_EQ(out.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32)) << c.what;
+        // The crop of a page painted the slow way agrees too.
+        if (c.crops && !c.strokes.isEmpty())
+            EXPECT_EQ(DrawingFiles::cropToInk(DrawingFiles::compose(m, {})).convertToFormat(QImage::Format_RGB32),
+                      expected.convertToFormat(QImage::Format_RGB32)) << c.what;
+    }
 }
 
 TEST_F(DrawingFilesTest, EmptyDrawingBecomesWhiteSquare) {

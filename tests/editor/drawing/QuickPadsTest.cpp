@@ -1,9 +1,12 @@
 #include "editor/drawing/CanvasView.h"
 #include "editor/drawing/QuickPads.h"
+#include "editor/textview/UITextViewEX.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/Strings.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/ui/Alerts.h"
+#include "toolkit/controls/PopupMsg.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +14,12 @@
 #include <QAbstractButton>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPointer>
 #include <QTextEdit>
 
 namespace {
@@ -21,10 +29,12 @@ struct FakePadStore : PadStore {
     struct Note { Data_Note note; QString text; QStringList draws; QString attach; };
     QList<Note> notes;
     int memoWrites = 0;
+    bool failInsert = false;
     Data_Note memo() override { return Data_Note(); }
     QString memoText() override { return row ? *row : QString(); }
     bool saveMemo(const Data_Note&, const QString& text) override { row = text; ++memoWrites; return true; }
     std::optional<int> insertNote(Data_Note& note, const QString& text, const QString&) override {
+        if (failInsert) return std::nullopt;
         notes.append({note, text, {}, {}});
         return int(notes.size()) - 1;
     }
@@ -39,6 +49,13 @@ QByteArray digest(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+}
+
+// The confirmation bubbles shown over a pad.
+QStringList bubbles(const QWidget& pad) {
+    QStringList out;
+    for (const PopupMsg* m : pad.findChildren<PopupMsg*>()) out << m->message();
+    return out;
 }
 
 void scribble(CanvasView* c, QPointF from) {
@@ -87,6 +104,7 @@ TEST_F(QuickPadsTest, TwoSavesMakeTwoNotesAndLeavePadFile) {
     scribble(pad.canvas(), {40, 200});
     pad.OnSaveToNote();
     alerts.answer(0);
+    EXPECT_EQ(bubbles(pad), QStringList{LocalizedString("06_01")});
     Clock::advance(0.2);   // same second
     pad.OnSaveToNote();
     alerts.answer(0);
@@ -111,6 +129,7 @@ TEST_F(QuickPadsTest, TextPadKeepsNewlineAndEmptiedPadSavesNothing) {
     pad.OnSaveToNote();
     alerts.answer(0);
     ASSERT_EQ(store.notes.size(), 1);
+    EXPECT_EQ(bubbles(pad), QStringList{LocalizedString("06_01")});
     EXPECT_EQ(store.notes[0].note.title(), "milk");
     EXPECT_EQ(store.notes[0].text, "milk\n");
     pad.OnEraser();
@@ -119,6 +138,7 @@ TEST_F(QuickPadsTest, TextPadKeepsNewlineAndEmptiedPadSavesNothing) {
     pad.OnSaveToNote();
     alerts.answer(0);
     EXPECT_EQ(store.notes.size(), 1);
+    EXPECT_EQ(bubbles(pad).size(), 1);   // nothing saved, nothing confirmed
     ASSERT_TRUE(pad.OnClose());
     EXPECT_EQ(store.row, QStringLiteral("\n"));
 }
@@ -137,6 +157,51 @@ TEST_F(QuickPadsTest, UnchangedTextWritesNothingAndMissingRowIsCreated) {
     EXPECT_EQ(store.row, QStringLiteral("new text\n"));
     EXPECT_TRUE(QuickTextView::startsRightToLeft(QString::fromUtf8("  \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d")));
     EXPECT_FALSE(QuickTextView::startsRightToLeft("12 abc"));
+}
+
+TEST_F(QuickPadsTest, AFailedSaveIntoANoteIsNotConfirmed) {
+    store.failInsert = true;
+    store.row = QStringLiteral("a list\n");
+    QuickTextView text(store);
+    QuickDrawView draw(store);
+    scribble(draw.canvas(), {40, 100});
+    int answers = 0;
+    QObject::connect(&text, &QuickTextView::answered, [&] { ++answers; });
+    QObject::connect(&draw, &QuickDrawView::answered, [&] { ++answers; });
+    text.OnSaveToNote();
+    alerts.answer(0);
+    alerts.answer(0);   // the error message
+    draw.OnSaveToNote();
+    alerts.answer(0);
+    alerts.answer(0);
+    EXPECT_EQ(answers, 0);
+    EXPECT_TRUE(bubbles(text).isEmpty());
+    EXPECT_TRUE(bubbles(draw).isEmpty());
+    EXPECT_EQ(text.textView()->toPlainText(), "a list\n");   // the pad keeps its text
+}
+
+TEST_F(QuickPadsTest, TextPadIsTheEditorsTextView) {
+    store.row = QStringLiteral("notes\n");
+    QuickTextView pad(store);
+    ASSERT_TRUE(qobject_cast<UITextViewEX*>(pad.textView()));
+    QTextCursor c = pad.textView()->textCursor();
+    c.movePosition(QTextCursor::End);
+    pad.textView()->setTextCursor(c);
+    // A pasted picture adds nothing to a pad of text; pasted text goes in.
+    auto* picture = new QMimeData;
+    QImage img(20, 20, QImage::Format_RGB32);
+    img.fill(Qt::red);
+    picture->setImageData(img);
+    QGuiApplication::clipboard()->setMimeData(picture);
+    pad.textView()->paste();
+    EXPECT_EQ(pad.textView()->toPlainText(), "notes\n");
+    auto* words = new QMimeData;
+    words->setHtml("<b>more</b>");
+    words->setText("more");
+    QGuiApplication::clipboard()->setMimeData(words);
+    pad.textView()->paste();
+    EXPECT_EQ(pad.textView()->toPlainText(), "notes\nmore\n");
+    EXPECT_TRUE(pad.undoButton()->isEnabled());
 }
 
 TEST_F(QuickPadsTest, ScreenshotsOfBothPads) {
@@ -159,4 +224,18 @@ TEST_F(QuickPadsTest, ScreenshotsOfBothPads) {
     dash.grab().save(out + "/pads.png");
     text->grab().save(out + "/pad-text.png");
     draw->grab().save(out + "/pad-draw.png");
+
+    // Saved into a note: the confirmation over the pad.
+    EXPECT_NE(LocalizedString("06_01"), "06_01");
+    text->OnSaveToNote();
+    EXPECT_EQ(alerts.last().buttons.first(), LocalizedString("06_02"));
+    alerts.answer(0);
+    const QList<PopupMsg*> shown = text->findChildren<PopupMsg*>();
+    ASSERT_EQ(shown.size(), 1);
+    QPointer<PopupMsg> bubble = shown.first();
+    QElapsedTimer t;
+    t.start();
+    while (bubble && bubble->opacity() < 0.89 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(bubble);
+    text->grab().save(out + "/pad-text-saved.png");
 }
