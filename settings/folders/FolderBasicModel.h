@@ -38,6 +38,7 @@ public:
     FolderBasicModel(std::shared_ptr<Data_Folder> folder, FolderKind kind, const DeviceCalendars& calendars);
 
     FolderKind kind() const { return kind_; }
+    const DeviceCalendars& calendars() const { return calendars_; }
     Data_Folder& folder() { return *folder_; }
     const Data_Folder& folder() const { return *folder_; }
 
