@@ -12,6 +12,7 @@
 
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QPainter>
 #include <QResizeEvent>
 #include <QScrollBar>
 
@@ -44,6 +45,22 @@ QString labelKey(BasicRow row)
     case BasicRow::Sync: return QStringLiteral("33_04");
     }
     return QString();
+}
+
+// The red face of the delete button.
+QImage deleteButtonFace(const QSize& size)
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, size.height());
+    g.setColorAt(0, QColor(236, 76, 66));
+    g.setColorAt(1, QColor(204, 40, 33));
+    p.setBrush(g);
+    p.setPen(QPen(QColor(170, 30, 25), 1));
+    p.drawRoundedRect(QRectF(img.rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    return img;
 }
 
 } // namespace
@@ -163,7 +180,7 @@ void FolderSettingsView_Basic::reload()
         deleteSection_ = int(out.size());
         out << del;
         RowDecoration button;
-        button.image = FolderStyle::picture(QStringLiteral("btn_delete_folder.png"));
+        button.image = deleteButtonFace(QSize(300, 44));
         button.frame = QRect(10, 10, 300, 44);
         RowDecoration text;
         text.text = L(model_.deleteButtonKey());

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace FolderSettings;
@@ -111,6 +112,10 @@ TEST_F(FolderScreensTest, StoredFolderDialogBothPages)
     EXPECT_EQ(t->row({1, 2}).detail, QStringLiteral("Home"));   // the device's default calendar
     EXPECT_EQ(t->row({0, 2}).height, 70);
     savePng(&stack.nav, QStringLiteral("dialog_stored_basic"));
+    QScrollBar* bar = dlg->viewBasic()->table()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    savePng(&stack.nav, QStringLiteral("dialog_stored_basic_end"));
+    bar->setValue(0);
 
     dlg->segmentSetting()->setSelectedSegmentIndex(1);
     dlg->showSettingView(1);
