@@ -322,6 +322,21 @@ TEST_F(FolderScreensTest, PlainFolderChooser)
     }
     EXPECT_TRUE(sent.isEmpty());
 
+    // A changed choice goes out when the chooser is popped.
+    {
+        Stack stack(new NavScreen);
+        auto* third = new SelectFolderDlg(a);
+        third->setDelegate(&context, [&sent](int idx) { sent << idx; });
+        stack.nav.push(third, false);
+        third->selectRow(int(list.size()) - 1);
+        const int last = list.last()->idx();
+        stack.nav.pop(false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(sent, QList<int>{last});
+        sent.clear();
+    }
+
     SelectFolderDlg second(a);
     second.setDelegate(&context, [&sent](int idx) { sent << idx; });
     second.selectRow(0);
