@@ -441,3 +441,24 @@ TEST_F(FolderScreensTest, NewFolderDialogAndAFailedSaveStaysOpen)
     EXPECT_EQ(text(QStringLiteral("SELECT title FROM notefolder WHERE idx=%1").arg(answers.got[0].second)),
               QStringLiteral("Trips"));
 }
+
+TEST_F(FolderScreensTest, PushedDialogHasABackItemAndPopsItselfAfterADelete)
+{
+    ScriptedAlerts alerts;
+    const int idx = addFolder(QStringLiteral("Old"));
+    auto* root = new NavScreen;
+    Stack stack(root);
+    auto* dlg = new FolderSettingDlg(folderWith(idx), 0);
+    Answers answers;
+    dlg->setDelegate(&answers.context, answers.fn());
+    stack.nav.push(dlg, false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dlg->leftItem().isNone());   // the bar's back item instead of Cancel
+    dlg->viewBasic()->onDelete();
+    ASSERT_EQ(alerts.count(), 1);
+    alerts.answer(2);   // with its notes
+    ASSERT_EQ(answers.got.size(), 1);
+    EXPECT_EQ(answers.got[0], qMakePair(1, 0));
+    EXPECT_EQ(stack.nav.top(), root);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM notefolder WHERE idx=%1").arg(idx)), 0);
+}
