@@ -1,0 +1,197 @@
+#include "settings/folders/FolderSettingModel.h"
+
+#include "platform/core/NotificationCenter.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "store/DBAccess.h"
+
+namespace FolderSettings {
+
+FolderSettingModel::FolderSettingModel(std::shared_ptr<Data_Folder> folder, bool isEdit, int currentType,
+                                       const DeviceCalendars& calendars, const QString& country)
+    : folder_(std::move(folder)), isEdit_(isEdit), kind_(kindOf(*folder_, isEdit))
+{
+    basic_ = std::make_unique<FolderBasicModel>(folder_, kind_, calendars);
+    if (!isMirror(kind_)) {
+        QStringList hidden;
+        if (gDBAccess && kind_ != FolderKind::New)
+            hidden = gDBAccess->getCalHide(folder_->idx());
+        calendar_ = std::make_unique<FolderCalendarModel>(folder_, calendars, hidden, country);
+    }
+    showSettingView(currentType);
+}
+
+std::unique_ptr<FolderSettingModel> FolderSettingModel::forFolder(const Data_Folder& folder, int initType,
+                                                                  const DeviceCalendars& calendars,
+                                                                  const QString& country)
+{
+    std::shared_ptr<Data_Folder> copy;
+    if (gDBAccess)
+        if (DBAccess::FolderRef stored = gDBAccess->getFolderWithIdx(folder.idx()))
+            copy = std::make_shared<Data_Folder>(*stored);   // never the cache's own object
+    if (!copy)
+        copy = std::make_shared<Data_Folder>(folder);
+    // The all-notes defaults' calendar and reminder list live in the settings
+    // (the store's all-notes folder may come without them): Done writes them
+    // back, so they must start as they are.
+    if (copy->idx() == 0 || copy->idx() == -1) {
+        copy->setDefaultCalendar(gSettings.OPT_DEFAULTCALENDAR);
+        copy->setDefaultReminderList(gSettings.OPT_DEFAULTREMINDERLIST);
+    }
+    const int type = initType == -1 ? (gSettings.OPT_DEFAULTFOLDERSETTINGTYPE ? 1 : 0) : initType;
+    return std::unique_ptr<FolderSettingModel>(new FolderSettingModel(copy, true, type, calendars, country));
+}
+
+std::unique_ptr<FolderSettingModel> FolderSettingModel::forNewFolder(const DeviceCalendars& calendars,
+                                                                     const QString& country)
+{
+    auto f = std::make_shared<Data_Folder>();
+    f->setIconidx(1);
+    f->setThemeidx(1);
+    f->setLock(false);
+    f->setSync(true);
+    f->setIdx(kNewFolderIdx);
+    f->setType(0);
+    f->setThemetype(1);
+    f->setBgidx(-1);
+    f->setFontidx(0);
+    f->setFontsize(16);
+    return std::unique_ptr<FolderSettingModel>(new FolderSettingModel(f, false, 0, calendars, country));
+}
+
+void FolderSettingModel::showSettingView(int segment)
+{
+    currentType_ = (segment == 0 || !hasSegments()) ? 0 : 1;
+}
+
+bool FolderSettingModel::evaluate(const QString& titleText)
+{
+    const bool basic = basic_->isModifiedSettings(titleText);
+    const bool cal = calendar_ ? calendar_->isModifiedSettings() : false;
+    modified_ = basic || cal;
+    return modified_;
+}
+
+int FolderSettingModel::ownKindBit(int type)
+{
+    switch (type) {
+    case 1: return 0x10;
+    case 2: return 0x10000;
+    case 3: return 0x1000;
+    case 4: return 0x100;
+    case 7: return 0x1000000;
+    default: return 0;
+    }
+}
+
+void FolderSettingModel::writeDefaults(bool today)
+{
+    SettingsBlock& s = gSettings;
+    const Data_Folder& f = *folder_;
+    const QString cal = f.defaultCalendar();
+    const QString list = f.defaultReminderList();
+    // Both identifiers follow the folder: an emptied one clears its setting.
+    if (today) {
+        s.OPT_TODAYNOTEFOLDER = basic_->defaultNoteFolder();
+        s.OPT_TODAYDEFAULTFOLDERTYPE = f.type();
+        s.OPT_TODAYDEFAULTFOLDERTHEMETYPE = f.themetype();
+        s.OPT_TODAYDEFAULTBGIDX = f.bgidx();
+        s.OPT_TODAYDEFAULTFONTIDX = f.fontidx();
+        s.OPT_TODAYDEFAULTFONTSIZE = f.fontsize();
+        s.OPT_TODAYCALFILTER = f.filter();
+        s.OPT_TODAYDEFAULTCALENDAR = cal.isEmpty() ? QString() : QString(cal);
+        s.OPT_TODAYDEFAULTREMINDERLIST = list.isEmpty() ? QString() : QString(list);
+    } else {
+        s.OPT_DEFAULTNOTEFOLDER = basic_->defaultNoteFolder();
+        s.OPT_DEFAULTFOLDERTYPE = f.type();
+        s.OPT_DEFAULTFOLDERTHEMETYPE = f.themetype();
+        s.OPT_DEFAULTBGIDX = f.bgidx();
+        s.OPT_DEFAULTFONTIDX = f.fontidx();
+        s.OPT_DEFAULTFONTSIZE = f.fontsize();
+        s.OPT_CALFILTER = f.filter();
+        s.OPT_DEFAULTCALENDAR = cal.isEmpty() ? QString() : QString(cal);
+        s.OPT_DEFAULTREMINDERLIST = list.isEmpty() ? QString() : QString(list);
+    }
+}
+
+bool FolderSettingModel::writeHideList(int folderIdx)
+{
+    if (!calendar_ || !calendar_->isModified())
+        return true;
+    gDBAccess->deleteCalAllHide(folderIdx);
+    for (const QString& id : calendar_->hideList())
+        if (!gDBAccess->addCalHide(folderIdx, id))
+            return false;
+    return true;
+}
+
+std::optional<FolderSettingModel::Answer> FolderSettingModel::done(const QString& titleText)
+{
+    gSettings.OPT_DEFAULTFOLDERSETTINGTYPE = currentType_ != 0;
+    if (!evaluate(titleText))
+        return Answer{0, 0};
+
+    Data_Folder& f = *folder_;
+    if (const int bit = ownKindBit(f.type()); bit && !(f.filter() & bit))
+        f.setFilter(f.filter() | bit);
+
+    if (kind_ == FolderKind::OtherVirtual) {
+        // Nothing of such a folder is kept.
+    } else {
+        if (!gDBAccess || !gDBAccess->beginTransaction())
+            return std::nullopt;
+        bool ok = true;
+        int idx = f.idx();
+        if (kind_ == FolderKind::New) {
+            idx = gDBAccess->insertFolderWithTitle(f.title(), f.defaultCalendar(), f.defaultReminderList(),
+                                                   f.iconidx(), f.themeidx(), f.lock(), f.fontidx(), f.fontsize(),
+                                                   f.bgidx(), f.listviewmode(), f.listorder(), f.listorder2(),
+                                                   f.sync(), f.type(), f.themetype(), f.filter());
+            ok = idx > 0;
+        } else if (kind_ == FolderKind::Stored || isMirror(kind_)) {
+            ok = gDBAccess->updateFolderWithIdx(idx, f.title(), f.defaultCalendar(), f.defaultReminderList(),
+                                                f.iconidx(), f.themeidx(), f.lock(), f.fontidx(), f.fontsize(),
+                                                f.bgidx(), f.listviewmode(), f.listorder(), f.listorder2(), f.sync(),
+                                                f.type(), f.themetype(), f.desc(), f.filter());
+        }
+        ok = ok && writeHideList(idx);
+        if (!ok) {
+            gDBAccess->rollbackTransaction();
+            return std::nullopt;
+        }
+        if (!gDBAccess->endTransaction())
+            return std::nullopt;
+        if (kind_ == FolderKind::AllNotes || kind_ == FolderKind::Today)
+            writeDefaults(kind_ == FolderKind::Today);
+        if (kind_ == FolderKind::New) {
+            f.setIdx(idx);
+            isEdit_ = true;
+            kind_ = FolderKind::Stored;
+        }
+        if (calendar_)
+            calendar_->setIsModified(false);
+    }
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_REFRESHRECENTLIST_EVENT"));
+    return Answer{2, f.idx()};
+}
+
+std::optional<FolderSettingModel::Answer> FolderSettingModel::deleteFolder(int code)
+{
+    if (code != 1 && code != 2)
+        return std::nullopt;
+    // A folder being created has nothing in the store yet.
+    if (kind_ == FolderKind::New)
+        return Answer{1, 0};
+    if (!gDBAccess || !gDBAccess->beginTransaction())
+        return std::nullopt;
+    if (!gDBAccess->deleteFolderByData(folder_.get(), code == 2)) {
+        if (gDBAccess->transactionDepth() > 0)
+            gDBAccess->rollbackTransaction();
+        return std::nullopt;
+    }
+    if (!gDBAccess->endTransaction())
+        return std::nullopt;
+    gDBAccess->vacuumDB();
+    return Answer{1, 0};
+}
+
+} // namespace FolderSettings
