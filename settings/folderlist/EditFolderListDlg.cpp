@@ -10,6 +10,7 @@
 #include "settings/shared/PasscodeAsker.h"
 #include "shell/settingsblock/SettingsBlock.h"
 #include "toolkit/Function.h"
+#include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/GroupedTable.h"
 
 #include <QLabel>
@@ -171,34 +172,64 @@ void EditFolderListDlg::resizeEvent(QResizeEvent* event)
 void EditFolderListDlg::reloadRows()
 {
     using Mode = FolderListEditor::Mode;
-    const bool editor = logic_.mode() == Mode::Editor;
+    const Mode mode = logic_.mode();
+    const bool editor = mode == Mode::Editor;
     TableSection section;
     const int checked = logic_.checkedRow();
     for (int r = 0; r < logic_.rowCount(); ++r) {
         const DBAccess::FolderRef f = logic_.folderAtRow(r);
         TableRow row;
-        row.style = TableRow::Style::Subtitle;
         row.height = FolderListRows::kRowHeight;
         row.title = logic_.rowTitle(r);
-        row.titleFont = FunctionAppearance::defaultBoldFontWithSize(14);
-        row.detail = FolderListRows::kindText(f->type());
-        row.detailFont = FunctionAppearance::defaultFontWithSize(8);
         const bool separator = FolderListRows::isSeparator(f->type());
         const bool root = !editor && r == 0;
-        if (!separator && !root)
-            row.picture = folderPicture(*f);
-        if (separator)
-            row.titleColor = QColor(170, 170, 170);
-        else if (FolderListRows::isMirror(f->type()))
-            row.titleColor = QColor(0, 0, 0, 128);
-        if (root)
-            row.titleAlignment = Qt::AlignHCenter;
+        const bool mirror = FolderListRows::isMirror(f->type());
+        const QString kind = FolderListRows::kindText(f->type());
+        const QImage picture = separator || root ? QImage() : folderPicture(*f);
+        const QImage icon = separator || root || f->iconidx() == 0
+                                ? QImage()
+                                : ImageCatalog::image(QStringLiteral("%1.png").arg(f->iconidx()));
+        const FolderListRows::Frames fr = FolderListRows::frames(mode, !icon.isNull(), !kind.isEmpty(), root);
+        const QString title = row.title;
+        row.paintContent = [=](QPainter& p, const QRect& content) {
+            const QPoint o = content.topLeft();
+            p.setOpacity(mirror ? 0.5 : 1.0);
+            if (!picture.isNull())
+                p.drawImage(fr.picture.translated(o), picture);
+            if (!icon.isNull())
+                p.drawImage(fr.icon.translated(o), icon);
+            QFont font = FunctionAppearance::defaultBoldFontWithSize(14);
+            p.setFont(font);
+            if (separator) {
+                p.setPen(QColor(170, 170, 170));
+                p.drawText(fr.title.translated(o).adjusted(-50, 0, 60, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
+                return;
+            }
+            if (root) {
+                p.setPen(QColor(40, 40, 40));
+                p.drawText(fr.title.translated(o), Qt::AlignCenter, title);
+                return;
+            }
+            const QRect t = fr.title.translated(o);
+            p.setPen(QColor(0, 0, 0, 90));
+            p.drawText(t.translated(0, 1), Qt::AlignLeft | Qt::AlignVCenter,
+                       QFontMetrics(font).elidedText(title, Qt::ElideMiddle, t.width()));
+            p.setPen(Qt::white);
+            p.drawText(t, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(title, Qt::ElideMiddle, t.width()));
+            p.setOpacity(1.0);
+            if (!kind.isEmpty()) {
+                p.setFont(FunctionAppearance::defaultFontWithSize(8));
+                p.setPen(QColor(255, 255, 255, 153));
+                p.drawText(fr.kind.translated(o), Qt::AlignLeft | Qt::AlignVCenter, kind);
+            }
+        };
         if (editor) {
             row.deletable = true;
             row.movable = true;
             row.selectable = false;
             if (!separator) {
                 row.accessory = TableRow::Accessory::Button;
+                row.accessoryWhileEditing = true;
                 row.buttonTitle = text("21_12");
             }
         } else {

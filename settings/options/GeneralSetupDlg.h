@@ -5,11 +5,11 @@
 // shows at once and announces "NOTI_RESET_THEME".
 
 #include "platform/popover/NavScreen.h"
+#include "settings/options/OptionPickers.h"
 
 #include <QList>
 #include <QPointer>
 
-class General_ImageDlg;
 class GroupedTable;
 class QPushButton;
 

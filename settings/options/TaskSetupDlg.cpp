@@ -15,16 +15,15 @@ namespace {
 
 QString textOf(const QString& key) { return key.isEmpty() ? QString() : LocalizedString(key); }
 
-TableRow valueRow(const QString& titleKey, const QString& value)
+// A row with a title and a value on the right, in the screen's fonts.
+void fillValueRow(TableRow& row, const QString& titleKey, const QString& valueKey)
 {
-    TableRow row;
     row.title = LocalizedString(titleKey);
     row.titleFont = FunctionAppearance::defaultBoldFontWithSize(15);
     row.titleColor = gFunction ? gFunction->blackButtonTextColor : QColor(40, 40, 40);
-    row.detail = value;
+    row.detail = textOf(valueKey);
     row.detailFont = FunctionAppearance::defaultFontWithSize(15);
     row.shrinkTitleToFit = true;
-    return row;
 }
 
 } // namespace
@@ -42,12 +41,14 @@ TaskSetupDlg::TaskSetupDlg(QWidget* parent) : NavScreen(parent), table_(new Grou
 void TaskSetupDlg::reload()
 {
     TableSection badge;
-    TableRow b = valueRow(QStringLiteral("13_02"), textOf(OptionRules::badgeKey(gSettings.OPT_BADGEMODE)));
+    TableRow b;
+    fillValueRow(b, QStringLiteral("13_02"), OptionRules::badgeKey(gSettings.OPT_BADGEMODE));
     b.accessory = TableRow::Accessory::Disclosure;
     badge.rows << b;
 
     TableSection alarm;
-    TableRow a = valueRow(QStringLiteral("40_04"), {});
+    TableRow a;
+    fillValueRow(a, QStringLiteral("40_04"), QString());
     a.accessory = TableRow::Accessory::Switch;
     a.switchOn = OptionRules::switchShows(gSettings.OPT_NOAUTOALARM);
     a.selectable = false;
@@ -55,9 +56,11 @@ void TaskSetupDlg::reload()
 
     TableSection sounds;
     sounds.header = LocalizedString(QStringLiteral("40_01"));
-    sounds.rows << valueRow(QStringLiteral("13_01"), textOf(OptionRules::todoSoundKey(gSettings.OPT_DEFALARMSOUND1)));
-    sounds.rows << valueRow(QStringLiteral("38_01"),
-                            textOf(OptionRules::anniversarySoundKey(gSettings.OPT_DEFALARMSOUND2)));
+    TableRow todo;
+    fillValueRow(todo, QStringLiteral("13_01"), OptionRules::todoSoundKey(gSettings.OPT_DEFALARMSOUND1));
+    TableRow anniversary;
+    fillValueRow(anniversary, QStringLiteral("38_01"), OptionRules::anniversarySoundKey(gSettings.OPT_DEFALARMSOUND2));
+    sounds.rows << todo << anniversary;
     table_->setSections({badge, alarm, sounds});
 }
 

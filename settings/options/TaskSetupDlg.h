@@ -3,13 +3,13 @@
 // and the default alarm sounds of to-dos and anniversaries. Each picker's
 // choice is taken when this screen is shown again.
 
+#include "calendar/options/AlarmSoundDlg.h"
 #include "platform/popover/NavScreen.h"
+#include "settings/options/OptionPickers.h"
 
 #include <QPointer>
 
-class AlarmSoundDlg;
 class GroupedTable;
-class Task_BadgeDlg;
 struct TableIndex;
 
 class TaskSetupDlg : public NavScreen {

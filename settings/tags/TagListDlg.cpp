@@ -39,6 +39,7 @@ void TagListDlg::reload()
         row.detailFont = FunctionAppearance::defaultFontWithSize(12);
         row.detailColor = QColor(128, 128, 128);
         row.accessory = TableRow::Accessory::Button;
+        row.accessoryWhileEditing = true;
         row.buttonTitle = text("21_12");
         row.height = 60;
         row.deletable = true;
