@@ -54,8 +54,8 @@ bool makePristine()
     sqlite3_stmt* folder = nullptr;
     sqlite3_prepare_v2(db,
         "INSERT INTO notefolder (idx, title, regdate, orderidx, iconidx, theme, themetype, fontidx, fontsize, bgidx, "
-        "listviewmode, listorder, listorder2, lock, sync, type, itemcount, desc, filter) "
-        "VALUES (?, ?, 1.78e9, ?, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 1, 0, 0, '', 4369)", -1, &folder, nullptr);
+        "listviewmode, listorder, listorder2, lock, sync, type, itemcount, desc) "
+        "VALUES (?, ?, 1.78e9, ?, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 1, 0, 0, '')", -1, &folder, nullptr);
     for (int i = 1; i <= kFolders; ++i) {
         const std::string title = "Folder " + std::to_string(i);
         sqlite3_bind_int(folder, 1, i);

@@ -194,8 +194,11 @@ void EditFolderListDlg::reloadRows()
         row.paintContent = [=](QPainter& p, const QRect& content) {
             const QPoint o = content.topLeft();
             p.setOpacity(mirror ? 0.5 : 1.0);
+            // The picture keeps clear of the row's buttons on narrow rows.
+            QRect pic = fr.picture.translated(o);
+            pic.setRight(qMin(pic.right(), content.right() - 4));
             if (!picture.isNull())
-                p.drawImage(fr.picture.translated(o), picture);
+                p.drawImage(pic, picture);
             if (!icon.isNull())
                 p.drawImage(fr.icon.translated(o), icon);
             QFont font = FunctionAppearance::defaultBoldFontWithSize(14);
@@ -210,7 +213,8 @@ void EditFolderListDlg::reloadRows()
                 p.drawText(fr.title.translated(o), Qt::AlignCenter, title);
                 return;
             }
-            const QRect t = fr.title.translated(o);
+            QRect t = fr.title.translated(o);
+            t.setRight(qMin(t.right(), pic.right() - 6));
             p.setPen(QColor(0, 0, 0, 90));
             p.drawText(t.translated(0, 1), Qt::AlignLeft | Qt::AlignVCenter,
                        QFontMetrics(font).elidedText(title, Qt::ElideMiddle, t.width()));

@@ -110,7 +110,10 @@ void GeneralSetupDlg::reload()
 
 void GeneralSetupDlg::placeBackgrounds()
 {
-    const QRect r = table_->rowRect({2, 0});
+    // The table may not have laid itself out for a new width yet: the row is
+    // at least as wide as the six buttons.
+    QRect r = table_->rowRect({2, 0});
+    r.setWidth(qMax(r.width(), OptionRules::backgroundButtonFrame(OptionRules::kBackgroundCount).right() + 12));
     bgRow_->setGeometry(r);
     bgRow_->raise();
     bgRow_->show();

@@ -283,6 +283,7 @@ TEST_F(SetupHubTest, MainScreenChildAnswersItsDelegate)
 TEST_F(SetupHubTest, Picture)
 {
     gSettings.OPT_PASSCODELOCK = QStringLiteral("1234");
+    hub->viewWillAppear();
     nav->resize(540, 620);
     nav->show();
     settle();
