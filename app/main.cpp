@@ -5,6 +5,9 @@
 #include "platform/core/DataHome.h"
 #include "platform/core/MemoryTuning.h"
 #include "platform/ui/InterfaceWindow.h"
+#include "app/DesktopPictures.h"
+#include "settings/hub/SetupHubInstall.h"
+#include "settings/options/OptionHooks.h"
 #include "shell/adapters/InstallListAndEditor.h"
 #include "shell/panel/ShellPanels.h"
 
@@ -59,7 +62,10 @@ int main(int argc, char** argv)
     MainChildFactory children = MainChildFactory::placeholders();
     installListAndEditor(children);
     installShellPanels(children);
+    installSettingsScreens(children);
     QuiloHDAppDelegate delegate({}, std::move(children));
+    OptionHooks::current().resetBackground = [&delegate] { delegate.resetBG(true); };
+    OptionHooks::current().backgroundThumb = [](int n, QSize size) { return DesktopPictures::picture(n, size); };
     QObject::connect(&instance, &SingleInstance::filesReceived, &delegate, [&delegate](const QStringList& files) {
         for (const QString& f : files)
             delegate.openURL(QUrl::fromLocalFile(f));

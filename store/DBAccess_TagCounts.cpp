@@ -83,12 +83,15 @@ void DBAccess::deleteTag(const QString& name, bool forceDelete, bool /*fromServe
         st.bindText(1, tag->name());
         st.run();
     }
-    for (const Data_Note& found : findNotesWithTagIdx(tag->idx())) {
-        std::optional<Data_Note> note = getNoteWithIdx(found.idx());
-        if (!note)
-            continue;
-        note->setTags(cutTagId(note->tags(), tag->idx()));
-        updateTagsByNoteIdx(*note, note->folderidx());
+    // Only this tag goes: the notes' other tags keep their uses, so each
+    // carrying note just loses the number (no recount of its other tags).
+    {
+        DBStatement write(db_, QStringLiteral("UPDATE note SET tagids=? WHERE idx=?"));
+        for (const Data_Note& found : findNotesWithTagIdx(tag->idx())) {
+            write.bindText(1, cutTagId(found.tags(), tag->idx())).bindInt(2, found.idx());
+            write.run();
+            write.reset();
+        }
     }
     // Also when no note used the tag: its uploaded rows are marked deleted.
     markSyncTagsDeleted(tag->idx());

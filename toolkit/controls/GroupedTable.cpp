@@ -195,11 +195,12 @@ QRect GroupedTable::accessoryButtonRect(const TableIndex& index) const
 {
     const QRect r = rowRect(index);
     const TableRow tr = row(index);
-    if (r.isNull() || tr.accessory != TableRow::Accessory::Button || editing_)
+    if (r.isNull() || tr.accessory != TableRow::Accessory::Button || (editing_ && !tr.accessoryWhileEditing))
         return {};
     QFont f = FunctionAppearance::defaultFontWithSize(15);
     const int w = QFontMetrics(f).horizontalAdvance(tr.buttonTitle) + 20;
-    return QRect(r.right() - kSideMargin - w + 1, r.center().y() - 15, w, 30);
+    const int right = editing_ && tr.movable ? r.right() - kGripW : r.right() - kSideMargin;
+    return QRect(right - w + 1, r.center().y() - 15, w, 30);
 }
 
 QRect GroupedTable::deleteControlRect(const TableIndex& index) const
@@ -339,6 +340,8 @@ void GroupedTable::tap(const TableIndex& index, const QPoint& pos)
         if (deleteControlRect(index).contains(pos)) {
             confirm_ = index;
             viewport()->update();
+        } else if (accessoryButtonRect(index).contains(pos)) {
+            emit accessoryButtonTapped(index);
         }
         return;
     }
@@ -452,14 +455,15 @@ void GroupedTable::paintRow(QPainter& p, const TableIndex& index, const QRect& r
             p.drawLine(QPointF(gx, rect.center().y() + i * 5), QPointF(gx + 18, rect.center().y() + i * 5));
         right = rect.right() - kGripW;
     }
-    if (!r.picture.isNull()) {
+    const int contentLeft = x - kSideMargin;
+    if (!r.picture.isNull() && !r.paintContent) {
         const QSize sz = r.picture.size().scaled(QSize(kPictureSize, kPictureSize), Qt::KeepAspectRatio)
                              .boundedTo(r.picture.size());
         p.drawImage(QRect(QPoint(x, rect.center().y() - sz.height() / 2), sz), r.picture);
         x += kPictureSize + 15;
     }
-    // Accessory (hidden while editing).
-    if (!editing_) {
+    // Accessory (hidden while editing, but for a button that asks to stay).
+    if (!editing_ || (r.accessory == TableRow::Accessory::Button && r.accessoryWhileEditing)) {
         switch (r.accessory) {
         case TableRow::Accessory::Disclosure: {
             p.setPen(QPen(QColor(199, 199, 204), 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -500,6 +504,13 @@ void GroupedTable::paintRow(QPainter& p, const TableIndex& index, const QRect& r
         }
         case TableRow::Accessory::None: break;
         }
+    }
+    if (r.paintContent) {
+        p.save();
+        r.paintContent(p, QRect(contentLeft, rect.top(), qMax(0, right - contentLeft), rect.height()));
+        p.restore();
+        p.restore();
+        return;
     }
     const QFont tf = r.titleFont.value_or(FunctionAppearance::defaultFontWithSize(16));
     const QColor tc = r.titleColor.value_or(QColor(0, 0, 0));

@@ -27,6 +27,7 @@
 #include <QMetaType>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 
 struct TableIndex {
@@ -64,6 +65,11 @@ struct TableRow {
     bool selectable = true;
     bool deletable = false;         // in editing mode
     bool movable = false;           // in editing mode
+    bool accessoryWhileEditing = false;   // a Button accessory that stays in editing mode
+    // When set, draws the row's content (in place of picture, title and detail)
+    // into the given rectangle: from the row's left edge (after the delete
+    // control in editing mode) to the accessory.
+    std::function<void(QPainter&, const QRect&)> paintContent;
     QVariant tag;                   // the owner's own key
 };
 
@@ -72,6 +78,8 @@ struct TableSection {
     QString footer;
     QList<TableRow> rows;
 };
+
+class QPainter;
 
 class GroupedTable : public QAbstractScrollArea {
     Q_OBJECT

@@ -132,6 +132,38 @@ TEST(GroupedTable, DeleteAsksTheOwnerWhoRemovesTheRow)
     EXPECT_EQ(titles(table, 0), (QStringList{"Row 0", "Row 2"}));
 }
 
+TEST(GroupedTable, AButtonThatStaysWhileEditingAnswersBesideTheGrip)
+{
+    GroupedTable table;
+    table.resize(320, 300);
+    TableSection s;
+    TableRow stays;
+    stays.title = "Work";
+    stays.accessory = TableRow::Accessory::Button;
+    stays.buttonTitle = "Options";
+    stays.accessoryWhileEditing = true;
+    stays.deletable = true;
+    stays.movable = true;
+    TableRow hides = stays;
+    hides.accessoryWhileEditing = false;
+    int painted = 0;
+    stays.paintContent = [&painted](QPainter&, const QRect& r) { painted += r.width() > 0 ? 1 : 0; };
+    s.rows << stays << hides;
+    table.setSections({s});
+    table.setEditing(true);
+    table.show();
+    QSignalSpy button(&table, &GroupedTable::accessoryButtonTapped);
+    EXPECT_TRUE(table.accessoryButtonRect({0, 1}).isNull());
+    const QRect b = table.accessoryButtonRect({0, 0});
+    ASSERT_FALSE(b.isNull());
+    EXPECT_LT(b.right(), table.moveGripRect({0, 0}).left());
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, b.center());
+    ASSERT_EQ(button.size(), 1);
+    EXPECT_EQ(button[0][0].value<TableIndex>(), (TableIndex{0, 0}));
+    table.grab();
+    EXPECT_GE(painted, 1);
+}
+
 TEST(GroupedTable, DraggingTheGripMovesTheRowWithinItsSection)
 {
     struct Case {

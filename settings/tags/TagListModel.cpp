@@ -1,0 +1,94 @@
+#include "settings/tags/TagListModel.h"
+
+#include "platform/core/NotificationCenter.h"
+#include "store/DBAccess.h"
+
+namespace {
+
+QString asciiLower(const QString& s)
+{
+    QString out = s;
+    for (QChar& c : out)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return out;
+}
+
+void postAutoSync()
+{
+    NotificationCenter::defaultCenter().postNotification(TagListModel::kAutoSyncNotice);
+}
+
+} // namespace
+
+void TagListModel::load()
+{
+    tags_ = gDBAccess->getTagList();
+}
+
+bool TagListModel::sameName(const QString& a, const QString& b)
+{
+    return asciiLower(a) == asciiLower(b);
+}
+
+TagListModel::Rename TagListModel::rename(int row, const QString& text)
+{
+    if (row < 0 || row >= tags_.size())
+        return Rename::Failed;
+    const Data_Tag tag = tags_[row];
+    if (text == tag.name())
+        return Rename::Unchanged;
+    Rename outcome = Rename::Renamed;
+    if (text.trimmed().isEmpty()) {
+        outcome = Rename::Blank;
+    } else if (text.contains(QLatin1Char('|')) || text.contains(QLatin1Char(','))) {
+        outcome = Rename::Separator;
+    } else {
+        // The tag itself is left out, so a change of its own letter case goes through.
+        for (const Data_Tag& other : gDBAccess->getTagList()) {
+            if (other.idx() != tag.idx() && sameName(other.name(), text)) {
+                outcome = Rename::Taken;
+                break;
+            }
+        }
+    }
+    if (outcome == Rename::Renamed) {
+        if (gDBAccess->renameTagFromLocal(tag.idx(), text))
+            postAutoSync();
+        else
+            outcome = Rename::Failed;
+    }
+    load();
+    return outcome;
+}
+
+QString TagListModel::refusalKey(Rename outcome)
+{
+    switch (outcome) {
+    case Rename::Taken: return QStringLiteral("116_03");
+    case Rename::Blank: return QStringLiteral("tag_rename_blank");
+    case Rename::Separator: return QStringLiteral("tag_rename_separator");
+    case Rename::Failed: return QStringLiteral("tag_rename_failed");
+    case Rename::Unchanged:
+    case Rename::Renamed: break;
+    }
+    return {};
+}
+
+bool TagListModel::deleteTag(int row)
+{
+    if (row < 0 || row >= tags_.size())
+        return false;
+    const Data_Tag tag = tags_[row];
+    if (!gDBAccess->beginTransaction())
+        return false;
+    gDBAccess->deleteTag(tag.name(), true, false);
+    if (!gDBAccess->endTransaction()) {
+        load();
+        return false;
+    }
+    tags_.removeAt(row);
+    gDBAccess->vacuumDB();
+    postAutoSync();
+    return true;
+}

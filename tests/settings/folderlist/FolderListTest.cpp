@@ -1,0 +1,350 @@
+#include "SettingsFixture.h"
+
+#include "platform/core/Strings.h"
+#include "platform/popover/NavController.h"
+#include "settings/folderlist/EditFolderListDlg.h"
+#include "settings/folderlist/FolderSettingsOpener.h"
+#include "settings/shared/PasscodeAsker.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "store/DBAccess.h"
+#include "toolkit/controls/GroupedTable.h"
+
+#include <QLabel>
+
+namespace {
+
+using Answer = std::pair<int, int>;
+
+// Counts the folder settings screens asked for and lets a test answer them.
+struct FakeSettings : FolderSettingsOpener {
+    std::function<void(int)> pending;
+    DBAccess::FolderRef folder;
+    int opened = 0;
+    NavScreen* makeFolderSettings(const DBAccess::FolderRef& f, int, std::function<void(int)> answer) override
+    {
+        ++opened;
+        folder = f;
+        pending = std::move(answer);
+        return new NavScreen;
+    }
+};
+
+class FolderListTest : public SettingsFixture {
+protected:
+    EditFolderListEnv env()
+    {
+        EditFolderListEnv e;
+        e.passcode = &keypad;
+        e.folderSettings = &settings;
+        e.setListRefresh = [this] { ++listRefresh; };
+        e.calendarsGranted = [this] { return calendarsGranted; };
+        e.remindersGranted = [] { return false; };
+        return e;
+    }
+    std::unique_ptr<EditFolderListDlg> editor()
+    {
+        return std::make_unique<EditFolderListDlg>([this](int c, int i) { answers.push_back({c, i}); }, env());
+    }
+    std::unique_ptr<EditFolderListDlg> chooser(int selIdx)
+    {
+        return std::make_unique<EditFolderListDlg>(selIdx, [this](int c, int i) { answers.push_back({c, i}); },
+                                                   env());
+    }
+    bool folderExists(int idx) const
+    {
+        return TestDB::scalar(dbPath(), QStringLiteral("SELECT COUNT(*) FROM notefolder WHERE idx=%1").arg(idx))
+                   .toInt() == 1;
+    }
+    QStringList titles(EditFolderListDlg& d)
+    {
+        QStringList out;
+        for (int r = 0; r < d.logic().rowCount(); ++r)
+            out << d.logic().rowTitle(r);
+        return out;
+    }
+
+    FakePasscodeAsker keypad;
+    FakeSettings settings;
+    int listRefresh = 0;
+    bool calendarsGranted = false;
+    std::vector<Answer> answers;
+};
+
+QString separatorTitle() { return QStringLiteral("<  %1  >").arg(LocalizedString(QStringLiteral("21_20"))); }
+
+} // namespace
+
+TEST_F(FolderListTest, OnlyTheRootFolderGivesNoEditorRowsAndOneChooserRow)
+{
+    auto ed = editor();
+    EXPECT_EQ(ed->logic().rowCount(), 0);
+    EXPECT_EQ(ed->table()->rowCount(0), 0);
+    auto ch = chooser(-1);
+    ASSERT_EQ(ch->logic().rowCount(), 1);
+    const QString root = LocalizedString(QStringLiteral("05_06")) + QLatin1Char(' ') + LocalizedString(QStringLiteral("05_07"));
+    EXPECT_EQ(ch->logic().rowTitle(0), root);
+    EXPECT_TRUE(ch->logic().canSelectRow(0));
+}
+
+TEST_F(FolderListTest, OpeningRepairsSharedOrderNumbersAndSetsTheRefreshFlag)
+{
+    const int a = addFolder(QStringLiteral("A"));
+    const int b = addFolder(QStringLiteral("B"));
+    const int c = addFolder(QStringLiteral("C"));
+    ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("UPDATE notefolder SET orderidx=1 WHERE idx IN (%1,%2)").arg(a).arg(b)));
+    ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("UPDATE notefolder SET orderidx=2 WHERE idx=%1").arg(c)));
+    auto ed = editor();
+    EXPECT_EQ(listRefresh, 1);
+    ASSERT_EQ(ed->logic().rowCount(), 3);
+    EXPECT_EQ(ed->logic().folderAtRow(2)->idx(), a);   // met first, moved last
+    // Nothing to repair the next time: the flag stays.
+    auto again = editor();
+    EXPECT_EQ(listRefresh, 1);
+}
+
+TEST_F(FolderListTest, LockedFolderAsksThePasscodeFirst)
+{
+    gSettings.OPT_PASSCODELOCK = QStringLiteral("1234");
+    const int f = addFolder(QStringLiteral("Locked"), 0, true);
+    auto ed = editor();
+
+    // Cancelling the keypad deletes nothing and keeps the row.
+    ed->confirmDelete(0);
+    ASSERT_TRUE(keypad.isAsking());
+    EXPECT_EQ(keypad.pending().extraInfo, 1);
+    EXPECT_TRUE(alerts->isEmpty());
+    keypad.answer(0);
+    EXPECT_TRUE(alerts->isEmpty());
+    EXPECT_TRUE(folderExists(f));
+    EXPECT_EQ(ed->logic().willDeleteFolderIdx(), -1);
+    EXPECT_EQ(ed->table()->rowCount(0), 1);
+
+    // The right passcode leads to the sheet; its first button deletes the folder only.
+    ed->confirmDelete(0);
+    keypad.answer(1);
+    ASSERT_EQ(alerts->count(), 1);
+    EXPECT_EQ(alerts->last().buttons.size(), 3);
+    alerts->answer(LocalizedString(QStringLiteral("20_02")));
+    EXPECT_FALSE(folderExists(f));
+    EXPECT_EQ(answers, (std::vector<Answer>{{3, f}}));
+    EXPECT_EQ(ed->table()->rowCount(0), 0);
+}
+
+TEST_F(FolderListTest, LockedFolderWithoutPasscodeAsksTheSheetAtOnce)
+{
+    gSettings.OPT_PASSCODELOCK = QString();
+    addFolder(QStringLiteral("Locked"), 0, true);
+    auto ed = editor();
+    ed->confirmDelete(0);
+    EXPECT_FALSE(keypad.isAsking());
+    EXPECT_EQ(alerts->count(), 1);
+    // Cancelling the sheet deletes nothing.
+    alerts->answer(LocalizedString(QStringLiteral("31_06")));
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(ed->logic().rowCount(), 1);
+}
+
+TEST_F(FolderListTest, SeparatorIsDeletedAtOnce)
+{
+    const int s = addFolder(QString(), -2);
+    auto ed = editor();
+    EXPECT_EQ(ed->logic().rowTitle(0), separatorTitle());
+    ed->confirmDelete(0);
+    EXPECT_TRUE(alerts->isEmpty());
+    EXPECT_FALSE(folderExists(s));
+    EXPECT_EQ(answers, (std::vector<Answer>{{3, s}}));
+}
+
+TEST_F(FolderListTest, FolderOnlyKeepsTheNotesAndWithNotesRemovesThem)
+{
+    struct Case {
+        const char* button;
+        int leftInFolder;
+        int movedToNone;
+    };
+    for (const Case& c : {Case{"20_02", 0, 2}, Case{"20_03", 0, 0}}) {
+        SCOPED_TRACE(c.button);
+        ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("DELETE FROM note")));
+        const int f = addFolder(QStringLiteral("Work"));
+        addNote(f, QStringLiteral("one"));
+        addNote(f, QStringLiteral("two"));
+        auto ed = editor();
+        ed->confirmDelete(0);
+        alerts->answer(LocalizedString(QString::fromLatin1(c.button)));
+        EXPECT_FALSE(folderExists(f));
+        EXPECT_EQ(noteCount(f), c.leftInFolder);
+        EXPECT_EQ(noteCount(0), c.movedToNone);
+        answers.clear();
+    }
+}
+
+TEST_F(FolderListTest, AddingASeparatorPutsItLastAndSendsFour)
+{
+    addFolder(QStringLiteral("A"));
+    auto ed = editor();
+    ed->addFolder();
+    ASSERT_EQ(alerts->count(), 1);
+    EXPECT_EQ(alerts->last().buttons.size(), 3);   // new folder, separator, cancel
+    alerts->answer(LocalizedString(QStringLiteral("21_22")));
+    EXPECT_EQ(answers, (std::vector<Answer>{{4, 0}}));
+    ASSERT_EQ(ed->logic().rowCount(), 2);
+    EXPECT_EQ(ed->logic().rowTitle(1), separatorTitle());
+    EXPECT_TRUE(ed->logic().changeFolderList());
+    ed->doneFolder();
+    EXPECT_EQ(answers.back(), Answer(2, 0));
+}
+
+TEST_F(FolderListTest, SeparatorFromTheThreeButtonSheetLeavesTheListUnchanged)
+{
+    calendarsGranted = true;
+    auto ed = editor();
+    ed->addFolder();
+    ASSERT_EQ(alerts->last().buttons.size(), 4);
+    EXPECT_EQ(alerts->last().buttons[2], LocalizedString(QStringLiteral("108_27")));
+    alerts->answer(LocalizedString(QStringLiteral("21_22")));
+    EXPECT_EQ(answers, (std::vector<Answer>{{4, 0}}));
+    EXPECT_FALSE(ed->logic().changeFolderList());
+}
+
+TEST_F(FolderListTest, SeparatorFromTheChooserSendsFour)
+{
+    addFolder(QStringLiteral("A"));
+    auto ch = chooser(-1);
+    ch->addFolder();
+    alerts->answer(LocalizedString(QStringLiteral("21_22")));
+    EXPECT_EQ(answers, (std::vector<Answer>{{4, 0}}));
+    EXPECT_EQ(ch->logic().rowCount(), 3);
+    EXPECT_FALSE(ch->logic().canSelectRow(2));
+}
+
+TEST_F(FolderListTest, MoveSendsFourThenDoneTwo)
+{
+    const int a = addFolder(QStringLiteral("A"));
+    const int b = addFolder(QStringLiteral("B"));
+    auto ed = editor();
+    ed->doneFolder();   // unchanged so far
+    ASSERT_TRUE(ed->logic().moveRow(1, 0));
+    EXPECT_EQ(ed->logic().folderAtRow(0)->idx(), b);
+    EXPECT_EQ(ed->logic().folderAtRow(1)->idx(), a);
+    ed->doneFolder();
+    EXPECT_EQ(answers, (std::vector<Answer>{{0, 0}, {4, 0}, {2, 0}}));
+}
+
+TEST_F(FolderListTest, ChooserTicksAndAnswers)
+{
+    const int a = addFolder(QStringLiteral("A"));
+    const int b = addFolder(QStringLiteral("B"));
+    addFolder(QString(), -2);
+    auto ch = chooser(a);
+    EXPECT_EQ(ch->logic().checkedRow(), 1);
+    EXPECT_FALSE(ch->logic().tickRow(3));   // the separator cannot be ticked
+    ASSERT_TRUE(ch->logic().tickRow(2));
+    EXPECT_EQ(ch->logic().checkedRow(), 2);
+    ASSERT_TRUE(ch->logic().tickRow(1));   // and back to the first
+    ch->doneFolder();
+    EXPECT_EQ(answers.back(), Answer(0, a));
+    ch->logic().tickRow(2);
+    ch->doneFolder();
+    EXPECT_EQ(answers.back(), Answer(1, b));
+}
+
+TEST_F(FolderListTest, ChooserRowsCannotBeDeleted)
+{
+    const int a = addFolder(QStringLiteral("A"));
+    addFolder(QStringLiteral("B"));
+    auto ch = chooser(-1);
+    EXPECT_FALSE(ch->logic().canDeleteRow(1));
+    ch->confirmDelete(1);
+    EXPECT_TRUE(alerts->isEmpty());
+    EXPECT_TRUE(folderExists(a));
+}
+
+TEST_F(FolderListTest, FolderSettingsAnswersReachTheOwner)
+{
+    addFolder(QStringLiteral("A"));
+    auto ed = editor();
+    NavController nav(ed.get());
+    ed.release();   // owned by the stack
+    auto* screen = static_cast<EditFolderListDlg*>(nav.root());
+    screen->openFolderSettings(0);
+    ASSERT_EQ(settings.opened, 1);
+    EXPECT_EQ(nav.depth(), 2);
+    settings.pending(2);
+    EXPECT_EQ(answers, (std::vector<Answer>{{7, 0}}));
+    EXPECT_EQ(nav.depth(), 1);
+    screen->optionForToday();
+    EXPECT_EQ(settings.folder->idx(), -2);
+    settings.pending(1);
+    EXPECT_EQ(answers.back(), Answer(3, 0));
+    screen->optionForAllNote();
+    EXPECT_EQ(settings.folder->idx(), 0);
+    settings.pending(0);
+    EXPECT_EQ(answers.size(), 2u);
+}
+
+TEST_F(FolderListTest, RowTitlesByKind)
+{
+    struct Case {
+        int type;
+        int itemcount;
+        QString title;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {0, 3, QStringLiteral("R&D"), QStringLiteral("R&D (3)")},
+        {0, 0, QStringLiteral("일기"), QStringLiteral("일기 (0)")},
+        {-3, 5, QStringLiteral("Work cal"), QStringLiteral("Work cal")},
+        {-4, -1, QStringLiteral("Groceries"), QStringLiteral("Groceries")},
+        {-4, 2, QStringLiteral("Groceries"), QStringLiteral("Groceries (2)")},
+        {-2, 0, QString(), separatorTitle()},
+    };
+    for (const Case& c : cases) {
+        Data_Folder f;
+        f.setType(c.type);
+        f.setItemcount(c.itemcount);
+        f.setTitle(c.title);
+        EXPECT_EQ(FolderListRows::title(FolderListRows::Mode::Editor, f, 1), c.expected) << c.type;
+        EXPECT_EQ(FolderListRows::title(FolderListRows::Mode::Chooser, f, 1), c.expected) << c.type;
+    }
+    EXPECT_TRUE(FolderListRows::chooserCanSelect(1, 0));
+    EXPECT_FALSE(FolderListRows::chooserCanSelect(1, -2));
+    EXPECT_FALSE(FolderListRows::chooserCanSelect(1, -3));
+    EXPECT_FALSE(FolderListRows::chooserCanSelect(1, -4));
+    EXPECT_EQ(FolderListRows::deleteButtonKey(-4), QStringLiteral("108_04"));
+    EXPECT_EQ(FolderListRows::deleteButtonKey(0), QStringLiteral("21_15"));
+}
+
+TEST_F(FolderListTest, RowAndHeaderFrames)
+{
+    using FolderListRows::Mode;
+    EXPECT_EQ(FolderListRows::frames(Mode::Editor, true, false, false).title, QRect(75, 19, 108, 30));
+    EXPECT_EQ(FolderListRows::frames(Mode::Editor, false, true, false).icon, QRect(35, 12, 38, 38));
+    EXPECT_EQ(FolderListRows::frames(Mode::Chooser, true, true, false).title, QRect(70, 16, 140, 30));
+    EXPECT_EQ(FolderListRows::frames(Mode::Chooser, true, false, true).title, QRect(10, 18, 186, 30));
+    const FolderListRows::HeaderFrames h = FolderListRows::headerFrames(320);
+    EXPECT_EQ(h.todayButton, QRect(206, 16, 60, 30));
+    EXPECT_EQ(h.allButton, QRect(206, 79, 60, 30));
+    EXPECT_EQ(FolderListRows::headerFrames(400).allButton.x(), 286);
+}
+
+TEST_F(FolderListTest, Pictures)
+{
+    addFolder(QStringLiteral("Diary"), 0, false, 2);
+    addFolder(QStringLiteral("Work"), 0, true, 5);
+    addFolder(QString(), -2);
+    addFolder(QStringLiteral("Recipes"), 0, false, 9);
+    auto ed = editor();
+    {
+        NavController nav(ed.release());
+        nav.resize(320, 460 + 44);
+        nav.show();
+        settle();
+        png(&nav, QStringLiteral("folder_list_editor"));
+    }
+    auto ch = chooser(gDBAccess->getFolderSeq(2)->idx());
+    NavController nav(ch.release());
+    nav.resize(320, 460 + 44);
+    nav.show();
+    settle();
+    png(&nav, QStringLiteral("folder_chooser"));
+}
