@@ -249,7 +249,7 @@ void TextEditor::applyLook()
         return;
     Data_Note& note = *session_.memoData();
     note.setBgidx(ToolbarRules::normalizedPaper(note.bgidx()));
-    background_->setPixmap(QPixmap::fromImage(ImageCatalog::image(ToolbarRules::paperPicture(note.bgidx()))));
+    background_->setPixmap(QPixmap::fromImage(ToolbarLook::paperImage(note.bgidx(), QSize(768, 1004))));
     const EditorTheme::Colors c = EditorTheme::colorsForBackground(note.bgidx());
     dateButton_->setTitleColor(c.buttonTitle, DrawnButton::Normal);
     folderButton_->setTitleColor(c.buttonTitle, DrawnButton::Normal);

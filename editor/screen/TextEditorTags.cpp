@@ -69,6 +69,7 @@ void TextEditor::initTagList()
     tagField_->clearTyped();
     editorTags_.clear();
     tagHeight_ = TagRowRules::kMinHeight;
+    tagRowShown_ = false;   // a new note has no tags: the row starts hidden
     isLoadingTag_ = false;
 }
 

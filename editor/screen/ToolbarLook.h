@@ -5,6 +5,7 @@
 #include "editor/toolbar/ToolbarRules.h"
 
 #include <QFont>
+#include <QImage>
 
 class DrawnButton;
 
@@ -27,5 +28,9 @@ struct Buttons {
     DrawnButton* lock = nullptr;
 };
 void apply(const Buttons& buttons, const ToolbarRules::ButtonLook& look);
+
+// The paper picture of a background: its art when there is some, else a
+// ruled paper in the background's colour (dark for the dark papers).
+QImage paperImage(int bgidx, const QSize& size);
 
 } // namespace ToolbarLook
