@@ -2,6 +2,8 @@
 
 #include "editor/body/AttachmentFiles.h"
 #include "editor/screen/CameraCapture.h"
+#include "editor/share/NoteShare.h"
+#include "editor/toolbar/FolderChooser.h"
 
 #include <QFileDialog>
 #include <QImageReader>
@@ -51,10 +53,28 @@ std::unique_ptr<InfoPanel> EditorCompanions::makeInfoPanel(QWidget* parent, cons
     return panel;
 }
 
-void EditorCompanions::share(QWidget*, int, const Data_Note&, std::function<void()> done)
+std::unique_ptr<InfoPanel> EditorCompanions::makeInfoPanel(QWidget* parent, Data_Note& note, std::function<void(int)>)
 {
+    return makeInfoPanel(parent, static_cast<const Data_Note&>(note));
+}
+
+void EditorCompanions::share(QWidget* editor, int choice, const ShareContent& note, std::function<void()> done)
+{
+    if (choice == 0)
+        NoteShare::mail(editor, note);
+    else if (choice == 1) {
+        NoteShare::print(editor, note, std::move(done));
+        return;
+    }
     if (done)
         done();
+}
+
+Popover* EditorCompanions::chooseFolder(QWidget* editor, const QRect& anchor, int selectedIdx,
+                                        std::function<void(int, int)> answer)
+{
+    PlaceholderFolderChooser chooser;
+    return chooser.choose(editor, anchor, selectedIdx, std::move(answer));
 }
 
 bool EditorCompanions::cameraAvailable() { return CameraCapture::available(); }

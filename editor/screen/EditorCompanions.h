@@ -4,6 +4,7 @@
 // diary entries, and the share actions (mail, print). Until those screens
 // exist, placeholders stand in.
 
+#include "editor/share/ShareContent.h"
 #include "store/Data_Note.h"
 
 #include <QImage>
@@ -11,6 +12,8 @@
 #include <QWidget>
 
 #include <functional>
+
+class Popover;
 #include <memory>
 
 // The info panel of a typed note. It lies above the body's first line.
@@ -23,6 +26,10 @@ public:
     virtual int getHeight() const = 0;
     // Takes the note and redraws.
     virtual void resetUI(const Data_Note& note) = 0;
+    // Redraws for the editor's own note, which the panel may edit in place.
+    virtual void redraw(Data_Note& note) { resetUI(note); }
+    // Opens the panel's options (anchored offset points below its top).
+    virtual void showSetting(double offset) { Q_UNUSED(offset) }
 };
 
 // The height rule of the info panel.
@@ -48,8 +55,18 @@ public:
     virtual ~EditorCompanions() = default;
     // A panel for the note's kind (to-do, anniversary, diary).
     virtual std::unique_ptr<InfoPanel> makeInfoPanel(QWidget* parent, const Data_Note& note);
-    // Mail (choice 0) or print (choice 1) of the shown note; done() hides the progress.
-    virtual void share(QWidget* editor, int choice, const Data_Note& note, std::function<void()> done);
+    // The same for the editor's note, which the panel edits in place; answer
+    // gets the panel's codes (0 done box, 1 options done, 2 changed, 3 options
+    // removed, 4 the panel's options button). Default: the plain panel.
+    virtual std::unique_ptr<InfoPanel> makeInfoPanel(QWidget* parent, Data_Note& note, std::function<void(int)> answer);
+    // Mail (choice 0) or print (choice 1) of the shown note; done() hides the
+    // progress. Default: the desktop's mail program and the print dialog.
+    virtual void share(QWidget* editor, int choice, const ShareContent& note, std::function<void()> done);
+
+    // The folder chooser (code 1 and the idx of another folder, 0 for the
+    // marked one); returns the popover it shows. Default: a plain list.
+    virtual Popover* chooseFolder(QWidget* editor, const QRect& anchor, int selectedIdx,
+                                  std::function<void(int code, int folderIdx)> answer);
 
     // ---- Pictures ----
     // A camera is there to take photos with.

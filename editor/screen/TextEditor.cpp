@@ -7,6 +7,7 @@
 #include "editor/screen/EditorTheme.h"
 #include "editor/screen/KeyBar.h"
 #include "editor/screen/SingleViewBody.h"
+#include "editor/screen/ToolbarLook.h"
 #include "platform/core/Strings.h"
 #include "shell/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
@@ -24,6 +25,9 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWheelEvent>
 
 namespace {
 
@@ -36,17 +40,6 @@ DrawnButton* makeButton(QWidget* parent, const QString& picture, const QString& 
         b->setText(LocalizedString(titleKey));
     b->setFocusPolicy(Qt::NoFocus);
     return b;
-}
-
-QFont noteFont(int fontidx, int fontsize)
-{
-    if (fontidx < 0 || fontidx > 138)
-        fontidx = 0;
-    if (fontsize < 10 || fontsize > 128)
-        fontsize = 16;
-    if (fontidx == 0 || !gFunction)
-        return FunctionAppearance::defaultFontWithSize(fontsize);
-    return gFunction->getFontWithIdx(fontidx, fontsize);
 }
 
 } // namespace
@@ -157,6 +150,7 @@ void TextEditor::buildControls()
         const int kind = memoData() && session_.folderData() ? session_.folderData()->type() : 0;
         newNote(session_.folderData() ? session_.folderData()->idx() : 0, true, std::nullopt, true, kind);
     });
+    buildToolbarExtras();
     resizeScrollView();
 }
 
@@ -187,6 +181,7 @@ void TextEditor::resizeScrollView()
     in.keyboardHeight = state_.keyboardCY;
     in.currentEditingControl = state_.currentEditingControl;
     in.infoPanelHeight = infoPanel_ ? infoPanel_->getHeight() : 0;
+    in.tagHeight = tagRowShown_ ? tagHeight_ : 0;
     in.fontHeight = fontHeight_;
     in.keyBarHeight = keyBarAttached_ ? KeyBar::kHeight : 0;
     frames_ = EditorLayout::layout(in);
@@ -233,6 +228,7 @@ void TextEditor::resizeScrollView()
         w->setGeometry(frames_.infoPanel.translated(0, frames_.bodyInsets.top()));
         w->setVisible(frames_.bodyInsets.top() > 0);
     }
+    resetTagEditorPos();
 }
 
 void TextEditor::rotateScreen(bool portrait)
@@ -252,23 +248,18 @@ void TextEditor::applyLook()
     if (!memoData())
         return;
     Data_Note& note = *session_.memoData();
-    if (note.bgidx() > 17 || note.bgidx() < 0)
-        note.setBgidx(0);
-    background_->setPixmap(
-        QPixmap::fromImage(ImageCatalog::image(QStringLiteral("bg_doc%1.png").arg(note.bgidx()))));
+    note.setBgidx(ToolbarRules::normalizedPaper(note.bgidx()));
+    background_->setPixmap(QPixmap::fromImage(ToolbarLook::paperImage(note.bgidx(), QSize(768, 1004))));
     const EditorTheme::Colors c = EditorTheme::colorsForBackground(note.bgidx());
     dateButton_->setTitleColor(c.buttonTitle, DrawnButton::Normal);
     folderButton_->setTitleColor(c.buttonTitle, DrawnButton::Normal);
     QPalette pal = titleField_->palette();
     pal.setColor(QPalette::Text, c.title);
     titleField_->setPalette(pal);
-    const QFont font = noteFont(note.fontidx(), note.fontsize());
+    const QFont font = ToolbarLook::noteFont(note.fontidx(), note.fontsize());
     fontHeight_ = QFontMetrics(font).height();
     body_->setNoteFont(font, c.body);
-    const int p = note.priority();
-    priorityButton_->setImage(
-        ImageCatalog::image(QStringLiteral("check_priority_%1.png").arg(p >= 1 && p <= 5 ? p : 0)),
-        DrawnButton::Normal);
+    applyToolbarLook();
     refreshFolderAndDate();
 }
 
@@ -335,6 +326,15 @@ bool TextEditor::hasText() const { return body_->hasText(); }
 
 bool TextEditor::eventFilter(QObject* watched, QEvent* event)
 {
+    if (body_ && (watched == body_->textEdit() || watched == body_->textEdit()->viewport())) {
+        // Touches and keys passing through the editor fade the new note's kind button.
+        const QEvent::Type t = event->type();
+        if ((t == QEvent::KeyPress || t == QEvent::MouseButtonPress) && kindFade_.passedThrough())
+            fadeKindButton(false);
+        if (t == QEvent::Wheel)
+            snapTagRow(static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 ? 0 : 1);
+        return QWidget::eventFilter(watched, event);
+    }
     if (watched == titleField_) {
         if (event->type() == QEvent::FocusIn) {
             const bool locked = memoData() && memoData()->editlock() != 0;
@@ -402,7 +402,12 @@ void TextEditor::applyEffects(const EditingState::Effects& e)
 }
 
 void TextEditor::keyboardWillShow(int height) { applyEffects(state_.keyboardWillShow(height, popoverVisible_)); }
-void TextEditor::keyboardDidShow() { applyEffects(state_.keyboardDidShow()); }
+void TextEditor::keyboardDidShow()
+{
+    applyEffects(state_.keyboardDidShow());
+    QTimer::singleShot(ToolbarRules::KindButtonFade::kPermissionDelayMs, this,
+                       [this] { kindFade_.keyboardShownAndWaited(); });
+}
 void TextEditor::keyboardWillHide() { applyEffects(state_.keyboardWillHide()); }
 
 void TextEditor::closeKeyboard()

@@ -17,6 +17,8 @@
 #include "editor/screen/EditorLayout.h"
 #include "editor/screen/PictureMenu.h"
 #include "editor/screen/SingleViewBody.h"
+#include "editor/tags/TagListPanel.h"
+#include "editor/toolbar/ToolbarRules.h"
 #include "platform/popover/Popover.h"
 
 #include <QPointer>
@@ -35,6 +37,9 @@ class KeyBar;
 
 class QLabel;
 class QLineEdit;
+class TagField;
+
+class UIRoundedButton;
 class UIButtonWithLongTap;
 
 class TextEditor : public QWidget, private NoteEditFields {
@@ -141,6 +146,41 @@ public:
     void OnCursorLeft();
     void OnCursorRight();
 
+    // ---- Tool bar, menus, kinds, paper and font (TextEditorToolbar.cpp) -----
+    void OnFolder();
+    void OnDate();
+    void OnPriority();
+    void OnSetting();
+    // mode 0: the paper page, 1: the font page.
+    void OnChangeTheme(int mode);
+    void OnAddLongTap();
+    void OnChangeTypeForNewNote();
+    void OnEditSetting();
+    void Response_NoteSettingMenuCtrl(int code);
+    void Response_ChangeTheme(int bgIdx, int fontIdx, int fontSize, int closeType);
+    void Response_ChangeDateTime(std::optional<double> date);
+    void Response_EditFolderList(int code, int folderIdx);
+    void Response_TempleteInfo(int code);
+    // The kind menus' answers (11 add, 17 kind, 18 a new note's kind).
+    void kindMenuAnswer(int menuType, int row);
+    void changeTemplete(int kind);
+    DrawnButton* folderButton() const { return folderButton_; }
+    DrawnButton* dateButton() const { return dateButton_; }
+    DrawnButton* priorityButton() const { return priorityButton_; }
+    DrawnButton* kindButton() const;
+    int selectedTypeIdx() const { return selectedTypeIdx_; }
+
+    // ---- Tag row (TextEditorTags.cpp) ---------------------------------------
+    TagField* tagField() const { return tagField_; }
+    TagListPanel* tagListView() const { return tagListView_; }
+    int tagHeight() const { return tagHeight_; }
+    bool tagRowShown() const { return tagRowShown_; }
+    void addTag(const QString& text);
+    void updateTag();
+    bool isUpdateTag() const;
+    void OnTagList();
+    void Response_TagListView(int code, const QString& name);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -151,10 +191,28 @@ private:
     void setBodyContent(const NoteContent::Body& body) override;
     bool bodyHasText() const override;
     bool bodyIsModified() const override;
+    bool storeChangedTags() override;
     QString titleFieldText() const override;
     void setTitleFieldText(const QString& text) override;
 
     void buildControls();
+    void buildToolbarExtras();
+    void applyToolbarLook();
+    void openKindMenu(int menuType, QWidget* anchor, Popover::Arrow arrow);
+    Popover* present(QWidget* content, const QString& title, QSize size, QWidget* anchor, Popover::Arrow arrow);
+    bool popoverShowing() const;
+    bool refuseWhenLocked();
+    void fadeKindButton(bool in);
+    void startNewNoteOfKind(int kind);
+    void createTagDlg();
+    void initTagList();
+    void loadTagList();
+    void resetTagEditorPos();
+    void floatTagEditor(bool on);
+    void resetInset();
+    void tagListAnimation(bool show);
+    void bodyScrolled(int value);
+    void snapTagRow(int direction);
     void loadNoteData(const Data_Note& note);
     void showNote();
     void showTemplete();
@@ -224,6 +282,19 @@ private:
     QLabel* progressBackdrop_ = nullptr;
     ActivityIndicator* indicator_ = nullptr;
     std::unique_ptr<InfoPanel> infoPanel_;
+    UIRoundedButton* kindButton_ = nullptr;
+    ToolbarRules::KindButtonFade kindFade_;
+    int selectedTypeIdx_ = 0;
+    enum class PopoverKind { None, Menu, Theme, Other };
+    PopoverKind popoverKind_ = PopoverKind::None;
+    TagField* tagField_ = nullptr;
+    QPointer<TagListPanel> tagListView_;
+    int tagHeight_ = 38;
+    bool tagRowShown_ = false;
+    bool isLoadingTag_ = false;
+    QString editorTags_;   // the note's tags string in the editor's named form
+    double lastScrollY_ = 0;
+    int scrollDirection_ = 255;
 
     bool isShowedEditor_ = false;
     bool fromRecentList_ = false;

@@ -86,6 +86,10 @@ void TextEditor::Response_PopupMenuCtrl(int menuType, int row)
 {
     if (popover_)
         popover_->dismiss();
+    if (menuType == 11 || menuType == 17 || menuType == 18) {
+        kindMenuAnswer(menuType, row);
+        return;
+    }
     if (menuType != 2 && menuType != 7)
         return;
     // Menu 2 has no camera row: its rows after the first move up by one.

@@ -6,6 +6,7 @@
 #include "editor/screen/EditorBody.h"
 #include "editor/screen/EditorHost.h"
 #include "editor/screen/NewNoteDefaults.h"
+#include "editor/screen/ToolbarLook.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
@@ -44,7 +45,7 @@ void TextEditor::loadNote(int idx, int folderIdx, bool showOptionFirst, bool fro
     add_->show();
     show();
     if (showOptionFirst)
-        QTimer::singleShot(0, this, [] { /* the info panel's options open here */ });
+        QTimer::singleShot(0, this, [this] { OnEditSetting(); });
     isShowedEditor_ = true;
 }
 
@@ -52,6 +53,9 @@ void TextEditor::loadNoteData(const Data_Note& note)
 {
     removeInfoPanel();
     session_.loadNoteData(note);
+    loadTagList();
+    if (kindFade_.isShown())
+        fadeKindButton(false);
     hasShownNote_ = true;
     applyLook();
     resizeScrollView();
@@ -83,14 +87,20 @@ void TextEditor::showTemplete()
         return;
     const int kind = memoData()->notetype();
     if (kind == 1 || kind == 3 || kind == 4) {
-        if (!infoPanel_)
-            infoPanel_ = companions_->makeInfoPanel(body_->widget(), *memoData());
-        infoPanel_->resetUI(*memoData());
+        if (!infoPanel_) {
+            QPointer<TextEditor> self(this);
+            infoPanel_ = companions_->makeInfoPanel(body_->widget(), *session_.memoData(), [self](int code) {
+                if (self)
+                    self->Response_TempleteInfo(code);
+            });
+        }
+        infoPanel_->redraw(*session_.memoData());
     } else {
         removeInfoPanel();
     }
     resizeScrollView();
     body_->scrollToTop();
+    resetInset();
 }
 
 void TextEditor::resetNoteInfo()
@@ -138,6 +148,7 @@ void TextEditor::newNote(int folderIdx, bool addFromNote, std::optional<double> 
 
     noteDataChanged = false;
     session_.clearModified();
+    initTagList();
     initType_ = kind;
     session_.setFolderIdx(folderIdx);
     session_.isEditMode = false;
@@ -189,10 +200,11 @@ void TextEditor::beginEditForNewNote()
     } else if (initNoteType_ == 6) {
         // The camera opens here (attachment actions).
     } else if (type == 0) {
+        fadeKindButton(true);
         showKeyboard();
     } else {
         post(EditorCode::KeyboardWillShow, 0);
-        QTimer::singleShot(0, this, [] { /* the info panel's options open here */ });
+        QTimer::singleShot(0, this, [this] { OnEditSetting(); });
     }
 }
 
@@ -379,7 +391,10 @@ void TextEditor::OnShare()
                 return;
             }
             QPointer<TextEditor> self(this);
-            companions_->share(this, index, *memoData(), [self] {
+            ShareContent content{memoData()->title(), body_->content(),
+                                 ToolbarLook::noteFont(memoData()->fontidx(), memoData()->fontsize())};
+            content.body.mapInfo = body_->mapInfo();
+            companions_->share(this, index, content, [self] {
                 if (self)
                     self->showIndi(false);
             });

@@ -1,5 +1,7 @@
 #include "shell/adapters/MapCompanions.h"
 
+#include "editor/info/TodoInfoPanel.h"
+
 #include "editor/map/MapDlg.h"
 #include "editor/map/MapDlgPresenter.h"
 #include "editor/map/GeocodeManager.h"
@@ -47,4 +49,9 @@ void MapCompanions::openMap(QWidget* editor, const QRect& anchor, const QString&
     auto* relay = new MapAnswer(p.dialog, std::move(answer));
     p.dialog->setDelegate(relay);
     dialog_ = p.dialog;
+}
+
+std::unique_ptr<InfoPanel> MapCompanions::makeInfoPanel(QWidget* parent, Data_Note& note, std::function<void(int)> answer)
+{
+    return makeTodoInfoPanel(parent, note, std::move(answer));
 }

@@ -17,6 +17,10 @@ public:
     using GeocodingFactory = std::function<std::unique_ptr<GeocodingService>()>;
     explicit MapCompanions(GeocodingFactory geocoding = {}) : geocoding_(std::move(geocoding)) {}
 
+    // The info panel of to-dos, anniversaries and diary entries.
+    std::unique_ptr<InfoPanel> makeInfoPanel(QWidget* parent, Data_Note& note, std::function<void(int)> answer) override;
+    using EditorCompanions::makeInfoPanel;
+
     void openMap(QWidget* editor, const QRect& anchor, const QString& mapInfo, const QString& mapFileName,
                  std::function<void(bool saved, const QString& mapInfo)> answer) override;
 

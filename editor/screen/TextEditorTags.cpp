@@ -1,0 +1,265 @@
+// The tag row above the editor's body: loading, adding, writing and comparing
+// tags, the tag list panel, and showing or hiding the row as the body scrolls.
+
+#include "editor/screen/TextEditor.h"
+
+#include "editor/content/SharedNoteFlags.h"
+#include "editor/screen/EditorTheme.h"
+#include "editor/tags/TagField.h"
+#include "editor/tags/TagListPanel.h"
+#include "editor/tags/TagRowRules.h"
+#include "editor/tags/TagRules.h"
+#include "platform/core/Strings.h"
+#include "shell/settingsblock/SettingsBlock.h"
+#include "store/DBAccess.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QLineEdit>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QTextEdit>
+
+namespace {
+int idOfTag(const QString& name) { return gDBAccess ? gDBAccess->getIdFromTag(name) : 0; }
+}
+
+void TextEditor::createTagDlg()
+{
+    if (tagField_)
+        return;
+    tagField_ = new TagField(body_->widget());
+    tagField_->setObjectName(QStringLiteral("tagField"));
+    tagField_->setPlaceholder(LocalizedString(QStringLiteral("38_06")));
+    tagField_->hide();
+    tagHeight_ = TagRowRules::kMinHeight;
+    connect(tagField_, &TagField::resized, this, [this](int h) {
+        if (isLoadingTag_)
+            return;
+        tagHeight_ = TagRowRules::tagHeight(h);
+        resizeScrollView();
+    });
+    connect(tagField_, &TagField::cellAdded, this, [this](int) {
+        if (!isLoadingTag_)
+            tagRowShown_ = true;
+    });
+    connect(tagField_, &TagField::editingBegan, this, [this] {
+        const bool locked = memoData() && memoData()->editlock() != 0;
+        if (!state_.fieldShouldBegin(EditingState::TagControl, locked)) {
+            tagField_->lineEdit()->clearFocus();
+            return;
+        }
+        state_.currentEditingControl = EditingState::TagControl;
+        showEditingLook(true);
+        if (memoData())
+            editingNoteIdx = memoData()->idx();
+        floatTagEditor(true);
+    });
+    connect(tagField_, &TagField::editingEnded, this, [this] {
+        state_.controlDidEnd(EditingState::TagControl);
+        showEditingLook(false);
+        floatTagEditor(false);
+    });
+    connect(tagField_, &TagField::listButtonTapped, this, &TextEditor::OnTagList);
+}
+
+void TextEditor::initTagList()
+{
+    isLoadingTag_ = true;
+    tagField_->setTokens({});
+    tagField_->clearTyped();
+    editorTags_.clear();
+    tagHeight_ = TagRowRules::kMinHeight;
+    tagRowShown_ = false;   // a new note has no tags: the row starts hidden
+    isLoadingTag_ = false;
+}
+
+void TextEditor::loadTagList()
+{
+    if (!memoData())
+        return;
+    isLoadingTag_ = true;
+    const QString stored = gDBAccess ? gDBAccess->getTagStrByNoteIdx(memoData()->idx()) : QString();
+    tagField_->setTokens(TagRules::namesOf(stored));
+    tagField_->clearTyped();
+    // The editor keeps the tags in their named form; a save gives the note
+    // the store's numbered form, which is no base for comparing.
+    editorTags_ = stored.isEmpty() ? QString() : stored;
+    session_.memoData()->setTags(editorTags_);
+    if (gDBAccess) {
+        QStringList names;
+        for (const auto& [name, count] : gDBAccess->getTagList(0))
+            names << name;
+        tagField_->setSuggestions(names);
+    }
+    tagHeight_ = TagRowRules::tagHeight(tagField_->heightForWidth(tagField_->width()));
+    isLoadingTag_ = false;
+}
+
+void TextEditor::addTag(const QString& text)
+{
+    if (tagField_->addTag(text))
+        tagRowShown_ = true;
+    resizeScrollView();
+}
+
+bool TextEditor::isUpdateTag() const { return TagRules::isUpdateTag(tagField_->tokens(), editorTags_); }
+
+void TextEditor::updateTag()
+{
+    editorTags_ = TagRules::write(tagField_->tokens(), idOfTag);
+    if (memoData())
+        session_.memoData()->setTags(editorTags_);
+}
+
+bool TextEditor::storeChangedTags()
+{
+    // Text left in the field counts as a tag.
+    const QString typed = TagRules::cleanName(tagField_->typedText());
+    if (!typed.isEmpty())
+        tagField_->addTag(typed);
+    if (tagListView_)
+        tagListAnimation(false);
+    if (!isUpdateTag()) {
+        if (memoData())
+            session_.memoData()->setTags(editorTags_);
+        return false;
+    }
+    updateTag();
+    return true;
+}
+
+// ---- Placement ---------------------------------------------------------------------
+
+void TextEditor::resetTagEditorPos()
+{
+    if (!tagField_)
+        return;
+    const int width = frames_.body.width() - 2 * EditorLayout::kTextInset;
+    const bool shown = tagRowShown_ && frames_.bodyInsets.top() >= tagHeight_;
+    tagField_->setVisible(shown);
+    if (!shown)
+        return;
+    tagField_->setGeometry(EditorLayout::kTextInset, 2, width, tagHeight_);
+    tagField_->sizeToFit();
+    tagField_->setGeometry(EditorLayout::kTextInset, 2, width, tagField_->height());
+    tagField_->raise();
+}
+
+void TextEditor::floatTagEditor(bool on)
+{
+    if (on && memoData()) {
+        QColor back = EditorTheme::colorsForBackground(memoData()->bgidx()).body;
+        back.setAlphaF(0.2);
+        tagField_->setBackdrop(back);
+        tagRowShown_ = true;
+    } else {
+        tagField_->setBackdrop(Qt::transparent);
+    }
+    resizeScrollView();
+}
+
+void TextEditor::resetInset()
+{
+    if (isWhileClosing_ || !memoData())
+        return;
+    if (state_.currentEditingControl == EditingState::BodyControl)
+        return;
+    body_->scrollToTop();
+    const int P = infoPanel_ ? infoPanel_->getHeight() : 0;
+    const std::optional<TagRowRules::Insets> insets =
+        TagRowRules::resetInset(false, false, !tagField_->tokens().isEmpty(), P, fontHeight_);
+    tagRowShown_ = !insets.has_value();
+    resizeScrollView();
+}
+
+// ---- Scrolling ---------------------------------------------------------------------
+
+void TextEditor::bodyScrolled(int value)
+{
+    scrollDirection_ = TagRowRules::direction(lastScrollY_, value);
+    lastScrollY_ = value;
+    if (kindFade_.bodyScrolled())
+        fadeKindButton(false);
+}
+
+// A wheel turn at the top of the body pulls the row in or pushes it out, as a
+// drag let go does: the row is either fully shown or hidden.
+void TextEditor::snapTagRow(int direction)
+{
+    if (state_.currentEditingControl == EditingState::BodyControl || tagField_->isEditing())
+        return;
+    QScrollBar* bar = body_->textEdit()->verticalScrollBar();
+    if (bar->value() != 0)
+        return;
+    const int P = infoPanel_ ? infoPanel_->getHeight() : 0;
+    const int T = tagHeight_;
+    const double y = tagRowShown_ ? -(P + T) : -P;
+    const TagRowRules::Snap s = TagRowRules::snap(false, y, bar->maximum() > 0, P, T, fontHeight_, direction);
+    bool shown = tagRowShown_;
+    if (s.kind == TagRowRules::Snap::Kind::ScrollTo)
+        shown = s.y <= -(P + T);
+    else if (s.kind == TagRowRules::Snap::Kind::SetInsets && !s.setInsetsFirst)
+        shown = s.insets.top >= P + T;
+    if (shown != tagRowShown_) {
+        tagRowShown_ = shown;
+        resizeScrollView();
+    }
+}
+
+// ---- Tag list panel ------------------------------------------------------------------
+
+void TextEditor::OnTagList()
+{
+    if (tagListView_) {
+        tagListAnimation(false);
+        return;
+    }
+    QStringList names;
+    if (gDBAccess) {
+        for (const auto& [name, count] : gDBAccess->getTagList(0))
+            names << name;
+    }
+    auto* panel = new TagListPanel(names, this);
+    panel->setObjectName(QStringLiteral("tagListView"));
+    connect(panel, &TagListPanel::answered, this, &TextEditor::Response_TagListView);
+    tagListView_ = panel;
+    tagListAnimation(true);
+}
+
+void TextEditor::Response_TagListView(int code, const QString& name)
+{
+    const QString clean = TagRules::cleanName(name);
+    if (code == 1 && !clean.isEmpty())
+        addTag(clean);
+    tagListAnimation(false);
+}
+
+void TextEditor::tagListAnimation(bool show)
+{
+    TagListPanel* panel = tagListView_;
+    if (!panel)
+        return;
+    if (show) {
+        panel->move(10, 140);
+        panel->show();
+        panel->raise();
+    } else {
+        tagListView_ = nullptr;
+    }
+    if (!gSettings.animateTransitions) {
+        panel->setWindowOpacity(1);
+        if (!show)
+            panel->deleteLater();
+        return;
+    }
+    auto* effect = new QGraphicsOpacityEffect(panel);
+    panel->setGraphicsEffect(effect);
+    auto* a = new QPropertyAnimation(effect, "opacity", panel);
+    a->setDuration(300);
+    a->setEasingCurve(show ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
+    a->setStartValue(show ? 0.0 : 1.0);
+    a->setEndValue(show ? 1.0 : 0.0);
+    if (!show)
+        connect(a, &QPropertyAnimation::finished, panel, &QObject::deleteLater);
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}

@@ -1,0 +1,85 @@
+#include "editor/screen/ToolbarLook.h"
+
+#include "toolkit/Function.h"
+#include "toolkit/appearance/FunctionAppearance.h"
+#include "toolkit/appearance/ImageCatalog.h"
+#include "toolkit/appearance/ImageTools.h"
+#include "toolkit/controls/ControlHelpers.h"
+#include "toolkit/controls/DrawnButton.h"
+
+#include <QPainter>
+
+namespace ToolbarLook {
+
+QFont noteFont(int fontidx, int fontsize)
+{
+    const ToolbarRules::FontChoice f = ToolbarRules::clampFont(fontidx, fontsize);
+    if (f.index == 0 || !gFunction)
+        return FunctionAppearance::defaultFontWithSize(f.size);
+    return gFunction->getFontWithIdx(f.index, f.size);
+}
+
+ToolbarRules::LookColors colors()
+{
+    ToolbarRules::LookColors c;
+    if (gFunction) {
+        c.white = gFunction->whiteButtonTextColor;
+        c.black = gFunction->blackButtonTextColor;
+        c.tint = gFunction->defaultTintColor;
+    }
+    return c;
+}
+
+namespace {
+void colour(DrawnButton* b, int type, const char* picture)
+{
+    if (b)
+        setButtonColor(b, type, ImageCatalog::image(QString::fromLatin1(picture)), false);
+}
+} // namespace
+
+void apply(const Buttons& b, const ToolbarRules::ButtonLook& look)
+{
+    colour(b.back, look.backAndAdd, "topicon_back.png");
+    colour(b.add, look.backAndAdd, "topicon_new.png");
+    colour(b.previous, look.tools, "icon_docleft.png");
+    colour(b.next, look.tools, "icon_docright.png");
+    colour(b.share, look.tools, "icon_doc_export.png");
+    colour(b.attach, look.tools, "icon_doc_attach.png");
+    colour(b.settings, look.tools, "icon_doc_info.png");
+    if (b.lock) {
+        const QImage off = ImageCatalog::image(QStringLiteral("icon_doc_lockoff.png"));
+        const QImage on = ImageCatalog::image(QStringLiteral("icon_doc_lockon.png"));
+        b.lock->setImage(ImageTools::imageWithOverlayColor(off, look.lockNormal), DrawnButton::Normal);
+        b.lock->setImage(ImageTools::imageWithOverlayColor(off, look.lockHighlighted), DrawnButton::Highlighted);
+        b.lock->setImage(ImageTools::imageWithOverlayColor(on, look.lockSelected), DrawnButton::Selected);
+    }
+}
+
+} // namespace ToolbarLook
+
+namespace ToolbarLook {
+
+QImage paperImage(int bgidx, const QSize& size)
+{
+    const QString name = ToolbarRules::paperPicture(bgidx);
+    if (ImageCatalog::hasArt(name))
+        return ImageCatalog::image(name);
+    // Paper tones, light unless the background is one of the dark ones.
+    static const QColor tones[ToolbarRules::kPaperCount] = {
+        {250, 247, 240}, {246, 246, 246}, {236, 240, 244}, {250, 244, 226}, {232, 236, 246}, {248, 236, 234},
+        {244, 238, 226}, {52, 56, 62},    {240, 232, 218}, {40, 44, 52},    {58, 52, 66},    {62, 52, 44},
+        {238, 242, 230}, {230, 238, 242}, {244, 240, 214}, {24, 44, 66},    {236, 238, 239}, {228, 226, 222},
+    };
+    const int bg = ToolbarRules::normalizedPaper(bgidx);
+    QImage img(size.isValid() ? size : QSize(768, 1004), QImage::Format_ARGB32_Premultiplied);
+    img.fill(tones[bg]);
+    QPainter p(&img);
+    QColor rule = ToolbarRules::isDarkPaper(bg) ? QColor(255, 255, 255, 18) : QColor(0, 0, 0, 14);
+    p.setPen(rule);
+    for (int y = 130; y < img.height() - 70; y += 28)
+        p.drawLine(20, y, img.width() - 20, y);
+    return img;
+}
+
+} // namespace ToolbarLook
