@@ -4,6 +4,7 @@
 
 #include "ListFixture.h"
 
+#include "list/quick/QuickNoteView.h"
 #include "list/view/ListHost.h"
 #include "list/view/ListView.h"
 #include "list/view/NoteTable.h"
