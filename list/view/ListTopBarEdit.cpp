@@ -13,6 +13,7 @@
 #include "platform/popover/Popover.h"
 #include "platform/ui/Alerts.h"
 #include "shell/settingsblock/SettingsBlock.h"
+#include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/UIButtonWithLongTap.h"
 
@@ -48,6 +49,15 @@ void ListTopBar::editNoteList(bool on)
         v_.btnTop_->setEnabled(!on);
     v_.addBtn_->setEnabled(!on);
     if (on) {
+        for (DrawnButton* b : {v_.selectDeleteBtn_, v_.selectMoveBtn_, v_.selectCancelBtn_, v_.deleteCompletedBtn_}) {
+            QFont f = FunctionAppearance::defaultFontWithSize(16);
+            f.setBold(true);
+            b->setTitleFont(f);
+            b->setAdjustsFontSizeToFitWidth(true);
+            b->setContentLeftAligned(false);
+            b->setTitleInsets(QMarginsF(0, 0, 0, 0));
+            b->setAdjustsImageWhenDisabled(false);
+        }
         for (Data_Note& n : v_.noteArray_)
             n.setIsSelected(false);
     } else {
