@@ -77,6 +77,9 @@ public:
     void searchByTag(const QString& tag);
     void tagListAnimation(bool show);
     void closeSearch();
+    // Scrolls a newly added row to the top and flashes it (list, to-do, diary
+    // and detail modes): a note by idx, or an event or reminder by identifier.
+    void flashNoteCell(int noteIdx, const QString& itemId = {});
     TagListView* tagListView() const { return tagListView_; }
     // Quick events and reminders go through the list's calendar path.
     std::function<void(std::optional<double> day, const QString& title, bool showOptionFirst)> addQuickEvent;

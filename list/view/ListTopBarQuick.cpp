@@ -200,3 +200,37 @@ void ListTopBar::tagListAnimation(bool show)
 }
 
 void ListTopBar::closeSearch() { v_.rotateScreen(v_.isVertical_); }
+
+void ListTopBar::flashNoteCell(int noteIdx, const QString& itemId)
+{
+    const int mode = v_.folderData_ ? v_.folderData_->listviewmode() : 1;
+    if (mode == 0 || mode == 5)
+        return;
+    auto matches = [&](const Data_Note& n) {
+        const bool device = n.notetype() == 2 || n.notetype() == 7;
+        return itemId.isEmpty() ? (!device && n.idx() == noteIdx) : (device && n.extratext3() == itemId);
+    };
+    std::optional<IndexPath> found;
+    if (v_.mode_ != SectionMode::None) {
+        for (int s = 0; s < v_.sections_.sectionCount() && !found; ++s) {
+            const QList<int>& rows = v_.sections_.rows[s];
+            for (int r = 0; r < rows.size(); ++r) {
+                if (matches(v_.noteArray_[rows[r]])) {
+                    found = IndexPath{s, r};
+                    break;
+                }
+            }
+        }
+    } else {
+        for (int r = 0; r < v_.noteArray_.size(); ++r) {
+            if (matches(v_.noteArray_[r])) {
+                found = IndexPath{0, r};
+                break;
+            }
+        }
+    }
+    if (!found)
+        return;
+    v_.table_->scrollToRow(*found, true);
+    v_.table_->flashRow(*found);
+}

@@ -364,6 +364,7 @@ void ListView::scrollToShow()
     if (latestAddedNoteID_ != -1) {
         // The drawn rows flash the new item; the plain table shows it selected.
         selectNoteWithIdx(latestAddedNoteID_);
+        topBar_->flashNoteCell(latestAddedNoteID_);
         latestAddedNoteID_ = -1;
     }
 }

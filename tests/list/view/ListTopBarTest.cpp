@@ -135,7 +135,11 @@ TEST_F(ListTopBarTest, NewUserAddsATodoAndFindsItBySearch)
     EXPECT_EQ(stored.title(), QStringLiteral("buy milk"));
     EXPECT_EQ(stored.settitle(), 1);
     EXPECT_EQ(stored.notetype(), 1);
-    ASSERT_TRUE(view->selectedIndexPath());   // the new row is marked (flashed) after the reload
+    ASSERT_TRUE(view->table()->flashingRow());   // the new row flashes after the reload
+    const QList<const Data_Note*> flashed =
+        view->table()->rowItems({view->table()->flashingRow()->section, view->table()->flashingRow()->row});
+    ASSERT_FALSE(flashed.isEmpty());
+    EXPECT_EQ(flashed.first()->idx(), savedIdx);
     savePng(QStringLiteral("quick_entry_saved_todo.png"));
 
     view->topBar()->OnSearch();
@@ -286,4 +290,73 @@ TEST_F(ListTopBarTest, QuickEntryBothWaysAndTheSearchBar)
     bar()->searchView()->OnTag();
     QTest::qWait(300);
     savePng(QStringLiteral("search_tag_mode.png"));
+}
+
+TEST_F(ListTopBarTest, MoveAndDeleteCompletedFromEditMode)
+{
+    ScriptedAlerts alerts;
+    addFolder(1, QStringLiteral("Tasks"), false, 0, 0, 1, 1);
+    addFolder(2, QStringLiteral("Archive"));
+    addNote(row(QStringLiteral("open task"), 1, 1, seoul(2026, 6, 1), seoul(2026, 6, 1), seoul(2026, 6, 12), 0));
+    addNote(row(QStringLiteral("old note"), 0, 1, seoul(2026, 6, 2), seoul(2026, 6, 1), std::nullopt));
+    view->changeFolder(1);
+    ASSERT_TRUE(waitShown(1));
+    ListTopBar* tb = view->topBar();
+    bool done = false;
+    tb->onEditDone = [&](const EditResult&) { done = true; };
+
+    // Nothing completed: the sheet deletes nothing and edit mode stays.
+    tb->editNoteList(true);
+    tb->OnDeleteCompletedTask(nullptr);
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().buttons.size(), 2);
+    alerts.answer(0);
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    EXPECT_TRUE(view->isEdit());
+
+    // Move the note to the other folder.
+    const int oldNote = shown().indexOf(QStringLiteral("old note"));
+    ASSERT_GE(oldNote, 0);
+    emit view->table()->rowTapped(IndexPath{0, oldNote}, QRect());
+    ASSERT_EQ(view->selectNoteCount(), 1);
+    tb->OnSelectMove();
+    ASSERT_TRUE(tb->popover());
+    done = false;
+    const int before = view->completionCount();
+    tb->Response_EditFolderList(1, 2);
+    ASSERT_TRUE(waitFor([&] { return done; }));
+    ASSERT_TRUE(waitShown(before + 1));
+    EXPECT_FALSE(view->isEdit());
+    EXPECT_FALSE(tb->popover());
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("open task")});
+    EXPECT_TRUE(host.codes.contains(5));
+}
+
+TEST_F(ListTopBarTest, CalendarOpensAndClosesThroughTheTopBar)
+{
+    addFolder(1, QStringLiteral("Plans"), false, 0, 0, 1);
+    view->changeFolder(1);
+    ASSERT_TRUE(waitShown(1));
+    ListTopBar* tb = view->topBar();
+    int made = 0;
+    tb->setCalendarMaker([&](int folderIdx, const QRect& frame) {
+        ++made;
+        EXPECT_EQ(folderIdx, 1);
+        EXPECT_EQ(frame, QRect(8, 62, 430, 416));
+        auto* w = new QWidget;
+        w->setAutoFillBackground(true);
+        return w;
+    });
+    tb->OnCalendar();
+    EXPECT_TRUE(view->isCalendarOpen());
+    tb->showCalendar(true);   // already open: nothing
+    EXPECT_EQ(made, 1);
+    view->setSelectedCalendarDate(seoul(2026, 6, 9));
+    const int before = view->completionCount();
+    tb->OnCalendar();   // closing with a chosen day forgets it and reloads
+    EXPECT_FALSE(view->isCalendarOpen());
+    EXPECT_FALSE(view->selectedCalendarDate());
+    ASSERT_TRUE(waitShown(before + 1));
+    tb->showCalendar(false);   // already closed: nothing
+    EXPECT_FALSE(view->isCalendarOpen());
 }
