@@ -3,7 +3,12 @@
 // folders) and the kind-filter bit a new item adds to its folder.
 
 #include "list/quick/QuickNoteRules.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Strings.h"
 #include "shell/settingsblock/SettingsBlock.h"
+#include "toolkit/dates/FunctionDates.h"
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -186,4 +191,35 @@ TEST_F(QuickNoteRulesTest, CheckFilterAndSetAddsTheKindsBit)
         EXPECT_EQ(gSettings.OPT_CALFILTER, c.idx <= 0 && c.idx != -2 ? c.after : -1);
         EXPECT_EQ(gSettings.OPT_TODAYCALFILTER, c.idx == -2 ? c.after : -1);
     }
+}
+
+TEST_F(QuickNoteRulesTest, DueButtonTitlesOfTheTodayTabs)
+{
+    FunctionDates dates(QStringLiteral("UTC"), QStringLiteral("en_US"));
+    const QString today = LocalizedString(QStringLiteral("22_08"));
+    const QString tomorrow = LocalizedString(QStringLiteral("22_09"));
+    struct Case {
+        int folder, mode;
+        double now;
+        QString firstLine;   // empty: the plain image
+        bool background;
+    };
+    const double morning = 1781000000 - std::fmod(1781000000.0, 86400) + 10 * 3600;   // 10:00 UTC
+    const Case cases[] = {
+        {-2, 1, morning, today, true},
+        {-2, 1, morning + 13.75 * 3600, tomorrow, true},   // 23:45: the next hour is tomorrow
+        {-2, 2, morning, tomorrow, true},
+        {-2, 3, morning, LocalizedString(QStringLiteral("37_19")), true},
+        {-2, 0, morning, QString(), false},
+        {4, 1, morning, QString(), false},
+    };
+    for (const Case& c : cases) {
+        Clock::setFixed(c.now);
+        const auto look = QuickNoteRules::dueButtonLook(c.folder, c.mode, 1, c.now, dates);
+        EXPECT_EQ(look.title.section(QLatin1Char('\n'), 0, 0), c.firstLine) << c.folder << " " << c.mode;
+        EXPECT_EQ(look.withBackground, c.background);
+        if (c.folder == -2 && (c.mode == 1 || c.mode == 2))
+            EXPECT_TRUE(look.title.contains(QLatin1Char('\n'))) << look.title.toStdString();
+    }
+    Clock::reset();
 }
