@@ -159,8 +159,12 @@ std::optional<Statement> listStatement(const ListRequest& r)
         const QString pattern = QLatin1Char('%') + escapeLike(r.searchWord) + QLatin1Char('%');
         st.binds << pattern << pattern;
     }
-    if (r.tagId)
-        search << QStringLiteral("(tagids LIKE '%%1%')").arg(*r.tagId, 5, 10, QLatin1Char('0'));
+    if (r.tagId) {
+        // Whole ids only: every stored id is "%05d|" after a '|' or the start,
+        // so tag 12 never matches 100012 (a bound value, never spliced text).
+        search << QStringLiteral("(('|' || tagids) LIKE ? ESCAPE '\\')");
+        st.binds << QStringLiteral("%|%1|%").arg(*r.tagId, 5, 10, QLatin1Char('0'));
+    }
     where << search;
 
     const QString prefix = r.listviewmode == 1 ? QString() : QStringLiteral("summary,extraint2,");

@@ -7,7 +7,9 @@
 #include "list/view/DrawnRowPainter.h"
 #include "list/view/ListHost.h"
 #include "list/view/NoteTable.h"
+#include "list/view/ListTopBar.h"
 #include "list/view/QuickEntry.h"
+#include "list/quick/QuickNoteView.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
@@ -81,10 +83,14 @@ ListView::ListView(const QRect& frame, QWidget* mainScroll, ListHost* host, QWid
     registerNotifications();
 }
 
-ListView::~ListView() = default;
+ListView::~ListView()
+{
+    topBar_.reset();
+}
 
 void ListView::build()
 {
+    topBar_ = std::make_unique<ListTopBar>(*this);
     shadow_ = new QLabel(this);
     shadow_->setObjectName(QStringLiteral("list_shadow"));
     imgTrash_ = picture(this, QStringLiteral("drag_delete.png"));
@@ -110,7 +116,11 @@ void ListView::build()
     addBtn_->setImage(ImageCatalog::image(QStringLiteral("list_btn_add.png")), DrawnButton::Normal);
     addBtn_->setTag(113);
     connect(addBtn_, &QAbstractButton::clicked, this, &ListView::onAddNote);
-    connect(addBtn_, &UIButtonWithLongTap::longTapped, this, [this](int) { host_->showKindMenu(); });
+    connect(addBtn_, &UIButtonWithLongTap::longTapped, this, [this](int) {
+        // The hold's menu opens on the next turn, after the button let go.
+        addBtn_->setDown(false);
+        QTimer::singleShot(0, this, [this] { topBar_->OnAddDownNote(); });
+    });
 
     btnSetting_ = imageButton(this, QStringLiteral("list_btn_editfolder.png"));
     connect(btnSetting_, &QAbstractButton::clicked, this, [this] { host_->openFolderSettings(folderIdx_); });
@@ -120,7 +130,10 @@ void ListView::build()
     btnView_ = textButton(this, QStringLiteral("23_26"));
     btnSort_ = textButton(this, QStringLiteral("23_15"));
     btnEdit_ = imageButton(this, QStringLiteral("list_btn_editlist.png"));
-    connect(btnEdit_, &QAbstractButton::clicked, this, [this] { setEditMode(!isEdit_); });
+    connect(btnEdit_, &QAbstractButton::clicked, this, [this] { topBar_->OnEditList(); });
+    connect(btnSort_, &QAbstractButton::clicked, this, [this] { topBar_->OnSort(); });
+    connect(btnView_, &QAbstractButton::clicked, this, [this] { topBar_->OnView(); });
+    connect(btnCalendar_, &QAbstractButton::clicked, this, [this] { topBar_->OnCalendar(); });
 
     selectDeleteBtn_ = textButton(this, QStringLiteral("list_edit_delete"));
     selectMoveBtn_ = textButton(this, QStringLiteral("list_edit_move"));
@@ -128,7 +141,11 @@ void ListView::build()
     selectCancelBtn_ = textButton(this, QStringLiteral("list_edit_cancel"));
     for (DrawnButton* b : {selectDeleteBtn_, selectMoveBtn_, deleteCompletedBtn_, selectCancelBtn_})
         b->hide();
-    connect(selectCancelBtn_, &QAbstractButton::clicked, this, [this] { setEditMode(false); });
+    connect(selectCancelBtn_, &QAbstractButton::clicked, this, [this] { topBar_->editNoteList(false); });
+    connect(selectDeleteBtn_, &QAbstractButton::clicked, this, [this] { topBar_->OnSelectDelete(); });
+    connect(selectMoveBtn_, &QAbstractButton::clicked, this, [this] { topBar_->OnSelectMove(); });
+    connect(deleteCompletedBtn_, &QAbstractButton::clicked, this,
+            [this] { topBar_->OnDeleteCompletedTask(deleteCompletedBtn_); });
 
     // The to-do footer: deletes the completed to-dos.
     completeDeleteView_ = new QWidget(this);
@@ -142,6 +159,7 @@ void ListView::build()
     footerBtn->setAdjustsFontSizeToFitWidth(true);
     footerBtn->setTitleColor(Qt::gray, DrawnButton::Normal);
     footerBtn->setBackgroundImage(ImageCatalog::image(QStringLiteral("btn_long.png")), DrawnButton::Normal);
+    connect(footerBtn, &QAbstractButton::clicked, this, [this, footerBtn] { topBar_->OnDeleteCompletedTask(footerBtn); });
     completeDeleteView_->hide();
 
     progressBg_ = picture(this, QStringLiteral("popup_msg2.png"));
@@ -208,13 +226,17 @@ void ListView::changeFolder(int idx)
     showIndi(true);
     resetFolderAndInitList(idx);
     if (!quickNoteView_) {
-        setQuickEntry(std::make_unique<QuickEntryStandIn>(this));
-        quickNoteView_->widget()->resize(430, 44);
+        auto* bar = new QuickNoteView(QRect(0, 0, 430, 44), folderData_, this);
+        bar->setDelegate(topBar_.get());
+        setQuickEntry(std::make_unique<QuickNoteEntry>(bar));
     }
     searchText_.clear();
     selectedTag_.clear();
     if (isEdit_)
-        setEditMode(false);
+        topBar_->editNoteList(false);
+    if (QuickNoteView* bar = quickNoteView_ ? quickNoteView_->bar() : nullptr)
+        bar->setTagStr(QString());
+    topBar_->tagListAnimation(false);
     onReloadFolderInfo(false);
     selectedCalendarDate_.reset();
     changeViewMode();
@@ -342,6 +364,7 @@ void ListView::scrollToShow()
     if (latestAddedNoteID_ != -1) {
         // The drawn rows flash the new item; the plain table shows it selected.
         selectNoteWithIdx(latestAddedNoteID_);
+        topBar_->flashNoteCell(latestAddedNoteID_);
         latestAddedNoteID_ = -1;
     }
 }

@@ -25,6 +25,7 @@ class DrawnButton;
 class DrawnRowPainter;
 class ListHost;
 class ListRowPainter;
+class ListTopBar;
 class NoteTable;
 class QLabel;
 class QuickEntry;
@@ -117,12 +118,15 @@ public:
     QLabel* allNoteCountLabel() const { return labelAllNoteCount_; }
     QLabel* noCategoryCountLabel() const { return labelNoCategoryCount_; }
     QWidget* viewButton() const;
+    // The top bar's menus, edit mode, quick entry and search.
+    ListTopBar* topBar() const { return topBar_.get(); }
 
 signals:
     // A load completed and its list is shown.
     void listShown();
 
 private:
+    friend class ListTopBar;
     void build();
     void registerNotifications();
     void resetFolderAndInitList(int idx);
@@ -223,4 +227,5 @@ private:
     QElapsedTimer monotonic_;
     int checkReloads_ = 0;
     quint64 extrasGeneration_ = 0;
+    std::unique_ptr<ListTopBar> topBar_;
 };

@@ -52,8 +52,9 @@ void ListView::resetSelectNote() { host_->listResponse(8, 0, 0, 0); }
 
 void ListView::closeKeyboard()
 {
+    // A line being typed is kept (saved when editing ends), never emptied.
     if (quickNoteView_)
-        quickNoteView_->cancelEdit();
+        quickNoteView_->closeKeyboard();
 }
 
 void ListView::responseClickNote(int idx)

@@ -1,14 +1,14 @@
 #pragma once
 // The quick-entry bar above the table, as the list controller uses it. The
-// full bar (typing, kinds, submitting) is its own screen; QuickEntryStandIn
-// keeps the list usable until it replaces it.
+// bar itself is QuickNoteView (list/quick); QuickNoteEntry adapts it.
 
 #include "store/Data_Folder.h"
 
-#include <QLineEdit>
 #include <QWidget>
 
 #include <memory>
+
+class QuickNoteView;
 
 class QuickEntry {
 public:
@@ -19,34 +19,34 @@ public:
     virtual void changeQuickNoteType(int kind) = 0;
     virtual void changeFolder(const std::shared_ptr<Data_Folder>& folder) = 0;
     virtual void setEnable(bool enabled) = 0;
+    // Discards a line being typed (or clears a search in force).
     virtual void cancelEdit() = 0;
+    // Takes the keyboard away: a typed line is saved, never thrown away.
+    virtual void closeKeyboard() = 0;
     virtual bool isEditing() const = 0;
     virtual void setTodayMenuMode(int tab) = 0;
     // The Today folder's add button submits the typed line.
     virtual void addQuickNote() = 0;
+    // The real bar, or null.
+    virtual QuickNoteView* bar() { return nullptr; }
 };
 
-class QuickEntryStandIn : public QWidget, public QuickEntry {
-    Q_OBJECT
+// QuickNoteView behind the list's interface.
+class QuickNoteEntry : public QuickEntry {
 public:
-    explicit QuickEntryStandIn(QWidget* parent = nullptr);
-
-    QWidget* widget() override { return this; }
-    int quickNoteType() const override { return kind_; }
-    void changeQuickNoteType(int kind) override { kind_ = kind; }
+    explicit QuickNoteEntry(QuickNoteView* view) : view_(view) {}
+    QWidget* widget() override;
+    int quickNoteType() const override;
+    void changeQuickNoteType(int kind) override;
     void changeFolder(const std::shared_ptr<Data_Folder>& folder) override;
     void setEnable(bool enabled) override;
     void cancelEdit() override;
+    void closeKeyboard() override;
     bool isEditing() const override;
-    void setTodayMenuMode(int tab) override { todayTab_ = tab; }
-    void addQuickNote() override { line_->clear(); }
-    int todayMenuMode() const { return todayTab_; }
-
-protected:
-    void resizeEvent(QResizeEvent* e) override;
+    void setTodayMenuMode(int tab) override;
+    void addQuickNote() override;
+    QuickNoteView* bar() override { return view_; }
 
 private:
-    QLineEdit* line_;
-    int kind_ = 0;
-    int todayTab_ = 0;
+    QuickNoteView* view_;
 };

@@ -1,6 +1,7 @@
 #include "shell/adapters/ListPanelAdapter.h"
 
 #include "editor/content/SharedNoteFlags.h"
+#include "list/view/ListTopBar.h"
 #include "list/view/ListView.h"
 #include "list/view/QuickEntry.h"
 #include "platform/core/NotificationCenter.h"
@@ -68,21 +69,20 @@ void ListPanelAdapter::OnReloadList(bool needScroll, bool needRefreshNoteCount)
 
 void ListPanelAdapter::OnReloadFolderInfo(bool reload) { list_->onReloadFolderInfo(reload); }
 
-// The month calendar is its own screen; without it a reload shows the changes.
-void ListPanelAdapter::refreshCalendar() {}
-void ListPanelAdapter::reloadCalendar() {}
-void ListPanelAdapter::showCalendar(bool) {}
+void ListPanelAdapter::refreshCalendar() { list_->topBar()->refreshCalendar(); }
+void ListPanelAdapter::reloadCalendar() { list_->topBar()->refreshCalendar(); }
+void ListPanelAdapter::showCalendar(bool show) { list_->topBar()->showCalendar(show); }
+void ListPanelAdapter::OnSearch() { list_->topBar()->OnSearch(); }
 
 void ListPanelAdapter::resetTheme() { list_->resetTheme(); }
 void ListPanelAdapter::closeKeyboard() { list_->closeKeyboard(); }
 void ListPanelAdapter::OnAddNote() { list_->onAddNote(); }
 
-void ListPanelAdapter::performAddByLongBtn(int type)
+// The row chosen in the folder panel's add menu.
+void ListPanelAdapter::performAddByLongBtn(int row)
 {
-    if (!hasFolder_)
-        return;
-    const int folder = list_->folderIdx();
-    listResponse(4, folder, 0.0, double(type));
+    if (hasFolder_)
+        list_->topBar()->performAddByLongBtn(row);
 }
 
 void ListPanelAdapter::cancelQuicknote()
@@ -103,7 +103,11 @@ int ListPanelAdapter::getNextNoteIdxWithNoteIdx(int noteIdx) { return list_->get
 void ListPanelAdapter::resetSelectNote() { list_->resetSelectNote(); }
 void ListPanelAdapter::deselect(bool) { list_->selectNoteWithIdx(-1); }
 void ListPanelAdapter::rotateScreen(bool isVertical) { list_->rotateScreen(isVertical); }
-void ListPanelAdapter::OnClose() { list_->closeKeyboard(); }
+void ListPanelAdapter::OnClose()
+{
+    list_->closeKeyboard();
+    list_->topBar()->OnClose();
+}
 
 void ListPanelAdapter::listResponse(int code, int info, double info2, double info3)
 {

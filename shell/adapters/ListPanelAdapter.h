@@ -34,7 +34,7 @@ public:
     void showCalendar(bool show) override;
     void OnAddNote() override;
     void performAddByLongBtn(int type) override;
-    void OnSearch() override {}
+    void OnSearch() override;
     void cancelQuicknote() override;
     void enableQuickNote(bool on) override;
     void selectNoteWithIdx(int noteIdx) override;

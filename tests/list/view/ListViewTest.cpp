@@ -4,6 +4,7 @@
 
 #include "ListFixture.h"
 
+#include "list/quick/QuickNoteView.h"
 #include "list/view/ListHost.h"
 #include "list/view/ListView.h"
 #include "list/view/NoteTable.h"
@@ -195,7 +196,7 @@ TEST_F(ListViewTest, TodayTabsReloadOnChangeOnlyAndShowBadges)
     ASSERT_TRUE(waitShown(2));
     EXPECT_EQ(gSettings.OPT_TODAYMODE, 1);
     EXPECT_EQ(shownTitles(), (QStringList{"pay rent"}));
-    EXPECT_EQ(static_cast<QuickEntryStandIn*>(view->quickEntry())->todayMenuMode(), 1);
+    EXPECT_EQ(view->quickEntry()->bar()->todayMenuMode(), 1);
 
     // Edit mode covers the tabs and refuses reloads.
     view->setEditMode(true);

@@ -53,14 +53,14 @@ TEST(NoteListQueryTest, SearchWordIsBoundWithItsWildcardsEscaped)
     EXPECT_EQ(st->binds, QStringList({QStringLiteral("%it's 100\\%%"), QStringLiteral("%it's 100\\%%")}));
 }
 
-TEST(NoteListQueryTest, TagNumberIsWrittenWithFiveDigits)
+TEST(NoteListQueryTest, TagNumberIsBoundAsOneWholeFiveDigitId)
 {
     ListRequest r;
     r.tagId = 42;
     const auto st = listStatement(r);
     ASSERT_TRUE(st);
-    EXPECT_TRUE(st->sql.contains(QStringLiteral("(tagids LIKE '%00042%')"))) << st->sql.toStdString();
-    EXPECT_TRUE(st->binds.isEmpty());
+    EXPECT_FALSE(st->sql.contains(QStringLiteral("00042"))) << st->sql.toStdString();
+    EXPECT_EQ(st->binds, QStringList({QStringLiteral("%|00042|%")}));
 }
 
 TEST(NoteListQueryTest, ListViewModeOneReadsNoSummary)
