@@ -275,7 +275,7 @@ void drawKept(QPainter& p, const QRectF& area, const QString& key, const std::fu
             ip.translate(frac - area.topLeft());
             paint(ip);
         }
-        if (kept.size() >= 512)
+        if (kept.size() >= 256)
             kept.clear();
         it = kept.insert(std::move(k), img);
     }
