@@ -264,7 +264,12 @@ void drawKept(QPainter& p, const QRectF& area, const QString& key, const std::fu
     const QPointF whole(std::floor(origin.x()), std::floor(origin.y()));
     const QPointF frac = origin - whole;
     KeptKey k{key, font, frac.x(), frac.y(), area.width(), area.height()};
-    static QHash<KeptKey, QImage> kept;
+    // Keys hold fonts: emptied before the application goes.
+    static QHash<KeptKey, QImage>* keptAll = [] {
+        qAddPostRoutine([] { keptAll->clear(); });
+        return new QHash<KeptKey, QImage>;
+    }();
+    QHash<KeptKey, QImage>& kept = *keptAll;
     auto it = kept.constFind(k);
     if (it == kept.constEnd()) {
         QImage img(int(std::ceil(area.width() + frac.x())) + 1, int(std::ceil(area.height() + frac.y())) + 1,

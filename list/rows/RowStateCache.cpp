@@ -14,9 +14,11 @@ constexpr qsizetype kMaxEntries = 2048;
 RowStateCache::Inputs RowStateCache::inputsOf(int kind, const Data_Note& n, const FunctionDates& dates)
 {
     const double now = Clock::now();
-    if (!(dayBegin_ <= now && now < nextDayBegin_)) {
+    QString zone = dates.timeZoneId();
+    if (!(dayBegin_ <= now && now < nextDayBegin_) || zone != dayZone_) {
         dayBegin_ = dates.getDayBegin(now);
         nextDayBegin_ = dates.getNextDayBegin(now);
+        dayZone_ = zone;
     }
     Inputs in;
     in.kind = kind;
@@ -42,6 +44,7 @@ RowStateCache::Inputs RowStateCache::inputsOf(int kind, const Data_Note& n, cons
     in.todayEnd = dates.todayEnd();
     in.yearBegin = dates.yearBegin();
     in.yearEnd = dates.yearEnd();
+    in.zone = std::move(zone);
     return in;
 }
 

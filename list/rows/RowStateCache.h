@@ -4,10 +4,10 @@
 //
 // An entry is reused only while everything it was worked out from is
 // unchanged: the item's fields that the rows read, the row's context
-// (editing, the chosen day, folder order, folder title, location), and the
-// day (the clock's day and the toolkit's today and year bounds). Anything
-// else that changes the texts (date formats, language, time zone) reloads the
-// list, and the owner clears the cache then (clear()).
+// (editing, the chosen day, folder order, folder title, location), the day
+// (the clock's day and the toolkit's today and year bounds) and the time
+// zone. Anything else that changes the texts (date formats, language) reloads
+// the list, and the owner clears the cache then (clear()).
 //
 // Items are told apart by address; a different item at the same address
 // differs in its fields, so it is worked out afresh. UI thread only.
@@ -49,8 +49,9 @@ public:
         double theDate = 0;
         QString folderTitle, location;
         int locationProximity = 0;
-        // The day.
+        // The day, and the zone the times are told in.
         double clockDay = 0, todayBegin = 0, todayEnd = 0, yearBegin = 0, yearEnd = 0;
+        QString zone;
         bool operator==(const Inputs&) const = default;
     };
 
@@ -67,4 +68,5 @@ private:
     QHash<const Data_Note*, Entry> entries_;
     // The clock's day, worked out again only when the clock leaves it.
     double dayBegin_ = 0, nextDayBegin_ = 0;
+    QString dayZone_;
 };

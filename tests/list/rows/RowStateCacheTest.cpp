@@ -84,6 +84,11 @@ TEST_F(RowStateCacheTest, TheNextDayAndTheRowContextAreNotKeptOver)
              Clock::setFixed(seoul(2026, 6, 11, 9));
              gFunction->resetToday();
          }},
+        {"the time zone changes",
+         [](DrawnRowPainter&) {
+             gFunction->setDeviceTimeZoneId(QStringLiteral("America/New_York"));
+             gFunction->resetTimeZone();
+         }},
         {"edit mode", [](DrawnRowPainter&) {}, true},
         {"folder title",
          [](DrawnRowPainter& p) {
@@ -106,6 +111,8 @@ TEST_F(RowStateCacheTest, TheNextDayAndTheRowContextAreNotKeptOver)
             DrawnRowPainter fresh;
             fresh.setContext(kept.context());
             EXPECT_EQ(drawRow(kept, n, mode, c.editing), drawRow(fresh, n, mode, c.editing));
+            gFunction->setDeviceTimeZoneId(QString());
+            gFunction->resetTimeZone();
         }
     }
     gFunction->resetToday();
