@@ -38,7 +38,11 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 // A crash this soon after the start holds the next start until the user answered.
@@ -65,6 +69,8 @@ QuiloHDAppDelegate::~QuiloHDAppDelegate()
     dayWatcher_.reset();
     alarmAlerts_.reset();
     window_.reset();
+    // The launch's reschedule uses the store and the toolkit object to its end.
+    waitForAlarmWorker();
     destroySharedStore();
     delete gFunction;
     gFunction = nullptr;
@@ -145,6 +151,7 @@ bool QuiloHDAppDelegate::initAppStep()
 {
     step(QStringLiteral("initApp"));
     initAppFlag_ = true;
+    waitForAlarmWorker();
     delete gFunction;
     gFunction = new Function();
     gFunction->setInterfaceOrientation(Orientation::toScreen(window_->orientation()));
@@ -209,7 +216,8 @@ void QuiloHDAppDelegate::initProcess()
     gDBAccess->setHolidayLoader([](double begin, double end) { return Holidays::loadHoliday(*gFunction, begin, end); });
     if (!noNeedReloadTodo_) {
         rollForward(int(AppHookPoint::Launch));
-        gFunction->resetAllAlarmAndBadge(false);
+        // The reschedule reads the whole store: it waits until the main screen is up.
+        launchReschedule_ = true;
         noNeedReloadTodo_ = true;
     }
 
@@ -252,6 +260,10 @@ void QuiloHDAppDelegate::initProcess2()
     desktopView_->OnInitFolderItem();
     desktopView_->showFolder(gSettings.OPT_LATESTFOLDER);
     showMainView();
+    if (launchReschedule_) {
+        launchReschedule_ = false;
+        startLaunchReschedule();
+    }
 
     const QList<QUrl> urls = pendingUrls_;
     pendingUrls_.clear();
@@ -267,6 +279,54 @@ void QuiloHDAppDelegate::showMainView()
     step(QStringLiteral("showMainView"));
     ViewAnimation::animateAlpha(desktopView_, 1.0, 500);
     desktopView_->viewDidAppear();
+}
+
+void QuiloHDAppDelegate::startLaunchReschedule()
+{
+    if (!gFunction)
+        return;
+    NotificationScheduler::shared();   // made on the main thread, before any worker asks
+    waitForAlarmWorker();
+    {
+        std::lock_guard lock(alarmMutex_);
+        alarmWorkerBusy_ = true;
+        alarmAgain_ = 0;
+    }
+    Function* f = gFunction;
+    alarmWorker_.reset(QThread::create([this, f] {
+        int again = 1;
+        while (again != 0) {
+            if (again == 2)
+                f->resetAlarms();
+            f->resetAllAlarmAndBadge(again == 2);
+            std::lock_guard lock(alarmMutex_);
+            again = std::exchange(alarmAgain_, 0);
+            if (again == 0)
+                alarmWorkerBusy_ = false;
+        }
+    }));
+    alarmWorker_->setObjectName(QStringLiteral("launchReschedule"));
+    alarmWorker_->start(QThread::LowPriority);
+}
+
+void QuiloHDAppDelegate::rescheduleAlarms(bool prune)
+{
+    {
+        std::lock_guard lock(alarmMutex_);
+        if (alarmWorkerBusy_) {
+            alarmAgain_ = std::max(alarmAgain_, prune ? 2 : 1);
+            return;
+        }
+    }
+    if (prune)
+        gFunction->resetAlarms();
+    gFunction->resetAllAlarmAndBadge(prune);
+}
+
+void QuiloHDAppDelegate::waitForAlarmWorker()
+{
+    if (alarmWorker_)
+        alarmWorker_->wait();
 }
 
 void QuiloHDAppDelegate::launchAutoSync()

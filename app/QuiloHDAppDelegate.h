@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 class AlarmAlerts;
@@ -24,6 +25,7 @@ class DayChangeWatcher;
 class IdleInhibitor;
 class InterfaceWindow;
 class QLabel;
+class QThread;
 class QWidget;
 class SoundEffect;
 class StatusBarStandIn;
@@ -93,6 +95,12 @@ private:
     void fail(const QString& message);
     void step(const QString& name) { steps_ << name; }
     void installWindowWatch();
+    // The full alarm and badge reschedule: the launch's runs on a worker once
+    // the main screen is up; a later one asked while it runs is done by that
+    // worker after it (prune: drop records of notes without alarms first).
+    void startLaunchReschedule();
+    void rescheduleAlarms(bool prune);
+    void waitForAlarmWorker();
 
     std::unique_ptr<CrashReporting> crash_;
     MainChildFactory children_;
@@ -106,6 +114,11 @@ private:
     std::unique_ptr<IdleInhibitor> idle_;
     std::unique_ptr<SoundEffect> soundEffect_;
     std::unique_ptr<LocalNotification> localNotif_;
+    std::unique_ptr<QThread> alarmWorker_;
+    std::mutex alarmMutex_;
+    bool alarmWorkerBusy_ = false;   // alarmMutex_
+    int alarmAgain_ = 0;             // alarmMutex_: 0 nothing, 1 reschedule, 2 prune and reschedule
+    bool launchReschedule_ = false;
     std::function<void()> quit_;
     QStringList steps_;
     QList<QUrl> pendingUrls_;

@@ -68,7 +68,7 @@ void QuiloHDAppDelegate::applicationDidBecomeActive()
     if (!initAppFlag_ && desktopView_ && gDBAccess) {
         if (!noNeedReloadTodo_) {
             rollForward(int(AppHookPoint::ActivationAfterBackground));
-            gFunction->resetAllAlarmAndBadge(false);
+            rescheduleAlarms(false);
             noNeedReloadTodo_ = true;
             gDBAccess->refreshEventSource();
             gDBAccess->refreshReminderSource();
@@ -93,8 +93,7 @@ void QuiloHDAppDelegate::prepareTerminate()
         desktopView_->OnClose();
     if (gDBAccess) {
         rollForward(int(AppHookPoint::Resign));
-        gFunction->resetAlarms();
-        gFunction->resetAllAlarmAndBadge(true);
+        rescheduleAlarms(true);
     }
     if (desktopView_) {
         if (desktopView_->isCurrentFolderIsLock())

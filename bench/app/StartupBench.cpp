@@ -1,6 +1,7 @@
 // Start-up to the first painted main screen on a store of 100,000 notes,
-// beside its floor: an empty window of the same size plus opening the same
-// database, painted once.
+// beside its floor: an empty window of the same size shown and painted
+// through the window system, plus opening the same database. Both are timed
+// to that first paint (not a grab) and neither times its teardown.
 
 #include "app/QuiloHDAppDelegate.h"
 #include "platform/core/DataHome.h"
@@ -14,10 +15,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -54,44 +60,93 @@ bool fillStore()
     return true;
 }
 
+// Notes the first paint of a widget that reaches the window (the backing
+// store's paint after the window is exposed, not a grab), once `ready` holds.
+class PaintWatch : public QObject {
+public:
+    PaintWatch(QWidget* w, std::function<bool()> ready) : ready_(std::move(ready)) { w->installEventFilter(this); }
+    bool painted() const { return painted_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && !painted_ && ready_())
+            painted_ = true;
+        return false;
+    }
+
+private:
+    std::function<bool()> ready_;
+    bool painted_ = false;
+};
+
+bool spinUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer limit;
+    limit.start();
+    while (!done()) {
+        if (limit.elapsed() > 30000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+// Timed from the start to the first paint of the visible main screen; the
+// teardown is not timed.
 void BM_StartupToFirstPaint(benchmark::State& state)
 {
     for (auto _ : state) {
         gSettings.clear();
-        QuiloHDAppDelegate delegate;
-        delegate.setQuiet(true);
-        delegate.setQuitAction([] {});
-        if (!delegate.initApp()) {
+        QElapsedTimer t;
+        t.start();
+        auto delegate = std::make_unique<QuiloHDAppDelegate>();
+        delegate->setQuiet(true);
+        delegate->setQuitAction([] {});
+        if (!delegate->initApp() || !delegate->desktopView()) {
             state.SkipWithError("start failed");
             return;
         }
-        while (!delegate.steps().contains(QStringLiteral("showMainView")))
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        const QImage shot = delegate.window()->grab().toImage();
-        benchmark::DoNotOptimize(shot.constBits());
+        MainView* main = delegate->desktopView();
+        PaintWatch watch(main, [main] { return ViewAnimation::alpha(main) == 1.0 && main->isVisible(); });
+        if (!spinUntil([&] { return watch.painted(); })) {
+            state.SkipWithError("the main screen was never painted");
+            return;
+        }
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        delegate.reset();
     }
     state.counters["notes"] = kNotes;
 }
-BENCHMARK(BM_StartupToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_StartupToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
+// The floor: a window of the same size shown and painted through the window
+// system, and the same database opened.
 void BM_Floor_StartupToFirstPaint(benchmark::State& state)
 {
     for (auto _ : state) {
-        QWidget window;
-        window.resize(1024, 768);
-        window.show();
+        QElapsedTimer t;
+        t.start();
+        auto window = std::make_unique<QWidget>();
+        window->resize(1024, 768);
+        PaintWatch watch(window.get(), [] { return true; });
+        window->show();
         QString error;
         if (!createSharedStore(&error)) {
             state.SkipWithError("open failed");
             return;
         }
-        const QImage shot = window.grab().toImage();
-        benchmark::DoNotOptimize(shot.constBits());
+        if (!spinUntil([&] { return watch.painted(); })) {
+            state.SkipWithError("the window was never painted");
+            return;
+        }
+        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
+        window.reset();
         destroySharedStore();
     }
     state.counters["notes"] = kNotes;
 }
-BENCHMARK(BM_Floor_StartupToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Floor_StartupToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 } // namespace
 

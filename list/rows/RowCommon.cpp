@@ -2,7 +2,9 @@
 
 #include "toolkit/appearance/ImageCatalog.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QThread>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygonF>
@@ -12,15 +14,38 @@
 namespace Rows {
 
 namespace {
-// Pictures converted once for drawing (the rows draw on the UI thread only).
+// Pictures converted once for drawing, with their point sizes and whether
+// art exists (reading those opens the picture file each time); the catalog
+// does not change while the application runs. The rows draw on the UI thread only.
+struct Art {
+    QPixmap pixmap;
+    QSize points;
+    bool hasArt = false;
+    bool loaded = false;
+};
+
+Art& artOf(const QString& name)
+{
+    static QHash<QString, Art> cache;
+    Art& a = cache[name];
+    if (!a.loaded) {
+        a.points = ImageCatalog::pointSize(name);
+        a.hasArt = ImageCatalog::hasArt(name);
+        a.loaded = true;
+    }
+    return a;
+}
+
 const QPixmap& pixmapOf(const QString& name)
 {
-    static QHash<QString, QPixmap> cache;
-    auto it = cache.find(name);
-    if (it == cache.end())
-        it = cache.insert(name, QPixmap::fromImage(ImageCatalog::image(name)));
-    return *it;
+    Art& a = artOf(name);
+    if (a.pixmap.isNull())
+        a.pixmap = QPixmap::fromImage(ImageCatalog::image(name));
+    return a.pixmap;
 }
+
+QSize pointSizeOf(const QString& name) { return artOf(name).points; }
+bool hasArtFor(const QString& name) { return artOf(name).hasArt; }
 } // namespace
 
 double dueSeconds(const Data_Note& n) { return n.duedate().value_or(0.0); }
@@ -74,7 +99,7 @@ void drawImage(QPainter& p, const QString& name, QPointF at, double alpha)
 {
     if (name.isEmpty())
         return;
-    const QSize pts = ImageCatalog::pointSize(name);
+    const QSize pts = pointSizeOf(name);
     p.save();
     p.setOpacity(p.opacity() * alpha);
     const QPixmap& px = pixmapOf(name);
@@ -86,7 +111,7 @@ void drawCentered(QPainter& p, const QString& name, const QRectF& r, double alph
 {
     if (name.isEmpty())
         return;
-    const QSizeF sz(ImageCatalog::pointSize(name));
+    const QSizeF sz(pointSizeOf(name));
     drawImage(p, name, QPointF(r.center().x() - sz.width() / 2, r.center().y() - sz.height() / 2), alpha);
 }
 
@@ -105,7 +130,7 @@ void drawStretched(QPainter& p, const QString& name, const QRectF& r, int top, i
                    double alpha)
 {
     const QPixmap& img = pixmapOf(name);
-    const QSize pts = ImageCatalog::pointSize(name);
+    const QSize pts = pointSizeOf(name);
     if (img.isNull() || pts.isEmpty())
         return;
     // Cap insets are in points; the picture may carry more pixels per point.
@@ -114,21 +139,25 @@ void drawStretched(QPainter& p, const QString& name, const QRectF& r, int top, i
     const QMargins src(int(left * sx), int(top * sy), int(right * sx), int(bottom * sy));
     p.save();
     p.setOpacity(p.opacity() * alpha);
-    p.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Nine pieces: corners at their size, edges and middle stretched.
-    const double L = std::min<double>(left, r.width() / 2), R = std::min<double>(right, r.width() / 2);
-    const double T = std::min<double>(top, r.height() / 2), B = std::min<double>(bottom, r.height() / 2);
-    const double xs[4] = {r.left(), r.left() + L, r.right() - R, r.right()};
-    const double ys[4] = {r.top(), r.top() + T, r.bottom() - B, r.bottom()};
-    const double sxs[4] = {0, double(src.left()), double(img.width() - src.right()), double(img.width())};
-    const double sys[4] = {0, double(src.top()), double(img.height() - src.bottom()), double(img.height())};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            const QRectF t(QPointF(xs[i], ys[j]), QPointF(xs[i + 1], ys[j + 1]));
-            const QRectF so(QPointF(sxs[i], sys[j]), QPointF(sxs[i + 1], sys[j + 1]));
-            if (t.width() > 0 && t.height() > 0 && so.width() > 0 && so.height() > 0)
-                p.drawPixmap(t, img, so);
-        }
+    // Every row of a height has the same background: stretched once, then copied.
+    const QString key = QStringLiteral("nine|%1|%2,%3,%4,%5").arg(name).arg(top).arg(left).arg(bottom).arg(right);
+    drawKept(p, r, key, [&](QPainter& q) {
+        q.setRenderHint(QPainter::SmoothPixmapTransform);
+        // Nine pieces: corners at their size, edges and middle stretched.
+        const double L = std::min<double>(left, r.width() / 2), R = std::min<double>(right, r.width() / 2);
+        const double T = std::min<double>(top, r.height() / 2), B = std::min<double>(bottom, r.height() / 2);
+        const double xs[4] = {r.left(), r.left() + L, r.right() - R, r.right()};
+        const double ys[4] = {r.top(), r.top() + T, r.bottom() - B, r.bottom()};
+        const double sxs[4] = {0, double(src.left()), double(img.width() - src.right()), double(img.width())};
+        const double sys[4] = {0, double(src.top()), double(img.height() - src.bottom()), double(img.height())};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) {
+                const QRectF t(QPointF(xs[i], ys[j]), QPointF(xs[i + 1], ys[j + 1]));
+                const QRectF so(QPointF(sxs[i], sys[j]), QPointF(sxs[i + 1], sys[j + 1]));
+                if (t.width() > 0 && t.height() > 0 && so.width() > 0 && so.height() > 0)
+                    q.drawPixmap(t, img, so);
+            }
+    });
     p.restore();
 }
 
@@ -136,7 +165,7 @@ void drawMark(QPainter& p, const QString& name, QPointF at, double alpha)
 {
     if (name.isEmpty())
         return;
-    const QSizeF sz(ImageCatalog::pointSize(name));
+    const QSizeF sz(pointSizeOf(name));
     const double k = sz.isEmpty() ? 1.0 : std::min(1.0, 12.0 / std::max(sz.width(), sz.height()));
     drawImageIn(p, name, QRectF(at, sz * k), alpha);
 }
@@ -145,32 +174,34 @@ void drawPriority(QPainter& p, int priority, QPointF at, double alpha)
 {
     if (priority < 1 || priority > 5)
         return;
-    if (ImageCatalog::hasArt(priorityIconName(priority))) {
+    if (hasArtFor(priorityIconName(priority))) {
         drawImage(p, priorityIconName(priority), at, alpha);
         return;
     }
     // Without the artwork: that many small stars.
     p.save();
-    p.setRenderHint(QPainter::Antialiasing);
     p.setOpacity(p.opacity() * alpha);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(240, 160, 30));
-    for (int i = 0; i < priority; ++i) {
-        QPolygonF star;
-        const QPointF c = at + QPointF(4.5 + i * 9, 6);
-        for (int k = 0; k < 10; ++k) {
-            const double r = k % 2 == 0 ? 4.5 : 1.9;
-            const double a = -M_PI / 2 + k * M_PI / 5;
-            star << c + QPointF(r * std::cos(a), r * std::sin(a));
+    drawKept(p, QRectF(at, QSizeF(priority * 9 + 2, 13)), QStringLiteral("stars") + QChar(u'0' + priority), [&](QPainter& q) {
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setPen(Qt::NoPen);
+        q.setBrush(QColor(240, 160, 30));
+        for (int i = 0; i < priority; ++i) {
+            QPolygonF star;
+            const QPointF c = at + QPointF(4.5 + i * 9, 6);
+            for (int k = 0; k < 10; ++k) {
+                const double r = k % 2 == 0 ? 4.5 : 1.9;
+                const double a = -M_PI / 2 + k * M_PI / 5;
+                star << c + QPointF(r * std::cos(a), r * std::sin(a));
+            }
+            q.drawPolygon(star);
         }
-        p.drawPolygon(star);
-    }
+    });
     p.restore();
 }
 
 void drawStrike(QPainter& p, const QRectF& r)
 {
-    if (ImageCatalog::hasArt(QStringLiteral("complete_line.png"))) {
+    if (hasArtFor(QStringLiteral("complete_line.png"))) {
         drawStretched(p, QStringLiteral("complete_line.png"), r, 0, 15, 0, 24);
         return;
     }
@@ -204,6 +235,57 @@ QColor withAlpha(QColor c, double a)
 {
     c.setAlphaF(float(c.alphaF() * a));
     return c;
+}
+
+namespace {
+struct KeptKey {
+    QString name;
+    QFont font;
+    double fx = 0, fy = 0, w = 0, h = 0;
+    bool operator==(const KeptKey& o) const
+    {
+        return fx == o.fx && fy == o.fy && w == o.w && h == o.h && name == o.name && font == o.font;
+    }
+};
+size_t qHash(const KeptKey& k, size_t seed = 0) { return qHashMulti(seed, k.name, k.font, k.fx, k.fy, k.w, k.h); }
+} // namespace
+
+void drawKept(QPainter& p, const QRectF& area, const QString& key, const std::function<void(QPainter&)>& paint,
+              const QFont& font)
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    const QTransform t = p.deviceTransform();
+    if (!app || QThread::currentThread() != app->thread() || t.type() > QTransform::TxTranslate || area.isEmpty()) {
+        paint(p);
+        return;
+    }
+    // The picture starts on a whole device pixel; the drawing keeps its fraction.
+    const QPointF origin = t.map(area.topLeft());
+    const QPointF whole(std::floor(origin.x()), std::floor(origin.y()));
+    const QPointF frac = origin - whole;
+    KeptKey k{key, font, frac.x(), frac.y(), area.width(), area.height()};
+    // Keys hold fonts: emptied before the application goes.
+    static QHash<KeptKey, QImage>* keptAll = [] {
+        qAddPostRoutine([] { keptAll->clear(); });
+        return new QHash<KeptKey, QImage>;
+    }();
+    QHash<KeptKey, QImage>& kept = *keptAll;
+    auto it = kept.constFind(k);
+    if (it == kept.constEnd()) {
+        QImage img(int(std::ceil(area.width() + frac.x())) + 1, int(std::ceil(area.height() + frac.y())) + 1,
+                   QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        {
+            QPainter ip(&img);
+            ip.translate(frac - area.topLeft());
+            paint(ip);
+        }
+        if (kept.size() >= 256)
+            kept.clear();
+        it = kept.insert(std::move(k), img);
+    }
+    // Where the whole device pixel lies in painter coordinates (a translation only).
+    p.drawImage(whole - QPointF(t.dx(), t.dy()), *it);
 }
 
 } // namespace Rows

@@ -6,9 +6,12 @@
 #include "store/Data_Note.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QRectF>
 #include <QString>
+
+#include <functional>
 
 class FunctionDates;
 class QPainter;
@@ -60,5 +63,13 @@ void drawDot(QPainter& p, const QRectF& r, const QColor& c);
 // The flash overlay over the row.
 void drawFlash(QPainter& p, const QRectF& r, double alpha);
 QColor withAlpha(QColor c, double a);
+
+// Draws what `paint` draws within `area` (painter coordinates) through a
+// picture kept under `key`: made the first time at the same sub-pixel
+// position, then only copied. `key` must name everything the drawing depends
+// on. Draws directly when the painter is scaled or turned, or off the UI thread.
+// `font`: the font of any text in it.
+void drawKept(QPainter& p, const QRectF& area, const QString& key, const std::function<void(QPainter&)>& paint,
+              const QFont& font = {});
 
 } // namespace Rows

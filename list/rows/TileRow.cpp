@@ -96,7 +96,7 @@ namespace {
 
 bool isTitled(const Data_Note& n) { return n.notetype() == Event || n.notetype() == Reminder || n.settitle() != 0; }
 
-void shadowed(QPainter& p, const QRectF& r, double dy, const std::function<void(QPainter&)>& draw)
+void shadowedNow(QPainter& p, const QRectF& r, double dy, const std::function<void(QPainter&)>& draw)
 {
     // A soft black shadow at 0.2 below the shape: the shape drawn dark, offset, then the shape.
     p.save();
@@ -105,6 +105,19 @@ void shadowed(QPainter& p, const QRectF& r, double dy, const std::function<void(
     p.fillRect(r.adjusted(-0.5, 0, 0.5, 0.5), Qt::black);
     p.restore();
     draw(p);
+}
+
+// key: names what `draw` draws (the shape and its shadow are then kept as one
+// picture); only at full opacity, where the two compose the same either way.
+void shadowed(QPainter& p, const QRectF& r, double dy, const std::function<void(QPainter&)>& draw,
+              const QString& key = {})
+{
+    if (key.isEmpty() || p.opacity() != 1.0) {
+        shadowedNow(p, r, dy, draw);
+        return;
+    }
+    drawKept(p, r.adjusted(-1, -1, 1, dy + 1), key + QLatin1Char('|') + QString::number(dy),
+             [&](QPainter& q) { shadowedNow(q, r, dy, draw); });
 }
 
 void selectMark(QPainter& p, const Data_Note& n, const TileLook& look)
@@ -125,7 +138,7 @@ void paintTile(QPainter& p, QPointF at, const Data_Note& n, const TileLook& look
     const QString paper = (k == Event || k == Reminder) ? QStringLiteral("note_cell_event.png")
                                                         : QStringLiteral("note_cell%1.png").arg(n.bgidx());
     const QRectF paperRect(3, 3, kTileW - 6, kTileH - 6);
-    shadowed(p, paperRect, 1, [&](QPainter& q) { drawImageIn(q, paper, paperRect); });
+    shadowed(p, paperRect, 1, [&](QPainter& q) { drawImageIn(q, paper, paperRect); }, QStringLiteral("paper|") + paper);
 
     const bool titled = isTitled(n);
     const bool pics = hasPictures(n);
@@ -143,12 +156,15 @@ void paintTile(QPainter& p, QPointF at, const Data_Note& n, const TileLook& look
             tr = text.isEmpty() ? QRectF(14, 35, 86, 86) : QRectF(14, 52, 72, 72);
         else
             tr = text.isEmpty() ? QRectF(11, 25, 92, 92) : QRectF(14, 58, 59, 59);
-        shadowed(p, tr, 0.5, [&](QPainter& q) {
-            q.save();
-            q.setRenderHint(QPainter::SmoothPixmapTransform);
-            q.drawImage(tr, n.thumbImage());
-            q.restore();
-        });
+        shadowed(
+            p, tr, 0.5,
+            [&](QPainter& q) {
+                q.save();
+                q.setRenderHint(QPainter::SmoothPixmapTransform);
+                q.drawImage(tr, n.thumbImage());
+                q.restore();
+            },
+            QStringLiteral("thumb|") + QString::number(n.thumbImage().cacheKey()));
     }
     // Title and text.
     p.save();
@@ -197,7 +213,7 @@ void paintPhoto(QPainter& p, QPointF at, const Data_Note& n, const TileLook& loo
     p.save();
     p.translate(at);
     const QRectF card(3, 3, kTileW - 8, kTileH - 8);
-    shadowed(p, card, 1, [&](QPainter& q) { q.fillRect(card, Qt::white); });
+    shadowed(p, card, 1, [&](QPainter& q) { q.fillRect(card, Qt::white); }, QStringLiteral("card"));
     const bool thumb = !n.thumbImage().isNull();
     if (!thumb)
         p.fillRect(QRectF(3, 3, 122, 122), QColor(250, 250, 250));

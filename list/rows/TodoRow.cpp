@@ -367,7 +367,6 @@ void paint(QPainter& p, const QRectF& rect, const Data_Note& n, const State& s, 
         case Badge::Overdue: box = f.redColor; break;
         default: box = f.blueColor; break;
         }
-        FunctionAppearance::drawArcBox(p, box, b);
         const bool two = s.badge == Badge::TodayLong;
         QFont bf = regular(two ? 9 : 11);
         const QRectF inner = b.adjusted(4, 0, -4, 0);
@@ -377,9 +376,20 @@ void paint(QPainter& p, const QRectF& rect, const Data_Note& n, const State& s, 
             if (need > inner.width())
                 bf.setPixelSize(std::max(7, int(bf.pixelSize() * inner.width() / need)));
         }
+        // The same few badges recur on every row: drawn once, then copied.
+        const QString key = QStringLiteral("badge") + QChar(two ? u'2' : u'1') + QString::number(box.rgba(), 16) +
+                            QLatin1Char('|') + s.strDDay;
+        drawKept(
+            p, b.adjusted(-2, -2, 2, 2), key,
+            [&](QPainter& q) {
+                FunctionAppearance::drawArcBox(q, box, b);
+                q.setFont(bf);
+                q.setPen(Qt::white);
+                q.drawText(inner, (two ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter, s.strDDay);
+            },
+            bf);
         p.setFont(bf);
         p.setPen(Qt::white);
-        p.drawText(inner, (two ? Qt::AlignRight : Qt::AlignHCenter) | Qt::AlignVCenter, s.strDDay);
         rr += step;
     }
     // 16. Attachment marks, right to left.

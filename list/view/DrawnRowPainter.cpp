@@ -140,22 +140,22 @@ void DrawnRowPainter::paintRow(QPainter& p, const QRect& r, const QList<const Da
         in.folderTitle = folderTitleFor(n);
         in.location = ctx_.locations.value(n.extratext3());
         in.locationProximity = ctx_.locationProximity.value(n.extratext3());
-        TodoRow::paint(p, r, n, TodoRow::compute(n, in, f), look);
+        TodoRow::paint(p, r, n, states_.todo(n, in, f), look);
         inset = 10;
         break;
     }
     case 3: {
-        const DetailRow::State s = DiaryRow::compute(n, st.editing, f);
+        const DetailRow::State& s = states_.diary(n, st.editing, f);
         DiaryRow::paint(p, r, n, s, n.isShowDate() && !s.clearShowDate, look);
         inset = 0;
         break;
     }
     case 4:
-        DetailRow::paint(p, r, n, DetailRow::compute(n, st.editing, f), look);
+        DetailRow::paint(p, r, n, states_.detail(n, st.editing, f), look);
         inset = 0;
         break;
     default:
-        ListRow::paint(p, r, n, ListRow::compute(n, st.editing, ctx_.listorder, f), look);
+        ListRow::paint(p, r, n, states_.list(n, st.editing, ctx_.listorder, f), look);
         inset = 36;
         break;
     }

@@ -3,6 +3,7 @@
 // section headers (the to-do mode's today header with its big day number),
 // the drawn row kinds and their buttons.
 
+#include "list/rows/RowStateCache.h"
 #include "list/view/ListRowPainter.h"
 
 #include <QHash>
@@ -27,7 +28,12 @@ public:
         QHash<QString, QString> locations;       // reminder identifier -> location title
         QHash<QString, int> locationProximity;   // reminder identifier -> 2 on leaving
     };
-    void setContext(Context c) { ctx_ = std::move(c); }
+    // A new context also forgets the rows' worked-out states.
+    void setContext(Context c)
+    {
+        ctx_ = std::move(c);
+        states_.clear();
+    }
     const Context& context() const { return ctx_; }
 
     int rowHeight(const QList<const Data_Note*>& items, int viewMode) const override;
@@ -42,6 +48,7 @@ public:
                   const RowPaintState& state) const override;
     RowHit hitTest(const QList<const Data_Note*>& items, QPointF local, QSize rowSize,
                    const RowPaintState& state) const override;
+    void forgetRowStates() override { states_.clear(); }
 
     // The folder title a to-do row shows (null outside Today and all notes).
     QString folderTitleFor(const Data_Note& n) const;
@@ -49,4 +56,5 @@ public:
 
 private:
     Context ctx_;
+    mutable RowStateCache states_;
 };

@@ -53,6 +53,8 @@ public:
     // items: the row's items (one, or up to three tiles).
     virtual void paintRow(QPainter& p, const QRect& r, const QList<const Data_Note*>& items,
                           const RowPaintState& state) const = 0;
+    // The list was reloaded: whatever the painter kept of the rows is forgotten.
+    virtual void forgetRowStates() {}
     // The button under a point of a one-item row (row coordinates); Row when none.
     virtual RowHit hitTest(const QList<const Data_Note*>& items, QPointF local, QSize rowSize,
                            const RowPaintState& state) const

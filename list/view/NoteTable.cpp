@@ -48,6 +48,12 @@ void NoteTable::setContent(QList<Data_Note>* items, const ListSections* sections
     viewMode_ = viewMode;
 }
 
+void NoteTable::reloadData()
+{
+    painter_->forgetRowStates();
+    DrawnTable::reloadData();
+}
+
 void NoteTable::setEditing(bool on)
 {
     editing_ = on;

@@ -37,6 +37,8 @@ public:
 
     // sections null: one unsectioned list of all items.
     void setContent(QList<Data_Note>* items, const ListSections* sections, int viewMode);
+    // Also makes the row painter forget what it kept of the rows.
+    void reloadData();
     int viewMode() const { return viewMode_; }
     void setEditing(bool on);
     bool editing() const { return editing_; }
