@@ -21,6 +21,10 @@
 #include <optional>
 
 class ActivityIndicator;
+class ListDrag;
+class ListEvents;
+class ListEventsBackend;
+class ListViewEventsHost;
 class DrawnButton;
 class DrawnRowPainter;
 class ListHost;
@@ -118,11 +122,19 @@ public:
     QLabel* noCategoryCountLabel() const { return labelNoCategoryCount_; }
     QWidget* viewButton() const;
 
+    // Dragging items and the device's events and reminders (ListViewDrag.cpp).
+    ListDrag* drag() const { return drag_; }
+    ListEvents* events() const { return events_; }
+    QLabel* trashImage() const { return imgTrash_; }
+    QLabel* openTrashImage() const { return imgTrashOpen_; }
+
 signals:
     // A load completed and its list is shown.
     void listShown();
 
 private:
+    friend class ListViewEventsHost;
+    void setUpDragAndEvents();
     void build();
     void registerNotifications();
     void resetFolderAndInitList(int idx);
@@ -223,4 +235,10 @@ private:
     QElapsedTimer monotonic_;
     int checkReloads_ = 0;
     quint64 extrasGeneration_ = 0;
+
+    // Drag and drop, events and reminders (shared_ptr: their types stay private to ListViewDrag.cpp).
+    ListDrag* drag_ = nullptr;
+    ListEvents* events_ = nullptr;
+    std::shared_ptr<ListEventsBackend> eventsBackend_;
+    std::shared_ptr<ListViewEventsHost> eventsHost_;
 };

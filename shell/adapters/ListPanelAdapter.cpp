@@ -132,3 +132,8 @@ void ListPanelAdapter::showKindMenu()
             listResponse(4, folder, 0.0, double(kinds[index]));
     });
 }
+
+bool ListPanelAdapter::dragInfo(int noteIdx, int folderIdx, int info, double x, double y)
+{
+    return delegate_ && delegate_->Response_ListViewDragInfo(noteIdx, folderIdx, info, float(x), float(y));
+}

@@ -56,6 +56,7 @@ public:
     void setNoteDataChanged(bool changed) override;
     int noFolderNoteCount() const override;
     void showKindMenu() override;
+    bool dragInfo(int noteIdx, int folderIdx, int info, double x, double y) override;
 
     // The folder the list last stored as current (the add menu reads it).
     int currentFolderVariable() const { return currentFolderVar_; }
