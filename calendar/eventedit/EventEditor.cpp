@@ -92,6 +92,8 @@ void EventEditor::build()
     y += 6;
     caption("EE_FIELD_NOTES");
     notes_ = new QPlainTextEdit(this);
+    notes_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    notes_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     place(notes_, 70);
 
     readOnlyNote_ = new QLabel(LocalizedString(QStringLiteral("EE_READONLY")), this);

@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QTimer>
 
@@ -42,6 +43,28 @@ void setIcon(QLabel* l, const QString& name, const QPointF& centre)
                    img.height());
 }
 
+// The bubble's background: the picture when there is art for it, else a dark
+// rounded panel, so the white texts always stand out.
+QLabel* bubble(QWidget* parent)
+{
+    const QString name = QStringLiteral("todo_drag_info.png");
+    if (ImageCatalog::hasArt(name))
+        return picture(parent, name, QRect(0, 0, DragPopup::kWidth, DragPopup::kHeight));
+    QImage img(DragPopup::kWidth, DragPopup::kHeight, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(30, 30, 30));
+    p.drawRoundedRect(QRectF(0.5, 0.5, DragPopup::kWidth - 1, DragPopup::kHeight - 1), 14, 14);
+    p.end();
+    auto* l = new QLabel(parent);
+    l->setPixmap(QPixmap::fromImage(img));
+    l->setGeometry(0, 0, DragPopup::kWidth, DragPopup::kHeight);
+    ViewAnimation::setAlpha(l, 0);
+    return l;
+}
+
 } // namespace
 
 DragPopup::DragPopup(QWidget* parent)
@@ -49,7 +72,7 @@ DragPopup::DragPopup(QWidget* parent)
 {
     resize(kWidth, kHeight);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    bgImage_ = picture(this, QStringLiteral("todo_drag_info.png"), QRect(0, 0, kWidth, kHeight));
+    bgImage_ = bubble(this);
     arrowImage_ = picture(this, QStringLiteral("todo_drag_arrow.png"), QRect(92, 46, 31, 31));
     messageText_ = textLabel(this, QRect(20, 36, 174, 40), Qt::AlignCenter, true);
     messageText1_ = textLabel(this, QRect(50, 16, 174, 20), Qt::AlignLeft | Qt::AlignVCenter, false);

@@ -58,6 +58,12 @@ ListDrag::~ListDrag()
     delete dragPopup_.data();
 }
 
+QPointF ListDrag::inWindow(double x, double y) const
+{
+    const QPointF origin = env_.panel->mapTo(env_.panel->window(), QPoint(0, 0));
+    return QPointF(x, y) + origin;
+}
+
 double ListDrag::imageY(double tableY) const
 {
     return DragGeometry::imageY(tableY, env_.contentOffset(), env_.tableFrame().y());
@@ -92,11 +98,12 @@ void ListDrag::start(const QPointF& pos, const Data_Note& note, double y)
     lockAllScroll(true);
     delete dragItemView_.data();
     dragedNote_ = note;
+    // On the window, so that it follows the pointer over the folder panel too.
     auto* item = new DragItem(QRect(0, 0, int(DragGeometry::kItemWidth), int(DragGeometry::kItemHeight)), note,
-                              env_.panel);
+                              env_.panel->window());
     dragItemView_ = item;
     dragTargetState_ = true;   // the image starts at full size
-    item->moveDragItemView(QPointF(pos.x(), y));
+    item->moveDragItemView(inWindow(pos.x(), y));
     item->show();
     item->raise();
     showDragItemView(true);
@@ -110,7 +117,7 @@ void ListDrag::moved(double x, double y)
 {
     lastPos_ = QPointF(x, y);
     if (dragItemView_)
-        dragItemView_->moveDragItemView(QPointF(x, y));
+        dragItemView_->moveDragItemView(inWindow(x, y));
     if (DragGeometry::overTrash(x, y, env_.portrait())) {
         dragToTrash(2);
         setDragView(false);
@@ -247,6 +254,11 @@ void ListDrag::dragToTrash(int state)
         ViewAnimation::setAlpha(env_.trashOpen, s.openAlpha);
         env_.trash->setVisible(s.closedAlpha > 0);
         env_.trashOpen->setVisible(s.openAlpha > 0);
+        // Over the table while a drag runs; the image stays on top.
+        env_.trash->raise();
+        env_.trashOpen->raise();
+        if (dragItemView_)
+            dragItemView_->raise();
     }
     switch (s.extra) {
     case TrashStates::Extra::AskDelete:

@@ -9,6 +9,8 @@
 // The list hands over what the drag needs as an environment of its parts and
 // callbacks, so the list widget itself only wires the table's reports here.
 
+#include "list/drag/DragItem.h"
+#include "list/drag/DragPopup.h"
 #include "list/drag/TrashStates.h"
 #include "store/Data_Note.h"
 #include "toolkit/dates/FunctionDates.h"
@@ -21,8 +23,6 @@
 #include <functional>
 #include <optional>
 
-class DragItem;
-class DragPopup;
 class ListEvents;
 class QLabel;
 class QWidget;
@@ -113,6 +113,7 @@ private:
     void deleteDroppedNote();
     void onDeleteDroppedNote();
     double imageY(double tableY) const;
+    QPointF inWindow(double x, double y) const;
 
     ListDragEnv env_;
     bool isDragging_ = false;

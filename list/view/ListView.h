@@ -25,6 +25,7 @@ class ListDrag;
 class ListEvents;
 class ListEventsBackend;
 class ListViewEventsHost;
+class ListCalendarAnswers;
 class DrawnButton;
 class DrawnRowPainter;
 class ListHost;
@@ -127,6 +128,8 @@ public:
     ListEvents* events() const { return events_; }
     QLabel* trashImage() const { return imgTrash_; }
     QLabel* openTrashImage() const { return imgTrashOpen_; }
+    // Where the month calendar and its month picker answer.
+    ListCalendarAnswers* calendarAnswers() const { return calendarAnswers_.get(); }
 
 signals:
     // A load completed and its list is shown.
@@ -241,4 +244,5 @@ private:
     ListEvents* events_ = nullptr;
     std::shared_ptr<ListEventsBackend> eventsBackend_;
     std::shared_ptr<ListViewEventsHost> eventsHost_;
+    std::shared_ptr<ListCalendarAnswers> calendarAnswers_;
 };

@@ -7,6 +7,7 @@
 #include "list/drag/ListDrag.h"
 #include "list/events/ListEvents.h"
 #include "list/events/StoreEventsBackend.h"
+#include "list/view/ListCalendarAnswers.h"
 #include "list/view/ListHost.h"
 #include "list/view/NoteTable.h"
 #include "list/view/QuickEntry.h"
@@ -154,6 +155,28 @@ void ListView::setUpDragAndEvents()
     drag_ = new ListDrag(std::move(env), this);
 
     connect(table_, &NoteTable::dragCell, drag_, &ListDrag::responseDragCell);
+
+    ListCalendarEnv cal;
+    cal.panel = this;
+    cal.calendar = [this] { return qobject_cast<CalendarView*>(calendarView_.data()); };
+    cal.closeCalendar = [this] { setMonthCalendar(nullptr); };
+    cal.selectDay = [this](std::optional<double> day) {
+        selectedCalendarDate_ = day;
+        onReloadList(true, false);
+    };
+    cal.folderFilter = [this] { return folderData_ ? qint64(folderData_->filter()) : 0; };
+    cal.popoverVisible = [this] { return events_->popover() && events_->popover()->isVisible(); };
+    cal.reminderAccess = [this] { return eventsBackend_->reminderGranted(); };
+    cal.calendarAccess = [this] { return eventsBackend_->calendarGranted(); };
+    cal.addOnDay = [this](int kind, double day) {
+        if (kind == 7)
+            events_->addReminder(day, QString());
+        else if (kind == 2)
+            events_->addEvent(day, QString());
+        else
+            host_->listResponse(4, folderIdx_, day, double(kind));
+    };
+    calendarAnswers_ = std::make_shared<ListCalendarAnswers>(std::move(cal));
     // Every shown list ends a drag that is still under way.
     connect(this, &ListView::listShown, drag_, [this] {
         if (drag_->isDragging() || drag_->draggedNote())

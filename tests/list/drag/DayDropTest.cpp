@@ -67,10 +67,10 @@ TEST_F(DayDropTest, RepeatingItemsAreNotMovedIntoThePast)
 {
     Data_Note n = item(1);
     n.setNodate(0);
-    n.setDuedate(at(14, 9, 0));
+    n.setDuedate(at(14, 15, 0));
     n.setRepeatmode(1);
     EXPECT_EQ(DayDrop::moveNoteToDay(n, at(11, 0, 0), Clock::now(), dates), DayDrop::Outcome::RefusedPast);
-    EXPECT_EQ(*n.duedate(), at(14, 9, 0));
+    EXPECT_EQ(*n.duedate(), at(14, 15, 0));
     EXPECT_FALSE(n.regdate());
     // Later today is not the past.
     EXPECT_EQ(DayDrop::moveNoteToDay(n, at(12, 0, 0), Clock::now(), dates), DayDrop::Outcome::Moved);

@@ -58,11 +58,12 @@ TEST(PanelDropRulesTest, TileToTileSwitchesTheHighlightInOneReport)
     auto s = m.report(0, listX(50), listY(60), 3, kTiles, 0);
     EXPECT_TRUE(s.answer);
     EXPECT_EQ(s.highlightTile, 4);
-    s = m.report(0, listX(200), listY(60), 3, kTiles, 0);
+    // The first tile's right margin (75) reaches over the second: past it, the second.
+    s = m.report(0, listX(250), listY(60), 3, kTiles, 0);
     EXPECT_EQ(s.unhighlightTile, 4);
     EXPECT_EQ(s.highlightTile, 6);
     // Same tile again: no change.
-    s = m.report(0, listX(210), listY(70), 3, kTiles, 0);
+    s = m.report(0, listX(260), listY(70), 3, kTiles, 0);
     EXPECT_EQ(s.highlightTile, -1);
     EXPECT_EQ(s.unhighlightTile, -1);
     // Scrolled to the second page.
