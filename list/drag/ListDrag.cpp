@@ -177,6 +177,8 @@ void ListDrag::lifted(double x, double y)
 void ListDrag::cancelDrag()
 {
     refreshDrag();
+    if (env_.setOverTab && env_.folderIdx() == -2)
+        env_.setOverTab(-1);
     dragedNote_.reset();
     isDragging_ = false;
     qApp->removeEventFilter(this);

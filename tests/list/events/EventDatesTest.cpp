@@ -65,4 +65,14 @@ TEST(EventDatesTest, AddOnDayRowMask)
         EXPECT_EQ(EventDates::addOnDayKind(row), kinds[row]);
 }
 
+TEST(EventDatesTest, TodayTabDatesOnlyInTheTodayFolder)
+{
+    const FunctionDates dates(QStringLiteral("Asia/Seoul"), QStringLiteral("en_US"));
+    for (int tab : {1, 2, 3})
+        EXPECT_EQ(EventDates::todayTabDate(-2, tab, 1, dates), dates.getDuedateForTodayMode(tab, 1)) << tab;
+    EXPECT_FALSE(EventDates::todayTabDate(-2, 0, 1, dates));
+    EXPECT_FALSE(EventDates::todayTabDate(-2, 4, 1, dates));
+    EXPECT_FALSE(EventDates::todayTabDate(5, 1, 1, dates));
+}
+
 } // namespace
