@@ -81,6 +81,7 @@ ListView::ListView(const QRect& frame, QWidget* mainScroll, ListHost* host, QWid
     build();
     resetTheme();
     registerNotifications();
+    setUpDragAndEvents();
 }
 
 ListView::~ListView()

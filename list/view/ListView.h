@@ -21,6 +21,11 @@
 #include <optional>
 
 class ActivityIndicator;
+class ListDrag;
+class ListEvents;
+class ListEventsBackend;
+class ListViewEventsHost;
+class ListCalendarAnswers;
 class DrawnButton;
 class DrawnRowPainter;
 class ListHost;
@@ -121,12 +126,22 @@ public:
     // The top bar's menus, edit mode, quick entry and search.
     ListTopBar* topBar() const { return topBar_.get(); }
 
+    // Dragging items and the device's events and reminders (ListViewDrag.cpp).
+    ListDrag* drag() const { return drag_; }
+    ListEvents* events() const { return events_; }
+    QLabel* trashImage() const { return imgTrash_; }
+    QLabel* openTrashImage() const { return imgTrashOpen_; }
+    // Where the month calendar and its month picker answer.
+    ListCalendarAnswers* calendarAnswers() const { return calendarAnswers_.get(); }
+
 signals:
     // A load completed and its list is shown.
     void listShown();
 
 private:
     friend class ListTopBar;
+    friend class ListViewEventsHost;
+    void setUpDragAndEvents();
     void build();
     void registerNotifications();
     void resetFolderAndInitList(int idx);
@@ -228,4 +243,11 @@ private:
     int checkReloads_ = 0;
     quint64 extrasGeneration_ = 0;
     std::unique_ptr<ListTopBar> topBar_;
+
+    // Drag and drop, events and reminders (shared_ptr: their types stay private to ListViewDrag.cpp).
+    ListDrag* drag_ = nullptr;
+    ListEvents* events_ = nullptr;
+    std::shared_ptr<ListEventsBackend> eventsBackend_;
+    std::shared_ptr<ListViewEventsHost> eventsHost_;
+    std::shared_ptr<ListCalendarAnswers> calendarAnswers_;
 };

@@ -3,8 +3,10 @@
 
 #include "list/view/ListView.h"
 
+#include "calendar/month/CalendarView.h"
 #include "list/model/ListLayout.h"
 #include "list/model/ListScreenRules.h"
+#include "list/view/ListCalendarAnswers.h"
 #include "list/view/NoteTable.h"
 #include "list/view/QuickEntry.h"
 #include "platform/core/Strings.h"
@@ -162,6 +164,8 @@ void ListView::setMonthCalendar(QWidget* calendar)
     if (calendarView_ && calendarView_ != calendar)
         calendarView_->hide();
     calendarView_ = calendar;
+    if (auto* month = qobject_cast<CalendarView*>(calendar))
+        month->setDelegate(calendarAnswers_.get());
     btnCalendar_->setSelected(calendar != nullptr);
     if (calendar) {
         calendar->setParent(this);

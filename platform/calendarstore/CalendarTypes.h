@@ -94,6 +94,7 @@ struct EventItem {
     double creationDate = kNoDate;
     double lastModifiedDate = kNoDate;
     QList<RecurrenceRule> recurrenceRules;
+    QList<Alarm> alarms;            // relative offsets count from the start
     // The start the occurrence has by the rule (RECURRENCE-ID); equals
     // startDate unless the occurrence was moved. NaN for a new event.
     double occurrenceDate = kNoDate;

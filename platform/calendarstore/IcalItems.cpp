@@ -261,6 +261,9 @@ EventItem readEvent(icalcomponent* vevent, const QString& calendarId)
     e.creationDate = creationOf(vevent);
     e.lastModifiedDate = lastModifiedOf(vevent);
     e.recurrenceRules = readRules(vevent);
+    for (icalcomponent* a = icalcomponent_get_first_component(vevent, ICAL_VALARM_COMPONENT); a;
+         a = icalcomponent_get_next_component(vevent, ICAL_VALARM_COMPONENT))
+        e.alarms.append(readAlarm(a));
     const icaltimetype rid = propertyTime(vevent, ICAL_RECURRENCEID_PROPERTY);
     e.isDetached = !icaltime_is_null_time(rid);
     e.occurrenceDate = e.isDetached ? toSeconds(rid) : e.startDate;
@@ -322,6 +325,11 @@ void writeEvent(icalcomponent* vevent, const EventItem& item, const EventItem* p
 
     if (writeRulesToo && (!previous || !sameRules(previous->recurrenceRules, item.recurrenceRules)))
         writeRules(vevent, item.recurrenceRules, item.isAllDay);
+    if (!previous || !sameAlarms(previous->alarms, item.alarms)) {
+        removeAlarms(vevent);
+        for (const Alarm& a : item.alarms)
+            icalcomponent_add_component(vevent, makeAlarm(a, item.title));
+    }
     stamp(vevent, now);
 }
 
@@ -385,7 +393,8 @@ bool sameEventContent(const EventItem& a, const EventItem& b)
     return a.eventIdentifier == b.eventIdentifier && a.calendarIdentifier == b.calendarIdentifier
         && a.title == b.title && a.notes == b.notes && a.location == b.location
         && sameDate(a.startDate, b.startDate) && sameDate(a.endDate, b.endDate)
-        && a.isAllDay == b.isAllDay && sameRules(a.recurrenceRules, b.recurrenceRules);
+        && a.isAllDay == b.isAllDay && sameRules(a.recurrenceRules, b.recurrenceRules)
+        && sameAlarms(a.alarms, b.alarms);
 }
 
 bool sameReminderContent(const ReminderItem& a, const ReminderItem& b)

@@ -2,6 +2,7 @@
 
 #include "editor/content/SharedNoteFlags.h"
 #include "list/view/ListTopBar.h"
+#include "list/events/ListEvents.h"
 #include "list/view/ListView.h"
 #include "list/view/QuickEntry.h"
 #include "platform/core/NotificationCenter.h"
@@ -135,4 +136,42 @@ void ListPanelAdapter::showKindMenu()
         if (index >= 0 && index < 4)
             listResponse(4, folder, 0.0, double(kinds[index]));
     });
+}
+
+bool ListPanelAdapter::dragInfo(int noteIdx, int folderIdx, int info, double x, double y)
+{
+    return delegate_ && delegate_->Response_ListViewDragInfo(noteIdx, folderIdx, info, float(x), float(y));
+}
+
+namespace {
+// Where a popover of an item opened without a row points: the list's upper middle.
+QRect itemAnchor() { return QRect(100, 200, 230, 44); }
+} // namespace
+
+void ListPanelAdapter::openEvent(const Data_Note& item)
+{
+    list_->events()->showEvent(item.extratext3(), item.duedate(), item.createdate(), itemAnchor());
+}
+
+void ListPanelAdapter::openReminder(const Data_Note& item)
+{
+    list_->events()->showReminder(item.extratext3(), itemAnchor());
+}
+
+void ListPanelAdapter::addEvent(std::optional<double> day) { list_->events()->addEvent(day, QString()); }
+void ListPanelAdapter::addReminder(std::optional<double> day) { list_->events()->addReminder(day, QString()); }
+
+void ListPanelAdapter::refuseCalendarChange() { list_->events()->canModificationCalendar(false); }
+
+void ListPanelAdapter::addEventFromNote() { addEvent(list_->selectedCalendarDate()); }
+void ListPanelAdapter::addReminderFromNote() { addReminder(list_->selectedCalendarDate()); }
+
+void ListPanelAdapter::showEvent(const QString& identifier, const QRect& rect)
+{
+    list_->events()->showEvent(identifier, std::nullopt, std::nullopt, rect);
+}
+
+void ListPanelAdapter::showReminder(const QString& identifier, const QRect& rect)
+{
+    list_->events()->showReminder(identifier, rect);
 }

@@ -42,10 +42,10 @@ public:
     int getNextNoteIdxWithNoteIdx(int noteIdx) override;
     void resetSelectNote() override;
     void deselect(bool animated) override;
-    void addEventFromNote() override {}
-    void addReminderFromNote() override {}
-    void showEvent(const QString&, const QRect&) override {}
-    void showReminder(const QString&, const QRect&) override {}
+    void addEventFromNote() override;
+    void addReminderFromNote() override;
+    void showEvent(const QString& identifier, const QRect& rect) override;
+    void showReminder(const QString& identifier, const QRect& rect) override;
     void setScrollsToTop(bool) override {}
     void rotateScreen(bool isVertical) override;
     void OnClose() override;
@@ -56,6 +56,13 @@ public:
     void setNoteDataChanged(bool changed) override;
     int noFolderNoteCount() const override;
     void showKindMenu() override;
+    bool dragInfo(int noteIdx, int folderIdx, int info, double x, double y) override;
+    // Device events and reminders go to the list's own handling of them.
+    void openEvent(const Data_Note& item) override;
+    void openReminder(const Data_Note& item) override;
+    void addEvent(std::optional<double> day) override;
+    void addReminder(std::optional<double> day) override;
+    void refuseCalendarChange() override;
 
     // The folder the list last stored as current (the add menu reads it).
     int currentFolderVariable() const { return currentFolderVar_; }

@@ -346,13 +346,7 @@ void FolderView::resetSelected()
     selectedItemIdx_ = -1;
 }
 
-void FolderView::resetFolderInfoForDragNote(int folderIdx) { updateFolderInfo(folderIdx); }
-
-bool FolderView::setDrag(int, int, int, float, float)
-{
-    // Note drops on the panel come with the list's drag and drop.
-    return false;
-}
+// Note drops on the panel: FolderViewDrop.cpp.
 
 void FolderView::setSyncButton()
 {

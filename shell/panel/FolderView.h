@@ -53,6 +53,11 @@ public:
     void showSyncAni(bool show, bool withNetwork) override;
 
     void updateFolderInfo(int folderIdx);
+    // Note drops (FolderViewDrop.cpp): moves a note into a folder (0: out of
+    // its folder); refuses the list's device items. Updates both tiles.
+    void dropNoteIdx(int noteIdx, int destFolder);
+    void resetFolderItem(int folderIdx, int destFolder);
+    void dropAni();
     // The folder the note list shows (its filter decides the add menu's kinds).
     void setCurrentFolderSource(std::function<int()> source) { currentFolder_ = std::move(source); }
     // Device access for the add menu's reminders and events.

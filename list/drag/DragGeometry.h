@@ -1,0 +1,37 @@
+#pragma once
+// Where things are while a note is dragged out of the list: the drag image's
+// place, the trash zone per orientation, the conversion of the finger's y for
+// the month calendar and the folder panel, the image's two sizes. Plain
+// numbers in the list panel's points.
+
+#include <QPointF>
+#include <QRectF>
+
+namespace DragGeometry {
+
+inline constexpr double kItemWidth = 118;
+inline constexpr double kItemHeight = 66;
+inline constexpr double kShrink = 1.3;
+inline constexpr double kHoldSeconds = 0.2;
+
+// The image's y in the list panel for a finger at table y.
+double imageY(double tableY, double contentOffsetY, double tableFrameY);
+
+// Whether the image's point (x, y') lies over the trash.
+bool overTrash(double x, double imageY, bool portrait);
+
+struct TargetY {
+    double forCalendar = 0;   // y'' before the calendar test
+    double forPanel = 0;      // y'' after it (what the folder panel gets)
+};
+// The y used for the calendar and panel targets (calendarOpen: the month
+// calendar sits above the table).
+TargetY targetY(double imageY, double tableFrameY, bool todoMode, bool calendarOpen, bool portrait);
+
+// The image's frame about a centre: full size, or shrunk over a target.
+QRectF itemFrame(const QPointF& centre, bool full);
+
+// Where the image goes for a finger at (x, y'): its centre at (x - 20, y').
+QPointF itemCentre(double x, double imageY);
+
+} // namespace DragGeometry

@@ -1,0 +1,458 @@
+#include "list/drag/ListDrag.h"
+
+#include "list/drag/DayDrop.h"
+#include "list/drag/DragGeometry.h"
+#include "list/drag/DragItem.h"
+#include "list/drag/DragPopup.h"
+#include "list/drag/NoteStatusChange.h"
+#include "list/events/CalendarReloadFlags.h"
+#include "list/events/ListEvents.h"
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Strings.h"
+#include "platform/ui/Alerts.h"
+#include "platform/ui/ViewAnimation.h"
+#include "store/DBAccess.h"
+#include "store/StoreAlarmQueries.h"
+#include "toolkit/Function.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+
+namespace {
+
+void okAlert(QWidget* over, const QString& messageKey)
+{
+    AlertQuestion q;
+    q.message = LocalizedString(messageKey);
+    q.buttons = {LocalizedString(QStringLiteral("31_05"))};
+    q.cancelIndex = 0;
+    showAlert(over, q);
+}
+
+// The alarm of a changed note follows its new date.
+void rescheduleAlarm(const Data_Note& note)
+{
+    if (!gFunction)
+        return;
+    gFunction->clearAlarmForNote(note.idx());
+    if (note.alarm()) {
+        AlarmNote alarm = toAlarmNote(note);
+        gFunction->rescheduleAlarmForNote(alarm);
+    }
+}
+
+} // namespace
+
+ListDrag::ListDrag(ListDragEnv env, QObject* parent)
+    : QObject(parent)
+    , env_(std::move(env))
+{
+}
+
+ListDrag::~ListDrag()
+{
+    qApp->removeEventFilter(this);
+    delete dragItemView_.data();
+    delete dragPopup_.data();
+}
+
+QPointF ListDrag::inWindow(double x, double y) const
+{
+    const QPointF origin = env_.panel->mapTo(env_.panel->window(), QPoint(0, 0));
+    return QPointF(x, y) + origin;
+}
+
+double ListDrag::imageY(double tableY) const
+{
+    return DragGeometry::imageY(tableY, env_.contentOffset(), env_.tableFrame().y());
+}
+
+void ListDrag::responseDragCell(int phase, const QPointF& pos, const Data_Note& note)
+{
+    const double y = imageY(pos.y());
+    switch (phase) {
+    case 1:
+        if (!env_.isEdit())
+            start(pos, note, y);
+        break;
+    case 2:
+        if (isDragging_)
+            moved(pos.x(), y);
+        break;
+    case 0:
+        if (isDragging_)
+            lifted(pos.x(), y);
+        break;
+    default:
+        if (isDragging_)
+            cancelDrag();
+        break;
+    }
+}
+
+void ListDrag::start(const QPointF& pos, const Data_Note& note, double y)
+{
+    isDragging_ = true;
+    lockAllScroll(true);
+    delete dragItemView_.data();
+    dragedNote_ = note;
+    // On the window, so that it follows the pointer over the folder panel too.
+    auto* item = new DragItem(QRect(0, 0, int(DragGeometry::kItemWidth), int(DragGeometry::kItemHeight)), note,
+                              env_.panel->window());
+    dragItemView_ = item;
+    dragTargetState_ = true;   // the image starts at full size
+    item->moveDragItemView(inWindow(pos.x(), y));
+    item->show();
+    item->raise();
+    showDragItemView(true);
+    dragToTrash(1);
+    env_.markRow(note, true);
+    qApp->installEventFilter(this);
+    testTargets(pos.x(), y);
+}
+
+void ListDrag::moved(double x, double y)
+{
+    lastPos_ = QPointF(x, y);
+    if (dragItemView_)
+        dragItemView_->moveDragItemView(inWindow(x, y));
+    if (DragGeometry::overTrash(x, y, env_.portrait())) {
+        dragToTrash(2);
+        setDragView(false);
+        return;
+    }
+    if (!env_.calendarOpen() && env_.folderIdx() == -2 && env_.tabBarFrame) {
+        const QRect bar = env_.tabBarFrame();
+        if (env_.tabCursor(x - bar.x() - 20, y - bar.y() - 20)) {
+            setDragView(false);
+            showDragPopup(true, env_.overedTab());
+            return;
+        }
+    }
+    dragToTrash(1);
+    testTargets(x, y);
+}
+
+void ListDrag::testTargets(double x, double y)
+{
+    const bool calendar = env_.calendarOpen();
+    const DragGeometry::TargetY t =
+        DragGeometry::targetY(y, env_.tableFrame().y(), env_.todoMode(), calendar, env_.portrait());
+    const int idx = dragedNote_ ? dragedNote_->idx() : -1;
+    const int folder = dragedNote_ ? dragedNote_->folderidx() : -1;
+    if (calendar && env_.calendarHover(x - 30, t.forCalendar - env_.calendarFrame().y())) {
+        setDragView(false);
+        env_.dragInfo(idx, folder, 2, x - 360, t.forCalendar);
+        return;
+    }
+    showDragPopup(false, -1);
+    const bool overFolder = env_.dragInfo(idx, folder, 0, x - 360, t.forPanel);
+    setDragView(!overFolder);
+}
+
+void ListDrag::lifted(double x, double y)
+{
+    lockAllScroll(false);
+    showDragItemView(false);
+    dropOnToday();
+    showDragPopup(false, -1);
+    qApp->removeEventFilter(this);
+    if (dragedNote_) {
+        dragToTrash(3);
+        if (env_.dragInfo(dragedNote_->idx(), dragedNote_->folderidx(), 1, x, y)) {
+            env_.refreshCalendar();
+            isDragging_ = false;   // the reload after the move releases the note
+            return;
+        }
+    }
+    isDragging_ = false;
+    if (env_.calendarOpen() && dragedNote_) {
+        if (const std::optional<double> day = env_.calendarDropDay())
+            dropOnDay(*day);
+    }
+}
+
+void ListDrag::cancelDrag()
+{
+    refreshDrag();
+    if (env_.setOverTab && env_.folderIdx() == -2)
+        env_.setOverTab(-1);
+    dragedNote_.reset();
+    isDragging_ = false;
+    qApp->removeEventFilter(this);
+    if (env_.calendarOpen())
+        env_.calendarDropCancel();
+}
+
+void ListDrag::refreshDrag()
+{
+    lockAllScroll(false);
+    showDragItemView(false);
+    showDragPopup(false, -1);
+    if (dragedNote_)
+        env_.dragInfo(dragedNote_->idx(), dragedNote_->folderidx(), 2, 0, 0);
+    dragToTrash(4);
+}
+
+bool ListDrag::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && isDragging_
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        cancelDrag();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// ---- Feedback ----------------------------------------------------------------------------
+
+void ListDrag::lockAllScroll(bool lock)
+{
+    env_.lockTable(lock);
+    env_.lockButtons(lock);
+    env_.send(9, lock ? 1 : 0, 0);
+}
+
+void ListDrag::showDragItemView(bool show)
+{
+    DragItem* item = dragItemView_;
+    if (!item)
+        return;
+    if (show) {
+        ViewAnimation::animateAlpha(item, 1, 300, {}, QEasingCurve::OutQuad);
+        return;
+    }
+    dragItemView_ = nullptr;
+    QPointer<DragItem> guard(item);
+    ViewAnimation::animateAlpha(item, 0, 300, [guard] {
+        if (guard)
+            guard->deleteLater();
+    }, QEasingCurve::InQuad);
+}
+
+void ListDrag::setDragView(bool full)
+{
+    if (full == dragTargetState_)
+        return;
+    dragTargetState_ = full;
+    if (!dragItemView_)
+        return;
+    const QRectF f = DragGeometry::itemFrame(QRectF(dragItemView_->geometry()).center(), full);
+    ViewAnimation::animateGeometry(dragItemView_, f.toAlignedRect(), 200, {},
+                                   full ? QEasingCurve::OutQuad : QEasingCurve::InQuad);
+    ViewAnimation::animateAlpha(dragItemView_, full ? 1.0 : 0.7, 200, {},
+                                full ? QEasingCurve::OutQuad : QEasingCurve::InQuad);
+}
+
+void ListDrag::dragToTrash(int state)
+{
+    const TrashStates::Step s = trash_.apply(state);
+    if (s.ignored)
+        return;
+    if (s.setsAlpha) {
+        ViewAnimation::setAlpha(env_.trash, s.closedAlpha);
+        ViewAnimation::setAlpha(env_.trashOpen, s.openAlpha);
+        env_.trash->setVisible(s.closedAlpha > 0);
+        env_.trashOpen->setVisible(s.openAlpha > 0);
+        // Over the table while a drag runs; the image stays on top.
+        env_.trash->raise();
+        env_.trashOpen->raise();
+        if (dragItemView_)
+            dragItemView_->raise();
+    }
+    switch (s.extra) {
+    case TrashStates::Extra::AskDelete:
+        onDeleteDroppedNote();
+        break;
+    case TrashStates::Extra::HideAndUnmark:
+        if (dragedNote_)
+            env_.markRow(*dragedNote_, false);
+        break;
+    case TrashStates::Extra::Unmark:
+        if (dragedNote_)
+            env_.markRow(*dragedNote_, false);
+        break;
+    case TrashStates::Extra::None:
+        break;
+    }
+}
+
+void ListDrag::showDragPopup(bool show, int tab)
+{
+    if (!show) {
+        if (dragPopup_)
+            dragPopup_->hidePopup();
+        return;
+    }
+    if (!dragPopup_)
+        dragPopup_ = new DragPopup(env_.panel);
+    if (dragedNote_)
+        dragPopup_->showPopup(QPointF(230, 260), *dragedNote_, tab);
+}
+
+// ---- Drops ----------------------------------------------------------------------------------
+
+void ListDrag::dropOnToday()
+{
+    if (!dragedNote_ || env_.folderIdx() != -2 || !env_.overedTab)
+        return;
+    const int kind = dragedNote_->notetype();
+    const int hovered = env_.overedTab();
+    const int current = env_.currentTab();
+    env_.setOverTab(-1);
+    if (kind == 2 || kind == 3 || kind == 4)
+        return;
+    switch (hovered) {
+    case 1:
+        changeNoteStatus(0);
+        break;
+    case 2:
+        if (current != 2)
+            changeNoteStatus(3);
+        break;
+    case 3:
+        if (env_.openLaterMenu)
+            env_.openLaterMenu(kind == 7);
+        break;
+    default:
+        break;
+    }
+}
+
+void ListDrag::changeTodoStatus(int menu, int row)
+{
+    if (menu == 1 && row >= 0 && row <= 6)
+        changeNoteStatus(row + 3);
+}
+
+void ListDrag::changeNoteStatus(int code)
+{
+    if (!dragedNote_)
+        return;
+    const Data_Note note = *dragedNote_;
+    dragedNote_.reset();
+    const double now = Clock::now();
+    if (note.notetype() == 7) {
+        if (!env_.events)
+            return;
+        std::optional<CalendarStore::ReminderItem> r = env_.events->findReminder(note.extratext3());
+        if (!r)
+            return;
+        env_.setNoteDataChanged();
+        if (code == 9) {
+            env_.showNoteOption(note);
+            return;
+        }
+        std::optional<double> due;
+        if (r->hasDueDate())
+            due = r->dueDateComponents.toSeconds();
+        if (const auto d = NoteStatusChange::reminderDate(code, due, now, *env_.dates))
+            env_.events->setReminderDate(*r, *d);
+        return;
+    }
+    if (!gDBAccess)
+        return;
+    std::optional<Data_Note> stored = gDBAccess->getNoteWithIdx(note.idx());
+    if (!stored)
+        return;
+    const int oldKind = stored->notetype();
+    switch (NoteStatusChange::applyToNote(*stored, code, now, *env_.dates)) {
+    case NoteStatusChange::Outcome::Options:
+        if (oldKind != stored->notetype())
+            gDBAccess->updateNoteWithNoteData(*stored, false);
+        env_.showNoteOption(*stored);
+        return;
+    case NoteStatusChange::Outcome::Changed:
+        stored->setRegdate(now);
+        gDBAccess->updateNoteWithNoteData(*stored, false);
+        rescheduleAlarm(*stored);
+        env_.reload(true, true);
+        env_.setNoteDataChanged();
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT"));
+        return;
+    case NoteStatusChange::Outcome::Unchanged:
+    case NoteStatusChange::Outcome::NotAllowed:
+        return;
+    }
+}
+
+void ListDrag::dropOnDay(double day)
+{
+    const Data_Note note = *dragedNote_;
+    if (note.notetype() == 2 || note.notetype() == 7) {
+        if (env_.events) {
+            if (note.notetype() == 2)
+                env_.events->changeDateEvent(note.extratext3(), day);
+            else
+                env_.events->changeDateReminder(note.extratext3(), day);
+        }
+        env_.dragInfo(-1, -1, 3, 0, 0);
+        return;
+    }
+    if (!gDBAccess)
+        return;
+    std::optional<Data_Note> stored = gDBAccess->getNoteWithIdx(note.idx());
+    if (!stored)
+        return;
+    if (DayDrop::moveNoteToDay(*stored, day, Clock::now(), *env_.dates) == DayDrop::Outcome::RefusedPast) {
+        okAlert(env_.panel, QStringLiteral("37_24"));
+        return;
+    }
+    gDBAccess->updateNoteWithNoteData(*stored, false);
+    rescheduleAlarm(*stored);
+    env_.dragInfo(stored->idx(), stored->folderidx(), 3, 0, 0);
+    env_.refreshCalendar();
+}
+
+void ListDrag::onDeleteDroppedNote()
+{
+    AlertQuestion q;
+    q.style = AlertQuestion::Style::ActionSheet;
+    q.title = LocalizedString(QStringLiteral("23_06"));
+    q.buttons = {LocalizedString(QStringLiteral("23_14")), LocalizedString(QStringLiteral("31_06"))};
+    q.destructiveIndex = 0;
+    q.cancelIndex = 1;
+    q.anchor = QRect(env_.trashOpen->mapTo(env_.trashOpen->window(), QPoint(0, 0)), env_.trashOpen->size());
+    QPointer<ListDrag> self(this);
+    showAlert(env_.panel, q, [self](int index, const QStringList&) {
+        if (self)
+            self->trashAnswer(index);
+    });
+}
+
+void ListDrag::trashAnswer(int button)
+{
+    ViewAnimation::setAlpha(env_.trash, 0);
+    ViewAnimation::setAlpha(env_.trashOpen, 0);
+    env_.trash->hide();
+    env_.trashOpen->hide();
+    std::optional<Data_Note> marked = dragedNote_;
+    if (button == 0)
+        deleteDroppedNote();
+    if (marked)
+        env_.markRow(*marked, false);
+    trash_.reset();
+}
+
+void ListDrag::deleteDroppedNote()
+{
+    if (!dragedNote_ || !gDBAccess)
+        return;
+    const Data_Note note = *dragedNote_;
+    const int kind = note.notetype();
+    if ((kind == 2 || kind == 7) && env_.events && !env_.events->canChangeItem(note)) {
+        okAlert(env_.panel, QStringLiteral("108_13"));
+        return;
+    }
+    if (kind == 2 || kind == 7)
+        CalendarReloadFlags::setBoth();
+    gDBAccess->deleteNoteByData(&note);
+    gDBAccess->vacuumDB();
+    env_.send(5, note.folderidx(), double(note.idx()));
+    env_.reload(false, false);
+    env_.refreshCalendar();
+    dragedNote_.reset();
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_REQALLNOTECOUNT_EVENT"));
+}

@@ -1,0 +1,62 @@
+#include "list/events/EventDates.h"
+
+namespace EventDates {
+
+Span newEventSpan(std::optional<double> date, double now, const FunctionDates& dates)
+{
+    const double start = dates.getNextHourDateOfDate(date.value_or(now));
+    return {start, start + kEventLength};
+}
+
+Span quickEventSpan(std::optional<double> date, double now, const FunctionDates& dates)
+{
+    const double start = date ? *date : dates.getNextHourDateOfDate(now);
+    return {start, start + kEventLength};
+}
+
+Span movedToDay(double start, double end, bool allDay, double day, const FunctionDates& dates)
+{
+    const double newStart = allDay ? dates.getDayBegin(day) : dates.getHourDateOfDate(day, start);
+    return {newStart, end + (newStart - start)};
+}
+
+double reminderOnDay(const CalendarStore::DateComponents& due, double day, const FunctionDates& dates)
+{
+    const DateParts p = dates.getDateComponents(day);
+    const int hour = due.hasTime() ? due.hour : 0;
+    const int minute = due.hasTime() ? due.minute : 0;
+    return dates.getDateFromDay(p.year, p.month, p.day, hour, minute).value_or(dates.getDayBegin(day));
+}
+
+int addOnDayRowMask(qint64 filter, double platformVersion, bool reminderAccess, bool calendarAccess)
+{
+    int mask = 0;
+    if (filter & 0x1)
+        mask |= 0x1;
+    if (filter & 0x100)
+        mask |= 0x10;
+    if (filter & 0x1000)
+        mask |= 0x100;
+    if (filter & 0x10)
+        mask |= 0x1000;
+    if ((filter & 0x1000000) && platformVersion >= 6 && reminderAccess)
+        mask |= 0x10000;
+    if ((filter & 0x10000) && platformVersion >= 5 && calendarAccess)
+        mask |= 0x100000;
+    return mask;
+}
+
+int addOnDayKind(int row)
+{
+    static const int kinds[] = {0, 4, 3, 1, 7, 2};
+    return row >= 0 && row < 6 ? kinds[row] : 0;
+}
+
+std::optional<double> todayTabDate(int folderIdx, int tab, int folderType, const FunctionDates& dates)
+{
+    if (folderIdx != -2 || tab < 1 || tab > 3)
+        return std::nullopt;
+    return dates.getDuedateForTodayMode(tab, folderType);
+}
+
+} // namespace EventDates

@@ -1,0 +1,101 @@
+// The folder panel's side of a note dragged out of the list.
+#include "shell/panel/FolderView.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Strings.h"
+#include "platform/ui/Alerts.h"
+#include "platform/ui/ViewAnimation.h"
+#include "shell/panel/FolderItem.h"
+#include "shell/panel/PanelDropRules.h"
+#include "shell/panel/TilePager.h"
+#include "store/DBAccess.h"
+
+#include <QLabel>
+
+namespace {
+
+// One drop target at a time, whichever panel reports.
+PanelDrop::Machine& dropMachine()
+{
+    static PanelDrop::Machine m;
+    return m;
+}
+
+} // namespace
+
+bool FolderView::setDrag(int noteIdx, int folderIdx, int info, float x, float y)
+{
+    QList<PanelDrop::Tile> tiles;
+    tiles.reserve(folderItemArray_.size());
+    for (FolderItem* item : folderItemArray_)
+        tiles.append({item->folderData().idx(), QRectF(item->geometry())});
+    const double offset = scrollView_ ? scrollView_->contentOffset() : 0.0;
+    const PanelDrop::Step s = dropMachine().report(info, x, y, folderIdx, tiles, offset);
+
+    if (s.unhighlightTile >= 0)
+        if (FolderItem* item = itemForFolder(s.unhighlightTile))
+            item->setDrag(0);
+    if (s.highlightTile >= 0)
+        if (FolderItem* item = itemForFolder(s.highlightTile))
+            item->setDrag(1);
+    if (s.showBar)
+        ViewAnimation::setAlpha(allNoteDragBg_, 1);
+    if (s.hideBar)
+        ViewAnimation::setAlpha(allNoteDragBg_, 0);
+    if (s.animateTile >= 0)
+        if (FolderItem* item = itemForFolder(s.animateTile))
+            item->setDrag(2);
+    if (s.moveToFolder >= 0)
+        dropNoteIdx(noteIdx, s.moveToFolder);
+    if (s.animateBar)
+        dropAni();
+    return s.answer;
+}
+
+void FolderView::dropAni()
+{
+    ViewAnimation::animateAlpha(allNoteDragBg_, 0, 400, {}, QEasingCurve::OutQuad);
+}
+
+void FolderView::dropNoteIdx(int noteIdx, int destFolder)
+{
+    if (noteIdx < 0) {
+        // Calendar events, reminders and holidays live outside the folders.
+        AlertQuestion q;
+        q.message = LocalizedString(QStringLiteral("37_25"));
+        q.buttons = {LocalizedString(QStringLiteral("31_05"))};
+        q.cancelIndex = 0;
+        showAlert(this, q);
+        return;
+    }
+    if (!gDBAccess)
+        return;
+    std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(noteIdx);
+    if (!note || note->folderidx() == destFolder)
+        return;
+    const int oldFolder = note->folderidx();
+    note->setRegdate(Clock::now());
+    note->setFolderidx(destFolder);
+    if (!gDBAccess->updateNoteWithNoteData(*note, false))
+        return;
+    loadFolderList();
+    send(11, destFolder);
+    resetFolderItem(oldFolder, destFolder);
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT"));
+}
+
+void FolderView::resetFolderItem(int folderIdx, int destFolder)
+{
+    if (folderIdx >= 1)
+        updateFolderInfo(folderIdx);
+    if (destFolder >= 1)
+        updateFolderInfo(destFolder);
+}
+
+void FolderView::resetFolderInfoForDragNote(int folderIdx)
+{
+    loadFolderList();
+    send(11, folderIdx);
+    resetFolderItem(folderIdx, -1);
+}
