@@ -5,11 +5,10 @@
 #include "store/StoreAlarmQueries.h"
 
 #include "platform/core/DataHome.h"
-#include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/defaults/UserDefaults.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "store/StoreStartup.h"
 #include "store/holidays/Holidays.h"
@@ -74,8 +73,9 @@ bool QuiloHDAppDelegate::initApp()
     gDBAccess->setHolidayLoader([](double begin, double end) { return Holidays::loadHoliday(*gFunction, begin, end); });
 
     dayWatcher_ = std::make_unique<DayChangeWatcher>(*gFunction);
-    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("NOTI_CHANGEDATE"),
-        [](const Notification&) { MainThread::post([] { NotificationScheduler::shared().checkDue(); }); });
+    // Bound to the delegate: delivered on the main thread, never after it is gone.
+    NotificationCenter::defaultCenter().addObserver(static_cast<QObject*>(this), QStringLiteral("NOTI_CHANGEDATE"),
+        [](const Notification&) { NotificationScheduler::shared().checkDue(); });
     dayWatcher_->start();
 
     const QString recovery = defaults.recoveryMessage();
