@@ -25,11 +25,12 @@
 
 #include <QHash>
 #include <QList>
-#include <QRecursiveMutex>
+#include <QMutex>
 #include <QString>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -905,7 +906,7 @@ private:
 public:
     // ---- For the store's own implementation files -------------------------
 
-    QRecursiveMutex& lock() { return mutex_; }
+    std::recursive_mutex& lock() { return mutex_; }
     sqlite3* handle() const { return db_; }
     // Runs SQL without values (fixed text only); true on success.
     bool exec(const QString& sql);
@@ -920,7 +921,9 @@ private:
     bool finishStep(int version);
     void deferUntilCommit(std::function<void()> effect);
 
-    mutable QRecursiveMutex mutex_;
+    // A standard mutex rather than Qt's: its locking is visible to
+    // ThreadSanitizer, which cannot see inside the distribution's Qt.
+    mutable std::recursive_mutex mutex_;
     sqlite3* db_ = nullptr;
     int transactionDepth_ = 0;
 

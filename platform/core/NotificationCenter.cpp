@@ -38,12 +38,13 @@ void NotificationCenter::retire(std::vector<std::shared_ptr<Live>>& gone)
     // Outside mutex_: a running handler may post or register meanwhile.
     const Qt::HANDLE self = QThread::currentThreadId();
     for (const std::shared_ptr<Live>& live : gone) {
-        QMutexLocker lock(&live->mutex);
+        std::unique_lock lock(live->mutex);
         live->removed = true;
         // A call on this thread (the handler removing itself) is not waited for.
-        while (std::any_of(live->running.begin(), live->running.end(),
-                           [self](Qt::HANDLE t) { return t != self; }))
-            live->finished.wait(&live->mutex);
+        live->finished.wait(lock, [&] {
+            return std::none_of(live->running.begin(), live->running.end(),
+                                [self](Qt::HANDLE t) { return t != self; });
+        });
     }
 }
 
@@ -103,7 +104,7 @@ void NotificationCenter::postNotification(const QString& name, const QVariant& o
     const Qt::HANDLE self = QThread::currentThreadId();
     for (const auto& [handler, live] : calls) {
         {
-            QMutexLocker lock(&live->mutex);
+            std::lock_guard lock(live->mutex);
             if (live->removed)
                 continue;
             live->running.push_back(self);
@@ -113,9 +114,9 @@ void NotificationCenter::postNotification(const QString& name, const QVariant& o
             Qt::HANDLE self;
             ~Done()
             {
-                QMutexLocker lock(&live.mutex);
+                std::lock_guard lock(live.mutex);
                 live.running.erase(std::find(live.running.begin(), live.running.end(), self));
-                live.finished.wakeAll();
+                live.finished.notify_all();
             }
         } done{*live, self};
         handler(note);

@@ -13,8 +13,9 @@
 #include <QString>
 #include <QVariant>
 #include <QMutex>
-#include <QWaitCondition>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <vector>
 
@@ -54,8 +55,8 @@ private:
     // `running` (the calling threads) lets a remover wait for the ones under
     // way. Only the remover waits, so posts never block one another.
     struct Live {
-        QMutex mutex;
-        QWaitCondition finished;
+        std::mutex mutex;
+        std::condition_variable finished;
         bool removed = false;
         std::vector<Qt::HANDLE> running;
     };
