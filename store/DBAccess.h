@@ -19,7 +19,6 @@
 #include "store/Data_SyncFolder.h"
 #include "store/Data_SyncNote.h"
 #include "store/Data_SyncTag.h"
-#include "model/Data_Note.h"
 #include "store/CalendarMirrorTypes.h"
 #include "store/StoreError.h"
 

@@ -4,7 +4,7 @@
 // diary entries, and the share actions (mail, print). Until those screens
 // exist, placeholders stand in.
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QImage>
 #include <QRect>

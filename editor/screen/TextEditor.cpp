@@ -8,7 +8,7 @@
 #include "editor/screen/KeyBar.h"
 #include "editor/screen/SingleViewBody.h"
 #include "platform/core/Strings.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/Function.h"
 #include "toolkit/appearance/FunctionAppearance.h"

@@ -3,7 +3,7 @@
 // full bar (typing, kinds, submitting) is its own screen; QuickEntryStandIn
 // keeps the list usable until it replaces it.
 
-#include "store/Data_Folder.h"
+#include "model/Data_Folder.h"
 
 #include <QLineEdit>
 #include <QWidget>
