@@ -23,7 +23,7 @@
 #include "platform/ui/StatusBarStandIn.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/main/MainView.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "store/StoreAlarmQueries.h"
 #include "store/StoreStartup.h"
@@ -231,7 +231,7 @@ void QuiloHDAppDelegate::initProcess()
     step(QStringLiteral("mainView"));
 
     dayWatcher_ = std::make_unique<DayChangeWatcher>(*gFunction);
-    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("NOTI_CHANGEDATE"),
+    NotificationCenter::defaultCenter().addObserver(static_cast<QObject*>(this), QStringLiteral("NOTI_CHANGEDATE"),
         [](const Notification&) { NotificationScheduler::shared().checkDue(); });
     dayWatcher_->start();
 

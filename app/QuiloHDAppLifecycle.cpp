@@ -16,7 +16,7 @@
 #include "platform/ui/InterfaceWindow.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/main/MainView.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/Function.h"
 #include "toolkit/controls/services/SoundEffect.h"

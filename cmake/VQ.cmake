@@ -19,6 +19,38 @@ function(vq_use_pch name)
   target_precompile_headers(${name} REUSE_FROM vq_pch)
 endfunction()
 
+# How includes work (the layering is enforced by the build):
+# there is no include path to the top of the tree. Each library gets its own
+# include root, build/include/<library>/, holding links to its headers under
+# their path from the top (store/DBAccess.h). The root is PUBLIC, so a target
+# sees exactly the headers of the libraries it links, directly or through
+# their LIBS, and still writes #include "store/DBAccess.h". An include of a
+# library the target does not link fails to compile: add it to LIBS (if the
+# layering allows it) instead of working around it. The links are made when
+# CMake configures; the CONFIGURE_DEPENDS globs re-run it when a header is
+# added or removed.
+
+# vq_expose_headers(TARGET dir): gives TARGET the include root described above
+# for the headers directly in dir (not recursive). vq_library does it; call it
+# yourself only for a library made with plain add_library.
+function(vq_expose_headers target dir)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  file(REMOVE_RECURSE ${root})
+  file(MAKE_DIRECTORY ${root}/${rel})
+  file(GLOB headers CONFIGURE_DEPENDS ${dir}/*.h)
+  foreach(h ${headers})
+    get_filename_component(hn ${h} NAME)
+    file(CREATE_LINK ${h} ${root}/${rel}/${hn} SYMBOLIC)
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
+
 # vq_library(NAME [FOLDER dir] [LIBS ...] [WIDGETS])
 function(vq_library name)
   cmake_parse_arguments(A "WIDGETS" "FOLDER" "LIBS" ${ARGN})
@@ -29,6 +61,7 @@ function(vq_library name)
   add_library(${name} STATIC ${srcs})
   target_compile_options(${name} PRIVATE ${VQ_WARNINGS})
   target_link_libraries(${name} PUBLIC Qt6::Core ${A_LIBS})
+  vq_expose_headers(${name} ${A_FOLDER})
   vq_use_pch(${name})
 endfunction()
 
@@ -51,5 +84,5 @@ function(vq_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${VQ_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE vq_benchsupport ${A_LIBS} benchmark::benchmark)
 endfunction()

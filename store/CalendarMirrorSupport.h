@@ -3,7 +3,8 @@
 // DBAccess_CalendarItems.cpp); not part of the store's interface.
 
 #include "platform/calendarstore/CalendarTypes.h"
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
+#include "model/ModelConstants.h"
 
 #include <QColor>
 #include <QHash>
@@ -12,14 +13,6 @@
 class FunctionDates;
 
 namespace CalendarMirror {
-
-// Folder kinds and filter bits the calendar code tests.
-inline constexpr int kCalendarMirrorType = -3;
-inline constexpr int kReminderMirrorType = -4;
-inline constexpr int kEventsBit = 0x10000;
-inline constexpr int kRemindersBit = 0x1000000;
-inline constexpr int kCalendarViewFolder = -3;
-inline constexpr int kTodayFolder = -2;
 
 // The toolkit's dates (gFunction), or a stand-in in the device zone when the
 // store runs without the toolkit object (tools, some tests).

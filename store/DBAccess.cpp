@@ -33,6 +33,10 @@ QString DBAccess::databasePath()
 
 std::unique_ptr<DBAccess> DBAccess::create(QString* errorText)
 {
+    // Folders save themselves through the shared store.
+    Data_Folder::setSaver([](Data_Folder& folder) {
+        return gDBAccess && gDBAccess->updateFolderWithFolderData(folder);
+    });
     std::unique_ptr<DBAccess> store(new DBAccess());
     store->createFolderIfNeeded();
     if (!store->createEditableCopyOfDatabaseIfNeeded()) {
@@ -58,6 +62,9 @@ DBAccess::~DBAccess()
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
+    // A transaction left open by this thread still holds the lock.
+    for (; transactionDepth_ > 0; --transactionDepth_)
+        mutex_.unlock();
 }
 
 bool DBAccess::openDatabase(QString* errorText)
@@ -96,6 +103,18 @@ bool DBAccess::checkSchema(QString* errorText)
             return false;
         }
     }
+    // A damaged file must stop the start: read on, it would show as empty
+    // lists and the first writes would go over what is left of it.
+    DBStatement check(db_, QStringLiteral("PRAGMA quick_check(4)"));
+    QStringList findings;
+    while (check.next())
+        findings << check.columnText(0).trimmed();
+    const QString verdict = check.resultCode() == SQLITE_DONE ? findings.join(QStringLiteral("; ")) : check.errorText();
+    if (verdict != QLatin1String("ok")) {
+        qCWarning(lcStore, "integrity check failed: %s", qUtf8Printable(verdict.left(200)));
+        setError(errorText, LocalizedString(QStringLiteral("90_08")).arg(path, verdict.left(200)));
+        return false;
+    }
     const int version = checkDBNeedUpdate();
     if (version > getLatestDBVersion()) {
         setError(errorText, LocalizedString(QStringLiteral("90_05")).arg(path).arg(version));
@@ -124,11 +143,17 @@ bool DBAccess::exec(const QString& sql)
     return st.run();
 }
 
+// The lock is taken once more by every begin that succeeds and given back by
+// the matching end (or all at once by a rollback): the opening thread holds
+// it from the outermost begin to the outermost end, so another thread's
+// statements wait for the commit instead of landing inside the transaction.
 bool DBAccess::beginTransaction()
 {
-    QMutexLocker lock(&mutex_);
-    if (transactionDepth_ == 0 && !exec(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION")))
+    mutex_.lock();
+    if (transactionDepth_ == 0 && !exec(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION"))) {
+        mutex_.unlock();
         return false;
+    }
     ++transactionDepth_;
     return true;
 }
@@ -138,12 +163,15 @@ bool DBAccess::endTransaction()
     QMutexLocker lock(&mutex_);
     if (transactionDepth_ == 0)
         return false;
-    if (--transactionDepth_ > 0)
+    if (--transactionDepth_ > 0) {
+        mutex_.unlock();   // this level's hold; the outer levels keep theirs
         return true;
+    }
     const bool committed = exec(QStringLiteral("COMMIT TRANSACTION"));
     // A commit that failed leaves the transaction open; end it cleanly.
     if (!committed)
         exec(QStringLiteral("ROLLBACK TRANSACTION"));
+    mutex_.unlock();
     // Notes deleted inside the transaction lose their files and alarms now
     // that their rows are really gone (a rolled-back delete keeps them).
     lock.unlock();
@@ -156,8 +184,30 @@ void DBAccess::rollbackTransaction()
     QMutexLocker lock(&mutex_);
     if (transactionDepth_ == 0)
         return;
+    const int levels = transactionDepth_;
     transactionDepth_ = 0;
     exec(QStringLiteral("ROLLBACK TRANSACTION"));
+    for (int i = 0; i < levels; ++i)
+        mutex_.unlock();
+}
+
+DBTransaction::DBTransaction(DBAccess& db)
+    : db_(db), open_(db.beginTransaction())
+{
+}
+
+DBTransaction::~DBTransaction()
+{
+    if (open_)
+        db_.rollbackTransaction();
+}
+
+bool DBTransaction::commit()
+{
+    if (!open_)
+        return false;
+    open_ = false;
+    return db_.endTransaction();
 }
 
 int DBAccess::transactionDepth() const

@@ -5,28 +5,31 @@
 //
 // Locking: one recursive lock (lock()) guards the connection. Every operation
 // that runs statements holds it from its first statement to its last result;
-// operations may call each other under it. Values from outside are always
+// operations may call each other under it. A transaction holds it from begin
+// to end for the thread that opened it. Values from outside are always
 // bound to "?" parameters (see DBStatement).
 //
 // The implementation is split by concern; each section names its file.
 
-#include "store/Data_Folder.h"
+#include "model/Data_Folder.h"
 #include "store/Data_SyncUser.h"
-#include "store/Data_Note.h"
-#include "store/Data_Tag.h"
+#include "model/Data_Note.h"
+#include "model/ModelConstants.h"
+#include "model/Data_Tag.h"
 #include "store/Data_SyncFolder.h"
 #include "store/Data_SyncNote.h"
 #include "store/Data_SyncTag.h"
-#include "store/Data_Note.h"
 #include "store/CalendarMirrorTypes.h"
+#include "store/StoreError.h"
 
 #include <QHash>
 #include <QList>
-#include <QRecursiveMutex>
+#include <QMutex>
 #include <QString>
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -40,7 +43,8 @@ public:
     // opens the database and checks it with checkDBNeedUpdate. Returns null, with
     // a text for the user in *errorText, when the file cannot be opened, is not a
     // database, lacks one of the template's tables or has a version outside the
-    // upgrade chain (8, 10-17). The file is left as it was in those cases.
+    // upgrade chain (8, 10-17), or fails its integrity check (PRAGMA quick_check).
+    // The file is left as it was in those cases.
     static std::unique_ptr<DBAccess> create(QString* errorText = nullptr);
     ~DBAccess();   // closes the database
     DBAccess(const DBAccess&) = delete;
@@ -103,8 +107,11 @@ public:
     // ---- Transactions and compaction (DBAccess.cpp) ----------------------
 
     // Transactions nest: only the outermost begin starts an exclusive
-    // transaction and only the matching end commits it. Each holds the lock
-    // only while it runs. begin is false when no transaction could be started;
+    // transaction and only the matching end commits it. The thread that
+    // begins holds the store lock until its outermost end (or a rollback), so
+    // other threads' calls wait for the commit and never land inside it; begin
+    // and end must run on the same thread (DBTransaction keeps them paired).
+    // begin is false when no transaction could be started;
     // end is false when there was none open or the commit failed (then the
     // transaction has been rolled back). The outermost end then removes the
     // files and alarms of notes deleted inside it (removeFilesOfDeletedNotes).
@@ -147,7 +154,9 @@ public:
     // row; they are built afresh from the settings variables on every request.
     // A mirror folder (type -3/-4) with filter 0 is hidden: it is left out of
     // the cache. Only reloadFolderList and deleteFolder change the cache; the
-    // writing operations below leave it alone.
+    // writing operations below leave it alone. Cached folders are read on the
+    // main thread; the only fields a worker sets on them afterwards are the
+    // counts (itemcount, overdueCount), which are atomic.
     using FolderRef = std::shared_ptr<Data_Folder>;
 
     // Rebuilds folderArray (position 0: a fresh all-notes folder; then one
@@ -736,8 +745,6 @@ public:
     // the badge (any status), anniversaries when due today. With a 4-character
     // passcode, notes of locked folders are left out of the Today counts.
 
-    static constexpr double kSomeDayDue = 10000000000.0;
-
     // Unchecked, dated to-dos and anniversaries with the alarm on that are due
     // from the start of today to 90 days later, earliest first, at most 50.
     // Items carry idx, title, duedate, notetype, nodate, checked, status and
@@ -901,7 +908,7 @@ private:
 public:
     // ---- For the store's own implementation files -------------------------
 
-    QRecursiveMutex& lock() { return mutex_; }
+    std::recursive_mutex& lock() { return mutex_; }
     sqlite3* handle() const { return db_; }
     // Runs SQL without values (fixed text only); true on success.
     bool exec(const QString& sql);
@@ -916,7 +923,9 @@ private:
     bool finishStep(int version);
     void deferUntilCommit(std::function<void()> effect);
 
-    mutable QRecursiveMutex mutex_;
+    // A standard mutex rather than Qt's: its locking is visible to
+    // ThreadSanitizer, which cannot see inside the distribution's Qt.
+    mutable std::recursive_mutex mutex_;
     sqlite3* db_ = nullptr;
     int transactionDepth_ = 0;
 
@@ -986,6 +995,24 @@ private:
     // Waits for the stores' workers while every member is alive (destructor).
     void drainCalendarStores();
     quint64 lastFetchIdentifier_ = 0;     // note list's newest fetch; store lock
+};
+
+// A transaction for one scope: begins on construction, commit() ends it, and
+// leaving the scope without commit() rolls the whole transaction back (every
+// level, as rollbackTransaction). Check ok() before writing.
+class DBTransaction {
+public:
+    explicit DBTransaction(DBAccess& db);
+    ~DBTransaction();
+    DBTransaction(const DBTransaction&) = delete;
+    DBTransaction& operator=(const DBTransaction&) = delete;
+    bool ok() const { return open_; }
+    // endTransaction; false when it failed (then rolled back) or was not open.
+    bool commit();
+
+private:
+    DBAccess& db_;
+    bool open_;
 };
 
 // The one store, created by the application shell after the settings are read.

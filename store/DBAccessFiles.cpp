@@ -7,7 +7,7 @@
 #include "platform/evernotesession/EvernoteSession.h"
 #include "platform/googlesession/GoogleSession.h"
 #include "platform/secrets/ServiceConfig.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/SamplePictures.h"
 #include "store/TemplateDatabase.h"
 

@@ -4,7 +4,7 @@
 #include "store/DBAccess.h"
 
 #include "platform/core/Clock.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/AlarmQueryBounds.h"
 #include "store/DBStatement.h"
 #include "toolkit/dates/FunctionDates.h"
@@ -13,12 +13,8 @@
 
 namespace {
 
-constexpr int kToDo = 1;
-constexpr int kAnniversary = 3;
 constexpr double kDay = 86400.0;
 constexpr double kAlarmHorizon = 90 * kDay;   // 0x76A700
-constexpr int kCancelled = -20;
-constexpr int kOnHold = -15;
 
 const char* const kAlarmColumns =
     "idx,title,duedate,notetype,nodate,checked,status,alarm,alarmvalunit,alarmvalcount,alarmeveryday,"
@@ -85,7 +81,7 @@ QList<Data_Note> DBAccess::getNoteListForAlarmFromNow()
                                        "nodate=0 AND alarm=1 AND duedate>=? AND duedate<=? "
                                        "ORDER BY duedate ASC LIMIT 50")
                             .arg(QLatin1String(kAlarmColumns)));
-    st.bindInt(1, kToDo).bindInt(2, kAnniversary).bindDouble(3, begin).bindDouble(4, begin + kAlarmHorizon);
+    st.bindInt(1, kNoteKindTodo).bindInt(2, kNoteKindAnniversary).bindDouble(3, begin).bindDouble(4, begin + kAlarmHorizon);
     return alarmItems(st);
 }
 
@@ -96,7 +92,7 @@ QList<Data_Note> DBAccess::getNoteListForOverdueAlarm()
     DBStatement st(db_, QStringLiteral("SELECT %1 FROM note WHERE notetype=? AND checked=0 AND nodate=0 AND "
                                        "alarmeveryday=1 AND alarm=1 AND duedate<=? ORDER BY duedate ASC LIMIT 50")
                             .arg(QLatin1String(kAlarmColumns)));
-    st.bindInt(1, kToDo).bindDouble(2, begin);
+    st.bindInt(1, kNoteKindTodo).bindDouble(2, begin);
     return alarmItems(st);
 }
 
@@ -106,7 +102,7 @@ QHash<int, int> DBAccess::getAlarmNoteIdxList()
     QHash<int, int> idxs;
     DBStatement st(db_, QStringLiteral("SELECT idx FROM note WHERE (notetype=? OR notetype=?) AND alarm!=0 AND "
                                        "checked=0"));
-    st.bindInt(1, kToDo).bindInt(2, kAnniversary);
+    st.bindInt(1, kNoteKindTodo).bindInt(2, kNoteKindAnniversary);
     while (st.next()) {
         const int idx = st.columnInt(0);
         idxs.insert(idx, idx);
@@ -143,11 +139,11 @@ int DBAccess::getNoteCountWithStatus(int status)
 
     QMutexLocker lock(&mutex_);
     DBStatement st(db_, sql);
-    st.bindDouble(1, kSomeDayDue).bindInt(2, kCancelled).bindInt(3, kOnHold);
+    st.bindDouble(1, kSomeDayDue).bindInt(2, kStatusCancelled).bindInt(3, kStatusOnHold);
     if (status == 1)
-        st.bindDouble(4, endOfToday).bindInt(5, kToDo).bindDouble(6, b).bindDouble(7, endOfToday).bindInt(8, kAnniversary);
+        st.bindDouble(4, endOfToday).bindInt(5, kNoteKindTodo).bindDouble(6, b).bindDouble(7, endOfToday).bindInt(8, kNoteKindAnniversary);
     else
-        st.bindDouble(4, tomorrow).bindDouble(5, endOfTomorrow).bindInt(6, kToDo).bindInt(7, kAnniversary);
+        st.bindDouble(4, tomorrow).bindDouble(5, endOfTomorrow).bindInt(6, kNoteKindTodo).bindInt(7, kNoteKindAnniversary);
     return st.next() ? st.columnInt(0) : 0;
 }
 

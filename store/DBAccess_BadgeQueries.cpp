@@ -6,7 +6,7 @@
 #include "store/DBAccess.h"
 
 #include "platform/core/Clock.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/AlarmQueryBounds.h"
 #include "store/DBStatement.h"
 #include "toolkit/dates/FunctionDates.h"
@@ -17,7 +17,6 @@ namespace {
 
 constexpr double kDay = 86400.0;
 constexpr double kBadgeWindow = 7 * kDay;   // 0x93A80
-constexpr int kRemindersBit = 0x1000000;
 
 } // namespace
 
@@ -73,7 +72,7 @@ void DBAccess::requestUpdateBadgeCount()
     // Only when the fetch is sure to deliver; otherwise the list ends here.
     if (platformVersion >= 6.0 && reminderGrant() == 1 && getReminderStore()) {
         const FolderRef today = getFolderFromDic(-2);
-        if (today && (today->filter() & kRemindersBit)) {
+        if (today && (today->filter() & kFilterReminders)) {
             // The fetch's completion appends the reminders and posts the notice.
             requestReminderByFolder(today, limit, end, 0, QString(), true, 0, 2, 0);
             return;

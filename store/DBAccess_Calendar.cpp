@@ -95,12 +95,12 @@ struct MirrorKind {
     int theme;
 };
 
-const MirrorKind kCalendarMirror{kCalendarMirrorType, EntityType::Event, 61, 0};
-const MirrorKind kReminderMirror{kReminderMirrorType, EntityType::Reminder, 25, 1};
+const MirrorKind kCalendarMirror{kFolderTypeCalendarMirror, EntityType::Event, 61, 0};
+const MirrorKind kReminderMirror{kFolderTypeReminderMirror, EntityType::Reminder, 25, 1};
 
 QString mirrorIdentifier(const Data_Folder& f, int type)
 {
-    return type == kCalendarMirrorType ? f.defaultCalendar() : f.defaultReminderList();
+    return type == kFolderTypeCalendarMirror ? f.defaultCalendar() : f.defaultReminderList();
 }
 
 } // namespace
@@ -252,7 +252,7 @@ void syncMirrors(DBAccess& db, const MirrorKind& kind, int grant, const std::sha
             db.updateFolderWithFolderData(*fresh);
             changed = true;
         } else {
-            const bool isCalendar = kind.type == kCalendarMirrorType;
+            const bool isCalendar = kind.type == kFolderTypeCalendarMirror;
             db.insertFolderWithTitle(cal.title, isCalendar ? cal.calendarIdentifier : QString(),
                                      isCalendar ? QString() : cal.calendarIdentifier, kind.icon, kind.theme,
                                      /*lock*/ false, /*fontIdx*/ 0, /*fontSize*/ 14, /*bgIdx*/ 0,
@@ -303,9 +303,9 @@ QList<DBAccess::FolderRef> DBAccess::loadFolderListForCalManagement(int type)
         f->setDefaultReminderList(st.textNamed("defaultreminderlist"));
         f->setItemcount(st.intNamed("itemcount"));
         f->setFilter(st.intNamed("calfilter"));
-        if (type == kCalendarMirrorType)
+        if (type == kFolderTypeCalendarMirror)
             f->setCalColor(getCalColor(f->defaultCalendar()));
-        else if (type == kReminderMirrorType)
+        else if (type == kFolderTypeReminderMirror)
             f->setCalColor(getCalColor(f->defaultReminderList()));
         out.append(f);
     }
@@ -390,10 +390,10 @@ struct DefaultRule {
     std::optional<CalendarInfo> (EventStore::*storeDefault)() const;
 };
 
-const DefaultRule kEventRule{EntityType::Event, kCalendarMirrorType, kReminderMirrorType, kEventsBit,
+const DefaultRule kEventRule{EntityType::Event, kFolderTypeCalendarMirror, kFolderTypeReminderMirror, kFilterEvents,
                              &Data_Folder::defaultCalendar, &Data_Folder::setDefaultCalendar,
                              &EventStore::defaultCalendarForNewEvents};
-const DefaultRule kReminderRule{EntityType::Reminder, kReminderMirrorType, kCalendarMirrorType, kRemindersBit,
+const DefaultRule kReminderRule{EntityType::Reminder, kFolderTypeReminderMirror, kFolderTypeCalendarMirror, kFilterReminders,
                                 &Data_Folder::defaultReminderList, &Data_Folder::setDefaultReminderList,
                                 &EventStore::defaultCalendarForNewReminders};
 

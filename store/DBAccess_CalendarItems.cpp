@@ -8,7 +8,7 @@
 #include "platform/calendarstore/EventStore.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/CalendarMirrorSupport.h"
 #include "toolkit/Function.h"
 
@@ -114,8 +114,8 @@ Data_Note reminderItem(const ReminderItem& r, int folderIdx, const QColor& color
     return n;
 }
 
-bool isCalendarMirror(const Data_Folder& f) { return f.idx() > 0 && f.type() == kCalendarMirrorType; }
-bool isReminderMirror(const Data_Folder& f) { return f.idx() > 0 && f.type() == kReminderMirrorType; }
+bool isCalendarMirror(const Data_Folder& f) { return f.idx() > 0 && f.type() == kFolderTypeCalendarMirror; }
+bool isReminderMirror(const Data_Folder& f) { return f.idx() > 0 && f.type() == kFolderTypeReminderMirror; }
 
 void post(const char* name, const QVariant& object = {})
 {
@@ -156,7 +156,7 @@ std::optional<QList<Data_Note>> DBAccess::getEventByFolder(const FolderRef& fold
     if (end) {
         from = begin ? *begin : dates().getDayBegin(now);
         to = *end;
-    } else if (folder->idx() == kCalendarViewFolder || isCalendarMirror(*folder)) {
+    } else if (folder->idx() == kFolderCalendarView || isCalendarMirror(*folder)) {
         from = now - kCalendarViewSpan;
         to = now + kCalendarViewSpan;
     } else {
@@ -164,7 +164,7 @@ std::optional<QList<Data_Note>> DBAccess::getEventByFolder(const FolderRef& fold
         to = now + kListSpan;
     }
 
-    const bool wantsEvents = (folder->idx() != -1 && (folder->filter() & kEventsBit)) || isCalendarMirror(*folder);
+    const bool wantsEvents = (folder->idx() != -1 && (folder->filter() & kFilterEvents)) || isCalendarMirror(*folder);
     if (!wantsEvents)
         return result;
 
@@ -256,7 +256,7 @@ void DBAccess::requestReminderByFolder(const FolderRef& folder, NoteDate begin, 
     if (!folder)
         return;
     const bool served =
-        (folder->idx() != -1 && (folder->filter() & kRemindersBit)) || isReminderMirror(*folder);
+        (folder->idx() != -1 && (folder->filter() & kFilterReminders)) || isReminderMirror(*folder);
     if (!served)
         return;
 
@@ -357,7 +357,7 @@ void finishReminderCount(DBAccess& db, int kind, int reminders)
 void DBAccess::requestReminderCount(int kind, NoteDate begin, NoteDate end, bool onlyCompleted)
 {
     std::shared_ptr<EventStore> store;
-    if (reminderGrant() == 1 && (gSettings.OPT_TODAYCALFILTER & kRemindersBit))
+    if (reminderGrant() == 1 && (gSettings.OPT_TODAYCALFILTER & kFilterReminders))
         store = getReminderStore();
     if (!store) {
         finishReminderCount(*this, kind, 0);
@@ -365,7 +365,7 @@ void DBAccess::requestReminderCount(int kind, NoteDate begin, NoteDate end, bool
     }
     QMutexLocker lock(&mutex_);
     const QList<CalendarInfo> lists =
-        withoutHidden(store->calendarsForEntityType(EntityType::Reminder), getCalHide(kTodayFolder));
+        withoutHidden(store->calendarsForEntityType(EntityType::Reminder), getCalHide(kFolderToday));
     if (lists.isEmpty()) {
         lock.unlock();
         finishReminderCount(*this, kind, 0);
@@ -403,7 +403,7 @@ bool DBAccess::requestReminderNoteCount(const FolderRef& folder)
             });
         return true;
     }
-    if (!(folder->filter() & kRemindersBit))
+    if (!(folder->filter() & kFilterReminders))
         return false;
     const QList<CalendarInfo> lists =
         withoutHidden(store->calendarsForEntityType(EntityType::Reminder), getCalHide(0));

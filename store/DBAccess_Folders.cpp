@@ -4,7 +4,7 @@
 #include "store/DBAccess.h"
 
 #include "platform/core/Clock.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/AlarmQueryBounds.h"
 #include "store/CalendarMirrorSupport.h"
 #include "store/DBStatement.h"
@@ -34,7 +34,7 @@ const char* const kOverdueWhere =
 
 void bindOverdue(DBStatement& st, const OverdueBounds& b)
 {
-    st.bindDouble(1, DBAccess::kSomeDayDue).bindDouble(2, b.limit).bindDouble(3, b.todayBegin)
+    st.bindDouble(1, kSomeDayDue).bindDouble(2, b.limit).bindDouble(3, b.todayBegin)
       .bindDouble(4, b.todayBegin + 86400);
 }
 
@@ -165,7 +165,7 @@ void DBAccess::setOverdueCountOfFolderArray()
                 continue;
             for (const FolderRef& f : std::as_const(folderArray_)) {
                 if (f->idx() == folderidx) {
-                    f->setOverdueCount(f->overdueCount() + 1);
+                    f->addOverdueCount(1);
                     break;
                 }
             }

@@ -5,7 +5,7 @@
 #include "store/DBAccess.h"
 
 #include "platform/core/NotificationCenter.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/CalendarDataObj.h"
 #include "store/NoteListQuery.h"
 #include "store/NoteListRows.h"

@@ -8,7 +8,7 @@
 #include "platform/core/Clock.h"
 #include "platform/calendarstore/EventStore.h"
 #include "platform/core/NotificationCenter.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBStatement.h"
 #include "store/FolderAtomic.h"
 #include "toolkit/Function.h"

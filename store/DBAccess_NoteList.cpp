@@ -6,7 +6,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBStatement.h"
 #include "store/NoteListQuery.h"
 #include "store/NoteListRows.h"

@@ -2,7 +2,7 @@
 
 #include "store/DBAccess.h"
 
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBStatement.h"
 #include "store/FolderAtomic.h"
 #include "store/SyncBits.h"

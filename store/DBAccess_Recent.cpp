@@ -4,7 +4,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBStatement.h"
 
 #include <QSet>

@@ -8,7 +8,7 @@
 #include "store/DBAccess.h"
 
 #include "platform/core/Strings.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBStatement.h"
 #include "store/SyncBits.h"
 

@@ -6,7 +6,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/evernotesession/EvernoteSession.h"
 #include "platform/secrets/ServiceConfig.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBStatement.h"
 #include "store/Data_SyncUser.h"
 

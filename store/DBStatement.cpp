@@ -1,14 +1,18 @@
 #include "store/DBStatement.h"
 
+#include "store/StoreError.h"
+
 #include <sqlite3.h>
 
 #include <cstring>
 
 DBStatement::DBStatement(sqlite3* db, const QString& sql) : db_(db)
 {
+    sqlText_ = sql;
     if (!db_) {
         rc_ = SQLITE_MISUSE;
         error_ = QStringLiteral("no database");
+        report();
         return;
     }
     const QByteArray utf8 = sql.toUtf8();
@@ -29,6 +33,15 @@ DBStatement::~DBStatement()
 void DBStatement::noteError()
 {
     error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+    report();
+}
+
+void DBStatement::report()
+{
+    // The SQL text holds no outside values (they are bound), so it may be logged.
+    qCWarning(lcStore, "statement failed (%d: %s): %s", rc_, qUtf8Printable(error_),
+              qUtf8Printable(sqlText_.left(200)));
+    StoreErrorCheck::record(error_);
 }
 
 DBStatement& DBStatement::bindInt(int index, int value)

@@ -2,6 +2,7 @@
 // One prepared SQLite statement, finalised on destruction. Every value that
 // comes from outside the store is bound with bind*() to a "?" of the SQL text.
 // Columns are read by index or by result-column name. Use under the store lock.
+// A failure (prepare or step) is logged and counted: see StoreError.h.
 
 #include <QString>
 #include <cstdint>
@@ -52,8 +53,10 @@ public:
 
 private:
     void noteError();
+    void report();   // logs the failure and counts it (StoreErrorCheck)
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
     int rc_ = 0;
     QString error_;
+    QString sqlText_;
 };

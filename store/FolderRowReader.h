@@ -3,7 +3,7 @@
 // files of the store. Columns are read by name, so any SELECT * works.
 
 #include "store/DBStatement.h"
-#include "store/Data_Folder.h"
+#include "model/Data_Folder.h"
 
 #include <memory>
 

@@ -7,7 +7,8 @@
 // the search word, the only outside text, is always a bound parameter whose
 // LIKE wildcards are escaped, so "%", "_" and quotes match themselves.
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
+#include "model/ModelConstants.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,22 +16,11 @@
 
 namespace NoteListQuery {
 
-// Kind filter bits of a folder (the folder's `filter`).
-inline constexpr int kFilterNotes = 0x1;
-inline constexpr int kFilterTodos = 0x10;
-inline constexpr int kFilterDiary = 0x100;
-inline constexpr int kFilterAnniversaries = 0x1000;
-inline constexpr int kFilterEvents = 0x10000;
-inline constexpr int kFilterHolidays = 0x100000;
-inline constexpr int kFilterReminders = 0x1000000;
-// Exactly the four stored kinds: no kind restriction.
-inline constexpr int kFilterAllStored = 0x1111;
-// The due date of a to-do due "some day", without a date.
-inline constexpr double kSomeDayDue = 10000000000.0;
-// Status codes of to-dos that the Today tabs treat apart.
-inline constexpr int kStatusCancelled = -20;
-inline constexpr int kStatusOnHold = -15;
-inline constexpr int kStatusWaiting = -5;
+// The model's kind filter bits, statuses and "some day" date, also by their
+// qualified names here.
+using ::kFilterNotes, ::kFilterTodos, ::kFilterDiary, ::kFilterAnniversaries, ::kFilterEvents,
+    ::kFilterHolidays, ::kFilterReminders, ::kFilterAllStored, ::kSomeDayDue, ::kStatusCancelled,
+    ::kStatusOnHold, ::kStatusWaiting;
 
 // True when the filter lists any stored kind (notes, to-dos, diary, anniversaries).
 bool hasStoredKinds(int filter);

@@ -3,7 +3,7 @@
 // types 0-9, used once events or reminders joined the stored notes) and the
 // month page's item order. Pure functions over Data_Note values.
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QList>
 

@@ -3,57 +3,21 @@
 #include "store/DBAccess.h"
 #include "toolkit/Function.h"
 
-namespace {
-
-QList<AlarmNote> toAlarmNotes(const QList<Data_Note>& notes)
-{
-    QList<AlarmNote> out;
-    out.reserve(notes.size());
-    for (const Data_Note& n : notes)
-        out.append(toAlarmNote(n));
-    return out;
-}
-
-} // namespace
-
-AlarmNote toAlarmNote(const Data_Note& note)
-{
-    AlarmNote a;
-    a.idx = note.idx();
-    a.notetype = note.notetype();
-    a.nodate = note.nodate();
-    a.alarm = note.alarm();
-    a.checked = note.checked();
-    a.duedate = note.duedate().value_or(0.0);
-    a.extraint1 = note.extraint1();
-    a.extraint3 = note.extraint3();
-    a.alarmvalunit = note.alarmvalunit();
-    a.alarmvalcount = note.alarmvalcount();
-    a.alarmeveryday = note.alarmeveryday();
-    a.repeatmode = note.repeatmode();
-    a.repeatunit = note.repeatunit();
-    a.repeatcount = note.repeatcount();
-    for (int day = 0; day < 7; ++day)
-        a.repeatdayofweek[day] = note.repeatdayofweek(day);
-    a.title = note.title();
-    return a;
-}
-
 DBAccess* StoreAlarmQueries::db() const
 {
     return db_ ? db_ : gDBAccess;
 }
 
-QList<AlarmNote> StoreAlarmQueries::getNoteListForAlarmFromNow()
+QList<Data_Note> StoreAlarmQueries::getNoteListForAlarmFromNow()
 {
     DBAccess* d = db();
-    return d ? toAlarmNotes(d->getNoteListForAlarmFromNow()) : QList<AlarmNote>();
+    return d ? d->getNoteListForAlarmFromNow() : QList<Data_Note>();
 }
 
-QList<AlarmNote> StoreAlarmQueries::getNoteListForOverdueAlarm()
+QList<Data_Note> StoreAlarmQueries::getNoteListForOverdueAlarm()
 {
     DBAccess* d = db();
-    return d ? toAlarmNotes(d->getNoteListForOverdueAlarm()) : QList<AlarmNote>();
+    return d ? d->getNoteListForOverdueAlarm() : QList<Data_Note>();
 }
 
 QSet<int> StoreAlarmQueries::getAlarmNoteIdxList()

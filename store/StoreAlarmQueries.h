@@ -1,11 +1,11 @@
 #pragma once
 // The store's answers to the toolkit's alarm and badge scheduling
-// (toolkit/alarms/AlarmQueries.h), and a note's alarm fields for it.
+// (toolkit/alarms/AlarmQueries.h).
 //
 // The application installs it once the store exists:
 //   installStoreAlarmQueries();   // gFunction->setAlarmQueries(over gDBAccess)
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 #include "toolkit/alarms/AlarmQueries.h"
 
 class DBAccess;
@@ -15,8 +15,8 @@ public:
     // db null: gDBAccess at each call (nothing, 0 or empty while there is none).
     explicit StoreAlarmQueries(DBAccess* db = nullptr) : db_(db) {}
 
-    QList<AlarmNote> getNoteListForAlarmFromNow() override;
-    QList<AlarmNote> getNoteListForOverdueAlarm() override;
+    QList<Data_Note> getNoteListForAlarmFromNow() override;
+    QList<Data_Note> getNoteListForOverdueAlarm() override;
     QSet<int> getAlarmNoteIdxList() override;
     void requestOverdueCountIncludeToday() override;
     int getBadgeOverdueCount() override;
@@ -28,9 +28,6 @@ private:
     DBAccess* db() const;
     DBAccess* const db_;
 };
-
-// The alarm fields of a note (a missing due date reads as 0).
-AlarmNote toAlarmNote(const Data_Note& note);
 
 // Installs an adapter over gDBAccess (whichever is current) into gFunction;
 // nothing without gFunction.

@@ -14,12 +14,12 @@
 #include "store/DBAccess.h"
 #include "store/FolderAtomic.h"
 
-#include <QMutexLocker>
+#include <mutex>
 
 class StoreChange {
 public:
     // savepoint: a plain SQL identifier, fixed text (never outside input).
-    StoreChange(DBAccess& store, const char* savepoint) : lock_(&store.lock()), atomic_(store, savepoint) {}
+    StoreChange(DBAccess& store, const char* savepoint) : lock_(store.lock()), atomic_(store, savepoint) {}
     StoreChange(const StoreChange&) = delete;
     StoreChange& operator=(const StoreChange&) = delete;
 
@@ -32,6 +32,6 @@ public:
     void rollback() { atomic_.rollback(); }
 
 private:
-    QMutexLocker<QRecursiveMutex> lock_;   // declared first: released last
+    std::unique_lock<std::recursive_mutex> lock_;   // declared first: released last
     FolderAtomic atomic_;
 };

@@ -1,6 +1,6 @@
 #include "store/TagText.h"
 
-#include "store/FieldText.h"
+#include "model/FieldText.h"
 
 #include <QStringList>
 

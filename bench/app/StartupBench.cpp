@@ -9,7 +9,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/secrets/SecretStore.h"
 #include "platform/ui/ViewAnimation.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "store/StoreStartup.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/core/DataHome.h"
 #include "shell/panel/FolderView.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "store/StoreStartup.h"
 #include "toolkit/Function.h"

@@ -8,7 +8,7 @@
 #include "platform/core/DataHome.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/secrets/SecretStore.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "store/StoreStartup.h"
 
@@ -62,7 +62,7 @@ bool makeDatabase()
         if (kind == 1 && i % 11 == 0)
             nodate = 1;
         if (kind == 1 && i % 13 == 0)
-            due = DBAccess::kSomeDayDue;
+            due = kSomeDayDue;
         sqlite3_bind_text(st, 1, title.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_double(st, 2, dated ? due : 0);
         sqlite3_bind_int(st, 3, kind);
@@ -119,7 +119,7 @@ void BM_BadgeCountBareSql(benchmark::State& state)
         sqlite3_prepare_v2(db,
             "SELECT count(*) FROM note WHERE checked=0 AND duedate!= ? AND nodate!=1 AND ((duedate<? AND "
             "notetype=1) OR (notetype=3 AND duedate>=? AND duedate<?))", -1, &st, nullptr);
-        sqlite3_bind_double(st, 1, DBAccess::kSomeDayDue);
+        sqlite3_bind_double(st, 1, kSomeDayDue);
         sqlite3_bind_double(st, 2, limit);
         sqlite3_bind_double(st, 3, begin);
         sqlite3_bind_double(st, 4, begin + 86400);

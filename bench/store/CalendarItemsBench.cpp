@@ -11,7 +11,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/secrets/SecretStore.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "store/StoreStartup.h"
 

@@ -9,7 +9,7 @@
 #include "calendar/monthlayout/MonthLayout.h"
 #include "calendar/monthlayout/MonthPageMetrics.h"
 #include "calendar/monthlayout/MonthSelection.h"
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QTimer>
 #include <QWidget>

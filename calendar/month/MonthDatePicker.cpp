@@ -2,7 +2,7 @@
 
 #include "calendar/month/MonthCalendarEnv.h"
 #include "calendar/monthlayout/MonthTexts.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/dates/FunctionDates.h"
 
 #include <QPainter>

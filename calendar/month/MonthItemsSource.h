@@ -3,7 +3,7 @@
 // application, a fake in tests. A request is answered by "NOTI_LOADCALITEMS"
 // with the page number (on any thread); the page then takes the items.
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QList>
 

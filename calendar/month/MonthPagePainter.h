@@ -5,7 +5,7 @@
 
 #include "calendar/monthlayout/MonthLayout.h"
 #include "calendar/monthlayout/MonthPageMetrics.h"
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QList>
 

@@ -14,7 +14,7 @@
 
 #include "calendar/options/AlarmSounds.h"
 #include "calendar/options/OptionTexts.h"
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QStringList>
 #include <optional>

@@ -4,7 +4,7 @@
 #include "toolkit/Function.h"
 #include "toolkit/dates/LunarCal.h"
 #include "toolkit/dates/LunarText.h"
-#include "toolkit/dates/RepeatNoteAdapter.h"
+#include "model/Data_Note.h"
 
 #include <algorithm>
 
@@ -184,7 +184,7 @@ void AnniSettingLogic::prepareAlarmRow()
 
 QString AnniSettingLogic::alarmDetail() const
 {
-    RepeatNote r = repeatNoteOf(note_);
+    Data_Note r = note_;   // the alarm text may tidy the fields of its copy
     return gFunction->getAlarmInfo(r);
 }
 

@@ -12,7 +12,7 @@
 #include "calendar/options/AlarmSettingLogic.h"
 #include "calendar/options/LunarWheels.h"
 #include "calendar/options/OptionTexts.h"
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QString>
 #include <optional>

@@ -8,7 +8,7 @@
 // The note must outlive the logic.
 
 #include "calendar/options/OptionTexts.h"
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QString>
 #include <optional>

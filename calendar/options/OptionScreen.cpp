@@ -1,7 +1,7 @@
 #include "calendar/options/OptionScreen.h"
 
 #include "platform/popover/NavController.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/Function.h"
 
 void OptionScreen::popSelf(NavScreen* screen)

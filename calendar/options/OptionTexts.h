@@ -2,7 +2,7 @@
 // Small helpers the option editors share: the string table's texts with one
 // number in them, and the copy of a note's fields that Cancel writes back.
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QString>
 

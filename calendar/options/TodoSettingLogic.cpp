@@ -3,7 +3,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Strings.h"
 #include "toolkit/Function.h"
-#include "toolkit/dates/RepeatNoteAdapter.h"
+#include "model/Data_Note.h"
 
 TodoSettingLogic::TodoSettingLogic(Data_Note& note, TodoSettingDelegate* delegate)
     : note_(note)
@@ -36,19 +36,15 @@ void TodoSettingLogic::setDueDate(double date, int nodate)
 
 void TodoSettingLogic::OnNoDate()
 {
-    RepeatNote r = repeatNoteOf(note_);
-    Function::clearRepeat(r);
-    Function::clearAlarm(r);
-    applyRepeatNote(r, note_);
+    Function::clearRepeat(note_);
+    Function::clearAlarm(note_);
     setDueDate(0, 1);
 }
 
 void TodoSettingLogic::OnSomeday()
 {
-    RepeatNote r = repeatNoteOf(note_);
-    Function::clearRepeat(r);
-    Function::clearAlarm(r);
-    applyRepeatNote(r, note_);
+    Function::clearRepeat(note_);
+    Function::clearAlarm(note_);
     setDueDate(kSomeDay, 0);
 }
 
@@ -115,7 +111,7 @@ QString TodoSettingLogic::statusKey(int status)
 
 QString TodoSettingLogic::rowDetail(int row) const
 {
-    RepeatNote r = repeatNoteOf(note_);
+    Data_Note r = note_;   // the alarm text may tidy the fields of its copy
     switch (row) {
     case 0: return LocalizedString(statusKey(note_.status()));
     case 1: return gFunction->getRepeatInfo(r);

@@ -16,7 +16,7 @@
 #include "calendar/options/OptionTexts.h"
 #include "calendar/options/RepeatSettingLogic.h"
 #include "calendar/options/StatusSettingLogic.h"
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QString>
 

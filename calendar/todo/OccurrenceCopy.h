@@ -2,7 +2,7 @@
 // The notes and sync rows the roll-forward writes for one occurrence, and
 // the hand-over of the repeat rule and alarm. Pure value functions.
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 #include "store/Data_SyncNote.h"
 #include "store/Data_SyncUser.h"
 

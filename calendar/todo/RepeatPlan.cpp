@@ -1,7 +1,7 @@
 #include "calendar/todo/RepeatPlan.h"
 
 #include "toolkit/dates/FunctionDates.h"
-#include "toolkit/dates/RepeatNoteAdapter.h"
+#include "model/Data_Note.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,7 +124,7 @@ Plan lunarAnniversary(const Data_Note& note, double now, const FunctionDates& da
 {
     // The start of tomorrow plus 30 days, in calendar days.
     const double from = dates.getDateFromOffsetDay(now, 31);
-    const std::optional<double> next = dates.getDateFromNowByYearForLunar(repeatNoteOf(note), from);
+    const std::optional<double> next = dates.getDateFromNowByYearForLunar(note, from);
     // None, or the toolkit's fallback to a day before `from` (no later
     // occurrence within its table): no copy, the note stays.
     if (!next || *next < from)

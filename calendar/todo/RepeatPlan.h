@@ -24,7 +24,7 @@
 // A note whose stepping would not end (dates thousands of years back, a
 // calendar that answers no later date) is left as it is.
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QList>
 

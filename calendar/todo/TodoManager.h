@@ -21,7 +21,7 @@
 
 #include "calendar/todo/AttachmentCopy.h"
 #include "calendar/todo/RepeatPlan.h"
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QStringList>
 

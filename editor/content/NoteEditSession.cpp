@@ -3,10 +3,10 @@
 #include "editor/content/SharedNoteFlags.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Strings.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/StoreAlarmQueries.h"
 #include "toolkit/Function.h"
-#include "toolkit/dates/RepeatNoteAdapter.h"
+#include "model/Data_Note.h"
 
 using NoteContent::Body;
 
@@ -16,15 +16,13 @@ NoteEditSession::NoteEditSession(NoteEditFields& fields)
     services_.renewAlarm = [](Data_Note& note) {
         if (!gFunction)
             return;
-        AlarmNote a = toAlarmNote(note);
+        Data_Note a = note;   // planning may turn off a bad alarm in its copy only
         gFunction->rescheduleAlarmForNote(a);
     };
     services_.rollRepeat = [](Data_Note& note) {
         if (!gFunction)
             return;
-        RepeatNote r = repeatNoteOf(note);
-        gFunction->resetDuedateForRepeat(r);
-        applyRepeatNote(r, note);
+        gFunction->resetDuedateForRepeat(note);
     };
 }
 

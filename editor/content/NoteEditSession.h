@@ -9,8 +9,8 @@
 
 #include "editor/content/NoteContent.h"
 #include "store/DBAccess.h"
-#include "store/Data_Folder.h"
-#include "store/Data_Note.h"
+#include "model/Data_Folder.h"
+#include "model/Data_Note.h"
 
 #include <functional>
 #include <optional>

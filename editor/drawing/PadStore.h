@@ -2,7 +2,7 @@
 // What the dashboard pads need of the store: the text pad's memo row and new
 // notes made from a pad. The app uses StorePadStore; tests use a fake.
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QString>
 #include <QStringList>

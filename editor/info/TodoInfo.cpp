@@ -9,7 +9,7 @@
 #include "toolkit/Function.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/DrawnButton.h"
-#include "toolkit/dates/RepeatNoteAdapter.h"
+#include "model/Data_Note.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -233,9 +233,7 @@ void TodoInfo::Response_TodoSetting(int code)
     case 1: leaveEditMode(); resetUI(*note_); dismissPopover(); report(1); break;
     case 2: updateDuedate(); report(2); break;
     case 3: {
-        RepeatNote r = repeatNoteOf(*note_);
-        gFunction->resetDuedateForRepeat(r);
-        applyRepeatNote(r, *note_);
+        gFunction->resetDuedateForRepeat(*note_);
         // The roll may have moved the due date: its state and text follow.
         updateDuedate();
         updateRepeat();
@@ -256,9 +254,7 @@ void TodoInfo::Response_AnniSetting(int code)
     case 1: leaveEditMode(); dismissPopover(); report(1); break;
     case 2: updateDuedate(); report(2); break;
     case 3: {
-        RepeatNote r = repeatNoteOf(*note_);
-        gFunction->resetDuedateForRepeat(r);
-        applyRepeatNote(r, *note_);
+        gFunction->resetDuedateForRepeat(*note_);
         updateDuedate();
         updateRepeat();
         report(2);

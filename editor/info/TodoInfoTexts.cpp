@@ -4,7 +4,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Strings.h"
 #include "toolkit/Function.h"
-#include "toolkit/dates/RepeatNoteAdapter.h"
+#include "model/Data_Note.h"
 
 #include <QLocale>
 #include <cstdlib>
@@ -76,7 +76,7 @@ TodoTexts TodoInfoTexts::todo(const Data_Note& note, bool editing)
     case -20: t.status = L("37_11"); t.statusIcon = QStringLiteral("check_alarm_cancel.png"); break;
     default: break;
     }
-    RepeatNote r = repeatNoteOf(note);
+    Data_Note r = note;   // the alarm text may tidy the fields of its copy
     t.repeat = gFunction->getRepeatInfo(r);
     t.alarm = gFunction->getAlarmInfo(r);
     return t;
@@ -98,7 +98,7 @@ AnniTexts TodoInfoTexts::anniversary(const Data_Note& note)
     }
     a.red = a.dayCount == 0 || a.dayCount == 1;
     a.alpha = a.dayCount < 0 ? 0.3 : 1.0;
-    RepeatNote r = repeatNoteOf(note);
+    Data_Note r = note;   // the alarm text may tidy the fields of its copy
     if (note.alarm())
         a.alarm = gFunction->getAlarmInfo(r);
     a.repeat = gFunction->getRepeatInfo(r);

@@ -2,7 +2,7 @@
 // What the info panel shows for a note, without widgets: texts, picture names,
 // sizes and colours per kind (to-do 1, anniversary 3, diary entry 4).
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QString>
 

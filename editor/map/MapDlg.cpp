@@ -9,7 +9,7 @@
 #include "platform/map/MapView.h"
 #include "platform/secrets/ServiceConfig.h"
 #include "platform/ui/Alerts.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/controls/SegmentControl.h"
 
 #include <QDesktopServices>

@@ -2,7 +2,7 @@
 // The note's settings menu: kind, font and theme rows and a delete button.
 // Answers 1 kind, 2 font, 3 theme, 4 delete, 0 closed; writes nothing.
 #include "platform/popover/NavScreen.h"
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 class GroupedTable;
 class QPushButton;

@@ -5,7 +5,7 @@
 // exist, placeholders stand in.
 
 #include "editor/share/ShareContent.h"
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QImage>
 #include <QRect>

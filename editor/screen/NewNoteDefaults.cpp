@@ -1,7 +1,7 @@
 #include "editor/screen/NewNoteDefaults.h"
 
 #include "editor/content/NoteEditSession.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 
 #include <QDateTime>
 

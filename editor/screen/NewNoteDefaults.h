@@ -3,8 +3,8 @@
 // Plain rules over the model objects; the clock and the random source are
 // passed in so that tests fix them.
 
-#include "store/Data_Folder.h"
-#include "store/Data_Note.h"
+#include "model/Data_Folder.h"
+#include "model/Data_Note.h"
 
 #include <functional>
 #include <optional>

@@ -9,7 +9,7 @@
 #include "editor/screen/SingleViewBody.h"
 #include "editor/screen/ToolbarLook.h"
 #include "platform/core/Strings.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/Function.h"
 #include "toolkit/appearance/FunctionAppearance.h"

@@ -14,7 +14,7 @@
 #include "platform/core/Strings.h"
 #include "platform/popover/Popover.h"
 #include "platform/ui/Alerts.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/PopupMenuCtrl.h"

@@ -11,7 +11,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/Alerts.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/controls/ControlHelpers.h"
 #include "toolkit/controls/DrawnButton.h"

@@ -1,6 +1,6 @@
 #include "list/model/ListRules.h"
 
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/dates/FunctionDates.h"
 
 namespace ListRules {

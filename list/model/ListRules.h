@@ -3,8 +3,8 @@
 // quick-entry kind correction, the Today folder's fixed order and mode, the
 // chosen day's window and the request itself.
 
-#include "store/Data_Folder.h"
-#include "store/Data_Note.h"
+#include "model/Data_Folder.h"
+#include "model/Data_Note.h"
 
 #include <QString>
 #include <optional>

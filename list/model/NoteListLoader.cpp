@@ -2,7 +2,7 @@
 
 #include "platform/calendarstore/EventStore.h"
 #include "platform/core/NotificationCenter.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/Function.h"
 

@@ -1,7 +1,7 @@
 #include "list/model/TodoTabs.h"
 
 #include "platform/core/Strings.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 
 QStringList TodoTabs::titles()
 {

@@ -3,7 +3,7 @@
 // D-day texts, marks by status and priority, the dimming rule, the rows'
 // images and colours, and the look of one drawing pass.
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QColor>
 #include <QFont>

@@ -6,7 +6,7 @@
 // timer and calls holdFired when it runs out. Positions are in the table's
 // content coordinates.
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QPointF>
 #include <QRectF>

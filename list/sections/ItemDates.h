@@ -2,7 +2,7 @@
 // The date an item is filed and sorted under, its month and day keys, and the
 // two date orders of the list sections.
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QList>
 

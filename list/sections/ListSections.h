@@ -4,8 +4,8 @@
 // title, its slot type (to-do mode) and its number (diary month key, folder
 // theme). Built once per completed load.
 
-#include "store/Data_Folder.h"
-#include "store/Data_Note.h"
+#include "model/Data_Folder.h"
+#include "model/Data_Note.h"
 
 #include <QList>
 #include <QStringList>

@@ -4,7 +4,7 @@
 // any other way. Calls into the list go the other way: ListView::changeFolder,
 // rotateScreen, the keyboard notices, selectNoteWithIdx, ...
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <optional>
 

@@ -3,7 +3,7 @@
 // heights and hands it a painter and a rectangle per row; the row kinds of
 // each view mode replace the plain painter without touching the table.
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QList>
 #include <QPointF>

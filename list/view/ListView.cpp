@@ -13,7 +13,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/ActivityIndicator.h"

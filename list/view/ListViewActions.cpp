@@ -9,7 +9,7 @@
 #include "list/view/NoteTable.h"
 #include "list/view/QuickEntry.h"
 #include "list/sections/ItemDates.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/controls/DrawnButton.h"
 
 void ListView::selectNoteWithIdx(int idx)

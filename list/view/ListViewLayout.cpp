@@ -10,7 +10,7 @@
 #include "list/view/NoteTable.h"
 #include "list/view/QuickEntry.h"
 #include "platform/core/Strings.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/ActivityIndicator.h"

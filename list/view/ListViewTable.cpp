@@ -14,7 +14,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "store/StoreAlarmQueries.h"
 #include "toolkit/Function.h"
@@ -87,7 +87,7 @@ void ListView::responseClickNoteCheckBox(const Data_Note& item)
             if (gFunction) {
                 gFunction->clearAlarmForNote(changed.idx());
                 if (changed.alarm()) {
-                    AlarmNote alarm = toAlarmNote(*stored);
+                    Data_Note alarm = *stored;   // planning may turn off a bad alarm in its copy only
                     gFunction->rescheduleAlarmForNote(alarm);
                 }
             }

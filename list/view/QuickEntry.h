@@ -2,7 +2,7 @@
 // The quick-entry bar above the table, as the list controller uses it. The
 // bar itself is QuickNoteView (list/quick); QuickNoteEntry adapts it.
 
-#include "store/Data_Folder.h"
+#include "model/Data_Folder.h"
 
 #include <QWidget>
 

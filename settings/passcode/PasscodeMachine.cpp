@@ -4,7 +4,7 @@
 #include "platform/core/Strings.h"
 #include "platform/defaults/UserDefaults.h"
 #include "settings/passcode/PasscodeGuessLimit.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 
 PasscodeMachine::PasscodeMachine(int mode, bool canCancel, int extraInfo, QObject* parent)
     : QObject(parent)

@@ -5,7 +5,7 @@
 #include "platform/popover/NavController.h"
 #include "settings/passcode/PasscodeLook.h"
 #include "settings/passcode/RecoveryAddress.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/GroupedTable.h"

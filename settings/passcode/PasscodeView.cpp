@@ -6,7 +6,7 @@
 #include "settings/passcode/PasscodeLook.h"
 #include "settings/passcode/PasscodeSubView.h"
 #include "settings/passcode/RecoveryAddress.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/Function.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/appearance/ImageCatalog.h"

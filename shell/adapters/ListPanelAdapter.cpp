@@ -10,7 +10,7 @@
 #include "platform/ui/Alerts.h"
 #include "platform/ui/KeyboardModel.h"
 #include "shell/main/MainView.h"
-#include "store/Data_Folder.h"
+#include "model/Data_Folder.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "shell/main/MainView.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/dashboard/DashboardRules.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 
 #include <QMouseEvent>
 

@@ -1,6 +1,6 @@
 #include "shell/main/MainRouter.h"
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/ui/ViewAnimation.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 #include "platform/core/Strings.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/panel/FolderPanelRules.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/Function.h"
 #include "toolkit/appearance/ImageCatalog.h"

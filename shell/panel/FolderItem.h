@@ -5,7 +5,7 @@
 // highlights. Taps go to the delegate; a tap in the top strip of a tile that
 // is not first on its page means the tile above (the strip lies over it).
 
-#include "store/Data_Folder.h"
+#include "model/Data_Folder.h"
 
 #include <QWidget>
 

@@ -13,7 +13,7 @@
 #include "shell/panel/PageDots.h"
 #include "shell/panel/TilePager.h"
 #include "shell/panel/TodayButton.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/appearance/ImageCatalog.h"

@@ -3,7 +3,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "shell/recent/RecentRules.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/Function.h"
 #include "toolkit/appearance/ImageCatalog.h"

@@ -4,7 +4,7 @@
 // an edited-only filter ("OPT_RECENTLISTMODE"). A tap goes to the main screen.
 
 #include "shell/main/MainChildren.h"
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QList>
 #include <QWidget>

@@ -11,7 +11,7 @@
 // Dates come from the toolkit's dates family (its Gregorian calendar and
 // zone); the Korean lunar holidays are converted through LunarCal.
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QList>
 #include <QString>

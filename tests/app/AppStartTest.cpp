@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include "app/QuiloHDAppDelegate.h"
 #include "platform/defaults/UserDefaults.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "TempHome.h"
 

@@ -9,7 +9,7 @@
 #include "platform/ui/InterfaceWindow.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/main/Placeholders.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "TempHome.h"
 

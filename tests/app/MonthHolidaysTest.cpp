@@ -4,7 +4,7 @@
 
 #include "app/QuiloHDAppDelegate.h"
 #include "platform/core/NotificationCenter.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/CalendarDataObj.h"
 #include "store/DBAccess.h"
 #include "store/holidays/Holidays.h"

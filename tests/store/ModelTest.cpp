@@ -1,11 +1,11 @@
 // The model objects: defaults, kinds, the check rule, colours, by-name setters.
 
 #include "platform/core/Clock.h"
-#include "shell/settingsblock/SettingsBlock.h"
-#include "store/Data_Folder.h"
-#include "store/Data_Note.h"
-#include "store/Data_Tag.h"
-#include "store/StoreDates.h"
+#include "model/settingsblock/SettingsBlock.h"
+#include "model/Data_Folder.h"
+#include "model/Data_Note.h"
+#include "model/Data_Tag.h"
+#include "model/ModelDates.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +238,6 @@ TEST_F(ModelTest, FolderAndTagDefaults)
 TEST_F(ModelTest, StartOfDayIsLocalMidnight)
 {
     const QDateTime noon(QDate(2026, 3, 29), QTime(12, 0));
-    EXPECT_EQ(StoreDates::startOfDay(double(noon.toSecsSinceEpoch())),
+    EXPECT_EQ(ModelDates::startOfDay(double(noon.toSecsSinceEpoch())),
               double(QDateTime(QDate(2026, 3, 29), QTime(0, 0)).toSecsSinceEpoch()));
 }

@@ -4,7 +4,7 @@
 #include "StoreTestSupport.h"
 
 #include "platform/core/DataHome.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "store/StoreStartup.h"
 
@@ -105,7 +105,22 @@ struct RefusedCase {
     const char* name;
     const char* sql;          // applied to a version-8 file; null: write garbage instead
     const char* errorPart;    // expected in the error text
+    bool damageNotes = false; // overwrite the note table's first page with garbage
 };
+
+// Garbage over the root page of the note table: the file still opens and
+// lists its tables, but reading notes fails.
+void damageNoteTable(const QString& path)
+{
+    const int page = TestDB::scalar(path, "PRAGMA page_size").toInt();
+    const int root = TestDB::scalar(path, "SELECT rootpage FROM sqlite_master WHERE name='note'").toInt();
+    ASSERT_GT(page, 0);
+    ASSERT_GT(root, 1);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(qint64(root - 1) * page));
+    f.write(QByteArray(page, '\xA5'));
+}
 
 class RefusedDatabase : public StoreTest, public ::testing::WithParamInterface<RefusedCase> {};
 
@@ -116,6 +131,8 @@ TEST_P(RefusedDatabase, ClearErrorAndFileUntouched)
     if (c.sql) {
         ASSERT_TRUE(writeV8(dbPath()));
         ASSERT_TRUE(TestDB::exec(dbPath(), QString::fromUtf8(c.sql)));
+        if (c.damageNotes)
+            damageNoteTable(dbPath());
     } else {
         QFile f(dbPath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -142,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"NoDbinfoRow", "DELETE FROM dbinfo", "version 0"},
         RefusedCase{"NoMemoTable", "DROP TABLE memo", "\"memo\""},
         RefusedCase{"NoSyncNoteGoogle", "DROP TABLE syncnote_google", "\"syncnote_google\""},
-        RefusedCase{"Garbage", nullptr, "not a database"}),
+        RefusedCase{"Garbage", nullptr, "not a database"},
+        RefusedCase{"DamagedNoteTable", "SELECT 1", "damaged", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StoreTest, UnusableDatabasePathIsAnError)

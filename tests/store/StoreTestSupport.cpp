@@ -5,7 +5,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/evernotesession/EvernoteSession.h"
 #include "platform/googlesession/GoogleSession.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/StoreStartup.h"
 #include "store/TemplateDatabase.h"
 

@@ -8,6 +8,11 @@
 #include <sqlite3.h>
 
 #include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
+#include <functional>
+#include <thread>
 
 class TransactionTest : public StoreTest {
 protected:
@@ -64,4 +69,84 @@ TEST_F(TransactionTest, VacuumShrinksAfterDeletes)
     const qint64 before = QFileInfo(dbPath()).size();
     ASSERT_TRUE(gDBAccess->vacuumDB());
     EXPECT_LT(QFileInfo(dbPath()).size(), before);
+}
+
+// Another thread writes while this one holds a transaction across several
+// calls: its write waits for the end, so it lands after the commit (never
+// between this transaction's rows) and survives a rollback of this one.
+class TransactionThreadsTest : public TransactionTest {
+protected:
+    // Runs body (which opens a transaction, writes "A1", then "A2", then ends
+    // it) while a worker writes "B" as soon as "A1" is in.
+    void raceWith(const std::function<void(const std::function<void()>& a1Done)>& body)
+    {
+        std::atomic<bool> a1{false};
+        std::atomic<bool> attempting{false};
+        std::thread worker([&] {
+            while (!a1)
+                QThread::yieldCurrentThread();
+            attempting = true;
+            workerWrote = gDBAccess->exec("INSERT INTO note (title, text) VALUES ('B', '')");
+        });
+        body([&] {
+            a1 = true;
+            while (!attempting)
+                QThread::yieldCurrentThread();
+            QThread::msleep(30);   // the worker is now waiting on the store
+        });
+        worker.join();
+    }
+    QStringList titlesInRowOrder()
+    {
+        return TestDB::scalar(dbPath(), "SELECT group_concat(title, ',') FROM "
+                                        "(SELECT title FROM note WHERE title IN ('A1','A2','B') ORDER BY idx)")
+            .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    }
+    bool workerWrote = false;
+};
+
+TEST_F(TransactionThreadsTest, OtherThreadsWriteLandsAfterTheCommit)
+{
+    raceWith([&](const std::function<void()>& a1Done) {
+        ASSERT_TRUE(gDBAccess->beginTransaction());
+        ASSERT_TRUE(gDBAccess->beginTransaction());   // nesting keeps the hold
+        ASSERT_TRUE(gDBAccess->exec("INSERT INTO note (title, text) VALUES ('A1', '')"));
+        ASSERT_TRUE(gDBAccess->endTransaction());
+        a1Done();
+        ASSERT_TRUE(gDBAccess->exec("INSERT INTO note (title, text) VALUES ('A2', '')"));
+        ASSERT_TRUE(gDBAccess->endTransaction());
+    });
+    EXPECT_TRUE(workerWrote);
+    EXPECT_EQ(titlesInRowOrder(), QStringList({"A1", "A2", "B"}));
+}
+
+TEST_F(TransactionThreadsTest, OtherThreadsWriteSurvivesARollback)
+{
+    raceWith([&](const std::function<void()>& a1Done) {
+        DBTransaction t(*gDBAccess);
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE(gDBAccess->exec("INSERT INTO note (title, text) VALUES ('A1', '')"));
+        a1Done();
+        ASSERT_TRUE(gDBAccess->exec("INSERT INTO note (title, text) VALUES ('A2', '')"));
+        // Leaving the scope without commit() rolls back.
+    });
+    EXPECT_TRUE(workerWrote);
+    EXPECT_EQ(titlesInRowOrder(), QStringList({"B"}));
+    EXPECT_EQ(gDBAccess->transactionDepth(), 0);
+}
+
+TEST_F(TransactionThreadsTest, ScopedTransactionCommits)
+{
+    {
+        DBTransaction t(*gDBAccess);
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE(gDBAccess->exec("INSERT INTO note (title, text) VALUES ('A1', '')"));
+        EXPECT_TRUE(t.commit());
+        EXPECT_FALSE(t.commit());
+    }
+    EXPECT_EQ(titlesInRowOrder(), QStringList({"A1"}));
+    // The lock is free again: another thread gets through.
+    std::thread other([] { EXPECT_TRUE(gDBAccess->exec("INSERT INTO note (title, text) VALUES ('B', '')")); });
+    other.join();
+    EXPECT_EQ(titlesInRowOrder(), QStringList({"A1", "B"}));
 }

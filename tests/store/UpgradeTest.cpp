@@ -6,7 +6,7 @@
 
 #include "platform/defaults/UserDefaults.h"
 #include "platform/evernotesession/EvernoteSession.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "store/Data_SyncUser.h"
 #include "store/StoreStartup.h"

@@ -1,5 +1,6 @@
 #include "toolkit/alarms/AlarmPlan.h"
 
+#include "model/ModelConstants.h"
 #include "toolkit/dates/FunctionDates.h"
 
 #include <QDate>
@@ -16,13 +17,17 @@ QDate dayOf(const FunctionDates& dates, double t)
     return QDate(p.year, p.month, p.day);
 }
 
-bool repeatsEverySingleDay(const AlarmNote& note)
+bool repeatsEverySingleDay(const Data_Note& note)
 {
-    if (note.repeatmode == 1)
-        return note.repeatunit == 0 && note.repeatcount <= 1;
-    if (note.repeatmode == 2)
-        return std::all_of(std::begin(note.repeatdayofweek), std::end(note.repeatdayofweek),
-                           [](bool b) { return b; });
+    if (note.repeatmode() == 1)
+        return note.repeatunit() == 0 && note.repeatcount() <= 1;
+    if (note.repeatmode() == 2) {
+        for (int day = 0; day < 7; ++day) {
+            if (!note.repeatdayofweek(day))
+                return false;
+        }
+        return true;
+    }
     return false;
 }
 
@@ -35,24 +40,24 @@ double getAlarmFromDuedate(const FunctionDates& dates, double date, double secon
     return dates.getDayBegin(date) + seconds;
 }
 
-std::optional<double> alarmMoment(const FunctionDates& dates, const AlarmNote& note, bool* badUnit)
+std::optional<double> alarmMoment(const FunctionDates& dates, const Data_Note& note, bool* badUnit)
 {
     if (badUnit)
         *badUnit = false;
-    if (note.extraint1 != 0)
-        return getAlarmFromDuedate(dates, note.duedate, note.alarmvalcount * 60.0 - note.alarmvalunit * kDay);
+    if (note.extraint1() != 0)
+        return getAlarmFromDuedate(dates, note.duedate().value_or(0.0), note.alarmvalcount() * 60.0 - note.alarmvalunit() * kDay);
     double minutes = 0;
-    switch (note.alarmvalunit) {
+    switch (note.alarmvalunit()) {
     case 1: minutes = 0; break;
-    case 2: minutes = note.alarmvalcount + 1.0; break;
-    case 3: minutes = (note.alarmvalcount + 1.0) * 60.0; break;
-    case 4: minutes = (note.alarmvalcount + 1.0) * 1440.0; break;
+    case 2: minutes = note.alarmvalcount() + 1.0; break;
+    case 3: minutes = (note.alarmvalcount() + 1.0) * 60.0; break;
+    case 4: minutes = (note.alarmvalcount() + 1.0) * 1440.0; break;
     default:
         if (badUnit)
             *badUnit = true;
         return std::nullopt;
     }
-    return note.duedate - minutes * 60.0;
+    return note.duedate().value_or(0.0) - minutes * 60.0;
 }
 
 QString soundName(int notetype, int extraint3)
@@ -76,29 +81,29 @@ QString soundName(int notetype, int extraint3)
     return {};
 }
 
-void applyRepeatRule(const FunctionDates& dates, const AlarmNote& note, double moment, LocalNotification* n)
+void applyRepeatRule(const FunctionDates& dates, const Data_Note& note, double moment, LocalNotification* n)
 {
     n->repeatInterval = RepeatInterval::None;
     n->repeatEvery = 1;
     n->repeatWeekdays = 0;
-    if (note.alarmeveryday != 0 && !repeatsEverySingleDay(note)) {
+    if (note.alarmeveryday() != 0 && !repeatsEverySingleDay(note)) {
         n->repeatInterval = RepeatInterval::Day;
         return;
     }
-    if (note.repeatmode == 1) {
+    if (note.repeatmode() == 1) {
         static const RepeatInterval kUnits[] = {RepeatInterval::Day, RepeatInterval::Week, RepeatInterval::Month,
                                                 RepeatInterval::Year};
-        if (note.repeatunit < 0 || note.repeatunit > 3)
+        if (note.repeatunit() < 0 || note.repeatunit() > 3)
             return;
-        n->repeatInterval = kUnits[note.repeatunit];
-        n->repeatEvery = std::clamp(note.repeatcount, 1, 1000);
-    } else if (note.repeatmode == 2) {
+        n->repeatInterval = kUnits[note.repeatunit()];
+        n->repeatEvery = std::clamp(note.repeatcount(), 1, 1000);
+    } else if (note.repeatmode() == 2) {
         // The alarm rings on the flagged days shifted by the days it rings
         // before the due time (a day-before alarm of a Monday to-do: Sunday).
-        const int shift = int(dayOf(dates, note.duedate).daysTo(dayOf(dates, moment)));
+        const int shift = int(dayOf(dates, note.duedate().value_or(0.0)).daysTo(dayOf(dates, moment)));
         quint8 mask = 0;
         for (int i = 0; i < 7; ++i)
-            if (note.repeatdayofweek[i])
+            if (note.repeatdayofweek(i))
                 mask |= quint8(1u << (((i + shift) % 7 + 7) % 7));
         if (mask == 0)
             return;
@@ -107,12 +112,12 @@ void applyRepeatRule(const FunctionDates& dates, const AlarmNote& note, double m
     }
 }
 
-std::optional<LocalNotification> notificationForNote(const FunctionDates& dates, const AlarmNote& note, double now,
+std::optional<LocalNotification> notificationForNote(const FunctionDates& dates, const Data_Note& note, double now,
                                                      const QString& alertAction, bool* badUnit)
 {
     if (badUnit)
         *badUnit = false;
-    if (note.notetype == 0 || note.notetype == 4 || note.nodate == 1 || !note.alarm || note.checked != 0)
+    if (note.notetype() == 0 || note.notetype() == 4 || note.nodate() == 1 || !note.alarm() || note.checked() != 0)
         return std::nullopt;
     const std::optional<double> first = alarmMoment(dates, note, badUnit);
     if (!first)
@@ -123,7 +128,7 @@ std::optional<LocalNotification> notificationForNote(const FunctionDates& dates,
     applyRepeatRule(dates, note, *first, &n);
 
     double moment = *first;
-    if (moment < now && note.repeatmode != 0 && note.repeatunit == 0) {
+    if (moment < now && note.repeatmode() != 0 && note.repeatunit() == 0) {
         // A day-repeating alarm whose moment passed rings at its next
         // occurrence: the same time today or tomorrow, or the next day of its
         // every-N-days or weekday rule.
@@ -133,14 +138,14 @@ std::optional<LocalNotification> notificationForNote(const FunctionDates& dates,
             moment = next;
         n.setFireDate(moment);
     }
-    if (!(moment > now || note.alarmeveryday != 0))
+    if (!(moment > now || note.alarmeveryday() != 0))
         return std::nullopt;
 
-    n.alertBody = QStringLiteral("%1\n\n%2").arg(note.title, dates.getDateStrFromDate(note.duedate, note.extraint1 != 0));
-    if (note.notetype == 1 || note.notetype == 3)
+    n.alertBody = QStringLiteral("%1\n\n%2").arg(note.title(), dates.getDateStrFromDate(note.duedate().value_or(0.0), note.extraint1() != 0));
+    if (note.notetype() == 1 || note.notetype() == 3)
         n.alertAction = alertAction;
-    n.soundName = soundName(note.notetype, note.extraint3);
-    n.userInfo.insert(QStringLiteral("todoEvent"), QString::number(note.idx));
+    n.soundName = soundName(note.notetype(), note.extraint3());
+    n.userInfo.insert(QStringLiteral("todoEvent"), QString::number(note.idx()));
     return n;
 }
 

@@ -4,7 +4,7 @@
 // and the current time. No store, no scheduler.
 
 #include "platform/notifications/LocalNotification.h"
-#include "toolkit/alarms/AlarmNote.h"
+#include "model/Data_Note.h"
 
 #include <QList>
 #include <QSet>
@@ -20,7 +20,7 @@ double getAlarmFromDuedate(const FunctionDates& dates, double date, double secon
 // The moment the note's alarm rings (its first occurrence). None when the
 // timed alarm unit is unknown; *badUnit then tells the caller to switch the
 // note's alarm off.
-std::optional<double> alarmMoment(const FunctionDates& dates, const AlarmNote& note, bool* badUnit = nullptr);
+std::optional<double> alarmMoment(const FunctionDates& dates, const Data_Note& note, bool* badUnit = nullptr);
 
 // The alarm sound of a kind and sound choice ("alert_24.aif"); empty for kinds
 // other than to-dos and anniversaries.
@@ -31,14 +31,14 @@ QString soundName(int notetype, int extraint3);
 // (moved with the alarm when it rings on another day than the due date).
 // An every-day alarm of an overdue to-do rings daily unless the note already
 // repeats every single day.
-void applyRepeatRule(const FunctionDates& dates, const AlarmNote& note, double moment, LocalNotification* n);
+void applyRepeatRule(const FunctionDates& dates, const Data_Note& note, double moment, LocalNotification* n);
 
 // The note's alarm notification at time `now`, or none: no alarm for notes
 // and diary entries, undated, alarm-off or done notes, an unknown unit
 // (*badUnit set), or a moment that has passed unless the alarm repeats every
 // day while overdue. A passed moment of a day-repeating note moves to its next
 // occurrence. alertAction is the text of the open action (kinds 1 and 3 only).
-std::optional<LocalNotification> notificationForNote(const FunctionDates& dates, const AlarmNote& note, double now,
+std::optional<LocalNotification> notificationForNote(const FunctionDates& dates, const Data_Note& note, double now,
                                                      const QString& alertAction, bool* badUnit = nullptr);
 
 // What scheduling n over the scheduled list takes: nothing when an entry of

@@ -8,7 +8,7 @@
 // "NOTI_LOADBADGEOVERDUENOTELIST", requestUpdateBadgeCount with
 // "NOTI_LOADBADGENOTELIST". Every operation may be called on any thread.
 
-#include "toolkit/alarms/AlarmNote.h"
+#include "model/Data_Note.h"
 
 #include <QList>
 #include <QSet>
@@ -19,9 +19,9 @@ public:
 
     // To-dos and anniversaries whose alarm may ring from today on (at most 50,
     // earliest due first).
-    virtual QList<AlarmNote> getNoteListForAlarmFromNow() = 0;
+    virtual QList<Data_Note> getNoteListForAlarmFromNow() = 0;
     // Overdue to-dos whose alarm repeats every day (at most 50).
-    virtual QList<AlarmNote> getNoteListForOverdueAlarm() = 0;
+    virtual QList<Data_Note> getNoteListForOverdueAlarm() = 0;
     // The idx of every note that may own a scheduled alarm.
     virtual QSet<int> getAlarmNoteIdxList() = 0;
 

@@ -50,9 +50,9 @@ void FunctionAlarms::resetAllAlarmAndBadge(bool)
 
     // Read once: the notes of both lists are scheduled against the same list.
     const QList<LocalNotification> scheduled = notificationScheduler().scheduledLocalNotifications();
-    for (AlarmNote note : q->getNoteListForAlarmFromNow())
+    for (Data_Note note : q->getNoteListForAlarmFromNow())
         setAlarmForNote(note, scheduled);
-    for (AlarmNote note : q->getNoteListForOverdueAlarm())
+    for (Data_Note note : q->getNoteListForOverdueAlarm())
         setAlarmForNote(note, scheduled);
 }
 
@@ -73,13 +73,13 @@ void FunctionAlarms::resetAlarms()
 
 // ---- One note -----------------------------------------------------------------
 
-void FunctionAlarms::setAlarmForNote(AlarmNote& note, const QList<LocalNotification>& notiArray)
+void FunctionAlarms::setAlarmForNote(Data_Note& note, const QList<LocalNotification>& notiArray)
 {
     bool badUnit = false;
     const std::optional<LocalNotification> n =
         AlarmPlan::notificationForNote(dates_, note, Clock::now(), LocalizedString(QStringLiteral("22_64")), &badUnit);
     if (badUnit)
-        note.alarm = false;
+        note.setAlarm(false);
     setAlarm(n, notiArray);
 }
 
@@ -111,9 +111,9 @@ void FunctionAlarms::clearAlarmForNote(int noteIdx)
     CancelNoteAlarm::cancel(notificationScheduler(), noteIdx);
 }
 
-void FunctionAlarms::rescheduleAlarmForNote(AlarmNote& note)
+void FunctionAlarms::rescheduleAlarmForNote(Data_Note& note)
 {
-    clearAlarmForNote(note.idx);
+    clearAlarmForNote(note.idx());
     setAlarmForNote(note, notificationScheduler().scheduledLocalNotifications());
 }
 

@@ -16,7 +16,7 @@
 // the reminder store's queue: the scheduler and the store are thread-safe.
 
 #include "platform/notifications/LocalNotification.h"
-#include "toolkit/alarms/AlarmNote.h"
+#include "model/Data_Note.h"
 
 #include <QList>
 #include <QString>
@@ -59,7 +59,7 @@ public:
     // against notiArray, the scheduled records read after the note's earlier
     // ones were cleared. An unknown timed alarm unit switches note.alarm off
     // (the caller keeps or saves that) and schedules nothing.
-    void setAlarmForNote(AlarmNote& note, const QList<LocalNotification>& notiArray);
+    void setAlarmForNote(Data_Note& note, const QList<LocalNotification>& notiArray);
     // Schedules n unless an identical record of its note is scheduled; that
     // note's other records (another fire date, or an older text or sound) go.
     // Nothing for none.
@@ -67,7 +67,7 @@ public:
     // Cancels every scheduled record whose "todoEvent" is the note's idx.
     void clearAlarmForNote(int noteIdx);
     // What a saving editor does: clear, read the scheduled list, schedule.
-    void rescheduleAlarmForNote(AlarmNote& note);
+    void rescheduleAlarmForNote(Data_Note& note);
     // The start of the date's day plus seconds (an all-day note's alarm).
     double getAlarmFromDuedate(double date, double seconds) const;
 

@@ -6,7 +6,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DataHome.h"
 #include "platform/notifications/NotificationScheduler.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/alarms/AlarmPlan.h"
 #include "toolkit/alarms/AlarmQueries.h"
 

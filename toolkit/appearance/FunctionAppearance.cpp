@@ -1,6 +1,6 @@
 #include "toolkit/appearance/FunctionAppearance.h"
 
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/appearance/FontTable.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/appearance/ImageTools.h"

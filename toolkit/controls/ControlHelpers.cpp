@@ -1,6 +1,6 @@
 #include "toolkit/controls/ControlHelpers.h"
 
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/Function.h"
 #include "toolkit/appearance/ImageTools.h"
 #include "toolkit/controls/DrawnButton.h"

@@ -1,7 +1,7 @@
 #include "toolkit/controls/PopupMenuCtrl.h"
 
 #include "platform/core/Strings.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/Function.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/appearance/ImageTools.h"

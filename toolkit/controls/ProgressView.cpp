@@ -46,6 +46,16 @@ void ProgressView::paintEvent(QPaintEvent*)
     p.fillRect(rect(), bg);
 }
 
+// From a worker: queued to the view and never waited for (the worker may hold
+// the store while the main thread waits on it), dropped if the view is gone.
+void ProgressView::onMain(std::function<void()> fn)
+{
+    if (MainThread::isCurrent())
+        fn();
+    else
+        QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+}
+
 void ProgressView::placeLabel(double top)
 {
     infoLabel_->setGeometry(20, int(height() / 2.0 - top), width() - 40, 180);
@@ -54,7 +64,7 @@ void ProgressView::placeLabel(double top)
 
 void ProgressView::setInfo(const QString& text)
 {
-    MainThread::run([this, text] {
+    onMain([this, text] {
         QWidget::show();
         infoLabel_->setText(text);
         placeLabel(progressBar_->isHidden() ? 56 : 26);
@@ -64,7 +74,7 @@ void ProgressView::setInfo(const QString& text)
 
 void ProgressView::setProgressBar(bool show, double current, bool workInThread)
 {
-    MainThread::run([this, show, current] {
+    onMain([this, show, current] {
         const int W = width(), H = height();
         if (show && progressBar_->isHidden()) {
             progressInd_->setGeometry(W / 2 - 20, H / 2 - 95, 40, 40);
@@ -83,7 +93,7 @@ void ProgressView::setProgressBar(bool show, double current, bool workInThread)
 
 void ProgressView::showProgressInd(bool on)
 {
-    MainThread::run([this, on] {
+    onMain([this, on] {
         QWidget::show();
         if (on)
             progressInd_->startAnimating();
@@ -94,12 +104,12 @@ void ProgressView::showProgressInd(bool on)
 
 void ProgressView::show(bool on)
 {
-    MainThread::run([this, on] { setVisible(on); });
+    onMain([this, on] { setVisible(on); });
 }
 
 void ProgressView::onComplete()
 {
-    MainThread::run([this] {
+    onMain([this] {
         progressBar_->hide();
         progressInd_->stopAnimating();
         progressInd_->hide();

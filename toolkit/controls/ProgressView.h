@@ -3,9 +3,11 @@
 // background, a spinning indicator, an optional progress bar and a centred
 // white text. Placement follows the overlay's own size at each call, so a
 // resized overlay is laid out anew by the next call. Calls from another thread
-// hand their changes to the main thread and wait for them.
+// hand their changes to the main thread without waiting for them.
 
 #include <QWidget>
+
+#include <functional>
 
 class ActivityIndicator;
 class QLabel;
@@ -35,6 +37,7 @@ protected:
 
 private:
     void placeLabel(double top);
+    void onMain(std::function<void()> fn);
 
     double alpha_;
     ActivityIndicator* progressInd_;

@@ -12,7 +12,7 @@
 // cached today and year bounds change only in resetToday, resetYearTimeCount
 // and resetTimeZone (callers: the application shell and DayChangeWatcher).
 
-#include "toolkit/dates/RepeatNote.h"
+#include "model/Data_Note.h"
 
 #include <QString>
 #include <QStringList>
@@ -150,7 +150,7 @@ public:
     // ---- Repeat stepping and descriptions --------------------------------
     // Moves a passed due date of a repeating note to the first occurrence at
     // or after now (all-day to-dos: the start of today).
-    void resetDuedateForRepeat(RepeatNote& note) const;
+    void resetDuedateForRepeat(Data_Note& note) const;
     // First flagged weekday strictly after the date's day, at its hour and
     // minute; 0 when no flag is set.
     double getNextWeekDayFromDate(double date, bool mon, bool tue, bool wed, bool thu, bool fri,
@@ -160,13 +160,13 @@ public:
     int getDayOfWeek(double date) const { return getWeekDay(date); }
     // 00:00 of the next day on or after the day of now on which the note's
     // lunar anniversary falls; none when its lunar text does not parse.
-    std::optional<double> getDateFromNowByYearForLunar(const RepeatNote& note, double now) const;
+    std::optional<double> getDateFromNowByYearForLunar(const Data_Note& note, double now) const;
     // Null text for a repeatmode other than 0..2 or, in mode 1, a unit other than 0..3.
-    QString getRepeatInfo(const RepeatNote& note) const;
+    QString getRepeatInfo(const Data_Note& note) const;
     // First sets a negative alarmvalcount or alarmvalunit to 0.
-    QString getAlarmInfo(RepeatNote& note) const;
-    static void clearRepeat(RepeatNote& note);
-    static void clearAlarm(RepeatNote& note);
+    QString getAlarmInfo(Data_Note& note) const;
+    static void clearRepeat(Data_Note& note);
+    static void clearAlarm(Data_Note& note);
 
     // ---- Lunar date text ----------------------------------------------------
     // "(음) %04d년 %02d월 %02d일", or "(윤) ..." in a leap month.

@@ -8,12 +8,13 @@
 #include <unicode/calendar.h>
 #include <unicode/timezone.h>
 
+#include "model/ModelConstants.h"
+
 #include <cmath>
 
 using namespace icubridge;
 
 namespace {
-constexpr double kSomeDay = 10000000000.0;   // due some day, without a date
 constexpr double kDay = 86400.0;
 }
 
@@ -69,7 +70,7 @@ bool FunctionDates::isToday(std::optional<double> date) const
 
 int FunctionDates::getDayFromDate(double date) const
 {
-    if (date == kSomeDay)
+    if (date == kSomeDayDue)
         return 3;
     if (date <= getOverdueBegin())
         return 0;

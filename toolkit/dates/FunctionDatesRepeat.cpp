@@ -90,10 +90,10 @@ double FunctionDates::getNextYearFromDate(double date, int yearCount) const
     return make(y, p.mo, p.d, p.h, p.mi, 0).value_or(date);
 }
 
-std::optional<double> FunctionDates::getDateFromNowByYearForLunar(const RepeatNote& note,
+std::optional<double> FunctionDates::getDateFromNowByYearForLunar(const Data_Note& note,
                                                                   double now) const
 {
-    const auto lunar = lunartext::parse(note.extratext3);
+    const auto lunar = lunartext::parse(note.extratext3());
     if (!lunar)
         return std::nullopt;
     const Parts today = partsOf(now);
@@ -122,36 +122,38 @@ std::optional<double> FunctionDates::getDateFromNowByYearForLunar(const RepeatNo
     return std::nullopt;
 }
 
-void FunctionDates::resetDuedateForRepeat(RepeatNote& note) const
+void FunctionDates::resetDuedateForRepeat(Data_Note& note) const
 {
-    if (note.repeatmode == 0)
+    if (note.repeatmode() == 0)
         return;
     const double now = Clock::now();
     // An all-day note due today has not passed yet.
-    const double r = note.extraint1 ? getDayBegin(now) : now;
+    const double r = note.extraint1() ? getDayBegin(now) : now;
 
-    if (note.notetype == 3) {
-        if (note.extraint2) {
+    if (note.notetype() == 3) {
+        if (note.extraint2()) {
             // A lunar text that does not read keeps the due date it has.
             if (const auto next = getDateFromNowByYearForLunar(note, now))
-                note.duedate = next;
+                note.setDuedate(next);
             return;
         }
-        if (!note.duedate || !(r > *note.duedate))
+        if (!note.duedate() || !(r > *note.duedate()))
             return;
-        double due = *note.duedate;
+        double due = *note.duedate();
         for (int i = 0; i < kMaxSteps && due < r; ++i)
             due = getNextYearFromDate(due, 1);
-        note.duedate = due;
+        note.setDuedate(due);
         return;
     }
 
-    if (!note.duedate || !(r > *note.duedate))
+    if (!note.duedate() || !(r > *note.duedate()))
         return;
-    double due = *note.duedate;
+    double due = *note.duedate();
 
-    if (note.repeatmode == 2) {
-        const bool* f = note.repeatdayofweek;
+    if (note.repeatmode() == 2) {
+        bool f[7];
+        for (int day = 0; day < 7; ++day)
+            f[day] = note.repeatdayofweek(day);
         for (int i = 0; i < kMaxSteps; ++i) {
             const double next = getNextWeekDayFromDate(due, f[0], f[1], f[2], f[3], f[4], f[5], f[6]);
             if (next == 0)
@@ -160,18 +162,18 @@ void FunctionDates::resetDuedateForRepeat(RepeatNote& note) const
             if (due >= r)
                 break;
         }
-        note.duedate = due;
+        note.setDuedate(due);
         return;
     }
-    if (note.repeatmode != 1)
+    if (note.repeatmode() != 1)
         return;
 
-    const int n = std::max(1, note.repeatcount);
-    switch (note.repeatunit) {
+    const int n = std::max(1, note.repeatcount());
+    switch (note.repeatunit()) {
     case 0:
     case 1: {
         // Calendar days, so that the time of day survives daylight-saving changes.
-        const int stepDays = note.repeatunit == 0 ? n : 7 * n;
+        const int stepDays = note.repeatunit() == 0 ? n : 7 * n;
         // Jump close to r first: a due date years back needs no walk of every step.
         const long long skip = (long long)std::floor((r - due) / (stepDays * kDay)) - 1;
         if (skip > 0 && skip < kMaxSteps)
@@ -198,17 +200,17 @@ void FunctionDates::resetDuedateForRepeat(RepeatNote& note) const
     default:
         return;
     }
-    note.duedate = due;
+    note.setDuedate(due);
 }
 
-QString FunctionDates::getRepeatInfo(const RepeatNote& note) const
+QString FunctionDates::getRepeatInfo(const Data_Note& note) const
 {
-    const int count = note.repeatcount;
-    switch (note.repeatmode) {
+    const int count = note.repeatcount();
+    switch (note.repeatmode()) {
     case 0:
         return text("22_32");
     case 1:
-        switch (note.repeatunit) {
+        switch (note.repeatunit()) {
         case 0: return count < 2 ? text("22_33") : withCount("22_37", count);
         case 1: return count < 2 ? text("22_34") : withCount("22_38", count);
         case 2: return count < 2 ? text("22_35") : withCount("22_39", count);
@@ -220,7 +222,9 @@ QString FunctionDates::getRepeatInfo(const RepeatNote& note) const
                                                "22_54", "22_55", "22_56"};
         static const char* const kShort[7] = {"22_42", "22_43", "22_44", "22_45",
                                               "22_46", "22_47", "22_48"};
-        const bool* f = note.repeatdayofweek;
+        bool f[7];
+        for (int day = 0; day < 7; ++day)
+            f[day] = note.repeatdayofweek(day);
         const int flagged = int(std::count(f, f + 7, true));
         if (flagged == 0)
             return text("22_32");
@@ -241,45 +245,46 @@ QString FunctionDates::getRepeatInfo(const RepeatNote& note) const
     }
 }
 
-QString FunctionDates::getAlarmInfo(RepeatNote& note) const
+QString FunctionDates::getAlarmInfo(Data_Note& note) const
 {
-    note.alarmvalcount = std::max(0, note.alarmvalcount);
-    note.alarmvalunit = std::max(0, note.alarmvalunit);
-    if (!note.alarm)
+    note.setAlarmvalcount(std::max(0, note.alarmvalcount()));
+    note.setAlarmvalunit(std::max(0, note.alarmvalunit()));
+    if (!note.alarm())
         return text("22_32");
-    if (note.extraint1) {
-        if (!note.duedate)
+    if (note.extraint1()) {
+        if (!note.duedate())
             return QString();
         const double moment =
-            getDayBegin(*note.duedate) + note.alarmvalcount * 60.0 - note.alarmvalunit * kDay;
+            getDayBegin(*note.duedate()) + note.alarmvalcount() * 60.0 - note.alarmvalunit() * kDay;
         return getDateStrFromDate(moment, false);
     }
-    switch (note.alarmvalunit) {
+    switch (note.alarmvalunit()) {
     case 1:
         return text("22_61");
     case 2:
-        return QStringLiteral("%1 %2").arg(note.alarmvalcount + 1).arg(text("22_58"));
+        return QStringLiteral("%1 %2").arg(note.alarmvalcount() + 1).arg(text("22_58"));
     case 3:
-        return QStringLiteral("%1 %2").arg(note.alarmvalcount + 1).arg(text("22_59"));
+        return QStringLiteral("%1 %2").arg(note.alarmvalcount() + 1).arg(text("22_59"));
     case 4:
-        return QStringLiteral("%1 %2").arg(note.alarmvalcount + 1).arg(text("22_60"));
+        return QStringLiteral("%1 %2").arg(note.alarmvalcount() + 1).arg(text("22_60"));
     default:
         return text("22_23");
     }
 }
 
-void FunctionDates::clearRepeat(RepeatNote& note)
+void FunctionDates::clearRepeat(Data_Note& note)
 {
-    note.repeatmode = 0;
-    std::fill(std::begin(note.repeatdayofweek), std::end(note.repeatdayofweek), false);
-    note.repeatunit = 0;
-    note.repeatcount = 0;
+    note.setRepeatmode(0);
+    for (int day = 0; day < 7; ++day)
+        note.setRepeatdayofweek(day, false);
+    note.setRepeatunit(0);
+    note.setRepeatcount(0);
 }
 
-void FunctionDates::clearAlarm(RepeatNote& note)
+void FunctionDates::clearAlarm(Data_Note& note)
 {
-    note.alarm = false;
-    note.alarmvalunit = 0;
-    note.alarmvalcount = 14;
-    note.alarmeveryday = 0;
+    note.setAlarm(false);
+    note.setAlarmvalunit(0);
+    note.setAlarmvalcount(14);
+    note.setAlarmeveryday(0);
 }

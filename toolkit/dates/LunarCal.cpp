@@ -49,6 +49,9 @@ int leapLength(int c)
 
 long LunarCal::solarDayNumber(int y, int m, int d)
 {
+    // The month table is read by m: check before reading it.
+    if (y < 1 || m < 1 || m > 12 || d < 1 || d > solarMonthLength(y, m))
+        return 0;
     const long p = y - 1;
     long n = 365 * p + p / 4 - p / 100 + p / 400;
     for (int i = 1; i < m; ++i)

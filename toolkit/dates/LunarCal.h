@@ -32,6 +32,8 @@ public:
     // Days of a lunar year (all months, leap month included); 0 outside the table.
     static int lunarYearLength(int year);
     // Solar day number: 1 January of year 1 (proleptic Gregorian) is day 1.
+    // 0 for a date that does not exist (year below 1, month outside 1-12,
+    // day outside the month).
     static long solarDayNumber(int year, int month, int day);
 
     int sunYear() const { return sunYear_; }

@@ -201,7 +201,7 @@ QString FunctionText::makeDocxByNote(const DocxNoteSource& note, ZipWriter& zip)
     text.remove(QChar(NoteGlyph::MapMark));
     text = regexReplaceAll(text, QStringLiteral("[\\n]+\\z"), QString(), &ok);
 
-    const int html = note.info.html;
+    const int html = note.info.html();
     QStringList photos, drawings, mapParts;
     if (html != 0 && html != 0x10000) {
         if (html & 0x1)

@@ -9,7 +9,8 @@
 // and may run on any thread, except makeDocxByNote (one at a time; it uses
 // fixed working files) and the services set up once at start.
 
-#include "toolkit/text/NoteInfo.h"
+#include "model/Data_Note.h"
+#include "toolkit/text/NoteInfoServices.h"
 #include "toolkit/text/ZipArchive.h"
 
 #include <QByteArray>
@@ -39,7 +40,7 @@ struct MarkupReadResult {
                                       // text longer than kMaxNoteTextLength); all else empty
     QString text;                     // the note text
     QString attachInfo;               // "IMAGE|%d" then "|IMAGE|%d" ..., offsets into text
-    std::optional<NoteInfo> noteInfo; // from the footer, when there was one
+    std::optional<Data_Note> noteInfo; // from the footer, when there was one
     bool hasTodo = false;             // the markup held an "<en-todo" element
     QStringList hashes;               // the non-empty en-media hashes, in order
 };
@@ -52,7 +53,7 @@ struct OdtReadResult {
     QString text;
     QString kinds;                    // "DRAW|%d", "MAP|%d|lat,lon", later ones with a leading "$"
     QString attachInfo;               // as in MarkupReadResult
-    std::optional<NoteInfo> noteInfo; // html bit 0x10000 added when hasCheckbox
+    std::optional<Data_Note> noteInfo; // html bit 0x10000 added when hasCheckbox
     bool hasCheckbox = false;
     QStringList paths;                // picture paths inside the package (unsafe ones left out)
 };
@@ -60,7 +61,7 @@ struct OdtReadResult {
 // What the DOCX writer needs of a note: the footer facts, the body text and the
 // attachment columns, as the note store keeps them for the note's idx.
 struct DocxNoteSource {
-    NoteInfo info;        // html: 0x1 photos, 0x10 a map, 0x100 drawings, 0x10000 checkboxes
+    Data_Note info;        // html: 0x1 photos, 0x10 a map, 0x100 drawings, 0x10000 checkboxes
     QString text;         // the note text
     QString attachinfo;   // "IMAGE|%d", "DRAW|%d", "MAP|%d" pairs joined by "|"
     QString image;        // photo file names joined by "|"
@@ -97,11 +98,11 @@ public:
 
     // ---- Note-info footer -------------------------------------------------
     // The HTML footer (type 1 is the only caller's value; any type writes it).
-    QString getNoteInfoStr(const NoteInfo& note, int type) const;
+    QString getNoteInfoStr(const Data_Note& note, int type) const;
     // The WordprocessingML footer for type 0; a null string for any other type.
-    QString getNoteInfoStrForDocx(const NoteInfo& note, int type) const;
+    QString getNoteInfoStrForDocx(const Data_Note& note, int type) const;
     // The footer fields found in text; nullopt when it holds none of them.
-    std::optional<NoteInfo> getNoteInfo(const QString& text) const;
+    std::optional<Data_Note> getNoteInfo(const QString& text) const;
     // text without the footer fields.
     QString removeNoteInfo(const QString& text) const;
 

@@ -1,7 +1,9 @@
 // The note-info footer: written as HTML for the note service and as
-// WordprocessingML for documents, parsed back into a NoteInfo.
+// WordprocessingML for documents, parsed back into a Data_Note.
 
 #include "toolkit/text/FunctionText.h"
+
+#include "model/ModelConstants.h"
 
 #include "toolkit/dates/FunctionDates.h"
 #include "toolkit/text/HtmlEntities.h"
@@ -47,41 +49,41 @@ struct FooterFields {
     bool dueIsDate = false;
 };
 
-FooterFields footerFields(const NoteInfo& n, const NoteInfoServices& svc)
+FooterFields footerFields(const Data_Note& n, const NoteInfoServices& svc)
 {
     FooterFields f;
-    f.C = escapeXml(svc.dateToUSString(n.createdate));
-    if (n.priority >= 1 && n.priority <= 5)
-        f.P = QStringLiteral("| Priority : ") + kStar.repeated(n.priority) + QLatin1Char(' ');
+    f.C = escapeXml(svc.dateToUSString(n.createdate()));
+    if (n.priority() >= 1 && n.priority() <= 5)
+        f.P = QStringLiteral("| Priority : ") + kStar.repeated(n.priority()) + QLatin1Char(' ');
 
-    f.S = QStringLiteral("Background%1, Font%2, Size%3").arg(n.bgidx).arg(n.fontidx).arg(n.fontsize);
+    f.S = QStringLiteral("Background%1, Font%2, Size%3").arg(n.bgidx()).arg(n.fontidx()).arg(n.fontsize());
     QStringList names;
-    for (const QString& name : svc.tagNamesFromTags(n.tags)) {
+    for (const QString& name : svc.tagNamesFromTags(n.tags())) {
         if (!name.isEmpty())
             names << escapeXml(name);
     }
     if (!names.isEmpty())
         f.S += QStringLiteral(" | Tags : ") + names.join(QStringLiteral(", "));
 
-    if (n.extraint1 != 0)
-        f.X += QStringLiteral("| Extraint1 : %1 ").arg(n.extraint1);
-    if (n.extraint2 != 0)
-        f.X += QStringLiteral("| Extraint2 : %1 ").arg(n.extraint2);
-    if (n.extraint3 != 0)
-        f.X += QStringLiteral("| Extraint3 : %1 ").arg(n.extraint3);
-    if (!n.extratext3.isEmpty())
-        f.X += QStringLiteral("| Extratext3 : %1 ").arg(escapeXml(n.extratext3));
+    if (n.extraint1() != 0)
+        f.X += QStringLiteral("| Extraint1 : %1 ").arg(n.extraint1());
+    if (n.extraint2() != 0)
+        f.X += QStringLiteral("| Extraint2 : %1 ").arg(n.extraint2());
+    if (n.extraint3() != 0)
+        f.X += QStringLiteral("| Extraint3 : %1 ").arg(n.extraint3());
+    if (!n.extratext3().isEmpty())
+        f.X += QStringLiteral("| Extratext3 : %1 ").arg(escapeXml(n.extratext3()));
 
-    if (n.notetype == 3)
+    if (n.notetype() == 3)
         f.T = QStringLiteral("Anniversary");
-    else if (n.notetype == 4)
+    else if (n.notetype() == 4)
         f.T = QStringLiteral("Diary");
-    else if (n.notetype != 0)
-        f.T = n.checked ? QStringLiteral("Completed") : QStringLiteral("Incomplete");
+    else if (n.notetype() != 0)
+        f.T = n.checked() ? QStringLiteral("Completed") : QStringLiteral("Incomplete");
 
-    if (n.notetype != 0 && n.notetype != 3 && n.notetype != 4) {
+    if (n.notetype() != 0 && n.notetype() != 3 && n.notetype() != 4) {
         QString word;
-        switch (n.status) {
+        switch (n.status()) {
         case 5: word = QStringLiteral("InProgress"); break;
         case -20: word = QStringLiteral("Canceled"); break;
         case -15: word = QStringLiteral("Pending"); break;
@@ -92,40 +94,40 @@ FooterFields footerFields(const NoteInfo& n, const NoteInfoServices& svc)
             f.U = QStringLiteral(" Status : %1 |").arg(word);
     }
 
-    if ((n.notetype == 1 || n.notetype == 3) && n.nodate == 0) {
-        if (n.duedate && qint64(*n.duedate) == kSomedayDueSeconds) {
+    if ((n.notetype() == 1 || n.notetype() == 3) && n.nodate() == 0) {
+        if (n.duedate() && *n.duedate() == kSomeDayDue) {
             f.D = QStringLiteral("Someday");
         } else {
-            f.D = escapeXml(svc.dateToUSString(n.duedate));
+            f.D = escapeXml(svc.dateToUSString(n.duedate()));
             f.dueIsDate = !f.D.isEmpty();
         }
     }
 
     if (f.dueIsDate) {
-        if (n.repeatmode == 1) {
+        if (n.repeatmode() == 1) {
             static const char* const units[] = {"Daily", "Weekly", "Monthly", "Yearly"};
-            if (n.repeatunit >= 0 && n.repeatunit <= 3)
-                f.R = QStringLiteral("%1,%2").arg(QLatin1String(units[n.repeatunit])).arg(n.repeatcount);
-        } else if (n.repeatmode == 2) {
+            if (n.repeatunit() >= 0 && n.repeatunit() <= 3)
+                f.R = QStringLiteral("%1,%2").arg(QLatin1String(units[n.repeatunit()])).arg(n.repeatcount());
+        } else if (n.repeatmode() == 2) {
             static const char* const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
             QStringList on;
             for (int d = 0; d < 7; ++d) {
-                if (n.repeatdayofweek[d])
+                if (n.repeatdayofweek(d))
                     on << QLatin1String(days[d]);
             }
             f.R = on.join(QLatin1Char(','));
         }
-        if (n.alarm) {
+        if (n.alarm()) {
             QString unit;
-            if (n.extraint1 != 0) {
-                unit = QString::number(n.alarmvalunit);
+            if (n.extraint1() != 0) {
+                unit = QString::number(n.alarmvalunit());
             } else {
                 static const char* const words[] = {"On-Time", "Min", "Hour", "Day"};
-                if (n.alarmvalunit >= 1 && n.alarmvalunit <= 4)
-                    unit = QLatin1String(words[n.alarmvalunit - 1]);
+                if (n.alarmvalunit() >= 1 && n.alarmvalunit() <= 4)
+                    unit = QLatin1String(words[n.alarmvalunit() - 1]);
             }
             if (!unit.isEmpty())
-                f.A = QStringLiteral(" Alarm : %1,%2 |").arg(unit).arg(n.alarmvalcount + 1);
+                f.A = QStringLiteral(" Alarm : %1,%2 |").arg(unit).arg(n.alarmvalcount() + 1);
         }
     }
     return f;
@@ -149,7 +151,7 @@ QString fill(const QString& shape, const QStringList& values)
     return out;
 }
 
-QString footer(const FooterFields& f, const NoteInfo& n, bool docx)
+QString footer(const FooterFields& f, const Data_Note& n, bool docx)
 {
     const QString head = docx
         ? QStringLiteral("<w:p><w:r><w:cr/></w:r></w:p><w:p><w:r><w:rPr><w:color w:val=\"aaaaaa\"/><w:sz w:val=\"9\"/></w:rPr><w:t xml:space=\"preserve\">| Created : %@ ")
@@ -163,10 +165,10 @@ QString footer(const FooterFields& f, const NoteInfo& n, bool docx)
         first << f.C;
     first << f.P << f.S;
 
-    if (n.notetype == 0)
+    if (n.notetype() == 0)
         return fill(head + QStringLiteral("%@| Style : %@ %@|") + lineEnd, first << f.X);
     const QString line1 = head + QStringLiteral("%@| Style : %@ |") + lineEnd;
-    const bool dated = (n.notetype == 1 || n.notetype == 3) && !f.D.isEmpty();
+    const bool dated = (n.notetype() == 1 || n.notetype() == 3) && !f.D.isEmpty();
     if (dated && !f.R.isEmpty())
         return fill(line1 + second + QStringLiteral("| To-do : %@ | Due date : %@ | Repeat : %@ %@|%@%@") + lineEnd,
                     first << f.T << f.D << f.R << f.X << f.A << f.U);
@@ -252,30 +254,30 @@ NoteInfoServices FunctionText::noteInfoServices() const
     return s;
 }
 
-QString FunctionText::getNoteInfoStr(const NoteInfo& note, int /*type*/) const
+QString FunctionText::getNoteInfoStr(const Data_Note& note, int /*type*/) const
 {
     return footer(footerFields(note, noteInfoServices()), note, false);
 }
 
-QString FunctionText::getNoteInfoStrForDocx(const NoteInfo& note, int type) const
+QString FunctionText::getNoteInfoStrForDocx(const Data_Note& note, int type) const
 {
     if (type != 0)
         return QString();
     return footer(footerFields(note, noteInfoServices()), note, true);
 }
 
-std::optional<NoteInfo> FunctionText::getNoteInfo(const QString& text) const
+std::optional<Data_Note> FunctionText::getNoteInfo(const QString& text) const
 {
     if (!text.contains(QLatin1Char('|')))
         return std::nullopt;
     const NoteInfoServices svc = noteInfoServices();
-    NoteInfo n;
+    Data_Note n;
     bool any = false;
 
     const Field created = findField(text, QStringLiteral("Created"));
     if (created.found) {
         any = true;
-        n.createdate = svc.dateFromUSString(cleanupString(created.value));
+        n.setCreatedate(svc.dateFromUSString(cleanupString(created.value)));
     }
     const Field status = findField(text, QStringLiteral("Status"));
     QString statusText;
@@ -288,29 +290,29 @@ std::optional<NoteInfo> FunctionText::getNoteInfo(const QString& text) const
     const Field e3 = findField(text, QStringLiteral("Extraint3"));
     const Field et3 = findField(text, QStringLiteral("Extratext3"));
     if (e1.found)
-        n.extraint1 = intValue(e1.value);
+        n.setExtraint1(intValue(e1.value));
     if (e2.found)
-        n.extraint2 = intValue(e2.value);
+        n.setExtraint2(intValue(e2.value));
     if (e3.found)
-        n.extraint3 = intValue(e3.value);
+        n.setExtraint3(intValue(e3.value));
     if (et3.found) // the writer pads the value with a space; the text itself has none
-        n.extratext3 = et3.value.trimmed();
+        n.setExtratext3(et3.value.trimmed());
     any = any || e1.found || e2.found || e3.found || et3.found;
 
     const Field tags = findField(text, QStringLiteral("Tags"));
     if (tags.found) {
         any = true;
         if (!tags.value.trimmed().isEmpty())
-            n.tags = svc.tagInfoFromTagNames(tags.value);
+            n.setTags(svc.tagInfoFromTagNames(tags.value));
     }
     const Field prio = findField(text, QStringLiteral("Priority"));
     if (prio.found) {
         any = true;
         const QString stars = withoutSpace(prio.value);
-        n.priority = 0;
+        n.setPriority(0);
         for (int k = 1; k <= 5; ++k) {
             if (stars.compare(kStar.repeated(k), Qt::CaseInsensitive) == 0)
-                n.priority = k;
+                n.setPriority(k);
         }
     }
     const Field style = findField(text, QStringLiteral("Style"));
@@ -319,9 +321,9 @@ std::optional<NoteInfo> FunctionText::getNoteInfo(const QString& text) const
         const QString digits = regexReplaceAll(withoutSpace(style.value), QStringLiteral("[^\\d^,]*"), QString());
         const QStringList parts = digits.split(QLatin1Char(','));
         if (parts.size() == 3) {
-            n.bgidx = intValue(parts[0]);
-            n.fontidx = intValue(parts[1]);
-            n.fontsize = intValue(parts[2]);
+            n.setBgidx(intValue(parts[0]));
+            n.setFontidx(intValue(parts[1]));
+            n.setFontsize(intValue(parts[2]));
         }
     }
 
@@ -330,22 +332,22 @@ std::optional<NoteInfo> FunctionText::getNoteInfo(const QString& text) const
         any = true;
         const QString kind = withoutSpace(todo.value);
         if (same(kind, QLatin1String("Anniversary"))) {
-            n.notetype = 3;
+            n.setNotetypeOnly(3);
         } else if (same(kind, QLatin1String("Diary"))) {
-            n.notetype = 4;
+            n.setNotetypeOnly(4);
         } else {
-            n.notetype = 1;
-            n.checked = same(kind, QLatin1String("Completed")) ? 1 : 0;
+            n.setNotetypeOnly(1);
+            n.setChecked(same(kind, QLatin1String("Completed")) ? 1 : 0);
         }
         const Field due = findField(text, QStringLiteral("Due date"));
-        if (n.notetype == 1 || n.notetype == 3) {
+        if (n.notetype() == 1 || n.notetype() == 3) {
             if (due.found) {
-                n.nodate = 0;
+                n.setNodate(0);
                 if (same(due.value, QLatin1String("SomeDay")) || same(due.value, QLatin1String("SomeDay "))) {
-                    n.notetype = 1;
-                    n.duedate = double(kSomedayDueSeconds);
+                    n.setNotetypeOnly(1);
+                    n.setDuedate(kSomeDayDue);
                 } else {
-                    n.duedate = svc.dateFromUSString(cleanupString(due.value));
+                    n.setDuedate(svc.dateFromUSString(cleanupString(due.value)));
                     const Field repeat = findField(text, QStringLiteral("Repeat"));
                     if (repeat.found) {
                         const QStringList parts = withoutSpace(repeat.value).split(QLatin1Char(','));
@@ -357,17 +359,17 @@ std::optional<NoteInfo> FunctionText::getNoteInfo(const QString& text) const
                                 unit = u;
                         }
                         if (unit >= 0) {
-                            n.repeatmode = 1;
-                            n.repeatunit = unit;
+                            n.setRepeatmode(1);
+                            n.setRepeatunit(unit);
                             // Counts up to 1,000 are allowed in a note; larger ones are not read.
                             const int count = parts.size() > 1 ? intValue(parts[1]) : 0;
-                            n.repeatcount = (count >= 0 && count <= 1000) ? count : 0;
+                            n.setRepeatcount((count >= 0 && count <= 1000) ? count : 0);
                         } else {
                             for (const QString& p : parts) {
                                 for (int d = 0; d < 7; ++d) {
                                     if (same(p, QLatin1String(days[d]))) {
-                                        n.repeatmode = 2;
-                                        n.repeatdayofweek[d] = true;
+                                        n.setRepeatmode(2);
+                                        n.setRepeatdayofweek(d, true);
                                     }
                                 }
                             }
@@ -381,41 +383,41 @@ std::optional<NoteInfo> FunctionText::getNoteInfo(const QString& text) const
                             bool named = false;
                             for (int u = 0; u < 4; ++u) {
                                 if (same(parts[0], QLatin1String(words[u]))) {
-                                    n.alarmvalunit = u + 1;
+                                    n.setAlarmvalunit(u + 1);
                                     named = true;
                                 }
                             }
                             if (!named && intValue(parts[0]) <= 7)
-                                n.alarmvalunit = intValue(parts[0]);
+                                n.setAlarmvalunit(intValue(parts[0]));
                             const int count = intValue(parts[1]);
                             if (count >= 1)
-                                n.alarmvalcount = count - 1;
-                            n.alarm = true;
+                                n.setAlarmvalcount(count - 1);
+                            n.setAlarm(true);
                         }
                     }
                 }
             } else {
-                n.nodate = 1;
+                n.setNodate(1);
             }
-        } else if (n.notetype == 4) {
-            n.nodate = 1;
+        } else if (n.notetype() == 4) {
+            n.setNodate(1);
         }
-        if (n.notetype == 1 && !statusText.isEmpty()) {
+        if (n.notetype() == 1 && !statusText.isEmpty()) {
             if (same(statusText, QLatin1String("InProgress")))
-                n.status = 5;
+                n.setStatus(5);
             else if (same(statusText, QLatin1String("Canceled")))
-                n.status = -20;
+                n.setStatus(-20);
             else if (same(statusText, QLatin1String("Pending")))
-                n.status = -15;
+                n.setStatus(-15);
             else if (same(statusText, QLatin1String("Waiting")))
-                n.status = -5;
+                n.setStatus(-5);
             else
-                n.status = 0;
+                n.setStatus(0);
         }
-        if (n.notetype == 3 && n.extraint2 != 0 && !n.extratext3.isEmpty()) {
+        if (n.notetype() == 3 && n.extraint2() != 0 && !n.extratext3().isEmpty()) {
             // The lunar text decides; a text that does not convert keeps the parsed date.
-            if (const auto solar = svc.solarDateFromLunarText(n.extratext3))
-                n.duedate = solar;
+            if (const auto solar = svc.solarDateFromLunarText(n.extratext3()))
+                n.setDuedate(solar);
         }
     }
     if (!any)

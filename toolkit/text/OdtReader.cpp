@@ -124,7 +124,7 @@ OdtReadResult FunctionText::getPlainTextFromODTforGoogleDocs(const QString& cont
     r.noteInfo = getNoteInfo(s);
     if (r.noteInfo) {
         if (r.hasCheckbox)
-            r.noteInfo->html |= 0x10000;
+            r.noteInfo->setHtml(r.noteInfo->html() | 0x10000);
         s = removeNoteInfo(s);
     }
     s = cleanupStringForEndLine(s);

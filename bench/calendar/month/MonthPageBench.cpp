@@ -12,7 +12,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/secrets/SecretStore.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/CalendarDataObj.h"
 #include "store/DBAccess.h"
 #include "store/holidays/Holidays.h"

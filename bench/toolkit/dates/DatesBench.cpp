@@ -44,14 +44,14 @@ void BM_LunarToSolar_1M(benchmark::State& state)
 }
 BENCHMARK(BM_LunarToSolar_1M)->Unit(benchmark::kMillisecond);
 
-RepeatNote dailyTodo(double due)
+Data_Note dailyTodo(double due)
 {
-    RepeatNote n;
-    n.notetype = 1;
-    n.duedate = due;
-    n.repeatmode = 1;
-    n.repeatunit = 0;
-    n.repeatcount = 1;
+    Data_Note n;
+    n.setNotetypeOnly(1);
+    n.setDuedate(due);
+    n.setRepeatmode(1);
+    n.setRepeatunit(0);
+    n.setRepeatcount(1);
     return n;
 }
 
@@ -63,13 +63,13 @@ void BM_DailyRepeat_TenYears_EachOccurrence(benchmark::State& state)
     const double end = *dates.getDateFromDay(2013, 1, 1, 10, 0);
     long steps = 0;
     for (auto _ : state) {
-        RepeatNote n = dailyTodo(start);
-        while (*n.duedate < end) {
-            Clock::setFixed(*n.duedate + 1);
+        Data_Note n = dailyTodo(start);
+        while (*n.duedate() < end) {
+            Clock::setFixed(*n.duedate() + 1);
             dates.resetDuedateForRepeat(n);
             ++steps;
         }
-        benchmark::DoNotOptimize(n.duedate);
+        benchmark::DoNotOptimize(n.duedate());
     }
     Clock::reset();
     state.SetItemsProcessed(steps);
@@ -83,9 +83,9 @@ void BM_DailyRepeat_TenYears_OneCall(benchmark::State& state)
     const double start = *dates.getDateFromDay(2003, 1, 1, 10, 0);
     Clock::setFixed(*dates.getDateFromDay(2013, 1, 1, 12, 0));
     for (auto _ : state) {
-        RepeatNote n = dailyTodo(start);
+        Data_Note n = dailyTodo(start);
         dates.resetDuedateForRepeat(n);
-        benchmark::DoNotOptimize(n.duedate);
+        benchmark::DoNotOptimize(n.duedate());
     }
     Clock::reset();
 }

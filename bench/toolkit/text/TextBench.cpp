@@ -26,9 +26,9 @@ QString longMarkup(const FunctionText& f)
     body.replace(QChar(0x25FB), QStringLiteral("<en-todo/>"));
     for (int i = 0; i < 20; ++i)
         body += QStringLiteral("<div><en-media hash=\"%1\" type=\"image/jpeg\"/></div>").arg(i, 32, 16, QLatin1Char('0'));
-    NoteInfo n;
-    n.notetype = 1;
-    n.priority = 2;
+    Data_Note n;
+    n.setNotetypeOnly(1);
+    n.setPriority(2);
     return QStringLiteral("<en-note>") + body + f.getNoteInfoStr(n, 1) + QStringLiteral("</en-note>");
 }
 

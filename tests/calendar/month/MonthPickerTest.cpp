@@ -6,7 +6,7 @@
 #include "calendar/month/MonthPickerController.h"
 #include "calendar/month/PagingScroller.h"
 #include "calendar/monthlayout/MonthPages.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/Function.h"
 
 #include <QPainter>

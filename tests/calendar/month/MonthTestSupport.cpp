@@ -2,7 +2,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/Function.h"
 
 #include <QDir>

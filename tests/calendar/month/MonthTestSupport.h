@@ -4,7 +4,7 @@
 // answers page requests at once or later from any thread.
 
 #include "calendar/month/MonthItemsSource.h"
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QDate>
 #include <QHash>

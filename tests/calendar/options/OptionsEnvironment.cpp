@@ -3,7 +3,7 @@
 #include "TempHome.h"
 
 #include "platform/core/Clock.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/Function.h"
 
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 #include "calendar/options/StatusSetting.h"
 #include "platform/core/Strings.h"
 #include "platform/popover/NavController.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/controls/GroupedTable.h"
 
-#include "tests/toolkit/controls/WaitFor.h"
+#include "WaitFor.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include "editor/body/BodyObjects.h"
 #include "editor/body/TapRules.h"
 #include "platform/core/DataHome.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 
 #include <gtest/gtest.h>

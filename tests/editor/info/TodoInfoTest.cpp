@@ -5,7 +5,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Strings.h"
 #include "platform/popover/NavController.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/Function.h"
 
 #include <QCoreApplication>

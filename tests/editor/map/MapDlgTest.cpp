@@ -14,7 +14,7 @@
 #include "platform/map/MapView.h"
 #include "platform/popover/Popover.h"
 #include "platform/ui/Alerts.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/controls/SegmentControl.h"
 
 #include <QFile>

@@ -12,7 +12,7 @@
 #include "platform/core/DataHome.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/Alerts.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "store/StoreStartup.h"
 #include "toolkit/controls/DrawnButton.h"

@@ -4,7 +4,7 @@
 #include "editor/screen/EditorCompanions.h"
 #include "editor/screen/EditorLayout.h"
 #include "editor/screen/NewNoteDefaults.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "list/model/ListRules.h"
 #include "list/model/ListScreenRules.h"
 #include "list/model/TodoTabs.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/dates/FunctionDates.h"
 
 #include <gtest/gtest.h>

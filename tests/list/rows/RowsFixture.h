@@ -2,7 +2,7 @@
 // Rows on fixed dates: Seoul, Tuesday 9 June 2026 at 10:00.
 
 #include "platform/core/Clock.h"
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 #include "toolkit/Function.h"
 
 #include <QDateTime>

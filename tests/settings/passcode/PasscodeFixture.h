@@ -9,7 +9,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "settings/passcode/PasscodeMachine.h"
 #include "settings/passcode/PasscodeSubView.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 
 #include <QList>
 #include <gtest/gtest.h>

@@ -25,7 +25,7 @@
 #include "shell/adapters/MapCompanions.h"
 #include "shell/main/MainLayout.h"
 #include "shell/main/MainView.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/UIButtonWithLongTap.h"

@@ -6,7 +6,7 @@
 #include "shell/main/MainMail.h"
 #include "shell/main/MainView.h"
 #include "shell/main/Placeholders.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "TempHome.h"
 
 #include <QImage>

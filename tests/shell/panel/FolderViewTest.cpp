@@ -8,7 +8,7 @@
 #include "shell/panel/TilePager.h"
 #include "shell/panel/PageDots.h"
 #include "shell/panel/TodayButton.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/controls/SegmentControl.h"
 

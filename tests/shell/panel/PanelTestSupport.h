@@ -4,7 +4,7 @@
 
 #include "StoreTestSupport.h"
 #include "shell/main/MainChildren.h"
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QImage>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "shell/recent/RecentRules.h"
 #include "shell/recent/RecentView.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/controls/DrawnButton.h"
 

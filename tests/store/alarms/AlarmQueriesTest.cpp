@@ -4,7 +4,7 @@
 
 #include "AlarmStoreFixture.h"
 
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 
 #include <QSet>
 
@@ -180,7 +180,7 @@ TEST_F(AlarmQueriesTest, BadgeCountAndWindowPerMode)
     Row cancelled = todo(seoul(2026, 6, 8, 9));
     cancelled.status = -20;
     addNote(cancelled);                               // overdue, cancelled: still counts
-    Row someDay = todo(DBAccess::kSomeDayDue);
+    Row someDay = todo(kSomeDayDue);
     addNote(someDay);
     Row undated = todo(seoul(2026, 6, 1));
     undated.nodate = 1;
@@ -263,7 +263,7 @@ TEST_F(AlarmQueriesTest, TodayAndTomorrowCounts)
     Row onHold = todo(seoul(2026, 6, 11, 9));
     onHold.status = -15;
     addNote(onHold);
-    addNote(todo(DBAccess::kSomeDayDue));
+    addNote(todo(kSomeDayDue));
     Row note = todo(seoul(2026, 6, 10, 9));
     note.kind = 0;
     addNote(note);

@@ -5,7 +5,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/notifications/NotificationScheduler.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/StoreAlarmQueries.h"
 #include "toolkit/Function.h"
 
@@ -118,8 +118,7 @@ TEST_F(SchedulingTest, SavedNoteReplacesItsAlarm)
     std::optional<Data_Note> note = db().getNoteWithIdx(idx);
     ASSERT_TRUE(note.has_value());
     note->setDuedate(seoul(2026, 6, 16, 11));
-    AlarmNote alarm = toAlarmNote(*note);
-    gFunction->rescheduleAlarmForNote(alarm);
+    gFunction->rescheduleAlarmForNote(*note);
     EXPECT_EQ(records(), QStringList({QStringLiteral("badge=1@06-15 00:00"), QStringLiteral("%1@06-16 11:00").arg(idx)}));
 }
 

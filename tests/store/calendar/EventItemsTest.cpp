@@ -5,7 +5,7 @@
 
 #include "platform/calendarstore/EventStore.h"
 #include "store/CalendarMirrorSupport.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 
 #include <QMutex>
 #include <QMutexLocker>

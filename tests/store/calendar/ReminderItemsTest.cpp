@@ -4,7 +4,7 @@
 #include "CalendarMirrorFixture.h"
 
 #include "platform/calendarstore/EventStore.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 
 #include <QDir>
 #include <QFile>

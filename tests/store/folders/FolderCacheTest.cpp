@@ -2,7 +2,7 @@
 
 #include "FolderFixture.h"
 
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 
 namespace {
 

@@ -1,15 +1,14 @@
-// The repeat operations reach a stored note through RepeatNoteAdapter.h.
+// The repeat operations work on the note model object itself.
 
 #include "platform/core/Clock.h"
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 #include "toolkit/dates/FunctionDates.h"
-#include "toolkit/dates/RepeatNoteAdapter.h"
 
 #include <QDateTime>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
-TEST(DataNoteRepeat, WeeklyToDoStepsThroughTheAdapter)
+TEST(DataNoteRepeat, WeeklyToDoSteps)
 {
     FunctionDates dates(QStringLiteral("Asia/Seoul"), QStringLiteral("en_US"));
     const QTimeZone seoul("Asia/Seoul");
@@ -26,16 +25,13 @@ TEST(DataNoteRepeat, WeeklyToDoStepsThroughTheAdapter)
     note.setAlarm(true);
     note.setAlarmvalunit(-1);
 
-    RepeatNote r = repeatNoteOf(note);
-    dates.resetDuedateForRepeat(r);
-    dates.getAlarmInfo(r);
-    applyRepeatNote(r, note);
+    dates.resetDuedateForRepeat(note);
+    dates.getAlarmInfo(note);
     EXPECT_EQ(note.duedate(), at(22, 9));
     EXPECT_EQ(note.alarmvalunit(), 0);
     EXPECT_TRUE(note.repeatdayofweek(2));
 
-    FunctionDates::clearRepeat(r);
-    applyRepeatNote(r, note);
+    FunctionDates::clearRepeat(note);
     EXPECT_EQ(note.repeatmode(), 0);
     EXPECT_FALSE(note.repeatdayofweek(2));
     Clock::reset();

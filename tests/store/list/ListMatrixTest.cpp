@@ -4,7 +4,7 @@
 
 #include "ListFixture.h"
 
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -14,7 +14,7 @@ using namespace ListTest;
 
 namespace {
 
-constexpr double kSomeDay = 10000000000.0;
+constexpr double kSomeDay = kSomeDayDue;
 
 struct Ref {
     QString title;

@@ -4,7 +4,7 @@
 
 #include "ListFixture.h"
 
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 
 #include <QMutexLocker>
 

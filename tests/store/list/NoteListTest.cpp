@@ -4,7 +4,7 @@
 #include "ListFixture.h"
 
 #include "platform/core/Clock.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/StoreStartup.h"
 
 #include <algorithm>
@@ -13,7 +13,7 @@ using namespace ListTest;
 
 namespace {
 
-constexpr double kSomeDay = 10000000000.0;
+constexpr double kSomeDay = kSomeDayDue;
 
 QStringList words(const char* text)
 {

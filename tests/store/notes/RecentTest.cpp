@@ -3,7 +3,7 @@
 #include "NotesFixture.h"
 
 #include "platform/core/Clock.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 
 class RecentTest : public NotesTest {
 protected:

@@ -2,7 +2,7 @@
 
 #include "SyncRowsFixture.h"
 
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/SyncBits.h"
 #include "store/SyncDatabase.h"
 

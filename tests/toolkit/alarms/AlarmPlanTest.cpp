@@ -45,20 +45,21 @@ protected:
         tzset();
     }
 
-    static AlarmNote todo(const char* due, int unit, int count)
+    static Data_Note todo(const char* due, int unit, int count)
     {
-        AlarmNote n;
-        n.idx = 12;
-        n.notetype = 1;
-        n.alarm = true;
-        n.duedate = utc(due);
-        n.alarmvalunit = unit;
-        n.alarmvalcount = count;
-        n.title = QStringLiteral("Dentist");
+        Data_Note n;
+        n.setNodate(0);
+        n.setIdx(12);
+        n.setNotetypeOnly(1);
+        n.setAlarm(true);
+        n.setDuedate(utc(due));
+        n.setAlarmvalunit(unit);
+        n.setAlarmvalcount(count);
+        n.setTitle(QStringLiteral("Dentist"));
         return n;
     }
 
-    std::optional<LocalNotification> plan(const AlarmNote& n, bool* bad = nullptr)
+    std::optional<LocalNotification> plan(const Data_Note& n, bool* bad = nullptr)
     {
         return AlarmPlan::notificationForNote(dates_, n, Clock::now(), QStringLiteral("Open"), bad);
     }
@@ -79,8 +80,8 @@ TEST_F(AlarmPlanTest, AlarmMomentOfTimedAndAllDayNotes)
         {true, 0, 0, "2026-03-20 00:00"},
     };
     for (const auto& c : cases) {
-        AlarmNote n = todo("2026-03-20 10:00", c.unit, c.count);
-        n.extraint1 = c.allDay ? 1 : 0;
+        Data_Note n = todo("2026-03-20 10:00", c.unit, c.count);
+        n.setExtraint1(c.allDay ? 1 : 0);
         const auto m = AlarmPlan::alarmMoment(dates_, n);
         ASSERT_TRUE(m.has_value());
         EXPECT_EQ(text(*m), QString::fromLatin1(c.expected)) << c.unit << " " << c.count;
@@ -89,12 +90,12 @@ TEST_F(AlarmPlanTest, AlarmMomentOfTimedAndAllDayNotes)
 
 TEST_F(AlarmPlanTest, NotificationCarriesTitleDateSoundAndNoteIndex)
 {
-    AlarmNote n = todo("2026-03-20 10:00", 2, 14);
-    n.extraint3 = 2;
+    Data_Note n = todo("2026-03-20 10:00", 2, 14);
+    n.setExtraint3(2);
     const auto r = plan(n);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(text(r->fireDate()), QStringLiteral("2026-03-20 09:45"));
-    EXPECT_EQ(r->alertBody, QStringLiteral("Dentist\n\n") + dates_.getDateStrFromDate(n.duedate, false));
+    EXPECT_EQ(r->alertBody, QStringLiteral("Dentist\n\n") + dates_.getDateStrFromDate(n.duedate().value_or(0.0), false));
     EXPECT_EQ(r->alertAction, QStringLiteral("Open"));
     EXPECT_EQ(r->soundName, QStringLiteral("birdSound.aif"));
     EXPECT_EQ(r->todoEvent(), QStringLiteral("12"));
@@ -104,14 +105,14 @@ TEST_F(AlarmPlanTest, NotificationCarriesTitleDateSoundAndNoteIndex)
 
 TEST_F(AlarmPlanTest, NotesWithoutAnAlarmGetNone)
 {
-    const AlarmNote base = todo("2026-03-20 10:00", 1, 0);
-    AlarmNote checked = base; checked.checked = 1;
-    AlarmNote diary = base; diary.notetype = 4;
-    AlarmNote plain = base; plain.notetype = 0;
-    AlarmNote undated = base; undated.nodate = 1;
-    AlarmNote off = base; off.alarm = false;
-    AlarmNote passed = todo("2026-03-09 10:00", 1, 0);
-    for (const AlarmNote& n : {checked, diary, plain, undated, off, passed})
+    const Data_Note base = todo("2026-03-20 10:00", 1, 0);
+    Data_Note checked = base; checked.setChecked(1);
+    Data_Note diary = base; diary.setNotetypeOnly(4);
+    Data_Note plain = base; plain.setNotetypeOnly(0);
+    Data_Note undated = base; undated.setNodate(1);
+    Data_Note off = base; off.setAlarm(false);
+    Data_Note passed = todo("2026-03-09 10:00", 1, 0);
+    for (const Data_Note& n : {checked, diary, plain, undated, off, passed})
         EXPECT_FALSE(plan(n).has_value());
 
     bool bad = false;
@@ -121,10 +122,10 @@ TEST_F(AlarmPlanTest, NotesWithoutAnAlarmGetNone)
 
 TEST_F(AlarmPlanTest, PassedDailyAlarmMovesToItsNextTimeOfDay)
 {
-    AlarmNote n = todo("2026-03-09 08:00", 1, 0);
-    n.repeatmode = 1;
-    n.repeatunit = 0;
-    n.repeatcount = 1;
+    Data_Note n = todo("2026-03-09 08:00", 1, 0);
+    n.setRepeatmode(1);
+    n.setRepeatunit(0);
+    n.setRepeatcount(1);
     Clock::setFixed(utc("2026-03-10 07:00"));
     auto r = plan(n);
     ASSERT_TRUE(r.has_value());
@@ -138,17 +139,17 @@ TEST_F(AlarmPlanTest, PassedDailyAlarmMovesToItsNextTimeOfDay)
 
 TEST_F(AlarmPlanTest, EveryDayAlarmOfAnOverdueToDo)
 {
-    AlarmNote once = todo("2026-03-03 07:30", 1, 0);
-    once.alarmeveryday = 1;
+    Data_Note once = todo("2026-03-03 07:30", 1, 0);
+    once.setAlarmeveryday(1);
     auto r = plan(once);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(text(r->fireDate()), QStringLiteral("2026-03-03 07:30"));
     EXPECT_EQ(r->repeatInterval, RepeatInterval::Day);
 
-    AlarmNote weekly = todo("2026-03-20 10:00", 1, 0);
-    weekly.alarmeveryday = 1;
-    weekly.repeatmode = 1;
-    weekly.repeatunit = 1;
+    Data_Note weekly = todo("2026-03-20 10:00", 1, 0);
+    weekly.setAlarmeveryday(1);
+    weekly.setRepeatmode(1);
+    weekly.setRepeatunit(1);
     r = plan(weekly);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->repeatInterval, RepeatInterval::Day);
@@ -157,10 +158,10 @@ TEST_F(AlarmPlanTest, EveryDayAlarmOfAnOverdueToDo)
 
 TEST_F(AlarmPlanTest, AlarmKeepsTheWholeRepeatRule)
 {
-    AlarmNote fortnightly = todo("2026-03-16 10:00", 1, 0);
-    fortnightly.repeatmode = 1;
-    fortnightly.repeatunit = 1;
-    fortnightly.repeatcount = 2;
+    Data_Note fortnightly = todo("2026-03-16 10:00", 1, 0);
+    fortnightly.setRepeatmode(1);
+    fortnightly.setRepeatunit(1);
+    fortnightly.setRepeatcount(2);
     auto r = plan(fortnightly);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->repeatInterval, RepeatInterval::Week);
@@ -168,10 +169,10 @@ TEST_F(AlarmPlanTest, AlarmKeepsTheWholeRepeatRule)
     EXPECT_EQ(text(nextOccurrenceAfter(*r, r->fireDate())), QStringLiteral("2026-03-30 10:00"));
 
     // Monday and Thursday, the alarm a day ahead: it rings on Sundays and Wednesdays.
-    AlarmNote weekdays = todo("2026-03-16 10:00", 4, 0);
-    weekdays.repeatmode = 2;
-    weekdays.repeatdayofweek[0] = true;
-    weekdays.repeatdayofweek[3] = true;
+    Data_Note weekdays = todo("2026-03-16 10:00", 4, 0);
+    weekdays.setRepeatmode(2);
+    weekdays.setRepeatdayofweek(0, true);
+    weekdays.setRepeatdayofweek(3, true);
     r = plan(weekdays);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(text(r->fireDate()), QStringLiteral("2026-03-15 10:00"));
@@ -181,10 +182,10 @@ TEST_F(AlarmPlanTest, AlarmKeepsTheWholeRepeatRule)
 
 TEST_F(AlarmPlanTest, PassedEveryThreeDaysAlarmKeepsItsRhythm)
 {
-    AlarmNote n = todo("2026-03-08 08:00", 1, 0);   // rings 8th, 11th, 14th ...
-    n.repeatmode = 1;
-    n.repeatunit = 0;
-    n.repeatcount = 3;
+    Data_Note n = todo("2026-03-08 08:00", 1, 0);   // rings 8th, 11th, 14th ...
+    n.setRepeatmode(1);
+    n.setRepeatunit(0);
+    n.setRepeatcount(3);
     const auto r = plan(n);
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(text(r->fireDate()), QStringLiteral("2026-03-11 08:00"));
@@ -193,10 +194,10 @@ TEST_F(AlarmPlanTest, PassedEveryThreeDaysAlarmKeepsItsRhythm)
 
 TEST_F(AlarmPlanTest, PassedWeekdayAlarmMovesToTheNextFlaggedDay)
 {
-    AlarmNote n = todo("2026-03-02 08:00", 1, 0);   // a Monday; Monday and Friday flagged
-    n.repeatmode = 2;
-    n.repeatdayofweek[0] = true;
-    n.repeatdayofweek[4] = true;
+    Data_Note n = todo("2026-03-02 08:00", 1, 0);   // a Monday; Monday and Friday flagged
+    n.setRepeatmode(2);
+    n.setRepeatdayofweek(0, true);
+    n.setRepeatdayofweek(4, true);
     const auto r = plan(n);   // now: Tuesday 10 March, 12:00
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(text(r->fireDate()), QStringLiteral("2026-03-13 08:00"));
@@ -231,10 +232,10 @@ TEST_F(AlarmPlanTest, ScheduleStepAvoidsDuplicatesAndReplacesAMovedAlarm)
 
 TEST_F(AlarmPlanTest, PruneKeepsOnlyAlarmsOfAlarmedNotes)
 {
-    AlarmNote five = todo("2026-03-20 10:00", 1, 0);
-    five.idx = 5;
-    AlarmNote seven = five;
-    seven.idx = 7;
+    Data_Note five = todo("2026-03-20 10:00", 1, 0);
+    five.setIdx(5);
+    Data_Note seven = five;
+    seven.setIdx(7);
     const auto badge = AlarmPlan::badgeNotification(utc("2026-03-11 00:00"), 3, Clock::now());
     ASSERT_TRUE(badge.has_value());
     const QList<LocalNotification> scheduled{*plan(five), *plan(seven), *badge};

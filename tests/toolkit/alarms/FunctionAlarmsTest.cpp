@@ -7,7 +7,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/notifications/NotificationScheduler.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/alarms/AlarmQueries.h"
 #include "toolkit/alarms/FunctionAlarms.h"
 #include "toolkit/dates/FunctionDates.h"
@@ -56,8 +56,8 @@ void setZone(const char* tz)
 // another thread, as reminder completions do).
 class FakeQueries : public AlarmQueries {
 public:
-    QList<AlarmNote> fromNow;
-    QList<AlarmNote> overdue;
+    QList<Data_Note> fromNow;
+    QList<Data_Note> overdue;
     QSet<int> alarmed;
     int badge = 0;
     QList<double> window;
@@ -65,8 +65,8 @@ public:
     int releases = 0;
     Qt::HANDLE badgeChainThread = nullptr;
 
-    QList<AlarmNote> getNoteListForAlarmFromNow() override { return fromNow; }
-    QList<AlarmNote> getNoteListForOverdueAlarm() override { return overdue; }
+    QList<Data_Note> getNoteListForAlarmFromNow() override { return fromNow; }
+    QList<Data_Note> getNoteListForOverdueAlarm() override { return overdue; }
     QSet<int> getAlarmNoteIdxList() override { return alarmed; }
     void requestOverdueCountIncludeToday() override { post("NOTI_LOADBADGEOVERDUENOTELIST", 4); }
     int getBadgeOverdueCount() override { return badge; }
@@ -131,16 +131,17 @@ protected:
         return s;
     }
 
-    static AlarmNote todo(int idx, const char* due, int unit = 1, int count = 0)
+    static Data_Note todo(int idx, const char* due, int unit = 1, int count = 0)
     {
-        AlarmNote n;
-        n.idx = idx;
-        n.notetype = 1;
-        n.alarm = true;
-        n.duedate = utc(due);
-        n.alarmvalunit = unit;
-        n.alarmvalcount = count;
-        n.title = QStringLiteral("Task %1").arg(idx);
+        Data_Note n;
+        n.setNodate(0);
+        n.setIdx(idx);
+        n.setNotetypeOnly(1);
+        n.setAlarm(true);
+        n.setDuedate(utc(due));
+        n.setAlarmvalunit(unit);
+        n.setAlarmvalcount(count);
+        n.setTitle(QStringLiteral("Task %1").arg(idx));
         return n;
     }
 
@@ -205,8 +206,8 @@ TEST_F(FunctionAlarmsTest, FireTimeOfEveryUnit)
     };
     int idx = 1;
     for (const auto& c : cases) {
-        AlarmNote n = todo(idx, "2026-03-20 10:00", c.unit, c.count);
-        n.extraint1 = c.allDay ? 1 : 0;
+        Data_Note n = todo(idx, "2026-03-20 10:00", c.unit, c.count);
+        n.setExtraint1(c.allDay ? 1 : 0);
         store_.fromNow = {n};
         alarms_->resetAllAlarmAndBadge();
         const QList<LocalNotification> mine = alarmsOf(idx);
@@ -219,9 +220,9 @@ TEST_F(FunctionAlarmsTest, FireTimeOfEveryUnit)
 
 TEST_F(FunctionAlarmsTest, RecordCarriesTextSoundAndNoteIndex)
 {
-    AlarmNote n = todo(42, "2026-03-20 10:00");
-    n.title = QStringLiteral("Dentist");
-    n.extraint3 = 2;
+    Data_Note n = todo(42, "2026-03-20 10:00");
+    n.setTitle(QStringLiteral("Dentist"));
+    n.setExtraint3(2);
     store_.fromNow = {n};
     alarms_->resetAllAlarmAndBadge();
     const QList<LocalNotification> mine = alarmsOf(42);
@@ -235,23 +236,23 @@ TEST_F(FunctionAlarmsTest, RecordCarriesTextSoundAndNoteIndex)
 
 TEST_F(FunctionAlarmsTest, UnknownUnitSwitchesTheAlarmOff)
 {
-    AlarmNote n = todo(5, "2026-03-20 10:00", 7, 0);
+    Data_Note n = todo(5, "2026-03-20 10:00", 7, 0);
     alarms_->rescheduleAlarmForNote(n);
-    EXPECT_FALSE(n.alarm);
+    EXPECT_FALSE(n.alarm());
     EXPECT_TRUE(scheduled().isEmpty());
 }
 
 TEST_F(FunctionAlarmsTest, NotesWithoutAnAlarmGetNone)
 {
-    AlarmNote plain = todo(1, "2026-03-20 10:00");
-    plain.notetype = 0;
-    AlarmNote diary = todo(2, "2026-03-20 10:00");
-    diary.notetype = 4;
-    AlarmNote done = todo(3, "2026-03-20 10:00");
-    done.checked = 1;
-    AlarmNote undated = todo(4, "2026-03-20 10:00");
-    undated.nodate = 1;
-    AlarmNote passed = todo(5, "2026-03-09 10:00");
+    Data_Note plain = todo(1, "2026-03-20 10:00");
+    plain.setNotetypeOnly(0);
+    Data_Note diary = todo(2, "2026-03-20 10:00");
+    diary.setNotetypeOnly(4);
+    Data_Note done = todo(3, "2026-03-20 10:00");
+    done.setChecked(1);
+    Data_Note undated = todo(4, "2026-03-20 10:00");
+    undated.setNodate(1);
+    Data_Note passed = todo(5, "2026-03-09 10:00");
     store_.fromNow = {plain, diary, done, undated, passed};
     alarms_->resetAllAlarmAndBadge();
     EXPECT_TRUE(alarmsOf(1).isEmpty() && alarmsOf(2).isEmpty() && alarmsOf(3).isEmpty());
@@ -262,14 +263,14 @@ TEST_F(FunctionAlarmsTest, PassedDailyAlarmShiftsToItsNextTimeOfDay)
 {
     // Now 12:00. A daily to-do whose 08:00 alarm passed yesterday rings
     // tomorrow at 08:00; one at 14:00 still rings today; then every day.
-    AlarmNote morning = todo(1, "2026-03-09 08:00");
-    morning.repeatmode = 1;
-    morning.repeatunit = 0;
-    morning.repeatcount = 1;
-    AlarmNote afternoon = todo(2, "2026-03-09 14:00");
-    afternoon.repeatmode = 1;
-    afternoon.repeatunit = 0;
-    afternoon.repeatcount = 1;
+    Data_Note morning = todo(1, "2026-03-09 08:00");
+    morning.setRepeatmode(1);
+    morning.setRepeatunit(0);
+    morning.setRepeatcount(1);
+    Data_Note afternoon = todo(2, "2026-03-09 14:00");
+    afternoon.setRepeatmode(1);
+    afternoon.setRepeatunit(0);
+    afternoon.setRepeatcount(1);
     store_.overdue = {morning, afternoon};
     alarms_->resetAllAlarmAndBadge();
     ASSERT_EQ(alarmsOf(1).size(), 1);
@@ -284,8 +285,8 @@ TEST_F(FunctionAlarmsTest, PassedDailyAlarmShiftsToItsNextTimeOfDay)
 
 TEST_F(FunctionAlarmsTest, OverdueEveryDayAlarmKeepsRingingDaily)
 {
-    AlarmNote n = todo(3, "2026-03-03 07:30");
-    n.alarmeveryday = 1;
+    Data_Note n = todo(3, "2026-03-03 07:30");
+    n.setAlarmeveryday(1);
     store_.overdue = {n};
     alarms_->resetAllAlarmAndBadge();
     ASSERT_EQ(alarmsOf(3).size(), 1);
@@ -295,10 +296,10 @@ TEST_F(FunctionAlarmsTest, OverdueEveryDayAlarmKeepsRingingDaily)
 
 TEST_F(FunctionAlarmsTest, EveryTwoWeeksAlarmRingsEveryOtherWeek)
 {
-    AlarmNote n = todo(4, "2026-03-11 09:00");   // a Wednesday
-    n.repeatmode = 1;
-    n.repeatunit = 1;
-    n.repeatcount = 2;
+    Data_Note n = todo(4, "2026-03-11 09:00");   // a Wednesday
+    n.setRepeatmode(1);
+    n.setRepeatunit(1);
+    n.setRepeatcount(2);
     store_.fromNow = {n};
     alarms_->resetAllAlarmAndBadge();
     runUntil("2026-04-10 12:00");
@@ -307,9 +308,10 @@ TEST_F(FunctionAlarmsTest, EveryTwoWeeksAlarmRingsEveryOtherWeek)
 
 TEST_F(FunctionAlarmsTest, WeekdayRepeatRingsOnItsFlaggedDaysOnly)
 {
-    AlarmNote n = todo(6, "2026-03-11 09:00");   // Wednesday; flagged Monday, Wednesday, Friday
-    n.repeatmode = 2;
-    n.repeatdayofweek[0] = n.repeatdayofweek[2] = n.repeatdayofweek[4] = true;
+    Data_Note n = todo(6, "2026-03-11 09:00");   // Wednesday; flagged Monday, Wednesday, Friday
+    n.setRepeatmode(2);
+    for (int day : {0, 2, 4})
+        n.setRepeatdayofweek(day, true);
     store_.fromNow = {n};
     alarms_->resetAllAlarmAndBadge();
     runUntil("2026-03-21 12:00");
@@ -326,12 +328,12 @@ TEST_F(FunctionAlarmsTest, NoDuplicatesAndAMovedDueDateReplacesTheRecord)
     EXPECT_EQ(alarmsOf(1).size(), 1);
     EXPECT_EQ(alarmsOf(2).size(), 1);
 
-    AlarmNote saved = todo(1, "2026-03-20 10:00");
+    Data_Note saved = todo(1, "2026-03-20 10:00");
     alarms_->rescheduleAlarmForNote(saved);
     alarms_->rescheduleAlarmForNote(saved);
     EXPECT_EQ(alarmsOf(1).size(), 1);
 
-    saved.duedate = utc("2026-03-22 16:00");
+    saved.setDuedate(utc("2026-03-22 16:00"));
     alarms_->rescheduleAlarmForNote(saved);
     ASSERT_EQ(alarmsOf(1).size(), 1);
     EXPECT_EQ(local(alarmsOf(1)[0].fireDate()), "2026-03-22 16:00");
@@ -345,12 +347,12 @@ TEST_F(FunctionAlarmsTest, NoDuplicatesAndAMovedDueDateReplacesTheRecord)
 
 TEST_F(FunctionAlarmsTest, FullRescheduleGivesARenamedNoteItsNewText)
 {
-    AlarmNote n = todo(7, "2026-03-20 10:00");
-    n.title = QStringLiteral("Call Mina");
+    Data_Note n = todo(7, "2026-03-20 10:00");
+    n.setTitle(QStringLiteral("Call Mina"));
     store_.fromNow = {n};
     alarms_->resetAllAlarmAndBadge();
-    n.title = QStringLiteral("Call Mina and Jun");
-    n.extraint3 = 3;
+    n.setTitle(QStringLiteral("Call Mina and Jun"));
+    n.setExtraint3(3);
     store_.fromNow = {n};
     alarms_->resetAllAlarmAndBadge();
     const QList<LocalNotification> mine = alarmsOf(7);

@@ -1,6 +1,6 @@
 // Grabs every control in its states to PNG files (test-output/gallery) for a person to look at.
 
-#include "tests/toolkit/appearance/ImageNames.h"
+#include "../appearance/ImageNames.h"
 #include "TempHome.h"
 #include "WaitFor.h"
 #include "platform/popover/Popover.h"

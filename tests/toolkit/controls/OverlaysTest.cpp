@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 TEST(ProgressViewTest, BarShownTwiceMovesTheIndicatorOnce)
@@ -44,6 +46,22 @@ TEST(ProgressViewTest, MainThreadJobsSeeTheEventLoopTurn)
     EXPECT_FALSE(ran);  // work in a thread: the loop is not turned
     view.setProgressBar(true, 0.2, false);
     EXPECT_TRUE(ran);
+}
+
+// A worker reporting progress never waits for the main thread (which may be
+// waiting for the worker, or for the store the worker holds).
+TEST(ProgressViewTest, WorkerUpdatesDoNotWaitForTheMainThread)
+{
+    ProgressView view(QRect(0, 0, 400, 300), 0.6);
+    std::thread worker([&view] {
+        view.setInfo(QStringLiteral("Restoring..."));
+        view.setProgressBar(true, 0.5, true);
+    });
+    worker.join();   // the main thread is blocked here meanwhile
+    EXPECT_NE(view.infoLabel()->text(), QStringLiteral("Restoring..."));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.infoLabel()->text(), QStringLiteral("Restoring..."));
+    EXPECT_EQ(view.progressBar()->value(), 500);
 }
 
 TEST(ProgressViewTest, InfoTextPlacement)

@@ -199,3 +199,14 @@ TEST(LunarCal, SolarDayNumberAnchor)
     EXPECT_EQ(LunarCal::solarDayNumber(1, 1, 1), 1);
     EXPECT_EQ(LunarCal::solarDayNumber(1841, 1, 23), 672069);
 }
+
+TEST(LunarCal, SolarDayNumberRejectsDatesThatDoNotExist)
+{
+    struct Case { int y, m, d; };
+    const Case bad[] = {{2013, 14, 1}, {2013, 13, 1}, {2013, 0, 1}, {2013, -3, 1}, {0, 1, 1},
+                        {2013, 1, 0}, {2013, 2, 29}, {2013, 4, 31}};
+    for (const Case& c : bad)
+        EXPECT_EQ(LunarCal::solarDayNumber(c.y, c.m, c.d), 0) << c.y << '-' << c.m << '-' << c.d;
+    EXPECT_EQ(LunarCal::solarDayNumber(2012, 2, 29), LunarCal::solarDayNumber(2012, 2, 28) + 1);
+    EXPECT_EQ(LunarCal::solarDayNumber(2013, 12, 31) + 1, LunarCal::solarDayNumber(2014, 1, 1));
+}

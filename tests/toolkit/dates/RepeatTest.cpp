@@ -22,14 +22,14 @@ protected:
     {
         return localTime(zone_, y, mo, d, h, mi);
     }
-    static RepeatNote todo(double due, int mode, int unit = 0, int count = 1)
+    static Data_Note todo(double due, int mode, int unit = 0, int count = 1)
     {
-        RepeatNote n;
-        n.notetype = 1;
-        n.duedate = due;
-        n.repeatmode = mode;
-        n.repeatunit = unit;
-        n.repeatcount = count;
+        Data_Note n;
+        n.setNotetypeOnly(1);
+        n.setDuedate(due);
+        n.setRepeatmode(mode);
+        n.setRepeatunit(unit);
+        n.setRepeatcount(count);
         return n;
     }
     void SetUp() override { Strings::loadDefault(); }
@@ -57,11 +57,11 @@ TEST_P(RepeatSteps, MovesToFirstOccurrenceAtOrAfterNow)
 {
     const StepCase& c = GetParam();
     pin("Europe/Berlin", c.ny, c.nm, c.nd, c.nh, c.nmi);
-    RepeatNote n = todo(at(c.dy, c.dm, c.dd, c.dh, c.dmi), c.mode, c.unit, c.count);
-    n.extraint1 = c.allDay;
+    Data_Note n = todo(at(c.dy, c.dm, c.dd, c.dh, c.dmi), c.mode, c.unit, c.count);
+    n.setExtraint1(c.allDay);
     dates_->resetDuedateForRepeat(n);
-    ASSERT_TRUE(n.duedate);
-    EXPECT_EQ(wallTime("Europe/Berlin", *n.duedate),
+    ASSERT_TRUE(n.duedate());
+    EXPECT_EQ(wallTime("Europe/Berlin", *n.duedate()),
               wallTime("Europe/Berlin", at(c.ey, c.em, c.ed, c.eh, c.emi)));
 }
 
@@ -84,44 +84,45 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Repeat, WeekdaySetMondayAndThursday)
 {
     pin("Europe/Berlin", 2013, 5, 13, 10, 0);   // a Monday, after 08:30
-    RepeatNote n = todo(at(2013, 5, 6, 8, 30), 2);   // the Monday before
-    n.repeatdayofweek[0] = n.repeatdayofweek[3] = true;
+    Data_Note n = todo(at(2013, 5, 6, 8, 30), 2);   // the Monday before
+    n.setRepeatdayofweek(0, true);
+    n.setRepeatdayofweek(3, true);
     dates_->resetDuedateForRepeat(n);
-    EXPECT_EQ(n.duedate, at(2013, 5, 16, 8, 30));
+    EXPECT_EQ(n.duedate(), at(2013, 5, 16, 8, 30));
 }
 
 TEST_F(Repeat, WeekdaySetKeepsTimeAcrossDaylightSaving)
 {
     pin("America/New_York", 2013, 3, 11, 12, 0);
-    RepeatNote n = todo(at(2013, 3, 8, 9, 0), 2);   // Friday before the clocks go forward
+    Data_Note n = todo(at(2013, 3, 8, 9, 0), 2);   // Friday before the clocks go forward
     for (int i = 0; i < 5; ++i)
-        n.repeatdayofweek[i] = true;                 // Monday to Friday
+        n.setRepeatdayofweek(i, true);                 // Monday to Friday
     dates_->resetDuedateForRepeat(n);
-    EXPECT_EQ(n.duedate, at(2013, 3, 12, 9, 0));
+    EXPECT_EQ(n.duedate(), at(2013, 3, 12, 9, 0));
 }
 
 TEST_F(Repeat, WeekdayWithoutFlagsAndUnpassedDatesStay)
 {
     pin("Asia/Seoul", 2013, 5, 15, 12, 0);
-    RepeatNote none = todo(at(2013, 5, 1, 9, 0), 2);
+    Data_Note none = todo(at(2013, 5, 1, 9, 0), 2);
     dates_->resetDuedateForRepeat(none);
-    EXPECT_EQ(none.duedate, at(2013, 5, 1, 9, 0));
+    EXPECT_EQ(none.duedate(), at(2013, 5, 1, 9, 0));
 
-    RepeatNote future = todo(at(2013, 5, 15, 13, 0), 1, 0, 1);
+    Data_Note future = todo(at(2013, 5, 15, 13, 0), 1, 0, 1);
     dates_->resetDuedateForRepeat(future);
-    EXPECT_EQ(future.duedate, at(2013, 5, 15, 13, 0));
+    EXPECT_EQ(future.duedate(), at(2013, 5, 15, 13, 0));
 
-    RepeatNote noRepeat = todo(at(2013, 5, 1, 9, 0), 0);
+    Data_Note noRepeat = todo(at(2013, 5, 1, 9, 0), 0);
     dates_->resetDuedateForRepeat(noRepeat);
-    EXPECT_EQ(noRepeat.duedate, at(2013, 5, 1, 9, 0));
+    EXPECT_EQ(noRepeat.duedate(), at(2013, 5, 1, 9, 0));
 
-    RepeatNote badUnit = todo(at(2013, 5, 1, 9, 0), 1, 7, 1);
+    Data_Note badUnit = todo(at(2013, 5, 1, 9, 0), 1, 7, 1);
     dates_->resetDuedateForRepeat(badUnit);
-    EXPECT_EQ(badUnit.duedate, at(2013, 5, 1, 9, 0));
+    EXPECT_EQ(badUnit.duedate(), at(2013, 5, 1, 9, 0));
 
-    RepeatNote someDay = todo(10000000000.0, 1, 0, 1);
+    Data_Note someDay = todo(10000000000.0, 1, 0, 1);
     dates_->resetDuedateForRepeat(someDay);
-    EXPECT_EQ(someDay.duedate, 10000000000.0);
+    EXPECT_EQ(someDay.duedate(), 10000000000.0);
 }
 
 TEST_F(Repeat, NextWeekDay)
@@ -152,38 +153,38 @@ TEST_F(Repeat, NextMonthAndYearSkipMissingDays)
 TEST_F(Repeat, SolarAnniversaryDueTodayStaysToday)
 {
     pin("Asia/Seoul", 2013, 5, 15, 15, 0);
-    RepeatNote n;
-    n.notetype = 3;
-    n.extraint1 = 1;
-    n.repeatmode = 1;
-    n.repeatunit = 3;
-    n.repeatcount = 1;
-    n.duedate = at(2011, 5, 15);
+    Data_Note n;
+    n.setNotetypeOnly(3);
+    n.setExtraint1(1);
+    n.setRepeatmode(1);
+    n.setRepeatunit(3);
+    n.setRepeatcount(1);
+    n.setDuedate(at(2011, 5, 15));
     dates_->resetDuedateForRepeat(n);
-    EXPECT_EQ(n.duedate, at(2013, 5, 15));
-    n.duedate = at(2011, 5, 14);
+    EXPECT_EQ(n.duedate(), at(2013, 5, 15));
+    n.setDuedate(at(2011, 5, 14));
     dates_->resetDuedateForRepeat(n);
-    EXPECT_EQ(n.duedate, at(2014, 5, 14));
+    EXPECT_EQ(n.duedate(), at(2014, 5, 14));
 }
 
 TEST_F(Repeat, LunarAnniversary)
 {
     pin("Asia/Seoul", 2013, 5, 15, 15, 0);
-    RepeatNote n;
-    n.notetype = 3;
-    n.extraint1 = 1;
-    n.extraint2 = 1;
-    n.repeatmode = 1;
-    n.repeatunit = 3;
-    n.duedate = at(2012, 9, 30);
-    n.extratext3 = QStringLiteral("(음) 2012년 08월 15일");
+    Data_Note n;
+    n.setNotetypeOnly(3);
+    n.setExtraint1(1);
+    n.setExtraint2(1);
+    n.setRepeatmode(1);
+    n.setRepeatunit(3);
+    n.setDuedate(at(2012, 9, 30));
+    n.setExtratext3(QStringLiteral("(음) 2012년 08월 15일"));
     dates_->resetDuedateForRepeat(n);
-    EXPECT_EQ(n.duedate, at(2013, 9, 19));
+    EXPECT_EQ(n.duedate(), at(2013, 9, 19));
 
     // The lunar day falls on today: today.
-    n.extratext3 = QStringLiteral("(음) 2000년 04월 06일");   // lunar 2013-04-06 = 15 May 2013
+    n.setExtratext3(QStringLiteral("(음) 2000년 04월 06일"));   // lunar 2013-04-06 = 15 May 2013
     dates_->resetDuedateForRepeat(n);
-    EXPECT_EQ(n.duedate, at(2013, 5, 15));
+    EXPECT_EQ(n.duedate(), at(2013, 5, 15));
 
     // A stored date still ahead is the answer itself.
     EXPECT_EQ(dates_->getDateFromNowByYearForLunar(n, localTime("Asia/Seoul", 1999, 1, 1)),
@@ -193,59 +194,60 @@ TEST_F(Repeat, LunarAnniversary)
 TEST_F(Repeat, LunarLeapMonthAnniversary)
 {
     pin("Asia/Seoul", 2013, 5, 15, 15, 0);
-    RepeatNote n;
-    n.notetype = 3;
-    n.extraint2 = 1;
-    n.repeatmode = 1;
+    Data_Note n;
+    n.setNotetypeOnly(3);
+    n.setExtraint2(1);
+    n.setRepeatmode(1);
     // The leap third month comes again in 2031.
-    n.extratext3 = QStringLiteral("(윤) 2012년 03월 01일");
+    n.setExtratext3(QStringLiteral("(윤) 2012년 03월 01일"));
     EXPECT_EQ(dates_->getDateFromNowByYearForLunar(n, Clock::now()), localTime("Asia/Seoul", 2031, 4, 22));
     // A leap eleventh month never comes again before 2043: its stored year's day stays.
     Clock::setFixed(localTime("Asia/Seoul", 2035, 1, 1, 9, 0));
-    n.extratext3 = QStringLiteral("(윤) 2033년 11월 01일");
+    n.setExtratext3(QStringLiteral("(윤) 2033년 11월 01일"));
     EXPECT_EQ(dates_->getDateFromNowByYearForLunar(n, Clock::now()), localTime("Asia/Seoul", 2033, 12, 22));
 }
 
 TEST_F(Repeat, LunarTextThatDoesNotReadKeepsTheDueDate)
 {
     pin("Asia/Seoul", 2013, 5, 15, 15, 0);
-    RepeatNote n;
-    n.notetype = 3;
-    n.extraint2 = 1;
-    n.repeatmode = 1;
-    n.duedate = at(2012, 9, 30);
-    n.extratext3 = QStringLiteral("garbage");
+    Data_Note n;
+    n.setNotetypeOnly(3);
+    n.setExtraint2(1);
+    n.setRepeatmode(1);
+    n.setDuedate(at(2012, 9, 30));
+    n.setExtratext3(QStringLiteral("garbage"));
     dates_->resetDuedateForRepeat(n);
-    EXPECT_EQ(n.duedate, at(2012, 9, 30));
+    EXPECT_EQ(n.duedate(), at(2012, 9, 30));
     EXPECT_EQ(dates_->getDateFromNowByYearForLunar(n, Clock::now()), std::nullopt);
-    n.extratext3 = QString();
+    n.setExtratext3(QString());
     dates_->resetDuedateForRepeat(n);
-    EXPECT_EQ(n.duedate, at(2012, 9, 30));
+    EXPECT_EQ(n.duedate(), at(2012, 9, 30));
 }
 
 TEST_F(Repeat, RepeatDescriptions)
 {
     pin("Asia/Seoul", 2013, 5, 15, 15, 0);
-    RepeatNote n;
+    Data_Note n;
     EXPECT_EQ(dates_->getRepeatInfo(n), "None");
-    n.repeatmode = 1;
+    n.setRepeatmode(1);
     const char* single[4] = {"Every day", "Every week", "Every month", "Every year"};
     const char* many[4] = {"Every 3 days", "Every 3 weeks", "Every 3 months", "Every 3 years"};
     for (int unit = 0; unit < 4; ++unit) {
-        n.repeatunit = unit;
-        n.repeatcount = 1;
+        n.setRepeatunit(unit);
+        n.setRepeatcount(1);
         EXPECT_EQ(dates_->getRepeatInfo(n), single[unit]);
-        n.repeatcount = 3;
+        n.setRepeatcount(3);
         EXPECT_EQ(dates_->getRepeatInfo(n), many[unit]);
     }
-    n.repeatunit = 4;
+    n.setRepeatunit(4);
     EXPECT_TRUE(dates_->getRepeatInfo(n).isNull());
 
-    n.repeatmode = 2;
+    n.setRepeatmode(2);
     auto flags = [&n](std::initializer_list<int> days) {
-        std::fill(std::begin(n.repeatdayofweek), std::end(n.repeatdayofweek), false);
+        for (int d = 0; d < 7; ++d)
+            n.setRepeatdayofweek(d, false);
         for (int d : days)
-            n.repeatdayofweek[d] = true;
+            n.setRepeatdayofweek(d, true);
     };
     flags({});
     EXPECT_EQ(dates_->getRepeatInfo(n), "None");
@@ -259,7 +261,7 @@ TEST_F(Repeat, RepeatDescriptions)
     EXPECT_EQ(dates_->getRepeatInfo(n), "Mon Tue Wed Thu Fri");
     flags({6, 0});
     EXPECT_EQ(dates_->getRepeatInfo(n), "Mon Sun");
-    n.repeatmode = 5;
+    n.setRepeatmode(5);
     EXPECT_TRUE(dates_->getRepeatInfo(n).isNull());
 }
 
@@ -267,52 +269,52 @@ TEST_F(Repeat, AlarmDescriptions)
 {
     pin("America/New_York", 2013, 5, 15, 15, 0);
     dates_->initDateFormatter();
-    RepeatNote n;
+    Data_Note n;
     EXPECT_EQ(dates_->getAlarmInfo(n), "None");
-    n.alarm = true;
-    n.alarmvalunit = 2;
-    n.alarmvalcount = 14;
+    n.setAlarm(true);
+    n.setAlarmvalunit(2);
+    n.setAlarmvalcount(14);
     EXPECT_EQ(dates_->getAlarmInfo(n), "15 minutes before");
-    n.alarmvalunit = 3;
-    n.alarmvalcount = 1;
+    n.setAlarmvalunit(3);
+    n.setAlarmvalcount(1);
     EXPECT_EQ(dates_->getAlarmInfo(n), "2 hours before");
-    n.alarmvalunit = 4;
+    n.setAlarmvalunit(4);
     EXPECT_EQ(dates_->getAlarmInfo(n), "2 days before");
-    n.alarmvalunit = 1;
+    n.setAlarmvalunit(1);
     EXPECT_EQ(dates_->getAlarmInfo(n), "At due time");
-    n.alarmvalunit = 9;
+    n.setAlarmvalunit(9);
     EXPECT_EQ(dates_->getAlarmInfo(n), LocalizedString("22_23"));   // the none text
-    n.alarmvalunit = -3;
-    n.alarmvalcount = -1;
+    n.setAlarmvalunit(-3);
+    n.setAlarmvalcount(-1);
     EXPECT_EQ(dates_->getAlarmInfo(n), LocalizedString("22_23"));   // the none text
-    EXPECT_EQ(n.alarmvalunit, 0);
-    EXPECT_EQ(n.alarmvalcount, 0);
+    EXPECT_EQ(n.alarmvalunit(), 0);
+    EXPECT_EQ(n.alarmvalcount(), 0);
 
     // All day: one day before the due day, at 11:00.
-    n.extraint1 = 1;
-    n.duedate = at(2013, 5, 20);
-    n.alarmvalunit = 1;
-    n.alarmvalcount = 660;
+    n.setExtraint1(1);
+    n.setDuedate(at(2013, 5, 20));
+    n.setAlarmvalunit(1);
+    n.setAlarmvalcount(660);
     EXPECT_EQ(dates_->getAlarmInfo(n), "Sun May 19 at 11:00" + QString(QChar(0x202F)) + "AM");
 }
 
 TEST_F(Repeat, ClearRepeatAndAlarm)
 {
-    RepeatNote n;
-    n.repeatmode = 2;
-    n.repeatunit = 1;
-    n.repeatcount = 4;
-    n.repeatdayofweek[3] = true;
-    n.alarm = true;
-    n.alarmvalunit = 3;
-    n.alarmvalcount = 2;
-    n.alarmeveryday = 1;
+    Data_Note n;
+    n.setRepeatmode(2);
+    n.setRepeatunit(1);
+    n.setRepeatcount(4);
+    n.setRepeatdayofweek(3, true);
+    n.setAlarm(true);
+    n.setAlarmvalunit(3);
+    n.setAlarmvalcount(2);
+    n.setAlarmeveryday(1);
     FunctionDates::clearRepeat(n);
-    EXPECT_EQ(n.repeatmode + n.repeatunit + n.repeatcount, 0);
-    EXPECT_FALSE(n.repeatdayofweek[3]);
+    EXPECT_EQ(n.repeatmode() + n.repeatunit() + n.repeatcount(), 0);
+    EXPECT_FALSE(n.repeatdayofweek(3));
     FunctionDates::clearAlarm(n);
-    EXPECT_FALSE(n.alarm);
-    EXPECT_EQ(n.alarmvalunit, 0);
-    EXPECT_EQ(n.alarmvalcount, 14);
-    EXPECT_EQ(n.alarmeveryday, 0);
+    EXPECT_FALSE(n.alarm());
+    EXPECT_EQ(n.alarmvalunit(), 0);
+    EXPECT_EQ(n.alarmvalcount(), 14);
+    EXPECT_EQ(n.alarmeveryday(), 0);
 }

@@ -34,7 +34,7 @@ TEST_F(DocxTest, OnePhotoAfterTheText)
     putPicture("image", QStringLiteral("p1.jpg"), 400, 300);
     DocxNoteSource note;
     note.text = QStringLiteral("Milk\n\n");
-    note.info.html = 0x1;
+    note.info.setHtml(0x1);
     note.attachinfo = QStringLiteral("IMAGE|4");
     note.image = QStringLiteral("p1.jpg");
     ZipWriter zip;
@@ -79,7 +79,7 @@ TEST_F(DocxTest, DrawingAndMapCarryMarkersInTheTextAndInTheirFiles)
     putPicture("map", QStringLiteral("m.jpg"), 100, 100);
     DocxNoteSource note;
     note.text = QStringLiteral("Trip\nend");
-    note.info.html = 0x1 | 0x10 | 0x100;
+    note.info.setHtml(0x1 | 0x10 | 0x100);
     note.attachinfo = QStringLiteral("IMAGE|0|DRAW|5|MAP|8|IMAGE|99");
     note.image = QStringLiteral("p.jpg|missing.jpg");
     note.draw = QStringLiteral("d.jpg");
@@ -105,7 +105,7 @@ TEST_F(DocxTest, FileNamesThatLeaveTheirFolderAreNotUsed)
     ASSERT_TRUE(writeBytes(DataHome::quiloFolder() + QStringLiteral("/secret.jpg"), makeJpeg(10, 10)));
     DocxNoteSource note;
     note.text = QStringLiteral("x");
-    note.info.html = 0x1;
+    note.info.setHtml(0x1);
     note.attachinfo = QStringLiteral("IMAGE|1");
     note.image = QStringLiteral("../secret.jpg");
     ZipWriter zip;

@@ -80,26 +80,26 @@ DocxNoteSource peerNote(const WiredText& w)
     writeBytes(quilo + QStringLiteral("/map/map.jpg"), makeJpeg(300, 200));
     DocxNoteSource n;
     n.text = QStringLiteral("장보기 😀 list\n☑milk & <bread>\n◻eggs \"free range\"\n\tindented\nend");
-    n.info.html = 0x1 | 0x10 | 0x100 | 0x10000;
+    n.info.setHtml(0x1 | 0x10 | 0x100 | 0x10000);
     const int afterFirstLine = int(n.text.indexOf(QLatin1Char('\n')));
     const int end = int(n.text.size());
     n.attachinfo = QStringLiteral("IMAGE|%1|DRAW|%2|MAP|%2").arg(afterFirstLine).arg(end);
     n.image = QStringLiteral("photo.jpg");
     n.draw = QStringLiteral("drawing.jpg");
     n.map = QStringLiteral("37.5665|126.978|Seoul|map.jpg");
-    n.info.notetype = 1;
-    n.info.priority = 3;
-    n.info.tags = QStringLiteral("00001|R&D|00002|집");
-    n.info.createdate = w.date(2013, 1, 5, 9, 0);
-    n.info.nodate = 0;
-    n.info.duedate = w.date(2013, 1, 7, 18, 30);
-    n.info.repeatmode = 1;
-    n.info.repeatunit = 1;
-    n.info.repeatcount = 2;
-    n.info.alarm = true;
-    n.info.alarmvalunit = 2;
-    n.info.alarmvalcount = 14;
-    n.info.status = 5;
+    n.info.setNotetypeOnly(1);
+    n.info.setPriority(3);
+    n.info.setTags(QStringLiteral("00001|R&D|00002|집"));
+    n.info.setCreatedate(w.date(2013, 1, 5, 9, 0));
+    n.info.setNodate(0);
+    n.info.setDuedate(w.date(2013, 1, 7, 18, 30));
+    n.info.setRepeatmode(1);
+    n.info.setRepeatunit(1);
+    n.info.setRepeatcount(2);
+    n.info.setAlarm(true);
+    n.info.setAlarmvalunit(2);
+    n.info.setAlarmvalcount(14);
+    n.info.setStatus(5);
     return n;
 }
 
@@ -149,9 +149,9 @@ TEST_F(LibreOfficeTest, OurDocxThroughLibreOfficeOdtBackToTheNote)
     EXPECT_EQ(r.attachInfo, QStringLiteral("IMAGE|12|IMAGE|61|IMAGE|62")) << r.attachInfo.toStdString();
     EXPECT_EQ(r.kinds, QStringLiteral("DRAW|1$MAP|2|37.5665,126.978"));
     ASSERT_TRUE(r.noteInfo.has_value());
-    NoteInfo expected = note.info;
-    expected.tags = QStringLiteral("00000|R&D|00000|집");
-    expected.html = 0x10000; // the checkbox bit; the picture bits come from the pictures
+    Data_Note expected = note.info;
+    expected.setTags(QStringLiteral("00000|R&D|00000|집"));
+    expected.setHtml(0x10000); // the checkbox bit; the picture bits come from the pictures
     EXPECT_EQ(*r.noteInfo, expected);
     // The pictures in the package are ours, byte for byte where nothing was re-encoded.
     ZipReader pkg;

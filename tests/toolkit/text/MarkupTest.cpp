@@ -150,7 +150,7 @@ struct MarkupCase {
 
 // The note service's document as the sync engine builds it: the text through
 // textToHtmlforEvernote, glyphs as to-do elements, each picture a media element.
-QString buildMarkup(const FunctionText& f, const MarkupCase& c, const NoteInfo& info)
+QString buildMarkup(const FunctionText& f, const MarkupCase& c, const Data_Note& info)
 {
     QString body;
     qsizetype last = 0;
@@ -179,11 +179,11 @@ TEST(MarkupRoundTripTest, NotesComeBackWithTheirTextPicturesAndFacts)
         {"pictures", QStringLiteral("one\ntwo😀three"), {{0, QStringLiteral("aa")}, {4, QStringLiteral("bb")}, {9, QStringLiteral("cc")}, {14, QStringLiteral("dd")}}},
         {"picture at end", QStringLiteral("☑Milk"), {{5, QStringLiteral("ee")}}},
     };
-    NoteInfo info;
-    info.priority = 2;
-    info.bgidx = 1;
-    info.fontidx = 2;
-    info.tags = QStringLiteral("00000|R&D|00000|집");
+    Data_Note info;
+    info.setPriority(2);
+    info.setBgidx(1);
+    info.setFontidx(2);
+    info.setTags(QStringLiteral("00000|R&D|00000|집"));
     for (const MarkupCase& c : cases) {
         const QString markup = buildMarkup(f, c, info);
         const auto r = f.getPlainTextFromHTMLforEvernote(markup);

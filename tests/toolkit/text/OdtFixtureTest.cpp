@@ -25,20 +25,20 @@ TEST(OdtFixtureTest, LibreOfficeOdtReadsBackIntoTextPicturesAndFacts)
     ASSERT_EQ(r.paths.size(), 3);
 
     ASSERT_TRUE(r.noteInfo.has_value());
-    const NoteInfo& n = *r.noteInfo;
-    EXPECT_EQ(n.notetype, 1);
-    EXPECT_EQ(n.priority, 3);
-    EXPECT_EQ(n.tags, QStringLiteral("00000|R&D|00000|집"));
-    EXPECT_EQ(n.createdate, w.date(2013, 1, 5, 9, 0));
-    EXPECT_EQ(n.duedate, w.date(2013, 1, 7, 18, 30));
-    EXPECT_EQ(n.repeatmode, 1);
-    EXPECT_EQ(n.repeatunit, 1);
-    EXPECT_EQ(n.repeatcount, 2);
-    EXPECT_TRUE(n.alarm);
-    EXPECT_EQ(n.alarmvalunit, 2);
-    EXPECT_EQ(n.alarmvalcount, 14);
-    EXPECT_EQ(n.status, 5);
-    EXPECT_EQ(n.html, 0x10000);
+    const Data_Note& n = *r.noteInfo;
+    EXPECT_EQ(n.notetype(), 1);
+    EXPECT_EQ(n.priority(), 3);
+    EXPECT_EQ(n.tags(), QStringLiteral("00000|R&D|00000|집"));
+    EXPECT_EQ(n.createdate(), w.date(2013, 1, 5, 9, 0));
+    EXPECT_EQ(n.duedate(), w.date(2013, 1, 7, 18, 30));
+    EXPECT_EQ(n.repeatmode(), 1);
+    EXPECT_EQ(n.repeatunit(), 1);
+    EXPECT_EQ(n.repeatcount(), 2);
+    EXPECT_TRUE(n.alarm());
+    EXPECT_EQ(n.alarmvalunit(), 2);
+    EXPECT_EQ(n.alarmvalcount(), 14);
+    EXPECT_EQ(n.status(), 5);
+    EXPECT_EQ(n.html(), 0x10000);
 
     // The pictures: a 400 x 300 photo, then the drawing and the map, which
     // carry their EXIF markers through LibreOffice.

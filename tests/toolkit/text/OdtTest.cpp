@@ -59,10 +59,10 @@ TEST_F(OdtTest, TwoDrawingsAndAMapWithTheirMarkers)
 
 TEST_F(OdtTest, CheckboxesFooterAndHtmlBit)
 {
-    NoteInfo n;
-    n.notetype = 1;
-    n.priority = 1;
-    n.createdate = w.date(2013, 1, 5, 9, 0);
+    Data_Note n;
+    n.setNotetypeOnly(1);
+    n.setPriority(1);
+    n.setCreatedate(w.date(2013, 1, 5, 9, 0));
     const QString footer = QStringLiteral("<text:p>| Created : Jan 5, 2013, 9:00 AM | Priority : ★ | Style : Background0, Font0, Size16 |</text:p>"
                                           "<text:p>| To-do : Incomplete |</text:p>");
     const auto r = f.getPlainTextFromODTforGoogleDocs(content(
@@ -72,7 +72,7 @@ TEST_F(OdtTest, CheckboxesFooterAndHtmlBit)
     // The footer's first field takes the line break before it with it.
     EXPECT_EQ(r.text, QStringLiteral("☑milk\n◻eggs\n한국어 😀"));
     ASSERT_TRUE(r.noteInfo.has_value());
-    n.html = 0x10000;
+    n.setHtml(0x10000);
     EXPECT_EQ(*r.noteInfo, n);
 }
 

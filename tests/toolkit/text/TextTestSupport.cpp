@@ -70,22 +70,22 @@ QString fixturePath(const QString& name)
     return QStringLiteral(VQ_TEXT_TEST_DATA "/") + name;
 }
 
-void PrintTo(const NoteInfo& n, std::ostream* os)
+void PrintTo(const Data_Note& n, std::ostream* os)
 {
     auto date = [](std::optional<double> d) { return d ? QString::number(*d, 'f', 0) : QStringLiteral("none"); };
     QString days;
-    for (bool b : n.repeatdayofweek)
-        days += b ? QLatin1Char('1') : QLatin1Char('0');
+    for (int d = 0; d < 7; ++d)
+        days += n.repeatdayofweek(d) ? QLatin1Char('1') : QLatin1Char('0');
     *os << QStringLiteral("{created %1 due %2 font %3/%4 bg %5 tags \"%6\" checked %7 type %8 prio %9 status %10 "
                           "nodate %11 html %12 repeat %13/%14/%15/%16 alarm %17/%18/%19 extra %20/%21/%22 \"%23\"}")
-               .arg(date(n.createdate), date(n.duedate))
-               .arg(n.fontidx).arg(n.fontsize).arg(n.bgidx)
-               .arg(n.tags)
-               .arg(n.checked).arg(n.notetype).arg(n.priority).arg(n.status).arg(n.nodate).arg(n.html)
-               .arg(n.repeatmode).arg(n.repeatunit).arg(n.repeatcount).arg(days)
-               .arg(n.alarm).arg(n.alarmvalunit).arg(n.alarmvalcount)
-               .arg(n.extraint1).arg(n.extraint2).arg(n.extraint3)
-               .arg(n.extratext3)
+               .arg(date(n.createdate()), date(n.duedate()))
+               .arg(n.fontidx()).arg(n.fontsize()).arg(n.bgidx())
+               .arg(n.tags())
+               .arg(n.checked()).arg(n.notetype()).arg(n.priority()).arg(n.status()).arg(n.nodate()).arg(n.html())
+               .arg(n.repeatmode()).arg(n.repeatunit()).arg(n.repeatcount()).arg(days)
+               .arg(n.alarm()).arg(n.alarmvalunit()).arg(n.alarmvalcount())
+               .arg(n.extraint1()).arg(n.extraint2()).arg(n.extraint3())
+               .arg(n.extratext3())
                .toStdString();
 }
 

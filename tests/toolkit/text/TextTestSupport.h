@@ -36,5 +36,5 @@ QByteArray zipEntry(const QString& zipPath, const QString& name);
 QString fixturePath(const QString& name);
 
 // Readable failure output.
-void PrintTo(const NoteInfo& n, std::ostream* os);
+void PrintTo(const Data_Note& n, std::ostream* os);
 void PrintTo(const QString& s, std::ostream* os);

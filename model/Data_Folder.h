@@ -3,6 +3,8 @@
 // -2 Today, -3 calendar view). Plain value class; fields named as the columns
 // (themeidx is column `theme`, filter is column `calfilter`).
 
+#include "platform/core/AtomicValue.h"
+
 #include <QColor>
 #include <QString>
 #include <optional>
@@ -23,11 +25,14 @@ public:
     void setDefaultReminderList(const QString& v) { defaultReminderList_ = v; }
     std::optional<double> regdate() const { return regdate_; }
     void setRegdate(std::optional<double> v) { regdate_ = v; }
+    // The counts may be set by a worker while a screen reads the cached
+    // folder: both are atomic.
     int itemcount() const { return itemcount_; }
     void setItemcount(int v) { itemcount_ = v; }
     // Counted in memory; not stored.
     int overdueCount() const { return overdueCount_; }
     void setOverdueCount(int v) { overdueCount_ = v; }
+    void addOverdueCount(int d) { overdueCount_.add(d); }
     bool sync() const { return sync_; }
     void setSync(bool v) { sync_ = v; }
     // From the sync settings note; not stored.
@@ -73,10 +78,13 @@ public:
     // False, with nothing changed, for a name that is not such a field.
     bool setValueForName(const QString& name, const QString& text);
 
-    // Saves the folder through the store (gDBAccess->updateFolderWithFolderData):
-    // the virtual folders into the settings variables, others as their row.
-    // False without a store or when the save failed.
+    // Saves the folder through the installed saver (the store installs
+    // gDBAccess->updateFolderWithFolderData when it is created): the virtual
+    // folders into the settings variables, others as their row. False without
+    // a saver or when the save failed.
     bool updateFolderData();
+    using Saver = bool (*)(Data_Folder&);
+    static void setSaver(Saver saver);
 
 private:
     int idx_ = -1;
@@ -84,8 +92,8 @@ private:
     QString defaultCalendar_;
     QString defaultReminderList_;
     std::optional<double> regdate_;
-    int itemcount_ = 0;
-    int overdueCount_ = 0;
+    AtomicValue<int> itemcount_ = 0;
+    AtomicValue<int> overdueCount_ = 0;
     bool sync_ = true;
     QString notebookguid_;
     int iconidx_ = 0;

@@ -4,7 +4,8 @@
 // app runs, written back together on resign-active and terminate (writeBack).
 // Each variable is named after its key: gSettings.OPT_CALFILTER.
 
-#include "shell/settingsblock/SettingsKeys.h"
+#include "platform/core/AtomicValue.h"
+#include "model/settingsblock/SettingsKeys.h"
 
 #include <QString>
 #include <cstdint>
@@ -39,7 +40,8 @@ struct SettingsBlock {
     bool autoSyncPending = false;
     bool userStartedSync = false;
     bool animateTransitions = true;
-    int allNoteCount = 0;
+    // Written by the reminder fetch on a worker, read by the screens.
+    AtomicValue<int> allNoteCount = 0;
 
     // Reads every key, in the table's order. A missing key reads as 0, false, 0.0 or a null string.
     void readAll(const UserDefaults& store);

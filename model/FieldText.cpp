@@ -1,4 +1,4 @@
-#include "store/FieldText.h"
+#include "model/FieldText.h"
 
 #include <climits>
 

@@ -1,4 +1,4 @@
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 
 #include "platform/defaults/UserDefaults.h"
 

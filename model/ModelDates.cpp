@@ -1,10 +1,10 @@
-#include "store/StoreDates.h"
+#include "model/ModelDates.h"
 
 #include "platform/core/Clock.h"
 
 #include <QDateTime>
 
-namespace StoreDates {
+namespace ModelDates {
 
 double startOfDay(double seconds)
 {
@@ -17,4 +17,4 @@ double startOfToday()
     return startOfDay(Clock::now());
 }
 
-} // namespace StoreDates
+} // namespace ModelDates

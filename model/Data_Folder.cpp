@@ -1,7 +1,8 @@
-#include "store/Data_Folder.h"
+#include "model/Data_Folder.h"
 
-#include "store/DBAccess.h"
-#include "store/FieldText.h"
+#include "model/FieldText.h"
+
+#include <atomic>
 
 bool Data_Folder::setValueForName(const QString& name, const QString& text)
 {
@@ -11,8 +12,7 @@ bool Data_Folder::setValueForName(const QString& name, const QString& text)
         {"notebookguid", &Data_Folder::notebookguid_}, {"desc", &Data_Folder::desc_},
     };
     static const FieldText::IntField<Data_Folder> ints[] = {
-        {"idx", &Data_Folder::idx_}, {"itemcount", &Data_Folder::itemcount_},
-        {"overdueCount", &Data_Folder::overdueCount_}, {"iconidx", &Data_Folder::iconidx_},
+        {"idx", &Data_Folder::idx_}, {"iconidx", &Data_Folder::iconidx_},
         {"orderidx", &Data_Folder::orderidx_}, {"fontidx", &Data_Folder::fontidx_},
         {"fontsize", &Data_Folder::fontsize_}, {"listviewmode", &Data_Folder::listviewmode_},
         {"listorder", &Data_Folder::listorder_}, {"listorder2", &Data_Folder::listorder2_},
@@ -20,10 +20,29 @@ bool Data_Folder::setValueForName(const QString& name, const QString& text)
         {"themeidx", &Data_Folder::themeidx_}, {"bgidx", &Data_Folder::bgidx_},
         {"filter", &Data_Folder::filter_}, {"calendarmode", &Data_Folder::calendarmode_},
     };
+    // The two counts are atomic, outside the tables' plain int fields.
+    if (name == QLatin1String("itemcount")) {
+        itemcount_ = FieldText::leadingInt(text);
+        return true;
+    }
+    if (name == QLatin1String("overdueCount")) {
+        overdueCount_ = FieldText::leadingInt(text);
+        return true;
+    }
     return FieldText::setByName(*this, name, text, texts, ints);
+}
+
+namespace {
+std::atomic<Data_Folder::Saver> g_saver{nullptr};
+}
+
+void Data_Folder::setSaver(Saver saver)
+{
+    g_saver.store(saver);
 }
 
 bool Data_Folder::updateFolderData()
 {
-    return gDBAccess && gDBAccess->updateFolderWithFolderData(*this);
+    const Saver saver = g_saver.load();
+    return saver && saver(*this);
 }

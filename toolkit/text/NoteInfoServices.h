@@ -1,47 +1,9 @@
 #pragma once
-// The note facts that travel in the note-info footer of an exported document:
-// the footer writers read them and the footer parser fills them. The fields
-// carry the names and defaults of the note model object (Data_Note) so that
-// converting between the two is a field-by-field copy; the text family keeps
-// its own small record so that it does not depend on the note store.
-
 #include <QString>
 #include <QStringList>
 
-#include <array>
 #include <functional>
 #include <optional>
-
-struct NoteInfo {
-    std::optional<double> createdate; // seconds since 1970; nullopt: no date
-    std::optional<double> duedate;
-    int fontidx = 0;
-    int fontsize = 16;
-    int bgidx = 0;
-    QString tags;               // stored form or tag-info form (see the note store's tags)
-    int checked = 0;
-    int notetype = 0;
-    int priority = 0;
-    int status = 0;
-    int nodate = 1;
-    int html = 0;
-    int repeatmode = 0;
-    std::array<bool, 7> repeatdayofweek{}; // [0] Monday ... [6] Sunday
-    int repeatunit = 0;
-    int repeatcount = 0;
-    bool alarm = false;
-    int alarmvalunit = 0;
-    int alarmvalcount = 14;
-    int extraint1 = 0;
-    int extraint2 = 0;
-    int extraint3 = 0;
-    QString extratext3;
-
-    bool operator==(const NoteInfo&) const = default;
-};
-
-// The due date of a to-do due "some day", in seconds since 1970.
-inline constexpr qint64 kSomedayDueSeconds = 10000000000LL;
 
 // What the footer needs from other subsystems. Each member may be left empty;
 // the fallback is then used: the tag forms below, and for dates and the lunar

@@ -1,8 +1,8 @@
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
-#include "shell/settingsblock/SettingsBlock.h"
-#include "store/FieldText.h"
-#include "store/StoreDates.h"
+#include "model/settingsblock/SettingsBlock.h"
+#include "model/FieldText.h"
+#include "model/ModelDates.h"
 
 #include <atomic>
 
@@ -68,7 +68,7 @@ void Data_Note::setNoteType(int kind)
             }
         } else if (kind == 3) {
             nodate_ = 0;
-            duedate_ = StoreDates::startOfToday();
+            duedate_ = ModelDates::startOfToday();
             extraint3_ = gSettings.OPT_DEFALARMSOUND2;
             extraint1_ = 1;
             repeatmode_ = 1;

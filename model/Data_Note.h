@@ -7,6 +7,8 @@
 // Dates are seconds since 1970; std::nullopt is "no date" (distinct from the
 // date 0 s, which setNoteType(0) gives a plain note).
 
+#include "model/ModelConstants.h"
+
 #include <QColor>
 #include <QImage>
 #include <QString>
@@ -67,6 +69,9 @@ public:
     int checked() const { return checked_; }
     void setChecked(int v) { checked_ = v; }
     int notetype() const { return notetype_; }
+    // The kind alone, without setNoteType's defaults (a row read back, a
+    // parsed footer, a test's note).
+    void setNotetypeOnly(int v) { notetype_ = v; }
     int priority() const { return priority_; }
     void setPriority(int v) { priority_ = v; }
     int status() const { return status_; }
@@ -137,6 +142,9 @@ public:
     // a text field takes text unchanged, a number field its leading integer.
     // False, with nothing changed, for a name that is not such a field.
     bool setValueForName(const QString& name, const QString& text);
+
+    // Every field equal (the view-only ones too).
+    bool operator==(const Data_Note&) const = default;
 
 private:
     int idx_ = -1;

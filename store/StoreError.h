@@ -1,0 +1,33 @@
+#pragma once
+// Telling a failed read from an empty one. Every statement that fails (does
+// not compile, or a step ends in an error: a damaged file, a missing table,
+// a full disk) is logged under the "vq.store" category and counted for the
+// thread that ran it. A caller that must know checks around its calls:
+//
+//     StoreErrorCheck check;
+//     const QList<Data_Note> notes = gDBAccess->getNoteList(...);
+//     if (check.failed())
+//         showError(check.errorText());   // not "no notes"
+//
+// Reads keep returning their empty values on failure, as before.
+
+#include <QLoggingCategory>
+#include <QString>
+
+Q_DECLARE_LOGGING_CATEGORY(lcStore)
+
+class StoreErrorCheck {
+public:
+    StoreErrorCheck();
+    // True when a statement failed on this thread since construction.
+    bool failed() const;
+    // The message of the last failure on this thread (empty when none failed
+    // since construction).
+    QString errorText() const;
+
+    // Called by the statement wrapper for each failure on this thread.
+    static void record(const QString& message);
+
+private:
+    quint64 start_;
+};
