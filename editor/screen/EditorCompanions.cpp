@@ -3,7 +3,7 @@
 #include "editor/body/AttachmentFiles.h"
 #include "editor/screen/CameraCapture.h"
 #include "editor/share/NoteShare.h"
-#include "editor/toolbar/FolderChooser.h"
+#include "editor/toolbar/EditorFolderChooser.h"
 
 #include <QFileDialog>
 #include <QImageReader>

@@ -10,7 +10,7 @@
 #include "editor/tags/TagRowRules.h"
 #include "editor/tags/TagRules.h"
 #include "platform/core/Strings.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 
 #include <QGraphicsOpacityEffect>

@@ -18,7 +18,7 @@
 #include "platform/core/Strings.h"
 #include "platform/popover/NavController.h"
 #include "platform/ui/Alerts.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/controls/ControlHelpers.h"

@@ -2,7 +2,7 @@
 // The decisions behind the editor's buttons, paper looks, fonts, kinds and
 // kind menus, as plain functions. TextEditor applies them to its widgets.
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QColor>
 #include <QString>

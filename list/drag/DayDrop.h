@@ -7,7 +7,7 @@
 // extraint2 is left as it is: it holds a diary entry's mood and an
 // anniversary's lunar flag, which a change of day must not lose.
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 #include "toolkit/dates/FunctionDates.h"
 
 namespace DayDrop {

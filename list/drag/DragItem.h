@@ -3,7 +3,7 @@
 // background, the kind icon and the title. It takes no input. Drawn at its
 // full 118 x 66 points and scaled with its frame when it shrinks over a target.
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QImage>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // The hint bubble over the Today tabs while an item is dragged: the item and
 // the tab it would go to, or a line saying it cannot be dropped there.
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QWidget>
 

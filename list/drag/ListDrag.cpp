@@ -38,7 +38,7 @@ void rescheduleAlarm(const Data_Note& note)
         return;
     gFunction->clearAlarmForNote(note.idx());
     if (note.alarm()) {
-        AlarmNote alarm = toAlarmNote(note);
+        Data_Note alarm = note;   // planning may switch off a bad alarm on its copy
         gFunction->rescheduleAlarmForNote(alarm);
     }
 }

@@ -12,7 +12,7 @@
 #include "list/drag/DragItem.h"
 #include "list/drag/DragPopup.h"
 #include "list/drag/TrashStates.h"
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 #include "toolkit/dates/FunctionDates.h"
 
 #include <QObject>

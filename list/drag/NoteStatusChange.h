@@ -4,7 +4,7 @@
 // days, 6 one week, 7 some day, 8 waiting, 9 the option popover.
 // Plain functions over the toolkit's calendar; the caller stores the note.
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 #include "toolkit/dates/FunctionDates.h"
 
 #include <optional>

@@ -12,7 +12,7 @@
 #include "platform/popover/NavController.h"
 #include "platform/popover/Popover.h"
 #include "platform/ui/Alerts.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 
 #include <QWidget>
 

@@ -4,7 +4,7 @@
 // store (or a test's fake) the second.
 
 #include "platform/calendarstore/EventStore.h"
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QRect>
 #include <QString>

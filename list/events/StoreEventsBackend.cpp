@@ -1,6 +1,6 @@
 #include "list/events/StoreEventsBackend.h"
 
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 
 StoreEventsBackend::StoreEventsBackend(std::function<std::shared_ptr<Data_Folder>()> folder)

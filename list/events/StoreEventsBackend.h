@@ -2,7 +2,7 @@
 // ListEventsBackend over the store (gDBAccess) for the folder the list shows.
 
 #include "list/events/ListEventsHost.h"
-#include "store/Data_Folder.h"
+#include "model/Data_Folder.h"
 
 #include <functional>
 

@@ -9,7 +9,7 @@
 // Device events and reminders (kinds 2 and 7) cannot be rolled back, so they
 // are removed only after the stored notes were committed.
 
-#include "store/Data_Note.h"
+#include "model/Data_Note.h"
 
 #include <QList>
 #include <QString>

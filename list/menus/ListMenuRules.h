@@ -4,7 +4,7 @@
 // of the kind menus and the pictures of the sort and view buttons. Plain
 // functions over the folder; the widgets only show menus and call these.
 
-#include "store/Data_Folder.h"
+#include "model/Data_Folder.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "list/quick/QuickNoteRules.h"
 
 #include "platform/core/Strings.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/dates/FunctionDates.h"
 
 #include <random>

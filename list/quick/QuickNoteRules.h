@@ -3,8 +3,8 @@
 // gives the bar, the kind-filter bit a new item adds to its folder, the title
 // and the new note made from a typed line, and the due-date button's title.
 
-#include "store/Data_Folder.h"
-#include "store/Data_Note.h"
+#include "model/Data_Folder.h"
+#include "model/Data_Note.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "list/quick/QuickNoteRules.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Strings.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/Function.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/appearance/ImageCatalog.h"

@@ -13,7 +13,7 @@
 // away; only cancelEdit and the cancel button discard it.
 
 #include "list/search/SearchView.h"
-#include "store/Data_Folder.h"
+#include "model/Data_Folder.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "calendar/month/MonthPickerController.h"
 #include "list/events/EventDates.h"
 #include "platform/popover/Popover.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 
 #include <QWidget>
 

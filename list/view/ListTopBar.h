@@ -21,7 +21,7 @@
 #include <optional>
 
 class DrawnButton;
-class FolderChooser;
+class ListFolderChooser;
 class ListView;
 
 class ListTopBar : public PopupMenuCtrlDelegate,
@@ -62,7 +62,7 @@ public:
     void OnDeleteCompletedTask(QWidget* from);
     void OnSelectMove();
     void Response_EditFolderList(int code, int folderIdx);
-    void setFolderChooser(std::shared_ptr<FolderChooser> chooser);
+    void setFolderChooser(std::shared_ptr<ListFolderChooser> chooser);
     // Called with every finished store job of the sheets (tests wait on it).
     std::function<void(const EditResult&)> onEditDone;
 
@@ -103,6 +103,6 @@ private:
     QPointer<Popover> popover_;
     int popoverMenu_ = -1;
     QPointer<TagListView> tagListView_;
-    std::shared_ptr<FolderChooser> chooser_;
+    std::shared_ptr<ListFolderChooser> chooser_;
     std::function<QWidget*(int, const QRect&)> calendarMaker_;
 };

@@ -3,7 +3,7 @@
 #include "list/view/ListTopBar.h"
 
 #include "list/menus/DeviceReloadFlags.h"
-#include "list/view/FolderChooser.h"
+#include "list/view/ListFolderChooser.h"
 #include "list/view/ListHost.h"
 #include "list/view/ListView.h"
 #include "list/view/QuickEntry.h"
@@ -12,7 +12,7 @@
 #include "platform/core/Strings.h"
 #include "platform/popover/Popover.h"
 #include "platform/ui/Alerts.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/UIButtonWithLongTap.h"
@@ -28,7 +28,7 @@ void postAfterEdit()
 
 } // namespace
 
-void ListTopBar::setFolderChooser(std::shared_ptr<FolderChooser> chooser) { chooser_ = std::move(chooser); }
+void ListTopBar::setFolderChooser(std::shared_ptr<ListFolderChooser> chooser) { chooser_ = std::move(chooser); }
 
 void ListTopBar::OnEditList()
 {

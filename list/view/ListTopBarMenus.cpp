@@ -4,7 +4,7 @@
 
 #include "calendar/month/CalendarView.h"
 #include "list/menus/ListMenuRules.h"
-#include "list/view/FolderChooser.h"
+#include "list/view/ListFolderChooser.h"
 #include "list/view/ListHost.h"
 #include "list/view/ListView.h"
 #include "list/view/NoteTable.h"
@@ -12,13 +12,13 @@
 #include "platform/core/Clock.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/popover/Popover.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/UIButtonWithLongTap.h"
 
-ListTopBar::ListTopBar(ListView& list) : v_(list), chooser_(std::make_shared<FolderChooserPlaceholder>()) {}
+ListTopBar::ListTopBar(ListView& list) : v_(list), chooser_(std::make_shared<ListFolderChooserPlaceholder>()) {}
 
 ListTopBar::~ListTopBar()
 {

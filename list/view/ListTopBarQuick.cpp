@@ -9,7 +9,7 @@
 #include "list/view/QuickEntry.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/Function.h"
 

@@ -11,7 +11,7 @@
 #include "list/view/ListHost.h"
 #include "list/view/NoteTable.h"
 #include "list/view/QuickEntry.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/Function.h"
 #include "platform/popover/Popover.h"
 #include "toolkit/controls/DrawnButton.h"

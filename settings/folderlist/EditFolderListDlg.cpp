@@ -6,9 +6,9 @@
 #include "platform/core/Strings.h"
 #include "platform/popover/NavController.h"
 #include "platform/ui/Alerts.h"
-#include "settings/folderlist/FolderSettingsOpener.h"
+#include "settings/folderlist/FolderSettingsDlgOpener.h"
 #include "settings/shared/PasscodeAsker.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/Function.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/GroupedTable.h"
@@ -87,7 +87,7 @@ void EditFolderListDlg::build()
         env_.passcode = ownPasscode_.get();
     }
     if (!env_.folderSettings) {
-        ownSettings_ = makePlaceholderFolderSettingsOpener();
+        ownSettings_ = makeFolderSettingsDlgOpener();
         env_.folderSettings = ownSettings_.get();
     }
     if (!env_.mirrors) {
@@ -376,6 +376,8 @@ void EditFolderListDlg::pushFolderSettings(const DBAccess::FolderRef& folder)
             return;
         self->logic_.folderSettingsAnswered(code);
         self->reloadRows();
+        if (code == 1)
+            return;   // a deleted folder's settings screen has gone by itself
         if (NavController* nav = self->navController())
             nav->pop(gSettings.animateTransitions);
     });

@@ -1,7 +1,7 @@
 #include "settings/folderlist/FolderListEditor.h"
 
 #include "platform/core/Strings.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 
 FolderListEditor::FolderListEditor(Mode mode, int selIdx, Respond respond)
     : mode_(mode), selIdx_(selIdx), preSelIdx_(mode == Mode::Chooser ? selIdx : -1), respond_(std::move(respond))

@@ -1,7 +1,7 @@
 #include "settings/folderlist/FolderListRows.h"
 
 #include "platform/core/Strings.h"
-#include "store/Data_Folder.h"
+#include "model/Data_Folder.h"
 
 namespace FolderListRows {
 

@@ -1,8 +1,7 @@
 #pragma once
-// How the folder list editor opens a folder's settings screen. The screen is
-// built elsewhere; until it is wired in, a placeholder stands for it.
-// answer(code): 0 cancelled or unchanged, 1 the folder was deleted there,
-// 2 the settings were saved.
+// How the folder list editor opens a folder's settings screen (tests give fakes).
+// answer(code): 0 cancelled or unchanged, 1 the folder was deleted there
+// (the settings screen has already closed itself), 2 the settings were saved.
 
 #include "store/DBAccess.h"
 
@@ -18,6 +17,3 @@ public:
     virtual NavScreen* makeFolderSettings(const DBAccess::FolderRef& folder, int initType,
                                           std::function<void(int code)> answer) = 0;
 };
-
-// A plain screen with the folder's title, Cancel (answers 0) and Save (answers 2).
-std::unique_ptr<FolderSettingsOpener> makePlaceholderFolderSettingsOpener();

@@ -2,7 +2,7 @@
 
 #include "platform/core/Strings.h"
 #include "platform/defaults/UserDefaults.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 
 namespace FolderSettings {

@@ -10,7 +10,7 @@
 #include "calendar/reminders/CalendarChooser.h"
 #include "settings/folders/FolderKind.h"
 #include "settings/folders/FolderPickerStates.h"
-#include "store/Data_Folder.h"
+#include "model/Data_Folder.h"
 
 #include <QList>
 #include <QString>

@@ -9,7 +9,7 @@
 
 #include "calendar/reminders/CalendarChooser.h"
 #include "settings/folders/FolderKind.h"
-#include "store/Data_Folder.h"
+#include "model/Data_Folder.h"
 
 #include <QStringList>
 

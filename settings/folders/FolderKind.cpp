@@ -2,7 +2,7 @@
 
 #include "platform/calendarstore/EventStore.h"
 #include "store/DBAccess.h"
-#include "store/Data_Folder.h"
+#include "model/Data_Folder.h"
 
 namespace FolderSettings {
 

@@ -1,7 +1,7 @@
 #include "settings/folders/FolderSettingModel.h"
 
 #include "platform/core/NotificationCenter.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 
 namespace FolderSettings {

@@ -1,6 +1,6 @@
 #include "settings/folders/ScreenStyle.h"
 
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/Function.h"
 #include "toolkit/appearance/ImageCatalog.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Fonts, colours and pictures shared by the folder settings screens.
 
-#include "store/Data_Folder.h"
+#include "model/Data_Folder.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 
 #include <QColor>

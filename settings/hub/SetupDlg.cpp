@@ -15,7 +15,7 @@
 #include "settings/passcode/RecoveryAddress.h"
 #include "settings/shared/PasscodeAsker.h"
 #include "settings/tags/TagListDlg.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/Function.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/GroupedTable.h"

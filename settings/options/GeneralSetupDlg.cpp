@@ -6,7 +6,7 @@
 #include "settings/options/OptionHooks.h"
 #include "settings/options/OptionPickers.h"
 #include "settings/options/OptionRules.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/Function.h"
 #include "toolkit/controls/GroupedTable.h"
 

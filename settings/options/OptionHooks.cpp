@@ -1,6 +1,6 @@
 #include "settings/options/OptionHooks.h"
 
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 
 #include <QDesktopServices>
 #include <QLinearGradient>

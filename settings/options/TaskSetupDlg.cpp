@@ -5,7 +5,7 @@
 #include "platform/popover/NavController.h"
 #include "settings/options/OptionPickers.h"
 #include "settings/options/OptionRules.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/Function.h"
 #include "toolkit/controls/GroupedTable.h"
 

@@ -3,7 +3,7 @@
 // the rename (with the name checks) and the delete (one transaction followed
 // by a compaction). Each change asks for an automatic sync. No widgets.
 
-#include "store/Data_Tag.h"
+#include "model/Data_Tag.h"
 
 #include <QList>
 #include <QString>

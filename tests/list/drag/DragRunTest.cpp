@@ -17,7 +17,7 @@
 #include "platform/ui/ViewAnimation.h"
 #include "shell/panel/FolderItem.h"
 #include "shell/panel/FolderView.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/Function.h"
 

@@ -14,7 +14,7 @@
 #include "list/view/NoteTable.h"
 #include "list/view/QuickEntry.h"
 #include "platform/ui/Alerts.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/controls/PopupMenuCtrl.h"
 

@@ -5,7 +5,7 @@
 #include "settings/folderlist/EditFolderListDlg.h"
 #include "settings/folderlist/FolderSettingsOpener.h"
 #include "settings/shared/PasscodeAsker.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/controls/GroupedTable.h"
 

@@ -7,7 +7,7 @@
 #include "platform/core/Clock.h"
 #include "platform/defaults/UserDefaults.h"
 #include "settings/folders/FolderSettingModel.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 
 #include <QSettings>
 

@@ -7,7 +7,7 @@
 #include "platform/evernotesession/EvernoteSession.h"
 #include "platform/googlesession/GoogleSession.h"
 #include "platform/secrets/SecretStore.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/StoreStartup.h"
 #include "toolkit/Function.h"
 

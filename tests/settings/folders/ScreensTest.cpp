@@ -18,7 +18,7 @@
 #include "settings/folders/FolderSettingsView_Calendar.h"
 #include "settings/folders/SelectFolderDlg.h"
 #include "settings/passcode/PasscodeSubView.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/controls/SegmentControl.h"
 #include "toolkit/controls/WheelPicker.h"
 

@@ -13,7 +13,7 @@
 #include "settings/shared/PasscodeAsker.h"
 #include "settings/tags/TagListDlg.h"
 #include "shell/main/MainChildren.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/controls/GroupedTable.h"
 
 namespace {

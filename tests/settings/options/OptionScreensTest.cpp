@@ -12,7 +12,7 @@
 #include "settings/options/OptionPickers.h"
 #include "settings/options/OptionRules.h"
 #include "settings/options/TaskSetupDlg.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/Function.h"
 #include "toolkit/controls/GroupedTable.h"
 

@@ -1,7 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "platform/ui/ViewAnimation.h"
-#include "shell/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "store/StoreStartup.h"
 #include "toolkit/Function.h"

@@ -1,11 +1,11 @@
-#include "list/view/FolderChooser.h"
+#include "list/view/ListFolderChooser.h"
 
 #include "platform/core/Strings.h"
 #include "store/DBAccess.h"
 
 #include <QListWidget>
 
-QWidget* FolderChooserPlaceholder::makeChooser(Answer answer)
+QWidget* ListFolderChooserPlaceholder::makeChooser(Answer answer)
 {
     auto* list = new QListWidget;
     list->resize(320, 360);

@@ -11,9 +11,9 @@
 class Popover;
 class QWidget;
 
-class FolderChooser {
+class EditorFolderChooser {
 public:
-    virtual ~FolderChooser() = default;
+    virtual ~EditorFolderChooser() = default;
     // Opens over the editor's window, pointing at anchor (window coordinates),
     // with selectedIdx marked (-1 none). Returns the popover it shows.
     virtual Popover* choose(QWidget* editor, const QRect& anchor, int selectedIdx,
@@ -21,7 +21,7 @@ public:
 };
 
 // A plain list of the store's folders in a popover.
-class PlaceholderFolderChooser : public FolderChooser {
+class PlaceholderFolderChooser : public EditorFolderChooser {
 public:
     Popover* choose(QWidget* editor, const QRect& anchor, int selectedIdx,
                     std::function<void(int code, int folderIdx)> answer) override;

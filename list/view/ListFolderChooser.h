@@ -8,16 +8,16 @@
 
 #include <functional>
 
-class FolderChooser {
+class ListFolderChooser {
 public:
-    virtual ~FolderChooser() = default;
+    virtual ~ListFolderChooser() = default;
     using Answer = std::function<void(int code, int folderIdx)>;
     // A new content widget for the list's popover.
     virtual QWidget* makeChooser(Answer answer) = 0;
 };
 
 // Until the real chooser is wired: the stored folders as plain rows.
-class FolderChooserPlaceholder : public FolderChooser {
+class ListFolderChooserPlaceholder : public ListFolderChooser {
 public:
     QWidget* makeChooser(Answer answer) override;
 };

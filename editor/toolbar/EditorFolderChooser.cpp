@@ -1,4 +1,4 @@
-#include "editor/toolbar/FolderChooser.h"
+#include "editor/toolbar/EditorFolderChooser.h"
 
 #include "platform/core/Strings.h"
 #include "platform/popover/Popover.h"
