@@ -9,6 +9,7 @@
 #include "list/events/StoreEventsBackend.h"
 #include "list/view/ListCalendarAnswers.h"
 #include "list/view/ListHost.h"
+#include "list/view/ListTopBar.h"
 #include "list/view/NoteTable.h"
 #include "list/view/QuickEntry.h"
 #include "model/settingsblock/SettingsBlock.h"
@@ -186,4 +187,11 @@ void ListView::setUpDragAndEvents()
         if (observe != events_->isObserving())
             events_->setObserving(observe);
     });
+    // Quick events and reminders typed into the quick entry take the device calendar's path.
+    topBar_->addQuickEvent = [this](std::optional<double> day, const QString& title, bool showFirst) {
+        events_->addQuickEvent(day, title, showFirst);
+    };
+    topBar_->addQuickReminder = [this](std::optional<double> day, const QString& title, bool showFirst) {
+        events_->addQuickReminder(day, title, showFirst);
+    };
 }
