@@ -1,5 +1,7 @@
 #include "shell/adapters/ListPanelAdapter.h"
 
+#include "shell/adapters/FolderChoosers.h"
+
 #include "editor/content/SharedNoteFlags.h"
 #include "list/view/ListTopBar.h"
 #include "list/events/ListEvents.h"
@@ -25,6 +27,7 @@ int keyboardHeightOf(const QRect& endFrame)
 ListPanelAdapter::ListPanelAdapter()
 {
     list_ = new ListView(QRect(0, 0, 430, 1004), nullptr, this);
+    list_->topBar()->setFolderChooser(std::make_shared<SettingsListFolderChooser>());
     observeKeyboard();
 }
 

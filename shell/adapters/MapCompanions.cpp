@@ -1,5 +1,7 @@
 #include "shell/adapters/MapCompanions.h"
 
+#include "shell/adapters/FolderChoosers.h"
+
 #include "editor/info/TodoInfoPanel.h"
 
 #include "editor/map/MapDlg.h"
@@ -49,6 +51,13 @@ void MapCompanions::openMap(QWidget* editor, const QRect& anchor, const QString&
     auto* relay = new MapAnswer(p.dialog, std::move(answer));
     p.dialog->setDelegate(relay);
     dialog_ = p.dialog;
+}
+
+Popover* MapCompanions::chooseFolder(QWidget* editor, const QRect& anchor, int selectedIdx,
+                                    std::function<void(int code, int folderIdx)> answer)
+{
+    SettingsEditorFolderChooser chooser;
+    return chooser.choose(editor, anchor, selectedIdx, std::move(answer));
 }
 
 std::unique_ptr<InfoPanel> MapCompanions::makeInfoPanel(QWidget* parent, Data_Note& note, std::function<void(int)> answer)

@@ -24,6 +24,10 @@ public:
     void openMap(QWidget* editor, const QRect& anchor, const QString& mapInfo, const QString& mapFileName,
                  std::function<void(bool saved, const QString& mapInfo)> answer) override;
 
+    // The folder list editor's chooser.
+    Popover* chooseFolder(QWidget* editor, const QRect& anchor, int selectedIdx,
+                          std::function<void(int code, int folderIdx)> answer) override;
+
     // The dialog shown, null when none (tests drive it).
     MapDlg* dialog() const { return dialog_; }
 

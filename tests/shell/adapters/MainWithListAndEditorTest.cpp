@@ -25,6 +25,7 @@
 #include "shell/adapters/MapCompanions.h"
 #include "shell/main/MainLayout.h"
 #include "shell/main/MainView.h"
+#include "settings/folderlist/EditFolderListDlg.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/controls/DrawnButton.h"
@@ -397,4 +398,34 @@ TEST_F(MainWithListAndEditor, AClickOnBackAfterTypingClosesWithTheKeyboardModelF
     QTest::mouseClick(back, Qt::LeftButton, {}, back->rect().center());
     EXPECT_TRUE(settle([&] { return main->editor() == nullptr; }));
     EXPECT_EQ(db().getNoteTextByIdx(work[0]), QStringLiteral("Work note 1\nbody of work note 1 x"));
+}
+
+TEST_F(MainWithListAndEditor, TheEditorsFolderButtonMovesTheNoteThroughTheFolderChooser)
+{
+    pickFolder(1);
+    tapNote(work[0]);
+    ASSERT_TRUE(main->isShowTextView());
+    QTest::mouseClick(editor()->folderButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EditFolderListDlg* chooser = main->findChild<EditFolderListDlg*>();
+    if (!chooser)
+        chooser = main->window()->findChild<EditFolderListDlg*>();
+    ASSERT_NE(chooser, nullptr);
+    png("wired-editor-folder-chooser");
+
+    int homeRow = -1;
+    for (int r = 0; r < 10 && homeRow < 0; ++r) {
+        if (chooser->logic().tickRow(r) && chooser->logic().checkedRow() == r) {
+            const auto folder = chooser->logic().folderAtRow(r);
+            if (folder && folder->idx() == 2)
+                homeRow = r;
+        }
+    }
+    ASSERT_GE(homeRow, 0);
+    chooser->doneFolder();
+    closeByBackButton();
+
+    const std::optional<Data_Note> stored = db().getNoteWithIdx(work[0]);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->folderidx(), 2);
 }
