@@ -8,7 +8,9 @@
 #include "app/DesktopPictures.h"
 #include "settings/hub/SetupHubInstall.h"
 #include "settings/options/OptionHooks.h"
+#include "shell/adapters/FolderChoosers.h"
 #include "shell/adapters/InstallListAndEditor.h"
+#include "shell/panel/FolderView.h"
 #include "shell/panel/ShellPanels.h"
 
 #include <QApplication>
@@ -63,6 +65,7 @@ int main(int argc, char** argv)
     installListAndEditor(children);
     installShellPanels(children);
     installSettingsScreens(children);
+    FolderView::setFolderListEditorMaker(&makeFolderListEditor);
     QuiloHDAppDelegate delegate({}, std::move(children));
     OptionHooks::current().resetBackground = [&delegate] { delegate.resetBG(true); };
     OptionHooks::current().backgroundThumb = [](int n, QSize size) { return DesktopPictures::picture(n, size); };

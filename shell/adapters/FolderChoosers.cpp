@@ -21,3 +21,12 @@ Popover* SettingsEditorFolderChooser::choose(QWidget* editor, const QRect& ancho
     });
     return presentInPopover(new NavController(dlg), editor->window(), anchor);
 }
+
+QWidget* makeFolderListEditor(std::function<void(int code, int info)> answer)
+{
+    auto* dlg = new EditFolderListDlg([answer = std::move(answer)](int code, int info) {
+        if (answer)
+            answer(code, info);
+    });
+    return new NavController(dlg);
+}

@@ -5,6 +5,13 @@
 #include "editor/toolbar/EditorFolderChooser.h"
 #include "list/view/ListFolderChooser.h"
 
+#include <functional>
+
+class QWidget;
+
+// The folder list editor in a navigation stack, as the folder panel's popover content.
+QWidget* makeFolderListEditor(std::function<void(int code, int info)> answer);
+
 // The chooser in a navigation stack, as the content of the list's popover.
 class SettingsListFolderChooser : public ListFolderChooser {
 public:

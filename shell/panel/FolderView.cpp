@@ -19,6 +19,7 @@
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/SegmentControl.h"
 
+#include <QPointer>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -472,9 +473,27 @@ void FolderView::Response_PopupMenuCtrl(int menuType, int buttonIdx)
         send(19, buttonIdx);
 }
 
+namespace {
+FolderView::FolderListEditorMaker& folderListEditorMaker()
+{
+    static FolderView::FolderListEditorMaker maker;
+    return maker;
+}
+} // namespace
+
+void FolderView::setFolderListEditorMaker(FolderListEditorMaker maker)
+{
+    folderListEditorMaker() = std::move(maker);
+}
+
 void FolderView::OnEditFolderList()
 {
-    auto* editor = new FolderListEditorStandIn([this](int code, int info) { Response_EditFolderList(code, info); });
+    QPointer<FolderView> self(this);
+    auto answer = [self](int code, int info) {
+        if (self)
+            self->Response_EditFolderList(code, info);
+    };
+    QWidget* editor = folderListEditorMaker() ? folderListEditorMaker()(answer) : new FolderListEditorStandIn(answer);
     showPopover(editor, editfolderBtn_, int(Popover::Arrow::Left));
 }
 

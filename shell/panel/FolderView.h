@@ -71,6 +71,10 @@ public:
     void Response_PopupMenuCtrl(int menuType, int buttonIdx) override;
     // The folder list editor's answers.
     void Response_EditFolderList(int code, int info);
+    // Makes the folder list editor as a popover's content; it answers
+    // answer(code, info). A stand-in that says so until one is set.
+    using FolderListEditorMaker = std::function<QWidget*(std::function<void(int code, int info)> answer)>;
+    static void setFolderListEditorMaker(FolderListEditorMaker maker);
 
     void resetAllNoteCount();
     void resetTodayInfo();

@@ -25,6 +25,9 @@
 #include "shell/adapters/MapCompanions.h"
 #include "shell/main/MainLayout.h"
 #include "shell/main/MainView.h"
+#include "shell/adapters/FolderChoosers.h"
+#include "shell/panel/FolderView.h"
+#include "shell/panel/ShellPanels.h"
 #include "settings/folderlist/EditFolderListDlg.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
@@ -428,4 +431,33 @@ TEST_F(MainWithListAndEditor, TheEditorsFolderButtonMovesTheNoteThroughTheFolder
     const std::optional<Data_Note> stored = db().getNoteWithIdx(work[0]);
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->folderidx(), 2);
+}
+
+TEST_F(MainWithListAndEditor, TheFolderPanelsEditButtonOpensTheFolderListEditor)
+{
+    // The main screen as the app builds it: the shell's own panels too.
+    root.reset();
+    MainChildFactory f = MainChildFactory::placeholders();
+    installListAndEditor(f);
+    installShellPanels(f);
+    FolderView::setFolderListEditorMaker(&makeFolderListEditor);
+    root = std::make_unique<QWidget>();
+    main = new MainView(f, kLandscape, root.get());
+    root->resize(Orientation::interfaceSize(kLandscape));
+    root->show();
+    QCoreApplication::processEvents();
+
+    FolderView* panel = root->findChild<FolderView*>();
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseClick(panel->editFoldersButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EditFolderListDlg* editor = root->findChild<EditFolderListDlg*>();
+    FolderView::setFolderListEditorMaker({});
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    png("wired-folder-list-editor");
+
+    QPointer<EditFolderListDlg> alive(editor);
+    editor->doneFolder();
+    ASSERT_TRUE(settle([&] { return !alive || !alive->isVisible(); }));
 }
