@@ -34,6 +34,27 @@ inline constexpr int kFilterReminders = 0x1000000;
 // Exactly the four stored kinds: no kind restriction (a new folder's filter).
 inline constexpr int kFilterAllStored = 0x1111;
 
+// The rows of the add-a-note kind menu a folder's kind filter enables, as the
+// menu's bits (row n is 0x1 << 4n: note, diary, anniversary, to-do, reminder,
+// event); reminders and events only where the device grants them.
+constexpr int kindMenuMask(long long filter, double platformVersion, bool remindersGranted, bool calendarGranted)
+{
+    int mask = 0;
+    if (filter & kFilterNotes)
+        mask |= 0x1;
+    if (filter & kFilterDiary)
+        mask |= 0x10;
+    if (filter & kFilterAnniversaries)
+        mask |= 0x100;
+    if (filter & kFilterTodos)
+        mask |= 0x1000;
+    if ((filter & kFilterReminders) && platformVersion >= 6 && remindersGranted)
+        mask |= 0x10000;
+    if ((filter & kFilterEvents) && platformVersion >= 5 && calendarGranted)
+        mask |= 0x100000;
+    return mask;
+}
+
 // To-do statuses (Data_Note::status) that lists and counts treat apart.
 inline constexpr int kStatusCancelled = -20;
 inline constexpr int kStatusOnHold = -15;

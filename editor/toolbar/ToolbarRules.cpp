@@ -1,4 +1,5 @@
 #include "editor/toolbar/ToolbarRules.h"
+#include "model/ModelConstants.h"
 
 namespace ToolbarRules {
 
@@ -87,20 +88,7 @@ int rowForKind(int kind)
 
 int enabledRowsForFolder(int filter, const Grants& g)
 {
-    int mask = 0;
-    if (filter & 0x1)
-        mask |= 0x1;
-    if (filter & 0x100)
-        mask |= 0x10;
-    if (filter & 0x1000)
-        mask |= 0x100;
-    if (filter & 0x10)
-        mask |= 0x1000;
-    if ((filter & 0x1000000) && g.platformVersion >= 6 && g.reminderGrant == 1)
-        mask |= 0x10000;
-    if ((filter & 0x10000) && g.platformVersion >= 5 && g.calendarGrant == 1)
-        mask |= 0x100000;
-    return mask;
+    return kindMenuMask(filter, g.platformVersion, g.reminderGrant == 1, g.calendarGrant == 1);
 }
 
 int enabledRows(int menuType, int folderFilter, const Grants& grants)

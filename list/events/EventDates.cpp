@@ -1,4 +1,5 @@
 #include "list/events/EventDates.h"
+#include "model/ModelConstants.h"
 
 namespace EventDates {
 
@@ -30,20 +31,7 @@ double reminderOnDay(const CalendarStore::DateComponents& due, double day, const
 
 int addOnDayRowMask(qint64 filter, double platformVersion, bool reminderAccess, bool calendarAccess)
 {
-    int mask = 0;
-    if (filter & 0x1)
-        mask |= 0x1;
-    if (filter & 0x100)
-        mask |= 0x10;
-    if (filter & 0x1000)
-        mask |= 0x100;
-    if (filter & 0x10)
-        mask |= 0x1000;
-    if ((filter & 0x1000000) && platformVersion >= 6 && reminderAccess)
-        mask |= 0x10000;
-    if ((filter & 0x10000) && platformVersion >= 5 && calendarAccess)
-        mask |= 0x100000;
-    return mask;
+    return kindMenuMask(filter, platformVersion, reminderAccess, calendarAccess);
 }
 
 int addOnDayKind(int row)

@@ -1,4 +1,5 @@
 #include "list/menus/ListMenuRules.h"
+#include "model/ModelConstants.h"
 
 namespace ListMenuRules {
 
@@ -55,20 +56,7 @@ std::optional<int> laterDropCode(int row)
 
 int kindMask(int filter, double platformVersion, int calendarGrant, int reminderGrant)
 {
-    int mask = 0;
-    if (filter & 0x1)
-        mask |= 0x1;
-    if (filter & 0x100)
-        mask |= 0x10;
-    if (filter & 0x1000)
-        mask |= 0x100;
-    if (filter & 0x10)
-        mask |= 0x1000;
-    if ((filter & 0x1000000) && platformVersion >= 6 && reminderGrant == 1)
-        mask |= 0x10000;
-    if ((filter & 0x10000) && platformVersion >= 5 && calendarGrant == 1)
-        mask |= 0x100000;
-    return mask;
+    return kindMenuMask(filter, platformVersion, reminderGrant == 1, calendarGrant == 1);
 }
 
 QString sortButtonImage(int listorder)

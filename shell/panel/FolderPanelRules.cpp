@@ -1,4 +1,5 @@
 #include "shell/panel/FolderPanelRules.h"
+#include "model/ModelConstants.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,20 +98,7 @@ TodayBadge todayBadge(double w, double tw, double cw)
 
 int addMenuMask(int filter, double platformVersion, bool remindersGranted, bool calendarGranted)
 {
-    int mask = 0;
-    if (filter & 0x1)
-        mask |= 0x1;
-    if (filter & 0x100)
-        mask |= 0x10;
-    if (filter & 0x1000)
-        mask |= 0x100;
-    if (filter & 0x10)
-        mask |= 0x1000;
-    if ((filter & 0x1000000) && platformVersion >= 6 && remindersGranted)
-        mask |= 0x10000;
-    if ((filter & 0x10000) && platformVersion >= 5 && calendarGranted)
-        mask |= 0x100000;
-    return mask;
+    return kindMenuMask(filter, platformVersion, remindersGranted, calendarGranted);
 }
 
 Frames frames(bool vertical)
