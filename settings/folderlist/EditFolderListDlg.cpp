@@ -229,6 +229,8 @@ void EditFolderListDlg::reloadRows()
         };
         if (editor) {
             row.deletable = true;
+            // Mirror folders are hidden from the list, not deleted.
+            row.deleteTitle = text(mirror ? "108_04" : "21_15");
             row.movable = true;
             row.selectable = false;
             if (!separator) {

@@ -555,7 +555,7 @@ void GroupedTable::paintRow(QPainter& p, const TableIndex& index, const QRect& r
         p.fillRect(b, QColor(255, 59, 48));
         p.setPen(Qt::white);
         p.setFont(FunctionAppearance::defaultFontWithSize(16));
-        p.drawText(b, Qt::AlignCenter, tr("Delete"));
+        p.drawText(b, Qt::AlignCenter, r.deleteTitle.isEmpty() ? tr("Delete") : r.deleteTitle);
     }
     p.restore();
 }

@@ -64,6 +64,7 @@ struct TableRow {
     int height = 44;
     bool selectable = true;
     bool deletable = false;         // in editing mode
+    QString deleteTitle;            // the confirming button's text; "Delete" when empty
     bool movable = false;           // in editing mode
     bool accessoryWhileEditing = false;   // a Button accessory that stays in editing mode
     // When set, draws the row's content (in place of picture, title and detail)

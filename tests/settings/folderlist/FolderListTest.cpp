@@ -348,3 +348,16 @@ TEST_F(FolderListTest, Pictures)
     settle();
     png(&nav, QStringLiteral("folder_chooser"));
 }
+
+TEST_F(FolderListTest, MirrorFoldersAreHiddenNotDeleted)
+{
+    addFolder(QStringLiteral("Plain"));
+    addFolder(QStringLiteral("Work cal"), -3);
+    addFolder(QStringLiteral("Groceries"), -4);
+    auto ed = editor();
+    QStringList buttons;
+    for (int r = 0; r < ed->table()->rowCount(0); ++r)
+        buttons << ed->table()->row(TableIndex{0, r}).deleteTitle;
+    EXPECT_EQ(buttons, (QStringList{LocalizedString(QStringLiteral("21_15")), LocalizedString(QStringLiteral("108_04")),
+                                    LocalizedString(QStringLiteral("108_04"))}));
+}
