@@ -139,7 +139,7 @@ QImage render(const CanvasModel& canvas, const Underlay& under) {
     if (composesOverWhiteOnly(canvas, under) && ink.format() == QImage::Format_ARGB32_Premultiplied) {
         // Only the canvas over white: find the ink rows on the canvas itself and
         // compose just the rows that are kept.
-        const int w = ink.width(), h = ink.height();
+        const int h = ink.height();
         if (!crops) return overWhiteRows(ink, 0, h);
         const auto [top, bottom] = inkRows(ink, rowOverWhiteIsWhite);
         if (top < 0) {

@@ -157,8 +157,9 @@ TEST(PictureCard, GeometryAndPlaceholders)
         EXPECT_EQ(measured.empty, c.empty) << c.name.toStdString();
         EXPECT_EQ(measured.isRendered(), c.empty) << c.name.toStdString();
         EXPECT_EQ(card.empty, c.empty) << c.name.toStdString();
-        if (!c.empty)
+        if (!c.empty) {
             EXPECT_EQ(card.image.size(), QSize(728, int(c.bounds.height()) + 8));
+        }
     }
 }
 

@@ -23,8 +23,6 @@ Columns load_and_build(const Stored& s)
     return buildColumns(loadBody(s.text, s.attachinfo, s.image, s.draw, s.map, s.html), s.html);
 }
 
-QString joined(const Columns& c) { return joinNames(c.image) + "/" + joinNames(c.draw); }
-
 std::string show(const QString& s) { return s.toStdString(); }
 
 } // namespace

@@ -106,9 +106,10 @@ TEST_F(DrawingFilesTest, SaveComposesOnlyKeptRowsWithTheSamePixels) {
         ASSERT_EQ(out.size(), expected.size()) << c.what;
         EXPECT_EQ(out.convertToFormat(QImage::Format_RGB32), expected.convertToFormat(QImage::Format_RGB32)) << c.what;
         // The crop of a page painted the slow way agrees too.
-        if (c.crops && !c.strokes.isEmpty())
+        if (c.crops && !c.strokes.isEmpty()) {
             EXPECT_EQ(DrawingFiles::cropToInk(DrawingFiles::compose(m, {})).convertToFormat(QImage::Format_RGB32),
                       expected.convertToFormat(QImage::Format_RGB32)) << c.what;
+        }
     }
 }
 

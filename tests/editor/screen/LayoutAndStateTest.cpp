@@ -180,8 +180,9 @@ TEST(NewNoteDefaults, DatesOfNewNotes)
         n.setNoteType(c.kind);
         NewNoteDefaults::setNoteWithInitDate(n, c.create, now);
         EXPECT_EQ(n.createdate(), c.created) << c.kind;
-        if (c.due)
+        if (c.due) {
             EXPECT_EQ(n.duedate(), c.due) << c.kind;
+        }
         EXPECT_EQ(n.nodate(), c.nodate) << c.kind;
     }
     // When editing begins, a to-do is due at the create date itself.

@@ -55,9 +55,10 @@ TEST(MapGeometryTest, TheZoomShowsAtLeastTheAskedSpan)
         EXPECT_GE(shown.latitudeDelta, span * 0.999) << span;
         EXPECT_GE(shown.longitudeDelta, span * 0.999) << span;
         // and, for the small spans of a city map, one of the two fits (Mercator stretches big ones)
-        if (span <= 1.0)
+        if (span <= 1.0) {
             EXPECT_TRUE(std::abs(shown.latitudeDelta - span) < span * 1e-3 || std::abs(shown.longitudeDelta - span) < span * 1e-3)
                 << span << ": " << shown.latitudeDelta << " x " << shown.longitudeDelta;
+        }
     }
 }
 
