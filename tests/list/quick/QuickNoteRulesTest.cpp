@@ -138,8 +138,9 @@ TEST_F(QuickNoteRulesTest, KindsDatesAndTitleOnly)
         const Data_Note n = QuickNoteRules::makeNote(QStringLiteral("t"), c.kind, folder, in);
         EXPECT_EQ(n.notetype(), c.kind);
         EXPECT_EQ(n.settitle(), 0);
-        if (c.kind == 1 || c.kind == 3)
+        if (c.kind == 1 || c.kind == 3) {
             EXPECT_EQ(n.duedate(), c.due) << c.kind;
+        }
         EXPECT_EQ(n.nodate(), c.nodate) << c.kind;
         EXPECT_DOUBLE_EQ(n.createdate().value_or(-1), c.created) << c.kind;
         EXPECT_DOUBLE_EQ(n.regdate().value_or(-1), now);
@@ -218,8 +219,9 @@ TEST_F(QuickNoteRulesTest, DueButtonTitlesOfTheTodayTabs)
         const auto look = QuickNoteRules::dueButtonLook(c.folder, c.mode, 1, c.now, dates);
         EXPECT_EQ(look.title.section(QLatin1Char('\n'), 0, 0), c.firstLine) << c.folder << " " << c.mode;
         EXPECT_EQ(look.withBackground, c.background);
-        if (c.folder == -2 && (c.mode == 1 || c.mode == 2))
+        if (c.folder == -2 && (c.mode == 1 || c.mode == 2)) {
             EXPECT_TRUE(look.title.contains(QLatin1Char('\n'))) << look.title.toStdString();
+        }
     }
     Clock::reset();
 }

@@ -108,8 +108,9 @@ TEST_F(OptionScreensTest, QualityRowsRunFromSmallToLarge)
     };
     for (const Case& c : {Case{2, 0}, Case{0, 1}, Case{1, 2}, Case{5, -1}}) {
         EXPECT_EQ(OptionRules::qualityToRow(c.quality), c.row);
-        if (c.row >= 0)
+        if (c.row >= 0) {
             EXPECT_EQ(OptionRules::rowToQuality(c.row, 99), c.quality);
+        }
     }
     EXPECT_EQ(OptionRules::rowToQuality(-1, 1), 1);
 

@@ -176,8 +176,9 @@ protected:
         const int before = list()->completionCount();
         editor()->button("back")->click();
         ASSERT_TRUE(settle([&] { return main->editor() == nullptr && (!saved || list()->completionCount() > before); }));
-        if (!saved)
+        if (!saved) {
             EXPECT_EQ(list()->completionCount(), before);
+        }
     }
     void png(const QString& name)
     {

@@ -64,8 +64,9 @@ TEST(DashboardRules, FramesWithAndWithoutKeyboard)
         const auto f = DashboardRules::landscapeTextPad(c.keyboard, 7.0);
         EXPECT_EQ(f.pad, c.pad) << c.keyboard;
         EXPECT_EQ(f.textView, c.text) << c.keyboard;
-        if (c.keyboard > 0)
+        if (c.keyboard > 0) {
             EXPECT_GE(f.pad.y() + f.textView.y(), 0);   // the text stays on screen
+        }
     }
 }
 
