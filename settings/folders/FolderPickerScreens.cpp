@@ -89,6 +89,16 @@ void TableScreen::resizeEvent(QResizeEvent* event)
     table_->setGeometry(rect());
 }
 
+void TableScreen::setPickerBar(std::function<void()> cancel, std::function<void(int row)> tapped)
+{
+    setLeftItem(BarItem::cancel([this, cancel = std::move(cancel)] {
+        cancel();
+        popSelf();
+    }));
+    setRightItem(BarItem::done([this] { popSelf(); }));
+    connect(table_, &GroupedTable::rowTapped, this, [tapped = std::move(tapped)](TableIndex index) { tapped(index.row); });
+}
+
 void TableScreen::popSelf()
 {
     if (navController())
@@ -98,13 +108,8 @@ void TableScreen::popSelf()
 DefaultNoteType::DefaultNoteType(NoteTypeState& state, QWidget* parent) : TableScreen(parent), state_(state)
 {
     setTitle(L("103_12"));
-    setLeftItem(BarItem::cancel([this] {
-        state_.cancel();
-        popSelf();
-    }));
-    setRightItem(BarItem::done([this] { popSelf(); }));
-    connect(table_, &GroupedTable::rowTapped, this, [this](TableIndex index) {
-        state_.select(index.row);
+    setPickerBar([this] { state_.cancel(); }, [this](int row) {
+        state_.select(row);
         rebuild();
     });
     rebuild();
@@ -198,13 +203,8 @@ void DefaultNoteTheme::rebuild()
 NoteTheme_BG::NoteTheme_BG(BackgroundState& state, QWidget* parent) : TableScreen(parent), state_(state)
 {
     setTitle(L("14_05"));
-    setLeftItem(BarItem::cancel([this] {
-        state_.cancel();
-        popSelf();
-    }));
-    setRightItem(BarItem::done([this] { popSelf(); }));
-    connect(table_, &GroupedTable::rowTapped, this, [this](TableIndex index) {
-        state_.select(index.row);
+    setPickerBar([this] { state_.cancel(); }, [this](int row) {
+        state_.select(row);
         rebuild();
     });
     rebuild();
@@ -228,13 +228,8 @@ void NoteTheme_BG::rebuild()
 Color_List::Color_List(ColorState& state, QWidget* parent) : TableScreen(parent), state_(state)
 {
     setTitle(L("21_03"));
-    setLeftItem(BarItem::cancel([this] {
-        state_.cancel();
-        popSelf();
-    }));
-    setRightItem(BarItem::done([this] { popSelf(); }));
-    connect(table_, &GroupedTable::rowTapped, this, [this](TableIndex index) {
-        state_.select(index.row);
+    setPickerBar([this] { state_.cancel(); }, [this](int row) {
+        state_.select(row);
         rebuild();
     });
     rebuild();

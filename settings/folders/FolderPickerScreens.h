@@ -9,6 +9,8 @@
 
 #include <QList>
 
+#include <functional>
+
 class DecoratedTable;
 class QAbstractButton;
 class QLabel;
@@ -27,6 +29,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void popSelf();
+    // Cancel runs `cancel` and goes back, Done goes back; a tapped row runs `tapped`.
+    void setPickerBar(std::function<void()> cancel, std::function<void(int row)> tapped);
     DecoratedTable* table_;
 };
 
