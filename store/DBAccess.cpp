@@ -2,7 +2,9 @@
 
 #include "platform/core/DataHome.h"
 #include "platform/core/Strings.h"
+#include "store/CleanCloseStamp.h"
 #include "store/DBStatement.h"
+#include "store/StoreError.h"
 
 #include <sqlite3.h>
 
@@ -55,12 +57,25 @@ DBAccess::~DBAccess()
     // The calendar stores' completions run on their workers and use this
     // object: they finish before any member goes.
     drainCalendarStores();
+    std::lock_guard listLock(listRequestMutex_);
+    if (listDb_) {
+        sqlite3_close_v2(listDb_);
+        listDb_ = nullptr;
+    }
     QMutexLocker lock(&mutex_);
     if (db_) {
+        bool clean = knownGood_ && transactionDepth_ == 0 && StoreErrorCheck::damageCount() == damageAtOpen_;
         if (transactionDepth_ > 0)
             sqlite3_exec(db_, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
-        sqlite3_close_v2(db_);
+        // sqlite3_close (not _v2) fails while a statement is unfinished,
+        // so a stamp is only ever written over a file really closed.
+        if (sqlite3_close(db_) != SQLITE_OK) {
+            clean = false;
+            sqlite3_close_v2(db_);
+        }
         db_ = nullptr;
+        if (clean)
+            CleanCloseStamp::write(databasePath());
     }
     // A transaction left open by this thread still holds the lock.
     for (; transactionDepth_ > 0; --transactionDepth_)
@@ -104,16 +119,21 @@ bool DBAccess::checkSchema(QString* errorText)
         }
     }
     // A damaged file must stop the start: read on, it would show as empty
-    // lists and the first writes would go over what is left of it.
-    DBStatement check(db_, QStringLiteral("PRAGMA quick_check(4)"));
-    QStringList findings;
-    while (check.next())
-        findings << check.columnText(0).trimmed();
-    const QString verdict = check.resultCode() == SQLITE_DONE ? findings.join(QStringLiteral("; ")) : check.errorText();
-    if (verdict != QLatin1String("ok")) {
-        qCWarning(lcStore, "integrity check failed: %s", qUtf8Printable(verdict.left(200)));
-        setError(errorText, LocalizedString(QStringLiteral("90_08")).arg(path, verdict.left(200)));
-        return false;
+    // lists and the first writes would go over what is left of it. A file
+    // unchanged since a clean close was sound then and is still.
+    integrityScanned_ = !CleanCloseStamp::matches(path);
+    CleanCloseStamp::remove(path);
+    if (integrityScanned_) {
+        DBStatement check(db_, QStringLiteral("PRAGMA quick_check(4)"));
+        QStringList findings;
+        while (check.next())
+            findings << check.columnText(0).trimmed();
+        const QString verdict = check.resultCode() == SQLITE_DONE ? findings.join(QStringLiteral("; ")) : check.errorText();
+        if (verdict != QLatin1String("ok")) {
+            qCWarning(lcStore, "integrity check failed: %s", qUtf8Printable(verdict.left(200)));
+            setError(errorText, LocalizedString(QStringLiteral("90_08")).arg(path, verdict.left(200)));
+            return false;
+        }
     }
     const int version = checkDBNeedUpdate();
     if (version > getLatestDBVersion()) {
@@ -124,6 +144,8 @@ bool DBAccess::checkSchema(QString* errorText)
         setError(errorText, LocalizedString(QStringLiteral("90_04")).arg(path).arg(version));
         return false;
     }
+    knownGood_ = true;
+    damageAtOpen_ = StoreErrorCheck::damageCount();
     return true;
 }
 

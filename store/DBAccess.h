@@ -44,9 +44,14 @@ public:
     // a text for the user in *errorText, when the file cannot be opened, is not a
     // database, lacks one of the template's tables or has a version outside the
     // upgrade chain (8, 10-17), or fails its integrity check (PRAGMA quick_check).
-    // The file is left as it was in those cases.
+    // The file is left as it was in those cases. The integrity check is skipped
+    // when the file is exactly as this program's last clean close left it
+    // (CleanCloseStamp); the destructor stamps it when nothing went wrong.
     static std::unique_ptr<DBAccess> create(QString* errorText = nullptr);
     ~DBAccess();   // closes the database
+    // True when this open ran the full integrity check (false: the file
+    // matched its clean-close stamp).
+    bool integrityScanned() const { return integrityScanned_; }
     DBAccess(const DBAccess&) = delete;
     DBAccess& operator=(const DBAccess&) = delete;
 
@@ -821,6 +826,9 @@ public:
     // (empty: none); begin/end: a picked day's window, both or neither.
     void requestNoteListByFolderIdx(int folderIdx, int status, int filter, const QString& searchWord,
                                     const QString& selectedTag, NoteDate beginDate, NoteDate endDate);
+    // Called on the requesting thread as a list read starts on the list's own
+    // connection, outside the store lock (tests hold the read there).
+    void setListReadObserver(std::function<void()> observer) { listReadObserver_ = std::move(observer); }
     // The current list (a copy); nullopt when no item arrived since the last clear.
     std::optional<QList<Data_Note>> getNoteList();
     // Cancels the pending reminder fetch of the list and drops the list.
@@ -928,6 +936,19 @@ private:
     mutable std::recursive_mutex mutex_;
     sqlite3* db_ = nullptr;
     int transactionDepth_ = 0;
+    // The note list's long reads go through a read-only connection of their
+    // own (opened on first use), outside the store lock; one request at a
+    // time. Taken before mutex_, never after it.
+    std::mutex listRequestMutex_;
+    sqlite3* listDb_ = nullptr;      // listRequestMutex_
+    bool listDbFailed_ = false;      // listRequestMutex_
+    sqlite3* listReadConnection();   // listRequestMutex_ held
+    std::function<void()> listReadObserver_;
+    // Set once the open found the file sound; with the damage count at that
+    // moment, it decides whether the close may stamp the file.
+    bool knownGood_ = false;
+    bool integrityScanned_ = false;
+    quint64 damageAtOpen_ = 0;
 
     std::atomic<int> dbVersion_{0};
     std::atomic<int> syncSite_{0};

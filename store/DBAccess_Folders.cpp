@@ -32,6 +32,15 @@ const char* const kOverdueWhere =
     "checked=0 AND duedate!= ? AND nodate!=1 AND ((duedate<? AND notetype=1) OR "
     "(notetype=3 AND duedate>=? AND duedate<?))";
 
+// The folders of the same rows as kOverdueWhere (bound the same way), as two
+// range scans of the (checked, notetype, duedate, ..., folderidx) index: the
+// OR form walks every open item.
+const char* const kOverdueFolders =
+    "SELECT folderidx FROM note WHERE checked=0 AND notetype=1 AND duedate<?2 AND duedate!=?1 AND nodate!=1 "
+    "UNION ALL "
+    "SELECT folderidx FROM note WHERE checked=0 AND notetype=3 AND duedate>=?3 AND duedate<?4 AND duedate!=?1 "
+    "AND nodate!=1";
+
 void bindOverdue(DBStatement& st, const OverdueBounds& b)
 {
     st.bindDouble(1, kSomeDayDue).bindDouble(2, b.limit).bindDouble(3, b.todayBegin)
@@ -157,7 +166,7 @@ void DBAccess::setOverdueCountOfFolderArray()
         if (!folderCacheLoaded_)
             reloadFolderList();
         const OverdueBounds b = overdueBounds();
-        DBStatement st(db_, QStringLiteral("SELECT folderidx FROM note WHERE %1").arg(QLatin1String(kOverdueWhere)));
+        DBStatement st(db_, QString::fromLatin1(kOverdueFolders));
         bindOverdue(st, b);
         while (st.next()) {
             const int folderidx = st.columnInt(0);

@@ -11,7 +11,10 @@
 #include "store/NoteListQuery.h"
 #include "store/NoteListRows.h"
 #include "store/NoteSort.h"
+#include "store/StoreError.h"
 #include "toolkit/Function.h"
+
+#include <QFile>
 
 #include <sqlite3.h>
 
@@ -98,6 +101,8 @@ bool DBAccess::completeNoteListReminderFetch(quint64 fetchId, std::optional<QLis
 void DBAccess::requestNoteListByFolderIdx(int folderIdx, int status, int filter, const QString& searchWord,
                                           const QString& selectedTag, NoteDate beginDate, NoteDate endDate)
 {
+    // One list request at a time, so that its parts never interleave with another's.
+    std::lock_guard requestLock(listRequestMutex_);
     QMutexLocker lock(&mutex_);
     clearNoteList();
 
@@ -126,8 +131,23 @@ void DBAccess::requestNoteListByFolderIdx(int folderIdx, int status, int filter,
                                     gSettings.passcodeLockOn();
             NoteListRows::Reader reader(*this, dropLocked);
             const bool withSummary = r.listviewmode != 1;
-            QList<Data_Note> rows = reader.readList(statement->sql, statement->binds, withSummary,
-                                                    r.listviewmode);
+            QList<Data_Note> rows;
+            // A long list is read on a connection of its own without the store
+            // lock, so the screens' calls to the store never wait for it. Inside
+            // a transaction (which holds the lock) the store's own connection
+            // reads, as it alone sees the transaction's writes.
+            sqlite3* own = transactionDepth_ == 0 ? listReadConnection() : nullptr;
+            if (own) {
+                reader.learnFolders();
+                reader.setConnection(own);
+                lock.unlock();
+                if (listReadObserver_)
+                    listReadObserver_();
+                rows = reader.readList(statement->sql, statement->binds, withSummary, r.listviewmode);
+                lock.relock();
+            } else {
+                rows = reader.readList(statement->sql, statement->binds, withSummary, r.listviewmode);
+            }
             if (!rows.isEmpty())
                 noteArray_ = std::move(rows);
         }
@@ -198,6 +218,23 @@ void DBAccess::requestNoteListByFolderIdx(int folderIdx, int status, int filter,
     }
 
     completeRequestNoteList(std::nullopt, merged);
+}
+
+sqlite3* DBAccess::listReadConnection()
+{
+    if (listDb_ || listDbFailed_)
+        return listDb_;
+    const int rc = sqlite3_open_v2(QFile::encodeName(databasePath()).constData(), &listDb_,
+                                   SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (rc != SQLITE_OK) {
+        qCWarning(lcStore, "list read connection: %s", listDb_ ? sqlite3_errmsg(listDb_) : sqlite3_errstr(rc));
+        sqlite3_close_v2(listDb_);
+        listDb_ = nullptr;
+        listDbFailed_ = true;
+        return nullptr;
+    }
+    sqlite3_busy_timeout(listDb_, 5000);
+    return listDb_;
 }
 
 // ---- Other reads ---------------------------------------------------------------------

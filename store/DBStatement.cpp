@@ -41,7 +41,8 @@ void DBStatement::report()
     // The SQL text holds no outside values (they are bound), so it may be logged.
     qCWarning(lcStore, "statement failed (%d: %s): %s", rc_, qUtf8Printable(error_),
               qUtf8Printable(sqlText_.left(200)));
-    StoreErrorCheck::record(error_);
+    const int primary = rc_ & 0xff;
+    StoreErrorCheck::record(error_, primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB);
 }
 
 DBStatement& DBStatement::bindInt(int index, int value)

@@ -16,6 +16,25 @@ NoteDate dateAt(const DBStatement& st, int col)
 
 } // namespace
 
+bool Reader::decide(const DBAccess::FolderRef& folder) const
+{
+    if (dropLocked_ && folder && folder->lock())
+        return false;
+    if (dropNotSynced_ && (!folder || !folder->sync()))
+        return false;
+    return true;
+}
+
+void Reader::learnFolders()
+{
+    const QList<DBAccess::FolderRef> folders = db_.getFolderList();
+    for (const DBAccess::FolderRef& f : folders)
+        keepByFolder_.insert(f->idx(), decide(f));
+    for (int root : {-1, -2, -3})
+        keepByFolder_.insert(root, decide(db_.getRootFolder(root)));
+    learned_ = true;
+}
+
 bool Reader::keep(int folderidx)
 {
     if (!dropLocked_ && !dropNotSynced_)
@@ -24,12 +43,7 @@ bool Reader::keep(int folderidx)
     if (it != keepByFolder_.cend())
         return it.value();
     // Folders are looked up in the cache once per statement, not once per row.
-    const DBAccess::FolderRef folder = db_.getFolderFromDic(folderidx);
-    bool result = true;
-    if (dropLocked_ && folder && folder->lock())
-        result = false;
-    if (dropNotSynced_ && (!folder || !folder->sync()))
-        result = false;
+    const bool result = decide(learned_ ? DBAccess::FolderRef() : db_.getFolderFromDic(folderidx));
     keepByFolder_.insert(folderidx, result);
     return result;
 }
@@ -48,7 +62,7 @@ Data_Note Reader::blank(int kind)
 QList<Data_Note> Reader::readList(const QString& sql, const QStringList& binds, bool withSummary, int listviewmode)
 {
     QList<Data_Note> out;
-    DBStatement st(db_.handle(), sql);
+    DBStatement st(connection_ ? connection_ : db_.handle(), sql);
     if (!st.isValid())
         return out;
     for (int i = 0; i < binds.size(); ++i)

@@ -25,8 +25,12 @@ public:
     // since construction).
     QString errorText() const;
 
-    // Called by the statement wrapper for each failure on this thread.
-    static void record(const QString& message);
+    // Called by the statement wrapper for each failure on this thread;
+    // `damage` when SQLite found the file malformed or not a database.
+    static void record(const QString& message, bool damage = false);
+    // Failures of any thread that found a damaged file, since the program
+    // started (only ever grows).
+    static quint64 damageCount();
 
 private:
     quint64 start_;

@@ -5,7 +5,9 @@
 
 #include "platform/core/DataHome.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "store/CleanCloseStamp.h"
 #include "store/DBAccess.h"
+#include "store/StoreError.h"
 #include "store/StoreStartup.h"
 
 #include <QDir>
@@ -170,4 +172,49 @@ TEST_F(StoreTest, UnusableDatabasePathIsAnError)
     QString error;
     EXPECT_FALSE(createSharedStore(&error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// The full integrity scan reads the whole file; it is skipped only while the
+// file is exactly as the last clean close left it.
+TEST_F(StoreTest, IntegrityScanIsSkippedOnlyForAFileUnchangedSinceACleanClose)
+{
+    const QString stamp = CleanCloseStamp::pathFor(dbPath());
+    QString error;
+    ASSERT_TRUE(createSharedStore(&error) && DBUpdate(&error)) << error.toStdString();
+    EXPECT_TRUE(gDBAccess->integrityScanned()) << "a file never closed by us";
+    destroySharedStore();
+    ASSERT_TRUE(QFile::exists(stamp));
+
+    ASSERT_TRUE(createSharedStore(&error)) << error.toStdString();
+    EXPECT_FALSE(gDBAccess->integrityScanned());
+    // Gone while open: a run that never closes cleanly leaves no stamp.
+    EXPECT_FALSE(QFile::exists(stamp));
+    destroySharedStore();
+
+    // Written by someone else after the clean close: scanned, and refused.
+    damageNoteTable(dbPath());
+    EXPECT_FALSE(createSharedStore(&error));
+    EXPECT_TRUE(error.contains("damaged")) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(stamp));
+}
+
+TEST_F(StoreTest, DamageFoundWhileOpenLeavesNoStamp)
+{
+    QString error;
+    ASSERT_TRUE(createSharedStore(&error) && DBUpdate(&error)) << error.toStdString();
+    destroySharedStore();
+    // Opened without the scan, so the note table's pages are not read yet.
+    ASSERT_TRUE(createSharedStore(&error)) << error.toStdString();
+    ASSERT_FALSE(gDBAccess->integrityScanned());
+    damageNoteTable(dbPath());
+    const quint64 before = StoreErrorCheck::damageCount();
+    StoreErrorCheck check;
+    EXPECT_FALSE(gDBAccess->exec(QStringLiteral("SELECT * FROM note")));
+    EXPECT_TRUE(check.failed());
+    EXPECT_GT(StoreErrorCheck::damageCount(), before);
+    destroySharedStore();
+
+    EXPECT_FALSE(QFile::exists(CleanCloseStamp::pathFor(dbPath())));
+    EXPECT_FALSE(createSharedStore(&error));
+    EXPECT_TRUE(error.contains("damaged")) << error.toStdString();
 }

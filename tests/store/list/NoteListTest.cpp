@@ -8,6 +8,9 @@
 #include "store/StoreStartup.h"
 
 #include <algorithm>
+#include <chrono>
+#include <semaphore>
+#include <thread>
 
 using namespace ListTest;
 
@@ -317,8 +320,10 @@ TEST_F(NoteListSearchTest, WordsAndTags)
 TEST_F(NoteListTest, IndexesChangeNoResult)
 {
     EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT count(*) FROM sqlite_master WHERE type='index' AND name IN "
-                                       "('note_folderidx','note_createdate','note_duedate','note_checked_kind_due')"),
-              "4");
+                                       "('note_folderidx','note_createdate','note_duedate',"
+                                       "'note_checked_kind_due_folder','note_repeating_due')"),
+              "5");
+    ASSERT_TRUE(db().exec(QStringLiteral("UPDATE note SET repeatmode=1 WHERE notetype IN (1,3) AND idx % 2 = 0")));
     ASSERT_TRUE(db().exec(QStringLiteral("UPDATE note SET alarm=1, alarmeveryday=1 WHERE notetype IN (1,3)")));
     const double day = seoul(2026, 6, 9);
     auto snapshot = [&] {
@@ -348,7 +353,15 @@ TEST_F(NoteListTest, IndexesChangeNoResult)
         }
         gSettings.OPT_PASSCODELOCK.clear();
         out << sortedCopy(titlesOf(db().getNoteListForAlarmFromNow()))
-            << sortedCopy(titlesOf(db().getNoteListForOverdueAlarm()));
+            << sortedCopy(titlesOf(db().getNoteListForOverdueAlarm()))
+            << sortedCopy(titlesOf(db().getNoteOfRepeatOpt()));
+        // The folders' overdue counts.
+        db().reloadFolderList();
+        db().setOverdueCountOfFolderArray();
+        QStringList overdue;
+        for (const DBAccess::FolderRef& f : db().getFolderList())
+            overdue << QStringLiteral("%1:%2").arg(f->idx()).arg(f->overdueCount());
+        out << overdue;
         QList<int> owners = db().getAlarmNoteIdxList().keys();
         std::sort(owners.begin(), owners.end());
         QStringList ownerText;
@@ -361,7 +374,8 @@ TEST_F(NoteListTest, IndexesChangeNoResult)
     ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX note_folderidx")));
     ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX note_createdate")));
     ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX note_duedate")));
-    ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX note_checked_kind_due")));
+    ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX note_checked_kind_due_folder")));
+    ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX note_repeating_due")));
     EXPECT_EQ(snapshot(), indexed);
     EXPECT_TRUE(db().ensureNoteListIndexes());
     EXPECT_TRUE(db().ensureNoteListIndexes());   // again: nothing to do
@@ -369,26 +383,52 @@ TEST_F(NoteListTest, IndexesChangeNoResult)
 
 TEST_F(NoteListTest, OpeningTheStoreMakesTheIndexesOnce)
 {
-    const char* const names = "('note_folderidx','note_createdate','note_duedate','note_checked_kind_due',"
-                              "'syncnote_ever_servnoteid','syncnote_google_servnoteid')";
+    const char* const names = "('note_folderidx','note_createdate','note_duedate','note_checked_kind_due_folder',"
+                              "'note_repeating_due','syncnote_ever_servnoteid','syncnote_google_servnoteid')";
     const QString count = QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name IN %1")
                               .arg(QLatin1String(names));
     // The fixture's store was upgraded from the template: DBUpdate made them.
-    EXPECT_EQ(TestDB::scalar(dbPath(), count), "6");
+    EXPECT_EQ(TestDB::scalar(dbPath(), count), "7");
 
     // A file already at the latest version gets them on open, without DBUpdate.
-    for (const char* name : {"note_folderidx", "note_createdate", "note_duedate", "note_checked_kind_due",
-                             "syncnote_ever_servnoteid", "syncnote_google_servnoteid"})
+    for (const char* name : {"note_folderidx", "note_createdate", "note_duedate", "note_checked_kind_due_folder",
+                             "note_repeating_due", "syncnote_ever_servnoteid", "syncnote_google_servnoteid"})
         ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name))));
     EXPECT_EQ(TestDB::scalar(dbPath(), count), "0");
     destroySharedStore();
     QString error;
     ASSERT_TRUE(createSharedStore(&error)) << error.toStdString();
-    EXPECT_EQ(TestDB::scalar(dbPath(), count), "6");
+    EXPECT_EQ(TestDB::scalar(dbPath(), count), "7");
 
     // Once per opened store: a later DBUpdate (nothing to upgrade) leaves them be.
     ASSERT_TRUE(db().exec(QStringLiteral("DROP INDEX note_duedate")));
     ASSERT_TRUE(DBUpdate(&error));
-    EXPECT_EQ(TestDB::scalar(dbPath(), count), "5");
+    EXPECT_EQ(TestDB::scalar(dbPath(), count), "6");
     EXPECT_EQ(sortedCopy(titles(0)), sortedCopy(words(kAll)));
+}
+
+// The long read of a list runs without the store lock: the screens' calls
+// to the store go on while it reads, and the list still arrives whole.
+TEST_F(NoteListTest, AListReadLeavesTheStoreFree)
+{
+    std::binary_semaphore reading{0};
+    std::binary_semaphore goOn{0};
+    db().setListReadObserver([&] {
+        reading.release();
+        goOn.acquire();
+    });
+    std::thread loader([&] {
+        db().requestNoteListByFolderIdx(0, 0, filterOf(0), {}, {}, std::nullopt, std::nullopt);
+    });
+    ASSERT_TRUE(reading.try_acquire_for(std::chrono::seconds(10))) << "no read on the list's own connection";
+    const bool free = db().lock().try_lock();
+    EXPECT_TRUE(free);
+    if (free) {
+        db().lock().unlock();
+        EXPECT_EQ(db().getNoteCountByFolderIdx(1), 13);
+    }
+    goOn.release();
+    loader.join();
+    db().setListReadObserver({});
+    EXPECT_EQ(sortedCopy(titlesOf(db().getNoteList().value_or(QList<Data_Note>()))), sortedCopy(words(kAll)));
 }

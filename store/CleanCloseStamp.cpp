@@ -1,0 +1,59 @@
+#include "store/CleanCloseStamp.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray describe(const QString& dbPath)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(dbPath).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return QByteArray("v1 ") + QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(quint64(st.st_ino))
+         + ' ' + QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
+         + QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ' ' + QByteArray::number(qint64(st.st_ctim.tv_sec)) + '.'
+         + QByteArray::number(qint64(st.st_ctim.tv_nsec));
+}
+
+} // namespace
+
+namespace CleanCloseStamp {
+
+QString pathFor(const QString& dbPath)
+{
+    return dbPath + QStringLiteral("-closed");
+}
+
+bool matches(const QString& dbPath)
+{
+    QFile stamp(pathFor(dbPath));
+    if (!stamp.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray now = describe(dbPath);
+    return !now.isEmpty() && stamp.read(256).trimmed() == now;
+}
+
+bool write(const QString& dbPath)
+{
+    // A journal left beside the file means its last write is unfinished.
+    if (QFile::exists(dbPath + QStringLiteral("-journal")) || QFile::exists(dbPath + QStringLiteral("-wal")))
+        return false;
+    const QByteArray now = describe(dbPath);
+    if (now.isEmpty())
+        return false;
+    QSaveFile stamp(pathFor(dbPath));
+    if (!stamp.open(QIODevice::WriteOnly))
+        return false;
+    stamp.write(now + '\n');
+    return stamp.commit();
+}
+
+void remove(const QString& dbPath)
+{
+    QFile::remove(pathFor(dbPath));
+}
+
+} // namespace CleanCloseStamp
