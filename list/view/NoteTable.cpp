@@ -88,13 +88,16 @@ QList<const Data_Note*> NoteTable::rowItems(const IndexPath& path) const
     for (int k = path.row * per; k < std::min(n, (path.row + 1) * per); ++k) {
         const int pos = sections_ ? sections_->rows[path.section][k] : k;
         if (pos >= 0 && pos < items_->size())
-            out.append(&(*items_)[pos]);
+            out.append(&items_->at(pos));   // const: reading never copies a shared list
     }
     return out;
 }
 
 Data_Note* NoteTable::mutableItem(const IndexPath& path, int sub) const
 {
+    // Writing must not reach another holder of the same list.
+    if (items_)
+        items_->detach();
     const QList<const Data_Note*> row = rowItems(path);
     if (sub < 0 || sub >= row.size())
         return nullptr;
