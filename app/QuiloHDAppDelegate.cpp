@@ -6,6 +6,7 @@
 #include "app/AlarmAlerts.h"
 #include "app/AppHooks.h"
 #include "app/RollForwardHooks.h"
+#include "app/StartupLog.h"
 #include "app/IdleInhibitor.h"
 #include "platform/core/DataHome.h"
 #include "platform/core/NotificationCenter.h"
@@ -74,6 +75,12 @@ QuiloHDAppDelegate::~QuiloHDAppDelegate()
     destroySharedStore();
     delete gFunction;
     gFunction = nullptr;
+}
+
+void QuiloHDAppDelegate::step(const QString& name)
+{
+    steps_ << name;
+    StartupLog::step(name);
 }
 
 QWidget* QuiloHDAppDelegate::window() const
@@ -277,6 +284,7 @@ void QuiloHDAppDelegate::initProcess2()
 void QuiloHDAppDelegate::showMainView()
 {
     step(QStringLiteral("showMainView"));
+    StartupLog::watchFirstPaint(desktopView_);
     ViewAnimation::animateAlpha(desktopView_, 1.0, 500);
     desktopView_->viewDidAppear();
 }

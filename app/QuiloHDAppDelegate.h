@@ -93,7 +93,7 @@ private:
     void launchAutoSync();
     void rollForward(int hookPoint);
     void fail(const QString& message);
-    void step(const QString& name) { steps_ << name; }
+    void step(const QString& name);
     void installWindowWatch();
     // The full alarm and badge reschedule: the launch's runs on a worker once
     // the main screen is up; a later one asked while it runs is done by that

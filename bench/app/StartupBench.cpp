@@ -1,150 +1,102 @@
 // Start-up to the first painted main screen on a store of 100,000 notes,
-// beside its floor: an empty window of the same size shown and painted
-// through the window system, plus opening the same database. Both are timed
-// to that first paint (not a grab) and neither times its teardown.
+// beside its floor: an empty window of the same size shown and painted, plus
+// the same database opened. Both are whole programs started afresh for each
+// run (a start-up is a new process: loading, the toolkit's own start, fonts
+// and the first window all count), timed from the start of the process to the
+// line it logs at its first paint. Neither times its end.
+//
+// The app is the real program with its real screens, on a data home that has
+// been started once before (the first start's set-up is not a start-up).
 
-#include "app/QuiloHDAppDelegate.h"
 #include "platform/core/DataHome.h"
 #include "platform/core/MemoryTuning.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/secrets/SecretStore.h"
-#include "platform/ui/ViewAnimation.h"
-#include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "store/StoreStartup.h"
 
+#include "bench/support/BenchNotes.h"
+
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEvent>
+#include <QProcess>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
-#include <functional>
-#include <memory>
-
 namespace {
 
-constexpr int kNotes = 100000;
-constexpr int kFolders = 100;
+using BenchNotes::kNotes;
 
 QTemporaryDir& workDir()
 {
     static QTemporaryDir dir;
+    if (qEnvironmentVariableIsSet("VQ_BENCH_KEEP"))
+        dir.setAutoRemove(false);
     return dir;
 }
 
-bool fillStore()
+QString homeDir()
 {
-    QString error;
-    if (!createSharedStore(&error) || !DBUpdate(&error))
-        return false;
-    gDBAccess->setNoteAlarmCanceller([](int) {});
-    gDBAccess->beginTransaction();
-    for (int f = 1; f <= kFolders; ++f)
-        gDBAccess->exec(QStringLiteral("INSERT INTO notefolder (idx, title, orderidx, itemcount, lock, sync, type) "
-                                       "VALUES (%1, 'Folder %1', %1, 0, 0, 1, 0)").arg(f + 100));
-    const QString text = QString(300, QLatin1Char('x'));
-    for (int i = 0; i < kNotes; ++i) {
-        Data_Note note;
-        note.setNoteType(i % 7 == 0 ? 1 : 0);
-        note.setFolderidx(101 + i % kFolders);
-        note.setTitle(QStringLiteral("Note number %1").arg(i));
-        note.setRegdate(1.7e9 + i);
-        gDBAccess->insertNoteWithNoteData(note, text, text);
-    }
-    gDBAccess->endTransaction();
-    destroySharedStore();
-    return true;
+    return workDir().filePath(QStringLiteral("home"));
 }
 
-// Notes the first paint of a widget that reaches the window (the backing
-// store's paint after the window is exposed, not a grab), once `ready` holds.
-class PaintWatch : public QObject {
-public:
-    PaintWatch(QWidget* w, std::function<bool()> ready) : ready_(std::move(ready)) { w->installEventFilter(this); }
-    bool painted() const { return painted_; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint && !painted_ && ready_())
-            painted_ = true;
-        return false;
-    }
-
-private:
-    std::function<bool()> ready_;
-    bool painted_ = false;
-};
-
-bool spinUntil(const std::function<bool()>& done)
+// Starts the program, waits for its first-paint line and returns the time
+// from the start to that line (negative when it never came); then ends the
+// program the way the desktop does (SIGTERM) and waits for it, untimed.
+double timeToFirstPaint(const QString& program, const QStringList& args, QString* log)
 {
-    QElapsedTimer limit;
-    limit.start();
-    while (!done()) {
-        if (limit.elapsed() > 30000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vq.startup.info=true"));
+    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer t;
+    t.start();
+    p.start(program, args);
+    double ms = -1;
+    QByteArray seen;
+    while (ms < 0 && p.waitForReadyRead(30000)) {
+        seen += p.readAll();
+        if (seen.contains("first paint"))
+            ms = double(t.nsecsElapsed()) / 1e6;
     }
-    return true;
+    p.terminate();
+    if (!p.waitForFinished(30000))
+        p.kill();
+    seen += p.readAll();
+    if (log)
+        *log = QString::fromLocal8Bit(seen);
+    return ms;
 }
 
-// Timed from the start to the first paint of the visible main screen; the
-// teardown is not timed.
-void BM_StartupToFirstPaint(benchmark::State& state)
+void runStartups(benchmark::State& state, const QString& program, const QStringList& args)
 {
     for (auto _ : state) {
-        gSettings.clear();
-        QElapsedTimer t;
-        t.start();
-        auto delegate = std::make_unique<QuiloHDAppDelegate>();
-        delegate->setQuiet(true);
-        delegate->setQuitAction([] {});
-        if (!delegate->initApp() || !delegate->desktopView()) {
-            state.SkipWithError("start failed");
+        QString log;
+        const double ms = timeToFirstPaint(program, args, &log);
+        if (ms < 0) {
+            state.SkipWithError(qPrintable(QStringLiteral("no first paint: ") + log.right(400)));
             return;
         }
-        MainView* main = delegate->desktopView();
-        PaintWatch watch(main, [main] { return ViewAnimation::alpha(main) == 1.0 && main->isVisible(); });
-        if (!spinUntil([&] { return watch.painted(); })) {
-            state.SkipWithError("the main screen was never painted");
-            return;
-        }
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        delegate.reset();
+        state.SetIterationTime(ms / 1000);
     }
     state.counters["notes"] = kNotes;
+}
+
+void BM_StartupToFirstPaint(benchmark::State& state)
+{
+    runStartups(state, QStringLiteral(VQ_APP_PROGRAM), {QStringLiteral("--home"), homeDir()});
 }
 BENCHMARK(BM_StartupToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
-// The floor: a window of the same size shown and painted through the window
-// system, and the same database opened.
 void BM_Floor_StartupToFirstPaint(benchmark::State& state)
 {
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        auto window = std::make_unique<QWidget>();
-        window->resize(1024, 768);
-        PaintWatch watch(window.get(), [] { return true; });
-        window->show();
-        QString error;
-        if (!createSharedStore(&error)) {
-            state.SkipWithError("open failed");
-            return;
-        }
-        if (!spinUntil([&] { return watch.painted(); })) {
-            state.SkipWithError("the window was never painted");
-            return;
-        }
-        state.SetIterationTime(double(t.nsecsElapsed()) / 1e9);
-        window.reset();
-        destroySharedStore();
-    }
-    state.counters["notes"] = kNotes;
+    runStartups(state, QStringLiteral(VQ_FLOOR_PROGRAM), {DBAccess::databasePath()});
 }
 BENCHMARK(BM_Floor_StartupToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
@@ -156,14 +108,23 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    DataHome::init(workDir().filePath(QStringLiteral("home")));
+    DataHome::init(homeDir());
     QDir().mkpath(DataHome::quiloFolder());
     SecretStore::setShared(std::make_shared<MemorySecretStore>());
     UserDefaults::standard().open();
-    // The fade-in is a fixed half second; the bench measures the work before it.
-    ViewAnimation::setEnabled(false);
-    if (!fillStore())
+    QString error;
+    if (!createSharedStore(&error) || !DBUpdate(&error)) {
+        std::fprintf(stderr, "store: %s\n", qPrintable(error));
         return 1;
+    }
+    BenchNotes::fill(gDBAccess->handle(), double(QDateTime(QDate::currentDate(), QTime(0, 0)).toSecsSinceEpoch()));
+    destroySharedStore();
+    // The first start sets the home up; the timed ones are ordinary starts.
+    QString log;
+    if (timeToFirstPaint(QStringLiteral(VQ_APP_PROGRAM), {QStringLiteral("--home"), homeDir()}, &log) < 0) {
+        std::fprintf(stderr, "the app did not start:\n%s\n", qPrintable(log));
+        return 1;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
