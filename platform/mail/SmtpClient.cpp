@@ -1,5 +1,7 @@
 #include "platform/mail/SmtpClient.h"
 
+#include "platform/mail/CurlLibrary.h"
+
 #include "platform/secrets/ServiceConfig.h"
 
 #include <QCoreApplication>
@@ -8,7 +10,6 @@
 #include <QPointer>
 #include <QThreadPool>
 
-#include <curl/curl.h>
 
 #include <cstring>
 
@@ -67,19 +68,19 @@ bool tryNextPort(CURLcode code)
         || code == CURLE_RECV_ERROR || code == CURLE_SEND_ERROR;
 }
 
-QString describe(CURLcode code, const char* detail, int port)
+QString describe(const CurlLibrary& c, CURLcode code, const char* detail, int port)
 {
-    QString text = QString::fromUtf8(curl_easy_strerror(code));
+    QString text = QString::fromUtf8(c.easy_strerror(code));
     if (detail && *detail)
         text += QStringLiteral(": ") + QString::fromUtf8(detail).trimmed();
     return QStringLiteral("%1 (port %2)").arg(text).arg(port);
 }
 
 // One attempt on one port; returns the curl code and fills error.
-CURLcode sendOnce(const SmtpAccount& account, int port, const QByteArray& payload, const QString& to,
+CURLcode sendOnce(const CurlLibrary& c, const SmtpAccount& account, int port, const QByteArray& payload, const QString& to,
                   std::atomic<bool>& cancelled, QString& error)
 {
-    CURL* curl = curl_easy_init();
+    CURL* curl = c.easy_init();
     if (!curl) {
         error = QStringLiteral("The mail library could not start.");
         return CURLE_FAILED_INIT;
@@ -96,48 +97,44 @@ CURLcode sendOnce(const SmtpAccount& account, int port, const QByteArray& payloa
     const QByteArray from = ("<" + account.sender + ">").toUtf8();
     const QByteArray rcpt = ("<" + to + ">").toUtf8();
     const QByteArray ca = account.caFile.toUtf8();
-    curl_slist* recipients = curl_slist_append(nullptr, rcpt.constData());
+    curl_slist* recipients = c.slist_append(nullptr, rcpt.constData());
     qsizetype offset = 0;
     std::pair<const QByteArray*, qsizetype*> source{&payload, &offset};
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    c.easy_setopt(curl, CURLOPT_URL, url.constData());
+    c.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    c.easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    c.easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    c.easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!ca.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
-    curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-    curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
-    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
-    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
-    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readPayload);
-    curl_easy_setopt(curl, CURLOPT_READDATA, &source);
-    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(payload.size()));
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(account.connectTimeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(account.responseTimeoutSeconds));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &cancelled);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
+        c.easy_setopt(curl, CURLOPT_CAINFO, ca.constData());
+    c.easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+    c.easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+    c.easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
+    c.easy_setopt(curl, CURLOPT_MAIL_RCPT, recipients);
+    c.easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    c.easy_setopt(curl, CURLOPT_READFUNCTION, readPayload);
+    c.easy_setopt(curl, CURLOPT_READDATA, &source);
+    c.easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(payload.size()));
+    c.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(account.connectTimeoutSeconds));
+    c.easy_setopt(curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(account.responseTimeoutSeconds));
+    c.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    c.easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    c.easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
+    c.easy_setopt(curl, CURLOPT_XFERINFODATA, &cancelled);
+    c.easy_setopt(curl, CURLOPT_ERRORBUFFER, detail);
 
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = c.easy_perform(curl);
     if (code != CURLE_OK)
-        error = describe(code, detail, port);
-    curl_slist_free_all(recipients);
-    curl_easy_cleanup(curl);
+        error = describe(c, code, detail, port);
+    c.slist_free_all(recipients);
+    c.easy_cleanup(curl);
     return code;
 }
 
 } // namespace
 
-SmtpClient::SmtpClient(QObject* parent) : QObject(parent)
-{
-    static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    Q_UNUSED(ready);
-}
+SmtpClient::SmtpClient(QObject* parent) : QObject(parent) {}
 
 SmtpClient::~SmtpClient() { cancel(); }
 
@@ -185,11 +182,16 @@ void SmtpClient::send(const MailMessage& message, const SmtpAccount& account)
     const QString to = message.to;
     QThreadPool::globalInstance()->start([job, account, to, report] {
         QString error;
+        const CurlLibrary* c = CurlLibrary::get(&error);
+        if (!c) {
+            report(false, error);
+            return;
+        }
         for (int port : account.ports) {
             if (job->cancelled)
                 return;
             error.clear();
-            const CURLcode code = sendOnce(account, port, job->payload, to, job->cancelled, error);
+            const CURLcode code = sendOnce(*c, account, port, job->payload, to, job->cancelled, error);
             if (job->cancelled)
                 return;
             if (code == CURLE_OK) {
