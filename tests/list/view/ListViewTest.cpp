@@ -311,3 +311,20 @@ TEST_F(ListViewTest, Pictures)
 }
 
 } // namespace
+
+// Reading rows leaves a list shared with the store shared: no copy of what
+// may be 100,000 notes on the screen's thread.
+TEST(NoteTableRows, ReadingRowsNeverCopiesASharedList)
+{
+    QList<Data_Note> items(3);
+    for (int i = 0; i < 3; ++i)
+        items[i].setTitle(QStringLiteral("note %1").arg(i));
+    const QList<Data_Note> storeCopy = items;   // shares the same notes
+    NoteTable table;
+    table.setContent(&items, nullptr, 1);
+    table.reloadData();
+    const QList<const Data_Note*> row = table.rowItems({0, 1});
+    ASSERT_EQ(row.size(), 1);
+    EXPECT_EQ(row.first(), &storeCopy.at(1));
+    EXPECT_EQ(row.first()->title(), QStringLiteral("note 1"));
+}
