@@ -33,6 +33,7 @@ using BenchNotes::kNotes;
 QTemporaryDir& workDir()
 {
     static QTemporaryDir dir;
+    // VQ_BENCH_KEEP=1 keeps the data home for starting the program by hand.
     if (qEnvironmentVariableIsSet("VQ_BENCH_KEEP"))
         dir.setAutoRemove(false);
     return dir;
@@ -84,6 +85,13 @@ void runStartups(benchmark::State& state, const QString& program, const QStringL
             return;
         }
         state.SetIterationTime(ms / 1000);
+        // VQ_BENCH_SHOW=1: the program's own step times, for finding where a start goes.
+        if (qEnvironmentVariableIsSet("VQ_BENCH_SHOW")) {
+            for (const QString& line : log.split(QLatin1Char('\n')))
+                if (line.startsWith(QLatin1String("vq.startup")))
+                    std::fprintf(stderr, "%s\n", qPrintable(line));
+            std::fprintf(stderr, "seen by the bench at %.1f ms\n", ms);
+        }
     }
     state.counters["notes"] = kNotes;
 }
