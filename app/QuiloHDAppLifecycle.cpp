@@ -21,9 +21,12 @@
 #include "toolkit/Function.h"
 #include "toolkit/controls/services/SoundEffect.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
+#include <QThreadPool>
 #include <QWindowStateChangeEvent>
 
 namespace {
@@ -276,11 +279,20 @@ void QuiloHDAppDelegate::resetBG(bool animated)
         return;
     delete background_;
     const QSize size = Orientation::interfaceSize(window_->orientation());
-    const QImage picture = DesktopPictures::picture(value, QSize(1024, 1024));
-    if (!picture.isNull()) {
+    if (value >= 0 && value < DesktopPictures::kCount) {
         auto* label = new QLabel(window());
         label->setObjectName(QStringLiteral("desktopPicture"));
-        label->setPixmap(QPixmap::fromImage(picture));
+        // Drawn on a worker (a million gradient pixels take longer than the rest
+        // of the start's first steps); the label shows it when it is ready, and
+        // a label gone by then takes nothing. The label is only looked at on the
+        // main thread; the application outlives the pool's tasks.
+        QThreadPool::globalInstance()->start([value, target = QPointer<QLabel>(label)] {
+            const QImage picture = DesktopPictures::picture(value, QSize(1024, 1024));
+            QMetaObject::invokeMethod(qApp, [target, picture] {
+                if (target)
+                    target->setPixmap(QPixmap::fromImage(picture));
+            }, Qt::QueuedConnection);
+        });
         label->setScaledContents(false);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setGeometry(QRect(QPoint(0, 0), size));

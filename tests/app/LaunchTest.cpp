@@ -245,6 +245,8 @@ TEST(Launch, DesktopPictureFollowsTheSettingAndTheRotateCommandTurnsTheScreen)
     app.delegate.resetBG(true);
     QLabel* second = app.delegate.window()->findChild<QLabel*>("desktopPicture");
     ASSERT_NE(second, nullptr);
+    QTRY_VERIFY(!second->pixmap().isNull());   // drawn on a worker
+    EXPECT_EQ(second->pixmap().size(), QSize(1024, 1024));
     EXPECT_EQ(gSettings.currentBackground, 3);
     EXPECT_TRUE(DesktopPictures::picture(6, QSize(10, 10)).isNull());
     app.delegate.window()->grab().save(testOutputDir("app") + "/launched-landscape.png");
