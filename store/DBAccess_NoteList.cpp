@@ -135,7 +135,10 @@ void DBAccess::requestNoteListByFolderIdx(int folderIdx, int status, int filter,
             // A long list is read on a connection of its own without the store
             // lock, so the screens' calls to the store never wait for it. Inside
             // a transaction (which holds the lock) the store's own connection
-            // reads, as it alone sees the transaction's writes.
+            // reads, as it alone sees the transaction's writes. When the own
+            // connection cannot read (a long write holds the file), the store's
+            // connection reads under the lock, waiting for that write as before.
+            bool read = false;
             sqlite3* own = transactionDepth_ == 0 ? listReadConnection() : nullptr;
             if (own) {
                 reader.learnFolders();
@@ -143,11 +146,15 @@ void DBAccess::requestNoteListByFolderIdx(int folderIdx, int status, int filter,
                 lock.unlock();
                 if (listReadObserver_)
                     listReadObserver_();
+                const StoreErrorCheck ownRead;
                 rows = reader.readList(statement->sql, statement->binds, withSummary, r.listviewmode);
+                read = !ownRead.failed();
+                ownRead.forgive();   // read again below, or not failed at all
                 lock.relock();
-            } else {
-                rows = reader.readList(statement->sql, statement->binds, withSummary, r.listviewmode);
+                reader.setConnection(nullptr);
             }
+            if (!read)
+                rows = reader.readList(statement->sql, statement->binds, withSummary, r.listviewmode);
             if (!rows.isEmpty())
                 noteArray_ = std::move(rows);
         }
@@ -233,7 +240,8 @@ sqlite3* DBAccess::listReadConnection()
         listDbFailed_ = true;
         return nullptr;
     }
-    sqlite3_busy_timeout(listDb_, 5000);
+    // Short: past it the store's own connection reads instead (see above).
+    sqlite3_busy_timeout(listDb_, 250);
     return listDb_;
 }
 

@@ -22,6 +22,11 @@ QString StoreErrorCheck::errorText() const
     return failed() ? t_lastError : QString();
 }
 
+void StoreErrorCheck::forgive() const
+{
+    t_failures = start_;
+}
+
 quint64 StoreErrorCheck::damageCount()
 {
     return g_damage.load();

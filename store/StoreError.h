@@ -25,6 +25,10 @@ public:
     // since construction).
     QString errorText() const;
 
+    // Forgets this thread's failures since construction: the caller recovered
+    // from them (checks made before this one see none of them either).
+    void forgive() const;
+
     // Called by the statement wrapper for each failure on this thread;
     // `damage` when SQLite found the file malformed or not a database.
     static void record(const QString& message, bool damage = false);

@@ -5,7 +5,12 @@
 
 #include "platform/core/Clock.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "store/StoreError.h"
 #include "store/StoreStartup.h"
+
+#include <QFile>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <chrono>
@@ -430,5 +435,36 @@ TEST_F(NoteListTest, AListReadLeavesTheStoreFree)
     goOn.release();
     loader.join();
     db().setListReadObserver({});
+    EXPECT_EQ(sortedCopy(titlesOf(db().getNoteList().value_or(QList<Data_Note>()))), sortedCopy(words(kAll)));
+}
+
+// While another writer holds the file past the list connection's short wait,
+// the store's own connection reads instead, waiting for the file as it always
+// did: the list still arrives whole and no failure is left behind.
+TEST_F(NoteListTest, AListReadTheFileHoldsBackFallsBackToTheStoresConnection)
+{
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(DBAccess::databasePath()).constData(), &writer,
+                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr), SQLITE_OK);
+    bool failed = true;
+    std::binary_semaphore held{0};
+    // The writer takes the file just as the list's own read begins.
+    db().setListReadObserver([&] {
+        sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        held.release();
+    });
+    std::thread loader([&] {
+        const StoreErrorCheck check;
+        db().requestNoteListByFolderIdx(0, 0, filterOf(0), {}, {}, std::nullopt, std::nullopt);
+        failed = check.failed();
+    });
+    EXPECT_TRUE(held.try_acquire_for(std::chrono::seconds(10)));
+    // Past the list connection's wait, well within the store connection's.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    loader.join();
+    sqlite3_close(writer);
+    db().setListReadObserver({});
+    EXPECT_FALSE(failed);
     EXPECT_EQ(sortedCopy(titlesOf(db().getNoteList().value_or(QList<Data_Note>()))), sortedCopy(words(kAll)));
 }
