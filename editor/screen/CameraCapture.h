@@ -1,7 +1,7 @@
 #pragma once
 // The camera for a photo, shown full window over the main screen: the live
-// picture, a button that takes the photo and one that cancels. Built on Qt
-// Multimedia; without a camera the editor never opens it.
+// picture, a button that takes the photo and one that cancels. Built on the
+// media module; without a camera the editor never opens it.
 
 #include <QImage>
 

@@ -1,8 +1,10 @@
 #include "toolkit/controls/services/SoundEffect.h"
 
+#include "platform/media/Media.h"
+#include "platform/media/MediaBackend.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSoundEffect>
 #include <QUrl>
 
 namespace {
@@ -52,11 +54,13 @@ SoundEffect::~SoundEffect() = default;
 
 void SoundEffect::play()
 {
-    // The audio output is opened on first use only, so that loading sounds
-    // costs nothing where none is ever played.
+    // The audio output (and the media module) is opened on first use only,
+    // so that loading sounds costs nothing where none is ever played.
     if (!effect_) {
-        effect_ = std::make_unique<QSoundEffect>();
-        effect_->setSource(urlOf(path_));
+        MediaBackend* media = Media::backend();
+        if (!media)
+            return;   // silent, as without an audio device
+        effect_ = media->sound(urlOf(path_));
     }
     effect_->play();
 }

@@ -6,7 +6,7 @@
 #include <QString>
 #include <memory>
 
-class QSoundEffect;
+class MediaSound;
 
 class SoundEffect {
 public:
@@ -29,5 +29,5 @@ public:
 private:
     explicit SoundEffect(const QString& path);
     QString path_;
-    std::unique_ptr<QSoundEffect> effect_;
+    std::unique_ptr<MediaSound> effect_;
 };
