@@ -28,18 +28,13 @@ OverdueBounds overdueBounds()
     return {AlarmQueryBounds::badgeLimit(gSettings.OPT_BADGEMODE, now), AlarmQueryBounds::dates().getDayBegin(now)};
 }
 
-const char* const kOverdueWhere =
-    "checked=0 AND duedate!= ? AND nodate!=1 AND ((duedate<? AND notetype=1) OR "
-    "(notetype=3 AND duedate>=? AND duedate<?))";
-
-// The folders of the same rows as kOverdueWhere (bound the same way), as two
-// range scans of the (checked, notetype, duedate, ..., folderidx) index: the
-// OR form walks every open item.
-const char* const kOverdueFolders =
-    "SELECT folderidx FROM note WHERE checked=0 AND notetype=1 AND duedate<?2 AND duedate!=?1 AND nodate!=1 "
-    "UNION ALL "
-    "SELECT folderidx FROM note WHERE checked=0 AND notetype=3 AND duedate>=?3 AND duedate<?4 AND duedate!=?1 "
-    "AND nodate!=1";
+// Overdue items, bound by bindOverdue (?1 the "some day" date, ?2 the limit,
+// ?3 and ?4 today's bounds): open to-dos due before the limit, and open
+// anniversaries of today; never undated items. Each half is a range of the
+// (checked, notetype, duedate, ..., folderidx) index.
+const char* const kOverdueTodos = "checked=0 AND notetype=1 AND duedate<?2 AND duedate!=?1 AND nodate!=1";
+const char* const kOverdueAnniversaries =
+    "checked=0 AND notetype=3 AND duedate>=?3 AND duedate<?4 AND duedate!=?1 AND nodate!=1";
 
 void bindOverdue(DBStatement& st, const OverdueBounds& b)
 {
@@ -166,7 +161,9 @@ void DBAccess::setOverdueCountOfFolderArray()
         if (!folderCacheLoaded_)
             reloadFolderList();
         const OverdueBounds b = overdueBounds();
-        DBStatement st(db_, QString::fromLatin1(kOverdueFolders));
+        // Two range scans; one OR of the halves would walk every open item.
+        DBStatement st(db_, QStringLiteral("SELECT folderidx FROM note WHERE %1 UNION ALL SELECT folderidx FROM note WHERE %2")
+                                .arg(QLatin1String(kOverdueTodos), QLatin1String(kOverdueAnniversaries)));
         bindOverdue(st, b);
         while (st.next()) {
             const int folderidx = st.columnInt(0);
@@ -186,8 +183,8 @@ void DBAccess::setOverdueCountOfFolderArray()
 int DBAccess::getOverdueCountWithFoldeIdx(int idx)
 {
     QMutexLocker lock(&mutex_);
-    DBStatement st(db_, QStringLiteral("SELECT count(*) FROM note WHERE %1 AND folderidx = ?")
-                            .arg(QLatin1String(kOverdueWhere)));
+    DBStatement st(db_, QStringLiteral("SELECT count(*) FROM note WHERE ((%1) OR (%2)) AND folderidx = ?5")
+                            .arg(QLatin1String(kOverdueTodos), QLatin1String(kOverdueAnniversaries)));
     bindOverdue(st, overdueBounds());
     st.bindInt(5, idx);
     return st.next() ? st.columnInt(0) : 0;

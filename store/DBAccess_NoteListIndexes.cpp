@@ -4,12 +4,13 @@
 // to-dos and anniversaries by (checked, notetype, duedate, ..., folderidx),
 // which holds every column the badge and Today counts, the alarm filters and
 // the folders' overdue counts test, so those are answered from the index
-// alone (it replaces the same index without folderidx). (An index on regdate for the change-date
-// order was slower than the sort: it reads the table in random order. An
-// index led by notetype was worse still: the lists' kind clause made the
-// planner walk it for every note.) The few repeating items have a partial
-// index of their own: the launch looks for those whose due date has passed,
-// which the due-date index alone answers by visiting every dated note.
+// alone (it replaces the same index without folderidx). The few repeating
+// items have a partial index of their own: the launch looks for those whose
+// due date has passed, which the due-date index answers only by visiting
+// every dated note. (An index on regdate for the change-date order was slower
+// than the sort: it reads the table in random order. An index led by notetype
+// was worse still: the lists' kind clause made the planner walk it for every
+// note.)
 // Made at open, after the upgrade; IF NOT EXISTS makes later opens cheap.
 
 #include "store/DBAccess.h"

@@ -15,7 +15,7 @@ bool available()
 void open(QWidget* window, std::function<void(const QImage&)> done)
 {
     MediaBackend* media = Media::backend();
-    if (!window || !media) {
+    if (!media) {
         if (done)
             done(QImage());
         return;
