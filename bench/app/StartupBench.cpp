@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -44,6 +45,21 @@ QString homeDir()
     return workDir().filePath(QStringLiteral("home"));
 }
 
+// The offscreen platform with a desktop-sized screen: its default screen is
+// smaller than the window, which would time the scaled-down drawing path
+// instead of the one a desktop takes.
+QString offscreenPlatform()
+{
+    const QString config = workDir().filePath(QStringLiteral("screen.json"));
+    if (!QFile::exists(config)) {
+        QFile f(config);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,
+                         "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    }
+    return QStringLiteral("offscreen:configfile=") + config;
+}
+
 // Starts the program, waits for its first-paint line and returns the time
 // from the start to that line (negative when it never came); then ends the
 // program the way the desktop does (SIGTERM) and waits for it, untimed.
@@ -53,7 +69,7 @@ double timeToFirstPaint(const QString& program, const QStringList& args, QString
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vq.startup.info=true"));
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), offscreenPlatform());
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer t;
