@@ -108,7 +108,10 @@ void InterfaceWindow::placeRoot()
         view_->setGeometry(QRect(QPoint(0, 0), shown));
         host_->setFixedSize(shown);
     }
-    adjustSize();
+    // Before the first show the size is worked out by show() itself, which
+    // spares measuring the menu's font while the window is still being built.
+    if (isVisible() || testAttribute(Qt::WA_Resized))
+        adjustSize();
 }
 
 void InterfaceWindow::closeEvent(QCloseEvent* event)

@@ -12,6 +12,7 @@ namespace {
 
 bool gEnabled = true;
 constexpr const char* kAlphaProperty = "vq_alpha";
+constexpr int kFrameMs = 16;   // one frame at 60 Hz
 
 // One running animation; its completion runs once, when it ends or is replaced.
 class Run : public QVariantAnimation {
@@ -101,6 +102,10 @@ void animateValue(QObject* owner, const char* key, double from, double to, int m
     run->setDuration(ms);
     run->setEasingCurve(curve);
     run->start();
+    // The first frame is shown at once, as a display refresh shows it; the
+    // animation timer would first wait a whole frame with nothing to show.
+    if (ms > kFrameMs)
+        run->setCurrentTime(kFrameMs);
 }
 
 void animateAlpha(QWidget* w, double to, int ms, std::function<void()> done, QEasingCurve curve)

@@ -6,6 +6,7 @@
 #include "platform/ui/ViewAnimation.h"
 
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -40,6 +41,26 @@ TEST(ViewAnimation, AnimatedAlphaEndsWithItsCompletionAndAReplacementRunsTheOldO
     EXPECT_TRUE(now);
     EXPECT_EQ(w.geometry(), QRect(1, 2, 3, 4));
     ViewAnimation::setEnabled(true);
+}
+
+TEST(ViewAnimation, TheFirstFrameShowsAtOnceAndCompletionsStillWait)
+{
+    QWidget w;
+    ViewAnimation::setAlpha(&w, 0);
+    bool done = false;
+    ViewAnimation::animateAlpha(&w, 1.0, 500, [&] { done = true; });
+    EXPECT_GT(ViewAnimation::alpha(&w), 0.0);   // no idle frame before the first one
+    EXPECT_LT(ViewAnimation::alpha(&w), 0.1);
+    EXPECT_FALSE(done);
+    QTRY_VERIFY(done);
+    EXPECT_DOUBLE_EQ(ViewAnimation::alpha(&w), 1.0);
+
+    // A change shorter than a frame ends later too, never inside the call.
+    bool quick = false;
+    ViewAnimation::animateAlpha(&w, 0.5, 10, [&] { quick = true; });
+    EXPECT_FALSE(quick);
+    QTRY_VERIFY(quick);
+    EXPECT_DOUBLE_EQ(ViewAnimation::alpha(&w), 0.5);
 }
 
 TEST(DimmingLayer, FadesToItsAlphaAndHidesWhenFadedOut)
@@ -96,6 +117,15 @@ TEST(InterfaceWindow, RotateCommandTurnsTheInterfaceAndRunsTheCallbacks)
     EXPECT_FALSE(window.rotate());
     EXPECT_EQ(window.orientation(), InterfaceOrientation::Portrait);
     EXPECT_EQ(calls.size(), 2);
+}
+
+TEST(InterfaceWindow, AShownWindowHoldsTheInterfaceBelowItsMenu)
+{
+    InterfaceWindow window;
+    window.show();
+    EXPECT_EQ(window.centralWidget()->size(), QSize(1024, 768));
+    EXPECT_EQ(window.height(), 768 + window.menuBar()->height());
+    EXPECT_GT(window.menuBar()->height(), 0);
 }
 
 TEST(InterfaceWindow, ASmallScreenScalesTheWholeInterfaceDown)
