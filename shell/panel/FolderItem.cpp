@@ -61,8 +61,6 @@ FolderItem::FolderItem(const QRect& frame, int pageIdx, std::shared_ptr<Data_Fol
     if (!folder_)
         folder_ = std::make_shared<Data_Folder>();
     setFolderInfo();
-    selImage_ = highlight(QStringLiteral("main_folder_click.png"), this);
-    dragImage_ = highlight(QStringLiteral("main_folder_drag.png"), this);
 
     // Reminder-list counts arrive late, possibly from a worker: queued to this tile.
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("NOTI_FOLDERCOUNTCHANGE"),
@@ -128,27 +126,50 @@ void FolderItem::refreshNoteCount()
     update();
 }
 
-double FolderItem::selectionAlpha() const { return ViewAnimation::alpha(selImage_); }
-double FolderItem::dropAlpha() const { return ViewAnimation::alpha(dragImage_); }
+double FolderItem::selectionAlpha() const { return selImage_ ? ViewAnimation::alpha(selImage_) : 0.0; }
+double FolderItem::dropAlpha() const { return dragImage_ ? ViewAnimation::alpha(dragImage_) : 0.0; }
+
+// The highlights are made when first shown: a panel of many folders would
+// otherwise build two invisible layers per tile at every reload.
+QLabel* FolderItem::selectionImage()
+{
+    if (!selImage_) {
+        selImage_ = highlight(QStringLiteral("main_folder_click.png"), this);
+        if (dragImage_)
+            selImage_->stackUnder(dragImage_);
+        selImage_->show();
+    }
+    return selImage_;
+}
+
+QLabel* FolderItem::dropImage()
+{
+    if (!dragImage_) {
+        dragImage_ = highlight(QStringLiteral("main_folder_drag.png"), this);
+        dragImage_->show();
+    }
+    return dragImage_;
+}
 
 void FolderItem::UpdateItemSelect(bool selected)
 {
     if (selected)
-        ViewAnimation::setAlpha(selImage_, 1);
-    else
+        ViewAnimation::setAlpha(selectionImage(), 1);
+    else if (selImage_)
         ViewAnimation::animateAlpha(selImage_, 0, 200, {}, QEasingCurve::OutQuad);
 }
 
 void FolderItem::setDrag(int mode)
 {
     if (mode == 1) {
-        ViewAnimation::setAlpha(dragImage_, 1);
+        ViewAnimation::setAlpha(dropImage(), 1);
     } else if (mode == 2) {
+        dropImage();
         const QRect rest(0, 0, FolderPanelRules::kTileWidth, FolderPanelRules::kTileHeight);
         ViewAnimation::animateAlpha(dragImage_, 0, 400, {}, QEasingCurve::OutQuad);
         ViewAnimation::animateGeometry(dragImage_, rest.adjusted(-10, -10, 10, 10), 400,
                                        [this, rest] { dragImage_->setGeometry(rest); }, QEasingCurve::OutQuad);
-    } else {
+    } else if (dragImage_) {
         ViewAnimation::setAlpha(dragImage_, 0);
     }
 }

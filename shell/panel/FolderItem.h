@@ -62,6 +62,8 @@ protected:
 private:
     void clickItem();
     void clickItemPre();
+    QLabel* selectionImage();
+    QLabel* dropImage();
 
     FolderItemDelegate* delegate_ = nullptr;
     std::shared_ptr<Data_Folder> folder_;
