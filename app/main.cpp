@@ -2,6 +2,7 @@
 #include "app/QuiloHDAppDelegate.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
+#include "app/StartupWarmup.h"
 #include "platform/core/DataHome.h"
 #include "platform/core/MemoryTuning.h"
 #include "platform/ui/InterfaceWindow.h"
@@ -32,6 +33,7 @@ bool displayAvailable()
 int main(int argc, char** argv)
 {
     MemoryTuning::tuneAllocatorForLargeLists();
+    MemoryTuning::adviseHugePagesForHeap();
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
@@ -49,6 +51,7 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    StartupWarmup::start();
     QApplication::setApplicationName(QStringLiteral("velvet-quilo"));
     QApplication::setApplicationVersion(QStringLiteral(VQ_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("velvet-quilo"));

@@ -1,6 +1,11 @@
 #include "platform/core/MemoryTuning.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
 
 namespace MemoryTuning {
 
@@ -11,6 +16,27 @@ bool tuneAllocatorForLargeLists()
     const bool mmapOk = mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024) == 1;
     const bool trimOk = mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024) == 1;
     return mmapOk && trimOk;
+}
+
+bool adviseHugePagesForHeap(std::size_t bytes)
+{
+    constexpr std::uintptr_t kHuge = 2 * 1024 * 1024;
+    constexpr int kDefaultTopPad = 128 * 1024;
+    // Grow the heap by `bytes` at once (a block below the mmap threshold,
+    // with that much padding), then advise the grown span as a whole.
+    if (mallopt(M_TOP_PAD, int(bytes)) != 1)
+        return false;
+    void* block = std::malloc(kHuge);
+    std::free(block);
+    mallopt(M_TOP_PAD, kDefaultTopPad);
+    auto* end = static_cast<char*>(sbrk(0));
+    if (!block || end == reinterpret_cast<char*>(-1))
+        return false;
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) & ~(kHuge - 1);
+    if (to <= from)
+        return false;
+    return madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0;
 }
 
 } // namespace MemoryTuning

@@ -7,6 +7,8 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLocale>
@@ -104,6 +106,13 @@ QFont FunctionAppearance::defaultBoldFontWithSize(double size)
 {
     // The medium face of the system family; our family's next step up is bold.
     return systemFont(size, QFont::Bold);
+}
+
+void FunctionAppearance::warmUpFonts()
+{
+    QFontDatabase::families();
+    for (const QFont& font : {defaultFontWithSize(17), defaultBoldFontWithSize(17), defaultLightFontWithSize(17)})
+        QFontMetrics(font).horizontalAdvance(QStringLiteral("Aa 0 \uAC00"));
 }
 
 QString FunctionAppearance::getFontNameWithIdx(int idx) const

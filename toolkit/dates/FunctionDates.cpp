@@ -72,6 +72,18 @@ void FunctionDates::setUp(const QString& zoneId, const QString& localeId)
     resetYearTimeCount();
 }
 
+void FunctionDates::warmUpCaches()
+{
+    const icu::Locale& locale = icu::Locale::getDefault();
+    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(*zone, locale, status));
+    status = U_ZERO_ERROR;
+    const icu::DateFormatSymbols symbols(locale, status);
+    std::unique_ptr<icu::DateFormat> format(
+        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong, icu::DateFormat::kShort, locale));
+}
+
 QString FunctionDates::hostTimeZoneId()
 {
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());

@@ -56,6 +56,10 @@ public:
     QString localeId() const;
     // The host's zone as the system reports it at this moment (re-read each call).
     static QString hostTimeZoneId();
+    // Loads what a device-zone, system-locale object reads (zone rules,
+    // calendar and date format data) into the date library's process-wide
+    // caches, so the next construction finds it there. Any thread; no state.
+    static void warmUpCaches();
 
     // ---- Cached state ---------------------------------------------------
     // Re-creates both calendars in the device's zone (and puts the shared

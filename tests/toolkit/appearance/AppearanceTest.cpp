@@ -6,10 +6,13 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
 #include <QSet>
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -78,6 +81,20 @@ TEST_F(AppearanceTest, EveryFontFallsBackToAKoreanFamily)
     ASSERT_TRUE(QFontDatabase::families(QFontDatabase::Korean).contains(FontTable::koreanFallbackFamily()));
     EXPECT_TRUE(FontTable::fontForName(QStringLiteral("Georgia"), 12).families().contains(FontTable::koreanFallbackFamily()));
     EXPECT_TRUE(FunctionAppearance::defaultFontWithSize(12).families().contains(FontTable::koreanFallbackFamily()));
+}
+
+TEST_F(AppearanceTest, FontsWarmedOnWorkersMeasureAsTheScreenMeasuresThem)
+{
+    // The start warms the fonts on a worker while the screen thread measures.
+    const QString text = QStringLiteral("Folder \uD3F4\uB354 42");
+    std::thread a(&FunctionAppearance::warmUpFonts);
+    std::thread b(&FunctionAppearance::warmUpFonts);
+    const int during = QFontMetrics(FunctionAppearance::defaultBoldFontWithSize(17)).horizontalAdvance(text);
+    a.join();
+    b.join();
+    const int after = QFontMetrics(FunctionAppearance::defaultBoldFontWithSize(17)).horizontalAdvance(text);
+    EXPECT_GT(during, 0);
+    EXPECT_EQ(during, after);
 }
 
 TEST_F(AppearanceTest, SharedColours)

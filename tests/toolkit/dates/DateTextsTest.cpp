@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 const QString nnbsp = QString(QChar(0x202F));   // CLDR's space before AM/PM
@@ -51,6 +53,20 @@ TEST_F(DateTexts, PatternsEnglish)
     EXPECT_EQ(dates_->getDateFormatterString(9), "MMM d h:mm" + nnbsp + "a");
     EXPECT_EQ(dates_->getDateFormatterString(13), "y");
     EXPECT_EQ(dates_->getDateFormatterString(4), "");
+}
+
+TEST_F(DateTexts, WarmingUpOnWorkersChangesNoPattern)
+{
+    // The start loads the date data on a worker while the screen thread builds its objects.
+    std::thread a(&FunctionDates::warmUpCaches);
+    std::thread b(&FunctionDates::warmUpCaches);
+    use("America/New_York", "en_US");
+    const QString during = dates_->getDateFormatterString(0);
+    a.join();
+    b.join();
+    use("America/New_York", "en_US");
+    EXPECT_EQ(during, "EE MMM d 'at' h:mm" + nnbsp + "a");
+    EXPECT_EQ(dates_->getDateFormatterString(0), during);
 }
 
 TEST_F(DateTexts, PatternsKorean)
