@@ -4,6 +4,7 @@
 #include "platform/core/Strings.h"
 #include "store/CleanCloseStamp.h"
 #include "store/DBStatement.h"
+#include "store/SqliteLibrary.h"
 #include "store/StoreError.h"
 
 #include <sqlite3.h>
@@ -84,6 +85,7 @@ DBAccess::~DBAccess()
 
 bool DBAccess::openDatabase(QString* errorText)
 {
+    SqliteLibrary::configure();
     const QString path = databasePath();
     // No SQLITE_OPEN_CREATE: a missing file is an error, never a new empty database.
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db_,
@@ -97,6 +99,7 @@ bool DBAccess::openDatabase(QString* errorText)
         return false;
     }
     sqlite3_busy_timeout(db_, 5000);
+    allNotesStamp_ = {};   // a new connection counts its changes from zero
     return true;
 }
 

@@ -990,6 +990,16 @@ private:
                                         bool withSyncRows);
     bool updateNote(Data_Note& note, bool withText, const QString& text, bool fromsync);
     int noteCountOfFolder(int folderIdx);   // -1 when the count failed
+    // The count of all notes, kept while no table changed: counting walks a
+    // whole index, and the panel and the list ask for it at every reload.
+    struct ContentStamp {
+        qint64 changes = -1;    // rows this connection changed, rolled back or not
+        int dataVersion = -1;   // moves when another connection commits
+        bool operator==(const ContentStamp&) const = default;
+    };
+    ContentStamp contentStamp();   // mutex_ held
+    ContentStamp allNotesStamp_;   // mutex_
+    int allNotesCount_ = 0;        // mutex_
     bool writeFolderItemCount(int folderIdx, int count);
     bool recountFolder(int folderIdx);
     QString noteColumnText(const char* column, int idx, bool emptyIsNull);

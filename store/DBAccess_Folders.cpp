@@ -146,12 +146,30 @@ int DBAccess::getNoteCountByFolderIdx(int idx)
 {
     QMutexLocker lock(&mutex_);
     if (idx == 0) {
+        const ContentStamp now = contentStamp();
+        if (now.changes >= 0 && now == allNotesStamp_)
+            return allNotesCount_;
         DBStatement st(db_, QStringLiteral("SELECT count(*) FROM note"));
-        return st.next() ? st.columnInt(0) : 0;
+        if (!st.next())
+            return 0;
+        allNotesCount_ = st.columnInt(0);
+        allNotesStamp_ = now;
+        return allNotesCount_;
     }
     DBStatement st(db_, QStringLiteral("SELECT count(*) FROM note WHERE folderidx=?"));
     st.bindInt(1, idx == -1 ? 0 : idx);
     return st.next() ? st.columnInt(0) : 0;
+}
+
+DBAccess::ContentStamp DBAccess::contentStamp()
+{
+    ContentStamp stamp;
+    DBStatement st(db_, QStringLiteral("PRAGMA data_version"));
+    if (!st.next())
+        return stamp;   // no stamp: nothing is kept
+    stamp.dataVersion = st.columnInt(0);
+    stamp.changes = sqlite3_total_changes64(db_);
+    return stamp;
 }
 
 void DBAccess::setOverdueCountOfFolderArray()

@@ -1,5 +1,7 @@
 #include "store/TemplateDatabase.h"
 
+#include "store/SqliteLibrary.h"
+
 #include <sqlite3.h>
 
 #include <QFile>
@@ -22,6 +24,7 @@ bool create(const QString& path)
     const QString temp = path + QStringLiteral(".new");
     QFile::remove(temp);
 
+    SqliteLibrary::configure();
     sqlite3* db = nullptr;
     bool ok = sqlite3_open_v2(QFile::encodeName(temp).constData(), &db,
                               SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK;

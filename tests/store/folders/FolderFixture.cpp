@@ -30,17 +30,31 @@ int FolderTest::addRow(const QString& title, int orderidx, int type, int calfilt
     return count(QStringLiteral("SELECT MAX(idx) FROM notefolder"));
 }
 
-int FolderTest::addNote(int folderidx, int notetype, double duedate, int checked, int nodate, const QString& tagids)
+namespace {
+
+QString noteInsert(int folderidx, int notetype = 0, double duedate = 0, int checked = 0, int nodate = 1,
+                   const QString& tagids = QString())
 {
-    const QString sql = QStringLiteral(
+    return QStringLiteral(
         "INSERT INTO note (title, folderidx, regdate, text, summary, fontidx, fontsize, bgidx, settitle, createdate, "
         "duedate, notetype, priority, checked, nodate, editlock, html, repeatmode, alarm, alarmvalunit, "
         "alarmvalcount, tagids) VALUES ('n', %1, 1780000000, 'n', 'n', 0, 16, 0, 0, 1780000000, %2, %3, 0, %4, %5, "
         "0, 0, 0, 0, 0, 14, '%6')")
         .arg(folderidx).arg(duedate, 0, 'f', 0).arg(notetype).arg(checked).arg(nodate).arg(tagids);
-    if (!gDBAccess->exec(sql))
+}
+
+} // namespace
+
+int FolderTest::addNote(int folderidx, int notetype, double duedate, int checked, int nodate, const QString& tagids)
+{
+    if (!gDBAccess->exec(noteInsert(folderidx, notetype, duedate, checked, nodate, tagids)))
         return -1;
     return count(QStringLiteral("SELECT MAX(idx) FROM note"));
+}
+
+void FolderTest::addNoteElsewhere(int folderidx)
+{
+    ASSERT_TRUE(TestDB::exec(dbPath(), noteInsert(folderidx)));
 }
 
 int FolderTest::orderOf(int idx) const

@@ -21,6 +21,8 @@ protected:
     // A note row in a folder; its idx.
     int addNote(int folderidx, int notetype = 0, double duedate = 0, int checked = 0, int nodate = 1,
                 const QString& tagids = QString());
+    // The same note row written by another connection to the file.
+    void addNoteElsewhere(int folderidx);
     // The order index of a folder row.
     int orderOf(int idx) const;
     // One number from the database.

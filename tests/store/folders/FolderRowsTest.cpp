@@ -6,6 +6,8 @@
 #include "platform/core/NotificationCenter.h"
 #include "model/settingsblock/SettingsBlock.h"
 
+#include <functional>
+
 TEST_F(FolderTest, InsertWritesEveryColumnAndTakesTheNextOrderIndex)
 {
     const int idx = gDBAccess->insertFolderWithTitle("Work", "cal", "rem", 3, 4, true, 5, 18, 6, 1, 2, 1, false, 1,
@@ -136,6 +138,38 @@ TEST_F(FolderTest, NoteCountsPerFolder)
     EXPECT_EQ(gDBAccess->getNoteCountByFolderIdx(-1), 1);
     EXPECT_EQ(gDBAccess->getNoteCountByFolderIdx(a), 2);
     EXPECT_EQ(gDBAccess->getNoteCountByFolderIdx(a + 1), 0);
+}
+
+TEST_F(FolderTest, TheKeptAllNotesCountFollowsEveryChange)
+{
+    const int a = addFolder("A");
+    addNote(a);
+    EXPECT_EQ(gDBAccess->getNoteCountByFolderIdx(0), 1);
+    EXPECT_EQ(gDBAccess->getNoteCountByFolderIdx(0), 1);   // kept
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int expected;
+    };
+    const Step steps[] = {
+        {"insert through the store", [&] { addNote(a); }, 2},
+        {"delete through the store", [&] { gDBAccess->exec(QStringLiteral("DELETE FROM note WHERE idx=1")); }, 1},
+        {"insert by another connection", [&] { addNoteElsewhere(a); }, 2},
+        {"delete all by another connection",
+         [&] { TestDB::exec(dbPath(), QStringLiteral("DELETE FROM note")); }, 0},
+        {"a rolled-back insert", [&] {
+             gDBAccess->exec(QStringLiteral("BEGIN"));
+             addNote(a);
+             gDBAccess->exec(QStringLiteral("ROLLBACK"));
+         }, 0},
+        {"insert after the rollback", [&] { addNote(a); }, 1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(gDBAccess->getNoteCountByFolderIdx(0), step.expected);
+        EXPECT_EQ(gDBAccess->getNoteCountByFolderIdx(0), step.expected);
+    }
 }
 
 // ---- Order -------------------------------------------------------------------
