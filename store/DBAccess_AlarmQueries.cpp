@@ -130,20 +130,26 @@ int DBAccess::getNoteCountWithStatus(int status)
     const QString from = hideLocked ? QStringLiteral("note a LEFT JOIN notefolder b ON a.folderidx = b.idx WHERE "
                                                      "(a.folderidx = 0 OR b.lock = 0) AND ")
                                     : QStringLiteral("note WHERE ");
-    const QString due = status == 1
-        ? QStringLiteral("((%1duedate<=? AND %1notetype=?) OR (%1duedate>=? AND %1duedate<=? AND %1notetype=?))")
-        : QStringLiteral("(%1duedate>=? AND %1duedate<=? AND (%1notetype=? OR %1notetype=?))");
-    const QString sql = QStringLiteral("SELECT count(*) FROM %1%2checked=0 AND %2nodate=0 AND %2duedate!=? AND "
-                                       "%2status!=? AND %2status!=? AND %3%4")
-                            .arg(from, p, due.arg(p), kindClause(filter, p + QStringLiteral("notetype")));
+    const QString kinds = kindClause(filter, p + QStringLiteral("notetype"));
+    const QString open = QStringLiteral("SELECT count(*) FROM %1%2checked=0 AND %2nodate=0 AND %2duedate!=? AND "
+                                        "%2status!=? AND %2status!=? AND ").arg(from, p);
+    // Today: the to-dos due by its end plus the anniversaries due in it, as two
+    // range counts; one OR of both would walk every open item of each kind.
+    const QString sql = status == 1
+        ? QStringLiteral("SELECT (%1%2duedate<=? AND %2notetype=?%3) + (%1%2duedate>=? AND %2duedate<=? AND %2notetype=?%3)")
+              .arg(open, p, kinds)
+        : QStringLiteral("%1(%2duedate>=? AND %2duedate<=? AND (%2notetype=? OR %2notetype=?))%3").arg(open, p, kinds);
 
     QMutexLocker lock(&mutex_);
     DBStatement st(db_, sql);
     st.bindDouble(1, kSomeDayDue).bindInt(2, kStatusCancelled).bindInt(3, kStatusOnHold);
-    if (status == 1)
-        st.bindDouble(4, endOfToday).bindInt(5, kNoteKindTodo).bindDouble(6, b).bindDouble(7, endOfToday).bindInt(8, kNoteKindAnniversary);
-    else
+    if (status == 1) {
+        st.bindDouble(4, endOfToday).bindInt(5, kNoteKindTodo);
+        st.bindDouble(6, kSomeDayDue).bindInt(7, kStatusCancelled).bindInt(8, kStatusOnHold);
+        st.bindDouble(9, b).bindDouble(10, endOfToday).bindInt(11, kNoteKindAnniversary);
+    } else {
         st.bindDouble(4, tomorrow).bindDouble(5, endOfTomorrow).bindInt(6, kNoteKindTodo).bindInt(7, kNoteKindAnniversary);
+    }
     return st.next() ? st.columnInt(0) : 0;
 }
 
