@@ -27,16 +27,28 @@ QString pathFor(const QString& dbPath)
     return dbPath + QStringLiteral("-closed");
 }
 
-bool matches(const QString& dbPath)
+bool matches(const QString& dbPath, Facts* facts)
 {
     QFile stamp(pathFor(dbPath));
     if (!stamp.open(QIODevice::ReadOnly))
         return false;
     const QByteArray now = describe(dbPath);
-    return !now.isEmpty() && stamp.read(256).trimmed() == now;
+    const QList<QByteArray> lines = stamp.read(512).split('\n');
+    if (now.isEmpty() || lines.value(0).trimmed() != now)
+        return false;
+    if (facts) {
+        *facts = {};
+        for (const QByteArray& line : lines.mid(1)) {
+            bool ok = false;
+            const int n = line.startsWith("notes ") ? line.mid(6).trimmed().toInt(&ok) : -1;
+            if (ok && n >= 0)
+                facts->noteCount = n;
+        }
+    }
+    return true;
 }
 
-bool write(const QString& dbPath)
+bool write(const QString& dbPath, const Facts& facts)
 {
     // A journal left beside the file means its last write is unfinished.
     if (QFile::exists(dbPath + QStringLiteral("-journal")) || QFile::exists(dbPath + QStringLiteral("-wal")))
@@ -48,6 +60,8 @@ bool write(const QString& dbPath)
     if (!stamp.open(QIODevice::WriteOnly))
         return false;
     stamp.write(now + '\n');
+    if (facts.noteCount)
+        stamp.write("notes " + QByteArray::number(*facts.noteCount) + '\n');
     return stamp.commit();
 }
 

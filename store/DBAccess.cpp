@@ -66,6 +66,14 @@ DBAccess::~DBAccess()
     QMutexLocker lock(&mutex_);
     if (db_) {
         bool clean = knownGood_ && transactionDepth_ == 0 && StoreErrorCheck::damageCount() == damageAtOpen_;
+        CleanCloseStamp::Facts facts;
+        if (clean) {
+            StoreErrorCheck check;
+            const int notes = getNoteCountByFolderIdx(0);
+            if (!check.failed())
+                facts.noteCount = notes;
+            clean = StoreErrorCheck::damageCount() == damageAtOpen_;
+        }
         if (transactionDepth_ > 0)
             sqlite3_exec(db_, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
         // sqlite3_close (not _v2) fails while a statement is unfinished,
@@ -76,7 +84,7 @@ DBAccess::~DBAccess()
         }
         db_ = nullptr;
         if (clean)
-            CleanCloseStamp::write(databasePath());
+            CleanCloseStamp::write(databasePath(), facts);
     }
     // A transaction left open by this thread still holds the lock.
     for (; transactionDepth_ > 0; --transactionDepth_)
@@ -124,8 +132,14 @@ bool DBAccess::checkSchema(QString* errorText)
     // A damaged file must stop the start: read on, it would show as empty
     // lists and the first writes would go over what is left of it. A file
     // unchanged since a clean close was sound then and is still.
-    integrityScanned_ = !CleanCloseStamp::matches(path);
+    CleanCloseStamp::Facts facts;
+    integrityScanned_ = !CleanCloseStamp::matches(path, &facts);
     CleanCloseStamp::remove(path);
+    if (!integrityScanned_ && facts.noteCount) {
+        // Unchanged since the close that counted them.
+        allNotesCount_ = *facts.noteCount;
+        allNotesStamp_ = contentStamp();
+    }
     if (integrityScanned_) {
         DBStatement check(db_, QStringLiteral("PRAGMA quick_check(4)"));
         QStringList findings;

@@ -198,6 +198,46 @@ TEST_F(StoreTest, IntegrityScanIsSkippedOnlyForAFileUnchangedSinceACleanClose)
     EXPECT_FALSE(QFile::exists(stamp));
 }
 
+TEST_F(StoreTest, TheNoteCountKeptWithTheStampHoldsOnlyWhileTheFileIsUnchanged)
+{
+    const QString stamp = CleanCloseStamp::pathFor(dbPath());
+    const QString addNote = QStringLiteral("INSERT INTO note (title, folderidx) VALUES ('n', 0)");
+    auto stampText = [&] {
+        QFile f(stamp);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    auto notesLine = [](int n) { return QStringLiteral("notes %1\n").arg(n); };
+    QString error;
+    ASSERT_TRUE(createSharedStore(&error) && DBUpdate(&error)) << error.toStdString();
+    ASSERT_TRUE(gDBAccess->exec(addNote));
+    const int n = TestDB::scalar(dbPath(), QStringLiteral("SELECT count(*) FROM note")).toInt();
+    destroySharedStore();
+    ASSERT_TRUE(stampText().endsWith(notesLine(n))) << stampText().toStdString();
+
+    // The open takes the count from the stamp rather than counting again.
+    QString kept = stampText();
+    kept.replace(notesLine(n), notesLine(999));
+    {
+        QFile f(stamp);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(kept.toUtf8());
+    }
+    ASSERT_TRUE(createSharedStore(&error)) << error.toStdString();
+    EXPECT_FALSE(gDBAccess->integrityScanned());
+    EXPECT_EQ(gDBAccess->getNoteCountByFolderIdx(0), 999);
+    ASSERT_TRUE(gDBAccess->exec(addNote));   // any change: counted afresh
+    EXPECT_EQ(gDBAccess->getNoteCountByFolderIdx(0), n + 1);
+    destroySharedStore();
+    EXPECT_TRUE(stampText().endsWith(notesLine(n + 1))) << stampText().toStdString();
+
+    // Written by someone else after the close: the stamp and its count are void.
+    ASSERT_TRUE(TestDB::exec(dbPath(), addNote));
+    ASSERT_TRUE(createSharedStore(&error)) << error.toStdString();
+    EXPECT_TRUE(gDBAccess->integrityScanned());
+    EXPECT_EQ(gDBAccess->getNoteCountByFolderIdx(0), n + 2);
+    destroySharedStore();
+}
+
 TEST_F(StoreTest, DamageFoundWhileOpenLeavesNoStamp)
 {
     QString error;
