@@ -1,6 +1,7 @@
 #include "app/StartupWarmup.h"
 
 #include "toolkit/appearance/FunctionAppearance.h"
+#include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/dates/FunctionDates.h"
 
 #include <QThreadPool>
@@ -12,6 +13,7 @@ void start()
     QThreadPool* pool = QThreadPool::globalInstance();
     pool->start([] { FunctionAppearance::warmUpFonts(); });
     pool->start([] { FunctionDates::warmUpCaches(); });
+    pool->start([] { ImageCatalog::warmUpReaders(); });
 }
 
 } // namespace StartupWarmup
