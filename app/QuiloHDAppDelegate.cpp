@@ -19,6 +19,7 @@
 #include "platform/notifications/NotificationScheduler.h"
 #include "platform/secrets/ServiceConfig.h"
 #include "platform/ui/Alerts.h"
+#include "platform/ui/FirstFrame.h"
 #include "platform/ui/InterfaceWindow.h"
 #include "platform/ui/KeyboardModel.h"
 #include "platform/ui/StatusBarStandIn.h"
@@ -48,6 +49,8 @@
 namespace {
 // A crash this soon after the start holds the next start until the user answered.
 constexpr double kCrashGateSeconds = 5.0;
+// A main view that is never drawn (a minimized window) has still appeared after this.
+constexpr int kAppearFallbackMs = 1000;
 }
 
 QuiloHDAppDelegate::QuiloHDAppDelegate(std::unique_ptr<CrashReporting> reporter, MainChildFactory children)
@@ -286,7 +289,12 @@ void QuiloHDAppDelegate::showMainView()
     step(QStringLiteral("showMainView"));
     StartupLog::watchFirstPaint(desktopView_);
     ViewAnimation::animateAlpha(desktopView_, 1.0, 500);
-    desktopView_->viewDidAppear();
+    // "Did appear" once its first frame is drawn, as the name says: its
+    // settings write waits for the disk and would hold that frame back.
+    FirstFrame::watch(desktopView_, FirstFrame::When::AfterPaint, [view = QPointer<MainView>(desktopView_)] {
+        if (view)
+            view->viewDidAppear();
+    }, kAppearFallbackMs);
 }
 
 void QuiloHDAppDelegate::startLaunchReschedule()

@@ -1,10 +1,8 @@
 #include "app/StartupLog.h"
 
-#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/FirstFrame.h"
 
 #include <QElapsedTimer>
-#include <QEvent>
-#include <QWidget>
 
 Q_LOGGING_CATEGORY(lcStartup, "vq.startup", QtWarningMsg)
 
@@ -27,23 +25,6 @@ double elapsedMs()
     return double(loadClock().nsecsElapsed()) / 1e6;
 }
 
-class FirstPaintWatch : public QObject {
-public:
-    explicit FirstPaintWatch(QWidget* w) : QObject(w) { w->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        auto* w = static_cast<QWidget*>(watched);
-        if (e->type() == QEvent::Paint && w->isVisible() && ViewAnimation::alpha(w) > 0) {
-            qCInfo(lcStartup, "first paint of the main screen at %.1f ms", elapsedMs());
-            w->removeEventFilter(this);
-            deleteLater();
-        }
-        return false;
-    }
-};
-
 } // namespace
 
 namespace StartupLog {
@@ -55,8 +36,9 @@ void step(const QString& name)
 
 void watchFirstPaint(QWidget* w)
 {
-    if (w && lcStartup().isInfoEnabled())
-        new FirstPaintWatch(w);
+    if (lcStartup().isInfoEnabled())
+        FirstFrame::watch(w, FirstFrame::When::AsItPaints,
+                          [] { qCInfo(lcStartup, "first paint of the main screen at %.1f ms", elapsedMs()); });
 }
 
 } // namespace StartupLog

@@ -127,6 +127,22 @@ TEST(Launch, ACrashSoonAfterTheLastStartHoldsTheStartUntilTheReporterAnswers)
     }
 }
 
+TEST(Launch, TheMainViewHasAppearedOnceItsFirstFrameIsDrawn)
+{
+    Clean clean;
+    UserDefaults::standard().open();
+    UserDefaults::standard().setInteger(QStringLiteral("OPT_LATESTFOLDER"), 7);
+    UserDefaults::standard().synchronize();
+    App app;
+    app.launchAndWait();
+    EXPECT_EQ(gSettings.OPT_LATESTFOLDER, 7);   // read at the start
+    // The window is shown (offscreen): its first frame resets the launch folder.
+    QTRY_COMPARE(UserDefaults::standard().integerForKey("OPT_LATESTFOLDER"), 0);
+    UserDefaults reread;
+    reread.open(UserDefaults::standard().path());
+    EXPECT_EQ(reread.integerForKey("OPT_LATESTFOLDER"), 0);
+}
+
 TEST(Launch, SigtermWritesTheSettingsBackThroughTheCloseSavePath)
 {
     Clean clean;
