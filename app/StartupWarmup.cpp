@@ -1,7 +1,6 @@
 #include "app/StartupWarmup.h"
 
 #include "toolkit/appearance/FunctionAppearance.h"
-#include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/dates/FunctionDates.h"
 
 #include <QThreadPool>
@@ -13,7 +12,6 @@ void start()
     QThreadPool* pool = QThreadPool::globalInstance();
     pool->start([] { FunctionAppearance::warmUpFonts(); });
     pool->start([] { FunctionDates::warmUpCaches(); });
-    pool->start([] { ImageCatalog::warmUpReaders(); });
 }
 
 } // namespace StartupWarmup

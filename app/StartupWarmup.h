@@ -1,8 +1,7 @@
 #pragma once
 // Loading that the first screen needs and another core can do while the main
-// thread builds the window: the installed fonts, the date library's data and
-// the picture readers.
-// Each lands in process-wide caches, where the main thread then finds it.
+// thread builds the window: the installed fonts and the date library's data.
+// Both land in process-wide caches, where the main thread then finds them.
 
 namespace StartupWarmup {
 

@@ -2,10 +2,8 @@
 
 #include "toolkit/appearance/CatalogArt.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QHash>
-#include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -94,16 +92,6 @@ QImage render(const QString& name)
     if (out.isNull())
         out = CatalogArt::drawn(base, size);
     return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-void warmUpReaders()
-{
-    QBuffer png;
-    png.open(QIODevice::ReadWrite);
-    QImage(1, 1, QImage::Format_ARGB32).save(&png, "PNG");
-    png.seek(0);
-    QImageReader(&png).format();   // probing without a format asks every plugin
-    QSvgRenderer(QByteArray("<svg xmlns='http://www.w3.org/2000/svg' width='1' height='1'/>")).isValid();
 }
 
 QImage image(const QString& name)

@@ -26,9 +26,4 @@ bool hasArt(const QString& name);
 // The base name: without folder, "@2x" and extension ("a/b@2x.png" -> "b").
 QString baseName(const QString& name);
 
-// Loads the picture readers (the format plugins, which the first look at a
-// picture of unknown format loads one by one) and the SVG renderer. Any
-// thread; touches no cache of this catalog.
-void warmUpReaders();
-
 } // namespace ImageCatalog
