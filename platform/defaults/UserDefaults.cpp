@@ -245,30 +245,37 @@ QString UserDefaults::stringForKey(const QString& key) const
 void UserDefaults::setInteger(const QString& key, int value)
 {
     QMutexLocker lock(&mutex_);
-    if (settings_)
-        settings_->setValue(key, value);
+    put(key, value);
 }
 
 void UserDefaults::setBool(const QString& key, bool value)
 {
     QMutexLocker lock(&mutex_);
-    if (settings_)
-        settings_->setValue(key, value);
+    put(key, value);
 }
 
 void UserDefaults::setDouble(const QString& key, double value)
 {
     QMutexLocker lock(&mutex_);
     // Full precision as text, so that a sync time survives the round trip.
-    if (settings_)
-        settings_->setValue(key, QString::number(value, 'g', 17));
+    put(key, QString::number(value, 'g', 17));
 }
 
 void UserDefaults::setString(const QString& key, const QString& value)
 {
     QMutexLocker lock(&mutex_);
-    if (settings_)
-        settings_->setValue(key, value.isNull() ? QString(QLatin1String("")) : value);
+    put(key, value.isNull() ? QString(QLatin1String("")) : value);
+}
+
+void UserDefaults::put(const QString& key, const QVariant& value)
+{
+    if (!settings_)
+        return;
+    // A value the file already holds is not set again: any set makes the next
+    // synchronize rewrite the whole file and wait for the disk twice.
+    if (settings_->contains(key) && settings_->value(key).toString() == value.toString())
+        return;
+    settings_->setValue(key, value);
 }
 
 void UserDefaults::removeKey(const QString& key)

@@ -47,6 +47,7 @@ public:
 
 private:
     QVariant value(const QString& key) const;
+    void put(const QString& key, const QVariant& value);   // mutex_ held
     mutable QMutex mutex_;
     std::unique_ptr<QSettings> settings_;
     QString recovery_;

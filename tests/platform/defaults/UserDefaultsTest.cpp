@@ -4,9 +4,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -51,6 +55,53 @@ TEST(UserDefaults, ValuesSurviveReopen)
     EXPECT_EQ(d.stringForKey("OPT_S"), QString::fromUtf8("암호 \"=;[x]"));
     EXPECT_TRUE(d.hasKey("OPT_E"));
     EXPECT_FALSE(d.stringForKey("OPT_E").isNull());
+}
+
+TEST(UserDefaults, OnlyAChangedValueRewritesTheFile)
+{
+    TempHome home;
+    UserDefaults d;
+    d.open();
+    d.setInteger("OPT_I", 3);
+    d.setBool("OPT_B", false);
+    d.setDouble("OPT_D", 0.5);
+    d.setString("OPT_S", "x");
+    ASSERT_TRUE(d.synchronize());
+    // Each write replaces the file (a new inode); a synchronize with nothing new leaves it.
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(d.path()).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    const auto first = inode();
+    struct Case {
+        const char* what;
+        std::function<void()> set;
+        bool rewrites;
+    };
+    const Case cases[] = {
+        {"same integer", [&] { d.setInteger("OPT_I", 3); }, false},
+        {"same bool", [&] { d.setBool("OPT_B", false); }, false},
+        {"same double", [&] { d.setDouble("OPT_D", 0.5); }, false},
+        {"same text", [&] { d.setString("OPT_S", "x"); }, false},
+        {"other integer", [&] { d.setInteger("OPT_I", 4); }, true},
+        {"other bool", [&] { d.setBool("OPT_B", true); }, true},
+        {"new key", [&] { d.setBool("OPT_NEW", false); }, true},
+        {"text as empty", [&] { d.setString("OPT_S", QString()); }, true},
+    };
+    auto before = first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.set();
+        ASSERT_TRUE(d.synchronize());
+        EXPECT_EQ(inode() != before, c.rewrites);
+        before = inode();
+    }
+    UserDefaults reread;
+    reread.open(d.path());
+    EXPECT_EQ(reread.integerForKey("OPT_I"), 4);
+    EXPECT_TRUE(reread.boolForKey("OPT_B"));
+    EXPECT_TRUE(reread.hasKey("OPT_NEW"));
+    EXPECT_TRUE(reread.stringForKey("OPT_S").isEmpty());
 }
 
 TEST(UserDefaults, BadFileIsMovedAsideNotDeleted)
