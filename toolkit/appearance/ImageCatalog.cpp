@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <optional>
+
 namespace {
 
 QString svgPath(const QString& base)
@@ -19,9 +21,8 @@ QString pngPath(const QString& base)
     return QStringLiteral(":/images/%1.png").arg(base);
 }
 
-QImage renderSvg(const QString& path, QSize size)
+QImage renderSvg(QSvgRenderer& svg, QSize size)
 {
-    QSvgRenderer svg(path);
     if (!svg.isValid())
         return {};
     if (size.isEmpty())
@@ -79,14 +80,29 @@ QSize pointSize(const QString& name)
 
 QImage render(const QString& name)
 {
+    // Each art file is read once, for both its size and its drawing.
     const QString base = baseName(name);
-    const QSize size = pointSize(name);
-    QImage out;
+    std::optional<QSvgRenderer> svg;
     if (QFile::exists(svgPath(base)))
-        out = renderSvg(svgPath(base), size);
-    if (out.isNull() && QFile::exists(pngPath(base))) {
-        out = QImage(pngPath(base));
-        if (!out.isNull() && out.size() != size)
+        svg.emplace(svgPath(base));
+    std::optional<QImage> png;
+    auto loadPng = [&]() -> const QImage& {
+        if (!png)
+            png = QFile::exists(pngPath(base)) ? QImage(pngPath(base)) : QImage();
+        return *png;
+    };
+    QSize size = CatalogArt::knownSize(base);
+    if (size.isEmpty() && svg && svg->isValid())
+        size = svg->defaultSize();
+    if (size.isEmpty())
+        size = loadPng().size();
+    if (size.isEmpty())
+        size = CatalogArt::standInSize(base);
+
+    QImage out = svg ? renderSvg(*svg, size) : QImage();
+    if (out.isNull() && !loadPng().isNull()) {
+        out = *png;
+        if (out.size() != size)
             out = out.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     if (out.isNull())
