@@ -10,7 +10,7 @@ namespace StartupWarmup {
 void start()
 {
     QThreadPool* pool = QThreadPool::globalInstance();
-    pool->start([] { FunctionAppearance::warmUpFonts(); });
+    pool->start([] { FunctionAppearance::warmUpDrawing(); });
     pool->start([] { FunctionDates::warmUpCaches(); });
 }
 

@@ -108,11 +108,12 @@ QFont FunctionAppearance::defaultBoldFontWithSize(double size)
     return systemFont(size, QFont::Bold);
 }
 
-void FunctionAppearance::warmUpFonts()
+void FunctionAppearance::warmUpDrawing()
 {
     QFontDatabase::families();
     for (const QFont& font : {defaultFontWithSize(17), defaultBoldFontWithSize(17), defaultLightFontWithSize(17)})
         QFontMetrics(font).horizontalAdvance(QStringLiteral("Aa 0 \uAC00"));
+    QImage(256, 256, QImage::Format_ARGB32_Premultiplied).fill(Qt::transparent);
 }
 
 QString FunctionAppearance::getFontNameWithIdx(int idx) const

@@ -87,8 +87,8 @@ TEST_F(AppearanceTest, FontsWarmedOnWorkersMeasureAsTheScreenMeasuresThem)
 {
     // The start warms the fonts on a worker while the screen thread measures.
     const QString text = QStringLiteral("Folder \uD3F4\uB354 42");
-    std::thread a(&FunctionAppearance::warmUpFonts);
-    std::thread b(&FunctionAppearance::warmUpFonts);
+    std::thread a(&FunctionAppearance::warmUpDrawing);
+    std::thread b(&FunctionAppearance::warmUpDrawing);
     const int during = QFontMetrics(FunctionAppearance::defaultBoldFontWithSize(17)).horizontalAdvance(text);
     a.join();
     b.join();
