@@ -1,7 +1,8 @@
 #pragma once
 // Loading that the first screen needs and another core can do while the main
-// thread builds the window: the installed fonts and the date library's data.
-// Both land in process-wide caches, where the main thread then finds them.
+// thread builds the window: the installed fonts, the date library's data and
+// the session bus connection.
+// Each lands in process-wide state, where the main thread then finds it.
 
 namespace StartupWarmup {
 
