@@ -5,6 +5,7 @@
 #include "app/StartupWarmup.h"
 #include "platform/core/DataHome.h"
 #include "platform/core/MemoryTuning.h"
+#include "platform/ui/InterfaceStyle.h"
 #include "platform/ui/InterfaceWindow.h"
 #include "app/DesktopPictures.h"
 #include "settings/hub/SetupHubInstall.h"
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     StartupWarmup::start();
+    InterfaceStyle::install();
     QApplication::setApplicationName(QStringLiteral("velvet-quilo"));
     QApplication::setApplicationVersion(QStringLiteral(VQ_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("velvet-quilo"));
