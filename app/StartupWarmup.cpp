@@ -10,11 +10,15 @@ namespace StartupWarmup {
 
 void start()
 {
-    QThreadPool* pool = QThreadPool::globalInstance();
-    pool->start([] { FunctionAppearance::warmUpDrawing(); });
-    pool->start([] { FunctionDates::warmUpCaches(); });
-    // The alarms' desktop notifier asks for it early in the start.
-    pool->start([] { QDBusConnection::sessionBus(); });
+    // One thread is started from here and starts the others itself: making a
+    // thread costs the main thread a good part of a millisecond.
+    QThreadPool::globalInstance()->start([] {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        pool->start([] { FunctionDates::warmUpCaches(); });
+        // The alarms' desktop notifier asks for it early in the start.
+        pool->start([] { QDBusConnection::sessionBus(); });
+        FunctionAppearance::warmUpDrawing();
+    });
 }
 
 } // namespace StartupWarmup
