@@ -271,8 +271,12 @@ void QuiloHDAppDelegate::initProcess2()
     desktopView_->showFolder(gSettings.OPT_LATESTFOLDER);
     showMainView();
     if (launchReschedule_) {
+        // Its worker starts once the first frame is drawn, not against it.
         launchReschedule_ = false;
-        startLaunchReschedule();
+        FirstFrame::watch(desktopView_, FirstFrame::When::AfterPaint, [self = QPointer<QuiloHDAppDelegate>(this)] {
+            if (self)
+                self->startLaunchReschedule();
+        }, kAppearFallbackMs);
     }
 
     const QList<QUrl> urls = pendingUrls_;
