@@ -27,13 +27,15 @@ bool adviseHugePagesForHeap(std::size_t bytes)
     if (mallopt(M_TOP_PAD, int(bytes)) != 1)
         return false;
     void* block = std::malloc(kHuge);
+    const auto at = reinterpret_cast<std::uintptr_t>(block);
     std::free(block);
     mallopt(M_TOP_PAD, kDefaultTopPad);
-    auto* end = static_cast<char*>(sbrk(0));
-    if (!block || end == reinterpret_cast<char*>(-1))
+    const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+    // A block the allocator mapped apart (above the break) means no heap grew.
+    if (at == 0 || end == std::uintptr_t(-1) || at >= end)
         return false;
-    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
-    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) & ~(kHuge - 1);
+    const std::uintptr_t from = (at + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t to = end & ~(kHuge - 1);
     if (to <= from)
         return false;
     return madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE) == 0;

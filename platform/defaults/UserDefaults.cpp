@@ -273,8 +273,14 @@ void UserDefaults::put(const QString& key, const QVariant& value)
         return;
     // A value the file already holds is not set again: any set makes the next
     // synchronize rewrite the whole file and wait for the disk twice.
-    if (settings_->contains(key) && settings_->value(key).toString() == value.toString())
-        return;
+    if (settings_->contains(key)) {
+        const QVariant stored = settings_->value(key);
+        // Compared as the file writes them; a value the file reads as a list
+        // (unquoted commas, written by hand) is always set again.
+        if ((stored.typeId() == QMetaType::QString || stored.typeId() == value.typeId())
+            && stored.toString() == value.toString())
+            return;
+    }
     settings_->setValue(key, value);
 }
 

@@ -99,9 +99,29 @@ TEST(UserDefaults, OnlyAChangedValueRewritesTheFile)
     UserDefaults reread;
     reread.open(d.path());
     EXPECT_EQ(reread.integerForKey("OPT_I"), 4);
+    EXPECT_EQ(reread.stringForKey("OPT_S"), "");
     EXPECT_TRUE(reread.boolForKey("OPT_B"));
     EXPECT_TRUE(reread.hasKey("OPT_NEW"));
     EXPECT_TRUE(reread.stringForKey("OPT_S").isEmpty());
+}
+
+TEST(UserDefaults, AValueTheFileReadsAsAListIsAlwaysSetAgain)
+{
+    TempHome home;
+    QString path;
+    {
+        UserDefaults d;
+        d.open();
+        path = d.path();
+    }
+    writeFile(path, "[General]\nOPT_S=a, b\n");   // unquoted commas: a list to the reader
+    UserDefaults d;
+    ASSERT_TRUE(d.open());
+    d.setString("OPT_S", QString());
+    ASSERT_TRUE(d.synchronize());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains("a, b"));
 }
 
 TEST(UserDefaults, BadFileIsMovedAsideNotDeleted)
