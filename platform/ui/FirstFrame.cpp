@@ -3,7 +3,6 @@
 #include "platform/ui/ViewAnimation.h"
 
 #include <QEvent>
-#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
