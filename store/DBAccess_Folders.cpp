@@ -187,12 +187,8 @@ void DBAccess::setOverdueCountOfFolderArray()
             const int folderidx = st.columnInt(0);
             if (folderidx == 0)
                 continue;
-            for (const FolderRef& f : std::as_const(folderArray_)) {
-                if (f->idx() == folderidx) {
-                    f->addOverdueCount(1);
-                    break;
-                }
-            }
+            if (const FolderRef f = folderDict_.value(folderidx))
+                f->addOverdueCount(1);
         }
     }
     requestNoteCountWithStatus(1);   // the Today count follows

@@ -133,10 +133,14 @@ bool DBStatement::columnIsNull(int col) const
 
 int DBStatement::columnIndex(const char* name) const
 {
-    const int n = columnCount();
-    for (int i = 0; i < n; ++i) {
-        const char* col = sqlite3_column_name(stmt_, i);
-        if (col && sqlite3_stricmp(col, name) == 0)
+    if (columnNames_.isEmpty()) {
+        const int n = columnCount();
+        columnNames_.reserve(n);
+        for (int i = 0; i < n; ++i)
+            columnNames_ << QByteArray(sqlite3_column_name(stmt_, i));
+    }
+    for (int i = 0; i < columnNames_.size(); ++i) {
+        if (qstricmp(columnNames_[i].constData(), name) == 0)
             return i;
     }
     return -1;

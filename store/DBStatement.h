@@ -4,6 +4,8 @@
 // Columns are read by index or by result-column name. Use under the store lock.
 // A failure (prepare or step) is logged and counted: see StoreError.h.
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -59,4 +61,7 @@ private:
     int rc_ = 0;
     QString error_;
     QString sqlText_;
+    // Result-column names, read from SQLite once on the first lookup by name:
+    // a row reader asks for each of its columns on every row.
+    mutable QList<QByteArray> columnNames_;
 };
