@@ -41,6 +41,9 @@ QByteArrayList heapFlags()
 
 TEST(MemoryTuning, TheGrownHeapIsAdvisedAndStillServesAllocations)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps no heap below the program break";
+#endif
     ASSERT_TRUE(MemoryTuning::tuneAllocatorForLargeLists());
     const bool advised = MemoryTuning::adviseHugePagesForHeap(16 * 1024 * 1024);
     if (!hugePagesOnRequest())
