@@ -31,8 +31,6 @@ QIcon chevrons(bool down, const QColor& colour)
 
 } // namespace
 
-InterfaceStyle::InterfaceStyle() : QProxyStyle() {}
-
 QIcon InterfaceStyle::standardIcon(StandardPixmap which, const QStyleOption* option, const QWidget* widget) const
 {
     if (which == SP_ToolBarHorizontalExtensionButton || which == SP_ToolBarVerticalExtensionButton) {

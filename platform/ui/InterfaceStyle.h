@@ -9,8 +9,6 @@
 
 class InterfaceStyle : public QProxyStyle {
 public:
-    InterfaceStyle();
-
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
 

@@ -130,31 +130,23 @@ double FolderItem::selectionAlpha() const { return selImage_ ? ViewAnimation::al
 double FolderItem::dropAlpha() const { return dragImage_ ? ViewAnimation::alpha(dragImage_) : 0.0; }
 
 // The highlights are made when first shown: a panel of many folders would
-// otherwise build two invisible layers per tile at every reload.
-QLabel* FolderItem::selectionImage()
+// otherwise build two invisible layers per tile at every reload. The drop
+// highlight lies over the selection.
+QLabel* FolderItem::shownHighlight(QLabel*& slot, const QString& art)
 {
-    if (!selImage_) {
-        selImage_ = highlight(QStringLiteral("main_folder_click.png"), this);
-        if (dragImage_)
+    if (!slot) {
+        slot = highlight(art, this);
+        if (selImage_ && dragImage_)
             selImage_->stackUnder(dragImage_);
-        selImage_->show();
+        slot->show();
     }
-    return selImage_;
-}
-
-QLabel* FolderItem::dropImage()
-{
-    if (!dragImage_) {
-        dragImage_ = highlight(QStringLiteral("main_folder_drag.png"), this);
-        dragImage_->show();
-    }
-    return dragImage_;
+    return slot;
 }
 
 void FolderItem::UpdateItemSelect(bool selected)
 {
     if (selected)
-        ViewAnimation::setAlpha(selectionImage(), 1);
+        ViewAnimation::setAlpha(shownHighlight(selImage_, QStringLiteral("main_folder_click.png")), 1);
     else if (selImage_)
         ViewAnimation::animateAlpha(selImage_, 0, 200, {}, QEasingCurve::OutQuad);
 }
@@ -162,9 +154,9 @@ void FolderItem::UpdateItemSelect(bool selected)
 void FolderItem::setDrag(int mode)
 {
     if (mode == 1) {
-        ViewAnimation::setAlpha(dropImage(), 1);
+        ViewAnimation::setAlpha(shownHighlight(dragImage_, QStringLiteral("main_folder_drag.png")), 1);
     } else if (mode == 2) {
-        dropImage();
+        shownHighlight(dragImage_, QStringLiteral("main_folder_drag.png"));
         const QRect rest(0, 0, FolderPanelRules::kTileWidth, FolderPanelRules::kTileHeight);
         ViewAnimation::animateAlpha(dragImage_, 0, 400, {}, QEasingCurve::OutQuad);
         ViewAnimation::animateGeometry(dragImage_, rest.adjusted(-10, -10, 10, 10), 400,

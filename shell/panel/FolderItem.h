@@ -62,8 +62,7 @@ protected:
 private:
     void clickItem();
     void clickItemPre();
-    QLabel* selectionImage();
-    QLabel* dropImage();
+    QLabel* shownHighlight(QLabel*& slot, const QString& art);
 
     FolderItemDelegate* delegate_ = nullptr;
     std::shared_ptr<Data_Folder> folder_;

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <memory>
 #include <optional>
 
 namespace {
@@ -38,6 +39,58 @@ QImage renderSvg(QSvgRenderer& svg, QSize size)
     return out;
 }
 
+// One picture's art files, each read at most once and only when needed.
+class ArtFiles {
+public:
+    explicit ArtFiles(QString base) : base_(std::move(base)) {}
+
+    // Its size in points: the known one, else the SVG's own, else the PNG's,
+    // else the stand-in's.
+    QSize size()
+    {
+        QSize s = CatalogArt::knownSize(base_);
+        if (s.isEmpty() && svg() && svg()->isValid())
+            s = svg()->defaultSize();
+        if (s.isEmpty())
+            s = png().size();
+        return s.isEmpty() ? CatalogArt::standInSize(base_) : s;
+    }
+
+    // The SVG, else the PNG scaled to size, else the stand-in.
+    QImage draw(QSize size)
+    {
+        QImage out = svg() ? renderSvg(*svg(), size) : QImage();
+        if (out.isNull() && !png().isNull()) {
+            out = png();
+            if (out.size() != size)
+                out = out.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        return out.isNull() ? CatalogArt::drawn(base_, size) : out;
+    }
+
+private:
+    QSvgRenderer* svg()
+    {
+        if (!svgRead_) {
+            svgRead_ = true;
+            if (QFile::exists(svgPath(base_)))
+                svg_ = std::make_unique<QSvgRenderer>(svgPath(base_));
+        }
+        return svg_.get();
+    }
+    const QImage& png()
+    {
+        if (!png_)
+            png_ = QFile::exists(pngPath(base_)) ? QImage(pngPath(base_)) : QImage();
+        return *png_;
+    }
+
+    QString base_;
+    bool svgRead_ = false;
+    std::unique_ptr<QSvgRenderer> svg_;
+    std::optional<QImage> png_;
+};
+
 } // namespace
 
 namespace ImageCatalog {
@@ -61,53 +114,13 @@ bool hasArt(const QString& name)
 
 QSize pointSize(const QString& name)
 {
-    const QString base = baseName(name);
-    const QSize known = CatalogArt::knownSize(base);
-    if (!known.isEmpty())
-        return known;
-    if (QFile::exists(svgPath(base))) {
-        QSvgRenderer svg(svgPath(base));
-        if (svg.isValid() && !svg.defaultSize().isEmpty())
-            return svg.defaultSize();
-    }
-    if (QFile::exists(pngPath(base))) {
-        const QImage png(pngPath(base));
-        if (!png.isNull())
-            return png.size();
-    }
-    return CatalogArt::standInSize(base);
+    return ArtFiles(baseName(name)).size();
 }
 
 QImage render(const QString& name)
 {
-    // Each art file is read once, for both its size and its drawing.
-    const QString base = baseName(name);
-    std::optional<QSvgRenderer> svg;
-    if (QFile::exists(svgPath(base)))
-        svg.emplace(svgPath(base));
-    std::optional<QImage> png;
-    auto loadPng = [&]() -> const QImage& {
-        if (!png)
-            png = QFile::exists(pngPath(base)) ? QImage(pngPath(base)) : QImage();
-        return *png;
-    };
-    QSize size = CatalogArt::knownSize(base);
-    if (size.isEmpty() && svg && svg->isValid())
-        size = svg->defaultSize();
-    if (size.isEmpty())
-        size = loadPng().size();
-    if (size.isEmpty())
-        size = CatalogArt::standInSize(base);
-
-    QImage out = svg ? renderSvg(*svg, size) : QImage();
-    if (out.isNull() && !loadPng().isNull()) {
-        out = *png;
-        if (out.size() != size)
-            out = out.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    if (out.isNull())
-        out = CatalogArt::drawn(base, size);
-    return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ArtFiles art(baseName(name));
+    return art.draw(art.size()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage image(const QString& name)
