@@ -15,8 +15,10 @@ bool tuneAllocatorForLargeLists();
 // Grows the heap by `bytes` once and asks the system to back that span with
 // transparent huge pages ("madvise" mode): a start touches some fifteen
 // megabytes of heap, and every 4 KiB page fault costs dearly in a virtual
-// machine. Call after tuneAllocatorForLargeLists. Returns false when the
-// system or the C library declined (small pages then serve as before).
+// machine. The allocations that follow are served from the advised span, not
+// from the small pages below it. Call after tuneAllocatorForLargeLists, before
+// other threads allocate. Returns false when the system or the C library
+// declined (small pages then serve as before).
 bool adviseHugePagesForHeap(std::size_t bytes = 32 * 1024 * 1024);
 
 } // namespace MemoryTuning

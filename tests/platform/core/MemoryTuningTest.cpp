@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -20,21 +21,26 @@ bool hugePagesOnRequest()
     return !mode.contains("[never]");
 }
 
-// The VmFlags of the heap mappings of this process.
-QByteArrayList heapFlags()
+// The VmFlags of the mapping that holds `address` in this process.
+QByteArray flagsOfMappingAt(const void* address)
 {
     QFile f(QStringLiteral("/proc/self/smaps"));
-    QByteArrayList flags;
     if (!f.open(QIODevice::ReadOnly))
-        return flags;
-    bool inHeap = false;
+        return {};
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    bool inside = false;
     for (const QByteArray& line : f.readAll().split('\n')) {
-        if (!line.isEmpty() && std::isxdigit(static_cast<unsigned char>(line[0])) && line.contains('-'))
-            inHeap = line.endsWith("[heap]");
-        else if (inHeap && line.startsWith("VmFlags:"))
-            flags << line;
+        const int dash = line.indexOf('-');
+        const int space = line.indexOf(' ');
+        if (dash > 0 && space > dash && std::isxdigit(static_cast<unsigned char>(line[0]))) {
+            const auto begin = line.left(dash).toULongLong(nullptr, 16);
+            const auto end = line.mid(dash + 1, space - dash - 1).toULongLong(nullptr, 16);
+            inside = begin <= at && at < end;
+        } else if (inside && line.startsWith("VmFlags:")) {
+            return line;
+        }
     }
-    return flags;
+    return {};
 }
 
 } // namespace
@@ -49,10 +55,10 @@ TEST(MemoryTuning, TheGrownHeapIsAdvisedAndStillServesAllocations)
     if (!hugePagesOnRequest())
         GTEST_SKIP() << "transparent huge pages are off on this system";
     ASSERT_TRUE(advised);
-    bool marked = false;
-    for (const QByteArray& line : heapFlags())
-        marked = marked || line.contains(" hg");
-    EXPECT_TRUE(marked) << heapFlags().join('\n').constData();
+    // The next block comes from the advised span, not from the small pages below it.
+    void* next = std::malloc(std::size_t(1) << 20);
+    EXPECT_TRUE(flagsOfMappingAt(next).contains(" hg")) << flagsOfMappingAt(next).constData();
+    std::free(next);
 
     // The advised span is ordinary memory to the allocator.
     for (std::size_t size : {std::size_t(64), std::size_t(1) << 20, std::size_t(12) << 20}) {
