@@ -1,6 +1,5 @@
 #include "shell/panel/FolderItem.h"
 
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/panel/FolderPanelRules.h"
@@ -61,16 +60,6 @@ FolderItem::FolderItem(const QRect& frame, int pageIdx, std::shared_ptr<Data_Fol
     if (!folder_)
         folder_ = std::make_shared<Data_Folder>();
     setFolderInfo();
-
-    // Reminder-list counts arrive late, possibly from a worker: queued to this tile.
-    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("NOTI_FOLDERCOUNTCHANGE"),
-                                                    [this](const Notification& n) {
-        if (!n.object.isValid() || n.object.isNull())
-            return;
-        if (n.object.toInt() != folder_->idx())
-            return;
-        refreshNoteCount();
-    });
 }
 
 void FolderItem::setFolderData(std::shared_ptr<Data_Folder> folder)

@@ -171,6 +171,13 @@ void FolderView::initMainView()
     auto& nc = NotificationCenter::defaultCenter();
     nc.addObserver(this, QStringLiteral("NOTI_FOLDERCOUNTCHANGEALLNOTE"),
                    [this](const Notification&) { resetAllNoteCount(); });
+    // A reminder list's late count: only the tile it names (one observer for all tiles).
+    nc.addObserver(this, QStringLiteral("NOTI_FOLDERCOUNTCHANGE"), [this](const Notification& n) {
+        if (!n.object.isValid() || n.object.isNull())
+            return;
+        if (FolderItem* item = itemForFolder(n.object.toInt()))
+            item->refreshNoteCount();
+    });
     nc.addObserver(this, QStringLiteral("NOTI_CHANGE_TODAYCOUNT"), [this](const Notification& n) {
         if (n.object.toInt() == 1 && gDBAccess)
             btnToday_->setTodayCount(gDBAccess->getTodayCount(1));
