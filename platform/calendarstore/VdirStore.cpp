@@ -2,6 +2,7 @@
 
 #include "platform/calendarstore/FolderWatcher.h"
 #include "platform/calendarstore/IcalItems.h"
+#include "platform/calendarstore/IcalLibrary.h"
 #include "platform/calendarstore/VdirFolder.h"
 #include "platform/core/NotificationCenter.h"
 
@@ -315,6 +316,8 @@ bool VdirStore::loadFolderLocked(Folder& folder)
 std::shared_ptr<VdirStore::ItemFile> VdirStore::parseFile(const QString& folderId, const QString& path,
                                                           QString* reason) const
 {
+    if (!IcalLibrary::load(reason))
+        return nullptr;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         *reason = f.errorString();

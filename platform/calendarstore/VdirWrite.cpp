@@ -6,6 +6,7 @@
 #include "platform/calendarstore/VdirStore.h"
 
 #include "platform/calendarstore/IcalItems.h"
+#include "platform/calendarstore/IcalLibrary.h"
 #include "platform/calendarstore/VdirFolder.h"
 #include "platform/core/Clock.h"
 
@@ -151,6 +152,8 @@ std::pair<icaltimetype, QByteArray> likeStart(icalcomponent* master, double seco
 
 VdirStore::Folder* VdirStore::writableFolderLocked(const QString& id, EntityType type, QString* error)
 {
+    if (!IcalLibrary::load(error))
+        return nullptr;
     auto it = folders_.find(id);
     const int bit = type == EntityType::Event ? Folder::Events : Folder::Todos;
     const QString what = type == EntityType::Event ? QStringLiteral("calendar") : QStringLiteral("reminder list");

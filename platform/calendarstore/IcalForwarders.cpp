@@ -1,0 +1,107 @@
+// libical's functions as this program calls them, each forwarding to the
+// library loaded on first use (IcalLibrary.h). A function used for the first
+// time is added here; its declaration in libical's header checks the line.
+
+#include "platform/calendarstore/IcalLibrary.h"
+
+#include <libical/ical.h>
+
+// The real function is looked up once per function, on its first call.
+#define VQ_ICAL_FORWARD(Ret, name, params, args)                                                   \
+    Ret name params                                                                                 \
+    {                                                                                               \
+        static const auto real = reinterpret_cast<decltype(&name)>(IcalLibrary::symbol(#name));    \
+        return real args;                                                                           \
+    }
+
+extern "C" {
+
+VQ_ICAL_FORWARD(void, icalcomponent_add_component, (icalcomponent* parent, icalcomponent* child), (parent, child))
+VQ_ICAL_FORWARD(void, icalcomponent_add_property, (icalcomponent* component, icalproperty* property), (component, property))
+VQ_ICAL_FORWARD(char*, icalcomponent_as_ical_string_r, (icalcomponent* component), (component))
+VQ_ICAL_FORWARD(void, icalcomponent_free, (icalcomponent* component), (component))
+VQ_ICAL_FORWARD(struct icaltimetype, icalcomponent_get_dtend, (icalcomponent* comp), (comp))
+VQ_ICAL_FORWARD(struct icaltimetype, icalcomponent_get_dtstart, (icalcomponent* comp), (comp))
+VQ_ICAL_FORWARD(icalcomponent*, icalcomponent_get_first_component, (icalcomponent* component, icalcomponent_kind kind), (component, kind))
+VQ_ICAL_FORWARD(icalproperty*, icalcomponent_get_first_property, (icalcomponent* component, icalproperty_kind kind), (component, kind))
+VQ_ICAL_FORWARD(icalcomponent*, icalcomponent_get_next_component, (icalcomponent* component, icalcomponent_kind kind), (component, kind))
+VQ_ICAL_FORWARD(icalproperty*, icalcomponent_get_next_property, (icalcomponent* component, icalproperty_kind kind), (component, kind))
+VQ_ICAL_FORWARD(icalcomponent*, icalcomponent_get_parent, (icalcomponent* component), (component))
+VQ_ICAL_FORWARD(icaltimezone*, icalcomponent_get_timezone, (icalcomponent* comp, const char* tzid), (comp, tzid))
+VQ_ICAL_FORWARD(const char*, icalcomponent_get_uid, (icalcomponent* comp), (comp))
+VQ_ICAL_FORWARD(icalcomponent_kind, icalcomponent_isa, (const icalcomponent* component), (component))
+VQ_ICAL_FORWARD(icalcomponent*, icalcomponent_new, (icalcomponent_kind kind), (kind))
+VQ_ICAL_FORWARD(icalcomponent*, icalcomponent_new_clone, (icalcomponent* component), (component))
+VQ_ICAL_FORWARD(void, icalcomponent_remove_component, (icalcomponent* parent, icalcomponent* child), (parent, child))
+VQ_ICAL_FORWARD(void, icalcomponent_remove_property, (icalcomponent* component, icalproperty* property), (component, property))
+VQ_ICAL_FORWARD(void, icalcomponent_set_uid, (icalcomponent* comp, const char* v), (comp, v))
+VQ_ICAL_FORWARD(struct icaldurationtype, icaldurationtype_from_int, (int t), (t))
+VQ_ICAL_FORWARD(struct icaldurationtype, icaldurationtype_null_duration, (void), ())
+VQ_ICAL_FORWARD(const char*, icalparameter_get_tzid, (const icalparameter* value), (value))
+VQ_ICAL_FORWARD(icalparameter_xlicerrortype, icalparameter_get_xlicerrortype, (const icalparameter* value), (value))
+VQ_ICAL_FORWARD(icalparameter*, icalparameter_new_tzid, (const char* v), (v))
+VQ_ICAL_FORWARD(icalparameter*, icalparameter_new_value, (icalparameter_value v), (v))
+VQ_ICAL_FORWARD(icalcomponent*, icalparser_parse_string, (const char* str), (str))
+VQ_ICAL_FORWARD(void, icalproperty_add_parameter, (icalproperty* prop, icalparameter* parameter), (prop, parameter))
+VQ_ICAL_FORWARD(void, icalproperty_free, (icalproperty* prop), (prop))
+VQ_ICAL_FORWARD(struct icaltimetype, icalproperty_get_datetime_with_component, (icalproperty* prop, icalcomponent* comp), (prop, comp))
+VQ_ICAL_FORWARD(struct icaldurationtype, icalproperty_get_duration, (const icalproperty* prop), (prop))
+VQ_ICAL_FORWARD(icalparameter*, icalproperty_get_first_parameter, (icalproperty* prop, icalparameter_kind kind), (prop, kind))
+VQ_ICAL_FORWARD(int, icalproperty_get_priority, (const icalproperty* prop), (prop))
+VQ_ICAL_FORWARD(const char*, icalproperty_get_property_name, (const icalproperty* prop), (prop))
+VQ_ICAL_FORWARD(struct icaldatetimeperiodtype, icalproperty_get_rdate, (const icalproperty* prop), (prop))
+VQ_ICAL_FORWARD(struct icalrecurrencetype, icalproperty_get_rrule, (const icalproperty* prop), (prop))
+VQ_ICAL_FORWARD(enum icalproperty_status, icalproperty_get_status, (const icalproperty* prop), (prop))
+VQ_ICAL_FORWARD(struct icaltriggertype, icalproperty_get_trigger, (const icalproperty* prop), (prop))
+VQ_ICAL_FORWARD(icalvalue*, icalproperty_get_value, (const icalproperty* prop), (prop))
+VQ_ICAL_FORWARD(const char*, icalproperty_get_value_as_string, (const icalproperty* prop), (prop))
+VQ_ICAL_FORWARD(const char*, icalproperty_get_x, (const icalproperty* prop), (prop))
+VQ_ICAL_FORWARD(const char*, icalproperty_get_x_name, (icalproperty* prop), (prop))
+VQ_ICAL_FORWARD(const char*, icalproperty_get_xlicerror, (const icalproperty* prop), (prop))
+VQ_ICAL_FORWARD(icalproperty*, icalproperty_new, (icalproperty_kind kind), (kind))
+VQ_ICAL_FORWARD(icalproperty*, icalproperty_new_action, (enum icalproperty_action v), (v))
+VQ_ICAL_FORWARD(icalproperty*, icalproperty_new_completed, (struct icaltimetype v), (v))
+VQ_ICAL_FORWARD(icalproperty*, icalproperty_new_created, (struct icaltimetype v), (v))
+VQ_ICAL_FORWARD(icalproperty*, icalproperty_new_dtend, (struct icaltimetype v), (v))
+VQ_ICAL_FORWARD(icalproperty*, icalproperty_new_dtstamp, (struct icaltimetype v), (v))
+VQ_ICAL_FORWARD(icalproperty*, icalproperty_new_dtstart, (struct icaltimetype v), (v))
+VQ_ICAL_FORWARD(icalproperty*, icalproperty_new_due, (struct icaltimetype v), (v))
+VQ_ICAL_FORWARD(icalproperty*, icalproperty_new_exdate, (struct icaltimetype v), (v))
+VQ_ICAL_FORWARD(icalproperty*, icalproperty_new_lastmodified, (struct icaltimetype v), (v))
+VQ_ICAL_FORWARD(icalproperty*, icalproperty_new_priority, (int v), (v))
+VQ_ICAL_FORWARD(icalproperty*, icalproperty_new_prodid, (const char* v), (v))
+VQ_ICAL_FORWARD(icalproperty*, icalproperty_new_recurrenceid, (struct icaltimetype v), (v))
+VQ_ICAL_FORWARD(icalproperty*, icalproperty_new_rrule, (struct icalrecurrencetype v), (v))
+VQ_ICAL_FORWARD(icalproperty*, icalproperty_new_status, (enum icalproperty_status v), (v))
+VQ_ICAL_FORWARD(icalproperty*, icalproperty_new_trigger, (struct icaltriggertype v), (v))
+VQ_ICAL_FORWARD(icalproperty*, icalproperty_new_version, (const char* v), (v))
+VQ_ICAL_FORWARD(icalproperty*, icalproperty_new_x, (const char* v), (v))
+VQ_ICAL_FORWARD(void, icalproperty_set_exdate, (icalproperty* prop, struct icaltimetype v), (prop, v))
+VQ_ICAL_FORWARD(void, icalproperty_set_value, (icalproperty* prop, icalvalue* value), (prop, value))
+VQ_ICAL_FORWARD(void, icalproperty_set_x_name, (icalproperty* prop, const char* name), (prop, name))
+VQ_ICAL_FORWARD(void, icalrecur_iterator_free, (icalrecur_iterator* iterator), (iterator))
+VQ_ICAL_FORWARD(icalrecur_iterator*, icalrecur_iterator_new, (struct icalrecurrencetype rule, struct icaltimetype dtstart), (rule, dtstart))
+VQ_ICAL_FORWARD(struct icaltimetype, icalrecur_iterator_next, (icalrecur_iterator* iterator), (iterator))
+VQ_ICAL_FORWARD(int, icalrecur_iterator_set_start, (icalrecur_iterator* impl, struct icaltimetype start), (impl, start))
+VQ_ICAL_FORWARD(char*, icalrecurrencetype_as_string_r, (struct icalrecurrencetype* recur), (recur))
+VQ_ICAL_FORWARD(void, icalrecurrencetype_clear, (struct icalrecurrencetype* r), (r))
+VQ_ICAL_FORWARD(struct icalrecurrencetype, icalrecurrencetype_from_string, (const char* str), (str))
+VQ_ICAL_FORWARD(int, icalrecurrencetype_month_month, (short month), (month))
+VQ_ICAL_FORWARD(time_t, icaltime_as_timet_with_zone, (const struct icaltimetype tt, const icaltimezone* zone), (tt, zone))
+VQ_ICAL_FORWARD(int, icaltime_days_in_month, (const int month, const int year), (month, year))
+VQ_ICAL_FORWARD(struct icaltimetype, icaltime_from_timet_with_zone, (const time_t tm, const int is_date, const icaltimezone* zone), (tm, is_date, zone))
+VQ_ICAL_FORWARD(int, icaltime_is_null_time, (const struct icaltimetype t), (t))
+VQ_ICAL_FORWARD(int, icaltime_is_utc, (const struct icaltimetype t), (t))
+VQ_ICAL_FORWARD(struct icaltimetype, icaltime_null_time, (void), ())
+VQ_ICAL_FORWARD(icaltimezone*, icaltimezone_get_builtin_timezone, (const char* location), (location))
+VQ_ICAL_FORWARD(icaltimezone*, icaltimezone_get_utc_timezone, (void), ())
+VQ_ICAL_FORWARD(struct icaltimetype, icalvalue_get_datetime, (const icalvalue* value), (value))
+VQ_ICAL_FORWARD(struct icaldatetimeperiodtype, icalvalue_get_datetimeperiod, (const icalvalue* value), (value))
+VQ_ICAL_FORWARD(struct icalperiodtype, icalvalue_get_period, (const icalvalue* value), (value))
+VQ_ICAL_FORWARD(struct icalrecurrencetype, icalvalue_get_recur, (const icalvalue* value), (value))
+VQ_ICAL_FORWARD(const char*, icalvalue_get_text, (const icalvalue* value), (value))
+VQ_ICAL_FORWARD(struct icaltriggertype, icalvalue_get_trigger, (const icalvalue* value), (value))
+VQ_ICAL_FORWARD(icalvalue_kind, icalvalue_isa, (const icalvalue* value), (value))
+VQ_ICAL_FORWARD(icalvalue*, icalvalue_new_text, (const char* v), (v))
+
+} // extern "C"
