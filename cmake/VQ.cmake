@@ -65,6 +65,28 @@ function(vq_library name)
   vq_use_pch(${name})
 endfunction()
 
+# Modules loaded on first use (platform/core/ProgramModule.h) are installed here.
+include(GNUInstallDirs)
+set(VQ_MODULE_SUBDIR ${CMAKE_INSTALL_LIBDIR}/velvet-quilo)
+
+# vq_module(NAME FOR library DEFINE prefix SOURCES ... LIBS ...): a module that
+# `library` loads on first use. The module sees only that library's headers
+# (its interface) and links only LIBS (Qt): it shares none of the program's
+# state. `library` gets <prefix>_FILE (the module's file name) and
+# <prefix>_BUILD_PATH (where it was built) for ProgramModule::entry, and
+# building it builds the module.
+function(vq_module name)
+  cmake_parse_arguments(A "" "FOR;DEFINE" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} MODULE ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${VQ_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/include/${A_FOR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  install(TARGETS ${name} LIBRARY DESTINATION ${VQ_MODULE_SUBDIR})
+  target_compile_definitions(${A_FOR} PRIVATE ${A_DEFINE}_FILE="$<TARGET_FILE_NAME:${name}>"
+                             ${A_DEFINE}_BUILD_PATH="$<TARGET_FILE:${name}>")
+  add_dependencies(${A_FOR} ${name})
+endfunction()
+
 # vq_test(NAME FOLDER dir LIBS ...): one gtest executable per test folder, one ctest entry.
 function(vq_test name)
   cmake_parse_arguments(A "" "FOLDER" "LIBS" ${ARGN})

@@ -1,12 +1,13 @@
 #include "editor/share/NotePrinter.h"
 
+#include "editor/share/PrintBackend.h"
+#include "platform/core/ProgramModule.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 #include <QTextCursor>
+#include <QWidget>
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QUrl>
@@ -72,10 +73,17 @@ std::unique_ptr<QTextDocument> document(const ShareContent& content,
 
 namespace {
 
-void preparePrinter(QPrinter& printer, const QString& title)
+// The print module (null without it: then nothing can be printed).
+PrintBackend* printing(QString* error)
 {
-    printer.setDocName(jobName(title));
-    printer.setPageMargins(QMarginsF(72, 72, 72, 72), QPageLayout::Point);
+    static PrintBackend* const loaded = [] {
+        auto entry = reinterpret_cast<PrintBackendEntry>(
+            ProgramModule::entry(VQ_PRINT_FILE, VQ_PRINT_BUILD_PATH, kPrintBackendEntry));
+        return entry ? entry() : nullptr;
+    }();
+    if (!loaded && error)
+        *error = QStringLiteral("printing is not installed with this program");
+    return loaded;
 }
 
 } // namespace
@@ -83,12 +91,11 @@ void preparePrinter(QPrinter& printer, const QString& title)
 bool printToPdf(const ShareContent& content, const std::function<QString(int, const QString&)>& pathOf,
                 const QString& pdfPath, QString* error)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    preparePrinter(printer, content.title);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdfPath);
+    PrintBackend* backend = printing(error);
+    if (!backend)
+        return false;
     const std::unique_ptr<QTextDocument> doc = document(content, pathOf);
-    doc->print(&printer);
+    backend->printToPdf(*doc, jobName(content.title), pdfPath);
     if (!QFileInfo(pdfPath).exists() || QFileInfo(pdfPath).size() == 0) {
         if (error)
             *error = QStringLiteral("the PDF file was not written");
@@ -100,28 +107,19 @@ bool printToPdf(const ShareContent& content, const std::function<QString(int, co
 void print(QWidget* over, const ShareContent& content, const std::function<QString(int, const QString&)>& pathOf,
            const QString& pdfFolder, std::function<void()> done)
 {
-    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
-    preparePrinter(*printer, content.title);
-    if (QPrinterInfo::availablePrinters().isEmpty()) {
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        QDir().mkpath(pdfFolder);
-        QString base = content.title;
-        base.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
-        if (base.trimmed().isEmpty() || base.startsWith(QLatin1Char('.')))
-            base = QStringLiteral("Note");
-        printer->setOutputFileName(QDir(pdfFolder).filePath(base.left(60) + QStringLiteral(".pdf")));
-    }
-    std::shared_ptr<QTextDocument> doc(document(content, pathOf).release());
-    auto* dialog = new QPrintDialog(printer.get(), over ? over->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
-    QObject::connect(dialog, &QDialog::finished, dialog, [printer, doc, done](int result) {
-        if (result == QDialog::Accepted)
-            doc->print(printer.get());
+    PrintBackend* backend = printing(nullptr);
+    if (!backend) {
         if (done)
             done();
-    });
-    dialog->open();
+        return;
+    }
+    QString base = content.title;
+    base.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    if (base.trimmed().isEmpty() || base.startsWith(QLatin1Char('.')))
+        base = QStringLiteral("Note");
+    std::shared_ptr<QTextDocument> doc(document(content, pathOf).release());
+    backend->print(over ? over->window() : nullptr, std::move(doc), jobName(content.title),
+                   QDir(pdfFolder).filePath(base.left(60) + QStringLiteral(".pdf")), std::move(done));
 }
 
 } // namespace NotePrinter

@@ -1,44 +1,17 @@
 #include "platform/location/LocationRequest.h"
 
-#include <QGeoPositionInfoSource>
+#include "platform/core/ProgramModule.h"
 
 namespace {
 
-// Qt Positioning's default source (GeoClue on the desktop), most accurate method.
-class PositioningSource : public LocationSource {
-public:
-    bool start() override
-    {
-        source_.reset(QGeoPositionInfoSource::createDefaultSource(nullptr));
-        if (!source_)
-            return false;
-        source_->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
-        QObject::connect(source_.get(), &QGeoPositionInfoSource::positionUpdated, source_.get(),
-                         [this](const QGeoPositionInfo& info) {
-                             if (!info.isValid() || !onFix)
-                                 return;
-                             const double acc = info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy)
-                                                    ? info.attribute(QGeoPositionInfo::HorizontalAccuracy) : -1;
-                             onFix(info.coordinate().latitude(), info.coordinate().longitude(), acc);
-                         });
-        QObject::connect(source_.get(), &QGeoPositionInfoSource::errorOccurred, source_.get(),
-                         [this](QGeoPositionInfoSource::Error) {
-                             if (onError)
-                                 onError(QStringLiteral("The current location is not available."));
-                         });
-        source_->startUpdates();
-        return true;
-    }
-    void stop() override
-    {
-        if (source_)
-            source_->stopUpdates();
-        source_.reset();
-    }
-
-private:
-    std::unique_ptr<QGeoPositionInfoSource> source_;
-};
+// Qt Positioning's default source, from the location module (null without it).
+std::unique_ptr<LocationSource> positioningSource()
+{
+    using Entry = LocationSource* (*)();
+    static const auto entry = reinterpret_cast<Entry>(
+        ProgramModule::entry(VQ_LOCATION_FILE, VQ_LOCATION_BUILD_PATH, "vq_location_source"));
+    return std::unique_ptr<LocationSource>(entry ? entry() : nullptr);
+}
 
 LocationRequest::SourceFactory& factory()
 {
@@ -71,7 +44,7 @@ LocationRequest::~LocationRequest()
 void LocationRequest::start(int timeoutMs)
 {
     stop();
-    source_ = factory() ? factory()() : std::make_unique<PositioningSource>();
+    source_ = factory() ? factory()() : positioningSource();
     if (!source_) {
         emit failed(QStringLiteral("The current location is not available."));
         return;

@@ -3,6 +3,7 @@
 
 #include "platform/location/LocationRequest.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -90,6 +91,22 @@ TEST_F(LocationRequestTest, NoSourceReportsAFailure)
     request.start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return failed; }, 1000));
     EXPECT_FALSE(request.isRunning());
+}
+
+TEST_F(LocationRequestTest, TheDefaultSourceComesFromTheLocationModule)
+{
+    LocationRequest::setSourceFactory({});
+    auto mapped = [](const char* library) {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+    };
+    EXPECT_FALSE(mapped("libQt6Positioning")) << "the program itself must not link Qt Positioning";
+    LocationRequest request;
+    request.start(500);
+    EXPECT_TRUE(mapped("libvq_location.so"));
+    EXPECT_TRUE(mapped("libQt6Positioning"));
+    // Whether this machine has a position service or not, the request ends.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !request.isRunning(); }, 3000));
 }
 
 } // namespace
