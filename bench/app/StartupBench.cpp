@@ -60,6 +60,15 @@ QString offscreenPlatform()
     return QStringLiteral("offscreen:configfile=") + config;
 }
 
+// The platform the timed programs run on: the one given to the bench, else
+// the desktop-sized offscreen screen. Set in main() before the bench's own
+// application sets its platform.
+QString& childPlatform()
+{
+    static QString platform;
+    return platform;
+}
+
 // Starts the program, waits for its first-paint line and returns the time
 // from the start to that line (negative when it never came); then ends the
 // program the way the desktop does (SIGTERM) and waits for it, untimed.
@@ -68,8 +77,7 @@ double timeToFirstPaint(const QString& program, const QStringList& args, QString
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("vq.startup.info=true"));
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), offscreenPlatform());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), childPlatform());
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     QElapsedTimer t;
@@ -129,6 +137,8 @@ BENCHMARK(BM_Floor_StartupToFirstPaint)->Unit(benchmark::kMillisecond)->Iteratio
 int main(int argc, char** argv)
 {
     MemoryTuning::tuneAllocatorForLargeLists();
+    childPlatform() = qEnvironmentVariableIsSet("QT_QPA_PLATFORM") ? qEnvironmentVariable("QT_QPA_PLATFORM")
+                                                                   : offscreenPlatform();
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
