@@ -247,6 +247,12 @@ void QuiloHDAppDelegate::initProcess()
 
     step(QStringLiteral("requestEventAndReminder"));
     gDBAccess->requestInitEventAndReminder();
+    // While the device answers, the otherwise idle main thread reads the
+    // folder list that initProcess2 shows first.
+    QMetaObject::invokeMethod(this, [] {
+        if (gDBAccess)
+            gDBAccess->preloadFolderList();
+    }, Qt::QueuedConnection);
 }
 
 void QuiloHDAppDelegate::initProcess2()

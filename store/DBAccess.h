@@ -169,6 +169,13 @@ public:
     // rebuilds the tag dictionaries (resetTagDic) and asks the device for the
     // item count of each reminder-list mirror (itemcount -1 until it answers).
     void reloadFolderList();
+    // Reads ahead what the next reloadFolderList and setOverdueCountOfFolderArray
+    // give: that reload then keeps the list read here, with its overdue counts,
+    // when the database did not change meanwhile (that count pass then only
+    // asks for the Today count), and asks the device for the reminder-list
+    // counts again. For a start that waits for the device calendars with an
+    // idle main thread.
+    void preloadFolderList();
     // folderArray (its objects are the cache's); builds the cache when absent.
     QList<FolderRef> getFolderList();
     // The idx of each folderArray entry at the last reload (builds when absent).
@@ -1000,6 +1007,11 @@ private:
     ContentStamp contentStamp();   // mutex_ held
     ContentStamp allNotesStamp_;   // mutex_
     int allNotesCount_ = 0;        // mutex_
+    // preloadFolderList's list, waiting for the next reload (mutex_).
+    std::optional<ContentStamp> folderListPreloaded_;
+    bool overdueCountsKept_ = false;   // the reload kept a list that has them (mutex_)
+    void askReminderListCounts();      // mutex_ held
+    void countOverdueLocked();         // adds to the cached folders' overdue counts; mutex_ held
     bool writeFolderItemCount(int folderIdx, int count);
     bool recountFolder(int folderIdx);
     QString noteColumnText(const char* column, int idx, bool emptyIsNull);

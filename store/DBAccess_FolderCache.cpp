@@ -137,6 +137,13 @@ DBAccess::FolderRef DBAccess::getRootFolder(int idx)
 void DBAccess::reloadFolderList()
 {
     QMutexLocker lock(&mutex_);
+    overdueCountsKept_ = false;
+    if (const std::optional<ContentStamp> preloaded = std::exchange(folderListPreloaded_, std::nullopt);
+        preloaded && preloaded->changes >= 0 && *preloaded == contentStamp()) {
+        overdueCountsKept_ = true;
+        askReminderListCounts();   // the device may have granted access since
+        return;
+    }
     QList<FolderRef> folders;
     folders.append(getRootFolder(0));
     {
@@ -160,11 +167,24 @@ void DBAccess::reloadFolderList()
     folderCacheLoaded_ = true;
 
     resetTagDic();
+    askReminderListCounts();
+}
+
+void DBAccess::askReminderListCounts()
+{
     // Reminder lists count their items on the device; the answer fills the
     // cached folder's itemcount later.
     for (const FolderRef& f : std::as_const(folderArray_))
         if (f->type() == -4)
             requestReminderNoteCount(f);
+}
+
+void DBAccess::preloadFolderList()
+{
+    QMutexLocker lock(&mutex_);
+    reloadFolderList();
+    countOverdueLocked();
+    folderListPreloaded_ = contentStamp();
 }
 
 QList<DBAccess::FolderRef> DBAccess::getFolderList()

@@ -178,20 +178,26 @@ void DBAccess::setOverdueCountOfFolderArray()
         QMutexLocker lock(&mutex_);
         if (!folderCacheLoaded_)
             reloadFolderList();
-        const OverdueBounds b = overdueBounds();
-        // Two range scans; one OR of the halves would walk every open item.
-        DBStatement st(db_, QStringLiteral("SELECT folderidx FROM note WHERE %1 UNION ALL SELECT folderidx FROM note WHERE %2")
-                                .arg(QLatin1String(kOverdueTodos), QLatin1String(kOverdueAnniversaries)));
-        bindOverdue(st, b);
-        while (st.next()) {
-            const int folderidx = st.columnInt(0);
-            if (folderidx == 0)
-                continue;
-            if (const FolderRef f = folderDict_.value(folderidx))
-                f->addOverdueCount(1);
-        }
+        if (!std::exchange(overdueCountsKept_, false))
+            countOverdueLocked();
     }
     requestNoteCountWithStatus(1);   // the Today count follows
+}
+
+void DBAccess::countOverdueLocked()
+{
+    const OverdueBounds b = overdueBounds();
+    // Two range scans; one OR of the halves would walk every open item.
+    DBStatement st(db_, QStringLiteral("SELECT folderidx FROM note WHERE %1 UNION ALL SELECT folderidx FROM note WHERE %2")
+                            .arg(QLatin1String(kOverdueTodos), QLatin1String(kOverdueAnniversaries)));
+    bindOverdue(st, b);
+    while (st.next()) {
+        const int folderidx = st.columnInt(0);
+        if (folderidx == 0)
+            continue;
+        if (const FolderRef f = folderDict_.value(folderidx))
+            f->addOverdueCount(1);
+    }
 }
 
 int DBAccess::getOverdueCountWithFoldeIdx(int idx)

@@ -3,6 +3,9 @@
 #include "FolderFixture.h"
 
 #include "model/settingsblock/SettingsBlock.h"
+#include "platform/core/Clock.h"
+
+#include <functional>
 
 namespace {
 
@@ -291,4 +294,43 @@ TEST_F(FolderTest, CacheAfterDeletionsAndSaves)
     }
     // The hidden mirror folder is still a row, with filter 0.
     EXPECT_EQ(gDBAccess->getFolderWithIdx(list)->filter(), 0);
+}
+
+// The launch reads the folder list ahead; the reload after the device's answer
+// keeps it only while the database is as it was read.
+TEST_F(FolderTest, PreloadedListIsKeptOnlyWhileTheDatabaseIsUnchanged)
+{
+    const int f = addFolder("Due");
+    addNote(f, 1, Clock::now() - 86400, 0, 0);   // one overdue to-do
+    auto reloadWithCounts = [f] {
+        gDBAccess->reloadFolderList();
+        gDBAccess->setOverdueCountOfFolderArray();
+        return gDBAccess->getFolderFromDic(f);
+    };
+
+    struct Case {
+        const char* what;
+        std::function<void()> between;   // after the preload, before the reload
+        bool kept;
+        int folders;
+    };
+    const QList<Case> cases = {
+        {"nothing changed", [] {}, true, 2},
+        {"a folder added here", [this] { addFolder("New"); }, false, 3},
+        {"a note written by another program", [this, f] { addNoteElsewhere(f); }, false, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gDBAccess->preloadFolderList();
+        const DBAccess::FolderRef preloaded = gDBAccess->getFolderFromDic(f);
+        c.between();
+        const DBAccess::FolderRef shown = reloadWithCounts();
+        EXPECT_EQ(shown == preloaded, c.kept);
+        EXPECT_EQ(gDBAccess->getFolderList().size(), c.folders);
+        // Counted once, whether read ahead or again.
+        EXPECT_EQ(gDBAccess->getFolderFromDic(f)->overdueCount(), 1);
+        // A later reload reads afresh.
+        EXPECT_NE(reloadWithCounts(), shown);
+        EXPECT_EQ(gDBAccess->getFolderFromDic(f)->overdueCount(), 1);
+    }
 }
