@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "app/AppOptions.h"
 #include "platform/notifications/LocalNotification.h"
 #include "platform/ui/ViewAnimation.h"
@@ -48,7 +49,7 @@ TEST(AppStart, CreatesTheDataHomeAndShowsTheMainWindow)
     delegate.setQuiet(true);
     delegate.setQuitAction([] {});
     ASSERT_TRUE(delegate.initApp()) << delegate.startError().toStdString();
-    QTRY_VERIFY(delegate.desktopView() != nullptr);
+    ASSERT_EVENTUALLY(delegate.desktopView() != nullptr);
     EXPECT_TRUE(QFileInfo(home.file("Library/QuiloFolder")).isDir());
     EXPECT_TRUE(QFileInfo(home.file("Library/QuiloFolder/notebase.db")).isFile());
     ASSERT_NE(gDBAccess, nullptr);
@@ -57,8 +58,8 @@ TEST(AppStart, CreatesTheDataHomeAndShowsTheMainWindow)
     ASSERT_NE(delegate.window(), nullptr);
     EXPECT_EQ(delegate.window()->size(), QSize(1024, 768));
     EXPECT_EQ(gSettings.OPT_CALFILTER, kCalFilterDefault);
-    QTRY_VERIFY(delegate.steps().contains("showMainView"));
-    QTRY_COMPARE(ViewAnimation::alpha(delegate.desktopView()), 1.0);
+    ASSERT_EVENTUALLY(delegate.steps().contains("showMainView"));
+    ASSERT_EVENTUALLY_EQ(ViewAnimation::alpha(delegate.desktopView()), 1.0);
     delegate.window()->grab().save(testOutputDir("app") + "/main-window.png");
 
     // Resign-active writes the settings back.

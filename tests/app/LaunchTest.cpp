@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "app/AppHooks.h"
 #include "app/DesktopPictures.h"
 #include "app/QuiloHDAppDelegate.h"
@@ -49,7 +50,7 @@ struct App {
     void launchAndWait()
     {
         ASSERT_TRUE(delegate.initApp()) << delegate.startError().toStdString();
-        QTRY_VERIFY(delegate.steps().contains("showMainView"));
+        ASSERT_EVENTUALLY(delegate.steps().contains("showMainView"));
     }
     QuiloHDAppDelegate delegate;
     int quits = 0;
@@ -96,7 +97,7 @@ TEST(Launch, RunsTheChainInOrderAndHooksRollForwardOnce)
     ASSERT_TRUE(again.delegate.initApp());
     EXPECT_FALSE(again.delegate.steps().contains("overlay"));
     EXPECT_TRUE(again.delegate.steps().contains("mainView"));
-    QTRY_VERIFY(again.delegate.steps().contains("showMainView"));
+    ASSERT_EVENTUALLY(again.delegate.steps().contains("showMainView"));
 }
 
 TEST(Launch, ACrashSoonAfterTheLastStartHoldsTheStartUntilTheReporterAnswers)
@@ -121,7 +122,7 @@ TEST(Launch, ACrashSoonAfterTheLastStartHoldsTheStartUntilTheReporterAnswers)
         } else {
             EXPECT_EQ(app.delegate.steps().mid(0, 3), QStringList({"launch", "setupApplication", "initApp"}));
         }
-        QTRY_VERIFY(app.delegate.steps().contains("showMainView"));
+        ASSERT_EVENTUALLY(app.delegate.steps().contains("showMainView"));
         // The report is always put to the user; after the gate it is offered once start-up is done.
         EXPECT_EQ(log.count("reporter.ask"), 1);
     }
@@ -137,7 +138,7 @@ TEST(Launch, TheMainViewHasAppearedOnceItsFirstFrameIsDrawn)
     app.launchAndWait();
     EXPECT_EQ(gSettings.OPT_LATESTFOLDER, 7);   // read at the start
     // The window is shown (offscreen): its first frame resets the launch folder.
-    QTRY_COMPARE(UserDefaults::standard().integerForKey("OPT_LATESTFOLDER"), 0);
+    ASSERT_EVENTUALLY_EQ(UserDefaults::standard().integerForKey("OPT_LATESTFOLDER"), 0);
     UserDefaults reread;
     reread.open(UserDefaults::standard().path());
     EXPECT_EQ(reread.integerForKey("OPT_LATESTFOLDER"), 0);
@@ -152,7 +153,7 @@ TEST(Launch, SigtermWritesTheSettingsBackThroughTheCloseSavePath)
     gSettings.OPT_CALFILTER = 77;
     gSettings.OPT_LATESTFOLDER = 5;
     ::raise(SIGTERM);
-    QTRY_COMPARE(app.quits, 1);
+    ASSERT_EVENTUALLY_EQ(app.quits, 1);
     UserDefaults reread;
     reread.open(UserDefaults::standard().path());
     EXPECT_EQ(reread.integerForKey("OPT_CALFILTER"), 77);
@@ -179,7 +180,7 @@ TEST(Launch, ASecondInstanceHandsItsPictureToTheFirst)
 
     SingleInstance second(name);
     EXPECT_TRUE(second.handOver({picture}, 300));
-    QTRY_VERIFY(PlaceholderLog::calls().contains("editor.savePasteImage(64,48)"));
+    ASSERT_EVENTUALLY(PlaceholderLog::calls().contains("editor.savePasteImage(64,48)"));
     EXPECT_TRUE(PlaceholderLog::calls().contains("editor.newNote(0,0,0,1,0)"));
     EXPECT_EQ(app.delegate.desktopView()->listPanel()->currentFolderIdx(), 0);
 
@@ -212,7 +213,7 @@ TEST(Launch, AlarmWhileActivePlaysItsSoundAndOpensTheNoteOnRequest)
     EXPECT_TRUE(alerts.last().message.startsWith("Mother's birthday\n\n"));
     EXPECT_EQ(app.delegate.alarmNoteIdx(), stored->idx());
     alerts.answer(1);
-    QTRY_VERIFY(PlaceholderLog::calls().contains(QStringLiteral("editor.loadNote(%1,0,0,0)").arg(stored->idx())));
+    ASSERT_EVENTUALLY(PlaceholderLog::calls().contains(QStringLiteral("editor.loadNote(%1,0,0,0)").arg(stored->idx())));
 
     // A note that no longer exists: nothing but the cancel.
     LocalNotification gone;
@@ -242,7 +243,7 @@ TEST(Launch, OnlyActivationsAfterTheFirstReloadTheScreens)
     app.delegate.applicationDidEnterBackground();
     app.delegate.applicationWillEnterForeground();
     app.delegate.applicationDidBecomeActive();
-    QTRY_COMPARE(sharing, 1);
+    ASSERT_EVENTUALLY_EQ(sharing, 1);
     EXPECT_TRUE(PlaceholderLog::calls().contains("folder.refreshAllFoldeInfo()"));
     EXPECT_EQ(backHooks, 1);
     app.delegate.applicationDidBecomeActive();   // no stay in the background: no roll-forward
@@ -261,7 +262,7 @@ TEST(Launch, DesktopPictureFollowsTheSettingAndTheRotateCommandTurnsTheScreen)
     app.delegate.resetBG(true);
     QLabel* second = app.delegate.window()->findChild<QLabel*>("desktopPicture");
     ASSERT_NE(second, nullptr);
-    QTRY_VERIFY(!second->pixmap().isNull());   // drawn on a worker
+    ASSERT_EVENTUALLY(!second->pixmap().isNull());   // drawn on a worker
     EXPECT_EQ(second->pixmap().size(), QSize(1024, 1024));
     EXPECT_EQ(gSettings.currentBackground, 3);
     EXPECT_TRUE(DesktopPictures::picture(6, QSize(10, 10)).isNull());

@@ -2,6 +2,7 @@
 // user's country (the country comes from the system locale, so in a locale
 // without a holiday table the page simply has none).
 
+#include "Eventually.h"
 #include "app/QuiloHDAppDelegate.h"
 #include "platform/core/NotificationCenter.h"
 #include "model/settingsblock/SettingsBlock.h"
@@ -25,7 +26,7 @@ TEST(AppStart, MonthPagesCarryTheHolidaysOfTheUsersCountry)
     ASSERT_TRUE(delegate.initApp()) << delegate.startError().toStdString();
     // A new data home: the store comes up behind the overlay, on the next turn;
     // waiting for the whole chain also lets the calendar stores answer first.
-    QTRY_VERIFY(delegate.steps().contains("showMainView"));
+    ASSERT_EVENTUALLY(delegate.steps().contains("showMainView"));
     ASSERT_NE(gDBAccess, nullptr);
     ASSERT_TRUE(gSettings.OPT_CALFILTER & 0x100000);   // holidays on by default
 

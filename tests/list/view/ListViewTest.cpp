@@ -2,6 +2,7 @@
 // filter defaults, the Today tabs and their badges, taps and the add button,
 // and pictures of the main states.
 
+#include "Eventually.h"
 #include "ListFixture.h"
 
 #include "list/quick/QuickNoteView.h"
@@ -253,7 +254,7 @@ TEST_F(ListViewTest, TapsNeighboursAndTheAddButton)
         valid = ok;
         answered = true;
     });
-    QTRY_VERIFY(answered);
+    ASSERT_EVENTUALLY(answered);
     EXPECT_TRUE(valid);
 }
 

@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/ui/Alerts.h"
 #include "TempHome.h"
@@ -128,7 +129,7 @@ TEST(CrashReporter, AnAgreedReportIsPostedToTheEndpoint)
     QWidget screen;
     std::optional<CrashSendResult> result;
     reporter.processPendingReports(&screen, [&](CrashSendResult r) { result = r; });
-    QTRY_VERIFY_WITH_TIMEOUT(result.has_value(), 10000);
+    ASSERT_EVENTUALLY_WITHIN(result.has_value(), 10000);
     EXPECT_EQ(result, CrashSendResult::Finished);
     EXPECT_TRUE(received.startsWith("POST /report"));
     EXPECT_TRUE(reporter.pendingReports().isEmpty());

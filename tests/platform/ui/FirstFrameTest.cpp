@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "platform/ui/FirstFrame.h"
 #include "platform/ui/ViewAnimation.h"
 
@@ -23,7 +24,7 @@ TEST(FirstFrame, WorkWaitsForTheFirstFrameTheUserCanSee)
     w.repaint();
     EXPECT_EQ(asItPaints, 1);
     EXPECT_EQ(afterPaint, 0);   // not inside the paint
-    QTRY_COMPARE(afterPaint, 1);
+    ASSERT_EVENTUALLY_EQ(afterPaint, 1);
     w.repaint();
     QTest::qWait(20);
     EXPECT_EQ(asItPaints, 1);
@@ -35,7 +36,7 @@ TEST(FirstFrame, AWidgetNeverDrawnGetsItsWorkAfterTheFallbackAndAGoneOneNone)
     QWidget hidden;
     int calls = 0;
     FirstFrame::watch(&hidden, FirstFrame::When::AfterPaint, [&] { ++calls; }, 30);
-    QTRY_COMPARE(calls, 1);
+    ASSERT_EVENTUALLY_EQ(calls, 1);
     QTest::qWait(60);
     EXPECT_EQ(calls, 1);
 

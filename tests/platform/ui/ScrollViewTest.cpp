@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "platform/ui/PagingScrollView.h"
 #include "platform/ui/ViewAnimation.h"
 
@@ -117,7 +118,7 @@ TEST(PagingScrollView, MouseDragAndWheelScrollIt)
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(&f.view, &wheel);
     EXPECT_EQ(f.view.contentOffset().x(), 260);
-    QTRY_VERIFY(!f.view.isDragging());
+    ASSERT_EVENTUALLY(!f.view.isDragging());
     EXPECT_EQ(f.rec.without("scroll").last(), "end-decel");
 }
 

@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/DimmingLayer.h"
 #include "platform/ui/InterfaceWindow.h"
@@ -32,7 +33,7 @@ TEST(ViewAnimation, AnimatedAlphaEndsWithItsCompletionAndAReplacementRunsTheOldO
     ViewAnimation::animateAlpha(&w, 0.0, 200, [&] { first = true; });
     ViewAnimation::animateAlpha(&w, 0.5, 50, [&] { second = true; });
     EXPECT_TRUE(first);      // replaced: its completion ran
-    QTRY_VERIFY(second);
+    ASSERT_EVENTUALLY(second);
     EXPECT_DOUBLE_EQ(ViewAnimation::alpha(&w), 0.5);
 
     ViewAnimation::setEnabled(false);
@@ -52,14 +53,14 @@ TEST(ViewAnimation, TheFirstFrameShowsAtOnceAndCompletionsStillWait)
     EXPECT_GT(ViewAnimation::alpha(&w), 0.0);   // no idle frame before the first one
     EXPECT_LT(ViewAnimation::alpha(&w), 0.1);
     EXPECT_FALSE(done);
-    QTRY_VERIFY(done);
+    ASSERT_EVENTUALLY(done);
     EXPECT_DOUBLE_EQ(ViewAnimation::alpha(&w), 1.0);
 
     // A change shorter than a frame ends later too, never inside the call.
     bool quick = false;
     ViewAnimation::animateAlpha(&w, 0.5, 10, [&] { quick = true; });
     EXPECT_FALSE(quick);
-    QTRY_VERIFY(quick);
+    ASSERT_EVENTUALLY(quick);
     EXPECT_DOUBLE_EQ(ViewAnimation::alpha(&w), 0.5);
 }
 
@@ -181,11 +182,11 @@ TEST(KeyboardModel, TextInputFocusPostsShowAndHideWithTheEndFrame)
         window.show();
         QApplication::setActiveWindow(&window);
         edit->setFocus();
-        QTRY_COMPARE(got.size(), 2);
+        ASSERT_EVENTUALLY_EQ(got.size(), 2);
         EXPECT_EQ(got, QStringList({KeyboardModel::kWillShow, KeyboardModel::kDidShow}));
         EXPECT_EQ(frame, c.frame);
         button->setFocus();
-        QTRY_COMPARE(got.size(), 3);
+        ASSERT_EVENTUALLY_EQ(got.size(), 3);
         EXPECT_EQ(got.last(), KeyboardModel::kWillHide);
     }
     kb.setKeyboardHeight(0);

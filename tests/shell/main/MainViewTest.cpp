@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/DimmingLayer.h"
 #include "platform/ui/KeyboardModel.h"
@@ -161,14 +162,14 @@ TEST(MainView, PortraitSlideAnimationStartsAt1526AndClosesAt1516)
     QWidget* ev = s.editor();
     EXPECT_NEAR(s.frame(ev).x(), 1526, 40);
     EXPECT_LT(ViewAnimation::alpha(ev), 0.2);
-    QTRY_COMPARE(s.frame(ev).x(), 758);
-    QTRY_COMPARE(ViewAnimation::alpha(ev), 1.0);
+    ASSERT_EVENTUALLY_EQ(s.frame(ev).x(), 758);
+    ASSERT_EVENTUALLY_EQ(ViewAnimation::alpha(ev), 1.0);
     // A second open while it fades is dropped.
     s.main->closeEditor(0);
     QTest::qWait(100);
     ASSERT_NE(s.main->editor(), nullptr);
     EXPECT_GT(s.frame(ev).x(), 758);
-    QTRY_VERIFY(s.main->editor() == nullptr);
+    ASSERT_EVENTUALLY(s.main->editor() == nullptr);
     EXPECT_EQ(s.offset(), 254);
 }
 
@@ -264,18 +265,18 @@ TEST(MainView, KeyboardSizesAt352And264)
     kb.setPortrait(false);
     kb.setKeyboardHeight(352);
     kb.textInputFocusChanged(true);
-    QTRY_COMPARE(gKeyboardHeight, 352.0);
+    ASSERT_EVENTUALLY_EQ(gKeyboardHeight, 352.0);
     EXPECT_EQ(gKeyboardWidth, 1024.0);
     EXPECT_TRUE(PlaceholderLog::calls().contains("dashboard.showKeyboard(1)"));
     kb.textInputFocusChanged(false);
-    QTRY_VERIFY(PlaceholderLog::calls().contains("dashboard.showKeyboard(0)"));
+    ASSERT_EVENTUALLY(PlaceholderLog::calls().contains("dashboard.showKeyboard(0)"));
 
     s.rotate(kPortrait);
     PlaceholderLog::clear();
     kb.setPortrait(true);
     kb.setKeyboardHeight(264);
     kb.textInputFocusChanged(true);
-    QTRY_COMPARE(gKeyboardHeight, 264.0);
+    ASSERT_EVENTUALLY_EQ(gKeyboardHeight, 264.0);
     EXPECT_EQ(gKeyboardWidth, 768.0);
     QTest::qWait(10);
     EXPECT_FALSE(PlaceholderLog::calls().contains("dashboard.showKeyboard(1)"));   // landscape only
