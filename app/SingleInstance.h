@@ -1,11 +1,18 @@
 #pragma once
-// One running instance per data home. The first start listens on a local
-// socket (private to the user); a later start hands its files to it and
-// exits. Only absolute paths travel, one per line, at most 64 KB in all.
+// One running instance per data home. The first start listens on a Unix
+// socket in the user's runtime folder (else the temporary folder), readable
+// by the user only; a later start hands its files to it and exits. Both ends
+// check that the other is run by the same user. Only absolute paths travel,
+// one per line, ended by an empty line, at most 64 KB in all.
+//
+// Plain sockets with a notifier, not the toolkit's local sockets: those
+// brought the network library's set-up into every start.
 
-#include <QLocalServer>
+#include <QHash>
 #include <QObject>
 #include <QStringList>
+
+class QSocketNotifier;
 
 class SingleInstance : public QObject {
     Q_OBJECT
@@ -25,6 +32,16 @@ signals:
     void filesReceived(const QStringList& absolutePaths);
 
 private:
-    QString name_;
-    QLocalServer server_;
+    struct Peer {
+        QSocketNotifier* notifier = nullptr;
+        QByteArray received;
+    };
+    void acceptPending();
+    void readFrom(int fd);
+    void drop(int fd);
+
+    QString path_;
+    int listenFd_ = -1;
+    QSocketNotifier* listenNotifier_ = nullptr;
+    QHash<int, Peer> peers_;
 };
