@@ -175,8 +175,6 @@ bool QuiloHDAppDelegate::initAppStep()
     gSettings.currentBackground = -1;
     resetBG(false);
     window()->setStyleSheet(QString());
-    window_->show();
-    window_->fitToScreen();
 
     if (QDir(DataHome::quiloFolder()).exists()) {
         QString error;
@@ -191,6 +189,7 @@ bool QuiloHDAppDelegate::initAppStep()
     }
     // A new installation or an older schema: the rest waits behind the overlay.
     step(QStringLiteral("overlay"));
+    showWindow();
     const QSize size = Orientation::interfaceSize(window_->orientation());
     auto* progress = new ProgressView(QRect(QPoint(0, 0), size), 0.86, window());
     progress->setObjectName(QStringLiteral("upgradeOverlay"));
@@ -235,6 +234,7 @@ void QuiloHDAppDelegate::initProcess()
     desktopView_ = main;
     ViewAnimation::setAlpha(main, 0);
     main->show();
+    showWindow();
     if (background_)
         background_->lower();
     statusBar_->placeOnTop();
@@ -392,12 +392,21 @@ void QuiloHDAppDelegate::rollForward(int hookPoint)
     AppHooks::run(AppHookPoint(hookPoint));
 }
 
+void QuiloHDAppDelegate::showWindow()
+{
+    if (window_->isVisible())
+        return;
+    window_->show();
+    window_->fitToScreen();
+}
+
 void QuiloHDAppDelegate::fail(const QString& message)
 {
     startError_ = message.isEmpty() ? LocalizedString(QStringLiteral("0_03")) : message;
     step(QStringLiteral("failed"));
     if (quiet_ || !window_)
         return;
+    showWindow();
     showMessage(window(), LocalizedString(QStringLiteral("0_01")), startError_, LocalizedString(QStringLiteral("31_06")),
                 [] { QCoreApplication::exit(1); });
 }

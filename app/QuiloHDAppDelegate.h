@@ -92,6 +92,8 @@ private:
     void showMainView();
     void launchAutoSync();
     void rollForward(int hookPoint);
+    // Shows the window (fitted to the screen) unless it is shown already.
+    void showWindow();
     void fail(const QString& message);
     void step(const QString& name);
     void installWindowWatch();
