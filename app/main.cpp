@@ -16,7 +16,10 @@
 #include "shell/panel/ShellPanels.h"
 
 #include <QApplication>
+#include <QThreadPool>
 #include <QUrl>
+
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -52,6 +55,10 @@ int main(int argc, char** argv)
     }
 
     QApplication app(argc, argv);
+    // The raster engine spreads every tall fill over the shared pool, which
+    // makes a thread per core on first need, from the painting thread: four
+    // serve the fills and our few background jobs without that cost.
+    QThreadPool::globalInstance()->setMaxThreadCount(std::min(4, QThreadPool::globalInstance()->maxThreadCount()));
     StartupWarmup::start();
     InterfaceStyle::install();
     QApplication::setApplicationName(QStringLiteral("velvet-quilo"));
