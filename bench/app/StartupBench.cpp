@@ -99,16 +99,44 @@ double timeToFirstPaint(const QString& program, const QStringList& args, QString
     return ms;
 }
 
-void runStartups(benchmark::State& state, const QString& program, const QStringList& args)
+struct Program {
+    QString path;
+    QStringList args;
+};
+
+Program app()
 {
+    return {QStringLiteral(VQ_APP_PROGRAM), {QStringLiteral("--home"), homeDir()}};
+}
+
+Program floorProgram()
+{
+    return {QStringLiteral(VQ_FLOOR_PROGRAM), {DBAccess::databasePath()}};
+}
+
+// Times `timed` once per iteration. With `paired`, each iteration first
+// starts that one too (untimed by the framework): the counter x_paired is the
+// timed program's mean over the paired one's, from starts made side by side.
+// This machine's speed drifts between blocks of runs; a ratio of two blocks
+// timed apart drifts with it.
+void runStartups(benchmark::State& state, const Program& timed, const Program* paired = nullptr)
+{
+    double timedSum = 0, pairedSum = 0;
     for (auto _ : state) {
         QString log;
-        const double ms = timeToFirstPaint(program, args, &log);
+        double other = 0;
+        if (paired && (other = timeToFirstPaint(paired->path, paired->args, &log)) < 0) {
+            state.SkipWithError(qPrintable(QStringLiteral("no first paint: ") + log.right(400)));
+            return;
+        }
+        const double ms = timeToFirstPaint(timed.path, timed.args, &log);
         if (ms < 0) {
             state.SkipWithError(qPrintable(QStringLiteral("no first paint: ") + log.right(400)));
             return;
         }
         state.SetIterationTime(ms / 1000);
+        timedSum += ms;
+        pairedSum += other;
         // VQ_BENCH_SHOW=1: the program's own step times, for finding where a start goes.
         if (qEnvironmentVariableIsSet("VQ_BENCH_SHOW")) {
             for (const QString& line : log.split(QLatin1Char('\n')))
@@ -118,17 +146,20 @@ void runStartups(benchmark::State& state, const QString& program, const QStringL
         }
     }
     state.counters["notes"] = kNotes;
+    if (paired && pairedSum > 0)
+        state.counters["x_paired"] = timedSum / pairedSum;
 }
 
 void BM_StartupToFirstPaint(benchmark::State& state)
 {
-    runStartups(state, QStringLiteral(VQ_APP_PROGRAM), {QStringLiteral("--home"), homeDir()});
+    const Program floor = floorProgram();
+    runStartups(state, app(), &floor);
 }
 BENCHMARK(BM_StartupToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 void BM_Floor_StartupToFirstPaint(benchmark::State& state)
 {
-    runStartups(state, QStringLiteral(VQ_FLOOR_PROGRAM), {DBAccess::databasePath()});
+    runStartups(state, floorProgram());
 }
 BENCHMARK(BM_Floor_StartupToFirstPaint)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
