@@ -182,6 +182,7 @@ void DBAccess::askReminderListCounts()
 void DBAccess::preloadFolderList()
 {
     QMutexLocker lock(&mutex_);
+    folderListPreloaded_.reset();   // read afresh: counting on top of an earlier read-ahead would count twice
     reloadFolderList();
     countOverdueLocked();
     folderListPreloaded_ = contentStamp();

@@ -7,10 +7,10 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTextCursor>
-#include <QWidget>
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QUrl>
+#include <QWidget>
 
 namespace NotePrinter {
 

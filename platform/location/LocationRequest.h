@@ -2,9 +2,9 @@
 // One best-accuracy position request. The default source is Qt Positioning's
 // default position source, in the location module loaded on the first request
 // (without the module the request fails); tests install a factory that makes
-// a fake. Fixes
-// arrive on the thread that made the request. The request stops itself after
-// its time-out (30 s) whatever happens, and never reports after stop().
+// a fake. Fixes arrive on the thread that made the request. The request stops
+// itself after its time-out (30 s) whatever happens, and never reports after
+// stop().
 
 #include <QObject>
 #include <QTimer>

@@ -318,6 +318,7 @@ TEST_F(FolderTest, PreloadedListIsKeptOnlyWhileTheDatabaseIsUnchanged)
         {"nothing changed", [] {}, true, 2},
         {"a folder added here", [this] { addFolder("New"); }, false, 3},
         {"a note written by another program", [this, f] { addNoteElsewhere(f); }, false, 3},
+        {"read ahead once more", [] { gDBAccess->preloadFolderList(); }, false, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
