@@ -8,12 +8,9 @@
 #include "platform/ui/InterfaceStyle.h"
 #include "platform/ui/InterfaceWindow.h"
 #include "app/DesktopPictures.h"
-#include "settings/hub/SetupHubInstall.h"
+#include "app/assembly/AppAssembly.h"
 #include "settings/options/OptionHooks.h"
-#include "shell/adapters/FolderChoosers.h"
-#include "shell/adapters/InstallListAndEditor.h"
-#include "shell/panel/FolderView.h"
-#include "shell/panel/ShellPanels.h"
+#include "shell/main/MainChildren.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -72,13 +69,7 @@ int main(int argc, char** argv)
         return 0;
     instance.listen();
 
-    // The list and editor first: the panels wrap the list's maker.
-    MainChildFactory children = MainChildFactory::placeholders();
-    installListAndEditor(children);
-    installShellPanels(children);
-    installSettingsScreens(children);
-    FolderView::setFolderListEditorMaker(&makeFolderListEditor);
-    QuiloHDAppDelegate delegate({}, std::move(children));
+    QuiloHDAppDelegate delegate({}, assembleMainChildren());
     OptionHooks::current().resetBackground = [&delegate] { delegate.resetBG(true); };
     OptionHooks::current().backgroundThumb = [](int n, QSize size) { return DesktopPictures::picture(n, size); };
     QObject::connect(&instance, &SingleInstance::filesReceived, &delegate, [&delegate](const QStringList& files) {

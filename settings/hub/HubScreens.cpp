@@ -22,26 +22,56 @@ NavScreen* makeLaterScreen(const QString& title)
 
 namespace {
 
-class PlaceholderHubScreens : public HubScreens {
+class MadeHubScreens : public HubScreens {
 public:
-    NavScreen* transport() override { return makeLaterScreen(LocalizedString(QStringLiteral("35_02"))); }
-    NavScreen* localBackup() override { return makeLaterScreen(LocalizedString(QStringLiteral("39_45"))); }
-    NavScreen* fileBackup() override { return makeLaterScreen(LocalizedString(QStringLiteral("39_44"))); }
-    NavScreen* driveSync(int) override { return makeLaterScreen(LocalizedString(QStringLiteral("07_10"))); }
-    NavScreen* noteServiceSync(int) override { return makeLaterScreen(LocalizedString(QStringLiteral("07_10_e"))); }
-    void signInChooser(QWidget* over, int, std::function<void(int, int)> answer) override
+    explicit MadeHubScreens(HubScreenMakers makers) : m_(std::move(makers)) {}
+
+    NavScreen* transport() override
     {
+        return m_.transport ? m_.transport() : makeLaterScreen(LocalizedString(QStringLiteral("35_02")));
+    }
+    NavScreen* localBackup() override
+    {
+        return m_.localBackup ? m_.localBackup() : makeLaterScreen(LocalizedString(QStringLiteral("39_45")));
+    }
+    NavScreen* fileBackup() override
+    {
+        return m_.fileBackup ? m_.fileBackup() : makeLaterScreen(LocalizedString(QStringLiteral("39_44")));
+    }
+    NavScreen* driveSync(int isLogin) override
+    {
+        return m_.driveSync ? m_.driveSync(isLogin) : makeLaterScreen(LocalizedString(QStringLiteral("07_10")));
+    }
+    NavScreen* noteServiceSync(int isLogin) override
+    {
+        return m_.noteServiceSync ? m_.noteServiceSync(isLogin)
+                                  : makeLaterScreen(LocalizedString(QStringLiteral("07_10_e")));
+    }
+    void signInChooser(QWidget* over, int whichSync, std::function<void(int, int)> answer) override
+    {
+        if (m_.signInChooser) {
+            m_.signInChooser(over, whichSync, std::move(answer));
+            return;
+        }
         showMessage(over, {}, LocalizedString(QStringLiteral("hub_screen_soon")), LocalizedString(QStringLiteral("31_05")),
                     [answer] {
                         if (answer)
                             answer(3, 0);
                     });
     }
+
+private:
+    HubScreenMakers m_;
 };
 
 } // namespace
 
+std::unique_ptr<HubScreens> makeHubScreens(HubScreenMakers makers)
+{
+    return std::make_unique<MadeHubScreens>(std::move(makers));
+}
+
 std::unique_ptr<HubScreens> makePlaceholderHubScreens()
 {
-    return std::make_unique<PlaceholderHubScreens>();
+    return makeHubScreens({});
 }

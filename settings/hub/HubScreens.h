@@ -27,7 +27,19 @@ public:
     virtual void signInChooser(QWidget* over, int whichSync, std::function<void(int code, int extraInfo)> answer) = 0;
 };
 
-// Placeholders: screens that say they come later; the chooser answers 3.
+// What the app's assembly hands the hub: one maker per screen. An entry left
+// unset keeps the screen that says it comes later (the chooser answers 3).
+struct HubScreenMakers {
+    std::function<NavScreen*()> transport;
+    std::function<NavScreen*()> localBackup;
+    std::function<NavScreen*()> fileBackup;
+    std::function<NavScreen*(int isLogin)> driveSync;
+    std::function<NavScreen*(int isLogin)> noteServiceSync;
+    std::function<void(QWidget* over, int whichSync, std::function<void(int code, int extraInfo)> answer)> signInChooser;
+};
+
+std::unique_ptr<HubScreens> makeHubScreens(HubScreenMakers makers);
+// Every entry unset.
 std::unique_ptr<HubScreens> makePlaceholderHubScreens();
 // A titled screen saying it comes in a later version.
 NavScreen* makeLaterScreen(const QString& title);

@@ -12,12 +12,16 @@ namespace {
 // The hub in its navigation stack, as the main screen's child.
 class SetupHubChild : public SetupHub {
 public:
-    SetupHubChild()
+    explicit SetupHubChild(const HubScreenMakers& makers) : screens_(makeHubScreens(makers))
     {
-        auto* root = new SetupDlg([this](int code, int) {
-            if (delegate_)
-                delegate_->Response_SetupDlg(code);
-        });
+        SetupDlgEnv env;
+        env.screens = screens_.get();
+        auto* root = new SetupDlg(
+            [this](int code, int) {
+                if (delegate_)
+                    delegate_->Response_SetupDlg(code);
+            },
+            std::move(env));
         nav_ = new NavController(root);
     }
     ~SetupHubChild() override { delete nav_.data(); }
@@ -25,15 +29,16 @@ public:
     void setDelegate(MainViewDelegate* delegate) override { delegate_ = delegate; }
 
 private:
+    std::unique_ptr<HubScreens> screens_; // outlives the hub's screens (deleted with nav_ first)
     QPointer<NavController> nav_;
     MainViewDelegate* delegate_ = nullptr;
 };
 
 } // namespace
 
-void installSettingsScreens(MainChildFactory& factory)
+void installSettingsScreens(MainChildFactory& factory, HubScreenMakers screens)
 {
-    factory.setupHub = [] { return std::make_unique<SetupHubChild>(); };
+    factory.setupHub = [screens] { return std::make_unique<SetupHubChild>(screens); };
     factory.guidePage = [](const QUrl& page) -> QWidget* {
         auto* guide = new GuideDlg(page);
         auto* nav = new NavController(guide);

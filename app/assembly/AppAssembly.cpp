@@ -1,0 +1,26 @@
+#include "app/assembly/AppAssembly.h"
+
+#include "settings/hub/HubScreens.h"
+#include "settings/hub/SetupHubInstall.h"
+#include "shell/adapters/FolderChoosers.h"
+#include "shell/adapters/InstallListAndEditor.h"
+#include "shell/main/MainChildren.h"
+#include "shell/panel/FolderView.h"
+#include "shell/panel/ShellPanels.h"
+
+HubScreenMakers assembleHubScreens()
+{
+    HubScreenMakers screens;
+    return screens;
+}
+
+MainChildFactory assembleMainChildren()
+{
+    MainChildFactory children = MainChildFactory::placeholders();
+    // The list and editor first: the panels wrap the list's maker.
+    installListAndEditor(children);
+    installShellPanels(children);
+    installSettingsScreens(children, assembleHubScreens());
+    FolderView::setFolderListEditorMaker(&makeFolderListEditor);
+    return children;
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The one place the app's screens are put together: main() and the
+// end-to-end tests build the same app from it, so what a test drives is what
+// the user runs.
+
+struct MainChildFactory;
+struct HubScreenMakers;
+
+// Every child of the main screen, each its real screen.
+MainChildFactory assembleMainChildren();
+// The screens the settings hub opens (backup, transfer, sync).
+HubScreenMakers assembleHubScreens();
