@@ -69,10 +69,65 @@ QString EvernoteSession::consumerSecret() const { QMutexLocker l(&mutex_); retur
 
 bool EvernoteSession::saveSignIn(const QString& host, const QString& token, const QString& username)
 {
+    EvernoteSignIn s;
+    s.host = host;
+    s.token = token;
+    s.username = username;
+    return saveSignIn(s);
+}
+
+bool EvernoteSession::saveSignIn(const EvernoteSignIn& s)
+{
     QJsonObject signIn;
-    signIn.insert(QStringLiteral("host"), host);
-    signIn.insert(QStringLiteral("token"), token);
-    signIn.insert(QStringLiteral("username"), username);
+    signIn.insert(QStringLiteral("host"), s.host);
+    signIn.insert(QStringLiteral("token"), s.token);
+    signIn.insert(QStringLiteral("username"), s.username);
+    if (s.expires != 0)
+        signIn.insert(QStringLiteral("expires"), double(s.expires));
+    if (!s.noteStoreUrl.isEmpty())
+        signIn.insert(QStringLiteral("noteStoreUrl"), s.noteStoreUrl);
+    if (s.userId != 0)
+        signIn.insert(QStringLiteral("userId"), s.userId);
+    if (!s.webApiUrlPrefix.isEmpty())
+        signIn.insert(QStringLiteral("webApiUrlPrefix"), s.webApiUrlPrefix);
     return SecretStore::shared()->write(kEvernoteKeychainItemName,
                                         QJsonDocument(signIn).toJson(QJsonDocument::Compact));
+}
+
+EvernoteSignIn EvernoteSession::signIn() const
+{
+    const QJsonObject o = storedSignIn();
+    EvernoteSignIn s;
+    s.host = o.value(QStringLiteral("host")).toString();
+    s.token = o.value(QStringLiteral("token")).toString();
+    s.username = o.value(QStringLiteral("username")).toString();
+    s.expires = qint64(o.value(QStringLiteral("expires")).toDouble());
+    s.noteStoreUrl = o.value(QStringLiteral("noteStoreUrl")).toString();
+    s.userId = o.value(QStringLiteral("userId")).toInt();
+    s.webApiUrlPrefix = o.value(QStringLiteral("webApiUrlPrefix")).toString();
+    return s;
+}
+
+QString EvernoteSession::authenticationToken() const
+{
+    return storedSignIn().value(QStringLiteral("token")).toString();
+}
+
+QString EvernoteSession::baseUrl(const QString& host)
+{
+    const QString h = host.trimmed();
+    if (h.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
+        || h.startsWith(QLatin1String("http://"), Qt::CaseInsensitive))
+        return h.endsWith(QLatin1Char('/')) ? h.chopped(1) : h;
+    QString name = h.section(QLatin1Char(':'), 0, 0);
+    if (h.startsWith(QLatin1Char('[')))
+        name = h.mid(1, h.indexOf(QLatin1Char(']')) - 1);
+    const bool loopback = name.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
+                       || name.startsWith(QLatin1String("127.")) || name == QLatin1String("::1");
+    return (loopback ? QStringLiteral("http://") : QStringLiteral("https://")) + h;
+}
+
+QString EvernoteSession::userStoreUrl(const QString& host)
+{
+    return baseUrl(host) + QStringLiteral("/edam/user");
 }

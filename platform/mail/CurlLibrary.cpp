@@ -23,7 +23,7 @@ Loaded load()
     // Kept loaded for the rest of the run: curl's global state must outlive every transfer.
     void* handle = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
-        l.error = QStringLiteral("The mail library (libcurl) could not be loaded: %1").arg(QString::fromLocal8Bit(dlerror()));
+        l.error = QStringLiteral("The network library (libcurl) could not be loaded: %1").arg(QString::fromLocal8Bit(dlerror()));
         return l;
     }
     decltype(&::curl_global_init) globalInit = nullptr;
@@ -33,14 +33,15 @@ Loaded load()
                   && resolve(handle, "curl_easy_perform", c.easy_perform)
                   && resolve(handle, "curl_easy_cleanup", c.easy_cleanup)
                   && resolve(handle, "curl_easy_strerror", c.easy_strerror)
+                  && resolve(handle, "curl_easy_getinfo", c.easy_getinfo)
                   && resolve(handle, "curl_slist_append", c.slist_append)
                   && resolve(handle, "curl_slist_free_all", c.slist_free_all);
     if (!all) {
-        l.error = QStringLiteral("The mail library (libcurl) lacks a function this program needs.");
+        l.error = QStringLiteral("The network library (libcurl) lacks a function this program needs.");
         return l;
     }
     if (globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-        l.error = QStringLiteral("The mail library (libcurl) could not start.");
+        l.error = QStringLiteral("The network library (libcurl) could not start.");
         return l;
     }
     l.ok = true;

@@ -1,7 +1,7 @@
 #pragma once
-// libcurl, loaded the first time mail is sent rather than with the program:
-// it brings some twenty TLS, LDAP and SSH libraries whose loading every start
-// would otherwise pay for, for a mail few people ever send.
+// libcurl, loaded the first time mail is sent or a cloud service is called
+// rather than with the program: it brings some twenty TLS, LDAP and SSH
+// libraries whose loading every start would otherwise pay for.
 
 #ifndef CURL_DISABLE_TYPECHECK
 #define CURL_DISABLE_TYPECHECK   // calls go through the pointers below, not the checking macros
@@ -16,6 +16,7 @@ struct CurlLibrary {
     decltype(&::curl_easy_perform) easy_perform = nullptr;
     decltype(&::curl_easy_cleanup) easy_cleanup = nullptr;
     decltype(&::curl_easy_strerror) easy_strerror = nullptr;
+    decltype(&::curl_easy_getinfo) easy_getinfo = nullptr;
     decltype(&::curl_slist_append) slist_append = nullptr;
     decltype(&::curl_slist_free_all) slist_free_all = nullptr;
 

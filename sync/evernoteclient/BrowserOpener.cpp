@@ -1,0 +1,8 @@
+#include "sync/evernoteclient/BrowserOpener.h"
+
+#include <QDesktopServices>
+
+bool DesktopBrowserOpener::open(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The note service's web sign-in: the OAuth 1 flow against the session's host
+// (the international or the China service) through the desktop browser, the
+// token answer kept through EvernoteSession. Every cancel or failure reaches
+// the caller as one error: domain "com.hollowfen.sdk", code -10000.
+// Sign-out is EvernoteSession::logout().
+//
+// Runs on the thread that owns it (the UI thread); nothing blocks.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class BrowserOpener;
+class OAuth1Flow;
+
+inline const QString kSignInErrorDomain = QStringLiteral("com.hollowfen.sdk");
+constexpr int kSignInFailedCode = -10000;
+
+struct SignInError {
+    QString domain;
+    int code = 0;
+    QString detail;     // for the log; the user is told by the screen
+};
+
+class EvernoteWebSignIn : public QObject {
+    Q_OBJECT
+public:
+    explicit EvernoteWebSignIn(BrowserOpener* browser, QObject* parent = nullptr);
+    ~EvernoteWebSignIn() override;
+
+    // Signs in with the shared session's host, consumer key and secret.
+    // `completion` runs once: with nullptr when the sign-in is stored, else
+    // with the error. A second call while one runs fails at once.
+    void authenticate(std::function<void(const SignInError*)> completion);
+    // Ends a running sign-in; its completion gets the error.
+    void cancel();
+    bool isRunning() const { return flow_ != nullptr; }
+
+    // How long each request to the service may take (tests shorten it).
+    void setRequestTimeoutMs(int ms) { requestTimeoutMs_ = ms; }
+
+private:
+    void complete(const QString& failure);
+
+    BrowserOpener* browser_;
+    std::unique_ptr<OAuth1Flow> flow_;
+    std::function<void(const SignInError*)> completion_;
+    QString host_;
+    int requestTimeoutMs_ = 30000;
+};

@@ -1,0 +1,16 @@
+#pragma once
+// The asynchronous listings: a blocking client call on a thread of its own,
+// its result handed to `context`'s thread (dropped when context is gone).
+
+#include "sync/evernoteclient/NoteServiceClient.h"
+
+#include <QObject>
+
+#include <functional>
+#include <vector>
+
+void listNotebooksAsync(NoteServiceClient client, QObject* context,
+                        std::function<void(const ServiceResult<std::vector<edam::Notebook>>&)> done);
+
+void findNotesAsync(NoteServiceClient client, edam::NoteFilter filter, int offset, int maxNotes, QObject* context,
+                    std::function<void(const ServiceResult<edam::NoteList>&)> done);

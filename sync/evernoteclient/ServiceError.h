@@ -1,0 +1,48 @@
+#pragma once
+// What a note-service call answers instead of its value: the service's three
+// exceptions with their fields, or anything else (the network, an HTTP status,
+// an answer that cannot be read, a stop). The sync engine catches them in this
+// order: user, system, not found, other.
+
+#include <QString>
+
+#include <optional>
+
+struct ServiceError {
+    enum class Kind { None, User, System, NotFound, Other };
+
+    Kind kind = Kind::None;
+    int errorCode = 0;                      // User and System: the service's error code
+    QString parameter;                      // User: the offending field
+    QString message;                        // System: the service's text; Other: what failed
+    std::optional<int> rateLimitDuration;   // System: seconds to wait, when the service set it
+    QString identifier;                     // NotFound: the missing object's field
+    bool aborted = false;                   // Other: the caller's stop ended the call
+
+    bool ok() const { return kind == Kind::None; }
+    // The service's rate limit: a system exception with code 19 and a duration.
+    bool isRateLimit() const;
+    // Only a refused or expired sign-in asks for a new one; every other user
+    // exception is a failure of that call alone.
+    bool refusesSignIn() const;
+    // One line for logs and error lists.
+    QString describe() const;
+
+    static ServiceError other(const QString& message, bool aborted = false);
+};
+
+// The service's error codes that the program tells apart.
+namespace ServiceErrorCode {
+constexpr int QuotaReached = 7;
+constexpr int InvalidAuth = 8;
+constexpr int AuthExpired = 9;
+constexpr int DataConflict = 10;
+constexpr int RateLimitReached = 19;
+}
+
+template <typename T>
+struct ServiceResult {
+    T value{};
+    ServiceError error;
+    bool ok() const { return error.ok(); }
+};

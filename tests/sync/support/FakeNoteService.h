@@ -1,0 +1,83 @@
+#pragma once
+// A fake note service on 127.0.0.1 for the sync tests: the real interface's
+// NoteStore and UserStore processors (generated from the same definitions as
+// the client) over one account's real state, the OAuth 1 steps, and faults
+// injected on the Nth matching call.
+//
+//   POST /edam/user            UserStore
+//   POST /shard/s1/notestore   NoteStore
+//   POST /oauth                temporary and token credentials
+//   GET  /OAuth.action         the approval page (tests approve through approve())
+
+#include "FakeNoteAccount.h"
+#include "FakeOAuth.h"
+
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib { class Server; }
+
+class FakeNoteService {
+public:
+    enum class Fault {
+        UserException,     // code, parameter
+        RateLimit,         // seconds
+        NotFound,          // parameter: the identifier
+        SystemException,   // code, parameter: the message
+        DropConnection,    // the connection closes in the middle of the answer
+        Garbage,           // a 200 answer that is no message
+        Http500,
+        Oversize,          // a 200 answer of `bytes` bytes
+    };
+    struct FaultSpec {
+        Fault fault = Fault::UserException;
+        int code = 0;
+        std::string parameter;
+        int seconds = 0;
+        int64_t bytes = 0;
+    };
+
+    FakeNoteService();
+    ~FakeNoteService();
+
+    // Listens on 127.0.0.1 (a free port). False with *error on failure.
+    bool start(QString* error);
+
+    // "127.0.0.1:<port>", the host a session is set up with.
+    QString host() const;
+    QString baseUrl() const;
+    QString noteStoreUrl() const;
+    QString userStoreUrl() const;
+
+    FakeNoteAccount& account() { return account_; }
+    FakeOAuth& oauth() { return oauth_; }
+    // A token of the account (as a finished web sign-in gets it).
+    std::string issueToken();
+
+    // The nth (from 1) call of `method` (counted from now) fails as given.
+    void injectFault(const std::string& method, int nth, const FaultSpec& spec);
+    // Calls by method name since the start, in order.
+    std::vector<std::string> calls() const;
+    int callCount(const std::string& method) const;
+
+private:
+    struct Pending { std::string method; int remaining; FaultSpec spec; };
+    // The method a binary-protocol message calls ("" when unreadable).
+    static std::string methodOf(const std::string& body);
+    // Counts the call and takes the fault due for it, if any.
+    bool takeFault(const std::string& method, FaultSpec* spec);
+
+    FakeNoteAccount account_;
+    FakeOAuth oauth_;
+    std::unique_ptr<httplib::Server> server_;
+    std::thread thread_;
+    int port_ = 0;
+    mutable std::mutex faultMutex_;
+    std::vector<Pending> faults_;
+    std::vector<std::string> calls_;
+};
