@@ -3,6 +3,7 @@
 #include "platform/secrets/SecretStore.h"
 
 #include <QJsonDocument>
+#include <QStringList>
 #include <memory>
 
 namespace {
@@ -113,6 +114,23 @@ QString EvernoteSession::authenticationToken() const
     return storedSignIn().value(QStringLiteral("token")).toString();
 }
 
+namespace {
+// 127.0.0.0/8 written as four decimal parts.
+bool isLoopbackIPv4(const QString& name)
+{
+    const QStringList parts = name.split(QLatin1Char('.'));
+    if (parts.size() != 4)
+        return false;
+    for (const QString& part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok);
+        if (!ok || value < 0 || value > 255)
+            return false;
+    }
+    return parts[0] == QLatin1String("127");
+}
+} // namespace
+
 QString EvernoteSession::baseUrl(const QString& host)
 {
     const QString h = host.trimmed();
@@ -123,7 +141,7 @@ QString EvernoteSession::baseUrl(const QString& host)
     if (h.startsWith(QLatin1Char('[')))
         name = h.mid(1, h.indexOf(QLatin1Char(']')) - 1);
     const bool loopback = name.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0
-                       || name.startsWith(QLatin1String("127.")) || name == QLatin1String("::1");
+                       || name == QLatin1String("::1") || isLoopbackIPv4(name);
     return (loopback ? QStringLiteral("http://") : QStringLiteral("https://")) + h;
 }
 

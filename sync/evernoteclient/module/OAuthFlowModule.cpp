@@ -94,11 +94,13 @@ public:
 private:
     void onCallback(const QVariantMap& values)
     {
-        if (!awaitingCallback_)
-            return;
-        awaitingCallback_ = false;
         const QString token = values.value(QStringLiteral("oauth_token")).toString();
         const QString verifier = values.value(QStringLiteral("oauth_verifier")).toString();
+        // Browsers ask the reply address for other things too (an icon): only
+        // a request that names a token is a reply.
+        if (!awaitingCallback_ || token.isEmpty())
+            return;
+        awaitingCallback_ = false;
         // A reply for another sign-in than the one this flow asked for is refused:
         // whoever sent it must not have their token stored here.
         if (token != temporaryToken_)

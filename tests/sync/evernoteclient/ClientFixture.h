@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 class ClientFixture : public ::testing::Test {
@@ -21,7 +22,7 @@ protected:
     NoteServiceClient client(const std::string& withToken = {}, ServicePostOptions options = {}) const
     {
         options.connectTimeoutSeconds = 5;
-        options.transferTimeoutSeconds = 20;
+        options.transferTimeoutSeconds = std::min(options.transferTimeoutSeconds, 20);
         return NoteServiceClient({service.noteStoreUrl(), service.userStoreUrl(), withToken.empty() ? token : withToken},
                                  options);
     }

@@ -25,6 +25,8 @@ const FaultRow kFaults[] = {
     {"GarbageBody", {Fault::Garbage, 0, "", 0, 0}, Kind::Other, 0, "could not be read"},
     {"Http500", {Fault::Http500, 0, "", 0, 0}, Kind::Other, 0, "HTTP status 500"},
     {"OversizeAnswer", {Fault::Oversize, 0, "", 0, 3 * 1024 * 1024}, Kind::Other, 0, "larger than"},
+    {"TruncatedAnswer", {Fault::Truncated, 0, "", 0, 0}, Kind::Other, 0, "could not be read"},
+    {"StalledAnswer", {Fault::Stall, 0, "", 2, 0}, Kind::Other, 0, "could not be reached"},
 };
 
 class CallFaults : public ClientFixture, public ::testing::WithParamInterface<FaultRow> {};
@@ -34,6 +36,7 @@ TEST_P(CallFaults, BecomeAClearErrorAndTheNextCallWorks)
     const FaultRow& row = GetParam();
     ServicePostOptions options;
     options.maxAnswerBytes = 1024 * 1024;
+    options.transferTimeoutSeconds = 1;
     NoteServiceClient c = client({}, options);
     const std::string guid = c.createNotebook(notebookNamed("Home")).value.guid;
     edam::Note n = noteIn(guid, "t", "x");

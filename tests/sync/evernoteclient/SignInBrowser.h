@@ -15,7 +15,7 @@
 
 class SignInBrowser : public BrowserOpener {
 public:
-    enum class User { Approves, Declines, SendsAForeignToken, DoesNothing };
+    enum class User { Approves, ApprovesAfterAnIconRequest, Declines, SendsAForeignToken, DoesNothing };
 
     SignInBrowser(FakeNoteService* service, User user) : service_(service), user_(user) {}
 
@@ -31,16 +31,27 @@ public:
             q.addQueryItem(QStringLiteral("oauth_token"), QStringLiteral("someone-elses-token"));
             back.setQuery(q);
         }
-        QTimer::singleShot(0, &nam_, [this, back] {
-            QNetworkReply* reply = nam_.get(QNetworkRequest(back));
-            QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-        });
+        if (user_ == User::ApprovesAfterAnIconRequest) {
+            QUrl icon = back;
+            icon.setPath(QStringLiteral("/favicon.ico"));
+            icon.setQuery(QString());
+            get(icon);
+        }
+        get(back);
         return true;
     }
 
     QList<QUrl> opened;
 
 private:
+    void get(const QUrl& url)
+    {
+        QTimer::singleShot(0, &nam_, [this, url] {
+            QNetworkReply* reply = nam_.get(QNetworkRequest(url));
+            QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+        });
+    }
+
     FakeNoteService* service_;
     User user_;
     QNetworkAccessManager nam_;

@@ -95,6 +95,14 @@ TEST_F(WebSignIn, KeepsTheTokenAndTheNoteStoreAddress)
     EXPECT_FALSE(NoteServiceClient::fromSession(*session).has_value());
 }
 
+TEST_F(WebSignIn, ARequestWithoutATokenIsNoReply)
+{
+    SignInBrowser browser(&service, SignInBrowser::User::ApprovesAfterAnIconRequest);
+    const auto error = signIn(browser);
+    ASSERT_FALSE(error.has_value()) << error->detail.toStdString();
+    EXPECT_TRUE(EvernoteSession::sharedSession()->isAuthenticated());
+}
+
 TEST_F(WebSignIn, TheUserCancellingGivesTheSignInError)
 {
     SignInBrowser browser(&service, SignInBrowser::User::DoesNothing);

@@ -77,6 +77,9 @@ FakeNoteService::FakeNoteService() : server_(std::make_unique<httplib::Server>()
             case Fault::Oversize:
                 res.set_content(std::string(size_t(fault.bytes), '\x0b'), "application/x-thrift");
                 return;
+            case Fault::Stall:
+                std::this_thread::sleep_for(std::chrono::seconds(fault.seconds));
+                break;
             default:
                 break;
             }
@@ -97,7 +100,10 @@ FakeNoteService::FakeNoteService() : server_(std::make_unique<httplib::Server>()
             }
             t_fault = nullptr;
         }
-        res.set_content(out->getBufferAsString(), "application/x-thrift");
+        std::string answer = out->getBufferAsString();
+        if (faulty && fault.fault == Fault::Truncated)
+            answer.resize(answer.size() / 2);
+        res.set_content(answer, "application/x-thrift");
     };
     auto noteStore = std::make_shared<edam::NoteStoreProcessor>(
         std::make_shared<FakeNoteStoreHandler>(&account_, throwFault));

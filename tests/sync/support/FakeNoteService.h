@@ -33,6 +33,8 @@ public:
         Garbage,           // a 200 answer that is no message
         Http500,
         Oversize,          // a 200 answer of `bytes` bytes
+        Truncated,         // the first half of the real answer, as a whole 200 answer
+        Stall,             // the answer comes after `seconds`
     };
     struct FaultSpec {
         Fault fault = Fault::UserException;

@@ -1,0 +1,66 @@
+// Where calls go (https, or plain http on loopback only) and the listings
+// that answer on the caller's thread.
+
+#include "ClientFixture.h"
+#include "Eventually.h"
+
+#include "sync/evernoteclient/NoteServiceAsync.h"
+
+#include "platform/evernotesession/EvernoteSession.h"
+
+#include <QThread>
+
+namespace {
+
+struct AddressRow {
+    const char* host;
+    const char* userStore;
+};
+
+const AddressRow kAddresses[] = {
+    {"www.evernote.com", "https://www.evernote.com/edam/user"},
+    {"app.yinxiang.com", "https://app.yinxiang.com/edam/user"},
+    {"127.0.0.1:8080", "http://127.0.0.1:8080/edam/user"},
+    {"localhost:9", "http://localhost:9/edam/user"},
+    {"[::1]:8080", "http://[::1]:8080/edam/user"},
+    {"https://notes.example.com/", "https://notes.example.com/edam/user"},
+    {"127.evil.example.com", "https://127.evil.example.com/edam/user"},
+};
+
+TEST(ServiceAddress, HttpsUnlessTheHostIsLoopback)
+{
+    for (const AddressRow& row : kAddresses)
+        EXPECT_EQ(EvernoteSession::userStoreUrl(QString::fromUtf8(row.host)), QString::fromUtf8(row.userStore))
+            << row.host;
+    EXPECT_TRUE(isLoopbackHost(QStringLiteral("127.0.0.1")));
+    EXPECT_TRUE(isLoopbackHost(QStringLiteral("::1")));
+    EXPECT_TRUE(isLoopbackHost(QStringLiteral("LOCALHOST")));
+    EXPECT_FALSE(isLoopbackHost(QStringLiteral("127.evil.example.com")));
+    EXPECT_FALSE(isLoopbackHost(QStringLiteral("10.0.0.1")));
+}
+
+TEST_F(ClientFixture, AsynchronousListingsAnswerOnTheCallersThread)
+{
+    NoteServiceClient c = client();
+    ASSERT_TRUE(c.createNotebook(notebookNamed("Home")).ok());
+    QObject context;
+    bool done = false;
+    std::vector<edam::Notebook> notebooks;
+    QThread* answeredOn = nullptr;
+    listNotebooksAsync(c, &context, [&](const ServiceResult<std::vector<edam::Notebook>>& r) {
+        done = true;
+        notebooks = r.value;
+        answeredOn = QThread::currentThread();
+    });
+    ASSERT_EVENTUALLY(done);
+    EXPECT_EQ(answeredOn, QThread::currentThread());
+    ASSERT_EQ(notebooks.size(), 1u);
+    EXPECT_EQ(notebooks[0].name, "Home");
+
+    bool failed = false;
+    findNotesAsync(client("S=s1:U=1:E=9:H=forged"), {}, 0, 10, &context,
+                   [&](const ServiceResult<edam::NoteList>& r) { failed = r.error.refusesSignIn(); });
+    ASSERT_EVENTUALLY(failed);
+}
+
+} // namespace
