@@ -112,7 +112,8 @@ service NoteStore {
   Types.Notebook createNotebook(1: string authenticationToken,
                                 2: Types.Notebook notebook)
     throws (1: Errors.EDAMUserException userException,
-            2: Errors.EDAMSystemException systemException),
+            2: Errors.EDAMSystemException systemException,
+            3: Errors.EDAMNotFoundException notFoundException),
 
   i32 updateNotebook(1: string authenticationToken,
                      2: Types.Notebook notebook)
