@@ -20,6 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+
+#include <csignal>
+
 namespace {
 
 constexpr int kStartMs = 10000;
@@ -39,6 +43,9 @@ public:
 
     bool start(QString* error)
     {
+        // Both daemons die with the test, even when it crashes.
+        for (QProcess* p : {&bus_, &keyring_})
+            p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         if (!dir_.isValid())
             return fail(error, QStringLiteral("no temporary folder"));
         const QString config = dir_.filePath(QStringLiteral("bus.conf"));
