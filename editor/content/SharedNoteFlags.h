@@ -1,11 +1,9 @@
 #pragma once
-// Two process-wide values shared by the editor, the list and both sync engines.
-// Main thread only.
+// Process-wide values shared by the editor and the list. editingNoteIdx lives
+// below them (model/EditingNote.h) so the sync engines can read it too.
 
-// idx of the note whose title, tags or body is being edited; -1 when none.
-// The sync engines skip this note when they send local changes.
-extern int editingNoteIdx;
+#include "model/EditingNote.h"
 
-// Raised when a note was saved, moved, given another kind or deleted, so that
-// the list reloads; the list clears it when it has reloaded.
+// Main thread only. Raised when a note was saved, moved, given another kind
+// or deleted, so that the list reloads; the list clears it when it has reloaded.
 extern bool noteDataChanged;

@@ -1,0 +1,135 @@
+// Sync: folder titles before a run, the pending-change count and the
+// live-row tests.
+#include "sync/Sync.h"
+
+#include "store/DBAccess.h"
+
+namespace {
+
+const QString kNoTitle = QStringLiteral("No title");
+
+bool ordinary(const Data_Folder& f) { return f.type() >= 0; }
+
+bool sameTitle(const Data_Folder& a, const Data_Folder& b)
+{
+    return a.title().compare(b.title(), Qt::CaseInsensitive) == 0;
+}
+
+bool titlesDistinct(const QList<DBAccess::FolderRef>& list)
+{
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const Data_Folder& r = *list[i];
+        if (!ordinary(r) || r.idx() <= 0)
+            continue;
+        for (qsizetype j = 0; j < list.size(); ++j) {
+            if (j != i && ordinary(*list[j]) && list[j]->idx() > 0 && sameTitle(r, *list[j]))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool Sync::localFolderRename()
+{
+    if (!gDBAccess)
+        return false;
+    const QList<DBAccess::FolderRef> list = gDBAccess->getFolderList();
+    bool saved = true;
+    // Saves a renamed cached folder through its stored row, so that only the
+    // title changes (and the account rows are marked changed).
+    auto save = [&saved](Data_Folder& cached) {
+        DBAccess::FolderRef stored = gDBAccess->getFolderWithIdx(cached.idx());
+        if (!stored) {
+            saved = false;
+            return;
+        }
+        stored->setTitle(cached.title());
+        if (!gDBAccess->updateFolderWithFolderData(*stored))
+            saved = false;
+        else
+            cached.setTitle(stored->title());
+    };
+    bool emptyTitleGiven = false;
+    auto giveEmptyTitle = [&](Data_Folder& f) {
+        if (!f.title().isEmpty())
+            return;
+        f.setTitle(emptyTitleGiven ? kNoTitle + QLatin1Char('_') : kNoTitle);
+        emptyTitleGiven = true;
+        save(f);
+    };
+    // One pass compares each folder with the folders after it. A title made
+    // longer may then meet an earlier one ("T_", "T", "T" gives "T_", "T",
+    // "T_"), so passes repeat until every title differs. A pass changes
+    // nothing once they do, so one pass is all that distinct titles see.
+    const int maxPasses = int(list.size()) + 1;
+    for (int pass = 0; pass < maxPasses; ++pass) {
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (checkAbort())
+                return saved;
+            Data_Folder& r = *list[i];
+            if (!ordinary(r) || r.idx() <= 0)
+                continue;
+            giveEmptyTitle(r);
+            for (qsizetype j = i + 1; j < list.size(); ++j) {
+                Data_Folder& s = *list[j];
+                if (!ordinary(s) || s.idx() <= 0)
+                    continue;
+                giveEmptyTitle(s);
+                if (sameTitle(r, s)) {
+                    s.setTitle(s.title() + QLatin1Char('_'));
+                    save(s);
+                }
+            }
+        }
+        if (titlesDistinct(list))
+            break;
+    }
+    return saved;
+}
+
+void Sync::checkLocalProgressValue()
+{
+    localitems = 0;
+    if (!gDBAccess)
+        return;
+    localitems.add(gDBAccess->getFolderSyncCount(syncuserinfo));
+    localitems.add(gDBAccess->getNoteSyncCount(syncuserinfo));
+    localitems.add(gDBAccess->getTagSyncCount(syncuserinfo));
+}
+
+std::optional<Data_SyncFolder> Sync::checkExistClientFolder(const QString& serverFolderId)
+{
+    if (!gDBAccess)
+        return std::nullopt;
+    return gDBAccess->getFolderFromSyncDBByServerFolderIdx(serverFolderId, syncuserinfo);
+}
+
+std::optional<Data_Note> Sync::isSameSyncNoteDb(const Data_SyncNote& row)
+{
+    if (!gDBAccess)
+        return std::nullopt;
+    std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(row.localnoteid());
+    if (!note)
+        return std::nullopt;
+    const std::optional<Data_SyncNote> live =
+        gDBAccess->getNoteFromSyncDBByLocalNoteIdxWithoutDeleted(row.localnoteid(), syncuserinfo);
+    if (!live || live->idx() != row.idx())
+        return std::nullopt;
+    return note;
+}
+
+std::shared_ptr<Data_Folder> Sync::isSameSyncFolderDb(const Data_SyncFolder& row)
+{
+    if (!gDBAccess)
+        return nullptr;
+    DBAccess::FolderRef folder = gDBAccess->getFolderWithIdx(row.localfolderid());
+    if (!folder)
+        return nullptr;
+    const std::optional<Data_SyncFolder> live =
+        gDBAccess->getFolderFromSyncDBByLocalFolderIdxWithoutDeleted(row.localfolderid(), syncuserinfo);
+    if (!live || live->idx() != row.idx())
+        return nullptr;
+    return folder;
+}
