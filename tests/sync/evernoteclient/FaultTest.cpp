@@ -10,7 +10,7 @@ using Kind = ServiceError::Kind;
 
 struct FaultRow {
     const char* name;
-    FakeNoteService::FaultSpec spec;
+    FakeNoteService::FaultPlan plan;
     Kind kind;
     int code;
     const char* field;       // parameter, identifier or a piece of the message
@@ -42,7 +42,7 @@ TEST_P(CallFaults, BecomeAClearErrorAndTheNextCallWorks)
     edam::Note n = noteIn(guid, "t", "x");
     const std::string note = c.createNote(n).value.guid;
 
-    service.injectFault("getNote", 1, row.spec);
+    service.injectFault("getNote", 1, row.plan);
     const auto failed = c.getNote(note, true, false, false, false);
     EXPECT_EQ(failed.error.kind, row.kind) << failed.error.describe().toStdString();
     EXPECT_EQ(failed.error.errorCode, row.code);
@@ -51,8 +51,8 @@ TEST_P(CallFaults, BecomeAClearErrorAndTheNextCallWorks)
                                                       : failed.error.describe();
     EXPECT_TRUE(text.contains(QString::fromUtf8(row.field))) << text.toStdString();
     EXPECT_FALSE(failed.error.describe().isEmpty());
-    EXPECT_EQ(failed.error.isRateLimit(), row.spec.fault == Fault::RateLimit);
-    if (row.spec.fault == Fault::RateLimit) {
+    EXPECT_EQ(failed.error.isRateLimit(), row.plan.fault == Fault::RateLimit);
+    if (row.plan.fault == Fault::RateLimit) {
         EXPECT_EQ(failed.error.rateLimitDuration, 42);
     }
     EXPECT_FALSE(failed.error.refusesSignIn());

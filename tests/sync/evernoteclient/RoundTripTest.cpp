@@ -98,16 +98,16 @@ const Row kRows[] = {
          f.__set_notebookGuid(s.notebookA);
          f.__set_order(edam::NoteSortOrder::UPDATED);
          f.__set_inactive(false);
-         edam::NotesMetadataResultSpec spec;
-         spec.__set_includeTitle(true);
-         spec.__set_includeCreated(true);
-         spec.__set_includeUpdated(true);
-         spec.__set_includeUpdateSequenceNum(true);
-         spec.__set_includeNotebookGuid(true);
-         spec.__set_includeTagGuids(true);
-         auto got = c.findNotesMetadata(f, 0, 256, spec);
+         edam::NotesMetadataResultSpec wanted;
+         wanted.__set_includeTitle(true);
+         wanted.__set_includeCreated(true);
+         wanted.__set_includeUpdated(true);
+         wanted.__set_includeUpdateSequenceNum(true);
+         wanted.__set_includeNotebookGuid(true);
+         wanted.__set_includeTagGuids(true);
+         auto got = c.findNotesMetadata(f, 0, 256, wanted);
          std::lock_guard lock(a.mutex());
-         expectSame(got, a.findNotesMetadata(f, 0, 256, spec));
+         expectSame(got, a.findNotesMetadata(f, 0, 256, wanted));
          ASSERT_EQ(got.value.notes.size(), 1u);
          EXPECT_EQ(got.value.notes[0].tagGuids, std::vector<std::string>{s.tag});
      }},

@@ -102,13 +102,13 @@ TEST_F(ClientFixture, NotePagesEndWithAnEmptyPage)
     f.__set_notebookGuid(nb);
     f.__set_order(edam::NoteSortOrder::UPDATED);
     f.__set_inactive(false);
-    edam::NotesMetadataResultSpec spec;
-    spec.__set_includeTitle(true);
+    edam::NotesMetadataResultSpec wanted;
+    wanted.__set_includeTitle(true);
     std::vector<int> offsets;
     int offset = 0;
     for (;;) {
         offsets.push_back(offset);
-        const auto page = c.findNotesMetadata(f, offset, 3, spec);
+        const auto page = c.findNotesMetadata(f, offset, 3, wanted);
         ASSERT_TRUE(page.ok());
         EXPECT_EQ(page.value.totalNotes, 7);
         if (page.value.notes.empty())

@@ -351,7 +351,7 @@ edam::NoteList FakeNoteAccount::findNotes(const edam::NoteFilter& filter, int32_
 
 edam::NotesMetadataList FakeNoteAccount::findNotesMetadata(const edam::NoteFilter& filter, int32_t offset,
                                                            int32_t maxNotes,
-                                                           const edam::NotesMetadataResultSpec& spec) const
+                                                           const edam::NotesMetadataResultSpec& wanted) const
 {
     if (offset < 0 || maxNotes < 1)
         userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, offset < 0 ? "offset" : "maxNotes");
@@ -363,15 +363,15 @@ edam::NotesMetadataList FakeNoteAccount::findNotesMetadata(const edam::NoteFilte
         const edam::Note& n = *all[i];
         edam::NoteMetadata m;
         m.guid = n.guid;
-        if (spec.includeTitle) m.__set_title(n.title);
-        if (spec.includeContentLength) m.__set_contentLength(n.contentLength);
-        if (spec.includeCreated) m.__set_created(n.created);
-        if (spec.includeUpdated) m.__set_updated(n.updated);
-        if (spec.includeDeleted && n.__isset.deleted) m.__set_deleted(n.deleted);
-        if (spec.includeUpdateSequenceNum) m.__set_updateSequenceNum(n.updateSequenceNum);
-        if (spec.includeNotebookGuid) m.__set_notebookGuid(n.notebookGuid);
-        if (spec.includeTagGuids && n.__isset.tagGuids) m.__set_tagGuids(n.tagGuids);
-        if (spec.includeAttributes && n.__isset.attributes) m.__set_attributes(n.attributes);
+        if (wanted.includeTitle) m.__set_title(n.title);
+        if (wanted.includeContentLength) m.__set_contentLength(n.contentLength);
+        if (wanted.includeCreated) m.__set_created(n.created);
+        if (wanted.includeUpdated) m.__set_updated(n.updated);
+        if (wanted.includeDeleted && n.__isset.deleted) m.__set_deleted(n.deleted);
+        if (wanted.includeUpdateSequenceNum) m.__set_updateSequenceNum(n.updateSequenceNum);
+        if (wanted.includeNotebookGuid) m.__set_notebookGuid(n.notebookGuid);
+        if (wanted.includeTagGuids && n.__isset.tagGuids) m.__set_tagGuids(n.tagGuids);
+        if (wanted.includeAttributes && n.__isset.attributes) m.__set_attributes(n.attributes);
         list.notes.push_back(m);
     }
     list.__set_updateCount(usn_);
@@ -665,10 +665,10 @@ void FakeNoteStoreHandler::findNotes(edam::NoteList& r, const std::string& t, co
 
 void FakeNoteStoreHandler::findNotesMetadata(edam::NotesMetadataList& r, const std::string& t,
                                              const edam::NoteFilter& f, int32_t offset, int32_t maxNotes,
-                                             const edam::NotesMetadataResultSpec& spec)
+                                             const edam::NotesMetadataResultSpec& wanted)
 {
     enter("findNotesMetadata", t);
-    r = a_->findNotesMetadata(f, offset, maxNotes, spec);
+    r = a_->findNotesMetadata(f, offset, maxNotes, wanted);
 }
 
 void FakeNoteStoreHandler::getNote(edam::Note& r, const std::string& t, const std::string& guid, bool withContent,

@@ -52,7 +52,7 @@ public:
     int32_t expungeTag(const std::string& guid);
     edam::NoteList findNotes(const edam::NoteFilter& filter, int32_t offset, int32_t maxNotes) const;
     edam::NotesMetadataList findNotesMetadata(const edam::NoteFilter& filter, int32_t offset, int32_t maxNotes,
-                                              const edam::NotesMetadataResultSpec& spec) const;
+                                              const edam::NotesMetadataResultSpec& wanted) const;
     edam::Note note(const std::string& guid, bool withContent, bool withData, bool withRecognition,
                     bool withAlternateData) const;
     std::string noteContent(const std::string& guid) const;
@@ -104,7 +104,7 @@ public:
     void findNotes(edam::NoteList& r, const std::string& t, const edam::NoteFilter& f, int32_t offset,
                    int32_t maxNotes) override;
     void findNotesMetadata(edam::NotesMetadataList& r, const std::string& t, const edam::NoteFilter& f,
-                           int32_t offset, int32_t maxNotes, const edam::NotesMetadataResultSpec& spec) override;
+                           int32_t offset, int32_t maxNotes, const edam::NotesMetadataResultSpec& wanted) override;
     void getNote(edam::Note& r, const std::string& t, const std::string& guid, bool withContent,
                  bool withResourcesData, bool withResourcesRecognition, bool withResourcesAlternateData) override;
     void getNoteContent(std::string& r, const std::string& t, const std::string& guid) override;

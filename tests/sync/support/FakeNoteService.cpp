@@ -13,13 +13,13 @@ using apache::thrift::protocol::TBinaryProtocol;
 using apache::thrift::transport::TMemoryBuffer;
 
 namespace {
-thread_local const FakeNoteService::FaultSpec* t_fault = nullptr;
+thread_local const FakeNoteService::FaultPlan* t_fault = nullptr;
 
 // Throws the exception an injected fault stands for (inside a handler, so the
 // processor answers it as the service would).
 void throwFault(const std::string& method)
 {
-    const FakeNoteService::FaultSpec* f = t_fault;
+    const FakeNoteService::FaultPlan* f = t_fault;
     t_fault = nullptr;
     if (!f)
         return;
@@ -59,7 +59,7 @@ FakeNoteService::FakeNoteService() : server_(std::make_unique<httplib::Server>()
     auto serve = [this](const httplib::Request& req, httplib::Response& res,
                         const std::shared_ptr<apache::thrift::TProcessor>& processor) {
         const std::string method = methodOf(req.body);
-        FaultSpec fault;
+        FaultPlan fault;
         const bool faulty = takeFault(method, &fault);
         if (faulty) {
             switch (fault.fault) {
@@ -171,10 +171,10 @@ std::string FakeNoteService::issueToken()
     return account_.issueToken();
 }
 
-void FakeNoteService::injectFault(const std::string& method, int nth, const FaultSpec& spec)
+void FakeNoteService::injectFault(const std::string& method, int nth, const FaultPlan& plan)
 {
     std::lock_guard lock(faultMutex_);
-    faults_.push_back({method, nth, spec});
+    faults_.push_back({method, nth, plan});
 }
 
 std::vector<std::string> FakeNoteService::calls() const
@@ -189,7 +189,7 @@ int FakeNoteService::callCount(const std::string& method) const
     return int(std::count(calls_.begin(), calls_.end(), method));
 }
 
-bool FakeNoteService::takeFault(const std::string& method, FaultSpec* spec)
+bool FakeNoteService::takeFault(const std::string& method, FaultPlan* plan)
 {
     std::lock_guard lock(faultMutex_);
     calls_.push_back(method);
@@ -199,7 +199,7 @@ bool FakeNoteService::takeFault(const std::string& method, FaultSpec* spec)
             due = it;
     if (due == faults_.end())
         return false;
-    *spec = due->spec;
+    *plan = due->plan;
     faults_.erase(due);
     return true;
 }

@@ -36,7 +36,7 @@ public:
         Truncated,         // the first half of the real answer, as a whole 200 answer
         Stall,             // the answer comes after `seconds`
     };
-    struct FaultSpec {
+    struct FaultPlan {
         Fault fault = Fault::UserException;
         int code = 0;
         std::string parameter;
@@ -62,17 +62,17 @@ public:
     std::string issueToken();
 
     // The nth (from 1) call of `method` (counted from now) fails as given.
-    void injectFault(const std::string& method, int nth, const FaultSpec& spec);
+    void injectFault(const std::string& method, int nth, const FaultPlan& plan);
     // Calls by method name since the start, in order.
     std::vector<std::string> calls() const;
     int callCount(const std::string& method) const;
 
 private:
-    struct Pending { std::string method; int remaining; FaultSpec spec; };
+    struct Pending { std::string method; int remaining; FaultPlan plan; };
     // The method a binary-protocol message calls ("" when unreadable).
     static std::string methodOf(const std::string& body);
     // Counts the call and takes the fault due for it, if any.
-    bool takeFault(const std::string& method, FaultSpec* spec);
+    bool takeFault(const std::string& method, FaultPlan* plan);
 
     FakeNoteAccount account_;
     FakeOAuth oauth_;
