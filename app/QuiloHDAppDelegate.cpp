@@ -5,6 +5,7 @@
 
 #include "app/AlarmAlerts.h"
 #include "app/AppHooks.h"
+#include "model/settingsblock/WorkerSettings.h"
 #include "app/RollForwardHooks.h"
 #include "app/StartupLog.h"
 #include "app/IdleInhibitor.h"
@@ -58,11 +59,10 @@ QuiloHDAppDelegate::QuiloHDAppDelegate(std::unique_ptr<CrashReporting> reporter,
 {
     quit_ = [] { QCoreApplication::quit(); };
     RollForwardHooks::install();
+    // Focus alone is no departure (ActivationMap): only the launch's first
+    // activation comes from here.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState s) {
-        if (s == Qt::ApplicationActive)
-            applicationDidBecomeActive();
-        else if (s == Qt::ApplicationInactive)
-            applicationWillResignActive();
+        runSteps(activation_.focusChanged(s == Qt::ApplicationActive));
     });
 }
 
@@ -312,6 +312,7 @@ void QuiloHDAppDelegate::startLaunchReschedule()
     if (!gFunction)
         return;
     NotificationScheduler::shared();   // made on the main thread, before any worker asks
+    WorkerSettings::publish();         // the badge mode the worker reads
     waitForAlarmWorker();
     {
         std::lock_guard lock(alarmMutex_);
@@ -337,6 +338,7 @@ void QuiloHDAppDelegate::startLaunchReschedule()
 
 void QuiloHDAppDelegate::rescheduleAlarms(bool prune)
 {
+    WorkerSettings::publish();   // a busy worker runs this one after its own
     {
         std::lock_guard lock(alarmMutex_);
         if (alarmWorkerBusy_) {

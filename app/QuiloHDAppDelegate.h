@@ -2,10 +2,12 @@
 // The application object: starts the system in order (crash gate, initApp,
 // initProcess behind the "Updating DB..." overlay when needed, initProcess2
 // once the calendar stores answered), follows the window's life cycle
-// (activated, deactivated, minimised, closed; SIGTERM and SIGINT close it),
+// (minimised or hidden, the session locked, closed; SIGTERM and SIGINT close
+// it; ActivationMap says which desktop change is which step),
 // answers alarms, pictures handed over and time changes, and shows the
 // desktop picture behind the main screen.
 
+#include "app/ActivationMap.h"
 #include "platform/crash/CrashReporting.h"
 #include "platform/notifications/LocalNotification.h"
 #include "shell/main/MainView.h"
@@ -97,6 +99,8 @@ private:
     void fail(const QString& message);
     void step(const QString& name);
     void installWindowWatch();
+    // Runs the life-cycle steps a desktop change maps to.
+    void runSteps(const QList<ActivationMap::Step>& steps);
     // The full alarm and badge reschedule: the launch's runs on a worker once
     // the main screen is up; a later one asked while it runs is done by that
     // worker after it (prune: drop records of notes without alarms first).
@@ -105,6 +109,7 @@ private:
     void waitForAlarmWorker();
 
     std::unique_ptr<CrashReporting> crash_;
+    ActivationMap activation_;
     MainChildFactory children_;
     std::unique_ptr<InterfaceWindow> window_;
     QPointer<MainView> desktopView_;

@@ -7,6 +7,7 @@
 #include "app/AppHooks.h"
 #include "app/DesktopPictures.h"
 #include "app/IdleInhibitor.h"
+#include "app/SessionLockWatch.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/defaults/UserDefaults.h"
@@ -31,20 +32,35 @@
 
 namespace {
 
-// Minimising the window is the stay in the background; restoring it, the return.
+// The window minimised or hidden by the desktop is the user leaving; restored
+// or shown again, the return.
 class WindowWatch : public QObject {
 public:
-    WindowWatch(QObject* parent, std::function<void(bool minimised)> changed)
+    WindowWatch(QObject* parent, std::function<void(bool away)> changed)
         : QObject(parent), changed_(std::move(changed)) {}
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::WindowStateChange) {
-            auto* w = static_cast<QWidget*>(watched);
+        auto* w = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+        case QEvent::WindowStateChange: {
             const bool now = w->windowState() & Qt::WindowMinimized;
             const bool before = static_cast<QWindowStateChangeEvent*>(event)->oldState() & Qt::WindowMinimized;
             if (now != before)
                 changed_(now);
+            break;
+        }
+        // Only the desktop's own hiding: our show and close are no departure.
+        case QEvent::Hide:
+            if (event->spontaneous())
+                changed_(true);
+            break;
+        case QEvent::Show:
+            if (event->spontaneous())
+                changed_(bool(w->windowState() & Qt::WindowMinimized));
+            break;
+        default:
+            break;
         }
         return false;
     }
@@ -56,12 +72,26 @@ private:
 
 void QuiloHDAppDelegate::installWindowWatch()
 {
-    window_->installEventFilter(new WindowWatch(this, [this](bool minimised) {
-        if (minimised)
-            applicationDidEnterBackground();
-        else
-            applicationWillEnterForeground();
+    window_->installEventFilter(new WindowWatch(this, [this](bool away) {
+        if (!terminated_)
+            runSteps(activation_.windowAway(away));
     }));
+    new SessionLockWatch(this, [this](bool locked) {
+        if (!terminated_)
+            runSteps(activation_.sessionLocked(locked));
+    });
+}
+
+void QuiloHDAppDelegate::runSteps(const QList<ActivationMap::Step>& steps)
+{
+    for (ActivationMap::Step step : steps) {
+        switch (step) {
+        case ActivationMap::Step::ResignActive: applicationWillResignActive(); break;
+        case ActivationMap::Step::EnterBackground: applicationDidEnterBackground(); break;
+        case ActivationMap::Step::EnterForeground: applicationWillEnterForeground(); break;
+        case ActivationMap::Step::BecomeActive: applicationDidBecomeActive(); break;
+        }
+    }
 }
 
 void QuiloHDAppDelegate::applicationDidBecomeActive()

@@ -1,4 +1,5 @@
 #include "model/Data_Note.h"
+#include "model/settingsblock/WorkerSettings.h"
 
 #include "model/settingsblock/SettingsBlock.h"
 #include "model/FieldText.h"
@@ -60,8 +61,8 @@ void Data_Note::setNoteType(int kind)
         if (kind == 1) {
             duedate_ = 0.0;
             extraint1_ = 0;
-            extraint3_ = gSettings.OPT_DEFALARMSOUND1;
-            if (!gSettings.OPT_NOAUTOALARM) {
+            extraint3_ = WorkerSettings::current().defAlarmSound1;
+            if (!WorkerSettings::current().noAutoAlarm) {
                 alarm_ = true;
                 alarmvalunit_ = 1;
                 alarmvalcount_ = 0;
@@ -69,7 +70,7 @@ void Data_Note::setNoteType(int kind)
         } else if (kind == 3) {
             nodate_ = 0;
             duedate_ = ModelDates::startOfToday();
-            extraint3_ = gSettings.OPT_DEFALARMSOUND2;
+            extraint3_ = WorkerSettings::current().defAlarmSound2;
             extraint1_ = 1;
             repeatmode_ = 1;
             repeatunit_ = 3;

@@ -65,6 +65,10 @@ DBAccess::~DBAccess()
     }
     QMutexLocker lock(&mutex_);
     if (db_) {
+        // Space freed by deletions during the run is given back here, where
+        // no screen waits for it.
+        if (compactionRequested_.load() && transactionDepth_ == 0)
+            exec(QStringLiteral("VACUUM;"));
         bool clean = knownGood_ && transactionDepth_ == 0 && StoreErrorCheck::damageCount() == damageAtOpen_;
         CleanCloseStamp::Facts facts;
         if (clean) {

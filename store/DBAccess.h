@@ -120,12 +120,18 @@ public:
     // end is false when there was none open or the commit failed (then the
     // transaction has been rolled back). The outermost end then removes the
     // files and alarms of notes deleted inside it (removeFilesOfDeletedNotes).
-    bool beginTransaction();
-    bool endTransaction();
+    [[nodiscard]] bool beginTransaction();
+    [[nodiscard]] bool endTransaction();
     // Rolls the open transaction back at any depth; the depth returns to 0.
     void rollbackTransaction();
     int transactionDepth() const;
-    bool vacuumDB();
+    // Compacts the file now (VACUUM: seconds on a large file; never on the UI
+    // thread).
+    [[nodiscard]] bool vacuumDB();
+    // What deletions call instead: the file is compacted once, when the store
+    // closes at the end of the run (the destructor), so nobody waits for it.
+    void requestCompaction() { compactionRequested_.store(true); }
+    bool compactionRequested() const { return compactionRequested_.load(); }
 
     // ---- Store state ------------------------------------------------------
 
@@ -226,7 +232,7 @@ public:
     // The folder settings dialog's rewrite; orderidx, calendarmode and
     // showcalendar stay. The title is cleaned as on insert. For type >= 0 the
     // account rows get their change marks. False for idx 0 or a failed update.
-    bool updateFolderWithIdx(int idx, const QString& title, const QString& defaultcalendar,
+    [[nodiscard]] bool updateFolderWithIdx(int idx, const QString& title, const QString& defaultcalendar,
                              const QString& defaultreminderlist, int icon, int theme, bool lock,
                              int fontIdx, int fontSize, int bgIdx, int listViewMode, int listOrder,
                              int listOrder2, bool sync, int type, int themetype,
@@ -237,7 +243,7 @@ public:
     // change marks for type >= 0. The title is cleaned as on insert and the
     // object takes the cleaned title. Returns true for the settings branches,
     // else the update's success.
-    bool updateFolderWithFolderData(Data_Folder& folder);
+    [[nodiscard]] bool updateFolderWithFolderData(Data_Folder& folder);
     // The row update of a sync run: no settings, no sync marks. False for idx 0.
     bool updateFolderWithFolderDataForSync(Data_Folder& folder);
 
@@ -250,7 +256,7 @@ public:
     // behind the old place (1..5, moving 4 to 2, gives 1, 2, 3, 4, 6).
     // False when nothing moved (equal values) or a statement failed (then
     // nothing changed).
-    bool changeOrderFolderFromOrderIdx(int fromOrderIdx, int toOrderIdx);
+    [[nodiscard]] bool changeOrderFolderFromOrderIdx(int fromOrderIdx, int toOrderIdx);
     // Gives each visible folder that shares its orderidx with another visible
     // folder (earlier in table order first) a fresh index at the end, in one
     // transaction. True when anything changed.
@@ -270,7 +276,7 @@ public:
     // notes go after the commit. On failure everything is rolled back and
     // false returned. Posts "RELOAD_RECENTLIST_EVENT" once, after leaving the
     // lock. Null: nothing, false.
-    bool deleteFolderByData(Data_Folder* folder, bool alsoDelNote);
+    [[nodiscard]] bool deleteFolderByData(Data_Folder* folder, bool alsoDelNote);
     // A sync run's deletion: the row, its hide list and (alsoDelNote) its notes;
     // no order shift, no sync rows; kept notes keep their folderidx. Atomic as
     // above (a savepoint inside the engine's transaction).
@@ -549,7 +555,7 @@ public:
     // sync row marked created (localparentfid the stored folder). The argument
     // takes the new idx and the tags' stored form. Returns the row read back,
     // or nothing when the insert failed (then nothing else happened).
-    std::optional<Data_Note> insertNoteWithNoteData(Data_Note& note, const QString& text,
+    [[nodiscard]] std::optional<Data_Note> insertNoteWithNoteData(Data_Note& note, const QString& text,
                                                     const QString& summarySource);
     // The same without sync rows (sync engines, the repeat roll-forward).
     std::optional<Data_Note> insertNoteWithNoteDataForSync(Data_Note& note, const QString& text,
@@ -560,10 +566,10 @@ public:
     // stored form. Unless fromsync, each account's live sync row is marked
     // changed (and moved, 0x12, on a folder change). One change: false, with
     // row, counts, tags and marks as they were, when the row write failed.
-    bool updateNoteWithNoteDataAndText(Data_Note& note, const QString& text, const QString& summarySource,
+    [[nodiscard]] bool updateNoteWithNoteDataAndText(Data_Note& note, const QString& text, const QString& summarySource,
                                        bool fromsync);
     // As above but leaves text, summary and the attachment columns.
-    bool updateNoteWithNoteData(Data_Note& note, bool fromsync);
+    [[nodiscard]] bool updateNoteWithNoteData(Data_Note& note, bool fromsync);
     // The list summary: the first 90 UTF-16 code units (89 when the 90th would
     // split a surrogate pair), then every U+FFFC removed. Null/empty unchanged.
     static QString getSummary(const QString& text);
@@ -592,10 +598,10 @@ public:
     // as given, null writes NULL. Unless fromsync, each account's live sync
     // row is marked changed, whatever was written. False when the write failed
     // (or, for attachinfo, was skipped).
-    bool updateNoteAttachInfo(const QString& attachinfo, int idx, bool fromsync);
-    bool updateNoteAttachWithImageArray(const QStringList& names, int idx, bool fromsync);
-    bool updateNoteAttachWithDrawArray(const QStringList& names, int idx, bool fromsync);
-    bool updateNoteAttachWithMapInfo(const QString& mapInfo, int idx, bool fromsync);
+    [[nodiscard]] bool updateNoteAttachInfo(const QString& attachinfo, int idx, bool fromsync);
+    [[nodiscard]] bool updateNoteAttachWithImageArray(const QStringList& names, int idx, bool fromsync);
+    [[nodiscard]] bool updateNoteAttachWithDrawArray(const QStringList& names, int idx, bool fromsync);
+    [[nodiscard]] bool updateNoteAttachWithMapInfo(const QString& mapInfo, int idx, bool fromsync);
     // Empties the note's image column (and with deleteMapDraw its map and
     // draw columns), marking the sync rows changed, and removes the files
     // each column named, with their thumbnails, once that column is written
@@ -621,7 +627,7 @@ public:
     // the stored note; true when its delete committed (also when there was no
     // row). Sync rows of both services: uploaded ones become exactly 4
     // (deleted) with localupdate now, others are removed.
-    bool deleteNoteByData(const Data_Note* note);
+    [[nodiscard]] bool deleteNoteByData(const Data_Note* note);
     // A sync run's deletion: no sync rows touched, the recent entry removed
     // without a notice; false for kinds 2 and 7. Posts
     // "RELOAD_RECENTLIST_EVENT" (not for null) after leaving the lock.
@@ -629,7 +635,7 @@ public:
     // Deletes many stored notes as deleteNoteByData does, all in one
     // transaction: all of them or none. Files and alarms go after the commit.
     // Posts "RELOAD_RECENTLIST_EVENT" once. False (nothing deleted) on failure.
-    bool deleteNotesByIdx(const QList<int>& idxs);
+    [[nodiscard]] bool deleteNotesByIdx(const QList<int>& idxs);
     // Removes the files and alarms of deleted notes still waiting for their
     // transaction to end. Does nothing while a transaction is open.
     void removeFilesOfDeletedNotes();
@@ -653,7 +659,7 @@ public:
     Data_Note getMemoWithIdx(int idx);
     // The row's text; null for no row or NULL.
     QString getMemoTextByIdx(int idx);
-    bool updateMemoWithIdx(int idx, const Data_Note& fonts, const QString& text);
+    [[nodiscard]] bool updateMemoWithIdx(int idx, const Data_Note& fonts, const QString& text);
     // Creates the row (empty text, the given fonts) when it is missing, so that
     // an update has a row to write; true when the row exists afterwards.
     bool ensureMemoRow(int idx, const Data_Note& fonts);
@@ -943,6 +949,7 @@ private:
     mutable std::recursive_mutex mutex_;
     sqlite3* db_ = nullptr;
     int transactionDepth_ = 0;
+    std::atomic<bool> compactionRequested_{false};
     // The note list's long reads go through a read-only connection of their
     // own (opened on first use), outside the store lock; one request at a
     // time. Taken before mutex_, never after it.

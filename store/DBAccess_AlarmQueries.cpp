@@ -2,6 +2,7 @@
 // and the stored part of the Today and Tomorrow counts.
 
 #include "store/DBAccess.h"
+#include "model/settingsblock/WorkerSettings.h"
 
 #include "platform/core/Clock.h"
 #include "model/settingsblock/SettingsBlock.h"
@@ -114,10 +115,10 @@ int DBAccess::getNoteCountWithStatus(int status)
 {
     if (status != 1 && status != 2)
         return 0;
-    const int filter = gSettings.OPT_TODAYCALFILTER;
+    const int filter = WorkerSettings::current().todayCalFilter;
     if (!(filter & 0x10) && !(filter & 0x1000))
         return 0;
-    const bool hideLocked = gSettings.passcodeLockOn();
+    const bool hideLocked = WorkerSettings::current().passcodeLockOn;
 
     const double b = AlarmQueryBounds::dates().getDayBegin(Clock::now());
     const double endOfToday = b + kDay - 1;

@@ -4,6 +4,7 @@
 // Also the Today and Tomorrow count requests, which the reminder counts finish.
 
 #include "store/DBAccess.h"
+#include "model/settingsblock/WorkerSettings.h"
 
 #include "platform/core/Clock.h"
 #include "model/settingsblock/SettingsBlock.h"
@@ -22,8 +23,9 @@ constexpr double kBadgeWindow = 7 * kDay;   // 0x93A80
 
 void DBAccess::requestOverdueCountIncludeToday()
 {
+    WorkerSettings::publish();   // for the store's workers that finish this request
     const double now = Clock::now();
-    const double limit = AlarmQueryBounds::badgeLimit(gSettings.OPT_BADGEMODE, now);
+    const double limit = AlarmQueryBounds::badgeLimit(WorkerSettings::current().badgeMode, now);
     const double begin = AlarmQueryBounds::dates().getDayBegin(now);
     int count = 0;
     {
@@ -51,10 +53,11 @@ void DBAccess::addBadgeOverdueCount(int n)
 
 void DBAccess::requestUpdateBadgeCount()
 {
+    WorkerSettings::publish();   // for the store's workers that finish this request
     QMutexLocker lock(&mutex_);
     arrayBadgeUpdate_ = QList<Data_Note>();
 
-    const double limit = AlarmQueryBounds::badgeLimit(gSettings.OPT_BADGEMODE, Clock::now());
+    const double limit = AlarmQueryBounds::badgeLimit(WorkerSettings::current().badgeMode, Clock::now());
     const double end = limit + kBadgeWindow;
     {
         DBStatement st(db_, QStringLiteral("SELECT idx,duedate FROM note WHERE (notetype=? OR notetype=?) AND "
@@ -106,6 +109,7 @@ void DBAccess::releaseArrayBadgeUpdate()
 
 void DBAccess::requestNoteCountWithStatus(int status)
 {
+    WorkerSettings::publish();   // for the store's workers that finish this request
     const double begin = AlarmQueryBounds::dates().getDayBegin(Clock::now());
     if (status == 1)
         requestReminderCount(1, std::nullopt, begin + kDay - 1, false);

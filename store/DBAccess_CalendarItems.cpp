@@ -4,6 +4,7 @@
 // thread, whose completion hands the items on.
 
 #include "store/DBAccess.h"
+#include "model/settingsblock/WorkerSettings.h"
 
 #include "platform/calendarstore/EventStore.h"
 #include "platform/core/Clock.h"
@@ -246,6 +247,7 @@ void DBAccess::requestReminderByFolder(const FolderRef& folder, NoteDate begin, 
                                        const QString& search, bool onlyHasDuedate, int onlyCompleted,
                                        int eventHandler, int calendarViewIdx)
 {
+    WorkerSettings::publish();   // for the store's workers that finish this request
     Q_UNUSED(severalDaysMode);
     if (reminderGrant() != 1)
         return;
@@ -356,8 +358,9 @@ void finishReminderCount(DBAccess& db, int kind, int reminders)
 
 void DBAccess::requestReminderCount(int kind, NoteDate begin, NoteDate end, bool onlyCompleted)
 {
+    WorkerSettings::publish();   // for the store's workers that finish this request
     std::shared_ptr<EventStore> store;
-    if (reminderGrant() == 1 && (gSettings.OPT_TODAYCALFILTER & kFilterReminders))
+    if (reminderGrant() == 1 && (WorkerSettings::current().todayCalFilter & kFilterReminders))
         store = getReminderStore();
     if (!store) {
         finishReminderCount(*this, kind, 0);
@@ -382,6 +385,7 @@ void DBAccess::requestReminderCount(int kind, NoteDate begin, NoteDate end, bool
 
 bool DBAccess::requestReminderNoteCount(const FolderRef& folder)
 {
+    WorkerSettings::publish();   // for the store's workers that finish this request
     if (reminderGrant() != 1 || !folder)
         return false;
     auto store = getReminderStore();

@@ -2,6 +2,7 @@
 // of the sync accounts, and the virtual folders' saves into the settings.
 
 #include "store/DBAccess.h"
+#include "model/settingsblock/WorkerSettings.h"
 
 #include "platform/core/Clock.h"
 #include "model/settingsblock/SettingsBlock.h"
@@ -25,7 +26,7 @@ struct OverdueBounds {
 OverdueBounds overdueBounds()
 {
     const double now = Clock::now();
-    return {AlarmQueryBounds::badgeLimit(gSettings.OPT_BADGEMODE, now), AlarmQueryBounds::dates().getDayBegin(now)};
+    return {AlarmQueryBounds::badgeLimit(WorkerSettings::current().badgeMode, now), AlarmQueryBounds::dates().getDayBegin(now)};
 }
 
 // Overdue items, bound by bindOverdue (?1 the "some day" date, ?2 the limit,

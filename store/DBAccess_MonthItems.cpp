@@ -3,6 +3,7 @@
 // "NOTI_LOADCALITEMS".
 
 #include "store/DBAccess.h"
+#include "model/settingsblock/WorkerSettings.h"
 
 #include "platform/core/NotificationCenter.h"
 #include "model/settingsblock/SettingsBlock.h"
@@ -39,6 +40,7 @@ void DBAccess::setHolidayLoader(HolidayLoader loader)
 
 void DBAccess::requestCalItems(int folderIdx, int calendarViewIdx, double beginDate, double endDate)
 {
+    WorkerSettings::publish();   // for the store's workers that finish this request
     QMutexLocker lock(&mutex_);
 
     // The page keeps showing something until this load completes.
@@ -66,7 +68,7 @@ void DBAccess::requestCalItems(int folderIdx, int calendarViewIdx, double beginD
             QList<Data_Note>& day = page->arrayForDate(dayKey);
             // Every view spanning several folders hides the locked ones.
             const bool dropLocked = (folderIdx == 0 || folderIdx == -2 || folderIdx == -3) &&
-                                    gSettings.passcodeLockOn();
+                                    WorkerSettings::current().passcodeLockOn;
             NoteListRows::Reader reader(*this, dropLocked);
             appendTo(day, reader.readList(statement->sql, statement->binds, false, 0));
         }

@@ -3,6 +3,7 @@
 // the text of a note and the repeating items due for the roll-forward.
 
 #include "store/DBAccess.h"
+#include "model/settingsblock/WorkerSettings.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
@@ -101,6 +102,7 @@ bool DBAccess::completeNoteListReminderFetch(quint64 fetchId, std::optional<QLis
 void DBAccess::requestNoteListByFolderIdx(int folderIdx, int status, int filter, const QString& searchWord,
                                           const QString& selectedTag, NoteDate beginDate, NoteDate endDate)
 {
+    WorkerSettings::publish();   // for the store's workers that finish this request
     // One list request at a time, so that its parts never interleave with another's.
     std::lock_guard requestLock(listRequestMutex_);
     QMutexLocker lock(&mutex_);
@@ -128,7 +130,7 @@ void DBAccess::requestNoteListByFolderIdx(int folderIdx, int status, int filter,
         r.todayBegin = t0;
         if (const auto statement = listStatement(r)) {
             const bool dropLocked = (folderIdx == 0 || folderIdx == -2 || folderIdx == -3) &&
-                                    gSettings.passcodeLockOn();
+                                    WorkerSettings::current().passcodeLockOn;
             NoteListRows::Reader reader(*this, dropLocked);
             const bool withSummary = r.listviewmode != 1;
             QList<Data_Note> rows;
@@ -268,7 +270,7 @@ QList<Data_Note> DBAccess::getNoteListByFolderIdxFull(int folderIdx, int orderTy
                         (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "))) +
                         QStringLiteral(" ORDER BY ") + orderClause(orderType, orderType2);
 
-    const bool dropLocked = folderIdx == 0 && !showProtectedNoteForAllNote && gSettings.passcodeLockOn();
+    const bool dropLocked = folderIdx == 0 && !showProtectedNoteForAllNote && WorkerSettings::current().passcodeLockOn;
     const bool dropNotSynced = folderIdx == 0 && !showNotSyncNote;
     NoteListRows::Reader reader(*this, dropLocked, dropNotSynced);
     return reader.readFull(sql);

@@ -1,6 +1,7 @@
 // The recent list: notes, events and reminders opened or edited lately.
 
 #include "store/DBAccess.h"
+#include "model/settingsblock/WorkerSettings.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
@@ -27,7 +28,7 @@ void DBAccess::addRecentNote(const Data_Note& note, bool isEdited, bool onlyShow
 {
     {
         QMutexLocker lock(&mutex_);
-        if (note.folderidx() != 0 && gSettings.passcodeLockOn()) {
+        if (note.folderidx() != 0 && WorkerSettings::current().passcodeLockOn) {
             DBStatement locked(db_, QStringLiteral("SELECT lock FROM notefolder WHERE idx=?"));
             locked.bindInt(1, note.folderidx());
             if (locked.next() && locked.columnInt(0) != 0)
@@ -88,7 +89,9 @@ void DBAccess::addRecentNote(const Data_Note& note, bool isEdited, bool onlyShow
                 .bindText(7, isDeviceItem(note.notetype()) ? identifier : QStringLiteral(""));
             ins.run();
         }
-        endTransaction();
+        // The recent list is a convenience: a failed commit (rolled back)
+        // leaves it as it was, and the note itself is not affected.
+        (void)endTransaction();
     }
     postReloadRecent();
 }

@@ -3,6 +3,7 @@
 #include "platform/core/DataHome.h"
 #include "platform/core/Strings.h"
 #include "store/DBAccess.h"
+#include "store/StoreWriter.h"
 
 #include <QFileInfo>
 
@@ -58,6 +59,8 @@ bool DBUpdate(QString* errorText)
 
 void destroySharedStore()
 {
+    // Writes still queued reach the file before it closes.
+    StoreWriter::shared().drain();
     delete gDBAccess;
     gDBAccess = nullptr;
     g_indexedStore = nullptr;

@@ -2,6 +2,7 @@
 
 #include "store/CalendarDataObj.h"
 #include "store/DBAccess.h"
+#include "store/StoreWriter.h"
 
 #include <atomic>
 
@@ -9,10 +10,15 @@ namespace {
 
 class StoreMonthItems final : public MonthItemsSource {
 public:
+    // The page's query runs on the store's worker: paging never waits for
+    // it. The finished page announces itself ("NOTI_LOADCALITEMS"), which
+    // reaches the page on its own thread.
     void requestCalItems(int folderIdx, int calendarViewIdx, double beginDate, double endDate) override
     {
-        if (gDBAccess)
-            gDBAccess->requestCalItems(folderIdx, calendarViewIdx, beginDate, endDate);
+        StoreWriter::shared().submit<bool>(nullptr, [=](DBAccess& db) {
+            db.requestCalItems(folderIdx, calendarViewIdx, beginDate, endDate);
+            return true;
+        });
     }
     QList<Data_Note> takeCalItems(int calendarViewIdx, double dayKey) override
     {

@@ -184,29 +184,35 @@ bool NoteEditSession::saveNoteData(bool update)
         note.setNodate(1);
     const QString summary = NoteContent::summarySource(body);
 
-    if (update) {
-        if (!gDBAccess->updateNoteWithNoteDataAndText(note, c.text, summary, false)) {
-            lastError_ = LocalizedString(QStringLiteral("editor.saveFailed"));
-            return false;
+    // The row and its attachment columns go in one transaction: a failure
+    // anywhere leaves the stored note exactly as it was.
+    bool ok = false;
+    {
+        DBTransaction tx(*gDBAccess);
+        ok = tx.ok();
+        if (ok && update) {
+            ok = gDBAccess->updateNoteWithNoteDataAndText(note, c.text, summary, false);
+        } else if (ok) {
+            const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(note, c.text, summary);
+            ok = stored.has_value();
+            if (ok)
+                note = *stored;
         }
-    } else {
-        const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(note, c.text, summary);
-        if (!stored) {
-            lastError_ = LocalizedString(QStringLiteral("editor.saveFailed"));
-            return false;
-        }
-        note = *stored;
-        editingNoteIdx = note.idx();
+        const int idx = note.idx();
+        ok = ok && gDBAccess->updateNoteAttachWithMapInfo(c.map.isEmpty() ? QString() : c.map, idx, false);
+        ok = ok && gDBAccess->updateNoteAttachWithImageArray(c.image, idx, false);
+        ok = ok && gDBAccess->updateNoteAttachWithDrawArray(c.draw, idx, false);
+        ok = ok && (c.attachinfo.isEmpty() || gDBAccess->updateNoteAttachInfo(c.attachinfo, idx, false));
+        ok = ok && tx.commit();
     }
+    if (!ok) {
+        lastError_ = LocalizedString(QStringLiteral("editor.saveFailed"));
+        return false;
+    }
+    if (!update)
+        editingNoteIdx = note.idx();
     memo_ = note;
     modifiedNoteForSync = true;
-
-    const int idx = memo_->idx();
-    gDBAccess->updateNoteAttachWithMapInfo(c.map.isEmpty() ? QString() : c.map, idx, false);
-    gDBAccess->updateNoteAttachWithImageArray(c.image, idx, false);
-    gDBAccess->updateNoteAttachWithDrawArray(c.draw, idx, false);
-    if (!c.attachinfo.isEmpty())
-        gDBAccess->updateNoteAttachInfo(c.attachinfo, idx, false);
 
     if (services_.renewAlarm)
         services_.renewAlarm(*memo_);

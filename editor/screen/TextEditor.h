@@ -227,6 +227,7 @@ private:
     void turnPage(bool forward, std::function<void()> done);
     void moveToNeighbour(int idx);
     void answerDelete(int index);
+    void finishDelete(const Data_Note& note);
     void reportSaveFailure();
     void applyEffects(const EditingState::Effects& e);
     void titleBegan();
@@ -300,6 +301,7 @@ private:
     bool fromRecentList_ = false;
     bool isWhileClosing_ = false;
     bool isShowActionSheet_ = false;
+    bool deleting_ = false;   // the store is deleting the shown note
     bool popoverVisible_ = false;
     bool hasShownNote_ = false;
     bool keyBarAttached_ = false;

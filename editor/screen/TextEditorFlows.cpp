@@ -13,6 +13,8 @@
 #include "platform/ui/Alerts.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
+#include "store/NoteDeletion.h"
+#include "store/StoreWriter.h"
 #include "toolkit/controls/ControlHelpers.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/UIButtonWithLongTap.h"
@@ -341,19 +343,38 @@ void TextEditor::OnDelete()
 void TextEditor::answerDelete(int index)
 {
     isShowActionSheet_ = false;
-    if (index != 0 || !memoData() || !gDBAccess)
+    if (index != 0 || !memoData() || !gDBAccess || deleting_)
         return;
     session_.saveNote(infoPanel_ != nullptr);   // a refused save does not stop the delete
     const Data_Note note = *memoData();
-    const int folderIdx = note.folderidx();
-    if (note.idx() > 0) {
-        gDBAccess->beginTransaction();
-        gDBAccess->deleteNoteByData(&note);
-        gDBAccess->endTransaction();
-        gDBAccess->vacuumDB();
+    if (note.idx() <= 0) {
+        finishDelete(note);
+        return;
     }
+    // The store deletes on its writer; the note stays on screen until that
+    // succeeded, and stays for good when it failed.
+    deleting_ = true;
+    StoreWriter::shared().submit<DeleteOutcome>(
+        this, [note](DBAccess& db) { return NoteDeletion::deleteItems(db, {note}); },
+        [this, note](DeleteOutcome o) {
+            deleting_ = false;
+            if (!o.ok) {
+                showMessage(this, QString(), o.error, LocalizedString(QStringLiteral("editor.ok")));
+                return;
+            }
+            finishDelete(note);
+        });
+}
+
+void TextEditor::finishDelete(const Data_Note& note)
+{
     noteDataChanged = true;
-    post(EditorCode::Deleted, folderIdx);
+    post(EditorCode::Deleted, note.folderidx());
+    // The user may have moved to another note while the store worked.
+    if (!memoData() || memoData()->idx() != note.idx()) {
+        NotificationCenter::defaultCenter().postNotification(kAutoSync);
+        return;
+    }
     if (nextNoteIdx_ != 0 && nextNoteIdx_ != -1) {
         if (const std::optional<Data_Note> n = gDBAccess->getNoteWithIdx(nextNoteIdx_)) {
             session_.isEditMode = true;

@@ -13,6 +13,8 @@
 #include "platform/ui/Alerts.h"
 #include "platform/ui/ViewAnimation.h"
 #include "store/DBAccess.h"
+#include "store/NoteDeletion.h"
+#include "store/StoreWriter.h"
 #include "store/StoreAlarmQueries.h"
 #include "toolkit/Function.h"
 
@@ -360,18 +362,31 @@ void ListDrag::changeNoteStatus(int code)
     const int oldKind = stored->notetype();
     switch (NoteStatusChange::applyToNote(*stored, code, now, *env_.dates)) {
     case NoteStatusChange::Outcome::Options:
-        if (oldKind != stored->notetype())
-            gDBAccess->updateNoteWithNoteData(*stored, false);
+        // The kind changes before the options open on it; a refused change
+        // opens nothing.
+        if (oldKind != stored->notetype() && !gDBAccess->updateNoteWithNoteData(*stored, false)) {
+            okAlert(env_.panel, QStringLiteral("store_write_failed"));
+            return;
+        }
         env_.showNoteOption(*stored);
         return;
-    case NoteStatusChange::Outcome::Changed:
+    case NoteStatusChange::Outcome::Changed: {
         stored->setRegdate(now);
-        gDBAccess->updateNoteWithNoteData(*stored, false);
-        rescheduleAlarm(*stored);
-        env_.reload(true, true);
-        env_.setNoteDataChanged();
-        NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT"));
+        Data_Note changed = *stored;
+        StoreWriter::shared().submit<bool>(
+            this, [changed](DBAccess& db) mutable { return db.updateNoteWithNoteData(changed, false); },
+            [this, changed](bool ok) {
+                if (!ok) {
+                    okAlert(env_.panel, QStringLiteral("store_write_failed"));
+                    return;
+                }
+                rescheduleAlarm(changed);
+                env_.reload(true, true);
+                env_.setNoteDataChanged();
+                NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT"));
+            });
         return;
+    }
     case NoteStatusChange::Outcome::Unchanged:
     case NoteStatusChange::Outcome::NotAllowed:
         return;
@@ -400,10 +415,18 @@ void ListDrag::dropOnDay(double day)
         okAlert(env_.panel, QStringLiteral("37_24"));
         return;
     }
-    gDBAccess->updateNoteWithNoteData(*stored, false);
-    rescheduleAlarm(*stored);
-    env_.dragInfo(stored->idx(), stored->folderidx(), 3, 0, 0);
-    env_.refreshCalendar();
+    Data_Note moved = *stored;
+    StoreWriter::shared().submit<bool>(
+        this, [moved](DBAccess& db) mutable { return db.updateNoteWithNoteData(moved, false); },
+        [this, moved](bool ok) {
+            if (!ok) {
+                okAlert(env_.panel, QStringLiteral("store_write_failed"));
+                return;
+            }
+            rescheduleAlarm(moved);
+            env_.dragInfo(moved.idx(), moved.folderidx(), 3, 0, 0);
+            env_.refreshCalendar();
+        });
 }
 
 void ListDrag::onDeleteDroppedNote()
@@ -448,11 +471,18 @@ void ListDrag::deleteDroppedNote()
     }
     if (kind == 2 || kind == 7)
         CalendarReloadFlags::setBoth();
-    gDBAccess->deleteNoteByData(&note);
-    gDBAccess->vacuumDB();
-    env_.send(5, note.folderidx(), double(note.idx()));
-    env_.reload(false, false);
-    env_.refreshCalendar();
     dragedNote_.reset();
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_REQALLNOTECOUNT_EVENT"));
+    // The store deletes on its writer; the list changes only once it did.
+    StoreWriter::shared().submit<DeleteOutcome>(
+        this, [note](DBAccess& db) { return NoteDeletion::deleteItems(db, {note}); },
+        [this, note](DeleteOutcome o) {
+            if (!o.ok) {
+                showMessage(env_.panel, QString(), o.error, LocalizedString(QStringLiteral("list_edit_ok")));
+                return;
+            }
+            env_.send(5, note.folderidx(), double(note.idx()));
+            env_.reload(false, false);
+            env_.refreshCalendar();
+            NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_REQALLNOTECOUNT_EVENT"));
+        });
 }

@@ -2,10 +2,11 @@
 
 #include "platform/core/Strings.h"
 #include "store/DBAccess.h"
+#include "store/NoteDeletion.h"
 
 namespace {
 
-bool isDeviceItem(const Data_Note& n) { return n.notetype() == 2 || n.notetype() == 7; }
+bool isDeviceItem(const Data_Note& n) { return NoteDeletion::isDeviceItem(n); }
 
 EditResult failure(const QString& key)
 {
@@ -43,34 +44,11 @@ EditResult deleteItems(const QList<Data_Note>& items)
 {
     if (!gDBAccess)
         return failure(QStringLiteral("list_edit_store_failed"));
-    QList<const Data_Note*> stored, device;
-    for (const Data_Note& n : items)
-        (isDeviceItem(n) ? device : stored) << &n;
-
+    const DeleteOutcome o = NoteDeletion::deleteItems(*gDBAccess, items);
     EditResult r;
-    if (!stored.isEmpty()) {
-        if (!gDBAccess->beginTransaction())
-            return failure(QStringLiteral("list_edit_store_failed"));
-        for (const Data_Note* n : stored) {
-            if (!gDBAccess->deleteNoteByData(n)) {
-                gDBAccess->rollbackTransaction();
-                return failure(QStringLiteral("list_edit_delete_failed"));
-            }
-        }
-        if (!gDBAccess->endTransaction())
-            return failure(QStringLiteral("list_edit_delete_failed"));
-        r.deleted = int(stored.size());
-    }
-    for (const Data_Note* n : device) {
-        if (gDBAccess->deleteNoteByData(n)) {
-            ++r.deleted;
-        } else {
-            r.ok = false;
-            r.error = LocalizedString(QStringLiteral("list_edit_device_failed"));
-        }
-    }
-    if (r.deleted > 0)
-        gDBAccess->vacuumDB();
+    r.ok = o.ok;
+    r.deleted = o.deleted;
+    r.error = o.error;
     return r;
 }
 

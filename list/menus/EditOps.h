@@ -3,11 +3,8 @@
 // deleting the completed to-dos and reminders, and moving notes to another
 // folder. Runs on the list's store worker, never on the UI thread.
 //
-// Deleting is all or nothing for the stored notes: they go inside one store
-// transaction, and a failure on any of them rolls every one back (rows,
-// files, sync rows and tag counts as before), with a text for the user.
-// Device events and reminders (kinds 2 and 7) cannot be rolled back, so they
-// are removed only after the stored notes were committed.
+// Deleting is NoteDeletion's (all or nothing for the stored notes, device
+// items after the commit), with a text for the user on failure.
 
 #include "model/Data_Note.h"
 
@@ -29,8 +26,7 @@ QList<Data_Note> selectedItems(const QList<Data_Note>& items);
 // Done (checked), non-repeating to-dos (1) and reminders (7).
 QList<Data_Note> completedItems(const QList<Data_Note>& items);
 
-// Deletes the items (see above), then compacts the database when something
-// was deleted.
+// Deletes the items (see above); the file is compacted when the store closes.
 EditResult deleteItems(const QList<Data_Note>& items);
 
 // Moves the stored notes to the folder, each with regdate `now`. A note no

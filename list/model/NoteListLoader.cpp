@@ -1,9 +1,12 @@
 #include "list/model/NoteListLoader.h"
+#include "model/settingsblock/WorkerSettings.h"
 
 #include "platform/calendarstore/EventStore.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/Strings.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
+#include "store/StoreError.h"
 #include "toolkit/Function.h"
 
 #include <QCoreApplication>
@@ -47,6 +50,9 @@ public:
             return;
         }
         current_ = r;
+        // Counts this thread's failed statements from here to the list's
+        // arrival (the notice comes back on this thread).
+        check_.emplace();
         const ListRules::ListRequest& q = r.plan.request;
         gDBAccess->requestNoteListByFolderIdx(q.folderIdx, q.status, q.filter, q.searchWord, q.selectedTag,
                                               q.beginDate, q.endDate);
@@ -63,6 +69,11 @@ private:
             return;
         ListResult r = *current_;
         NoteListLoader::finish(r, gDBAccess->getNoteList().value_or(QList<Data_Note>()));
+        if (check_ && check_->failed()) {
+            r.readError = LocalizedString(QStringLiteral("list_read_failed"));
+            r.items.clear();
+            r.sections = {};
+        }
         post(std::move(r));
     }
 
@@ -77,6 +88,7 @@ private:
     std::shared_ptr<std::atomic<quint64>> wanted_;
     QObject* listener_;
     std::optional<ListResult> current_;
+    std::optional<StoreErrorCheck> check_;
 };
 
 NoteListLoader::NoteListLoader(QObject* parent)
@@ -100,6 +112,7 @@ NoteListLoader::~NoteListLoader()
 
 quint64 NoteListLoader::request(ListJob job)
 {
+    WorkerSettings::publish();
     const quint64 gen = ++latest_;
     wanted_->store(gen);
     Worker* w = worker_;
@@ -109,6 +122,7 @@ quint64 NoteListLoader::request(ListJob job)
 
 void NoteListLoader::runOnWorker(std::function<void()> fn, std::function<void()> done)
 {
+    WorkerSettings::publish();
     Worker* w = worker_;
     NoteListLoader* ui = this;
     QMetaObject::invokeMethod(
@@ -173,7 +187,7 @@ void NoteListLoader::finish(ListResult& r, QList<Data_Note> items)
     in.statusMode = in.folderIdx == ListRules::kToday && r.plan.request.status != 0;
     in.chosenDay = r.job.calendarOpen ? r.job.input.chosenDay : std::nullopt;
     in.now = r.job.now;
-    in.passcodeOn = gSettings.passcodeLockOn();
+    in.passcodeOn = WorkerSettings::current().passcodeLockOn;
     in.platformVersion = platformVersion;
     if (r.mode == SectionMode::Folder && gDBAccess)
         in.folders = gDBAccess->getFolderList();

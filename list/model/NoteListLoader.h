@@ -41,6 +41,9 @@ struct ListResult {
     QList<Data_Note> items;
     ListSections sections;
     SectionMode mode = SectionMode::None;
+    // Set when a statement of the load failed (a damaged file): the items are
+    // then not the folder's, and the list shows this text instead.
+    QString readError;
 };
 
 class NoteListLoader : public QObject {

@@ -249,6 +249,13 @@ void QuickNoteView::saveQuickNote(bool withOptions)
     report(withOptions ? 2 : 1, text);
 }
 
+void QuickNoteView::restoreText(const QString& text)
+{
+    if (!field_->text().isEmpty())
+        return;
+    field_->setText(text);
+}
+
 void QuickNoteView::textChanged(const QString& text)
 {
     if (discarding_)

@@ -48,6 +48,8 @@ public:
     void closeKeyboard();
     bool isEditing() const { return textFieldMode_ == 1; }
     void saveQuickNote(bool withOptions);
+    // Puts back a line whose save failed; a line typed meanwhile is kept.
+    void restoreText(const QString& text);
 
     // Search mode.
     void ShowSearch();

@@ -2,7 +2,7 @@
 
 #include "list/view/ListTopBar.h"
 
-#include "list/menus/DeviceReloadFlags.h"
+#include "list/events/CalendarReloadFlags.h"
 #include "list/view/ListFolderChooser.h"
 #include "list/view/ListHost.h"
 #include "list/view/ListView.h"
@@ -93,7 +93,7 @@ void ListTopBar::OnDeleteCompletedTask(QWidget* from) { askDelete(3, from); }
 
 void ListTopBar::runDelete(int tag)
 {
-    DeviceReloadFlags::raiseBoth();
+    CalendarReloadFlags::setBoth();
     v_.ignoreRefreshReloadlist_ = true;
     const QList<Data_Note> items =
         tag == 2 ? EditOps::selectedItems(v_.noteArray_) : EditOps::completedItems(v_.noteArray_);

@@ -11,6 +11,10 @@
 #include "platform/core/NotificationCenter.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
+#include "store/StoreWriter.h"
+#include "list/quick/QuickNoteView.h"
+#include "platform/core/Strings.h"
+#include "platform/ui/Alerts.h"
 #include "toolkit/Function.h"
 
 void ListTopBar::Response_QuickNoteView(int code, const QString& text)
@@ -110,13 +114,29 @@ void ListTopBar::saveQuickNote(const QString& text, bool showOptionFirst)
             if (!gDBAccess)
                 return;
             const QString body = titleOnly ? QString() : text;
-            if (const auto n = gDBAccess->insertNoteWithNoteData(note, body, body))
-                *stored = n->idx();
+            int idx = -1;
+            const bool ok = StoreWriter::inTransaction(*gDBAccess, [&] {
+                const auto n = gDBAccess->insertNoteWithNoteData(note, body, body);
+                idx = n ? n->idx() : -1;
+                return idx > 0;
+            });
+            *stored = ok ? idx : -1;
         },
-        [this, list, stored, showOptionFirst, folderIdx = note.folderidx()] {
+        [this, list, stored, showOptionFirst, text, folderIdx = note.folderidx()] {
             if (!list)
                 return;
-            if (*stored != -1) {
+            if (*stored == -1) {
+                // Nothing was stored: the line goes back where it was typed.
+                if (QuickNoteView* b = bar())
+                    b->restoreText(text);
+                showMessage(&v_, LocalizedString(QStringLiteral("list_edit_failed_title")),
+                            LocalizedString(QStringLiteral("list_quick_failed")),
+                            LocalizedString(QStringLiteral("list_edit_ok")));
+                if (onQuickSaved)
+                    onQuickSaved(-1);
+                return;
+            }
+            {
                 if (showOptionFirst)
                     v_.showNoteOption(*stored);
                 else

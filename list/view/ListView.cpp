@@ -341,6 +341,7 @@ void ListView::completeRequestNoteList(const ListResult& r)
                           ? completeDeleteView_
                           : nullptr);
     table_->reloadData();
+    showReadError(r.readError);
     setResetNoteListBackground();
     scrollToShow();
     showIndi(false);
@@ -348,6 +349,31 @@ void ListView::completeRequestNoteList(const ListResult& r)
         resetAllNoteCount();
     ++completions_;
     emit listShown();
+}
+
+// A failed read is said so over the table, never shown as an empty folder.
+void ListView::showReadError(const QString& text)
+{
+    if (text.isEmpty()) {
+        if (readError_)
+            readError_->hide();
+        return;
+    }
+    if (!readError_) {
+        readError_ = new QLabel(this);
+        readError_->setAlignment(Qt::AlignCenter);
+        readError_->setWordWrap(true);
+        readError_->setContentsMargins(24, 0, 24, 0);
+    }
+    readError_->setText(text);
+    readError_->setGeometry(table_->geometry());
+    readError_->show();
+    readError_->raise();
+}
+
+QString ListView::readError() const
+{
+    return readError_ && !readError_->isHidden() ? readError_->text() : QString();
 }
 
 void ListView::scrollToShow()

@@ -130,6 +130,9 @@ public:
     ListDrag* drag() const { return drag_; }
     ListEvents* events() const { return events_; }
     QLabel* trashImage() const { return imgTrash_; }
+    // The text shown in place of the rows after a failed read; empty when the
+    // list shows what was read.
+    QString readError() const;
     QLabel* openTrashImage() const { return imgTrashOpen_; }
     // Where the month calendar and its month picker answer.
     ListCalendarAnswers* calendarAnswers() const { return calendarAnswers_.get(); }
@@ -150,6 +153,7 @@ private:
     void completeRequestNoteList(const ListResult& r);
     void setResetNoteListBackground();
     void scrollToShow();
+    void showReadError(const QString& text);
     void showIndi(bool show);
     void initTodayTop(int idx);
     void changeFolderTheme();
@@ -190,6 +194,7 @@ private:
     DrawnButton* selectCancelBtn_ = nullptr;
     DrawnButton* deleteCompletedBtn_ = nullptr;
     QWidget* completeDeleteView_ = nullptr;
+    QLabel* readError_ = nullptr;   // over the table after a failed read
     QLabel* progressBg_ = nullptr;
     ActivityIndicator* progressInd_ = nullptr;
     QWidget* line15_ = nullptr;

@@ -14,12 +14,14 @@
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
+#include "platform/ui/Alerts.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "store/StoreAlarmQueries.h"
 #include "toolkit/Function.h"
 #include "toolkit/controls/DrawnButton.h"
 
+#include <QPointer>
 #include <QSet>
 
 #include <cmath>
@@ -71,28 +73,43 @@ void ListView::responseClickNoteCheckBox(const Data_Note& item)
     const Data_Note changed = item;
     const double now = Clock::now();
     if (changed.notetype() != ItemDates::Reminder) {
-        runOnStore([changed, now] {
-            if (!gDBAccess)
-                return;
-            std::optional<Data_Note> stored = gDBAccess->getNoteWithIdx(changed.idx());
-            if (!stored)
-                return;
-            stored->setRegdate(now);
-            // A note the row turned into a to-do is stored as one.
-            if (stored->notetype() != changed.notetype())
-                stored->setNoteType(1);
-            // Everything the check changed: the flag and the status it clears.
-            stored->setChecked(changed.checked());
-            stored->setStatus(changed.status());
-            if (gFunction) {
-                gFunction->clearAlarmForNote(changed.idx());
-                if (changed.alarm()) {
-                    Data_Note alarm = *stored;   // planning may turn off a bad alarm in its copy only
-                    gFunction->rescheduleAlarmForNote(alarm);
+        auto failed = std::make_shared<bool>(false);
+        QPointer<ListView> self(this);
+        loader_->runOnWorker(
+            [changed, now, failed] {
+                if (!gDBAccess)
+                    return;
+                std::optional<Data_Note> stored = gDBAccess->getNoteWithIdx(changed.idx());
+                if (!stored)
+                    return;
+                stored->setRegdate(now);
+                // A note the row turned into a to-do is stored as one.
+                if (stored->notetype() != changed.notetype())
+                    stored->setNoteType(1);
+                // Everything the check changed: the flag and the status it clears.
+                stored->setChecked(changed.checked());
+                stored->setStatus(changed.status());
+                if (!gDBAccess->updateNoteWithNoteData(*stored, false)) {
+                    *failed = true;
+                    return;
                 }
-            }
-            gDBAccess->updateNoteWithNoteData(*stored, false);
-        });
+                if (gFunction) {
+                    gFunction->clearAlarmForNote(changed.idx());
+                    if (changed.alarm()) {
+                        Data_Note alarm = *stored;   // planning may turn off a bad alarm in its copy only
+                        gFunction->rescheduleAlarmForNote(alarm);
+                    }
+                }
+            },
+            [self, failed] {
+                if (!self || !*failed)
+                    return;
+                // The row shows what is stored again, and the user is told.
+                showMessage(self, LocalizedString(QStringLiteral("list_edit_failed_title")),
+                            LocalizedString(QStringLiteral("store_write_failed")),
+                            LocalizedString(QStringLiteral("list_edit_ok")));
+                self->onReloadList(false, false);
+            });
     } else if (platformVersion >= 6.0) {
         runOnStore([changed] {
             if (!gDBAccess || gDBAccess->reminderGrant() != 1)

@@ -1,4 +1,5 @@
 #include "model/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/WorkerSettings.h"
 
 #include "platform/defaults/UserDefaults.h"
 
@@ -43,6 +44,7 @@ void SettingsBlock::readAll(const UserDefaults& store)
 #define VQ_READ_SETTING(type, key) readOne(store, QStringLiteral(#key), key);
     VQ_SETTINGS_KEYS(VQ_READ_SETTING)
 #undef VQ_READ_SETTING
+    WorkerSettings::publish();
 }
 
 bool SettingsBlock::applyCrashGuard(UserDefaults& store, bool isPreviousCrash)

@@ -154,7 +154,7 @@ bool FolderListEditor::deletePending(bool withNotes)
         reload();
         return false;
     }
-    gDBAccess->vacuumDB();
+    gDBAccess->requestCompaction();   // compacted at close, not while the user waits
     changeFolderList_ = true;
     reload();
     willDeleteRow_ = -1;

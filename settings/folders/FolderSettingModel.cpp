@@ -190,7 +190,7 @@ std::optional<FolderSettingModel::Answer> FolderSettingModel::deleteFolder(int c
     }
     if (!gDBAccess->endTransaction())
         return std::nullopt;
-    gDBAccess->vacuumDB();
+    gDBAccess->requestCompaction();   // compacted at close, not while the user waits
     return Answer{1, 0};
 }
 

@@ -88,7 +88,7 @@ bool TagListModel::deleteTag(int row)
         return false;
     }
     tags_.removeAt(row);
-    gDBAccess->vacuumDB();
+    gDBAccess->requestCompaction();   // compacted at close, not while the user waits
     postAutoSync();
     return true;
 }

@@ -2,6 +2,7 @@
 // and the removal of picture files.
 
 #include "toolkit/alarms/FunctionAlarms.h"
+#include "model/settingsblock/WorkerSettings.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/DataHome.h"
@@ -32,7 +33,7 @@ void FunctionAlarms::completeRequestBadgeUpdate()
         return;
     const double now = Clock::now();
     const QList<AlarmPlan::BadgeStep> steps =
-        AlarmPlan::badgeSteps(dates_, q->getBadgeUpdateDueDates(), badgeCount_.load(), gSettings.OPT_BADGEMODE, now);
+        AlarmPlan::badgeSteps(dates_, q->getBadgeUpdateDueDates(), badgeCount_.load(), WorkerSettings::current().badgeMode, now);
     for (const AlarmPlan::BadgeStep& step : steps)
         setBadgeForNote(step.moment, step.number);
     q->releaseArrayBadgeUpdate();

@@ -15,6 +15,7 @@
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/CalendarDataObj.h"
 #include "store/DBAccess.h"
+#include "store/StoreWriter.h"
 #include "store/holidays/Holidays.h"
 #include "support/BenchCalendars.h"
 #include "toolkit/Function.h"
@@ -152,6 +153,7 @@ int buildPage(int page, QImage& canvas)
     const MonthPages::YearMonth ym = MonthPages::yearMonthOf(page);
     MonthCalendarSubView view(0, ym.year, ym.month, page, QRect(0, 0, canvas.width(), canvas.height()));
     view.loadScheduleData();
+    StoreWriter::shared().drain();          // the page's query runs on the store's worker
     QCoreApplication::sendPostedEvents();   // the queued notice
     QPainter painter(&canvas);
     view.render(painter);

@@ -3,6 +3,7 @@
 
 #include "StoreTestSupport.h"
 #include "NoticeRecorder.h"
+#include "Eventually.h"
 
 #include "editor/content/SharedNoteFlags.h"
 #include "editor/screen/EditorBody.h"
@@ -175,9 +176,9 @@ TEST_F(EditorFlowTest, DeleteMovesOnThenCloses)
     EXPECT_EQ(alerts.count(), 1);
     host.codes.clear();
     alerts.answer(0);
-    settle();
+    // The store deletes on its writer; the editor moves on once it did.
+    ASSERT_EVENTUALLY(host.codes.contains(EditorCode::Deleted));
     EXPECT_FALSE(gDBAccess->getNoteWithIdx(a));
-    EXPECT_TRUE(host.codes.contains(EditorCode::Deleted));
     ASSERT_TRUE(editor->memoData());
     EXPECT_EQ(editor->memoData()->idx(), b);
     EXPECT_EQ(notices->count(kAutoSync), 1);
@@ -185,11 +186,65 @@ TEST_F(EditorFlowTest, DeleteMovesOnThenCloses)
     host.codes.clear();
     editor->OnDelete();
     alerts.answer(0);
-    settle();
+    ASSERT_EVENTUALLY(host.codes.contains(EditorCode::Close));
     EXPECT_FALSE(gDBAccess->getNoteWithIdx(b));
     EXPECT_EQ(host.codes.last(), EditorCode::Close);
     EXPECT_FALSE(editor->isShowedEditor());
     EXPECT_EQ(notices->count(kAutoSync), 2);
+}
+
+// Injected store failures: a trigger refuses one statement of the write.
+TEST_F(EditorFlowTest, FailedDeleteKeepsTheNoteAndSaysSo)
+{
+    const int a = addNote(0, 0, "A", "A\n");
+    editor->loadNote(a, 0, false, false);
+    settle();
+    ASSERT_TRUE(gDBAccess->exec("CREATE TRIGGER refuse BEFORE DELETE ON note BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    editor->OnDelete();
+    host.codes.clear();
+    alerts.answer(0);
+    ASSERT_EVENTUALLY_EQ(alerts.count(), 1);   // the sheet answered, the failure shown
+    EXPECT_EQ(alerts.last().message, LocalizedString("list_edit_delete_failed"));
+    EXPECT_TRUE(gDBAccess->getNoteWithIdx(a));
+    EXPECT_FALSE(host.codes.contains(EditorCode::Deleted));
+    ASSERT_TRUE(editor->memoData());
+    EXPECT_EQ(editor->memoData()->idx(), a);
+    EXPECT_TRUE(editor->isShowedEditor());
+    EXPECT_EQ(notices->count(kAutoSync), 0);
+
+    alerts.answer(0);
+    ASSERT_TRUE(gDBAccess->exec("DROP TRIGGER refuse"));
+    editor->OnDelete();
+    alerts.answer(0);
+    ASSERT_EVENTUALLY(host.codes.contains(EditorCode::Deleted));
+    EXPECT_FALSE(gDBAccess->getNoteWithIdx(a));
+}
+
+// The body and its attachment columns are one write: a refused column leaves
+// the row as it was on disk.
+TEST_F(EditorFlowTest, FailedSaveChangesNothingOnDiskAndSaysSo)
+{
+    const int idx = addNote(0, 0, "Plan", "Plan\n");
+    editor->loadNote(idx, 0, false, false);
+    settle();
+    const QString regdate = TestDB::scalar(dbPath(), QStringLiteral("SELECT regdate FROM note WHERE idx=%1").arg(idx));
+    ASSERT_TRUE(gDBAccess->exec(
+        "CREATE TRIGGER refuse BEFORE UPDATE OF draw ON note BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    typeIntoBody("more");
+    host.codes.clear();
+    editor->OnUserClose();
+    EXPECT_EQ(storedText(idx), "Plan\n");
+    EXPECT_EQ(TestDB::scalar(dbPath(), QStringLiteral("SELECT regdate FROM note WHERE idx=%1").arg(idx)), regdate);
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().message, LocalizedString("editor.saveFailed"));
+    EXPECT_EQ(editor->body()->content().text, "Plan\nmore");
+    EXPECT_FALSE(host.codes.contains(EditorCode::Close));
+    EXPECT_EQ(notices->count(kAutoSync), 0);
+
+    alerts.answer(0);
+    ASSERT_TRUE(gDBAccess->exec("DROP TRIGGER refuse"));
+    editor->OnUserClose();
+    EXPECT_EQ(storedText(idx), "Plan\nmore");
 }
 
 TEST_F(EditorFlowTest, PreviousAndNextAcrossKinds)

@@ -3,6 +3,7 @@
 // onto the "Tomorrow" tab, onto the trash and onto a folder tile.
 
 #include "PanelTestSupport.h"
+#include "Eventually.h"
 
 #include "list/drag/DragItem.h"
 #include "list/drag/DragPopup.h"
@@ -153,6 +154,8 @@ TEST_F(DragRunTest, ATodoLandsOnTheTomorrowTabAndThenInAFolder)
     png(QStringLiteral("drag_over_today_tab.png"));
 
     drag->responseDragCell(0, tablePoint(tabX, tabY), item);
+    // The store writes on its worker; the list follows once it did.
+    ASSERT_EVENTUALLY(host.noteDataChanged);
     const Data_Note tomorrow = *gDBAccess->getNoteWithIdx(idx);
     EXPECT_EQ(*tomorrow.duedate(), *gFunction->getDateFromDay(2026, 12, 13, 15, 30));
     EXPECT_EQ(tomorrow.folderidx(), folderA);

@@ -13,6 +13,7 @@
 #include "list/view/ListView.h"
 #include "list/view/NoteTable.h"
 #include "list/view/QuickEntry.h"
+#include "platform/core/Strings.h"
 #include "platform/ui/Alerts.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
@@ -174,6 +175,61 @@ TEST_F(ListTopBarTest, ADragOfTheTableKeepsTheTypedLine)
     bar()->cancelEdit();
     QTest::qWait(200);
     EXPECT_FALSE(shown().contains(QStringLiteral("thrown away")));
+}
+
+// An injected store failure: the insert is refused, the line comes back.
+TEST_F(ListTopBarTest, AFailedQuickEntryKeepsItsTextAndSaysSo)
+{
+    addFolder(1, QStringLiteral("Notes"), false, 0, 0, 1);
+    view->changeFolder(1);
+    ASSERT_TRUE(waitShown(1));
+    ScriptedAlerts alerts;
+    ASSERT_TRUE(db().exec("CREATE TRIGGER refuse BEFORE INSERT ON note BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const int rows = TestDB::scalar(dbPath(), "SELECT count(*) FROM note").toInt();
+    int savedIdx = -2;
+    view->topBar()->onQuickSaved = [&](int idx) { savedIdx = idx; };
+    bar()->performQuickNote();
+    QTest::keyClicks(bar()->textField(), QStringLiteral("do not lose me"));
+    QTest::keyClick(bar()->textField(), Qt::Key_Return);
+    ASSERT_TRUE(waitFor([&] { return savedIdx != -2; }));
+    EXPECT_EQ(savedIdx, -1);
+    EXPECT_EQ(bar()->textField()->text(), QStringLiteral("do not lose me"));
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().message, LocalizedString(QStringLiteral("list_quick_failed")));
+    EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT count(*) FROM note").toInt(), rows);
+
+    // Once the store takes it again, the same line is saved.
+    alerts.answer(0);
+    ASSERT_TRUE(db().exec("DROP TRIGGER refuse"));
+    bar()->saveQuickNote(false);
+    ASSERT_TRUE(waitFor([&] { return savedIdx > 0; }));
+    EXPECT_EQ(db().getNoteWithIdx(savedIdx)->title(), QStringLiteral("do not lose me"));
+}
+
+// A read that fails inside a folder is said so, never shown as an empty folder.
+TEST_F(ListTopBarTest, AFailedReadShowsAnErrorNotAnEmptyFolder)
+{
+    addFolder(1, QStringLiteral("Notes"), false, 0, 0, 1);
+    addNote(row(QStringLiteral("kept safe"), 0, 1, seoul(2026, 6, 1), seoul(2026, 6, 1), 0, 0));
+    view->changeFolder(1);
+    ASSERT_TRUE(waitShown(1));
+    ASSERT_TRUE(shown().contains(QStringLiteral("kept safe")));
+    EXPECT_TRUE(view->readError().isEmpty());
+
+    // The table goes behind the store's back, as a damaged file would lose it.
+    ASSERT_TRUE(TestDB::exec(dbPath(), "ALTER TABLE note RENAME TO note_away"));
+    int before = view->completionCount();
+    view->onReloadList(true, false);
+    ASSERT_TRUE(waitShown(before + 1));
+    EXPECT_EQ(view->readError(), LocalizedString(QStringLiteral("list_read_failed")));
+    EXPECT_TRUE(view->noteArray().isEmpty());
+
+    ASSERT_TRUE(TestDB::exec(dbPath(), "ALTER TABLE note_away RENAME TO note"));
+    before = view->completionCount();
+    view->onReloadList(true, false);
+    ASSERT_TRUE(waitShown(before + 1));
+    EXPECT_TRUE(view->readError().isEmpty());
+    EXPECT_TRUE(shown().contains(QStringLiteral("kept safe")));
 }
 
 TEST_F(ListTopBarTest, MenusOpenAndTheirAnswersAreStored)

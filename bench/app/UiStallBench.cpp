@@ -1,0 +1,353 @@
+// The longest stall of the UI thread at 100,000 notes while a screen changes
+// the store: a 1 ms timer pings on the main thread and the longest gap
+// between two pings is the stall ("stall_ms"; one frame is 16 ms). Each
+// BM_Stall_<name> runs a screen's own path until its result is back on the
+// UI thread; BM_Floor_Stall_<name> pings as long with no work at all.
+//
+//   deleting from the editor     TextEditor: the delete sheet answered
+//   dropping on the trash        the drop's store step as ListDrag submits it
+//   paging the month calendar    three month pages loaded from the store
+//   saving with three pictures   TextEditor: a typed line saved at closing,
+//                                 the note carrying a photo, a drawing and a map
+
+#include "calendar/month/MonthCalendarSubView.h"
+#include "calendar/monthlayout/MonthPages.h"
+#include "editor/screen/EditorBody.h"
+#include "editor/screen/EditorHost.h"
+#include "editor/screen/SingleViewBody.h"
+#include "editor/screen/TextEditor.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DataHome.h"
+#include "platform/core/MemoryTuning.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/secrets/SecretStore.h"
+#include "platform/ui/Alerts.h"
+#include "model/settingsblock/SettingsBlock.h"
+#include "store/DBAccess.h"
+#include "store/NoteDeletion.h"
+#include "store/StoreWriter.h"
+#include "support/BenchNotes.h"
+#include "toolkit/Function.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+QTemporaryDir& workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+std::unique_ptr<DBAccess> g_store;
+int g_nextIdx = 1;   // the next stored note a delete takes
+
+// Pings the UI thread every millisecond and keeps the longest gap.
+class Ping {
+public:
+    Ping()
+    {
+        timer_.setTimerType(Qt::PreciseTimer);
+        timer_.setInterval(1);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
+    }
+    void start()
+    {
+        clock_.start();
+        last_ = 0;
+        longest_ = 0;
+        timer_.start();
+    }
+    double stopMs()
+    {
+        tick();
+        timer_.stop();
+        return double(longest_) / 1e6;
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = clock_.nsecsElapsed();
+        longest_ = std::max(longest_, now - last_);
+        last_ = now;
+    }
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 last_ = 0;
+    qint64 longest_ = 0;
+};
+
+// Runs the event loop with the ping until done() holds; the work is started
+// from inside the loop, as a user's click would be.
+double stallWhile(const std::function<void()>& start, const std::function<bool()>& done)
+{
+    Ping ping;
+    ping.start();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 3)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    start();
+    QElapsedTimer guard;
+    guard.start();
+    while (!done() && guard.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+    return ping.stopMs();
+}
+
+// The ping alone for as long as the work took.
+double floorFor(qint64 ms)
+{
+    QElapsedTimer t;
+    return stallWhile([&] { t.start(); }, [&] { return t.elapsed() >= ms; });
+}
+
+void report(benchmark::State& state, double longest) { state.counters["stall_ms"] = longest; }
+
+class Host : public EditorHost {
+public:
+    int responseTextEditor(int code, int) override
+    {
+        codes << code;
+        return code == EditorCode::PreviousIdx || code == EditorCode::NextIdx ? -1 : 0;
+    }
+    QList<int> codes;
+};
+
+bool setUp()
+{
+    DataHome::init(workDir().filePath(QStringLiteral("home")));
+    QDir().mkpath(DataHome::quiloFolder());
+    SecretStore::setShared(std::make_shared<MemorySecretStore>());
+    UserDefaults::standard().open();
+    gFunction = new Function();
+    Clock::setFixed(double(QDateTime(QDate(2026, 6, 9), QTime(10, 0)).toSecsSinceEpoch()));
+    gFunction->resetToday();
+    QString error;
+    g_store = DBAccess::create(&error);
+    if (!g_store || !g_store->runUpgrade(&error)) {
+        fprintf(stderr, "store: %s\n", qPrintable(error));
+        return false;
+    }
+    gDBAccess = g_store.get();
+    BenchNotes::fill(g_store->handle(), gFunction->getDayBegin(Clock::now()));
+    g_store->ensureNoteListIndexes();
+    g_store->ensureNoteIndexes();
+    g_store->reloadFolderList();
+    g_store->resetTagDic();
+    gSettings.animateTransitions = false;
+    gSettings.OPT_CALFILTER = 0x101111;
+    return true;
+}
+
+// The next note still stored (earlier iterations deleted some).
+std::optional<Data_Note> nextNote()
+{
+    while (g_nextIdx <= BenchNotes::kNotes) {
+        if (auto n = g_store->getNoteWithIdx(g_nextIdx++))
+            return n;
+    }
+    return std::nullopt;
+}
+
+// ---- Deleting from the editor -----------------------------------------------------
+
+qint64 g_editorDeleteMs = 1;
+
+void BM_Stall_EditorDelete(benchmark::State& state)
+{
+    Host host;
+    TextEditor editor(&host);
+    ScriptedAlerts alerts;
+    alerts.setAutoAnswer(0);   // the sheet's delete button
+    double longest = 0;
+    for (auto _ : state) {
+        const std::optional<Data_Note> n = nextNote();
+        if (!n) {
+            state.SkipWithError("no notes left");
+            break;
+        }
+        editor.loadNote(n->idx(), n->folderidx(), false, false);
+        QCoreApplication::processEvents();
+        host.codes.clear();
+        QElapsedTimer t;
+        t.start();
+        longest = std::max(longest, stallWhile([&] { editor.OnDelete(); },
+                                               [&] { return host.codes.contains(EditorCode::Deleted); }));
+        g_editorDeleteMs = std::max<qint64>(1, t.elapsed());
+    }
+    report(state, longest);
+}
+void BM_Floor_Stall_EditorDelete(benchmark::State& state)
+{
+    double longest = 0;
+    for (auto _ : state)
+        longest = std::max(longest, floorFor(g_editorDeleteMs));
+    report(state, longest);
+}
+
+// ---- Dropping on the trash ----------------------------------------------------------
+
+qint64 g_trashMs = 1;
+
+void BM_Stall_TrashDrop(benchmark::State& state)
+{
+    QObject list;   // the drop's context: the list's drag controller
+    double longest = 0;
+    for (auto _ : state) {
+        const std::optional<Data_Note> n = nextNote();
+        if (!n) {
+            state.SkipWithError("no notes left");
+            break;
+        }
+        bool back = false;
+        QElapsedTimer t;
+        t.start();
+        longest = std::max(longest, stallWhile(
+                                        [&] {
+                                            const Data_Note note = *n;
+                                            StoreWriter::shared().submit<DeleteOutcome>(
+                                                &list,
+                                                [note](DBAccess& db) { return NoteDeletion::deleteItems(db, {note}); },
+                                                [&back](DeleteOutcome) { back = true; });
+                                        },
+                                        [&] { return back; }));
+        g_trashMs = std::max<qint64>(1, t.elapsed());
+    }
+    report(state, longest);
+}
+void BM_Floor_Stall_TrashDrop(benchmark::State& state)
+{
+    double longest = 0;
+    for (auto _ : state)
+        longest = std::max(longest, floorFor(g_trashMs));
+    report(state, longest);
+}
+
+// ---- Paging the month calendar ------------------------------------------------------
+
+qint64 g_monthMs = 1;
+
+void BM_Stall_MonthPaging(benchmark::State& state)
+{
+    const int june = MonthPages::pageOf(2026, 6);
+    double longest = 0;
+    for (auto _ : state) {
+        QList<MonthCalendarSubView*> pages;
+        QObject counter;
+        int arrived = 0;
+        NotificationCenter::defaultCenter().addObserver(&counter, QStringLiteral("NOTI_LOADCALITEMS"),
+                                                        [&arrived](const Notification&) { ++arrived; });
+        QElapsedTimer t;
+        t.start();
+        longest = std::max(longest, stallWhile(
+                                        [&] {
+                                            for (int p = june - 1; p <= june + 1; ++p) {
+                                                const MonthPages::YearMonth ym = MonthPages::yearMonthOf(p);
+                                                auto* view = new MonthCalendarSubView(0, ym.year, ym.month, p,
+                                                                                      QRect(0, 0, 768, 560));
+                                                view->loadScheduleData();
+                                                pages << view;
+                                            }
+                                        },
+                                        [&] { return arrived >= 3; }));
+        g_monthMs = std::max<qint64>(1, t.elapsed());
+        NotificationCenter::defaultCenter().removeObserver(&counter);
+        qDeleteAll(pages);
+    }
+    report(state, longest);
+}
+void BM_Floor_Stall_MonthPaging(benchmark::State& state)
+{
+    double longest = 0;
+    for (auto _ : state)
+        longest = std::max(longest, floorFor(g_monthMs));
+    report(state, longest);
+}
+
+// ---- Saving a note with three pictures ------------------------------------------------
+
+qint64 g_saveMs = 1;
+
+void BM_Stall_SaveWithThreePictures(benchmark::State& state)
+{
+    Host host;
+    TextEditor editor(&host);
+    double longest = 0;
+    int line = 0;
+    for (auto _ : state) {
+        const std::optional<Data_Note> n = nextNote();
+        if (!n) {
+            state.SkipWithError("no notes left");
+            break;
+        }
+        const int idx = n->idx();
+        if (!g_store->updateNoteAttachWithImageArray({QStringLiteral("photo.jpg")}, idx, false) ||
+            !g_store->updateNoteAttachWithDrawArray({QStringLiteral("draw.png")}, idx, false) ||
+            !g_store->updateNoteAttachWithMapInfo(QStringLiteral("37.5|127.0|Seoul|map.png"), idx, false)) {
+            state.SkipWithError("attachments not stored");
+            break;
+        }
+        editor.loadNote(idx, n->folderidx(), false, false);
+        QCoreApplication::processEvents();
+        auto* body = static_cast<SingleViewBody*>(editor.body());
+        QTextCursor c(body->textEdit()->document());
+        c.movePosition(QTextCursor::End);
+        c.insertText(QStringLiteral("\nline %1").arg(++line));
+        host.codes.clear();
+        QElapsedTimer t;
+        t.start();
+        longest = std::max(longest, stallWhile([&] { editor.OnUserClose(); },
+                                               [&] { return host.codes.contains(EditorCode::Close); }));
+        g_saveMs = std::max<qint64>(1, t.elapsed());
+    }
+    report(state, longest);
+}
+void BM_Floor_Stall_SaveWithThreePictures(benchmark::State& state)
+{
+    double longest = 0;
+    for (auto _ : state)
+        longest = std::max(longest, floorFor(g_saveMs));
+    report(state, longest);
+}
+
+BENCHMARK(BM_Stall_EditorDelete)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_Stall_EditorDelete)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stall_TrashDrop)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_Stall_TrashDrop)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stall_MonthPaging)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_Stall_MonthPaging)->Iterations(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stall_SaveWithThreePictures)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_Stall_SaveWithThreePictures)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    MemoryTuning::tuneAllocatorForLargeLists();
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    if (!setUp())
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    StoreWriter::shared().drain();
+    g_store.reset();
+    gDBAccess = nullptr;
+    return 0;
+}
