@@ -179,7 +179,8 @@ TEST_F(Calendar, DropTargetTakesPointsBelowTheHeader)
     EXPECT_FALSE(view->dropOffTile().has_value());
 }
 
-TEST_F(Calendar, CalendarPng)
+// Writes pictures for a person to look at and checks nothing: scripts/pictures runs it.
+TEST_F(Calendar, DISABLED_PNG_CalendarPng)
 {
     gFunction->isKorea = true;
     fake.items = [](int, double begin, double) {

@@ -119,7 +119,8 @@ TEST_F(Picker, PickerPng)
     writePng(picker, QStringLiteral("month_picker"));
 }
 
-TEST_F(Picker, SmallCalendarPngInBothBlendModes)
+// Writes pictures for a person to look at and checks nothing: scripts/pictures runs it.
+TEST_F(Picker, DISABLED_PNG_SmallCalendarPngInBothBlendModes)
 {
     for (int background : {0, 4}) {
         gSettings.OPT_DEFAULTBACKGROUND = background;

@@ -264,7 +264,8 @@ TEST(AnniSetting, ScreensBuildTheirOwnMonthNamesAndRemoveAsks)
     EXPECT_EQ(owner.codes, QList<int>{5});
 }
 
-TEST(AnniSetting, Screenshots)
+// Writes pictures for a person to look at and checks nothing: scripts/pictures runs it.
+TEST(AnniSetting, DISABLED_PNG_Screenshots)
 {
     for (bool lunar : {false, true}) {
         QWidget window;

@@ -171,7 +171,8 @@ TEST(TodoSetting, DeleteSheetAndRowsPushEditors)
     EXPECT_EQ(n.nodate(), 0);
 }
 
-TEST(TodoSetting, Screenshot)
+// Writes pictures for a person to look at and checks nothing: scripts/pictures runs it.
+TEST(TodoSetting, DISABLED_PNG_Screenshot)
 {
     QWidget window;
     paintBackdrop(&window);

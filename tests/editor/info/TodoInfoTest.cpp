@@ -230,7 +230,8 @@ TEST(TodoInfo, AnswersOfTheOptions)
     EXPECT_EQ(editor.codes, QList<int>{3});
 }
 
-TEST(TodoInfo, Screenshots)
+// Writes pictures for a person to look at and checks nothing: scripts/pictures runs it.
+TEST(TodoInfo, DISABLED_PNG_Screenshots)
 {
     auto shot = [](Data_Note note, const QString& name) {
         QWidget window;

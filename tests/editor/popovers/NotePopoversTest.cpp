@@ -196,7 +196,8 @@ TEST(ChangeTheme, FontRowShowsBusyThenAnswersOnTheNextTurn)
     EXPECT_EQ(screen.fontTableView()->row({0, 0}).accessory, TableRow::Accessory::None);
 }
 
-TEST(ChangeTheme, BothPagesDrawn)
+// Writes pictures for a person to look at and checks nothing: scripts/pictures runs it.
+TEST(ChangeTheme, DISABLED_PNG_BothPagesDrawn)
 {
     for (int page : {0, 1}) {
         QWidget host;

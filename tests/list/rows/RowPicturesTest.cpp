@@ -174,7 +174,8 @@ protected:
 
 } // namespace
 
-TEST_F(RowPictures, EachModeInBothOrientations)
+// Writes pictures for a person to look at and checks nothing: scripts/pictures runs it.
+TEST_F(RowPictures, DISABLED_PNG_EachModeInBothOrientations)
 {
     const char* names[] = {"tile", "list", "todo", "diary", "detail", "photo"};
     for (int mode = 0; mode <= 5; ++mode) {

@@ -327,7 +327,8 @@ TEST_F(FolderListTest, RowAndHeaderFrames)
     EXPECT_EQ(FolderListRows::headerFrames(400).allButton.x(), 286);
 }
 
-TEST_F(FolderListTest, Pictures)
+// Writes pictures for a person to look at and checks nothing: scripts/pictures runs it.
+TEST_F(FolderListTest, DISABLED_PNG_Pictures)
 {
     addFolder(QStringLiteral("Diary"), 0, false, 2);
     addFolder(QStringLiteral("Work"), 0, true, 5);

@@ -280,7 +280,8 @@ TEST_F(SetupHubTest, MainScreenChildAnswersItsDelegate)
     delete guide;
 }
 
-TEST_F(SetupHubTest, Picture)
+// Writes pictures for a person to look at and checks nothing: scripts/pictures runs it.
+TEST_F(SetupHubTest, DISABLED_PNG_Picture)
 {
     gSettings.OPT_PASSCODELOCK = QStringLiteral("1234");
     hub->viewWillAppear();

@@ -249,7 +249,8 @@ TEST_F(OptionScreensTest, GuideShowsShippedPagesAndSendsOutsideLinksOut)
     EXPECT_EQ(closed, 1);
 }
 
-TEST_F(OptionScreensTest, Pictures)
+// Writes pictures for a person to look at and checks nothing: scripts/pictures runs it.
+TEST_F(OptionScreensTest, DISABLED_PNG_Pictures)
 {
     OptionHooks::current().cameraAvailable = [] { return true; };
     gSettings.OPT_IMAGEQUALITY = 0;

@@ -120,7 +120,8 @@ TEST_F(DashBoardTest, StandInTextPadKeepsTheMemo)
     EXPECT_EQ(static_cast<QuickTextPadStandIn*>(again.textPad())->editor()->toPlainText(), "Buy milk");
 }
 
-TEST_F(DashBoardTest, Pictures)
+// Writes pictures for a person to look at and checks nothing: scripts/pictures runs it.
+TEST_F(DashBoardTest, DISABLED_PNG_Pictures)
 {
     for (auto o : {InterfaceOrientation::LandscapeRight, InterfaceOrientation::Portrait}) {
         QWidget screen;

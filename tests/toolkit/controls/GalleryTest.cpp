@@ -89,7 +89,8 @@ TEST(GalleryTest, SegmentControls)
     QTest::mouseRelease(hl->segmentButton(1), Qt::LeftButton);
 }
 
-TEST(GalleryTest, Buttons)
+// Writes pictures for a person to look at and checks nothing: scripts/pictures runs it.
+TEST(GalleryTest, DISABLED_PNG_Buttons)
 {
     std::unique_ptr<QWidget> p(page(520, 330));
     for (int color = 0; color < 3; ++color) {
@@ -125,7 +126,8 @@ TEST(GalleryTest, Buttons)
     save(*p, QStringLiteral("buttons"));
 }
 
-TEST(GalleryTest, LinesAndSectionHeaders)
+// Writes pictures for a person to look at and checks nothing: scripts/pictures runs it.
+TEST(GalleryTest, DISABLED_PNG_LinesAndSectionHeaders)
 {
     std::unique_ptr<QWidget> p(page(360, 260));
     for (int style = 0; style < 4; ++style)
@@ -141,7 +143,8 @@ TEST(GalleryTest, LinesAndSectionHeaders)
     save(*p, QStringLiteral("lines_and_headers"));
 }
 
-TEST(GalleryTest, MenusInPopovers)
+// Writes pictures for a person to look at and checks nothing: scripts/pictures runs it.
+TEST(GalleryTest, DISABLED_PNG_MenusInPopovers)
 {
     const struct {
         int type, pre, extra;
@@ -191,7 +194,8 @@ TEST(GalleryTest, ProgressAndMessages)
     }
 }
 
-TEST(GalleryTest, FolderThemes)
+// Writes pictures for a person to look at and checks nothing: scripts/pictures runs it.
+TEST(GalleryTest, DISABLED_PNG_FolderThemes)
 {
     QImage sheet(2 * 320 + 30, 27 * 84 + 10, QImage::Format_ARGB32_Premultiplied);
     sheet.fill(QColor(240, 240, 240));
@@ -208,7 +212,8 @@ TEST(GalleryTest, FolderThemes)
     save(sheet, QStringLiteral("folder_themes"));
 }
 
-TEST(GalleryTest, ImageCatalog)
+// Writes pictures for a person to look at and checks nothing: scripts/pictures runs it.
+TEST(GalleryTest, DISABLED_PNG_ImageCatalog)
 {
     const int cols = 12, cell = 80;
     const int count = int(std::size(kScreenImageNames));

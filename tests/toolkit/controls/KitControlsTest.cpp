@@ -368,7 +368,8 @@ TEST(ToggleSwitch, ClickFlipsIt)
 
 // ---- gallery ---------------------------------------------------------------
 
-TEST(KitGallery, ControlsToLookAt)
+// Writes pictures for a person to look at and checks nothing: scripts/pictures runs it.
+TEST(KitGallery, DISABLED_PNG_ControlsToLookAt)
 {
     QWidget page;
     page.resize(1000, 480);
