@@ -1,9 +1,12 @@
 #include "sync/Sync.h"
 
+#include "sync/QueuedCalls.h"
 #include "sync/SyncHost.h"
 
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/MainThread.h"
+
+#include <QCoreApplication>
 #include "platform/defaults/UserDefaults.h"
 
 namespace {
@@ -42,7 +45,9 @@ void Sync::deliver(std::function<void(SyncDelegate&)> call)
         return;
     // Queued even on the main thread, so reports keep their order whichever
     // thread sent them; the receiver is tested where it lives.
-    MainThread::post([target, call = std::move(call)] {
+    if (!QCoreApplication::instance())
+        return;
+    onMainThread([target, call = std::move(call)] {
         if (target->receiver)
             call(*target->delegate);
     });
@@ -113,12 +118,12 @@ void Sync::increaseLocalProgress()
 
 void Sync::onMainThread(std::function<void()> fn, bool wait)
 {
-    if (MainThread::isCurrent())
+    if (!QCoreApplication::instance() || (wait && MainThread::isCurrent()))
         fn();
     else if (wait)
-        MainThread::run(std::move(fn));
+        QueuedCalls::mainThread().run(std::move(fn));
     else
-        MainThread::post(std::move(fn));
+        QueuedCalls::mainThread().post(std::move(fn));
 }
 
 void Sync::sendUserDefaults(const QVariantList& list)

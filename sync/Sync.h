@@ -144,10 +144,10 @@ public:
     // synchronizes the store; then tells the delegate. Codes other than 1 to
     // 6 only synchronize.
     void sendUserDefaults(const QVariantList& list);
-    // Runs fn on the main thread: at once when called there; otherwise queued
-    // without waiting, or waiting for it when wait is set (never from the
-    // main thread's side: the main thread never waits on an engine). Engines
-    // change settings variables only inside fn.
+    // Runs fn on the main thread, queued after what is queued already; with
+    // wait, the calling engine thread waits until fn has run (at once when
+    // called on the main thread: the main thread never waits on an engine).
+    // Engines change settings variables only inside fn.
     static void onMainThread(std::function<void()> fn, bool wait = false);
     // Lets the machine sleep again at the end of a run (queued to the main
     // thread).

@@ -1,6 +1,9 @@
 #include "sync/SyncThread.h"
 
-#include <QMetaObject>
+#include "sync/QueuedCalls.h"
+
+#include <condition_variable>
+#include <mutex>
 
 SyncThread::SyncThread() = default;
 
@@ -15,6 +18,7 @@ void SyncThread::reap()
     if (thread_ && thread_->isFinished()) {
         thread_->wait();
         worker_ = nullptr;
+        handoff_.reset();
         thread_.reset();
     }
 }
@@ -24,6 +28,7 @@ bool SyncThread::start(std::function<void()> body)
     reap();
     if (thread_)
         return false;
+    handoff_.reset();
     thread_.reset(QThread::create(std::move(body)));
     thread_->setObjectName(QStringLiteral("sync"));
     thread_->start();
@@ -38,27 +43,56 @@ bool SyncThread::startLoop()
     quitting_ = false;
     thread_ = std::make_unique<QThread>();
     thread_->setObjectName(QStringLiteral("sync loop"));
-    worker_ = new QObject;
+    worker_ = new QueuedCalls;
     worker_->moveToThread(thread_.get());
-    QObject* worker = worker_;
-    QObject::connect(thread_.get(), &QThread::finished, worker, [worker] { delete worker; },
-                     Qt::DirectConnection);
+    QueuedCalls* worker = worker_;
+    handoff_ = std::make_shared<std::mutex>();
+    QObject::connect(thread_.get(), &QThread::finished, worker, [worker, handoff = handoff_] {
+        std::lock_guard lock(*handoff);
+        delete worker;
+    }, Qt::DirectConnection);
+    // Returns once the thread has made its event dispatcher (it does so before
+    // "started"): work posted from then on wakes a dispatcher that exists.
+    // A short wait for the thread's start, never for its work.
+    struct Started {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool done = false;
+    };
+    auto started = std::make_shared<Started>();
+    QObject::connect(thread_.get(), &QThread::started, thread_.get(), [started] {
+        std::lock_guard lock(started->mutex);
+        started->done = true;
+        started->cv.notify_all();
+    }, Qt::DirectConnection);
     thread_->start();
+    std::unique_lock lock(started->mutex);
+    started->cv.wait(lock, [&] { return started->done; });
     return true;
 }
 
 bool SyncThread::post(std::function<void()> fn)
 {
-    if (!thread_ || !worker_ || quitting_)
+    if (!thread_ || !worker_ || !handoff_)
         return false;
-    return QMetaObject::invokeMethod(worker_, std::move(fn), Qt::QueuedConnection);
+    std::lock_guard lock(*handoff_);
+    if (quitting_)
+        return false;
+    worker_->post(std::move(fn));
+    return true;
 }
 
 void SyncThread::quit()
 {
-    quitting_ = true;
-    if (thread_)
+    if (!thread_)
+        return;
+    if (!handoff_) {
         thread_->quit();
+        return;
+    }
+    std::lock_guard lock(*handoff_);
+    quitting_ = true;
+    thread_->quit();
 }
 
 bool SyncThread::isRunning() const { return thread_ && thread_->isRunning(); }

@@ -4,12 +4,14 @@
 // work (an engine that chains asynchronous answers). One run at a time.
 // Owned and driven from the main thread.
 
-#include <QObject>
 #include <QThread>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+
+class QueuedCalls;
 
 class SyncThread {
 public:
@@ -41,7 +43,11 @@ private:
     void reap();   // drops an ended thread
     std::unique_ptr<QThread> thread_;
     std::atomic<bool> quitting_{false};
+    // Held while work is posted or the loop told to quit, and by the loop's
+    // thread before it deletes worker_ as it ends: no post reaches a deleted
+    // worker, and thread checkers see the order.
+    std::shared_ptr<std::mutex> handoff_;
     // Lives on the loop's thread, which deletes it as it ends. Set and read
     // on the main thread only.
-    QObject* worker_ = nullptr;
+    QueuedCalls* worker_ = nullptr;
 };

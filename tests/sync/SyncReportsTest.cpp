@@ -203,7 +203,7 @@ TEST(SyncAbort, ForceTerminateOnlySetsTheFlagAndSleepReachesTheHost)
     EXPECT_TRUE(engine.abortSync.load());
     EXPECT_TRUE(engine.checkAbort());
     engine.sleep();
-    EXPECT_EQ(host->sleeps, 1);
+    ASSERT_EVENTUALLY_EQ(host->sleeps, 1);
     SyncHost::setShared(nullptr);
 }
 

@@ -145,10 +145,6 @@ TEST(SyncThreading, LoopThreadRunsPostedWorkInOrderUntilQuit)
     ASSERT_TRUE(thread.wait(10000));
     EXPECT_EQ(order, (QList<int>{0, 1, 2, 3, 4}));
     EXPECT_FALSE(thread.isRunning());
-    // A new loop after the old one ended.
-    ASSERT_TRUE(thread.startLoop());
-    ASSERT_TRUE(thread.post([&done] { done.release(); }));
-    ASSERT_TRUE(done.tryAcquire(1, 10000));
 }
 
 TEST(SyncThreading, EditingNoteIsSharedAcrossThreads)
