@@ -5,6 +5,7 @@
 
 #include "app/AlarmAlerts.h"
 #include "app/AppHooks.h"
+#include "app/AppSyncHost.h"
 #include "model/settingsblock/WorkerSettings.h"
 #include "app/RollForwardHooks.h"
 #include "app/StartupLog.h"
@@ -58,6 +59,8 @@ QuiloHDAppDelegate::QuiloHDAppDelegate(std::unique_ptr<CrashReporting> reporter,
     : crash_(std::move(reporter)), children_(std::move(children)), idle_(std::make_unique<IdleInhibitor>())
 {
     quit_ = [] { QCoreApplication::quit(); };
+    syncHost_ = std::make_shared<AppSyncHost>([this] { EnableSleep(); });
+    SyncHost::setShared(syncHost_);
     RollForwardHooks::install();
     // Focus alone is no departure (ActivationMap): only the launch's first
     // activation comes from here.
@@ -69,6 +72,8 @@ QuiloHDAppDelegate::QuiloHDAppDelegate(std::unique_ptr<CrashReporting> reporter,
 QuiloHDAppDelegate::~QuiloHDAppDelegate()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
+    if (SyncHost::shared() == syncHost_)
+        SyncHost::setShared(nullptr);
     stopSound();
     dayWatcher_.reset();
     alarmAlerts_.reset();

@@ -23,6 +23,7 @@
 #include <optional>
 
 class AlarmAlerts;
+class AppSyncHost;
 class DayChangeWatcher;
 class IdleInhibitor;
 class InterfaceWindow;
@@ -119,6 +120,8 @@ private:
     std::unique_ptr<AlarmAlerts> alarmAlerts_;
     std::unique_ptr<DayChangeWatcher> dayWatcher_;
     std::unique_ptr<IdleInhibitor> idle_;
+    // What the sync engines ask of the application (set as the shared host).
+    std::shared_ptr<AppSyncHost> syncHost_;
     std::unique_ptr<SoundEffect> soundEffect_;
     std::unique_ptr<LocalNotification> localNotif_;
     std::unique_ptr<QThread> alarmWorker_;

@@ -5,6 +5,7 @@
 #include "app/QuiloHDAppDelegate.h"
 
 #include "app/AppHooks.h"
+#include "app/AppSyncHost.h"
 #include "app/DesktopPictures.h"
 #include "app/IdleInhibitor.h"
 #include "app/SessionLockWatch.h"
@@ -158,6 +159,7 @@ void QuiloHDAppDelegate::quitRequested()
 void QuiloHDAppDelegate::applicationDidEnterBackground()
 {
     inBackground_ = true;
+    syncHost_->setInBackground(true);
     if (!desktopView_)
         return;
     SyncControl* sync = desktopView_->syncControl();
@@ -183,6 +185,7 @@ void QuiloHDAppDelegate::applicationWillEnterForeground()
     if (bgTask_)
         applicationDidSyncBackground();
     inBackground_ = false;
+    syncHost_->setInBackground(false);
     if (gFunction)
         gFunction->resetTimeZone();
     noNeedReloadTodo_ = false;

@@ -12,6 +12,7 @@
 #include "shell/main/Placeholders.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
+#include "sync/SyncHost.h"
 #include "TempHome.h"
 
 #include <QImage>
@@ -240,8 +241,15 @@ TEST(Launch, OnlyActivationsAfterTheFirstReloadTheScreens)
 
     int backHooks = 0;
     AppHooks::add(AppHookPoint::ActivationAfterBackground, [&] { ++backHooks; });
+    const std::shared_ptr<SyncHost> syncHost = SyncHost::shared();
+    ASSERT_TRUE(syncHost);
+    EXPECT_FALSE(syncHost->inBackground());
     app.delegate.applicationDidEnterBackground();
+    // A sync goes on in the background: a desktop program is not suspended.
+    EXPECT_TRUE(syncHost->inBackground());
+    EXPECT_GE(syncHost->backgroundTimeRemaining(), 60.0);
     app.delegate.applicationWillEnterForeground();
+    EXPECT_FALSE(syncHost->inBackground());
     app.delegate.applicationDidBecomeActive();
     ASSERT_EVENTUALLY_EQ(sharing, 1);
     EXPECT_TRUE(PlaceholderLog::calls().contains("folder.refreshAllFoldeInfo()"));
