@@ -30,6 +30,11 @@ void appendTo(QList<Data_Note>& target, const QList<Data_Note>& items)
     target.append(items);
 }
 
+// Guards the finished pages (calItemsByCalPageKey_) besides the store lock:
+// writers hold both (store lock first), and a page taking its items holds
+// only this one, so the UI thread never waits for the next page's query.
+QMutex g_finishedPages;
+
 } // namespace
 
 void DBAccess::setHolidayLoader(HolidayLoader loader)
@@ -44,8 +49,11 @@ void DBAccess::requestCalItems(int folderIdx, int calendarViewIdx, double beginD
     QMutexLocker lock(&mutex_);
 
     // The page keeps showing something until this load completes.
-    if (!calItemsByCalPageKey_.remove(calendarViewIdx))
-        calItemsByCalPageKey_.insert(calendarViewIdx, std::make_shared<CalendarDataObj>(beginDate, endDate));
+    {
+        QMutexLocker pages(&g_finishedPages);
+        if (!calItemsByCalPageKey_.remove(calendarViewIdx))
+            calItemsByCalPageKey_.insert(calendarViewIdx, std::make_shared<CalendarDataObj>(beginDate, endDate));
+    }
     auto page = std::make_shared<CalendarDataObj>(beginDate, endDate, false);
     calItemsTempByCalPageKey_.insert(calendarViewIdx, page);
     const double dayKey = dates().getDateBegin(beginDate);
@@ -121,19 +129,22 @@ void DBAccess::finishCalPage(const QList<Data_Note>& reminders, int calendarView
         appendTo(page->arrayForDate(dates().getDateBegin(page->dateBegin())), reminders);
     for (double key : page->allKeys())
         NoteSort::sortMonthItems(page->arrayForDate(key));
-    calItemsByCalPageKey_.insert(calendarViewIdx, page);
+    {
+        QMutexLocker pages(&g_finishedPages);
+        calItemsByCalPageKey_.insert(calendarViewIdx, page);
+    }
     lock.unlock();
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_LOADCALITEMS"), calendarViewIdx);
 }
 
 DBAccess::CalPageRef DBAccess::getCalItemsByPageNumber(int calendarViewIdx)
 {
-    QMutexLocker lock(&mutex_);
+    QMutexLocker lock(&g_finishedPages);
     return calItemsByCalPageKey_.value(calendarViewIdx);
 }
 
 void DBAccess::removeCalItemsByPageNumber(int calendarViewIdx)
 {
-    QMutexLocker lock(&mutex_);
+    QMutexLocker lock(&g_finishedPages);
     calItemsByCalPageKey_.remove(calendarViewIdx);
 }
