@@ -3,6 +3,7 @@
 // theme popover and the kind menus.
 
 #include "StoreTestSupport.h"
+#include "Eventually.h"
 
 #include "editor/content/SharedNoteFlags.h"
 #include "editor/screen/EditorCompanions.h"
@@ -356,9 +357,9 @@ TEST_F(ToolbarFlowTest, NewNoteKindButtonAndItsMenu)
     QCoreApplication::sendEvent(static_cast<SingleViewBody*>(editor->body())->textEdit(), &key);
     EXPECT_TRUE(editor->kindButton()->isVisible());
     editor->keyboardDidShow();
-    QTest::qWait(150);
-    QCoreApplication::sendEvent(static_cast<SingleViewBody*>(editor->body())->textEdit(), &key);
-    EXPECT_FALSE(editor->kindButton()->isVisible());
+    // The permission comes by a timer 0.1 s later: a busy machine may run it late.
+    ASSERT_EVENTUALLY((QCoreApplication::sendEvent(static_cast<SingleViewBody*>(editor->body())->textEdit(), &key),
+                       !editor->kindButton()->isVisible()));
 }
 
 TEST_F(ToolbarFlowTest, ShareHandsTheBodyToTheCompanion)
