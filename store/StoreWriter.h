@@ -13,6 +13,7 @@
 // A failed write must leave the user's input where it was: screens keep what
 // they showed until `done` reports success.
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QPointer>
 
@@ -31,8 +32,9 @@ public:
 
     // Queues work for the writer thread. The work gets gDBAccess, or is
     // skipped (done gets R{}) when there is no store. done, when given, runs
-    // on context's thread while context lives; with a null context it runs
-    // on the writer thread.
+    // on the application's (UI) thread while context lives: context is a
+    // screen object of that thread. With a null context done runs on the
+    // writer thread.
     template <class R>
     void submit(QObject* context, std::function<R(DBAccess&)> work, std::function<void(R)> done = {})
     {
@@ -46,10 +48,15 @@ public:
                 done(std::move(result));
                 return;
             }
-            if (QObject* target = ctx.data())
-                QMetaObject::invokeMethod(
-                    target, [done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); },
-                    Qt::QueuedConnection);
+            // The context is only looked at on its own thread, where it is
+            // deleted: a screen closing meanwhile is never touched here.
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [ctx, done = std::move(done), result = std::move(result)]() mutable {
+                    if (ctx)
+                        done(std::move(result));
+                },
+                Qt::QueuedConnection);
         });
     }
 
