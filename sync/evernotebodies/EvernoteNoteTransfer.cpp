@@ -1,0 +1,200 @@
+// The upload half and the shared parts of EvernoteNoteTransfer.
+
+#include "sync/evernotebodies/EvernoteNoteTransfer.h"
+
+#include "sync/evernoteclient/RateLimitWait.h"
+
+#include "store/DBAccess.h"
+#include "store/SyncBits.h"
+#include "toolkit/text/FunctionText.h"
+
+namespace {
+
+QString fromStd(const std::string& s) { return QString::fromStdString(s); }
+
+int64_t createdMs(const Data_Note& note)
+{
+    const double seconds = note.createdate().value_or(note.regdate().value_or(0));
+    return int64_t(seconds * 1000);
+}
+
+std::vector<std::string> tagNamesOf(int noteIdx)
+{
+    std::vector<std::string> out;
+    for (const QString& name : gDBAccess->getTagsFromNote(noteIdx))
+        out.push_back(name.toStdString());
+    return out;
+}
+
+NoteUpload::PictureSource columnsOf(int noteIdx, NoteUpload::PictureSource folders)
+{
+    folders.image = gDBAccess->getNoteAttachImage(noteIdx);
+    folders.draw = gDBAccess->getNoteAttachDraw(noteIdx);
+    folders.map = gDBAccess->getNoteAttachMap(noteIdx);
+    folders.attachinfo = gDBAccess->getNoteAttachInfo(noteIdx);
+    return folders;
+}
+
+} // namespace
+
+EvernoteNoteTransfer::EvernoteNoteTransfer(Sync& engine, NoteServiceClient& client, const FunctionText& text,
+                                           const FunctionDates& dates, Hooks hooks)
+    : engine_(engine), client_(client), text_(text), dates_(dates), hooks_(std::move(hooks)),
+      folders_(NoteUpload::pictureFolders())
+{
+}
+
+std::function<bool()> EvernoteNoteTransfer::abortTest()
+{
+    return [this] { return engine_.checkAbort(); };
+}
+
+void EvernoteNoteTransfer::holdUpdateCount()
+{
+    updateCountHeld_ = true;
+    if (hooks_.holdUpdateCount)
+        hooks_.holdUpdateCount();
+}
+
+EvernoteNoteTransfer::Built EvernoteNoteTransfer::build(const Data_Note& note, const QString& text) const
+{
+    Built b;
+    b.title = NoteUpload::uploadTitle(note.title(), text);
+    b.withPictures = note.html() != 0 && note.html() != NoteUpload::CheckboxBit;
+    const NoteUpload::UploadBody body = NoteUpload::buildBody(
+        text, note.html(), b.withPictures ? columnsOf(note.idx(), folders_) : folders_);
+    b.content = NoteUpload::buildContent(body.markup, text_.getNoteInfoStr(note, 1));
+    for (const NoteUpload::UploadPicture& p : body.pictures)
+        b.resources.push_back(NoteUpload::toResource(p));
+    return b;
+}
+
+bool EvernoteNoteTransfer::checkModifiedResource(int noteIdx, const std::vector<edam::Resource>* resources)
+{
+    return NoteUpload::picturesDiffer(columnsOf(noteIdx, folders_), resources);
+}
+
+std::optional<edam::Note> EvernoteNoteTransfer::uploadNote(Data_SyncNote& row, const QString& parentGuid,
+                                                           bool sendChanges)
+{
+    const int idx = row.localnoteid();
+    const std::optional<Data_Note> local = gDBAccess->getNoteWithIdx(idx);
+    if (!local)
+        return std::nullopt;
+    const Built built = build(*local, gDBAccess->getNoteTextByIdx(idx));
+
+    edam::Note note;
+    note.__set_created(createdMs(*local));
+    note.__set_title(built.title.toStdString());
+    note.__set_notebookGuid(parentGuid.toStdString());
+    if (built.withPictures)
+        note.__set_resources(built.resources);
+    note.__set_updated(0);
+    note.__set_content(built.content.toStdString());
+    note.__set_tagGuids({});
+    note.__set_tagNames(tagNamesOf(idx));
+
+    if (!gDBAccess->getNoteWithIdx(idx))
+        return std::nullopt;
+    const ServiceResult<edam::Note> result = callWaitingOutRateLimit(
+        QStringLiteral("uploadNote 4"), abortTest(), [&] { return client_.createNote(note); });
+    if (!result.ok()) {
+        fileUploadError(result.error, 103, idx, built.title);
+        return std::nullopt;
+    }
+    updateRow(row, result.value, *local, sendChanges);
+    return result.value;
+}
+
+std::optional<edam::Note> EvernoteNoteTransfer::upload2Note(Data_SyncNote& row, const Data_Note& local,
+                                                            edam::Note& serviceNote, bool sendChanges)
+{
+    const Built built = build(local, gDBAccess->getNoteTextByIdx(local.idx()));
+    serviceNote.__set_title(built.title.toStdString());
+    serviceNote.__set_notebookGuid(row.servparentfid().toStdString());
+    if (built.withPictures) {
+        // Unchanged pictures stay on the service: no resource field, and the
+        // new media elements name the hashes it has.
+        const bool changed = checkModifiedResource(
+            row.localnoteid(), serviceNote.__isset.resources ? &serviceNote.resources : nullptr);
+        if (changed) {
+            serviceNote.__set_resources(built.resources);
+        } else {
+            serviceNote.resources.clear();
+            serviceNote.__isset.resources = false;
+        }
+    }
+    serviceNote.__set_updated(0);
+    serviceNote.__set_content(built.content.toStdString());
+    serviceNote.__set_created(createdMs(local));
+    serviceNote.__set_tagGuids({});
+    const std::vector<std::string> tags = tagNamesOf(local.idx());
+    if (tags.empty())
+        serviceNote.__set_tagNames({});
+    else if (!serviceNote.__isset.tagNames)
+        serviceNote.__set_tagNames(tags);
+
+    const ServiceResult<edam::Note> result = callWaitingOutRateLimit(
+        QStringLiteral("upload2Note 4"), abortTest(), [&] { return client_.updateNote(serviceNote); });
+    if (!result.ok()) {
+        fileUploadError(result.error, 104, local.idx(), built.title);
+        return std::nullopt;
+    }
+    if (result.value.__isset.updateSequenceNum)
+        updateRow(row, result.value, local, sendChanges);
+    return result.value;
+}
+
+void EvernoteNoteTransfer::updateRow(Data_SyncNote& row, const edam::Note& returned, const Data_Note& local,
+                                     bool sendChanges)
+{
+    row.setServupdate(double(returned.updated / 1000));
+    row.setServnoteid(fromStd(returned.guid));
+    row.setServparentfid(fromStd(returned.notebookGuid));
+    row.setLocalupdate(local.regdate().value_or(0));
+    row.setLocalnoteid(local.idx());
+    row.setLocalparentfid(local.folderidx());
+    row.setBeSUpdated(0);
+    row.setBeLUpdated(0);
+    if (!row.updateToDB(engine_.syncuserinfo.syncsite()))
+        qWarning("note sync row %d not saved", row.idx());
+    if (sendChanges && hooks_.sendChangesUpdateCount)
+        hooks_.sendChangesUpdateCount(returned.updateSequenceNum);
+}
+
+void EvernoteNoteTransfer::fileError(int category, int noteIdx, int code, const QString& detail,
+                                     const QString& title)
+{
+    auto list = std::make_shared<EvernoteErrorList>();
+    if (noteIdx >= 0)
+        list->idx = noteIdx;
+    list->addError(category, code, detail, title);
+    engine_.syncErrors.append(list);
+}
+
+void EvernoteNoteTransfer::fileUploadError(const ServiceError& error, int category, int noteIdx,
+                                           const QString& title)
+{
+    switch (error.kind) {
+    case ServiceError::Kind::User:
+        fileError(category, noteIdx, error.errorCode, error.parameter, title);
+        if (error.errorCode == ServiceErrorCode::QuotaReached) {
+            engine_.abortSync = true;
+            engine_.isLimitError = true;
+        }
+        break;
+    case ServiceError::Kind::System:
+        // A rate limit here is a wait the abort cut short: the run is ending.
+        if (error.isRateLimit())
+            break;
+        fileError(category, noteIdx, error.errorCode, error.describe(), title);
+        engine_.isExceptionError = true;
+        break;
+    case ServiceError::Kind::NotFound:
+        fileError(category, -1, category, error.describe(), title);
+        break;
+    case ServiceError::Kind::Other:
+    case ServiceError::Kind::None:
+        break;
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+// The note engine's calls that move one note's body: the upload that creates
+// or updates the service's note from a local note, the comparison of the
+// local pictures with the service's resources, and the download that stores
+// a service note as a new local note or rewrites an existing one.
+//
+// Runs on the engine's thread with blocking client calls; the store's lock
+// serialises it with the main thread. A rate-limited call waits (testing the
+// engine's abort each second) and runs again.
+//
+// Failures become entries of the engine's syncErrors (category 103 for a
+// note created, 104 for a note changed). A quota refusal sets abortSync and
+// isLimitError; another system exception sets isExceptionError. The row
+// keeps its change bits on every failure.
+//
+// A download writes its picture files first and the note, its columns and
+// all, in one store change; the old pictures of a rewrite go only once that
+// change is committed. A failed picture fetch leaves the local note as it was
+// and holds the run's update count (holdUpdateCount), so that the next run
+// meets the note again.
+
+#include "sync/Sync.h"
+#include "sync/evernotebodies/NoteDownloadReader.h"
+#include "sync/evernotebodies/NoteUploadBuilder.h"
+#include "sync/evernoteclient/NoteServiceClient.h"
+
+#include "model/Data_Note.h"
+#include "store/Data_SyncNote.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class FunctionDates;
+class FunctionText;
+
+class EvernoteNoteTransfer {
+public:
+    struct Hooks {
+        // The update-count step of the local-to-server pass: the returned
+        // note's update sequence number when sendChanges was set.
+        std::function<void(int updateSequenceNum)> sendChangesUpdateCount;
+        // The run must not advance the account's update count past this note.
+        std::function<void()> holdUpdateCount;
+    };
+
+    // text and dates carry the footer's services and the time zone; all four
+    // outlive the transfer.
+    EvernoteNoteTransfer(Sync& engine, NoteServiceClient& client, const FunctionText& text,
+                         const FunctionDates& dates, Hooks hooks = {});
+
+    // Creates the service's note from row's local note in notebook parentGuid.
+    // The returned note, after row was updated and saved; nothing on failure.
+    std::optional<edam::Note> uploadNote(Data_SyncNote& row, const QString& parentGuid, bool sendChanges);
+    // Sends note as an update of serviceNote (changed in place). The returned
+    // note (row updated when it carries an update sequence number); nothing
+    // on failure.
+    std::optional<edam::Note> upload2Note(Data_SyncNote& row, const Data_Note& note, edam::Note& serviceNote,
+                                          bool sendChanges);
+    // True when the pictures of the local note differ from resources.
+    bool checkModifiedResource(int noteIdx, const std::vector<edam::Resource>* resources);
+
+    // Stores the service note as a new local note in folderIdx; nothing when
+    // a picture could not be fetched or the store refused the note.
+    std::optional<Data_Note> downloadNote(const edam::Note& note, int folderIdx);
+    // Rewrites local note noteIdx from the service note (a new note when it is
+    // gone); keeps the local pictures while the resources equal them.
+    std::optional<Data_Note> download2Note(int noteIdx, const edam::Note& note);
+
+    // True once a failed fetch held the update count in this run.
+    bool updateCountHeld() const { return updateCountHeld_; }
+
+private:
+    struct Built {
+        QString title;
+        QString content;
+        bool withPictures = false;   // html has bits besides the checkbox bit
+        std::vector<edam::Resource> resources;
+    };
+    struct Fetched {
+        QList<NoteDownload::StoredPicture> stored;
+        QStringList paths;           // files written, to remove when the note is not stored
+        int html = 0;                // picture bits
+        bool failed = false;
+        ServiceError error;
+    };
+    Built build(const Data_Note& note, const QString& text) const;
+    void updateRow(Data_SyncNote& row, const edam::Note& returned, const Data_Note& local, bool sendChanges);
+    void fileUploadError(const ServiceError& error, int category, int noteIdx, const QString& title);
+    void fileError(int category, int noteIdx, int code, const QString& detail, const QString& title);
+    Fetched fetchPictures(const edam::Note& note, const QStringList& hashes, const QString& label);
+    void holdUpdateCount();
+    std::function<bool()> abortTest();
+
+    Sync& engine_;
+    NoteServiceClient& client_;
+    const FunctionText& text_;
+    const FunctionDates& dates_;
+    Hooks hooks_;
+    NoteUpload::PictureSource folders_;
+    bool updateCountHeld_ = false;
+};

@@ -1,0 +1,174 @@
+#pragma once
+// A store with sync accounts, a fake note service with one notebook, a client
+// signed in to it, and the note transfer of an engine for account 1.
+
+#include "FakeNoteService.h"
+#include "PictureFiles.h"
+#include "SyncRowsFixture.h"
+
+#include "sync/Sync.h"
+#include "sync/evernotebodies/EvernoteNoteTransfer.h"
+
+#include "platform/core/DataHome.h"
+#include "store/DBAccess.h"
+#include "store/StoreStartup.h"
+#include "toolkit/dates/FunctionDates.h"
+#include "toolkit/text/FunctionText.h"
+
+#include <QCryptographicHash>
+
+#include <memory>
+
+struct LocalNoteSpec {
+    LocalNoteSpec(QString title, QString text, int html, QString image = {}, QString draw = {}, QString map = {},
+                  QString attachinfo = {}, QString tags = {})
+        : title(std::move(title)), text(std::move(text)), html(html), image(std::move(image)),
+          draw(std::move(draw)), map(std::move(map)), attachinfo(std::move(attachinfo)), tags(std::move(tags))
+    {
+    }
+    QString title;
+    QString text;
+    int html = 0;
+    QString image, draw, map, attachinfo;
+    QString tags;   // tag-info form, "00000|name" pairs
+};
+
+inline FakeNoteService::FaultPlan faultOf(FakeNoteService::Fault fault, int code = 0, std::string parameter = {},
+                                          int seconds = 0)
+{
+    FakeNoteService::FaultPlan plan;
+    plan.fault = fault;
+    plan.code = code;
+    plan.parameter = std::move(parameter);
+    plan.seconds = seconds;
+    return plan;
+}
+
+class TransferFixture : public SyncRowsFixture {
+protected:
+    void SetUp() override
+    {
+        SyncRowsFixture::SetUp();
+        openStore();
+        QString error;
+        ASSERT_TRUE(service.start(&error)) << error.toStdString();
+        token = service.issueToken();
+        client = std::make_unique<NoteServiceClient>(
+            NoteServiceClient::Endpoints{service.noteStoreUrl(), service.userStoreUrl(), token},
+            ServicePostOptions{});
+        {
+            std::lock_guard<std::mutex> lock(service.account().mutex());
+            edam::Notebook nb;
+            nb.__set_name("Notes");
+            notebook = service.account().createNotebook(nb).guid;
+        }
+        makeTransfer();
+    }
+
+    void openStore()
+    {
+        makeStore(2);
+        engine = std::make_unique<Sync>();
+        engine->syncuserinfo = a1;
+    }
+
+    void makeTransfer()
+    {
+        EvernoteNoteTransfer::Hooks hooks;
+        hooks.sendChangesUpdateCount = [this](int usn) { handedUsns.push_back(usn); };
+        transfer = std::make_unique<EvernoteNoteTransfer>(*engine, *client, text, dates, hooks);
+    }
+
+    // A second, empty store in a new home (the first one is closed).
+    void switchToSecondStore()
+    {
+        transfer.reset();
+        destroySharedStore();
+        home.reset();
+        home = std::make_unique<TempHome>();
+        openStore();
+        makeTransfer();
+    }
+
+    static QString picturePath(const QString& folder, const QString& name)
+    {
+        return DataHome::quiloFolder() + QLatin1Char('/') + folder + QLatin1Char('/') + name;
+    }
+
+    // A stored note with its columns (written as a sync would: no marks).
+    int addLocalNote(const LocalNoteSpec& spec, const Data_Note& fields = Data_Note())
+    {
+        Data_Note n = fields;
+        n.setTitle(spec.title);
+        n.setHtml(spec.html);
+        n.setTags(spec.tags);
+        if (!n.regdate())
+            n.setRegdate(1780000000.0);
+        if (!n.createdate())
+            n.setCreatedate(1770000000.0);
+        const auto stored = gDBAccess->insertNoteWithNoteDataForSync(n, spec.text, spec.text);
+        EXPECT_TRUE(stored);
+        if (!stored)
+            return -1;
+        const int idx = stored->idx();
+        if (!spec.image.isEmpty()) {
+            EXPECT_TRUE(gDBAccess->updateNoteAttachWithImageArray(spec.image.split('|'), idx, true));
+        }
+        if (!spec.draw.isEmpty()) {
+            EXPECT_TRUE(gDBAccess->updateNoteAttachWithDrawArray(spec.draw.split('|'), idx, true));
+        }
+        if (!spec.map.isEmpty()) {
+            EXPECT_TRUE(gDBAccess->updateNoteAttachWithMapInfo(spec.map, idx, true));
+        }
+        if (!spec.attachinfo.isEmpty()) {
+            EXPECT_TRUE(gDBAccess->updateNoteAttachInfo(spec.attachinfo, idx, true));
+        }
+        return idx;
+    }
+
+    Data_SyncNote newRow(int idx)
+    {
+        Data_SyncNote row;
+        row.setUseridx(1);
+        row.setLocalnoteid(idx);
+        row.setBeLUpdated(1);
+        EXPECT_TRUE(row.insertToDB(2));
+        return row;
+    }
+
+    // The service's copy as the local-to-server pass fetches it: resources
+    // listed, no content, no bodies.
+    edam::Note metadataOf(const std::string& guid)
+    {
+        auto r = client->getNote(guid, false, false, false, false);
+        EXPECT_TRUE(r.ok()) << r.error.describe().toStdString();
+        return r.value;
+    }
+    edam::Note withContent(const std::string& guid)
+    {
+        auto r = client->getNote(guid, true, false, false, false);
+        EXPECT_TRUE(r.ok()) << r.error.describe().toStdString();
+        return r.value;
+    }
+
+    int64_t uploaded()
+    {
+        std::lock_guard<std::mutex> lock(service.account().mutex());
+        return service.account().uploaded();
+    }
+
+    static QString md5Hex(const QByteArray& data)
+    {
+        return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+    }
+
+    FakeNoteService service;
+    std::string token;
+    std::string notebook;
+    std::unique_ptr<NoteServiceClient> client;
+    std::unique_ptr<Sync> engine;
+    FunctionText text;
+    FunctionDates dates{QStringLiteral("UTC"), QStringLiteral("en_US")};
+    std::unique_ptr<EvernoteNoteTransfer> transfer;
+    std::vector<int> handedUsns;
+};
