@@ -19,8 +19,8 @@
 
 #include <memory>
 
-struct LocalNoteSpec {
-    LocalNoteSpec(QString title, QString text, int html, QString image = {}, QString draw = {}, QString map = {},
+struct NoteSeed {
+    NoteSeed(QString title, QString text, int html, QString image = {}, QString draw = {}, QString map = {},
                   QString attachinfo = {}, QString tags = {})
         : title(std::move(title)), text(std::move(text)), html(html), image(std::move(image)),
           draw(std::move(draw)), map(std::move(map)), attachinfo(std::move(attachinfo)), tags(std::move(tags))
@@ -96,32 +96,32 @@ protected:
     }
 
     // A stored note with its columns (written as a sync would: no marks).
-    int addLocalNote(const LocalNoteSpec& spec, const Data_Note& fields = Data_Note())
+    int addLocalNote(const NoteSeed& seed, const Data_Note& fields = Data_Note())
     {
         Data_Note n = fields;
-        n.setTitle(spec.title);
-        n.setHtml(spec.html);
-        n.setTags(spec.tags);
+        n.setTitle(seed.title);
+        n.setHtml(seed.html);
+        n.setTags(seed.tags);
         if (!n.regdate())
             n.setRegdate(1780000000.0);
         if (!n.createdate())
             n.setCreatedate(1770000000.0);
-        const auto stored = gDBAccess->insertNoteWithNoteDataForSync(n, spec.text, spec.text);
+        const auto stored = gDBAccess->insertNoteWithNoteDataForSync(n, seed.text, seed.text);
         EXPECT_TRUE(stored);
         if (!stored)
             return -1;
         const int idx = stored->idx();
-        if (!spec.image.isEmpty()) {
-            EXPECT_TRUE(gDBAccess->updateNoteAttachWithImageArray(spec.image.split('|'), idx, true));
+        if (!seed.image.isEmpty()) {
+            EXPECT_TRUE(gDBAccess->updateNoteAttachWithImageArray(seed.image.split('|'), idx, true));
         }
-        if (!spec.draw.isEmpty()) {
-            EXPECT_TRUE(gDBAccess->updateNoteAttachWithDrawArray(spec.draw.split('|'), idx, true));
+        if (!seed.draw.isEmpty()) {
+            EXPECT_TRUE(gDBAccess->updateNoteAttachWithDrawArray(seed.draw.split('|'), idx, true));
         }
-        if (!spec.map.isEmpty()) {
-            EXPECT_TRUE(gDBAccess->updateNoteAttachWithMapInfo(spec.map, idx, true));
+        if (!seed.map.isEmpty()) {
+            EXPECT_TRUE(gDBAccess->updateNoteAttachWithMapInfo(seed.map, idx, true));
         }
-        if (!spec.attachinfo.isEmpty()) {
-            EXPECT_TRUE(gDBAccess->updateNoteAttachInfo(spec.attachinfo, idx, true));
+        if (!seed.attachinfo.isEmpty()) {
+            EXPECT_TRUE(gDBAccess->updateNoteAttachInfo(seed.attachinfo, idx, true));
         }
         return idx;
     }
