@@ -5,6 +5,10 @@
 #include "store/NoteAttachColumns.h"
 #include "store/SyncBits.h"
 
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
 namespace {
 
 class RoundTripTest : public TransferFixture {};
@@ -51,6 +55,22 @@ TEST_F(RoundTripTest, UpFromOneStoreDownIntoAnother)
         EXPECT_EQ(stored.resources.size(), 4u);
         EXPECT_EQ(stored.created, int64_t(1770000000) * 1000);
         EXPECT_NE(stored.content.find("<en-todo checked=\"true\"/>tickets"), std::string::npos);
+        // The whole document, footer included, is well-formed, and each
+        // element names a resource that was sent.
+        QStringList sent;
+        for (const edam::Resource& r : stored.resources)
+            sent << QString::fromLatin1(QByteArray::fromStdString(r.data.bodyHash).toHex());
+        QStringList named;
+        QXmlStreamReader xml(QString::fromStdString(stored.content));
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == QLatin1String("en-media"))
+                named << xml.attributes().value(QLatin1String("hash")).toString();
+        }
+        EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+        ASSERT_EQ(named.size(), 4);
+        std::reverse(sent.begin(), sent.end());
+        EXPECT_EQ(named, sent) << "resources go in the reverse of their order in the text";
     }
 
     // An update whose pictures all match sends no resource field.
