@@ -1,7 +1,7 @@
 #pragma once
 // The 14 page shapes a drawing can start from ("drawing_shape_r1.png" ...),
-// in points. Built-in art is used when the bundle has it; otherwise the shape is
-// drawn here as thin grey outlines. Any other index gives a null image.
+// in points, from the image catalog (thin grey outlines on a 600-point page).
+// Any other index gives a null image.
 
 #include <QImage>
 #include <QString>

@@ -27,7 +27,29 @@ QFont bodyFont()
     f.setPixelSize(13);
     return f;
 }
+
+QFont buttonFont(bool bold)
+{
+    QFont f;
+    f.setPixelSize(17);
+    f.setBold(bold);
+    return f;
+}
+
+constexpr int kButtonPad = 8;   // free space either side of a button's title
 } // namespace
+
+bool AlertOverlay::buttonsSideBySide() const
+{
+    if (question_.style != AlertQuestion::Style::Alert || question_.buttons.size() != 2 || !fields_.isEmpty())
+        return false;
+    const int half = kAlertWidth / 2 - 2 * kButtonPad;
+    for (int i = 0; i < 2; ++i) {
+        if (QFontMetrics(buttonFont(true)).horizontalAdvance(question_.buttons.at(i)) > half)
+            return false;
+    }
+    return true;
+}
 
 AlertOverlay::AlertOverlay(QWidget* window, const AlertQuestion& question)
     : QWidget(window), question_(question)
@@ -64,7 +86,7 @@ void AlertOverlay::layoutBox()
     const int fieldsH = int(fields_.size()) * (kFieldHeight + 8);
     const int n = int(question_.buttons.size());
     if (question_.style == AlertQuestion::Style::Alert) {
-        const bool sideBySide = n == 2 && fields_.isEmpty();
+        const bool sideBySide = buttonsSideBySide();
         const int buttonsH = sideBySide ? kButtonHeight : n * kButtonHeight;
         const int h = textHeight() + fieldsH + buttonsH;
         box_ = QRect((width() - kAlertWidth) / 2, (height() - h) / 2, kAlertWidth, h);
@@ -95,7 +117,7 @@ QRect AlertOverlay::buttonRect(int index) const
     if (index < 0 || index >= n)
         return {};
     const int top = box_.top() + textHeight() + int(fields_.size()) * (kFieldHeight + 8);
-    if (question_.style == AlertQuestion::Style::Alert && n == 2 && fields_.isEmpty()) {
+    if (buttonsSideBySide()) {
         const int half = box_.width() / 2;
         return QRect(box_.left() + index * half, top, index == 0 ? half : box_.width() - half, kButtonHeight);
     }
@@ -147,18 +169,21 @@ void AlertOverlay::paintEvent(QPaintEvent*)
         const QRect r = p.fontMetrics().boundingRect(0, 0, width, 1000, Qt::TextWordWrap, question_.message);
         p.drawText(QRect(box_.left() + kPad, y, width, r.height()), Qt::AlignHCenter | Qt::TextWordWrap, question_.message);
     }
-    QFont bf = bodyFont();
-    bf.setPixelSize(17);
     for (int i = 0; i < question_.buttons.size(); ++i) {
         const QRect r = buttonRect(i);
         p.setPen(QColor(200, 200, 200));
         p.drawLine(r.topLeft(), r.topRight());
         if (r.left() > box_.left())
             p.drawLine(r.topLeft(), r.bottomLeft());
-        bf.setBold(i == question_.cancelIndex && question_.style == AlertQuestion::Style::Alert);
+        QFont bf = buttonFont(i == question_.cancelIndex && question_.style == AlertQuestion::Style::Alert);
+        // A title longer than a whole row shrinks to fit rather than lose letters.
+        const int room = r.width() - 2 * kButtonPad;
+        while (bf.pixelSize() > 11 && QFontMetrics(bf).horizontalAdvance(question_.buttons.at(i)) > room)
+            bf.setPixelSize(bf.pixelSize() - 1);
         p.setFont(bf);
         p.setPen(i == question_.destructiveIndex ? QColor(255, 59, 48) : QColor(0, 122, 255));
-        p.drawText(r, Qt::AlignCenter, question_.buttons.at(i));
+        const QString text = QFontMetrics(bf).elidedText(question_.buttons.at(i), Qt::ElideMiddle, room);
+        p.drawText(r.adjusted(kButtonPad, 0, -kButtonPad, 0), Qt::AlignCenter, text);
     }
 }
 

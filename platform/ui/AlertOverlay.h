@@ -36,6 +36,8 @@ protected:
 private:
     void layoutBox();
     int textHeight() const;
+    // Two buttons share a row only when both titles fit their half.
+    bool buttonsSideBySide() const;
 
     AlertQuestion question_;
     QRect box_;

@@ -66,7 +66,8 @@ PasscodeView::PasscodeView(int mode, bool canCancel, int extraInfo, int hideBack
     pad_->resize(334, 466);
     bgImage_ = new QLabel(pad_);
     bgImage_->setGeometry(0, 0, 334, 466);
-    bgImage_->setPixmap(QPixmap::fromImage(ImageCatalog::image(QStringLiteral("keypad_bg.png"))).scaled(334, 466));
+    bgImage_->setPixmap(QPixmap::fromImage(ImageCatalog::image(QStringLiteral("keypad_bg.png")))
+                           .scaled(334, 466, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 
     labelTitle_ = new QLabel(pad_);
     labelTitle_->setGeometry(5, 5, 320, 30);

@@ -1,5 +1,8 @@
 #include "toolkit/appearance/CatalogArt.h"
 
+#include "toolkit/appearance/GlyphArt.h"
+#include "toolkit/appearance/IconSet.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,7 +28,7 @@ const Size kKnownSizes[] = {
     {"popup_msg2", 60, 60},         {"drawing_shape_select", 724, 211},
     {"pass_icon", 61, 52},          {"pass_icon_on", 61, 52},
     {"icon_setting_passcode", 60, 60}, {"setting_bg", 480, 64},
-    {"btn_long", 60, 40},
+    {"btn_long", 60, 40},           {"keypad_bg", 334, 466},
 };
 
 bool isFolderPicture(const QString& base, bool* top, int* theme)
@@ -189,7 +192,7 @@ void drawShapeSheet(QPainter& p, const QSize& size)
     }
 }
 
-// --- stand-ins ---
+// --- drawn kinds ---
 
 bool has(const QString& s, const char* part)
 {
@@ -250,31 +253,32 @@ void drawCheck(QPainter& p, const QRectF& r, bool on)
     }
 }
 
+// Each mood has its own face from the icon set's emotes.
+const char* moodFace(const QString& mood)
+{
+    static const struct {
+        const char* mood;
+        const char* face;
+    } faces[] = {
+        {"angry", "face-angry"},       {"boring", "face-yawn"},     {"calm", "face-smile"},
+        {"confused", "face-confused"}, {"excited", "face-laughing"}, {"gloomy", "face-worried"},
+        {"happy", "face-smile-big"},   {"sad", "face-sad"},         {"stressed", "face-sick"},
+        {"surprised", "face-surprise"},
+    };
+    for (const auto& f : faces) {
+        if (mood == QLatin1String(f.mood))
+            return f.face;
+    }
+    return nullptr;
+}
+
 void drawFace(QPainter& p, const QRectF& r, const QString& mood)
 {
-    const QRectF f = r.adjusted(2, 2, -2, -2);
-    p.setPen(QPen(kInk, 1.5));
-    p.setBrush(QColor(255, 214, 90));
-    p.drawEllipse(f);
-    p.setBrush(kInk);
-    p.setPen(Qt::NoPen);
-    const double e = f.width() * 0.07;
-    p.drawEllipse(QPointF(f.left() + f.width() * 0.35, f.top() + f.height() * 0.4), e, e);
-    p.drawEllipse(QPointF(f.right() - f.width() * 0.35, f.top() + f.height() * 0.4), e, e);
-    const bool happy = mood == QLatin1String("happy") || mood == QLatin1String("excited")
-                       || mood == QLatin1String("calm");
-    const bool sad = mood == QLatin1String("sad") || mood == QLatin1String("gloomy")
-                     || mood == QLatin1String("angry") || mood == QLatin1String("stressed");
-    p.setPen(QPen(kInk, 1.5, Qt::SolidLine, Qt::RoundCap));
-    p.setBrush(Qt::NoBrush);
-    const QRectF mouth(f.left() + f.width() * 0.3, f.top() + f.height() * (sad ? 0.62 : 0.5),
-                       f.width() * 0.4, f.height() * 0.22);
-    if (happy)
-        p.drawArc(mouth, 200 * 16, 140 * 16);
-    else if (sad)
-        p.drawArc(mouth, 20 * 16, 140 * 16);
-    else
-        p.drawLine(QPointF(mouth.left(), mouth.center().y()), QPointF(mouth.right(), mouth.center().y()));
+    const char* face = moodFace(mood);
+    if (!face)
+        return;
+    const QImage img = IconSet::render(QString::fromLatin1(face), r.size().toSize(), QColor(), 1);
+    p.drawImage(r.topLeft(), img);
 }
 
 void drawWeather(QPainter& p, const QRectF& r, const QString& kind)
@@ -320,21 +324,15 @@ void drawWeather(QPainter& p, const QRectF& r, const QString& kind)
     }
 }
 
-// A neutral icon: a rounded square with the initial of the name's last word.
-void drawGenericIcon(QPainter& p, const QRectF& r, const QString& base)
+// True when a name's kind (key cap, check box, face, line, plate ...) has a
+// drawing below.
+bool hasDrawnKind(const QString& b)
 {
-    const QRectF box = r.adjusted(2, 2, -2, -2);
-    p.setPen(QPen(kInk, 1.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box, box.width() * 0.2, box.height() * 0.2);
-    QString word = base.section(QLatin1Char('_'), -1);
-    if (word.size() <= 2 && base.count(QLatin1Char('_')) > 0)
-        word = base.section(QLatin1Char('_'), -2, -2);
-    QFont f(QStringLiteral("DejaVu Sans"));
-    f.setPixelSize(qMax(6, int(box.height() * 0.5)));
-    f.setBold(true);
-    p.setFont(f);
-    p.drawText(box, Qt::AlignCenter, word.left(1).toUpper());
+    return isLine(b) || (b.startsWith(QLatin1String("key_")) && !isBackground(b)) || isCheck(b)
+           || b.startsWith(QLatin1String("reminder_check")) || b.startsWith(QLatin1String("recent_check"))
+           || (b.startsWith(QLatin1String("diary_f_")) && moodFace(b.mid(8).section(QLatin1Char('_'), 0, 0)))
+           || b.startsWith(QLatin1String("diary_w_")) || b.startsWith(QLatin1String("popup_msg")) || has(b, "shadow")
+           || isBackground(b);
 }
 
 void drawStandIn(QPainter& p, const QString& b, const QSize& size)
@@ -371,14 +369,21 @@ void drawStandIn(QPainter& p, const QString& b, const QSize& size)
         p.setPen(QPen(QColor(215, 215, 215), 1));
         p.setBrush(QColor(248, 248, 248));
         p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-    } else {
-        drawGenericIcon(p, r, b);
     }
 }
 
 } // namespace
 
 namespace CatalogArt {
+
+bool draws(const QString& base)
+{
+    bool top = false;
+    int theme = 0;
+    if (!knownSize(base).isEmpty() || isFolderPicture(base, &top, &theme) || GlyphArt::draws(base))
+        return true;
+    return hasDrawnKind(base);
+}
 
 QSize knownSize(const QString& base)
 {
@@ -393,8 +398,11 @@ QSize knownSize(const QString& base)
     return {};
 }
 
-QSize standInSize(const QString& b)
+QSize drawnSize(const QString& b)
 {
+    const QSize glyph = GlyphArt::size(b);
+    if (!glyph.isEmpty())
+        return glyph;
     if (b.startsWith(QLatin1String("key_")) && !isBackground(b))
         return {60, 56};
     if (b.startsWith(QLatin1String("diary_")))
@@ -415,6 +423,13 @@ QSize standInSize(const QString& b)
 QImage drawn(const QString& base, const QSize& size)
 {
     const QSize s = size.isEmpty() ? QSize(30, 30) : size;
+    if (GlyphArt::draws(base)) {
+        const QImage glyph = GlyphArt::draw(base, s);
+        if (!glyph.isNull())
+            return glyph;
+    }
+    if (!draws(base))
+        qWarning("No picture for \"%s\"", qPrintable(base));
     QImage out(s, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
     QPainter p(&out);

@@ -45,7 +45,7 @@ public:
     explicit ArtFiles(QString base) : base_(std::move(base)) {}
 
     // Its size in points: the known one, else the SVG's own, else the PNG's,
-    // else the stand-in's.
+    // else the drawing's.
     QSize size()
     {
         QSize s = CatalogArt::knownSize(base_);
@@ -53,10 +53,10 @@ public:
             s = svg()->defaultSize();
         if (s.isEmpty())
             s = png().size();
-        return s.isEmpty() ? CatalogArt::standInSize(base_) : s;
+        return s.isEmpty() ? CatalogArt::drawnSize(base_) : s;
     }
 
-    // The SVG, else the PNG scaled to size, else the stand-in.
+    // The SVG, else the PNG scaled to size, else the drawing.
     QImage draw(QSize size)
     {
         QImage out = svg() ? renderSvg(*svg(), size) : QImage();
@@ -110,6 +110,11 @@ bool hasArt(const QString& name)
 {
     const QString base = baseName(name);
     return QFile::exists(svgPath(base)) || QFile::exists(pngPath(base));
+}
+
+bool hasPicture(const QString& name)
+{
+    return hasArt(name) || CatalogArt::draws(baseName(name));
 }
 
 QSize pointSize(const QString& name)

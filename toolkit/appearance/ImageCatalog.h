@@ -1,9 +1,9 @@
 #pragma once
 // The one lookup of every picture the screens name ("icon_sort_name.png",
 // "main_folder19.png"). Built-in art lives under :/images/ as an SVG or PNG of
-// the same base name; a name without art gets a stand-in drawn here after the
-// kind its name tells (check box, key cap, background, icon ...), so no screen
-// ever shows a missing picture. Sizes are in points (1 point = 1 pixel).
+// the same base name; other names are drawn (CatalogArt): glyphs of the
+// installed icon set, folder shapes, check boxes, key caps, plates. Sizes are
+// in points (1 point = 1 pixel).
 
 #include <QImage>
 #include <QSize>
@@ -20,8 +20,11 @@ QImage render(const QString& name);
 // The picture's size in points.
 QSize pointSize(const QString& name);
 
-// True when built-in art (not a stand-in) exists for the name.
+// True when an art file (SVG or PNG, not a drawing) exists for the name.
 bool hasArt(const QString& name);
+
+// True when the name has a picture at all: an art file or a drawing.
+bool hasPicture(const QString& name);
 
 // The base name: without folder, "@2x" and extension ("a/b@2x.png" -> "b").
 QString baseName(const QString& name);

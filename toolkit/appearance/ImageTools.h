@@ -16,7 +16,7 @@ QImage imageWithOverlayColor(const QImage& image, const QColor& color);
 QImage imageBoxWithColor(const QColor& color, const QSize& size);
 
 // A picture by its file name, freshly made (not from the catalog's cache).
-// Never null: a name without art gets the catalog's drawn stand-in.
+// Never null: a name without an art file gets the catalog's drawing.
 QImage newImageFromResource(const QString& name);
 
 } // namespace ImageTools

@@ -66,3 +66,35 @@ TEST(Alerts, EscapeAnswersTheCancelButtonOfASheet)
     QTest::keyClick(overlay, Qt::Key_Escape);
     EXPECT_EQ(got, 1);
 }
+
+TEST(Alerts, TwoButtonsShareARowOnlyWhenTheirTitlesFit)
+{
+    struct Case { QStringList buttons; bool sideBySide; };
+    const Case cases[] = {
+        {{"Cancel", "OK"}, true},
+        {{"Cancel", "Continue without"}, false},
+        {{"Restore everything from this backup", "OK"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.buttons.join('|').toStdString());
+        QWidget window;
+        window.resize(1024, 768);
+        window.show();
+        AlertQuestion question;
+        question.title = "Backup";
+        question.buttons = c.buttons;
+        question.cancelIndex = 0;
+        showAlert(&window, question, [](int, const QStringList&) {});
+        auto* overlay = window.findChild<AlertOverlay*>();
+        ASSERT_TRUE(overlay);
+        const QRect a = overlay->buttonRect(0);
+        const QRect b = overlay->buttonRect(1);
+        EXPECT_EQ(a.top() == b.top(), c.sideBySide);
+        // Stacked buttons take the whole width of the box.
+        if (!c.sideBySide) {
+            EXPECT_EQ(b.width(), overlay->boxRect().width());
+        }
+        EXPECT_TRUE(overlay->boxRect().contains(b.bottomRight()));
+        overlay->choose(0);
+    }
+}
