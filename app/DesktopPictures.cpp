@@ -7,13 +7,16 @@
 QImage DesktopPictures::picture(int value, const QSize& size)
 {
     struct Colours { QColor top, bottom, glow; };
+    // Mid tones, so that the folder panel's white texts and its small
+    // calendar's darkened digits both read; only picture 4 is dark (the small
+    // calendar writes light digits over it).
     static const Colours kTable[kCount] = {
-        {QColor(58, 72, 96), QColor(22, 28, 40), QColor(120, 140, 180)},
-        {QColor(236, 228, 212), QColor(196, 182, 160), QColor(255, 250, 240)},
-        {QColor(64, 104, 88), QColor(24, 44, 40), QColor(140, 190, 160)},
-        {QColor(120, 70, 80), QColor(44, 24, 32), QColor(220, 150, 160)},
-        {QColor(210, 222, 236), QColor(150, 172, 200), QColor(255, 255, 255)},
-        {QColor(48, 48, 52), QColor(12, 12, 14), QColor(110, 110, 120)},
+        {QColor(112, 134, 164), QColor(74, 94, 122), QColor(170, 190, 215)},
+        {QColor(166, 134, 98), QColor(116, 88, 60), QColor(220, 190, 150)},
+        {QColor(110, 144, 122), QColor(68, 98, 80), QColor(170, 205, 180)},
+        {QColor(160, 110, 118), QColor(110, 70, 80), QColor(220, 170, 176)},
+        {QColor(44, 48, 58), QColor(14, 15, 18), QColor(110, 118, 140)},
+        {QColor(130, 130, 134), QColor(86, 86, 92), QColor(190, 190, 196)},
     };
     if (value < 0 || value >= kCount || size.isEmpty())
         return {};

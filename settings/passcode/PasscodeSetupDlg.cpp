@@ -60,6 +60,12 @@ PasscodeSetupDlg::PasscodeSetupDlg(QWidget* parent) : NavScreen(parent)
     }));
     myHeaderView_ = new QWidget(this);
     table_ = new GroupedTable(this);
+    // The header is the top of the same page: opaque, in the table's colour,
+    // or the screen behind the sheet shows through its texts.
+    QPalette headerPalette = myHeaderView_->palette();
+    headerPalette.setColor(QPalette::Window, table_->backgroundColor());
+    myHeaderView_->setPalette(headerPalette);
+    myHeaderView_->setAutoFillBackground(true);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     buildHeader();
     connect(table_, &GroupedTable::rowTapped, this, &PasscodeSetupDlg::rowTapped);

@@ -56,7 +56,7 @@ const Glyph kGlyphs[] = {
     {"list_event_notetype", "view-calendar-day", kInkRgb, 30, 30, 4},
     {"list_reminder_notetype", "notifications", kInkRgb, 30, 30, 4},
     // the passcode row of the settings hub
-    {"icon_setting_passcode", "lock", kInkRgb, 60, 60, 14},
+    {"icon_setting_passcode", "lock", kInkRgb, 60, 60, 6},
     // the sync button: idle, running, done, failed, and the start glyph
     {"icon_sync_evernote", "view-refresh", kInkRgb, 30, 30, 4},
     {"icon_sync_evernote_ani", "view-refresh", kTintRgb, 30, 30, 4},

@@ -110,6 +110,7 @@ public:
     void setScrollEnabled(bool enabled);
     // The table's background; Qt::transparent lets the parent show through.
     void setBackgroundColor(const QColor& color);
+    QColor backgroundColor() const { return background_; }
     void setTintColor(const QColor& color) { tint_ = color; viewport()->update(); }
 
     // Geometry in viewport coordinates (after scrolling).

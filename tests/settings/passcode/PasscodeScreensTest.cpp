@@ -311,3 +311,24 @@ TEST_F(PasscodeFixture, AnOlderWorldReadableSettingsFileIsTightenedOnOpen)
     EXPECT_EQ(QFileInfo(file).permissions(),
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
+
+TEST_F(PasscodeFixture, SettingsScreenHeaderHidesWhatIsBehindIt)
+{
+    // A red page behind the screen must not show through the header's gaps.
+    QWidget behind;
+    behind.resize(540, 620);
+    QPalette red = behind.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    behind.setPalette(red);
+    behind.setAutoFillBackground(true);
+    auto* dlg = new PasscodeSetupDlg(&behind);
+    dlg->setGeometry(behind.rect());
+    behind.show();
+    const QImage shot = behind.grab().toImage();
+    int redPixels = 0;
+    for (int y = 0; y < 220; ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixelColor(x, y) == QColor(Qt::red))
+                ++redPixels;
+    EXPECT_EQ(redPixels, 0);
+}
