@@ -1,6 +1,7 @@
 // The quick entry's save path, search and the tag chooser.
 
 #include "list/view/ListTopBar.h"
+#include "platform/ui/ViewAnimation.h"
 
 #include "list/quick/QuickNoteRules.h"
 #include "list/view/ListHost.h"
@@ -188,9 +189,15 @@ void ListTopBar::tagListAnimation(bool show)
 {
     if (!show) {
         if (tagListView_) {
-            tagListView_->hide();
-            tagListView_->deleteLater();
+            // Fades out (0.3 s, ease-in), then goes; the bar forgets it at once.
+            QPointer<TagListView> leaving(tagListView_);
             tagListView_ = nullptr;
+            ViewAnimation::animateAlpha(leaving, 0.0, 300, [leaving] {
+                if (leaving) {
+                    leaving->hide();
+                    leaving->deleteLater();
+                }
+            }, QEasingCurve::InQuad);
         }
         return;
     }
@@ -200,6 +207,7 @@ void ListTopBar::tagListAnimation(bool show)
     chooser->setBGFrame(QRect(0, 0, 1024, 1024));
     chooser->setViewPos(v_.table_->geometry().topLeft());
     chooser->hide();
+    ViewAnimation::setAlpha(chooser, 0.0);
     // The folder's tags are read off the UI thread; the chooser opens with them.
     auto tags = std::make_shared<QList<std::pair<QString, int>>>();
     const int folderIdx = v_.folderIdx_;
@@ -216,6 +224,7 @@ void ListTopBar::tagListAnimation(bool show)
             guard->setViewPos(v_.table_->geometry().topLeft());
             guard->show();
             guard->raise();
+            ViewAnimation::animateAlpha(guard, 1.0, 300, {}, QEasingCurve::OutQuad);
         });
 }
 
