@@ -153,6 +153,36 @@ protected:
     }
 };
 
+TEST_P(Screens, ListInEveryViewMode)
+{
+    ScreenApp app(GetParam());
+    ASSERT_TRUE(app.ok());
+    ASSERT_TRUE(app.list());
+    const char* modes[] = {"list-tile", "list-list", "list-todo", "list-diary", "list-detail", "list-photo"};
+    for (int mode = 0; mode < 6; ++mode) {
+        app.list()->topBar()->Response_PopupMenuCtrl(1, mode);
+        expectApproved(QString::fromLatin1(modes[mode]), app.shot());
+    }
+}
+
+TEST_P(Screens, ViewModeMenu)
+{
+    ScreenApp app(GetParam());
+    ASSERT_TRUE(app.ok());
+    ASSERT_TRUE(app.list());
+    app.list()->topBar()->OnView();
+    expectApproved(QStringLiteral("menu-view-mode"), app.shot());
+}
+
+TEST_P(Screens, MonthCalendar)
+{
+    ScreenApp app(GetParam());
+    ASSERT_TRUE(app.ok());
+    ASSERT_TRUE(app.list());
+    app.list()->topBar()->OnCalendar();
+    expectApproved(QStringLiteral("month-calendar"), app.shot());
+}
+
 TEST_P(Screens, EditorReadingAndEditing)
 {
     ScreenApp app(GetParam());
