@@ -83,7 +83,14 @@ QString GoogleSession::clientId() const { QMutexLocker l(&mutex_); return client
 QString GoogleSession::clientSecret() const { QMutexLocker l(&mutex_); return clientSecret_; }
 QString GoogleSession::keychainItemName() const { QMutexLocker l(&mutex_); return keychainItemName_; }
 
-bool GoogleSession::saveSignIn(const QString& refreshToken, const QString& accessToken, const QString& email)
+QJsonObject GoogleSession::authorizer() const
+{
+    QMutexLocker lock(&mutex_);
+    return authorizer_;
+}
+
+bool GoogleSession::saveSignIn(const QString& refreshToken, const QString& accessToken, const QString& email,
+                               const QDateTime& expiry)
 {
     QJsonObject signIn;
     QString item;
@@ -95,7 +102,13 @@ bool GoogleSession::saveSignIn(const QString& refreshToken, const QString& acces
     signIn.insert(QStringLiteral("refresh_token"), refreshToken);
     signIn.insert(QStringLiteral("access_token"), accessToken);
     signIn.insert(QStringLiteral("email"), email);
+    if (expiry.isValid())
+        signIn.insert(QStringLiteral("expiry"), expiry.toUTC().toString(Qt::ISODate));
     if (item.isEmpty())
         return false;
-    return SecretStore::shared()->write(item, QJsonDocument(signIn).toJson(QJsonDocument::Compact));
+    if (!SecretStore::shared()->write(item, QJsonDocument(signIn).toJson(QJsonDocument::Compact)))
+        return false;
+    QMutexLocker lock(&mutex_);
+    authorizer_ = signIn;
+    return true;
 }

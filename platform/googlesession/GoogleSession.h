@@ -4,8 +4,10 @@
 // extends it with the web sign-in and the Drive service.
 //
 // A sign-in is kept in the SecretStore under the session's keychain item name
-// as a small JSON object: {"client_id", "refresh_token", "access_token", "email"}.
+// as a small JSON object: {"client_id", "refresh_token", "access_token", "email"}
+// and, when the token's lifetime is known, "expiry" (ISO 8601, UTC).
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QMutex>
 #include <QString>
@@ -40,7 +42,12 @@ public:
 
     // Keeps a sign-in under the keychain item name (the web sign-in's last
     // step; tests). False when the keychain refused it.
-    bool saveSignIn(const QString& refreshToken, const QString& accessToken, const QString& email);
+    // The sign-in becomes the authorizer when it was kept. expiry: when the
+    // access token stops working (invalid: unknown).
+    bool saveSignIn(const QString& refreshToken, const QString& accessToken, const QString& email,
+                    const QDateTime& expiry = QDateTime());
+    // The installed sign-in (empty when none): the JSON described above.
+    QJsonObject authorizer() const;
 
     // Forgets the shared session (tests).
     static void resetShared();

@@ -30,6 +30,19 @@ QString configFilePath()
 
 QString googleClientId() { return lookup("VQ_GOOGLE_CLIENT_ID", QStringLiteral("google/client_id")); }
 QString googleClientSecret() { return lookup("VQ_GOOGLE_CLIENT_SECRET", QStringLiteral("google/client_secret")); }
+QString googleApiUrl()
+{
+    return lookup("VQ_GOOGLE_API_URL", QStringLiteral("google/api_url"), QStringLiteral("https://www.googleapis.com"));
+}
+QString googleAuthUrl()
+{
+    return lookup("VQ_GOOGLE_AUTH_URL", QStringLiteral("google/auth_url"),
+                  QStringLiteral("https://accounts.google.com/o/oauth2/auth"));
+}
+QString googleTokenUrl()
+{
+    return lookup("VQ_GOOGLE_TOKEN_URL", QStringLiteral("google/token_url"), QStringLiteral("https://oauth2.googleapis.com/token"));
+}
 QString evernoteConsumerKey() { return lookup("VQ_EVERNOTE_CONSUMER_KEY", QStringLiteral("evernote/consumer_key")); }
 QString evernoteConsumerSecret() { return lookup("VQ_EVERNOTE_CONSUMER_SECRET", QStringLiteral("evernote/consumer_secret")); }
 

@@ -6,6 +6,7 @@
 // else its default (empty for every id and secret).
 //
 //   [google]    client_id, client_secret         env VQ_GOOGLE_CLIENT_ID, VQ_GOOGLE_CLIENT_SECRET
+//               api_url, auth_url, token_url     env VQ_GOOGLE_API_URL, VQ_GOOGLE_AUTH_URL, VQ_GOOGLE_TOKEN_URL
 //   [evernote]  consumer_key, consumer_secret    env VQ_EVERNOTE_CONSUMER_KEY, VQ_EVERNOTE_CONSUMER_SECRET
 //               host, china_host                 env VQ_EVERNOTE_HOST, VQ_EVERNOTE_CHINA_HOST
 //   [map]       tile_standard, tile_satellite,   env VQ_MAP_TILE_STANDARD, VQ_MAP_TILE_SATELLITE,
@@ -28,6 +29,12 @@ namespace ServiceConfig {
 
 QString googleClientId();
 QString googleClientSecret();
+// Drive's API root ("https://www.googleapis.com" unless configured; the
+// client adds "/drive/v2" and "/upload/drive/v2"), and the OAuth 2
+// authorisation and token endpoints.
+QString googleApiUrl();
+QString googleAuthUrl();
+QString googleTokenUrl();
 QString evernoteConsumerKey();
 QString evernoteConsumerSecret();
 // The note service's default host ("www.evernote.com" unless configured).

@@ -1,0 +1,108 @@
+#pragma once
+// The Drive (API version 2) client: every call runs on one Drive thread with
+// its own QNetworkAccessManager, and its answer comes back as a queued call
+// on the thread of a context object (never after that object is destroyed).
+// Each completion runs exactly once, with a result or an error.
+//
+// Requests carry the authorizer's access token. An expiring token is
+// refreshed first; a 401 refreshes once and repeats the request. With retry
+// on, 429, 5xx and the rate-limit reasons of 403 are repeated with a growing
+// wait (base, 2 x base, 4 x base ...). Every request has a time-out: no data
+// for timeoutMs ends it with kTimedOutCode. Uploads stream from their file,
+// downloads stream to theirs, bounded in size.
+//
+// Public operations are thread-safe.
+
+#include "drive/client/DriveAuthorizer.h"
+#include "drive/client/DriveEndpoints.h"
+#include "drive/model/DriveError.h"
+#include "drive/model/DriveFile.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+struct DriveClientOptions {
+    int timeoutMs = 60000;          // no data for this long ends a request
+    bool retry = true;              // automatic retry with backoff
+    int maxRetries = 5;             // repeats after the first try
+    int backoffBaseMs = 1000;       // the first wait; doubles each time
+    bool autoPaging = true;         // files.list and changes.list follow nextPageToken
+    int maxPages = 10000;           // a listing never follows more pages than this
+};
+
+// Content of an insert or update: a file streamed from disk, or bytes.
+struct DriveUpload {
+    QString filePath;               // used when not empty
+    QByteArray bytes;
+    QString contentType;
+};
+
+struct DriveWriteOptions {
+    bool convert = false;
+    bool setModifiedDate = false;
+    bool updateViewedDate = false;
+    int newRevision = -1;           // -1 not sent, 0 false, 1 true
+};
+
+struct DriveListParams {
+    QString q;                      // null: no q parameter
+    int maxResults = 0;             // 0: the service's default
+    QString pageToken;
+};
+
+template <class T>
+using DriveDone = std::function<void(const T& result, const DriveError& error)>;
+
+class DriveWorker;
+
+class DriveClient {
+public:
+    DriveClient(const DriveEndpoints& endpoints, std::shared_ptr<DriveAuthorizer> authorizer,
+                const DriveClientOptions& options = {});
+    ~DriveClient();   // ends the Drive thread; unfinished calls complete nowhere
+    DriveClient(const DriveClient&) = delete;
+    DriveClient& operator=(const DriveClient&) = delete;
+
+    // The shared service's switches; they hold for later calls until set again.
+    void setAutoPaging(bool on);
+    bool autoPaging() const;
+    void setRetry(bool on);
+    // Null: requests go out without a token (and get 401).
+    void setAuthorizer(std::shared_ptr<DriveAuthorizer> authorizer);
+    std::shared_ptr<DriveAuthorizer> authorizer() const;
+    const DriveEndpoints& endpoints() const { return endpoints_; }
+
+    void about(QObject* context, DriveDone<DriveAbout> done);
+    // changes.list from startChangeId (0: from the start), deleted changes included.
+    void changesList(qint64 startChangeId, const QString& pageToken, int maxResults, QObject* context,
+                     DriveDone<DriveChangeList> done);
+    // files.list; with automatic paging every page's items, and no nextPageToken.
+    void filesList(const DriveListParams& params, QObject* context, DriveDone<DriveFileList> done);
+    // files.get; q (when not null) is attached as a parameter.
+    void filesGet(const QString& fileId, const QString& q, QObject* context, DriveDone<DriveFile> done);
+    // files.insert of the metadata (title, description, mimeType, parents,
+    // modifiedDate), with content when upload is given.
+    void filesInsert(const DriveFile& metadata, const DriveUpload* upload, const DriveWriteOptions& options,
+                     QObject* context, DriveDone<DriveFile> done);
+    void filesUpdate(const QString& fileId, const DriveFile& metadata, const DriveUpload* upload,
+                     const DriveWriteOptions& options, QObject* context, DriveDone<DriveFile> done);
+    void filesTouch(const QString& fileId, QObject* context, DriveDone<DriveFile> done);
+    void filesTrash(const QString& fileId, QObject* context, DriveDone<DriveFile> done);
+    // A permanent deletion; the result is true on success.
+    void filesDelete(const QString& fileId, QObject* context, DriveDone<bool> done);
+    // An authorised GET of url (a file's downloadUrl or an export link) into
+    // destPath (replaced only when the whole answer arrived); more than
+    // maxBytes ends it with kTooLargeCode. The result is destPath.
+    void download(const QUrl& url, const QString& destPath, qint64 maxBytes, QObject* context,
+                  DriveDone<QString> done);
+
+private:
+    DriveEndpoints endpoints_;
+    class Thread;
+    std::unique_ptr<Thread> thread_;
+    DriveWorker* worker_ = nullptr;
+};

@@ -1,0 +1,35 @@
+#include "drive/client/DriveEndpoints.h"
+
+#include "platform/secrets/ServiceConfig.h"
+
+#include <QHostAddress>
+
+DriveEndpoints DriveEndpoints::fromSettings()
+{
+    return {QUrl(ServiceConfig::googleApiUrl()), QUrl(ServiceConfig::googleAuthUrl()), QUrl(ServiceConfig::googleTokenUrl())};
+}
+
+QUrl DriveEndpoints::api(const QString& path) const
+{
+    QUrl u = apiBase;
+    QString base = u.path();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    u.setPath(base + path);
+    return u;
+}
+
+bool isAllowedDriveUrl(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    if (scheme != QLatin1String("http"))
+        return false;
+    if (url.host() == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(url.host());
+    return !address.isNull() && address.isLoopback();
+}

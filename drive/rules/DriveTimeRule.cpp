@@ -1,0 +1,55 @@
+#include "drive/rules/DriveTimeRule.h"
+
+#include "store/DBAccess.h"
+#include "store/Data_SyncFolder.h"
+#include "store/Data_SyncNote.h"
+
+#include <cmath>
+
+namespace DriveTimeRule {
+
+namespace {
+
+constexpr double kChangedSeconds = 6;
+
+double wholeSeconds(double d)
+{
+    return std::trunc(std::fabs(d));
+}
+
+} // namespace
+
+DriveSide compare(double servKept, double serverNow, double localKept, double localNow)
+{
+    const bool serverChanged = wholeSeconds(servKept - serverNow) >= kChangedSeconds;
+    const bool localChanged = wholeSeconds(localKept - localNow) >= kChangedSeconds;
+    if (serverChanged && localChanged)
+        return (serverNow - servKept) > (localNow - localKept) ? DriveSide::Server : DriveSide::Local;
+    if (serverChanged)
+        return DriveSide::Server;
+    if (localChanged)
+        return DriveSide::Local;
+    return DriveSide::Neither;
+}
+
+DriveSide compareNoteTime(const Data_SyncNote& row, const DriveFile& file)
+{
+    double local = 0;
+    if (gDBAccess) {
+        if (const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(row.localnoteid()))
+            local = note->regdate().value_or(0);
+    }
+    return compare(row.servupdate(), file.modifiedSeconds(), row.localupdate(), local);
+}
+
+DriveSide compareFolderTime(const Data_SyncFolder& row, const DriveFile& folder)
+{
+    double local = 0;
+    if (gDBAccess) {
+        if (const DBAccess::FolderRef f = gDBAccess->getFolderWithIdx(row.localfolderid()))
+            local = f->regdate().value_or(0);
+    }
+    return compare(row.servupdate(), folder.modifiedSeconds(), row.localupdate(), local);
+}
+
+} // namespace DriveTimeRule
