@@ -574,6 +574,8 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
         res.set_content(odt.toStdString(), ss(kOdt));
     }));
 
+    // Idle kept-alive connections end soon, so stopping never waits long.
+    svr.set_keep_alive_timeout(1);
     s->port = svr.bind_to_any_port("127.0.0.1");
     if (s->port > 0)
         s->thread = std::thread([s] { s->server.listen_after_bind(); });

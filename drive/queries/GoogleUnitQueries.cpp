@@ -1,0 +1,223 @@
+#include "drive/queries/GoogleUnitQueries.h"
+
+#include "drive/rules/DriveQueryStrings.h"
+#include "toolkit/text/FunctionText.h"
+
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+QString documentTitle(const QString& title)
+{
+    return FunctionText().cleanControlString(title);
+}
+
+QString folderTitle(const QString& title)
+{
+    return FunctionText().cleanupString(title);
+}
+
+DriveDone<DriveFileList> itemsOnly(DriveDone<QList<DriveFile>> done)
+{
+    return [done](const DriveFileList& list, const DriveError& error) { done(list.items, error); };
+}
+
+// Touches file and completes with the touched file, or with file itself when
+// the touch fails (that failure is not reported).
+void touchThenComplete(DriveClient* service, const DriveFile& file, QObject* context, DriveDone<DriveFile> done)
+{
+    service->filesTouch(file.id, context, [file, done](const DriveFile& touched, const DriveError& error) {
+        done(error ? file : touched, DriveError::none());
+    });
+}
+
+// files.get of fileId; a trashed file becomes kDriveFileTrashedCode.
+void fetchLive(DriveClient* service, const QString& fileId, QObject* context, DriveDone<DriveFile> next)
+{
+    service->filesGet(fileId, QString(), context, [next](const DriveFile& file, const DriveError& error) {
+        if (error)
+            next(DriveFile(), error);
+        else if (file.trashed)
+            next(DriveFile(), DriveError::sdk(kDriveFileTrashedCode));
+        else
+            next(file, DriveError::none());
+    });
+}
+
+} // namespace
+
+void GoogleUnitQueries::getFileInApplicationDataFolder(DriveClient* service, const QString& fileId, bool trashed,
+                                                       QObject* context, DriveDone<DriveFile> done)
+{
+    service->filesGet(fileId, DriveQuery::byIdTrashed(trashed), context, std::move(done));
+}
+
+void GoogleUnitQueries::printFileMetadata(DriveClient* service, const QString& fileId, QObject* context,
+                                          DriveDone<DriveFile> done)
+{
+    service->filesGet(fileId, QString(), context, std::move(done));
+}
+
+void GoogleUnitQueries::listFilesInApplicationDataFolder(DriveClient* service, const QString& parentId, QObject* context,
+                                                         DriveDone<QList<DriveFile>> done)
+{
+    service->setAutoPaging(true);
+    const QString q = parentId.isNull() ? QString() : DriveQuery::childrenOf(parentId);
+    service->filesList({q, 0, {}}, context, itemsOnly(std::move(done)));
+}
+
+void GoogleUnitQueries::retrieveFile(DriveClient* service, const QString& title, bool trashed, const QString& mimeType,
+                                     const QString& parentId, QObject* context, DriveDone<QList<DriveFile>> done)
+{
+    service->setAutoPaging(true);
+    service->filesList({DriveQuery::titleSearch(title, trashed, mimeType, parentId), 0, {}}, context,
+                       itemsOnly(std::move(done)));
+}
+
+void GoogleUnitQueries::findFile(DriveClient* service, const QString& fullText, bool trashed, const QString& mimeType,
+                                 const QString& parentId, QObject* context, DriveDone<DriveFileList> done)
+{
+    service->setAutoPaging(true);
+    service->filesList({DriveQuery::textSearch(fullText, trashed, mimeType, parentId), 0, {}}, context, std::move(done));
+}
+
+void GoogleUnitQueries::loadDriveFolders(DriveClient* service, const QString& pageToken, QObject* context,
+                                         DriveDone<DriveFileList> done)
+{
+    service->setAutoPaging(true);
+    service->filesList({DriveQuery::allFolders(), 100, pageToken}, context, std::move(done));
+}
+
+void GoogleUnitQueries::loadDriveFiles(DriveClient* service, const QString& folderId, const QString& pageToken,
+                                       const QString& mimeType, QObject* context, DriveDone<DriveFileList> done)
+{
+    service->setAutoPaging(true);
+    service->filesList({DriveQuery::filesOfType(mimeType, folderId), 1000, pageToken}, context, std::move(done));
+}
+
+void GoogleUnitQueries::downloadFileContent(DriveClient* service, DriveFile& file, const QString& mimeType,
+                                            const QString& destPath, QObject* context, DriveDone<QString> done,
+                                            qint64 maxBytes)
+{
+    if (file.downloadUrl.isEmpty()) {
+        const QString link = file.exportLinks.value(mimeType);
+        if (link.isEmpty()) {
+            QPointer<QObject> ctx(context);
+            // Still an answer on the caller's loop, never from inside the call.
+            QMetaObject::invokeMethod(
+                context, [ctx, done] {
+                    if (ctx)
+                        done(QString(), DriveError::transport(kNoDownloadUrlCode, QStringLiteral("noDownloadUrl"),
+                                                              QStringLiteral("The file has no download or export link")));
+                },
+                Qt::QueuedConnection);
+            return;
+        }
+        file.downloadUrl = link;
+    }
+    service->download(QUrl(file.downloadUrl), destPath, maxBytes, context, std::move(done));
+}
+
+void GoogleUnitQueries::insertFile(DriveClient* service, bool folder, const QString& path, const QString& title,
+                                   const QString& description, const QString& parentId, const QString& mimeType,
+                                   QObject* context, DriveDone<DriveFile> done)
+{
+    DriveFile meta;
+    meta.title = documentTitle(title);
+    meta.description = description;
+    meta.mimeType = mimeType;
+    if (!parentId.isEmpty())
+        meta.parents = {parentId};
+    auto after = [service, context, done](const DriveFile& inserted, const DriveError& error) {
+        if (error)
+            done(DriveFile(), error);
+        else
+            touchThenComplete(service, inserted, context, done);
+    };
+    if (folder) {
+        service->filesInsert(meta, nullptr, {false, true, true, -1}, context, after);
+        return;
+    }
+    const DriveUpload upload{path, {}, mimeType};
+    service->filesInsert(meta, &upload, {true, true, true, -1}, context, after);
+}
+
+void GoogleUnitQueries::insertFileInApplicationDataFolder(DriveClient* service, const QString& title,
+                                                          const QString& parentId, const QString& description,
+                                                          const QString& mimeType, const QByteArray& data,
+                                                          QObject* context, DriveDone<DriveFile> done)
+{
+    DriveFile meta;
+    meta.title = documentTitle(title);
+    meta.description = description;
+    meta.mimeType = mimeType;
+    if (!parentId.isEmpty())
+        meta.parents = {parentId};
+    const DriveUpload upload{{}, data, mimeType};
+    service->filesInsert(meta, &upload, {}, context, std::move(done));
+}
+
+void GoogleUnitQueries::updateFile(DriveClient* service, bool folder, const QString& path, const QString& fileId,
+                                   const QString& parentId, const QString& newTitle, const QString& newDescription,
+                                   const QString& newMimeType, bool isNewRevision, QObject* context,
+                                   DriveDone<DriveFile> done)
+{
+    fetchLive(service, fileId, context, [=](const DriveFile& fetched, const DriveError& error) {
+        if (error) {
+            done(DriveFile(), error);
+            return;
+        }
+        DriveFile meta = fetched;
+        meta.title = folder ? folderTitle(newTitle) : documentTitle(newTitle);
+        meta.description = newDescription;
+        meta.mimeType = newMimeType;
+        meta.modifiedDate = QDateTime();
+        if (!folder && !parentId.isEmpty())
+            meta.parents = {parentId};
+        const DriveWriteOptions options{!folder, true, true, isNewRevision ? 1 : 0};
+        auto after = [service, context, done](const DriveFile& updated, const DriveError& e) {
+            if (e)
+                done(DriveFile(), e);
+            else
+                touchThenComplete(service, updated, context, done);
+        };
+        if (folder) {
+            service->filesUpdate(fileId, meta, nullptr, options, context, after);
+        } else {
+            const DriveUpload upload{path, {}, newMimeType};
+            service->filesUpdate(fileId, meta, &upload, options, context, after);
+        }
+    });
+}
+
+void GoogleUnitQueries::updateFileInApplicationDataFolder(DriveClient* service, const QString& fileId,
+                                                          const QString& newTitle, const QString& newDescription,
+                                                          const QString& newMimeType, const QByteArray& data,
+                                                          QObject* context, DriveDone<DriveFile> done)
+{
+    fetchLive(service, fileId, context, [=](const DriveFile& fetched, const DriveError& error) {
+        if (error) {
+            done(DriveFile(), error);
+            return;
+        }
+        DriveFile meta = fetched;
+        meta.title = folderTitle(newTitle);
+        meta.description = newDescription;
+        meta.mimeType = newMimeType;
+        meta.modifiedDate = QDateTime();
+        const DriveUpload upload{{}, data, newMimeType};
+        service->filesUpdate(fileId, meta, &upload, {}, context, done);
+    });
+}
+
+void GoogleUnitQueries::updateModifiedDate(DriveClient* service, const QString& fileId, QObject* context,
+                                           DriveDone<DriveFile> done)
+{
+    service->filesTouch(fileId, context, std::move(done));
+}
+
+void GoogleUnitQueries::deleteFile(DriveClient* service, const QString& fileId, QObject* context, DriveDone<bool> done)
+{
+    service->filesDelete(fileId, context, std::move(done));
+}

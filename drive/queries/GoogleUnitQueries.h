@@ -1,0 +1,82 @@
+#pragma once
+// The Drive calls the sync's work units make: each wraps one call (or a short
+// chain) of the Drive client and completes once, on the thread of context,
+// with a result or an error. Nothing here retries beyond the client's own
+// rules; callers decide.
+//
+// A null QString stands for "not given" (nil); an empty one is given.
+
+#include "drive/client/DriveClient.h"
+#include "drive/model/DriveError.h"
+#include "drive/model/DriveFile.h"
+
+#include <QList>
+#include <QString>
+
+// A file in the trash cannot be updated.
+inline constexpr int kDriveFileTrashedCode = -19999;
+// The largest download a unit accepts.
+inline constexpr qint64 kMaxDriveDownloadBytes = 512LL * 1024 * 1024;
+
+class GoogleUnitQueries {
+public:
+    // ---- Fetching and listing ----------------------------------------------
+    // files.get with q "trashed=true|false" attached.
+    static void getFileInApplicationDataFolder(DriveClient* service, const QString& fileId, bool trashed,
+                                               QObject* context, DriveDone<DriveFile> done);
+    // files.get.
+    static void printFileMetadata(DriveClient* service, const QString& fileId, QObject* context,
+                                  DriveDone<DriveFile> done);
+    // Automatic paging on; a folder's children not in the trash, or every
+    // file without a parent id (null). Completes with the items.
+    static void listFilesInApplicationDataFolder(DriveClient* service, const QString& parentId, QObject* context,
+                                                 DriveDone<QList<DriveFile>> done);
+    // Automatic paging on; the title search (DriveQuery::titleSearch).
+    static void retrieveFile(DriveClient* service, const QString& title, bool trashed, const QString& mimeType,
+                             const QString& parentId, QObject* context, DriveDone<QList<DriveFile>> done);
+    // The full-text search (DriveQuery::textSearch); completes with the list.
+    static void findFile(DriveClient* service, const QString& fullText, bool trashed, const QString& mimeType,
+                         const QString& parentId, QObject* context, DriveDone<DriveFileList> done);
+    // Automatic paging on; every folder, 100 a page, from pageToken.
+    static void loadDriveFolders(DriveClient* service, const QString& pageToken, QObject* context,
+                                 DriveDone<DriveFileList> done);
+    // Automatic paging on; files of one type (inside folderId when not empty),
+    // 1000 a page, from pageToken.
+    static void loadDriveFiles(DriveClient* service, const QString& folderId, const QString& pageToken,
+                               const QString& mimeType, QObject* context, DriveDone<DriveFileList> done);
+
+    // ---- Downloading ---------------------------------------------------------
+    // The file's downloadUrl whatever mimeType asks; else its export link for
+    // mimeType (kept as the file's downloadUrl); with neither, error 9999 of
+    // kUrlLoadingErrorDomain without any request. The content goes to
+    // destPath; the result is destPath.
+    static void downloadFileContent(DriveClient* service, DriveFile& file, const QString& mimeType,
+                                    const QString& destPath, QObject* context, DriveDone<QString> done,
+                                    qint64 maxBytes = kMaxDriveDownloadBytes);
+
+    // ---- Writing ------------------------------------------------------------
+    // A folder (metadata only) or a document uploaded from path with
+    // conversion; both with setModifiedDate and updateViewedDate; then a touch.
+    // Completes with the touched file, or the inserted one when the touch fails.
+    static void insertFile(DriveClient* service, bool folder, const QString& path, const QString& title,
+                           const QString& description, const QString& parentId, const QString& mimeType,
+                           QObject* context, DriveDone<DriveFile> done);
+    // A file with bytes as content; no conversion, no time options.
+    static void insertFileInApplicationDataFolder(DriveClient* service, const QString& title, const QString& parentId,
+                                                  const QString& description, const QString& mimeType,
+                                                  const QByteArray& data, QObject* context, DriveDone<DriveFile> done);
+    // files.get (trashed: kDriveFileTrashedCode), files.update (a folder's
+    // metadata, or a document's with the file at path, converted), then a touch.
+    static void updateFile(DriveClient* service, bool folder, const QString& path, const QString& fileId,
+                           const QString& parentId, const QString& newTitle, const QString& newDescription,
+                           const QString& newMimeType, bool isNewRevision, QObject* context, DriveDone<DriveFile> done);
+    // files.get (trashed: kDriveFileTrashedCode), then files.update with bytes.
+    static void updateFileInApplicationDataFolder(DriveClient* service, const QString& fileId, const QString& newTitle,
+                                                  const QString& newDescription, const QString& newMimeType,
+                                                  const QByteArray& data, QObject* context, DriveDone<DriveFile> done);
+    // files.touch: the modification time becomes the service's present time.
+    static void updateModifiedDate(DriveClient* service, const QString& fileId, QObject* context,
+                                   DriveDone<DriveFile> done);
+    // A permanent deletion (not the trash): true, or false and the error.
+    static void deleteFile(DriveClient* service, const QString& fileId, QObject* context, DriveDone<bool> done);
+};

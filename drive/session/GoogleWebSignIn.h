@@ -1,0 +1,72 @@
+#pragma once
+// The Drive account's web sign-in: OAuth 2's authorization-code flow in the
+// desktop browser, the answer taken by a small server on 127.0.0.1 only,
+// with PKCE (S256) and the state checked. On success the tokens and the
+// account's e-mail (about.get) are kept through GoogleSession::saveSignIn.
+//
+// The completion runs once, on this object's thread: no error (signed in),
+// or error -10000 of kSdkErrorDomain for every cancel or failure, after which
+// nothing is stored. A second finish is ignored.
+
+#include "drive/client/DriveEndpoints.h"
+#include "drive/model/DriveError.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QOAuth2AuthorizationCodeFlow;
+class QOAuthHttpServerReplyHandler;
+
+// The full-access scope: the import lists every document of the user.
+inline const QString kDriveScope = QStringLiteral("https://www.googleapis.com/auth/drive");
+
+class GoogleWebSignIn : public QObject {
+public:
+    using Completion = std::function<void(const DriveError&)>;
+
+    explicit GoogleWebSignIn(const DriveEndpoints& endpoints, QObject* parent = nullptr);
+    ~GoogleWebSignIn() override;
+
+    // How the authorisation page is shown (default: the desktop's browser).
+    void setBrowserOpener(std::function<bool(const QUrl&)> opener) { opener_ = std::move(opener); }
+    // Token and about requests end after this long without data.
+    void setTimeoutMs(int ms) { timeoutMs_ = ms; }
+
+    // With a usable stored sign-in: completes at once (queued) with no error
+    // and shows nothing. Otherwise starts the web sign-in. viewController is
+    // the screen that waits for it; it is kept while the sign-in runs.
+    void authenticateWithViewController(QObject* viewController, Completion completion);
+    // The web sign-in itself (GoogleSession's credentials and endpoints).
+    void startOauthAuthentication();
+    // The user gave up: completes with -10000.
+    void oauthViewControllerDidCancel();
+    // True between the start and the completion.
+    bool isSigningIn() const { return running_; }
+    // The redirect URI of the running sign-in (empty when none).
+    QUrl callbackUrl() const;
+
+private:
+    void callbackReceived(const QVariantMap& values);
+    void tokenReplyFinished(QNetworkReply* reply);
+    void granted();
+    void emailReceived(QNetworkReply* reply);
+    void completeAuthenticationWithError(const DriveError& error);
+    void fail() { completeAuthenticationWithError(DriveError::sdk(kSignInFailedCode)); }
+    void tearDown();
+
+    DriveEndpoints endpoints_;
+    std::function<bool(const QUrl&)> opener_;
+    int timeoutMs_ = 30000;
+    Completion completion_;
+    QPointer<QObject> viewController_;
+    bool running_ = false;
+    QByteArray verifier_;
+    QNetworkAccessManager* manager_ = nullptr;
+    QOAuth2AuthorizationCodeFlow* flow_ = nullptr;
+    QOAuthHttpServerReplyHandler* replyHandler_ = nullptr;
+};

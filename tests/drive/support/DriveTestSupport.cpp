@@ -1,0 +1,44 @@
+#include "DriveTestSupport.h"
+
+#include "drive/client/DriveEndpoints.h"
+#include "platform/googlesession/GoogleSession.h"
+#include "platform/secrets/SecretStore.h"
+
+#include "TempHome.h"
+
+#include <QDateTime>
+
+DriveFixtureBase::DriveFixtureBase()
+    : home(std::make_unique<TempHome>()), keychain(std::make_shared<MemorySecretStore>()),
+      fake(std::make_unique<FakeDrive>())
+{
+    SecretStore::setShared(keychain);
+    GoogleSession::resetShared();
+    fake->setClient(QStringLiteral("test-client.apps"), QStringLiteral("test-secret"));
+    GoogleSession::setSharedSessionID(QStringLiteral("test-client.apps"), QStringLiteral("test-secret"),
+                                      kGoogleKeychainItemName);
+}
+
+DriveFixtureBase::~DriveFixtureBase()
+{
+    fake.reset();
+    GoogleSession::resetShared();
+    SecretStore::setShared(nullptr);
+}
+
+void DriveFixtureBase::signIn(const QDateTime& expiry)
+{
+    const FakeDrive::Tokens t = fake->issueTokens();
+    GoogleSession::sharedSession()->saveSignIn(t.refresh, t.access, QStringLiteral("user@example.test"), expiry);
+}
+
+void DriveFixtureBase::signIn()
+{
+    signIn(QDateTime());
+}
+
+DriveEndpoints DriveFixtureBase::endpoints() const
+{
+    const QString base = fake->baseUrl();
+    return {QUrl(base), QUrl(base + QStringLiteral("/o/oauth2/auth")), QUrl(base + QStringLiteral("/o/oauth2/token"))};
+}
