@@ -102,6 +102,10 @@ void GoogleWebSignIn::callbackReceived(const QVariantMap& values)
     auto value = [&values](const char* key) {
         return QUrl::fromPercentEncoding(values.value(QString::fromLatin1(key)).toByteArray());
     };
+    // A request without any answer field (a browser's icon request) is no answer.
+    if (!values.contains(QStringLiteral("code")) && !values.contains(QStringLiteral("error"))
+        && !values.contains(QStringLiteral("state")))
+        return;
     const bool answered = !value("code").isEmpty() && value("error").isEmpty();
     if (!answered || value("state") != flow_->state())
         fail();

@@ -381,3 +381,47 @@ TEST_F(DriveClientTest, NoAnswerReachesAContextThatIsGone)
     QTest::qWait(50);
     EXPECT_EQ(calls, 0);
 }
+
+TEST_F(DriveClientTest, AfterLogoutRequestsCarryNoToken)
+{
+    GoogleSession::sharedSession()->logout();
+    EXPECT_FALSE(GoogleSession::sharedSession()->hasAuthorizer());
+    Answer<DriveAbout> a;
+    client->about(&context, a.take());
+    wait(a);
+    EXPECT_EQ(a.error.httpStatus, 401);
+    EXPECT_TRUE(fake->requests().last().authorization.isEmpty());
+    EXPECT_EQ(fake->refreshGrants(), 0);
+
+    // A stored sign-in is installed again by the next check, as after a launch.
+    signIn();
+    GoogleSession::resetShared();
+    GoogleSession::setSharedSessionID("test-client.apps", "test-secret", kGoogleKeychainItemName);
+    ASSERT_TRUE(GoogleSession::sharedSession()->isAuthenticated());
+    Answer<DriveAbout> b;
+    client->about(&context, b.take());
+    wait(b);
+    EXPECT_FALSE(b.error) << b.error.toString().toStdString();
+}
+
+TEST_F(DriveClientTest, AFullDriveRefusesUploadsWithItsReason)
+{
+    fake->setQuotaBytesTotal(8);
+    fake->clearRequests();
+    DriveFile meta;
+    meta.title = "big";
+    DriveUpload up{{}, "more than eight bytes", "text/plain"};
+    Answer<DriveFile> a;
+    client->filesInsert(meta, &up, {}, &context, a.take());
+    wait(a);
+    EXPECT_EQ(a.error.httpStatus, 403);
+    EXPECT_EQ(a.error.reason, "storageQuotaExceeded");
+    EXPECT_FALSE(a.error.isRetryable());
+    EXPECT_FALSE(a.error.isAuthFailure());
+    EXPECT_EQ(requestsTo("/upload/drive/v2/files"), 1);
+
+    Answer<DriveAbout> about;
+    client->about(&context, about.take());
+    wait(about);
+    EXPECT_EQ(about.result.quotaBytesTotal, 8);
+}

@@ -195,6 +195,17 @@ TEST_F(WebSignInTest, TheAnswerIsTakenOnLoopbackOnly)
     signInFlow->authenticateWithViewController(&context, recorder());
     ASSERT_EVENTUALLY(signInFlow->callbackUrl().isValid() && redirectedTo.isValid());
     EXPECT_EQ(signInFlow->callbackUrl().host(), "127.0.0.1");
+    // A browser's icon request to the same server is no answer.
+    bool iconDone = false;
+    QNetworkReply* icon = browser.get(QNetworkRequest(signInFlow->callbackUrl().resolved(QUrl("/favicon.ico"))));
+    QObject::connect(icon, &QNetworkReply::finished, icon, [&iconDone, icon] {
+        iconDone = true;
+        icon->deleteLater();
+    });
+    ASSERT_EVENTUALLY(iconDone);
+    QTest::qWait(50);
+    EXPECT_TRUE(signInFlow->isSigningIn());
+    EXPECT_EQ(calls, 0);
     signInFlow->oauthViewControllerDidCancel();
 }
 
