@@ -4,32 +4,11 @@
 #include "store/Data_SyncFolder.h"
 #include "store/Data_SyncNote.h"
 
-#include <cmath>
-
 namespace DriveTimeRule {
-
-namespace {
-
-constexpr double kChangedSeconds = 6;
-
-double wholeSeconds(double d)
-{
-    return std::trunc(std::fabs(d));
-}
-
-} // namespace
 
 DriveSide compare(double servKept, double serverNow, double localKept, double localNow)
 {
-    const bool serverChanged = wholeSeconds(servKept - serverNow) >= kChangedSeconds;
-    const bool localChanged = wholeSeconds(localKept - localNow) >= kChangedSeconds;
-    if (serverChanged && localChanged)
-        return (serverNow - servKept) > (localNow - localKept) ? DriveSide::Server : DriveSide::Local;
-    if (serverChanged)
-        return DriveSide::Server;
-    if (localChanged)
-        return DriveSide::Local;
-    return DriveSide::Neither;
+    return compareSyncTimes(servKept, serverNow, localKept, localNow);
 }
 
 DriveSide compareNoteTime(const Data_SyncNote& row, const DriveFile& file)

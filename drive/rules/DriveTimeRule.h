@@ -1,22 +1,21 @@
 #pragma once
-// Which side of a synced item changed since the last sync, by its times.
-//
-// A side counts as changed when its time moved by 6 whole seconds or more
-// (the move cut toward zero) since the times the last sync kept; when both
-// changed, the larger move wins and a tie goes to the local copy.
+// Which side of a synced Drive item changed since the last sync, by the one
+// conflict rule of both engines (sync/ConflictRule.h) with the Drive file's
+// modifiedDate as the server time.
 
 #include "drive/model/DriveFile.h"
+#include "sync/ConflictRule.h"
 
 class Data_SyncFolder;
 class Data_SyncNote;
 
-enum class DriveSide { Neither = 0, Server = 1, Local = 2 };
+using DriveSide = SyncNewer;
 
 namespace DriveTimeRule {
 
 // servKept/localKept: the times the sync row kept; serverNow/localNow: the
 // items' present times (a missing local item counts as 0). All in seconds
-// since 1970.
+// since 1970; Drive's fractions of a second are kept.
 DriveSide compare(double servKept, double serverNow, double localKept, double localNow);
 
 // The note's row against its Drive file: S is the file's modifiedDate, L the

@@ -577,8 +577,13 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
     // Idle kept-alive connections end soon, so stopping never waits long.
     svr.set_keep_alive_timeout(1);
     s->port = svr.bind_to_any_port("127.0.0.1");
-    if (s->port > 0)
+    if (s->port > 0) {
         s->thread = std::thread([s] { s->server.listen_after_bind(); });
+        // stop() does nothing before the loop runs: a fake destroyed at once
+        // would wait for ever on its thread.
+        for (int i = 0; i < 10000 && !s->server.is_running(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 FakeDrive::~FakeDrive()
