@@ -2,7 +2,10 @@
 
 #include <limits>
 
-AppSyncHost::AppSyncHost(std::function<void()> enableSleep) : enableSleep_(std::move(enableSleep)) {}
+AppSyncHost::AppSyncHost(std::function<void()> enableSleep, std::function<void()> disableSleep)
+    : enableSleep_(std::move(enableSleep)), disableSleep_(std::move(disableSleep))
+{
+}
 
 double AppSyncHost::backgroundTimeRemaining() const { return std::numeric_limits<double>::infinity(); }
 
@@ -10,4 +13,10 @@ void AppSyncHost::enableSleep()
 {
     if (enableSleep_)
         enableSleep_();
+}
+
+void AppSyncHost::disableSleep()
+{
+    if (disableSleep_)
+        disableSleep_();
 }

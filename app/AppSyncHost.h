@@ -12,7 +12,8 @@
 class AppSyncHost : public SyncHost {
 public:
     // enableSleep: what ends a run's wake lock (the application's EnableSleep).
-    explicit AppSyncHost(std::function<void()> enableSleep);
+    // disableSleep: what keeps the machine awake during a run (DisableSleep).
+    explicit AppSyncHost(std::function<void()> enableSleep, std::function<void()> disableSleep = {});
 
     // Main thread: the application entered or left the background.
     void setInBackground(bool background) { background_ = background; }
@@ -20,8 +21,10 @@ public:
     bool inBackground() const override { return background_; }
     double backgroundTimeRemaining() const override;
     void enableSleep() override;
+    void disableSleep() override;
 
 private:
     std::atomic<bool> background_{false};
     std::function<void()> enableSleep_;
+    std::function<void()> disableSleep_;
 };

@@ -59,7 +59,7 @@ QuiloHDAppDelegate::QuiloHDAppDelegate(std::unique_ptr<CrashReporting> reporter,
     : crash_(std::move(reporter)), children_(std::move(children)), idle_(std::make_unique<IdleInhibitor>())
 {
     quit_ = [] { QCoreApplication::quit(); };
-    syncHost_ = std::make_shared<AppSyncHost>([this] { EnableSleep(); });
+    syncHost_ = std::make_shared<AppSyncHost>([this] { EnableSleep(); }, [this] { DisableSleep(); });
     SyncHost::setShared(syncHost_);
     RollForwardHooks::install();
     // Focus alone is no departure (ActivationMap): only the launch's first

@@ -16,6 +16,9 @@ public:
     virtual double backgroundTimeRemaining() const = 0;   // seconds
     // Main thread.
     virtual void enableSleep() = 0;
+    // Main thread: keeps the machine awake while a run the user waits for
+    // goes on (until enableSleep).
+    virtual void disableSleep() {}
 
     // The process-wide host; null until set. Thread-safe.
     static std::shared_ptr<SyncHost> shared();
