@@ -37,9 +37,11 @@ std::string EvernoteSync::settingsNoteContent(const QString& document)
 {
     const FunctionText fn;
     const QString body = fn.cleanControlString(fn.textToHtmlforEvernote(document));
-    return std::string(kMarkupHeader) +
-           "<en-note><font size=\"1\"><span style=\"font-size: 14px;\"><font color=\"#888888\">" +
-           body.toStdString() + "</font></span></font></en-note>";
+    std::string content(kMarkupHeader);
+    content.append("<en-note><font size=\"1\"><span style=\"font-size: 14px;\"><font color=\"#888888\">");
+    content.append(body.toStdString());
+    content.append("</font></span></font></en-note>");
+    return content;
 }
 
 void EvernoteSync::getConfigNote()

@@ -236,3 +236,61 @@ bool LocalRecords::deleteLocalFolder(const Data_SyncFolder& row, Data_Folder& fo
     }
     return deleteSyncFolderRows(row) && change.commit();
 }
+
+bool LocalRecords::createLocalNote(const Data_SyncFolder& folderRow, const edam::Note& note)
+{
+    StoreChange change(*gDBAccess, "ever_create_local_note");
+    if (!change.started())
+        return false;
+    const std::optional<Data_Note> local = downloadNote ? downloadNote(note, folderRow.localfolderid()) : std::nullopt;
+    if (!local)
+        return true;
+    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+        Data_SyncNote row;
+        row.setTitle(QString::fromStdString(note.title));
+        row.setServupdate(seconds(note.updated));
+        if (isThisAccount(user)) {
+            row.setServnoteid(QString::fromStdString(note.guid));
+            row.setServparentfid(QString::fromStdString(note.notebookGuid));
+            row.setBeLUpdated(0);
+        } else {
+            row.setBeLUpdated(SyncBits::Created);
+        }
+        row.setLocalnoteid(local->idx());
+        row.setLocalupdate(local->regdate().value_or(0));
+        row.setLocalparentfid(folderRow.localfolderid());
+        row.setUseridx(user.useridx());
+        if (!row.insertToDB(user.syncsite()))
+            return false;
+    }
+    QStringList tagGuids;
+    for (const std::string& g : note.tagGuids)
+        tagGuids << QString::fromStdString(g);
+    if (!gDBAccess->linkTagsFromServer(tagGuids, local->idx(), account_.useridx()))
+        return false;
+    return change.commit();
+}
+
+bool LocalRecords::deleteLocalTag(const Data_SyncTag& row)
+{
+    StoreChange change(*gDBAccess, "ever_delete_local_tag");
+    if (!change.started())
+        return false;
+    gDBAccess->deleteTag(row.name(), true, true);
+    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+        if (user.syncsite() != SyncSite::NoteService)
+            continue;   // only the note service keeps tag rows
+        auto tag = gDBAccess->getTagFromSyncDB(row.localtagid(), user.useridx());
+        if (!tag)
+            continue;
+        if (tag->servtagid().isEmpty()) {
+            if (!tag->deleteDB(SyncSite::NoteService))
+                return false;
+        } else {
+            tag->setBeLUpdated(SyncBits::Deleted);
+            if (!tag->updateToDB(SyncSite::NoteService))
+                return false;
+        }
+    }
+    return change.commit();
+}

@@ -15,10 +15,12 @@
 #include "model/Data_Note.h"
 #include "store/Data_SyncFolder.h"
 #include "store/Data_SyncNote.h"
+#include "store/Data_SyncTag.h"
 #include "store/Data_SyncUser.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class LocalRecords {
 public:
@@ -28,6 +30,9 @@ public:
     // The whole-folder merge that runs when a notebook's sync is switched on
     // from the server; none by default.
     std::function<void(const edam::Notebook&)> mergeWholeFolder;
+    // Creates the local note of a full service note in a local folder (its
+    // body, attachments and tags as stored); nothing on failure.
+    std::function<std::optional<Data_Note>(const edam::Note&, int folderIdx)> downloadNote;
 
     // The service's milliseconds as the rows' whole seconds.
     static double seconds(int64_t milliseconds) { return double(milliseconds / 1000); }
@@ -50,6 +55,16 @@ public:
     // name (switches the folder's sync on, merging the whole folder first),
     // false for a sync-off name (switches it off).
     bool clientFolderProcess(Data_SyncFolder& row, const edam::Notebook& notebook, bool serverSync);
+
+    // Creates the local note of a full service note in the folder of
+    // folderRow, with a row per account (this account's linked, bits 0; the
+    // others Created). False when the store refused a part; a note the
+    // download could not make is skipped (true).
+    bool createLocalNote(const Data_SyncFolder& folderRow, const edam::Note& note);
+
+    // Deletes the local tag of row everywhere; each note-service account's
+    // row of it is marked Deleted when the service has the tag, else removed.
+    bool deleteLocalTag(const Data_SyncTag& row);
 
     // Deletes this account's row; every other account's row of the same
     // local note or folder is marked Deleted.

@@ -178,4 +178,72 @@ TEST_F(LocalRecordsTest, StoreFailureLeavesNothingHalfWritten)
     EXPECT_EQ(scalar("SELECT belocalupdated FROM syncnote_google"), "0");
 }
 
+edam::Note serviceNote(const std::string& guid, const std::string& notebookGuid, int64_t updatedMs)
+{
+    edam::Note n;
+    n.__set_guid(guid);
+    n.__set_title("Trip");
+    n.__set_notebookGuid(notebookGuid);
+    n.__set_updated(updatedMs);
+    return n;
+}
+
+// The note download's part: the local note row, as the note-body code makes it.
+std::optional<Data_Note> insertLocal(const edam::Note& n, int folderIdx)
+{
+    Data_Note note;
+    note.setTitle(QString::fromStdString(n.title));
+    note.setFolderidx(folderIdx);
+    return gDBAccess->insertNoteWithNoteDataForSync(note, QStringLiteral("body"), QStringLiteral("body"));
+}
+
+TEST_F(LocalRecordsTest, NoteFromTheServiceGetsRowsForEveryAccount)
+{
+    addFolderRow(2, 1, 0, "nf", 0);
+    records.downloadNote = insertLocal;
+    auto folderRow = gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(0, account(1, 2));
+    ASSERT_TRUE(folderRow);
+    ASSERT_TRUE(records.createLocalNote(*folderRow, serviceNote("n-1", "nf", 1700000123456)));
+    const int idx = count("SELECT MAX(idx) FROM note");
+    ASSERT_GT(idx, 0);
+    EXPECT_EQ(scalar(QString("SELECT belocalupdated || '|' || servnoteid || '|' || servparentfid || '|' || servupdate "
+                             "FROM syncnote_ever WHERE localnoteid = %1").arg(idx)),
+              "0|n-1|nf|1700000123.0");
+    EXPECT_EQ(scalar(QString("SELECT belocalupdated || '|' || IFNULL(servnoteid, '') FROM syncnote_google "
+                             "WHERE localnoteid = %1 AND useridx = 6").arg(idx)),
+              "1|");
+
+    // A download that makes nothing writes no rows.
+    records.downloadNote = [](const edam::Note&, int) { return std::optional<Data_Note>(); };
+    ASSERT_TRUE(records.createLocalNote(*folderRow, serviceNote("n-2", "nf", 1000)));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM syncnote_ever"), 1);
+}
+
+TEST_F(LocalRecordsTest, NoteFailingHalfwayLeavesNoNoteAndNoRows)
+{
+    addFolderRow(2, 1, 0, "nf", 0);
+    records.downloadNote = insertLocal;
+    sql("CREATE TRIGGER refuse BEFORE INSERT ON syncnote_google BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    auto folderRow = gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(0, account(1, 2));
+    ASSERT_TRUE(folderRow);
+    EXPECT_FALSE(records.createLocalNote(*folderRow, serviceNote("n-1", "nf", 1000)));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM note"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM syncnote_ever"), 0);
+}
+
+TEST_F(LocalRecordsTest, DeletedTagRowsAreMarkedOrRemoved)
+{
+    const int tag = gDBAccess->addTagByServer(QStringLiteral("travel"));
+    ASSERT_GT(tag, 0);
+    sql("UPDATE syncuserinfo SET syncsite = 2 WHERE useridx = 6");   // two note-service accounts
+    addTagRow(1, tag, "travel", "t-1", 0);
+    addTagRow(6, tag, "travel", "", SyncBits::Created);
+    auto row = gDBAccess->getTagFromSyncDB(tag, 1);
+    ASSERT_TRUE(row);
+    ASSERT_TRUE(records.deleteLocalTag(*row));
+    EXPECT_EQ(scalar(QString("SELECT belocalupdated FROM synctag_ever WHERE useridx = 1")), "4");
+    EXPECT_EQ(count(QString("SELECT COUNT(*) FROM synctag_ever WHERE useridx = 6")), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM taglist WHERE tag = 'travel'"), 0);
+}
+
 } // namespace
