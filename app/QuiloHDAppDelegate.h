@@ -36,9 +36,9 @@ class StatusBarStandIn;
 class QuiloHDAppDelegate : public QObject {
     Q_OBJECT
 public:
-    // reporter: null makes the crash reporter of the data home.
-    explicit QuiloHDAppDelegate(std::unique_ptr<CrashReporting> reporter = {},
-                                MainChildFactory children = MainChildFactory::placeholders());
+    // reporter: null makes the crash reporter of the data home. children:
+    // the screens of the main screen (assembleMainChildren() in the app).
+    QuiloHDAppDelegate(std::unique_ptr<CrashReporting> reporter, MainChildFactory children);
     ~QuiloHDAppDelegate() override;
 
     // The launch: window, crash gate, then setupApplication now or after the

@@ -1,9 +1,11 @@
 #include "app/assembly/AppAssembly.h"
 
+#include "platform/media/CameraProbe.h"
 #include "settings/hub/HubScreens.h"
 #include "settings/hub/SetupHubInstall.h"
 #include "shell/adapters/FolderChoosers.h"
 #include "shell/adapters/InstallListAndEditor.h"
+#include "shell/adapters/MainOverlays.h"
 #include "shell/main/MainChildren.h"
 #include "shell/panel/FolderView.h"
 #include "shell/panel/ShellPanels.h"
@@ -16,11 +18,13 @@ HubScreenMakers assembleHubScreens()
 
 MainChildFactory assembleMainChildren()
 {
-    MainChildFactory children = MainChildFactory::placeholders();
+    MainChildFactory children;
     // The list and editor first: the panels wrap the list's maker.
     installListAndEditor(children);
     installShellPanels(children);
+    installMainOverlays(children);
     installSettingsScreens(children, assembleHubScreens());
     FolderView::setFolderListEditorMaker(&makeFolderListEditor);
+    FolderView::setCameraProbe([] { return CameraProbe::hasVideoCapture(); });
     return children;
 }

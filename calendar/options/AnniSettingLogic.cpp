@@ -113,7 +113,9 @@ void AnniSettingLogic::saveDuedateAndChangeSolarDate()
         note_.setDuedate(*picked);
         return;
     }
-    for (int year = Y; year <= LunarWheels::kLastYear; ++year) {
+    // The yearly search keeps its bound of 2042; the wheels reach one year further.
+    constexpr int kLastSearchYear = 2042;
+    for (int year = Y; year <= kLastSearchYear; ++year) {
         if (m.leap && !LunarCal::isYoondal(year, m.month))
             continue;
         const std::optional<double> d = solarDayOf(year, m.month, D, m.leap);

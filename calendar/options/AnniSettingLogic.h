@@ -41,7 +41,7 @@ public:
     const LunarSelection& lunarSelection() const { return sel_; }
     LunarWheels& wheels() { return wheels_; }
     // False while the wheels show a lunar text they have no row for (outside
-    // 1900..2042): nothing is converted until a wheel moves.
+    // 1900..2043): nothing is converted until a wheel moves.
     bool lunarSelectionExact() const { return exact_; }
 
     // The selection that shows a lunar text; none when it does not split into

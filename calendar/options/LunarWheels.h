@@ -1,6 +1,6 @@
 #pragma once
 // The rows of the lunar date wheels (year, month, day) and the way between a
-// wheel selection and a lunar date. Years 1900 to 2042; a year's month rows
+// wheel selection and a lunar date. Years 1900 to 2043; a year's month rows
 // are its twelve months with its leap month, if any, right after the month it
 // follows ("%d월(윤달)"); a month has 29 or 30 day rows.
 //
@@ -25,7 +25,7 @@ struct LunarMonth {
 class LunarWheels {
 public:
     static constexpr int kFirstYear = 1900;
-    static constexpr int kLastYear = 2042;
+    static constexpr int kLastYear = 2043;   // the last year of the lunar table and of the month calendar
     static constexpr int kYearRows = kLastYear - kFirstYear + 1;
 
     static QStringList yearRows();

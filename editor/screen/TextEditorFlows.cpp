@@ -200,7 +200,8 @@ void TextEditor::beginEditForNewNote()
     if (type == 1) {
         QTimer::singleShot(0, this, [this] { OnEditTitle(); });
     } else if (initNoteType_ == 6) {
-        // The camera opens here (attachment actions).
+        // A photo note starts with the camera; its photo goes in as the first picture.
+        QTimer::singleShot(0, this, [this] { OnTakePhoto(); });
     } else if (type == 0) {
         fadeKindButton(true);
         showKeyboard();

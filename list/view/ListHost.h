@@ -6,6 +6,8 @@
 
 #include "model/Data_Note.h"
 
+#include <QRect>
+
 #include <optional>
 
 class ListHost {
@@ -28,8 +30,9 @@ public:
 
     // Calendar events and reminders in the list, and the menu of kinds of the
     // add button: built by their own screens; the main screen forwards them.
-    virtual void openEvent(const Data_Note& item) { (void)item; }
-    virtual void openReminder(const Data_Note& item) { (void)item; }
+    // anchor: the tapped row in the list's coordinates (empty: none).
+    virtual void openEvent(const Data_Note& item, const QRect& anchor) { (void)item, (void)anchor; }
+    virtual void openReminder(const Data_Note& item, const QRect& anchor) { (void)item, (void)anchor; }
     virtual void addEvent(std::optional<double> day) { (void)day; }
     virtual void addReminder(std::optional<double> day) { (void)day; }
     virtual void refuseCalendarChange() {}

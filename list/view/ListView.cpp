@@ -201,6 +201,7 @@ int ListView::viewMode() const { return folderData_ ? folderData_->listviewmode(
 bool ListView::isLoading() const { return progressInd_->isVisible(); }
 
 QWidget* ListView::viewButton() const { return btnView_; }
+QWidget* ListView::settingButton() const { return btnSetting_; }
 
 void ListView::setQuickEntry(std::unique_ptr<QuickEntry> bar)
 {

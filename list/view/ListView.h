@@ -123,6 +123,8 @@ public:
     QLabel* allNoteCountLabel() const { return labelAllNoteCount_; }
     QLabel* noCategoryCountLabel() const { return labelNoCategoryCount_; }
     QWidget* viewButton() const;
+    // The folder-settings button of the bottom bar (popovers point at it).
+    QWidget* settingButton() const;
     // The top bar's menus, edit mode, quick entry and search.
     ListTopBar* topBar() const { return topBar_.get(); }
 
@@ -162,6 +164,8 @@ private:
     void layoutHeader();
     void rowTapped(const IndexPath& path, const QRect& rowRect);
     void tileTapped(const Data_Note& item, const QRectF& anchor);
+    // A rect of the table's content in the list's coordinates.
+    QRect tableRectInList(const QRect& content) const;
     void checkTimerExceeded();
     void updateRowContext();
     void loadRowExtras();

@@ -64,9 +64,9 @@ void ListView::responseClickNote(int idx)
         if (n.idx() != idx)
             continue;
         if (n.notetype() == ItemDates::Event)
-            host_->openEvent(n);
+            host_->openEvent(n, QRect());
         else if (n.notetype() == ItemDates::Reminder)
-            host_->openReminder(n);
+            host_->openReminder(n, QRect());
         else
             host_->listResponse(0, idx, 0, 0);
         return;

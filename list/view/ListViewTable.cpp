@@ -46,25 +46,33 @@ void ListView::rowTapped(const IndexPath& path, const QRect& rowRect)
         responseSelectMultipleNote(item.idx(), item.isSelected());
         return;
     }
-    (void)rowRect;
     closeKeyboard();
+    const QRect anchor = tableRectInList(rowRect);
     if (item.notetype() == ItemDates::Event)
-        host_->openEvent(item);
+        host_->openEvent(item, anchor);
     else if (item.notetype() == ItemDates::Reminder)
-        host_->openReminder(item);
+        host_->openReminder(item, anchor);
     else
         host_->listResponse(0, item.idx(), 0, 0);
 }
 
-void ListView::tileTapped(const Data_Note& item, const QRectF&)
+void ListView::tileTapped(const Data_Note& item, const QRectF& at)
 {
     closeKeyboard();
+    const QRect anchor = tableRectInList(at.toAlignedRect());
     if (item.notetype() == ItemDates::Event)
-        host_->openEvent(item);
+        host_->openEvent(item, anchor);
     else if (item.notetype() == ItemDates::Reminder)
-        host_->openReminder(item);
+        host_->openReminder(item, anchor);
     else
         host_->listResponse(0, item.idx(), 0, 0);
+}
+
+QRect ListView::tableRectInList(const QRect& content) const
+{
+    // The table's rects are in its content: scrolled by its offset, then placed by its viewport.
+    const QPoint inViewport = content.topLeft() - QPoint(0, table_->contentOffset());
+    return QRect(table_->viewport()->mapTo(this, inViewport), content.size());
 }
 
 void ListView::responseClickNoteCheckBox(const Data_Note& item)

@@ -14,6 +14,7 @@
 #include "toolkit/controls/services/NetworkReachable.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -60,6 +61,7 @@ PasscodeView::PasscodeView(int mode, bool canCancel, int extraInfo, int hideBack
     , hideBackground_(hideBackground)
     , isCenter_(centerPos)
 {
+    setFocusPolicy(Qt::StrongFocus);
     if (hideBackground_ != 0)
         bgShadowView_ = new FilledView(hideBackground_ == 1 ? QColor(0, 0, 0) : QColor(0, 0, 0, 153), this);
     pad_ = new QWidget(this);
@@ -179,6 +181,7 @@ void PasscodeView::showPasscode()
 {
     show();
     raise();
+    setFocus(Qt::OtherFocusReason);
     if (hideBackground_ == 1)
         opacity_->setOpacity(1.0);
     else
@@ -189,6 +192,12 @@ void PasscodeView::showPasscode()
 void PasscodeView::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    // An owner that turns the screen resizes the full-screen keypad: the pad follows.
+    const bool vertical = height() > width();
+    if (isCenter_ && hideBackground_ != 2 && vertical != isVertical_) {
+        rotateScreen(vertical);
+        return;
+    }
     if (bgShadowView_)
         bgShadowView_->setGeometry(rect());
 }
@@ -252,6 +261,29 @@ void PasscodeView::refresh()
     }
     if (btnClose_)
         btnClose_->setVisible(m.cancelVisible());
+}
+
+void PasscodeView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        // The same key on the pad: 1..9 in places 0..8, 0 in place 10.
+        const int digit = key - Qt::Key_0;
+        if (keys_[size_t(digit == 0 ? 10 : digit - 1)]->isEnabled())
+            clickButton(9000 + digit);
+        return;
+    }
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
+        if (keys_[11]->isEnabled())
+            clickButton(9010);
+        return;
+    }
+    if (key == Qt::Key_Escape) {
+        if (btnClose_ && !btnClose_->isHidden())
+            btnClose_->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PasscodeView::clickButton(int tag)

@@ -58,6 +58,9 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // Digit keys and Backspace type as the keys do (not while they are
+    // disabled); Escape is the cancel button when there is one.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();

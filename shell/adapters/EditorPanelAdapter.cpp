@@ -83,3 +83,19 @@ int EditorPanelAdapter::responseTextEditor(int code, int info)
 {
     return delegate_ ? delegate_->Response_TextEditor(code, info) : (code == 6 || code == 7 ? -1 : 0);
 }
+
+void EditorPanelAdapter::showHandWriting(int type, const QString& path, int index, bool overlay)
+{
+    if (delegate_)
+        delegate_->Response_ShowHandWriting(type, path, index, overlay);
+}
+
+void EditorPanelAdapter::showPhotoViewer(const QStringList& photoNames, int index)
+{
+    if (delegate_)
+        delegate_->Response_PhotoViewer(photoNames, index);
+}
+
+void EditorPanelAdapter::savePasteImage(const QImage& image) { editor_->savePasteImage(image); }
+void EditorPanelAdapter::addAttachDraw(const QString& fileName) { editor_->addAttachDraw(fileName); }
+void EditorPanelAdapter::reloadDrawAttach(int index) { editor_->reloadDrawAttach(index); }

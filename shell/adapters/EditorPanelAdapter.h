@@ -2,7 +2,8 @@
 // The editor (TextEditor) as the main screen's NoteEditor. Calls from the main
 // screen go to the editor; the editor's EditorHost codes go to the main
 // screen's delegate as Response_TextEditor with the same numbers (6 and 7
-// answer the neighbour's idx). The keyboard model's notices reach the editor
+// answer the neighbour's idx), and its drawing dialog and photo viewer
+// requests go there too. The keyboard model's notices reach the editor
 // through here, and the map dialog is its companion (MapCompanions).
 
 #include "editor/screen/EditorCompanions.h"
@@ -28,7 +29,7 @@ public:
     void setDelegate(MainViewDelegate* delegate) override { delegate_ = delegate; }
     void loadNote(int noteIdx, int folderIdx, bool showOptionFirst, bool fromRecent) override;
     void newNote(int folderIdx, const Data_Note* fromNote, double createDate, bool beginEdit, int type) override;
-    void savePasteImage(const QImage&) override {}
+    void savePasteImage(const QImage& image) override;
     void OnClose() override;
     bool getEditingState() const override;
     int noteIdx() const override;
@@ -36,11 +37,13 @@ public:
     bool holdsNote() const override;
     void rotateScreen(bool isVertical) override;
     void rotateScreenAfter() override;
-    void addAttachDraw(const QString&) override {}
-    void reloadDrawAttach(int) override {}
+    void addAttachDraw(const QString& fileName) override;
+    void reloadDrawAttach(int index) override;
 
     // ---- EditorHost
     int responseTextEditor(int code, int info) override;
+    void showHandWriting(int type, const QString& path, int index, bool overlay) override;
+    void showPhotoViewer(const QStringList& photoNames, int index) override;
 
 private:
     void observeKeyboard();

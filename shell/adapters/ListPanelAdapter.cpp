@@ -8,6 +8,9 @@
 #include "list/view/ListView.h"
 #include "list/view/QuickEntry.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/popover/NavController.h"
+#include "platform/popover/Popover.h"
+#include "settings/folders/FolderSettingDlg.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/KeyboardModel.h"
@@ -125,19 +128,31 @@ int ListPanelAdapter::noFolderNoteCount() const { return gNoFolderNoteCount; }
 
 void ListPanelAdapter::showKindMenu()
 {
-    // The kinds a note of a folder without its own kind can have.
-    static const int kinds[] = {0, 1, 3, 4};
-    AlertQuestion sheet;
-    sheet.style = AlertQuestion::Style::ActionSheet;
-    sheet.buttons = {LocalizedString(QStringLiteral("21_18")), LocalizedString(QStringLiteral("21_19")),
-                     LocalizedString(QStringLiteral("38_01")), LocalizedString(QStringLiteral("38_02")),
-                     LocalizedString(QStringLiteral("31_06"))};
-    sheet.cancelIndex = 4;
-    sheet.anchor = QRect(list_->mapTo(list_->window(), QPoint(0, list_->height() - 44)), QSize(60, 44));
-    const int folder = list_->folderIdx();
-    showAlert(list_, sheet, [this, folder](int index, const QStringList&) {
-        if (index >= 0 && index < 4)
-            listResponse(4, folder, 0.0, double(kinds[index]));
+    // The add menu of six kinds, its rows enabled by the folder's kinds.
+    list_->topBar()->OnAddDownNote();
+}
+
+Popover* ListPanelAdapter::settingsPopover() const { return settingsPopover_; }
+
+void ListPanelAdapter::openFolderSettings(int)
+{
+    const std::shared_ptr<Data_Folder> folder = list_->currentFolder();
+    if (!folder || list_->topBar()->popoverVisible() || (settingsPopover_ && settingsPopover_->isVisible()))
+        return;
+    auto* dlg = new FolderSettingDlg(*folder, -1);
+    auto* nav = new NavController(dlg);
+    QWidget* anchor = list_->settingButton();
+    const QRect at(anchor->mapTo(list_->window(), QPoint()), anchor->size());
+    Popover* pop = presentInPopover(nav, list_->window(), at, Popover::Arrow::Up);
+    QObject::connect(pop, &Popover::dismissed, pop, &QObject::deleteLater);
+    settingsPopover_ = pop;
+    QPointer<Popover> guard(pop);
+    QPointer<ListView> list(list_);
+    dlg->setDelegate(list_, [list, guard](int code, int idx) {
+        if (guard)
+            guard->dismiss();
+        if (list)
+            list->folderSettingAnswer(code, idx);
     });
 }
 
@@ -148,17 +163,17 @@ bool ListPanelAdapter::dragInfo(int noteIdx, int folderIdx, int info, double x, 
 
 namespace {
 // Where a popover of an item opened without a row points: the list's upper middle.
-QRect itemAnchor() { return QRect(100, 200, 230, 44); }
+QRect itemAnchor(const QRect& row) { return row.isEmpty() ? QRect(100, 200, 230, 44) : row; }
 } // namespace
 
-void ListPanelAdapter::openEvent(const Data_Note& item)
+void ListPanelAdapter::openEvent(const Data_Note& item, const QRect& anchor)
 {
-    list_->events()->showEvent(item.extratext3(), item.duedate(), item.createdate(), itemAnchor());
+    list_->events()->showEvent(item.extratext3(), item.duedate(), item.createdate(), itemAnchor(anchor));
 }
 
-void ListPanelAdapter::openReminder(const Data_Note& item)
+void ListPanelAdapter::openReminder(const Data_Note& item, const QRect& anchor)
 {
-    list_->events()->showReminder(item.extratext3(), itemAnchor());
+    list_->events()->showReminder(item.extratext3(), itemAnchor(anchor));
 }
 
 void ListPanelAdapter::addEvent(std::optional<double> day) { list_->events()->addEvent(day, QString()); }

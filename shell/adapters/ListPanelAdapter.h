@@ -10,6 +10,7 @@
 #include <QPointer>
 
 class ListView;
+class Popover;
 
 class ListPanelAdapter : public NoteListPanel, public ListHost {
 public:
@@ -56,21 +57,27 @@ public:
     void setNoteDataChanged(bool changed) override;
     int noFolderNoteCount() const override;
     void showKindMenu() override;
+    // The settings of the folder shown, in a popover at the settings button;
+    // nothing while the list's popover is up.
+    void openFolderSettings(int folderIdx) override;
     bool dragInfo(int noteIdx, int folderIdx, int info, double x, double y) override;
     // Device events and reminders go to the list's own handling of them.
-    void openEvent(const Data_Note& item) override;
-    void openReminder(const Data_Note& item) override;
+    void openEvent(const Data_Note& item, const QRect& anchor) override;
+    void openReminder(const Data_Note& item, const QRect& anchor) override;
     void addEvent(std::optional<double> day) override;
     void addReminder(std::optional<double> day) override;
     void refuseCalendarChange() override;
 
     // The folder the list last stored as current (the add menu reads it).
     int currentFolderVariable() const { return currentFolderVar_; }
+    // The folder settings popover while it is up (tests drive it).
+    Popover* settingsPopover() const;
 
 private:
     void observeKeyboard();
 
     QPointer<ListView> list_;
+    QPointer<Popover> settingsPopover_;
     MainViewDelegate* delegate_ = nullptr;
     bool hasFolder_ = false;
     int currentFolderVar_ = 0;

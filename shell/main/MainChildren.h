@@ -3,7 +3,7 @@
 // screen (folder panel, recent list, note list, editor, dashboard, passcode
 // keypad, drawing dialog, settings hub) implements its interface here and
 // reports to its MainViewDelegate; MainChildFactory says which class builds
-// each one (placeholders until the real screens exist).
+// each one (the app's assembly fills it with the real screens).
 //
 // Codes of the Response_ calls are the main screen's routing tables (MainRouter).
 
@@ -167,8 +167,7 @@ public:
     virtual void answerFirstSync() = 0;
 };
 
-// Which class builds each child. Every entry is set; placeholders() gives the
-// stand-ins, and a real screen replaces its entry.
+// Which class builds each child. The main screen needs every entry set.
 struct MainChildFactory {
     std::function<std::unique_ptr<FolderPanel>(bool isVertical)> folderPanel;
     std::function<std::unique_ptr<RecentPanel>()> recentPanel;
@@ -183,6 +182,4 @@ struct MainChildFactory {
     std::function<QWidget*(const QStringList& images, int centerIdx)> photoViewer;
     std::function<QWidget*(const QUrl& page)> guidePage;
     std::function<std::unique_ptr<SyncControl>()> syncControl;
-
-    static MainChildFactory placeholders();
 };

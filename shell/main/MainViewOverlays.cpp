@@ -256,6 +256,7 @@ void MainView::openDrawDialog(const QString& preDraw, const QString& overlay, bo
     QWidget* v = draw_->view();
     v->setParent(this);
     v->setGeometry(0, 20, 1024, 1024);
+    draw_->rotateScreen(orientation_);
     ViewAnimation::setAlpha(v, 0);
     draw_->setDelegate(&router_);
     v->show();

@@ -3,6 +3,7 @@
 #include "calendar/month/MonthDatePicker.h"
 #include "platform/calendarstore/EventStore.h"
 #include "platform/core/Clock.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/popover/Popover.h"
@@ -22,6 +23,7 @@
 #include <QPointer>
 #include <QLabel>
 #include <QPainter>
+#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -102,6 +104,7 @@ void FolderView::initMainView()
     addCameraBtn_->setTag(2);
     addCameraBtn_->setGeometry(2, 2, 54, 47);
     addCameraBtn_->setEnabled(gSettings.cameraAvailable);
+    probeCamera();
     searchBtn_ = imageButton(QStringLiteral("m_add_search.png"), bgButtonGroup_);
     searchBtn_->setGeometry(2, 50, 54, 47);
     addBtn_ = new UIButtonWithLongTap(bgButtonGroup_);
@@ -487,6 +490,33 @@ FolderView::FolderListEditorMaker& folderListEditorMaker()
     return maker;
 }
 } // namespace
+
+namespace {
+std::function<bool()>& cameraProbe()
+{
+    static std::function<bool()> probe;
+    return probe;
+}
+} // namespace
+
+void FolderView::setCameraProbe(std::function<bool()> probe) { cameraProbe() = std::move(probe); }
+
+void FolderView::probeCamera()
+{
+    const std::function<bool()> probe = cameraProbe();
+    if (!probe)
+        return;
+    // Device nodes can be slow to answer: never on the UI thread.
+    QPointer<DrawnButton> button(addCameraBtn_);
+    QThreadPool::globalInstance()->start([probe, button] {
+        const bool found = probe();
+        MainThread::post([found, button] {
+            gSettings.cameraAvailable = found;
+            if (button)
+                button->setEnabled(found);
+        });
+    });
+}
 
 void FolderView::setFolderListEditorMaker(FolderListEditorMaker maker)
 {

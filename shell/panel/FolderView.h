@@ -75,6 +75,10 @@ public:
     // answer(code, info). A stand-in that says so until one is set.
     using FolderListEditorMaker = std::function<QWidget*(std::function<void(int code, int info)> answer)>;
     static void setFolderListEditorMaker(FolderListEditorMaker maker);
+    // Finds whether a camera is there; it runs on a worker when a panel is
+    // built and the camera button follows its answer. None set: the button
+    // follows the settings block as it is.
+    static void setCameraProbe(std::function<bool()> probe);
 
     void resetAllNoteCount();
     void resetTodayInfo();
@@ -123,6 +127,7 @@ public:
 
 private:
     void initMainView();
+    void probeCamera();
     void send(int code, int info);
     void scrollViewDidScroll();
     void dismissPopover(bool animated);

@@ -77,8 +77,15 @@ void FolderView::dropNoteIdx(int noteIdx, int destFolder)
     const int oldFolder = note->folderidx();
     note->setRegdate(Clock::now());
     note->setFolderidx(destFolder);
-    if (!gDBAccess->updateNoteWithNoteData(*note, false))
+    if (!gDBAccess->updateNoteWithNoteData(*note, false)) {
+        // The store refused the move: the note stays where it was, and the user hears so.
+        AlertQuestion q;
+        q.message = LocalizedString(QStringLiteral("panel.moveFailed"));
+        q.buttons = {LocalizedString(QStringLiteral("31_05"))};
+        q.cancelIndex = 0;
+        showAlert(this, q);
         return;
+    }
     loadFolderList();
     send(11, destFolder);
     resetFolderItem(oldFolder, destFolder);

@@ -21,10 +21,3 @@ void installShellPanels(MainChildFactory& f)
         return list;
     };
 }
-
-MainChildFactory shellChildFactory()
-{
-    MainChildFactory f = MainChildFactory::placeholders();
-    installShellPanels(f);
-    return f;
-}

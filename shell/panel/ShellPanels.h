@@ -5,5 +5,3 @@
 struct MainChildFactory;
 
 void installShellPanels(MainChildFactory& factory);
-// The factory with placeholders everywhere except the shell's own panels.
-MainChildFactory shellChildFactory();

@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QMessageBox>
 #include "app/QuiloHDAppDelegate.h"
+#include "app/assembly/AppAssembly.h"
+#include "shell/main/MainChildren.h"
 #include "platform/defaults/UserDefaults.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
@@ -45,7 +47,7 @@ TEST(AppStart, CreatesTheDataHomeAndShowsTheMainWindow)
 {
     TempHome home;
     gSettings.clear();
-    QuiloHDAppDelegate delegate;
+    QuiloHDAppDelegate delegate({}, assembleMainChildren());
     delegate.setQuiet(true);
     delegate.setQuitAction([] {});
     ASSERT_TRUE(delegate.initApp()) << delegate.startError().toStdString();
@@ -80,7 +82,7 @@ TEST(AppStart, RefusesADatabaseItCannotUseAndLeavesItAlone)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("this is not a database, but somebody's data");
     }
-    QuiloHDAppDelegate delegate;
+    QuiloHDAppDelegate delegate({}, assembleMainChildren());
     delegate.setQuiet(true);
     delegate.setQuitAction([] {});
     EXPECT_FALSE(delegate.initApp());

@@ -9,7 +9,7 @@
 #include "platform/ui/Alerts.h"
 #include "platform/ui/InterfaceWindow.h"
 #include "platform/ui/ViewAnimation.h"
-#include "shell/main/Placeholders.h"
+#include "tests/support/placeholders/Placeholders.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "sync/SyncHost.h"
@@ -53,7 +53,7 @@ struct App {
         ASSERT_TRUE(delegate.initApp()) << delegate.startError().toStdString();
         ASSERT_EVENTUALLY(delegate.steps().contains("showMainView"));
     }
-    QuiloHDAppDelegate delegate;
+    QuiloHDAppDelegate delegate{{}, placeholderChildren()};
     int quits = 0;
 };
 

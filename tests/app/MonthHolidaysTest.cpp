@@ -4,6 +4,8 @@
 
 #include "Eventually.h"
 #include "app/QuiloHDAppDelegate.h"
+#include "app/assembly/AppAssembly.h"
+#include "shell/main/MainChildren.h"
 #include "platform/core/NotificationCenter.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/CalendarDataObj.h"
@@ -20,7 +22,7 @@ TEST(AppStart, MonthPagesCarryTheHolidaysOfTheUsersCountry)
 {
     TempHome home;
     gSettings.clear();
-    QuiloHDAppDelegate delegate;
+    QuiloHDAppDelegate delegate({}, assembleMainChildren());
     delegate.setQuiet(true);
     delegate.setQuitAction([] {});
     ASSERT_TRUE(delegate.initApp()) << delegate.startError().toStdString();

@@ -60,7 +60,8 @@ TEST(LunarWheels, LeapMonthFollowsItsMonth)
     EXPECT_EQ(LunarWheels::monthOfRow(2020, 5).month, 5);
     EXPECT_FALSE(LunarWheels::monthOfRow(2020, 5).leap);
     EXPECT_EQ(wheels.monthNames(2021).size(), 12);
-    EXPECT_EQ(LunarWheels::yearRows().size(), 143);
+    EXPECT_EQ(LunarWheels::yearRows().size(), 144);
+    EXPECT_EQ(LunarWheels::yearRows().last(), QStringLiteral("2043년"));
     const int days = LunarWheels::dayCount(2020, 4);
     EXPECT_TRUE(days == 29 || days == 30);
     // Each object builds its own list.

@@ -13,6 +13,7 @@
 #include "settings/shared/PasscodeAsker.h"
 #include "settings/tags/TagListDlg.h"
 #include "shell/main/MainChildren.h"
+#include "tests/support/placeholders/Placeholders.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/controls/GroupedTable.h"
 
@@ -267,7 +268,7 @@ TEST_F(SetupHubTest, MainScreenChildAnswersItsDelegate)
         void Response_SetupDlg(int code) override { setup << code; }
         void Response_RecentView(int, const Data_Note&, const QRect&) override {}
     } delegate;
-    MainChildFactory f = MainChildFactory::placeholders();
+    MainChildFactory f = placeholderChildren();
     installSettingsScreens(f);
     std::unique_ptr<SetupHub> child = f.setupHub();
     child->setDelegate(&delegate);

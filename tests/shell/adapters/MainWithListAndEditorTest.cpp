@@ -25,6 +25,7 @@
 #include "shell/adapters/MapCompanions.h"
 #include "shell/main/MainLayout.h"
 #include "shell/main/MainView.h"
+#include "tests/support/placeholders/Placeholders.h"
 #include "shell/adapters/FolderChoosers.h"
 #include "shell/panel/FolderView.h"
 #include "shell/panel/ShellPanels.h"
@@ -105,7 +106,7 @@ protected:
                            std::nullopt, 1, 0, 0, 0, QStringLiteral("Groceries\nmilk, eggs")));
         db().reloadFolderList();
 
-        MainChildFactory f = MainChildFactory::placeholders();
+        MainChildFactory f = placeholderChildren();
         installListAndEditor(f);
         f.editor = [] {
             return std::make_unique<EditorPanelAdapter>(std::make_unique<MapCompanions>([] {
@@ -438,7 +439,7 @@ TEST_F(MainWithListAndEditor, TheFolderPanelsEditButtonOpensTheFolderListEditor)
 {
     // The main screen as the app builds it: the shell's own panels too.
     root.reset();
-    MainChildFactory f = MainChildFactory::placeholders();
+    MainChildFactory f = placeholderChildren();
     installListAndEditor(f);
     installShellPanels(f);
     FolderView::setFolderListEditorMaker(&makeFolderListEditor);

@@ -1,5 +1,5 @@
 #include "shell/main/MainRouter.h"
-#include "shell/main/Placeholders.h"
+#include "tests/support/placeholders/Placeholders.h"
 #include "model/Data_Note.h"
 
 #include <gtest/gtest.h>

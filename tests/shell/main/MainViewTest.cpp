@@ -6,7 +6,7 @@
 #include "shell/main/MainLayout.h"
 #include "shell/main/MainMail.h"
 #include "shell/main/MainView.h"
-#include "shell/main/Placeholders.h"
+#include "tests/support/placeholders/Placeholders.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "TempHome.h"
 
@@ -26,7 +26,7 @@ struct Screen {
         ViewAnimation::setEnabled(false);
         gSettings.clear();
         PlaceholderLog::clear();
-        main = new MainView(MainChildFactory::placeholders(), o, &root);
+        main = new MainView(placeholderChildren(), o, &root);
         root.resize(Orientation::interfaceSize(o));
         root.show();
         main->showFolder(3);

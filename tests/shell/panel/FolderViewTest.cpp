@@ -2,7 +2,7 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "shell/main/MainView.h"
-#include "shell/main/Placeholders.h"
+#include "tests/support/placeholders/Placeholders.h"
 #include "shell/panel/FolderView.h"
 #include "shell/panel/ShellPanels.h"
 #include "shell/panel/TilePager.h"
@@ -17,6 +17,16 @@
 #include <thread>
 
 namespace {
+
+namespace {
+// Stand-ins everywhere except the shell's own panels.
+MainChildFactory shellWithPlaceholders()
+{
+    MainChildFactory f = placeholderChildren();
+    installShellPanels(f);
+    return f;
+}
+} // namespace
 
 class FolderViewTest : public PanelTest {
 protected:
@@ -279,7 +289,7 @@ TEST_F(FolderViewTest, MainScreenSendsTheListTheChosenFolder)
     PlaceholderLog::clear();
     QWidget root;
     root.resize(1024, 768);
-    auto* main = new MainView(shellChildFactory(), InterfaceOrientation::LandscapeRight, &root);
+    auto* main = new MainView(shellWithPlaceholders(), InterfaceOrientation::LandscapeRight, &root);
     root.show();
     main->folderPanel()->refreshAllFoldeInfo();
     settle();

@@ -1,6 +1,7 @@
 #pragma once
-// Stand-ins for the children of the main screen until their real screens are
-// plugged into MainChildFactory. Each is a plain widget that says what it
+// Stand-ins for the children of the main screen, for tests that drive the
+// main screen's routing without the real screens (the app never links them).
+// Each is a plain widget that says what it
 // stands for and records every call it receives in PlaceholderLog (the tests
 // read the log to see that a routed event reached its target).
 
@@ -191,3 +192,6 @@ public:
     void performSync() override;
     void answerFirstSync() override;
 };
+
+// A factory with a stand-in for every child.
+MainChildFactory placeholderChildren();

@@ -1,4 +1,4 @@
-#include "shell/main/Placeholders.h"
+#include "tests/support/placeholders/Placeholders.h"
 
 #include <QImage>
 #include <QPainter>
@@ -178,7 +178,7 @@ void PlaceholderSyncControl::terminateSync() { log("sync", "terminateSync"); }
 void PlaceholderSyncControl::performSync() { log("sync", "performSync"); }
 void PlaceholderSyncControl::answerFirstSync() { log("sync", "answerFirstSync"); }
 
-MainChildFactory MainChildFactory::placeholders()
+MainChildFactory placeholderChildren()
 {
     MainChildFactory f;
     f.folderPanel = [](bool v) { return std::make_unique<PlaceholderFolderPanel>(v); };
