@@ -43,7 +43,7 @@ private:
 };
 
 struct App {
-    explicit App(std::unique_ptr<CrashReporting> reporter = {}) : delegate(std::move(reporter))
+    explicit App(std::unique_ptr<CrashReporting> reporter = {}) : delegate(std::move(reporter), placeholderChildren())
     {
         delegate.setQuiet(true);
         delegate.setQuitAction([this] { ++quits; });
@@ -53,7 +53,7 @@ struct App {
         ASSERT_TRUE(delegate.initApp()) << delegate.startError().toStdString();
         ASSERT_EVENTUALLY(delegate.steps().contains("showMainView"));
     }
-    QuiloHDAppDelegate delegate{{}, placeholderChildren()};
+    QuiloHDAppDelegate delegate;
     int quits = 0;
 };
 
