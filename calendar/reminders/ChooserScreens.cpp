@@ -1,10 +1,13 @@
 #include "calendar/reminders/ChooserScreens.h"
 
+#include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/Strings.h"
+#include "platform/popover/NavController.h"
 #include "toolkit/controls/GroupedTable.h"
 
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 
 namespace Reminders {
@@ -170,8 +173,21 @@ void EditEventFolderListDlg::reload()
 
 void EditEventFolderListDlg::leave()
 {
+    // Cancel and Done both take the screen off its stack; the owner hears of
+    // it first so that it can reload its folders.
+    QPointer<EditEventFolderListDlg> self(this);
     if (delegate)
         delegate(MirrorFolderListState::leaveAnswer());
+    if (self && self->navController())
+        self->navController()->pop(gSettings.animateTransitions);
+}
+
+void EditEventFolderListDlg::paintEvent(QPaintEvent*)
+{
+    // The band above the rows belongs to the table: the same ground, not the
+    // screen behind the sheet.
+    QPainter p(this);
+    p.fillRect(rect(), table_->backgroundColor());
 }
 
 void EditEventFolderListDlg::resizeEvent(QResizeEvent* event)

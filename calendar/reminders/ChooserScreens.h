@@ -52,10 +52,12 @@ public:
     std::function<void(int)> delegate;
 
     void reload();
+    // Cancel and Done: reports to the delegate, then pops the screen.
     void leave();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     MirrorFolderListState state_;

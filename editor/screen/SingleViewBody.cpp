@@ -1,5 +1,7 @@
 #include "editor/screen/SingleViewBody.h"
 
+#include "platform/ui/KeyboardModel.h"
+
 #include "editor/body/BodyObjects.h"
 #include "editor/body/TapRules.h"
 #include "editor/screen/EditorLayout.h"
@@ -454,7 +456,7 @@ void SingleViewBody::cursorRight()
 
 bool SingleViewBody::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edit_) {
+    if (watched == edit_ && !KeyboardModel::isWindowSwitch(event)) {
         if (event->type() == QEvent::FocusIn)
             emit editingBegan();
         else if (event->type() == QEvent::FocusOut)

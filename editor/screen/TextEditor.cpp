@@ -9,6 +9,7 @@
 #include "editor/screen/SingleViewBody.h"
 #include "editor/screen/ToolbarLook.h"
 #include "platform/core/Strings.h"
+#include "platform/ui/KeyboardModel.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/Function.h"
@@ -144,6 +145,10 @@ void TextEditor::buildControls()
 
     keyBar_ = new KeyBar(this);
     keyBar_->hide();
+    // A click on a key hands the focus to the body, which has it already:
+    // the key acts and the caret stays (the editor itself takes click focus).
+    keyBar_->setFocusPolicy(Qt::ClickFocus);
+    keyBar_->setFocusProxy(body_->widget());
     connect(keyBar_, &KeyBar::keySent, this, &TextEditor::sendKey);
     connect(keyBar_, &KeyBar::checkboxPressed, this, &TextEditor::addAttachTodo);
     connect(add_, &QAbstractButton::clicked, this, [this] {
@@ -335,7 +340,7 @@ bool TextEditor::eventFilter(QObject* watched, QEvent* event)
             snapTagRow(static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 ? 0 : 1);
         return QWidget::eventFilter(watched, event);
     }
-    if (watched == titleField_) {
+    if (watched == titleField_ && !KeyboardModel::isWindowSwitch(event)) {
         if (event->type() == QEvent::FocusIn) {
             const bool locked = memoData() && memoData()->editlock() != 0;
             if (!state_.fieldShouldBegin(EditingState::TitleControl, locked)) {

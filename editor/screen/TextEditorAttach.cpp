@@ -119,20 +119,28 @@ void TextEditor::setCusorPosForInsertedAttach()
 void TextEditor::OnAttachPhoto()
 {
     setCusorPosForInsertedAttach();
+    // The picker is the editor's own: its text fields taking the keyboard
+    // must not close the note (as another screen's would).
+    popoverVisible_ = true;
     QPointer<TextEditor> self(this);
     companions_->pickPhoto(this, [self](const QImage& img) {
-        if (self)
-            self->didFinishPickingImage(img, false);
+        if (!self)
+            return;
+        self->popoverVisible_ = false;
+        self->didFinishPickingImage(img, false);
     });
 }
 
 void TextEditor::OnTakePhoto()
 {
     setCusorPosForInsertedAttach();
+    popoverVisible_ = true;
     QPointer<TextEditor> self(this);
     companions_->takePhoto(this, [self](const QImage& img) {
-        if (self)
-            self->didFinishPickingImage(img, true);
+        if (!self)
+            return;
+        self->popoverVisible_ = false;
+        self->didFinishPickingImage(img, true);
     });
 }
 
@@ -253,12 +261,17 @@ void TextEditor::OnAttachMap()
     const bool known = map.split(QLatin1Char('|')).size() == 4 &&
                        body_->pictureFileNames().contains(NoteContent::mapFileName(map));
     doneEdit(false);
+    // The map sheet is the editor's own popover: its search field and its
+    // alerts taking the keyboard must not close the note.
+    popoverVisible_ = true;
     QPointer<TextEditor> self(this);
     const QRect anchor(attach_->mapTo(window(), QPoint()), attach_->size());
     companions_->openMap(this, anchor, known ? map : QString(), known ? NoteContent::mapFileName(map) : QString(),
                                [self](bool saved, const QString& value) {
-                                   if (self)
-                                       self->Response_MapDlg(saved, value);
+                                   if (!self)
+                                       return;
+                                   self->popoverVisible_ = false;
+                                   self->Response_MapDlg(saved, value);
                                });
 }
 

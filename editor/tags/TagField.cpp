@@ -1,6 +1,7 @@
 #include "editor/tags/TagField.h"
 
 #include "editor/tags/TagRules.h"
+#include "platform/ui/KeyboardModel.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/appearance/ImageTools.h"
@@ -263,6 +264,8 @@ void TagField::paintEvent(QPaintEvent*)
 
 bool TagField::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == edit_ && KeyboardModel::isWindowSwitch(event))
+        return QWidget::eventFilter(watched, event);
     if (watched == edit_) {
         if (event->type() == QEvent::FocusIn) {
             emit editingBegan();

@@ -1,5 +1,6 @@
 #include "platform/popover/NavController.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QParallelAnimationGroup>
@@ -168,6 +169,38 @@ void NavController::finishAnimation()
             emit animation_->finished();
         }
     }
+}
+
+bool NavController::handleEscape()
+{
+    NavScreen* s = top();
+    if (!s)
+        return false;
+    const BarItem& left = s->leftItem();
+    if (left.kind == BarItem::Kind::Cancel && left.enabled && left.action) {
+        left.action();
+        return true;
+    }
+    if (left.isNone() && depth() > 1) {
+        pop(true);
+        return true;
+    }
+    for (const BarItem* item : {&left, &s->rightItem()}) {
+        if (item->kind == BarItem::Kind::Done && item->enabled && item->action) {
+            item->action();
+            return true;
+        }
+    }
+    return false;
+}
+
+void NavController::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && handleEscape()) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool NavController::isAnimating() const

@@ -43,6 +43,11 @@ public:
     int depth() const { return int(stack_.size()); }
     const QList<NavScreen*>& screens() const { return stack_; }
 
+    // Escape on the stack: the top screen's Cancel, else Back (pop), else at
+    // any other its Done. False when the top offers none of these (the holder
+    // may then close the stack itself).
+    bool handleEscape();
+
     // The top screen's content size plus the bar.
     QSize preferredSize() const;
     QSize sizeHint() const override { return preferredSize(); }
@@ -70,6 +75,7 @@ signals:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void adopt(NavScreen* screen);

@@ -1,10 +1,16 @@
 #include "platform/popover/Popover.h"
 
+#include "platform/popover/NavController.h"
+
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 Popover::Popover(QWidget* content, QWidget* window)
     : QWidget(window)
@@ -18,6 +24,21 @@ Popover::Popover(QWidget* content, QWidget* window)
     if (window_)
         window_->installEventFilter(this);
     hide();
+}
+
+bool Popover::isTextInput(const QWidget* w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (auto* line = qobject_cast<const QLineEdit*>(w))
+            return !line->isReadOnly();
+        if (auto* text = qobject_cast<const QTextEdit*>(w))
+            return !text->isReadOnly();
+        if (auto* plain = qobject_cast<const QPlainTextEdit*>(w))
+            return !plain->isReadOnly();
+        if (w->isWindow())
+            break;
+    }
+    return false;
 }
 
 void Popover::setContentSize(const QSize& size)
@@ -48,7 +69,16 @@ void Popover::presentFromRect(const QRect& anchor, Arrow preferred)
     place();
     show();
     raise();
-    setFocus();
+    // A text being typed keeps the keyboard (a menu over the body must not
+    // end its editing); Escape then reaches the popover through the window.
+    // Nor does a click on the popover's buttons take it then.
+    // The window's own focus widget: QApplication's is the view that draws
+    // a scaled-down window.
+    QWidget* focused = window_ ? window_->focusWidget() : QApplication::focusWidget();
+    const bool typing = focused && focused->hasFocus() && isTextInput(focused);
+    setFocusPolicy(typing ? Qt::NoFocus : Qt::StrongFocus);
+    if (!typing)
+        setFocus();
 }
 
 void Popover::place()
@@ -120,6 +150,10 @@ void Popover::mousePressEvent(QMouseEvent* event)
 void Popover::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
+        // A stack inside answers first (Cancel, Back, Done); only a screen
+        // without any of them lets Escape close the popover as a tap outside does.
+        if (auto* nav = qobject_cast<NavController*>(content_.data()); nav && nav->handleEscape())
+            return;
         tryDismiss();
         return;
     }
@@ -130,6 +164,13 @@ bool Popover::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == window_ && event->type() == QEvent::Resize && isVisible())
         place();
+    // Escape that the focused widget (outside the popover) left unhandled.
+    // The popover shown last installed its filter last and hears it first.
+    if (watched == window_ && event->type() == QEvent::KeyPress && isVisible()
+        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -3,6 +3,8 @@
 // pointing at an anchor, over a transparent layer covering the window. A tap
 // outside the panel or Escape asks shouldDismiss; when it answers false the
 // popover stays. dismiss() closes it regardless (the presenter's own close).
+// Showing it takes the keyboard focus, except from a text being typed: that
+// keeps it, and Escape still reaches the popover.
 // The popover takes ownership of its content.
 
 #include <QPointer>
@@ -35,6 +37,8 @@ public:
     void dismiss();
 
     QWidget* content() const { return content_; }
+    // Whether w (or the text view it is the viewport of) takes typed text.
+    static bool isTextInput(const QWidget* w);
     QRect panelRect() const { return panel_; }
     Arrow arrow() const { return arrow_; }
 

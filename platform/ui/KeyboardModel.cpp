@@ -3,6 +3,7 @@
 #include "platform/core/NotificationCenter.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -20,7 +21,32 @@ void KeyboardModel::install()
         return;
     installed_ = true;
     connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { textInputFocusChanged(isTextInput(now)); });
+            [this](QWidget*, QWidget* now) {
+                if (now && !inSecondaryWindow(now))
+                    textInputFocusChanged(isTextInput(now));
+            });
+}
+
+bool KeyboardModel::isWindowSwitch(const QEvent* focusEvent)
+{
+    if (!focusEvent || (focusEvent->type() != QEvent::FocusIn && focusEvent->type() != QEvent::FocusOut))
+        return false;
+    const Qt::FocusReason r = static_cast<const QFocusEvent*>(focusEvent)->reason();
+    return r == Qt::ActiveWindowFocusReason || r == Qt::PopupFocusReason;
+}
+
+bool KeyboardModel::inSecondaryWindow(const QWidget* w)
+{
+    if (!w)
+        return false;
+    switch (w->window()->windowType()) {
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Popup:
+    case Qt::Tool:
+    case Qt::ToolTip: return true;
+    default: return false;
+    }
 }
 
 QRect KeyboardModel::endFrameFor(bool portrait, int height)

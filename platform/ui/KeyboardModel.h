@@ -1,7 +1,8 @@
 #pragma once
 // The on-screen keyboard as the screens know it: when a text input gains the
 // focus the keyboard "will show" and "did show"; when no text input has it any
-// more it "will hide". The notices go through the NotificationCenter with the
+// more it "will hide". Focus going to a dialog or a menu, or away from the
+// app, changes nothing: the main window keeps its focus widget. The notices go through the NotificationCenter with the
 // keyboard's end frame (QRect) as their object, in the device's portrait
 // coordinates (768 x 1024): in portrait (0, 1024 - h, 768, h), in landscape
 // (768 - h, 0, h, 1024). A desktop keyboard takes no room (h = 0); tests set
@@ -12,6 +13,7 @@
 #include <QRect>
 #include <QString>
 
+class QEvent;
 class QWidget;
 
 class KeyboardModel : public QObject {
@@ -36,6 +38,14 @@ public:
 
     // Whether w takes typed text (an editable line, text view or input widget).
     static bool isTextInput(const QWidget* w);
+
+    // A focus event that only another window brought about (a dialog or a
+    // menu came up, or went): the text keeps its editing, as the window keeps
+    // its focus widget for when it is active again.
+    static bool isWindowSwitch(const QEvent* focusEvent);
+    // Whether w lies in a dialog, menu or other secondary window: typing
+    // there does not move the app's keyboard.
+    static bool inSecondaryWindow(const QWidget* w);
 
     // What the focus watcher calls; tests call it directly.
     void textInputFocusChanged(bool hasTextInput);

@@ -17,8 +17,10 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPainter>
+#include <QPointer>
 #include <QSysInfo>
 #include <QTimer>
 #include <QUrlQuery>
@@ -40,10 +42,26 @@ class SheetBackdrop : public QWidget {
 public:
     SheetBackdrop(QWidget* parent, QWidget* content, QSize size) : QWidget(parent), content_(content), size_(size)
     {
+        setFocusPolicy(Qt::StrongFocus);
         content->setParent(this);
         content->show();
     }
 protected:
+    // Escape that nothing inside took (focus on the backdrop, or a widget
+    // that ignores it) goes to the sheet's content, whose stack answers with
+    // its Cancel, Back or Done.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() != Qt::Key_Escape || forwarding_ || !content_) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        forwarding_ = true;
+        QKeyEvent copy(event->type(), event->key(), event->modifiers());
+        QCoreApplication::sendEvent(content_, &copy);
+        forwarding_ = false;
+        event->accept();
+    }
     void resizeEvent(QResizeEvent*) override
     {
         const QSize s = size_.boundedTo(size());
@@ -55,8 +73,9 @@ protected:
         p.fillRect(rect(), QColor(0, 0, 0, 100));
     }
 private:
-    QWidget* content_;
+    QPointer<QWidget> content_;
     QSize size_;
+    bool forwarding_ = false;
 };
 
 } // namespace
@@ -287,6 +306,8 @@ void MainView::presentSheet(QWidget* content, const QSize& size)
     backdrop->setGeometry(rect());
     backdrop->show();
     backdrop->raise();
+    // Keys go to the sheet, not to the screen behind it.
+    backdrop->setFocus();
 }
 
 void MainView::showSetup()

@@ -258,7 +258,9 @@ void GroupedTable::mousePressEvent(QMouseEvent* event)
 {
     pressPos_ = event->position().toPoint();
     pressed_ = indexAt(pressPos_);
-    if (pressed_.isValid() && moveGripRect(pressed_).contains(pressPos_)) {
+    // While a row shows its Delete button, a press is that button's or a
+    // cancel of it, never the start of a move (the button covers the grip).
+    if (pressed_.isValid() && !confirm_.isValid() && moveGripRect(pressed_).contains(pressPos_)) {
         dragging_ = pressed_;
         dragY_ = pressPos_.y();
     } else if (pressed_.isValid() && row(pressed_).selectable && !editing_) {

@@ -132,6 +132,25 @@ TEST(GroupedTable, DeleteAsksTheOwnerWhoRemovesTheRow)
     EXPECT_EQ(titles(table, 0), (QStringList{"Row 0", "Row 2"}));
 }
 
+TEST(GroupedTable, TheDeleteButtonAnswersAllOverItAlsoWhereItCoversTheGrip)
+{
+    GroupedTable table;
+    table.resize(320, 400);
+    table.setSections({fruits(3, true)});   // movable rows: the grip lies under the Delete button
+    table.setEditing(true);
+    table.show();
+    QSignalSpy asked(&table, &GroupedTable::deleteRequested);
+    QSignalSpy moved(&table, &GroupedTable::rowMoved);
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.deleteControlRect({0, 1}).center());
+    ASSERT_EQ(table.deleteConfirmIndex(), (TableIndex{0, 1}));
+    const QRect button = table.deleteButtonRect({0, 1});
+    const QPoint overGrip(button.right() - 5, button.center().y());
+    ASSERT_TRUE(table.moveGripRect({0, 1}).contains(overGrip));
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, overGrip);
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(moved.size(), 0);
+}
+
 TEST(GroupedTable, AButtonThatStaysWhileEditingAnswersBesideTheGrip)
 {
     GroupedTable table;

@@ -1,0 +1,65 @@
+#include "AppFixture.h"
+
+#include "Eventually.h"
+
+#include "app/assembly/AppAssembly.h"
+#include "model/settingsblock/SettingsBlock.h"
+#include "platform/popover/NavController.h"
+#include "platform/ui/InterfaceWindow.h"
+#include "platform/ui/ViewAnimation.h"
+#include "shell/main/MainChildren.h"
+#include "shell/main/MainView.h"
+#include "store/DBAccess.h"
+
+#include <QApplication>
+#include <QTest>
+
+void AppFixture::SetUp()
+{
+    home = std::make_unique<TempHome>();
+    gSettings.clear();
+    ViewAnimation::setEnabled(false);
+    AlertPresenter::setCurrent(&alerts);
+    app = std::make_unique<QuiloHDAppDelegate>(nullptr, assembleMainChildren());
+    app->setQuiet(true);
+    app->setQuitAction([] {});
+    ASSERT_TRUE(app->initApp()) << app->startError().toStdString();
+    ASSERT_EVENTUALLY(app->desktopView() != nullptr);
+    ASSERT_EVENTUALLY(app->steps().contains("showMainView"));
+    gSettings.animateTransitions = false;
+    // The offscreen screen is smaller than the interface, which would then be
+    // drawn scaled through a graphics view; a desktop screen shows it 1:1.
+    app->mainWindow()->applyScale(1.0);
+    app->window()->activateWindow();
+    (void)QTest::qWaitForWindowActive(app->window());
+}
+
+void AppFixture::TearDown()
+{
+    app.reset();
+    QCoreApplication::processEvents();
+    AlertPresenter::setCurrent(nullptr);
+    ViewAnimation::setEnabled(true);
+    home.reset();
+}
+
+MainView* AppFixture::main() const { return app->desktopView(); }
+QWidget* AppFixture::window() const { return app->window(); }
+
+void AppFixture::pressEscape()
+{
+    QWidget* target = QApplication::focusWidget();
+    QTest::keyClick(target ? target : window(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+}
+
+NavController* AppFixture::sheetStack() const
+{
+    QWidget* sheet = main()->presentedSheet();
+    return sheet ? sheet->findChild<NavController*>() : nullptr;
+}
+
+void AppFixture::shot(const QString& name) const
+{
+    window()->grab().save(testOutputDir(QStringLiteral("app-assembly")) + QLatin1Char('/') + name + ".png");
+}

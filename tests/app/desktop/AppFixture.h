@@ -1,0 +1,35 @@
+#pragma once
+// The whole app on a temporary home, built by the app's own assembly, its
+// window shown and active so that keys reach what has the focus.
+
+#include "TempHome.h"
+
+#include "app/QuiloHDAppDelegate.h"
+#include "platform/ui/Alerts.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class MainView;
+class NavController;
+class QWidget;
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    MainView* main() const;
+    QWidget* window() const;
+    // Escape as the keyboard gives it: to the focused widget, else the window.
+    void pressEscape();
+    // The navigation stack shown in the settings sheet; null when none.
+    NavController* sheetStack() const;
+    // Writes the window into $VQ_TEST_OUTPUT/app-assembly/<name>.png.
+    void shot(const QString& name) const;
+
+    std::unique_ptr<TempHome> home;
+    std::unique_ptr<QuiloHDAppDelegate> app;
+    ScriptedAlerts alerts;
+};
