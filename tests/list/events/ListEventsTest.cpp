@@ -42,11 +42,9 @@ TEST_F(ListEventsTest, QuickEventWithShowFirstOpensItsEditorOverTheQuickEntryBar
     EXPECT_EQ(editor->state().event().eventIdentifier, list.latestId);
     EXPECT_EQ(editor->state().event().startDate, berlin(dates, 2026, 12, 12, 9, 30));
     EXPECT_EQ(editor->state().event().endDate, berlin(dates, 2026, 12, 12, 10, 30));
-    // A tap outside never closes the event editor.
+    // Escape answers the editor's own Cancel, which closes it.
     ASSERT_TRUE(events->popover());
     QTest::keyClick(events->popover(), Qt::Key_Escape);
-    EXPECT_TRUE(events->popover());
-    editor->onCancel();
     EXPECT_FALSE(events->popover());
 }
 
