@@ -578,7 +578,9 @@ public:
     // idx of the first row whose title and text equal both exactly; -1 if none.
     int findNoteWithTitle(const QString& title, const QString& text);
     // The indexes that keep every note write from scanning whole tables (the
-    // folder recount, the note's sync rows). Change no result; run at open
+    // folder recount, the note's sync rows) and findNoteWithTitle from
+    // scanning the notes (a restore asks it once per archived note). Change
+    // no result; run at open
     // after the upgrade. True when they are in place.
     bool ensureNoteIndexes();
 

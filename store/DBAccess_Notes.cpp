@@ -342,6 +342,8 @@ bool DBAccess::ensureNoteIndexes()
     QMutexLocker lock(&mutex_);
     bool ok = exec(QStringLiteral("CREATE INDEX IF NOT EXISTS note_folderidx ON note (folderidx)"));
     // Every note update and deletion finds the note's sync rows by localnoteid.
+    // The restore looks every archived note up by title (findNoteWithTitle).
+    ok = exec(QStringLiteral("CREATE INDEX IF NOT EXISTS note_title ON note (title)")) && ok;
     ok = exec(QStringLiteral("CREATE INDEX IF NOT EXISTS syncnote_ever_localnoteid ON syncnote_ever (localnoteid)")) && ok;
     ok = exec(QStringLiteral("CREATE INDEX IF NOT EXISTS syncnote_google_localnoteid ON syncnote_google (localnoteid)")) && ok;
     return ok;

@@ -80,6 +80,8 @@ QString geocoderUrl()
 }
 QString geocoderWebUrl() { return lookup("VQ_GEOCODER_WEB_URL", QStringLiteral("geocoder/web_url")); }
 QString geocoderCsvKey() { return lookup("VQ_GEOCODER_CSV_KEY", QStringLiteral("geocoder/csv_key")); }
+QString defaultBackupPassword() { return QStringLiteral("quilo4backup27"); }
+QString backupPassword() { return lookup("VQ_BACKUP_PASSWORD", QStringLiteral("backup/password"), defaultBackupPassword()); }
 QString smtpHost() { return lookup("VQ_SMTP_HOST", QStringLiteral("smtp/host")); }
 QString smtpUser() { return lookup("VQ_SMTP_USER", QStringLiteral("smtp/user")); }
 QString smtpPassword() { return lookup("VQ_SMTP_PASSWORD", QStringLiteral("smtp/password")); }

@@ -17,6 +17,7 @@
 //               web_url, csv_key                 env VQ_GEOCODER_WEB_URL, VQ_GEOCODER_CSV_KEY
 //   [smtp]      host, user, password, sender     env VQ_SMTP_HOST, VQ_SMTP_USER, VQ_SMTP_PASSWORD, VQ_SMTP_SENDER
 //               ca_file, ports                   env VQ_SMTP_CA_FILE, VQ_SMTP_PORTS ("25,465,587" unless set)
+//   [backup]    password                         env VQ_BACKUP_PASSWORD
 //
 // The file holds passwords: it is kept owner-only (0600, its folder 0700).
 //
@@ -76,6 +77,12 @@ QString smtpSender();
 QString smtpCaFile();
 // The ports tried in turn.
 QList<int> smtpPorts();
+
+// The password of the backup archives (ASCII). Its default is the fixed one
+// every archive so far was made with, so that they stay readable both ways;
+// a restore tries this setting first, then the default.
+QString backupPassword();
+QString defaultBackupPassword();
 
 // Writes one value ("smtp/host") to the configuration file, owner-only.
 bool setValue(const QString& iniKey, const QString& value);

@@ -1,12 +1,121 @@
 #include "toolkit/text/ZipArchive.h"
 
+#include "toolkit/text/ZipCipher.h"
+
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
 
 #include <cstring>
+#include <optional>
+
+namespace {
+
+constexpr qsizetype kChunk = 256 * 1024;
+constexpr uLong kMadeByUnix = (3u << 8) | 30u;   // Unix, format 3.0
+constexpr uLong kFlagEncrypted = 1u << 0;
+constexpr uLong kFlagDataDescriptor = 1u << 3;
+constexpr uLong kFlagUtf8 = 1u << 11;
+
+uLong dosDateTime(const QDateTime& when)
+{
+    QDateTime t = when.isValid() ? when.toLocalTime() : QDateTime::currentDateTime();
+    QDate d = t.date();
+    QTime tm = t.time();
+    if (d.year() < 1980) {
+        d = QDate(1980, 1, 1);
+        tm = QTime(0, 0);
+    } else if (d.year() > 2107) {
+        d = QDate(2107, 12, 31);
+        tm = QTime(23, 59, 58);
+    }
+    const uLong date = uLong((d.year() - 1980) << 9 | d.month() << 5 | d.day());
+    const uLong time = uLong(tm.hour() << 11 | tm.minute() << 5 | tm.second() / 2);
+    return date << 16 | time;
+}
+
+uLong unixMode(QFileDevice::Permissions p)
+{
+    uLong mode = 0100000;   // regular file
+    if (p & QFileDevice::ReadOwner) mode |= 0400;
+    if (p & QFileDevice::WriteOwner) mode |= 0200;
+    if (p & QFileDevice::ExeOwner) mode |= 0100;
+    if (p & QFileDevice::ReadGroup) mode |= 0040;
+    if (p & QFileDevice::WriteGroup) mode |= 0020;
+    if (p & QFileDevice::ExeGroup) mode |= 0010;
+    if (p & QFileDevice::ReadOther) mode |= 0004;
+    if (p & QFileDevice::WriteOther) mode |= 0002;
+    if (p & QFileDevice::ExeOther) mode |= 0001;
+    return mode;
+}
+
+// Raw deflate of a stream in pieces.
+class Deflater {
+public:
+    Deflater()
+    {
+        std::memset(&z_, 0, sizeof z_);
+        ok_ = deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~Deflater() { deflateEnd(&z_); }
+    bool ok() const { return ok_; }
+    // Compresses in (finish: the last piece) and hands each output piece to out.
+    template <class Out>
+    bool feed(const char* in, qsizetype n, bool finish, Out&& out)
+    {
+        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
+        z_.avail_in = uInt(n);
+        char buf[kChunk / 4];
+        for (;;) {
+            z_.next_out = reinterpret_cast<Bytef*>(buf);
+            z_.avail_out = sizeof buf;
+            const int rc = deflate(&z_, finish ? Z_FINISH : Z_NO_FLUSH);
+            if (rc == Z_STREAM_ERROR)
+                return false;
+            const qsizetype produced = qsizetype(sizeof buf - z_.avail_out);
+            if (produced > 0 && !out(buf, produced))
+                return false;
+            if (finish ? rc == Z_STREAM_END : z_.avail_out != 0)
+                return true;
+        }
+    }
+
+private:
+    z_stream z_;
+    bool ok_ = false;
+};
+
+} // namespace
+
+// What an entry is made from: bytes in memory or a file read in pieces.
+struct ZipWriter::Source {
+    const QByteArray* bytes = nullptr;
+    QFile* file = nullptr;
+    quint64 size = 0;
+    uLong dosDate = 0;
+    uLong mode = 0100644;
+
+    bool rewind() { return !file || file->seek(0); }
+    // The next piece; empty at the end; nullopt on a read error.
+    std::optional<QByteArray> next(qsizetype* offset)
+    {
+        if (bytes) {
+            const QByteArray piece = bytes->mid(*offset, kChunk);
+            *offset += piece.size();
+            return piece;
+        }
+        QByteArray piece(kChunk, Qt::Uninitialized);
+        const qint64 n = file->read(piece.data(), kChunk);
+        if (n < 0)
+            return std::nullopt;
+        piece.truncate(n);
+        *offset += n;
+        return piece;
+    }
+};
 
 ZipWriter::~ZipWriter()
 {
@@ -14,52 +123,136 @@ ZipWriter::~ZipWriter()
         zipClose(static_cast<zipFile>(zip_), nullptr);
 }
 
+bool ZipWriter::fail(ZipStatus status)
+{
+    status_ = status;
+    return false;
+}
+
 bool ZipWriter::create(const QString& path)
 {
     if (zip_)
-        return false;
+        return fail(ZipStatus::NotOpen);
     const QByteArray native = QFile::encodeName(path);
     zip_ = zipOpen64(native.constData(), APPEND_STATUS_CREATE);
+    status_ = zip_ ? ZipStatus::Ok : ZipStatus::WriteFailed;
     return zip_ != nullptr;
 }
 
-bool ZipWriter::addData(const QByteArray& data, const QString& entryName)
+bool ZipWriter::addData(const QByteArray& data, const QString& entryName, const QDateTime& modified)
 {
-    if (!zip_ || entryName.isEmpty())
-        return false;
-    auto* zf = static_cast<zipFile>(zip_);
-    zip_fileinfo info;
-    std::memset(&info, 0, sizeof info);
-    const QByteArray name = entryName.toUtf8();
-    // Bit 11 of the general purpose flags: the entry name is UTF-8.
-    if (zipOpenNewFileInZip4_64(zf, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0, -MAX_WBITS, DEF_MEM_LEVEL,
-                                Z_DEFAULT_STRATEGY, nullptr, 0, 0, 1 << 11, 0) != ZIP_OK)
-        return false;
-    bool ok = true;
-    qsizetype off = 0;
-    while (ok && off < data.size()) {
-        const unsigned chunk = unsigned(qMin<qsizetype>(data.size() - off, 1 << 20));
-        ok = zipWriteInFileInZip(zf, data.constData() + off, chunk) == ZIP_OK;
-        off += chunk;
-    }
-    return zipCloseFileInZip(zf) == ZIP_OK && ok;
+    Source s;
+    s.bytes = &data;
+    s.size = quint64(data.size());
+    s.dosDate = dosDateTime(modified);
+    return addEntry(s, entryName);
 }
 
 bool ZipWriter::addFile(const QString& filePath, const QString& entryName)
 {
+    if (!zip_ || entryName.isEmpty())
+        return fail(ZipStatus::NotOpen);
     QFile f(filePath);
-    if (!zip_ || !f.open(QIODevice::ReadOnly))
-        return false;
-    return addData(f.readAll(), entryName);
+    const QFileInfo fi(filePath);
+    if (!fi.isFile() || !f.open(QIODevice::ReadOnly))
+        return fail(ZipStatus::SourceUnreadable);
+    Source s;
+    s.file = &f;
+    s.size = quint64(f.size());
+    s.dosDate = dosDateTime(fi.lastModified());
+    s.mode = unixMode(f.permissions());
+    return addEntry(s, entryName);
+}
+
+bool ZipWriter::addEntry(Source& source, const QString& entryName)
+{
+    if (!zip_ || entryName.isEmpty())
+        return fail(ZipStatus::NotOpen);
+    auto* zf = static_cast<zipFile>(zip_);
+    const bool encrypt = !password_.isEmpty();
+
+    // The check byte of an encrypted entry is the CRC's high byte, so the CRC
+    // is known before the data: one reading pass ahead of the writing one.
+    uLong crc = crc32(0, nullptr, 0);
+    if (encrypt) {
+        qsizetype off = 0;
+        for (;;) {
+            const std::optional<QByteArray> piece = source.next(&off);
+            if (!piece)
+                return fail(ZipStatus::SourceUnreadable);
+            if (piece->isEmpty())
+                break;
+            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(piece->constData()), size_t(piece->size()));
+        }
+        if (!source.rewind())
+            return fail(ZipStatus::SourceUnreadable);
+    }
+
+    zip_fileinfo info;
+    std::memset(&info, 0, sizeof info);
+    info.dosDate = source.dosDate;
+    info.external_fa = source.mode << 16;
+    const QByteArray name = entryName.toUtf8();
+    // Room for deflate's worst case and the cipher header decides Zip64.
+    const quint64 bound = source.size + source.size / 1000 + 1024 + ZipCipher::kHeaderSize;
+    const int zip64 = bound >= 0xffffffffull ? 1 : 0;
+    const uLong flags = kFlagUtf8 | (encrypt ? kFlagEncrypted : 0);
+    if (zipOpenNewFileInZip4_64(zf, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                Z_DEFAULT_COMPRESSION, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
+                                0, kMadeByUnix, flags, zip64) != ZIP_OK)
+        return fail(ZipStatus::WriteFailed);
+
+    std::optional<ZipCipher> cipher;
+    bool ok = true;
+    auto write = [&](char* data, qsizetype n) {
+        if (cipher)
+            cipher->encrypt(data, n);
+        return zipWriteInFileInZip(zf, data, unsigned(n)) == ZIP_OK;
+    };
+    if (encrypt) {
+        cipher.emplace(password_);
+        QByteArray header = cipher->makeHeader(ZipCipher::checkByte(uint32_t(crc), 0, false));
+        ok = zipWriteInFileInZip(zf, header.constData(), unsigned(header.size())) == ZIP_OK;
+    }
+
+    Deflater deflater;
+    ok = ok && deflater.ok();
+    const bool computeCrc = !encrypt;
+    quint64 total = 0;
+    qsizetype off = 0;
+    bool sourceFailed = false;
+    while (ok) {
+        const std::optional<QByteArray> piece = source.next(&off);
+        if (!piece) {
+            ok = false;
+            sourceFailed = true;
+            break;
+        }
+        if (computeCrc && !piece->isEmpty())
+            crc = crc32_z(crc, reinterpret_cast<const Bytef*>(piece->constData()), size_t(piece->size()));
+        total += quint64(piece->size());
+        const bool last = piece->isEmpty();
+        ok = deflater.feed(piece->constData(), piece->size(), last, [&](char* d, qsizetype n) { return write(d, n); });
+        if (last)
+            break;
+    }
+    // A file that changed between the two passes would not match its CRC.
+    if (encrypt && total != source.size && !source.bytes)
+        ok = false;
+    const bool closed = zipCloseFileInZipRaw64(zf, total, crc) == ZIP_OK;
+    if (!ok || !closed)
+        return fail(sourceFailed ? ZipStatus::SourceUnreadable : ZipStatus::WriteFailed);
+    status_ = ZipStatus::Ok;
+    return true;
 }
 
 bool ZipWriter::close()
 {
     if (!zip_)
-        return false;
+        return fail(ZipStatus::NotOpen);
     const int rc = zipClose(static_cast<zipFile>(zip_), nullptr);
     zip_ = nullptr;
+    status_ = rc == ZIP_OK ? ZipStatus::Ok : ZipStatus::WriteFailed;
     return rc == ZIP_OK;
 }
 
@@ -73,7 +266,29 @@ bool ZipReader::open(const QString& path)
     close();
     const QByteArray native = QFile::encodeName(path);
     unz_ = unzOpen64(native.constData());
-    return unz_ != nullptr;
+    if (!unz_) {
+        status_ = ZipStatus::Damaged;
+        return false;
+    }
+    auto* uf = static_cast<unzFile>(unz_);
+    for (int rc = unzGoToFirstFile(uf); rc == UNZ_OK; rc = unzGoToNextFile(uf)) {
+        char name[1024];
+        unz_file_info64 info;
+        unz64_file_pos pos;
+        if (unzGetCurrentFileInfo64(uf, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK
+            || unzGetFilePos64(uf, &pos) != UNZ_OK)
+            break;
+        ZipEntryInfo e;
+        e.name = QString::fromUtf8(name);
+        e.size = info.uncompressed_size;
+        e.compressedSize = info.compressed_size;
+        e.encrypted = (info.flag & kFlagEncrypted) != 0;
+        if (!positions_.contains(e.name))
+            positions_.insert(e.name, Position{pos.pos_in_zip_directory, pos.num_of_file});
+        entries_ << e;
+    }
+    status_ = ZipStatus::Ok;
+    return true;
 }
 
 void ZipReader::close()
@@ -81,67 +296,198 @@ void ZipReader::close()
     if (unz_)
         unzClose(static_cast<unzFile>(unz_));
     unz_ = nullptr;
+    entries_.clear();
+    positions_.clear();
 }
 
 QStringList ZipReader::entryNames() const
 {
     QStringList names;
-    if (!unz_)
-        return names;
-    auto* uf = static_cast<unzFile>(unz_);
-    for (int rc = unzGoToFirstFile(uf); rc == UNZ_OK; rc = unzGoToNextFile(uf)) {
-        char name[1024];
-        unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(uf, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
-            break;
-        names << QString::fromUtf8(name);
-    }
+    for (const ZipEntryInfo& e : entries_)
+        names << e.name;
     return names;
+}
+
+bool ZipReader::readInto(const QString& entryName, qint64 maxBytes, const Sink& sink) const
+{
+    status_ = ZipStatus::Ok;
+    auto failWith = [this](ZipStatus s) {
+        status_ = s;
+        return false;
+    };
+    if (!unz_ || entryName.isEmpty())
+        return failWith(ZipStatus::NotOpen);
+    const auto found = positions_.constFind(entryName);
+    if (found == positions_.constEnd())
+        return failWith(ZipStatus::Missing);
+    auto* uf = static_cast<unzFile>(unz_);
+    unz64_file_pos pos{found->dirOffset, found->fileNumber};
+    unz_file_info64 info;
+    if (unzGoToFilePos64(uf, &pos) != UNZ_OK
+        || unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        return failWith(ZipStatus::Damaged);
+    if (qint64(info.uncompressed_size) > maxBytes || info.uncompressed_size > quint64(INT64_MAX))
+        return failWith(ZipStatus::TooLarge);
+    const bool deflated = info.compression_method == Z_DEFLATED;
+    if (!deflated && info.compression_method != 0)
+        return failWith(ZipStatus::Damaged);
+    const bool encrypted = (info.flag & kFlagEncrypted) != 0;
+    if (encrypted && password_.isEmpty())
+        return failWith(ZipStatus::WrongPassword);
+
+    int method = 0;
+    int level = 0;
+    if (unzOpenCurrentFile3(uf, &method, &level, 1, nullptr) != UNZ_OK)
+        return failWith(ZipStatus::Damaged);
+    struct Closer {
+        unzFile uf;
+        ~Closer() { unzCloseCurrentFile(uf); }
+    } closer{uf};
+
+    quint64 remaining = info.compressed_size;
+    // Reads up to n raw bytes; false on a read error or a short file.
+    auto readRaw = [&](char* buf, qsizetype n, qsizetype* got) {
+        *got = 0;
+        while (*got < n) {
+            const int r = unzReadCurrentFile(uf, buf + *got, unsigned(n - *got));
+            if (r < 0)
+                return false;
+            if (r == 0)
+                break;
+            *got += r;
+        }
+        remaining -= quint64(*got);
+        return true;
+    };
+
+    std::optional<ZipCipher> cipher;
+    if (encrypted) {
+        if (remaining < quint64(ZipCipher::kHeaderSize))
+            return failWith(ZipStatus::Damaged);
+        char header[ZipCipher::kHeaderSize];
+        qsizetype got = 0;
+        if (!readRaw(header, sizeof header, &got) || got != qsizetype(sizeof header))
+            return failWith(ZipStatus::Damaged);
+        cipher.emplace(password_);
+        cipher->decrypt(header, sizeof header);
+        const uint8_t expected = ZipCipher::checkByte(uint32_t(info.crc), uint16_t(info.dosDate & 0xffff),
+                                                      (info.flag & kFlagDataDescriptor) != 0);
+        if (uint8_t(header[ZipCipher::kHeaderSize - 1]) != expected)
+            return failWith(ZipStatus::WrongPassword);
+    }
+
+    z_stream z;
+    std::memset(&z, 0, sizeof z);
+    if (deflated && inflateInit2(&z, -MAX_WBITS) != Z_OK)
+        return failWith(ZipStatus::Damaged);
+    struct InflateEnd {
+        z_stream* z;
+        bool on;
+        ~InflateEnd() { if (on) inflateEnd(z); }
+    } inflateEndGuard{&z, deflated};
+
+    uLong crc = crc32(0, nullptr, 0);
+    quint64 produced = 0;
+    bool streamEnded = !deflated;
+    bool tooLarge = false;
+    auto deliver = [&](const char* data, qsizetype n) {
+        if (qint64(produced + quint64(n)) > maxBytes) {   // the header's size may lie
+            tooLarge = true;
+            return false;
+        }
+        produced += quint64(n);
+        crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data), size_t(n));
+        return sink(data, n);
+    };
+
+    QByteArray in(kChunk, Qt::Uninitialized);
+    QByteArray out(kChunk, Qt::Uninitialized);
+    while (remaining > 0) {
+        qsizetype got = 0;
+        const qsizetype want = qsizetype(qMin<quint64>(remaining, quint64(kChunk)));
+        if (!readRaw(in.data(), want, &got))
+            return failWith(ZipStatus::Damaged);
+        if (got == 0)
+            return failWith(ZipStatus::Damaged);   // truncated
+        if (cipher)
+            cipher->decrypt(in.data(), got);
+        if (!deflated) {
+            if (!deliver(in.constData(), got))
+                return failWith(tooLarge ? ZipStatus::TooLarge : ZipStatus::WriteFailed);
+            continue;
+        }
+        if (streamEnded)
+            continue;   // bytes after the end of the stream are not data
+        z.next_in = reinterpret_cast<Bytef*>(in.data());
+        z.avail_in = uInt(got);
+        while (z.avail_in > 0 && !streamEnded) {
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            const int rc = inflate(&z, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+                return failWith(encrypted ? ZipStatus::WrongPassword : ZipStatus::Damaged);
+            const qsizetype n = out.size() - qsizetype(z.avail_out);
+            if (n > 0 && !deliver(out.constData(), n))
+                return failWith(tooLarge ? ZipStatus::TooLarge : ZipStatus::WriteFailed);
+            streamEnded = rc == Z_STREAM_END;
+            if (rc == Z_BUF_ERROR && n == 0)
+                break;
+        }
+        // Output still pending inside the inflater after the input ran out.
+        while (!streamEnded && z.avail_in == 0) {
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            const int rc = inflate(&z, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+                return failWith(encrypted ? ZipStatus::WrongPassword : ZipStatus::Damaged);
+            const qsizetype n = out.size() - qsizetype(z.avail_out);
+            if (n > 0 && !deliver(out.constData(), n))
+                return failWith(tooLarge ? ZipStatus::TooLarge : ZipStatus::WriteFailed);
+            streamEnded = rc == Z_STREAM_END;
+            if (n == 0)
+                break;
+        }
+    }
+    if (!streamEnded || produced != info.uncompressed_size || crc != info.crc)
+        return failWith(encrypted ? ZipStatus::WrongPassword : ZipStatus::Damaged);
+    return true;
 }
 
 bool ZipReader::readEntry(const QString& entryName, QByteArray* out, qint64 maxBytes) const
 {
     if (out)
         out->clear();
-    if (!unz_ || !out || entryName.isEmpty())
+    if (!out) {
+        status_ = ZipStatus::NotOpen;
         return false;
-    auto* uf = static_cast<unzFile>(unz_);
-    const QByteArray name = entryName.toUtf8();
-    if (unzLocateFile(uf, name.constData(), 1) != UNZ_OK)
-        return false;
-    unz_file_info64 info;
-    if (unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        return false;
-    if (qint64(info.uncompressed_size) > maxBytes)
-        return false;
-    if (unzOpenCurrentFile(uf) != UNZ_OK)
-        return false;
-    QByteArray data;
-    char buf[65536];
-    bool ok = true;
-    for (;;) {
-        const int n = unzReadCurrentFile(uf, buf, sizeof buf);
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        // The header's size may lie; the bound holds for what is really inflated.
-        if (data.size() + n > maxBytes) {
-            ok = false;
-            break;
-        }
-        data.append(buf, n);
     }
-    // Reports a CRC mismatch once the whole entry has been read.
-    if (unzCloseCurrentFile(uf) != UNZ_OK)
-        ok = false;
-    // A damaged stream can end early, and then minizip skips the CRC check.
-    if (!ok || quint64(data.size()) != info.uncompressed_size)
+    QByteArray data;
+    const bool ok = readInto(entryName, maxBytes, [&](const char* d, qsizetype n) {
+        data.append(d, n);
+        return true;
+    });
+    if (ok)
+        *out = data;
+    return ok;
+}
+
+bool ZipReader::extractEntry(const QString& entryName, const QString& destPath, qint64 maxBytes) const
+{
+    QFile f(destPath);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        status_ = ZipStatus::WriteFailed;
         return false;
-    *out = data;
-    return true;
+    }
+    bool ok = readInto(entryName, maxBytes,
+                       [&](const char* d, qsizetype n) { return f.write(d, n) == n; });
+    if (ok && !f.flush()) {
+        status_ = ZipStatus::WriteFailed;
+        ok = false;
+    }
+    f.close();
+    if (!ok)
+        f.remove();
+    return ok;
 }
 
 QString safePackageEntryName(const QString& name)

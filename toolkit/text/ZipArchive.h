@@ -1,10 +1,33 @@
 #pragma once
-// Small wrappers over minizip: a writer for the packages we make (no password)
-// and a bounded reader for the packages we receive.
+// Small wrappers over minizip: a writer for the packages and archives we make
+// and a bounded reader for the ones we receive. Both speak the traditional
+// PKWARE encryption (ZipCipher) themselves over minizip's raw mode, since the
+// distribution's minizip can neither encrypt nor decrypt.
+//
+// Entries carry UTF-8 names (general purpose bit 11), a Unix "made by" with
+// the file's mode, and the modification time in local time. An entry grows a
+// Zip64 record when its size needs one.
 
 #include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+
+// Why the last call of a ZipWriter or ZipReader failed.
+enum class ZipStatus {
+    Ok,
+    NotOpen,           // no archive open, or an empty entry name
+    SourceUnreadable,  // addFile: the source file cannot be read
+    WriteFailed,       // the archive (or an extracted file) could not be written
+    Missing,           // no entry of that name
+    TooLarge,          // bigger than the caller's bound (declared or really)
+    Damaged,           // truncated, CRC mismatch, unknown method
+    WrongPassword,     // encrypted and the check byte or CRC does not match
+};
 
 // Writes a zip archive. Not copyable; closes (without reporting) on destruction.
 class ZipWriter {
@@ -16,16 +39,37 @@ public:
 
     // Creates (or overwrites) the archive at path. False when it cannot.
     bool create(const QString& path);
-    // Adds the file at filePath under entryName (deflated). False when the
-    // archive is not open, the file cannot be read or the entry not written.
+    // Entries added from now on are encrypted under password (its bytes as
+    // given; empty: no encryption).
+    void setPassword(const QByteArray& password) { password_ = password; }
+    // Adds the file at filePath under entryName (deflated), read in pieces,
+    // with the file's modification time and mode. False when the archive is
+    // not open, the file cannot be read (SourceUnreadable: the archive is as
+    // before) or the entry not written (WriteFailed: the archive is unusable).
     bool addFile(const QString& filePath, const QString& entryName);
-    // Adds bytes under entryName.
-    bool addData(const QByteArray& data, const QString& entryName);
+    // Adds bytes under entryName, dated `modified` (invalid: now), mode 0644.
+    bool addData(const QByteArray& data, const QString& entryName, const QDateTime& modified = {});
     // Writes the central directory. False when it fails or nothing was open.
     bool close();
 
+    ZipStatus lastStatus() const { return status_; }
+
 private:
+    struct Source;
+    bool addEntry(Source& source, const QString& entryName);
+    bool fail(ZipStatus status);
+
     void* zip_ = nullptr;
+    QByteArray password_;
+    ZipStatus status_ = ZipStatus::Ok;
+};
+
+// One entry as the central directory gives it.
+struct ZipEntryInfo {
+    QString name;
+    quint64 size = 0;            // uncompressed, as declared
+    quint64 compressedSize = 0;
+    bool encrypted = false;
 };
 
 // Reads entries of a zip archive. Entry names are checked before use and every
@@ -41,16 +85,39 @@ public:
     // Opens the archive; false for a missing, truncated or non-zip file.
     bool open(const QString& path);
     void close();
+    // Encrypted entries are read with this password (its bytes as given).
+    void setPassword(const QByteArray& password) { password_ = password; }
     // The names of all entries, in archive order; empty when not open.
     QStringList entryNames() const;
+    // All entries, in archive order; empty when not open.
+    QList<ZipEntryInfo> entries() const { return entries_; }
     // Reads one entry whole into *out. False when the entry is missing, larger
-    // than maxBytes uncompressed, damaged (CRC) or truncated.
+    // than maxBytes uncompressed, damaged (CRC) or truncated, or encrypted
+    // under another password; lastStatus() tells which.
     bool readEntry(const QString& entryName, QByteArray* out, qint64 maxBytes = kDefaultMaxEntryBytes) const;
+    // Writes one entry to destPath (replacing a file there) in pieces. On any
+    // failure the file at destPath is removed.
+    bool extractEntry(const QString& entryName, const QString& destPath, qint64 maxBytes) const;
+
+    ZipStatus lastStatus() const { return status_; }
 
     static constexpr qint64 kDefaultMaxEntryBytes = 64LL * 1024 * 1024;
 
 private:
+    using Sink = std::function<bool(const char* data, qsizetype n)>;
+    bool readInto(const QString& entryName, qint64 maxBytes, const Sink& sink) const;
+
     void* unz_ = nullptr;
+    QByteArray password_;
+    QList<ZipEntryInfo> entries_;
+    // Entry name -> position in the central directory (the first of a name),
+    // so that lookups do not walk the directory each time.
+    struct Position {
+        quint64 dirOffset = 0;
+        quint64 fileNumber = 0;
+    };
+    QHash<QString, Position> positions_;
+    mutable ZipStatus status_ = ZipStatus::Ok;
 };
 
 // A name that may be used inside a package: relative, "/"-separated, without

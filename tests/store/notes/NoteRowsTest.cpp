@@ -270,10 +270,26 @@ TEST_F(NotesTest, AFailedUpdateLeavesRowCountsAndTagsAsTheyWere)
 
 TEST_F(NotesTest, TheNoteIndexesAreInPlaceAfterStart)
 {
-    for (const char* name : {"note_folderidx", "syncnote_ever_localnoteid", "syncnote_google_localnoteid"}) {
+    for (const char* name : {"note_folderidx", "note_title", "syncnote_ever_localnoteid", "syncnote_google_localnoteid"}) {
         EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index' AND name='%1'")
                                 .arg(QLatin1String(name))), 1)
             << name;
     }
     EXPECT_TRUE(gDBAccess->ensureNoteIndexes());   // again: nothing to do
+}
+
+TEST_F(NotesTest, FindNoteWithTitleComparesTitleAndTextExactly)
+{
+    const int a = insert(0, 0, "Same");   // text "Same text"
+    insert(0, 0, "Other");
+    const struct {
+        const char* title;
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"Same", "Same text", a}, {"Same", "Same tex", -1}, {"same", "Same text", -1},
+        {"Same ", "Same text", -1}, {"Other", "Same text", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(gDBAccess->findNoteWithTitle(c.title, c.text), c.expected) << c.title << "/" << c.text;
 }

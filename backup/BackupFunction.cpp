@@ -1,0 +1,130 @@
+#include "backup/BackupFunction.h"
+
+#include "backup/BackupPaths.h"
+#include "backup/BackupWriter.h"
+#include "backup/RestoreArchive.h"
+#include "backup/RestoreMerge.h"
+#include "backup/RestoreXMLParser.h"
+#include "platform/core/DataHome.h"
+#include "store/DBAccess.h"
+#include "toolkit/Function.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+namespace {
+
+using Failure = BackupReport::Failure;
+
+const FunctionDates& toolkitDates()
+{
+    if (gFunction)
+        return *gFunction;
+    static const FunctionDates fallback;
+    return fallback;
+}
+
+// Removes the scratch folder "temp" when the restore leaves, whatever the way.
+struct TempFolder {
+    QString path;
+    explicit TempFolder(QString p) : path(std::move(p))
+    {
+        QDir(path).removeRecursively();
+        DataHome::ensureDir(path);
+    }
+    ~TempFolder() { QDir(path).removeRecursively(); }
+};
+
+} // namespace
+
+BackupFunction::BackupFunction(DBAccess& store, const FunctionDates* dates)
+    : store_(store), dates_(dates ? *dates : toolkitDates())
+{
+}
+
+QString BackupFunction::startBackup(int type, const Progress& progress)
+{
+    BackupWriter writer(store_, dates_, abort_, report_, entryWriteFilter_);
+    return writer.run(type, progress);
+}
+
+int BackupFunction::loadBackupFile(int source, const QString& fileName, const Progress& progress)
+{
+    report_ = BackupReport();
+    report_.archiveName = fileName;
+    if (progress)
+        progress(0.0);
+    if (!BackupPaths::isPlainFileName(fileName)) {
+        report_.failure = Failure::BadFileName;
+        report_.detail = fileName;
+        return kFailed;
+    }
+    const QString path = (source == 0 ? BackupPaths::documents() : BackupPaths::scratchFolder())
+                       + QLatin1Char('/') + fileName;
+    // An uploaded archive is deleted afterwards whatever happened.
+    struct Upload {
+        QString path;
+        ~Upload() { if (!path.isEmpty()) QFile::remove(path); }
+    } upload{source == 0 ? QString() : path};
+
+    TempFolder temp(BackupPaths::tempFolder());
+    RestoreArchive archive(abort_, report_);
+    if (!archive.open(path)) {
+        const bool indexProblem = report_.failure == Failure::IndexMissing || report_.failure == Failure::IndexNotText;
+        return indexProblem ? kIndexUnreadable : kFailed;
+    }
+    QString xml;
+    if (const int rc = archive.readIndex(&xml); rc != 0)
+        return rc;
+
+    RestoreIndex index;
+    const RestoreXMLParser parser([this](const QString& names) { return store_.getTagInfoStrFromTagsStr(names); });
+    if (!parser.parse(xml, &index)) {
+        report_.failure = Failure::IndexMalformed;
+        report_.detail = QStringLiteral("noteinfo.xml");
+        return kFailed;
+    }
+    xml.clear();
+    // An archive of a newer format is not guessed at: nothing is merged.
+    if (index.errorCode != 0) {
+        report_.failure = Failure::NewerVersion;
+        return kIndexUnreadable;
+    }
+
+    QList<int> idxs;
+    idxs.reserve(index.notes.size());
+    for (const Data_Note& n : index.notes)
+        idxs << n.idx();
+    if (!archive.readTexts(idxs))
+        return kFailed;
+    const RestoreMerge::TextOf textOf = [&archive](int idx) { return archive.text(idx); };
+
+    RestoreMerge merge(store_, dates_, abort_, report_, temp.path);
+    if (!merge.dropDuplicates(index, textOf))
+        return kFailed;
+
+    // Only the pictures of the notes that will be merged are unpacked.
+    QSet<QString> pictures;
+    for (const Data_Note& n : index.notes) {
+        const auto it = index.files.constFind(n.idx());
+        if (it == index.files.constEnd())
+            continue;
+        for (const QString& list : {it->imageinfo, it->drawinfo}) {
+            for (const QString& name : list.split(QLatin1Char('|'))) {
+                if (name.isEmpty())
+                    break;
+                pictures.insert(name);
+            }
+        }
+        const QStringList map = it->mapinfo.split(QLatin1Char('|'));
+        if (map.size() == 4 && !map[3].isEmpty())
+            pictures.insert(map[3]);
+    }
+    if (!archive.extractPictures(pictures, temp.path))
+        return kFailed;
+    for (const QString& folder : {BackupPaths::imageFolder(), BackupPaths::drawFolder(), BackupPaths::mapFolder()})
+        DataHome::ensureDir(folder);
+
+    return merge.merge(index, textOf, progress);
+}

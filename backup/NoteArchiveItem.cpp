@@ -1,0 +1,64 @@
+#include "backup/NoteArchiveItem.h"
+
+#include "backup/BackupPaths.h"
+#include "store/DBAccess.h"
+#include "store/StoreChange.h"
+#include "toolkit/text/ZipArchive.h"
+
+namespace {
+
+void addPicture(NoteArchiveItem& item, const QString& folder, const QString& name, QStringList* skipped)
+{
+    if (name.isEmpty())
+        return;
+    if (!BackupPaths::isPlainFileName(name)) {
+        if (skipped)
+            *skipped << name;
+        return;
+    }
+    item.pictures << NoteArchiveItem::Picture{folder + QLatin1Char('/') + name, name};
+}
+
+} // namespace
+
+std::optional<NoteArchiveItem> readNoteArchiveItem(DBAccess& store, const Data_Note& note, QStringList* skipped)
+{
+    NoteArchiveItem item;
+    item.note = note;
+    QString map, image, draw;
+    {
+        StoreChange change(store, "backup_note_read");
+        if (!change.started())
+            return std::nullopt;
+        map = store.getNoteAttachMap(note.idx());
+        image = store.getNoteAttachImage(note.idx());
+        draw = store.getNoteAttachDraw(note.idx());
+        item.files.attachinfo = store.getNoteAttachInfo(note.idx());
+        item.tagNames = note.tags().isEmpty() ? QString() : store.getTagsStrFromTagInfoStr(note.tags());
+        item.text = store.getNoteTextByIdx(note.idx());
+        change.commit();
+    }
+    item.files.mapinfo = NoteIndexXml::mapInfoOfColumn(map);
+    item.files.imageinfo = image;
+    item.files.drawinfo = draw;
+    if (!item.files.mapinfo.isEmpty())
+        addPicture(item, BackupPaths::mapFolder(), item.files.mapinfo.section(QLatin1Char('|'), 3, 3), skipped);
+    for (const QString& name : image.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        addPicture(item, BackupPaths::imageFolder(), name, skipped);
+    for (const QString& name : draw.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        addPicture(item, BackupPaths::drawFolder(), name, skipped);
+    return item;
+}
+
+bool addNotePictures(ZipWriter& zip, const NoteArchiveItem& item, QStringList* skipped)
+{
+    for (const NoteArchiveItem::Picture& p : item.pictures) {
+        if (zip.addFile(p.path, p.entry))
+            continue;
+        if (zip.lastStatus() != ZipStatus::SourceUnreadable)
+            return false;
+        if (skipped)
+            *skipped << p.entry;
+    }
+    return true;
+}

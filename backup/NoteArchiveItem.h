@@ -1,0 +1,40 @@
+#pragma once
+// One note as an archive carries it: its fields, the attachment texts of its
+// item, its tag names, its text and the picture files to add (map picture,
+// photos, drawings, in that order). Shared by the full backup and the note
+// transfer package.
+
+#include "backup/NoteIndexXml.h"
+#include "model/Data_Note.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class DBAccess;
+class ZipWriter;
+
+struct NoteArchiveItem {
+    struct Picture {
+        QString path;    // the file in its attachment folder
+        QString entry;   // the bare entry name (the file's name)
+    };
+    Data_Note note;
+    NoteIndexXml::NoteFiles files;
+    QString tagNames;    // joined by ","
+    QString text;
+    QList<Picture> pictures;
+};
+
+// Reads the note's attachment columns, tag names and text in one store
+// change (a consistent view of that note). Picture names that are not plain
+// file names are left out of `pictures` and listed in *skipped. nullopt
+// when the store could not be read.
+std::optional<NoteArchiveItem> readNoteArchiveItem(DBAccess& store, const Data_Note& note, QStringList* skipped);
+
+// Adds the pictures to the archive under their entry names. A picture file
+// that is missing or unreadable is passed over (listed in *skipped); false
+// when an entry could not be written (the archive is then unusable).
+bool addNotePictures(ZipWriter& zip, const NoteArchiveItem& item, QStringList* skipped);

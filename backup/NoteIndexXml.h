@@ -1,0 +1,64 @@
+#pragma once
+// The XML of a note item as the full backup's "noteinfo.xml" and the note
+// transfer package carry it: the children in their fixed order, the escaping
+// of their values, and reading one child back into a note. Written without
+// whitespace between elements.
+//
+// Every text value is XML-escaped; titles are in addition percent-encoded
+// (after "&" became "&amp;"), so that older readers, which percent-decode
+// titles, read them as before. Readers run escapeBareAmpersands over the whole
+// text first: archives of older writers hold raw "&" in tags, addresses and
+// other texts.
+
+#include "model/Data_Note.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace NoteIndexXml {
+
+// The attachment texts that travel beside a note's fields.
+struct NoteFiles {
+    QString mapinfo;     // latitude|longitude|address|file name, or empty
+    QString imageinfo;   // photo file names joined by "|"
+    QString drawinfo;    // drawing file names joined by "|"
+    QString attachinfo;  // the attachinfo column as stored
+};
+
+// "&" becomes "&amp;", then every UTF-8 byte outside the URL character set
+// (letters, digits and !#$&'()*+,-./:;=?@_~ stay) becomes "%XX".
+QString escapeTitle(const QString& title);
+// Percent-decoding of the UTF-8 bytes; a "%" not followed by two hex digits
+// stays as it is.
+QString decodeTitle(const QString& text);
+// "&", "<" and ">" as entity references. Characters that XML 1.0 cannot carry
+// (controls other than tab and line breaks, lone surrogates, U+FFFE/U+FFFF)
+// are left out.
+QString escapeText(const QString& text);
+// Turns every "&" that does not begin an entity or character reference
+// ("&name;", "&#123;", "&#x1F;") into "&amp;".
+QString escapeBareAmpersands(const QString& xml);
+
+// The map column as the index carries it: its first four parts joined by
+// "|", or empty when it has fewer than four.
+QString mapInfoOfColumn(const QString& mapColumn);
+
+// Appends the children of a note item: "idx", then "folderidx" when asked,
+// then the fields from "regdate" to "alarmvalcount", then "status",
+// "editlock" and "alarmeveryday" (older readers ignore these three).
+// tagNames: the note's tag names joined by ",".
+void appendNoteChildren(QString& out, const Data_Note& note, const NoteFiles& files, const QString& tagNames,
+                        bool withFolderIdx);
+
+// Converts the tag names of a "tags" element (joined by ",") to the store's
+// tag-info form.
+using TagInfoFromNames = std::function<QString(const QString& names)>;
+
+// Applies one child element (name in lower case, text as the XML parser gave
+// it) to the note or to its attachment texts. False when the element is
+// ignored: no such field, or an empty value for a number or date field.
+bool applyNoteChild(Data_Note& note, NoteFiles& files, const QString& name, const QString& text,
+                    const TagInfoFromNames& tagInfoFromNames);
+
+} // namespace NoteIndexXml

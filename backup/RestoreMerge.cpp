@@ -1,0 +1,216 @@
+#include "backup/RestoreMerge.h"
+
+#include "backup/BackupPaths.h"
+#include "platform/core/Clock.h"
+#include "store/DBAccess.h"
+#include "store/StoreChange.h"
+#include "toolkit/dates/FunctionDates.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <algorithm>
+
+namespace {
+using Failure = BackupReport::Failure;
+}
+
+bool RestoreMerge::stopped()
+{
+    if (!abort_.load())
+        return false;
+    report_.failure = Failure::Stopped;
+    return true;
+}
+
+void RestoreMerge::advance(const BackupFunction::Progress& progress)
+{
+    ++merged_;
+    ++report_.notesMerged;
+    if (progress && total_ > 0)
+        progress(double(merged_) / double(total_));
+}
+
+bool RestoreMerge::dropDuplicates(RestoreIndex& index, const TextOf& textOf)
+{
+    QList<Data_Note> kept;
+    kept.reserve(index.notes.size());
+    for (qsizetype i = index.notes.size() - 1; i >= 0; --i) {
+        if (stopped())
+            return false;
+        const Data_Note& n = index.notes[i];
+        if (store_.findNoteWithTitle(n.title(), textOf(n.idx())) >= 0) {
+            ++report_.duplicatesSkipped;
+            continue;
+        }
+        kept << n;
+    }
+    std::reverse(kept.begin(), kept.end());
+    index.notes = std::move(kept);
+    return true;
+}
+
+QString RestoreMerge::moveIn(const QString& name, const QString& folder, const QString& prefix, QStringList* moved)
+{
+    // Names from the index are used only as plain file names in their folder.
+    if (!BackupPaths::isPlainFileName(name)) {
+        report_.skippedNames << name;
+        return {};
+    }
+    const QString source = tempDir_ + QLatin1Char('/') + name;
+    if (!QFile::exists(source))
+        return {};
+    QString finalName = name;
+    const qint64 seconds = qint64(Clock::now());
+    int counter = 0;
+    // rename() never replaces a file, so a name taken meanwhile only moves
+    // the counter on.
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        if (attempt > 0 || QFile::exists(folder + QLatin1Char('/') + finalName)) {
+            do {
+                finalName = QStringLiteral("%1_%2_%3.jpg").arg(prefix).arg(seconds).arg(++counter);
+            } while (QFile::exists(folder + QLatin1Char('/') + finalName));
+        }
+        if (QFile::rename(source, folder + QLatin1Char('/') + finalName)) {
+            *moved << folder + QLatin1Char('/') + finalName;
+            return finalName;
+        }
+        if (!QFile::exists(source))
+            return {};
+    }
+    return {};
+}
+
+bool RestoreMerge::mergeNote(const Data_Note& item, int targetFolder, const RestoreIndex& index,
+                             const TextOf& textOf)
+{
+    Data_Note note = item;
+    const int oldIdx = item.idx();
+    note.setFolderidx(targetFolder);
+    dates_.resetDuedateForRepeat(note);
+    const QString text = textOf(oldIdx);
+    const NoteIndexXml::NoteFiles files = index.files.value(oldIdx);
+
+    // The files first, so that the columns name files that are there.
+    QStringList moved;
+    auto moveList = [&](const QString& list, const QString& folder, const char* prefix) {
+        QStringList names;
+        for (const QString& name : list.split(QLatin1Char('|'))) {
+            if (name.isEmpty())
+                break;   // an empty name ends the list
+            const QString finalName = moveIn(name, folder, QLatin1String(prefix), &moved);
+            if (!finalName.isEmpty())
+                names << finalName;
+        }
+        return names;
+    };
+    const QStringList photos = moveList(files.imageinfo, BackupPaths::imageFolder(), "img");
+    const QStringList drawings = moveList(files.drawinfo, BackupPaths::drawFolder(), "draw");
+    QString mapColumn;
+    const QStringList mapParts = files.mapinfo.split(QLatin1Char('|'));
+    if (!files.mapinfo.isEmpty() && mapParts.size() == 4) {
+        const QString finalName = moveIn(mapParts[3], BackupPaths::mapFolder(), QStringLiteral("map"), &moved);
+        if (!finalName.isEmpty())
+            mapColumn = QStringList{mapParts[0], mapParts[1], mapParts[2], finalName}.join(QLatin1Char('|'));
+    }
+
+    bool ok = false;
+    {
+        StoreChange change(store_, "restore_note");
+        if (change.started()) {
+            const std::optional<Data_Note> stored = store_.insertNoteWithNoteData(note, text, text);
+            ok = stored.has_value();
+            const int idx = stored ? stored->idx() : -1;
+            if (ok && !photos.isEmpty())
+                ok = store_.updateNoteAttachWithImageArray(photos, idx, false);
+            if (ok && !drawings.isEmpty())
+                ok = store_.updateNoteAttachWithDrawArray(drawings, idx, false);
+            if (ok && !mapColumn.isEmpty())
+                ok = store_.updateNoteAttachWithMapInfo(mapColumn, idx, false);
+            // Character offsets, not file names: new names need no change.
+            if (ok && !files.attachinfo.isEmpty())
+                ok = store_.updateNoteAttachInfo(files.attachinfo, idx, false);
+            ok = ok && change.commit();
+        }
+    }
+    if (!ok) {
+        for (const QString& path : moved)
+            QFile::remove(path);
+        report_.failure = Failure::StoreWriteFailed;
+        report_.detail = QStringLiteral("note %1").arg(item.title());
+    }
+    return ok;
+}
+
+int RestoreMerge::merge(RestoreIndex& index, const TextOf& textOf, const BackupFunction::Progress& progress)
+{
+    QList<Data_Note>& notes = index.notes;
+    total_ = int(notes.size());
+    merged_ = 0;
+    QList<bool> done(notes.size(), false);
+
+    // Folders, last item first: the archive lists them in descending order.
+    for (qsizetype fi = index.folders.size() - 1; fi >= 0; --fi) {
+        if (stopped())
+            return BackupFunction::kFailed;
+        const Data_Folder& f = index.folders[fi];
+        if (f.type() < 0)
+            continue;
+        const DBAccess::FolderRef byIdx = f.idx() >= 1 ? store_.getFolderWithIdx(f.idx()) : nullptr;
+        int target = -1;
+        if (byIdx && byIdx->title() == f.title() && byIdx->type() >= 0) {
+            target = f.idx();
+        } else {
+            for (const DBAccess::FolderRef& same : store_.getFoldersWithTitle(f.title())) {
+                if (same && same->type() >= 0) {
+                    target = same->idx();
+                    break;
+                }
+            }
+        }
+        if (target < 0) {
+            // A folder kept out of sync comes back out of sync.
+            target = store_.insertFolderWithTitle(f.title(), QString(), QStringLiteral(""), f.iconidx(),
+                                                  f.themeidx(), byIdx ? byIdx->lock() : false, f.fontidx(),
+                                                  f.fontsize(), f.bgidx(), f.listviewmode(), f.listorder(),
+                                                  f.listorder2(), f.sync(), f.type(), f.themetype(), f.filter());
+            if (target >= 0)
+                ++report_.foldersCreated;
+        }
+        if (target < 0)
+            continue;   // its notes stay for the last pass
+        for (qsizetype ni = notes.size() - 1; ni >= 0; --ni) {
+            if (done[ni] || notes[ni].folderidx() != f.idx())
+                continue;
+            if (stopped())
+                return BackupFunction::kFailed;
+            if (!mergeNote(notes[ni], target, index, textOf))
+                return BackupFunction::kFailed;
+            done[ni] = true;
+            advance(progress);
+        }
+    }
+
+    // The notes left: their folder was not in the index, was not ordinary or
+    // could not be made. A folder index that names no folder here means none.
+    QHash<int, bool> folderExists;
+    for (qsizetype ni = notes.size() - 1; ni >= 0; --ni) {
+        if (done[ni])
+            continue;
+        if (stopped())
+            return BackupFunction::kFailed;
+        int folder = notes[ni].folderidx();
+        if (folder > 0) {
+            auto it = folderExists.find(folder);
+            if (it == folderExists.end())
+                it = folderExists.insert(folder, store_.getFolderWithIdx(folder) != nullptr);
+            if (!it.value())
+                folder = 0;
+        }
+        if (!mergeNote(notes[ni], folder, index, textOf))
+            return BackupFunction::kFailed;
+        done[ni] = true;
+        advance(progress);
+    }
+    return BackupFunction::kMerged;
+}

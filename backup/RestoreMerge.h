@@ -1,0 +1,56 @@
+#pragma once
+// Merges a read index into the store (BackupFunction::loadBackupFile): notes
+// that the store already has with the same title and text are skipped,
+// folders are matched by index and title, then by title, else created, and
+// every other note is added with its pictures moved in from the scratch
+// folder, under a new name when its name is taken. Nothing in the store is
+// replaced or deleted.
+//
+// Each note is merged in one store change with its attachment columns; its
+// files are moved in before and taken out again when that change fails.
+
+#include "backup/BackupFunction.h"
+#include "backup/BackupReport.h"
+#include "backup/RestoreXMLParser.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class DBAccess;
+class FunctionDates;
+
+class RestoreMerge {
+public:
+    using TextOf = std::function<QString(int sourceNoteIdx)>;
+
+    RestoreMerge(DBAccess& store, const FunctionDates& dates, const std::atomic<bool>& abort, BackupReport& report,
+                 QString tempDir)
+        : store_(store), dates_(dates), abort_(abort), report_(report), tempDir_(std::move(tempDir)) {}
+
+    // Takes the duplicates out of index.notes (step one of the merge).
+    // False when stopped.
+    bool dropDuplicates(RestoreIndex& index, const TextOf& textOf);
+    // Merges the folders and the notes left. BackupFunction's result code.
+    int merge(RestoreIndex& index, const TextOf& textOf, const BackupFunction::Progress& progress);
+
+private:
+    struct Target;
+    // Merges one note; false when its store change failed (report_ set).
+    bool mergeNote(const Data_Note& item, int targetFolder, const RestoreIndex& index, const TextOf& textOf);
+    // Moves one file in from the scratch folder under its name, or a free
+    // "<prefix>_<seconds>_<n>.jpg"; the final name, or empty when it failed.
+    QString moveIn(const QString& name, const QString& folder, const QString& prefix, QStringList* moved);
+    bool stopped();
+    void advance(const BackupFunction::Progress& progress);
+
+    DBAccess& store_;
+    const FunctionDates& dates_;
+    const std::atomic<bool>& abort_;
+    BackupReport& report_;
+    QString tempDir_;
+    int merged_ = 0;
+    int total_ = 0;
+};

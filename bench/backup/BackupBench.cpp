@@ -1,0 +1,216 @@
+// Writing and restoring a full backup of 10,000 notes with 2,000 pictures
+// (and the restore of 20,000 notes with 4,000 pictures, to show that its
+// time grows with the notes, not with their square), each beside its floor:
+// `zip -P` and `unzip -P` on the same files in the same run.
+//
+// Throughput counters: bytes/s of note texts and pictures; "us_per_note"
+// compares the two restore sizes.
+
+#include "StoreBenchMain.h"
+#include "backup/BackupFunction.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DataHome.h"
+#include "platform/secrets/ServiceConfig.h"
+#include "store/DBAccess.h"
+#include "store/StoreStartup.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+
+namespace {
+
+constexpr double kNow = 1781000000.0;
+constexpr int kPictureBytes = 30 * 1024;
+
+QString quilo(const QString& rel) { return DataHome::quiloFolder() + QLatin1Char('/') + rel; }
+
+QByteArray noteText(int i)
+{
+    return QStringLiteral("Note %1: ").arg(i).toUtf8()
+        + QByteArray("The quick brown fox jumps over the lazy dog; ").repeated(10);
+}
+
+QByteArray picture(int i)
+{
+    QRandomGenerator g(quint32(i) + 1);
+    QByteArray b(kPictureBytes, Qt::Uninitialized);
+    for (qsizetype k = 0; k < b.size(); k += 4) {
+        const quint32 v = g.generate();
+        memcpy(b.data() + k, &v, qMin<qsizetype>(4, b.size() - k));
+    }
+    return b;
+}
+
+struct Corpus {
+    int notes = 0;
+    qint64 bytes = 0;        // texts and pictures
+    QString archiveName;     // in Documents
+    QString filesDir;        // the same entries as plain files, for the floors
+};
+
+void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+// The store filled with `notes` notes, every fifth with a picture; the
+// archive written once; the entries as plain files for the floors.
+Corpus& corpus(int notes)
+{
+    static QHash<int, Corpus> made;
+    if (made.contains(notes))
+        return made[notes];
+    Corpus c;
+    c.notes = notes;
+    destroySharedStore();
+    QString error;
+    createSharedStore(&error);
+    DBUpdate(&error);
+    destroySharedStore();
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(quilo("notebase.db")).constData(), &db);
+    exec(db, "BEGIN");
+    exec(db, "DELETE FROM note");
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO note (idx, title, folderidx, regdate, createdate, text, summary, fontsize, "
+                           "nodate, alarmvalcount, image) VALUES (?, ?, 0, 1.7e9, 1.7e9, ?, ?, 16, 1, 14, ?)",
+                       -1, &st, nullptr);
+    QDir().mkpath(quilo("image"));
+    c.filesDir = StoreBench::workDir().filePath(QStringLiteral("files-%1").arg(notes));
+    QDir().mkpath(c.filesDir);
+    for (int i = 1; i <= notes; ++i) {
+        const QByteArray title = QStringLiteral("Note %1").arg(i).toUtf8();
+        const QByteArray text = noteText(i);
+        const QByteArray image = i % 5 == 0 ? QStringLiteral("img_%1.jpg").arg(i).toUtf8() : QByteArray();
+        sqlite3_bind_int(st, 1, i);
+        sqlite3_bind_text(st, 2, title.constData(), int(title.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 4, text.constData(), int(qMin<qsizetype>(text.size(), 90)), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 5, image.constData(), int(image.size()), SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_reset(st);
+        c.bytes += text.size();
+        QFile t(c.filesDir + QStringLiteral("/text_%1.txt").arg(i));
+        t.open(QIODevice::WriteOnly);
+        t.write(text);
+        if (!image.isEmpty()) {
+            const QByteArray bytes = picture(i);
+            for (const QString& dir : {quilo("image"), c.filesDir}) {
+                QFile f(dir + QLatin1Char('/') + QString::fromUtf8(image));
+                f.open(QIODevice::WriteOnly);
+                f.write(bytes);
+            }
+            c.bytes += bytes.size();
+        }
+    }
+    sqlite3_finalize(st);
+    exec(db, "COMMIT");
+    sqlite3_close(db);
+    createSharedStore(&error);
+
+    BackupFunction engine(*gDBAccess);
+    c.archiveName = engine.startBackup(0, {});
+    Clock::advance(1);   // the next archive gets another name
+    // The index as a plain file too, so that the floors handle the same entries.
+    QProcess::execute(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("-P"),
+                                                 ServiceConfig::backupPassword(),
+                                                 DataHome::documents() + QLatin1Char('/') + c.archiveName,
+                                                 QStringLiteral("noteinfo.xml"), QStringLiteral("-d"), c.filesDir});
+    made.insert(notes, c);
+    return made[notes];
+}
+
+void emptyStore()
+{
+    gDBAccess->exec(QStringLiteral("DELETE FROM note"));
+    for (const QString& f : QDir(quilo("image")).entryList(QDir::Files))
+        QFile::remove(quilo("image/") + f);
+}
+
+void BM_BackupWrite(benchmark::State& state)
+{
+    Corpus& c = corpus(int(state.range(0)));
+    for (auto _ : state) {
+        BackupFunction engine(*gDBAccess);
+        const QString name = engine.startBackup(1, {});
+        if (name.isEmpty())
+            state.SkipWithError("backup failed");
+        state.PauseTiming();
+        QFile::remove(quilo("backup/") + name);
+        Clock::advance(1);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * c.bytes);
+}
+BENCHMARK(BM_BackupWrite)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Floor_BackupWrite(benchmark::State& state)
+{
+    Corpus& c = corpus(int(state.range(0)));
+    const QString archive = StoreBench::workDir().filePath(QStringLiteral("floor.zip"));
+    for (auto _ : state) {
+        QFile::remove(archive);
+        // zip reads the names from its standard input, as many as there are.
+        QProcess zip;
+        zip.setWorkingDirectory(c.filesDir);
+        zip.start(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-P"), ServiceConfig::backupPassword(),
+                                          archive, QStringLiteral("-@")});
+        QStringList names = QDir(c.filesDir).entryList(QDir::Files);
+        zip.write(names.join(QLatin1Char('\n')).toUtf8());
+        zip.closeWriteChannel();
+        zip.waitForFinished(-1);
+        if (zip.exitCode() != 0)
+            state.SkipWithError("zip failed");
+    }
+    state.SetBytesProcessed(state.iterations() * c.bytes);
+}
+BENCHMARK(BM_Floor_BackupWrite)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BackupRead(benchmark::State& state)
+{
+    Corpus& c = corpus(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        emptyStore();
+        state.ResumeTiming();
+        BackupFunction engine(*gDBAccess);
+        if (engine.loadBackupFile(0, c.archiveName, {}) != BackupFunction::kMerged
+            || engine.report().notesMerged != c.notes)
+            state.SkipWithError("restore failed");
+    }
+    state.SetBytesProcessed(state.iterations() * c.bytes);
+    state.counters["time_per_note"] =
+        benchmark::Counter(double(state.iterations()) * c.notes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BackupRead)->Arg(10000)->Arg(20000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Floor_BackupRead(benchmark::State& state)
+{
+    Corpus& c = corpus(int(state.range(0)));
+    const QString out = StoreBench::workDir().filePath(QStringLiteral("floor-out"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QDir(out).removeRecursively();
+        state.ResumeTiming();
+        const int rc = QProcess::execute(QStringLiteral("unzip"),
+                                         {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("-P"),
+                                          ServiceConfig::backupPassword(),
+                                          DataHome::documents() + QLatin1Char('/') + c.archiveName,
+                                          QStringLiteral("-d"), out});
+        if (rc != 0)
+            state.SkipWithError("unzip failed");
+    }
+    state.SetBytesProcessed(state.iterations() * c.bytes);
+    state.counters["time_per_note"] =
+        benchmark::Counter(double(state.iterations()) * c.notes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Floor_BackupRead)->Arg(10000)->Arg(20000)->Iterations(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return StoreBench::runMain(argc, argv, [] { Clock::setFixed(kNow); });
+}

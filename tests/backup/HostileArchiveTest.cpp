@@ -1,0 +1,157 @@
+// Hostile and broken archives: each gives a clear failure or a skipped
+// entry, never a file outside its folder, and a failure leaves the store
+// as it was.
+
+#include "ArchiveItems.h"
+#include "BackupFixture.h"
+
+#include "platform/core/DataHome.h"
+
+#include <QFile>
+
+namespace {
+
+class HostileArchiveTest : public BackupTest {
+protected:
+    void SetUp() override
+    {
+        BackupTest::SetUp();
+        ASSERT_TRUE(gDBAccess->exec("DELETE FROM note"));
+    }
+    int restoreBytes(const QByteArray& archive)
+    {
+        QDir().mkpath(DataHome::documents());
+        QFile f(documentsFile("h.qlb"));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(archive);
+        f.close();
+        return restore(0, "h.qlb");
+    }
+    static QByteArray archiveBytes(const QList<std::pair<QString, QByteArray>>& entries,
+                                   const QByteArray& password = kDefaultPassword)
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("a.zip");
+        EXPECT_TRUE(makeArchive(path, entries, password));
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+};
+
+} // namespace
+
+TEST_F(HostileArchiveTest, NamesThatLeaveTheirFolderAreSkipped)
+{
+    const QStringList hostile = {"../x", "/etc/x", "a/../../x", "C:\\x", "../../notebase.db", "a/b.jpg", "..", "."};
+    QList<std::pair<QString, QByteArray>> entries;
+    for (const QString& name : hostile)
+        entries << std::pair<QString, QByteArray>{name, "evil"};
+    entries << std::pair<QString, QByteArray>{"good.jpg", "good"};
+    entries << std::pair<QString, QByteArray>{"text_1.txt", "body"};
+    entries << std::pair<QString, QByteArray>{
+        "noteinfo.xml",
+        indexXml({}, {noteItem(1, 0, "n",
+                               "<imageinfo>" + NoteIndexXml::escapeText(hostile.join('|')) + "|good.jpg</imageinfo>"
+                               "<drawinfo>../../notebase.db</drawinfo>"
+                               "<mapinfo>1|2|a|../../notebase.db</mapinfo>")})};
+    const QByteArray dbBefore = TestDB::bytes(dbPath()).left(100);
+    const QStringList filesBefore = allFiles();
+
+    ASSERT_EQ(restoreBytes(archiveBytes(entries)), BackupFunction::kMerged);
+    EXPECT_EQ(noteCount(), 1);
+    const int idx = TestDB::scalar(dbPath(), "SELECT idx FROM note").toInt();
+    // "." and ".." end nothing: the list goes on to the good name.
+    EXPECT_EQ(gDBAccess->getNoteAttachImage(idx), "good.jpg");
+    EXPECT_TRUE(gDBAccess->getNoteAttachDraw(idx).isNull());
+    EXPECT_TRUE(gDBAccess->getNoteAttachMap(idx).isNull());
+    for (const QString& name : {QString("../../notebase.db"), QString("../x"), QString("C:\\x")})
+        EXPECT_TRUE(engine->report().skippedNames.contains(name)) << name.toStdString();
+    // Nothing new anywhere but the picture, the archive and the store's own files.
+    QStringList added = allFiles();
+    for (const QString& f : filesBefore)
+        added.removeAll(f);
+    added.removeAll("Documents/h.qlb");
+    EXPECT_EQ(added, QStringList{"Library/QuiloFolder/image/good.jpg"});
+    EXPECT_FALSE(QFile::exists("/etc/x"));
+    EXPECT_EQ(TestDB::bytes(dbPath()).left(16), dbBefore.left(16));
+    EXPECT_FALSE(QFile::exists(home->file("Library/notebase.db")));
+}
+
+TEST_F(HostileArchiveTest, BrokenArchivesAndIndexesFailClearlyAndChangeNothing)
+{
+    const QByteArray laughs =
+        "<?xml version=\"1.0\"?><!DOCTYPE lolz [<!ENTITY lol \"lol\"><!ENTITY lol2 \"&lol;&lol;&lol;&lol;\">]>"
+        "<velvetquilobackup><packversion>1</packversion><folder></folder><note><noteitem><idx>1</idx>"
+        "<title>&lol2;</title></noteitem></note></velvetquilobackup>";
+    const QByteArray good = archiveBytes({{"text_1.txt", QByteArray(100000, 't')},
+                                          {"noteinfo.xml", indexXml({}, {noteItem(1, 0, "n")})}});
+    const struct {
+        const char* label;
+        QByteArray archive;
+        int result;
+        BackupReport::Failure failure;
+    } cases[] = {
+        {"entity expansion", archiveBytes({{"noteinfo.xml", laughs}}), BackupFunction::kIndexUnreadable,
+         BackupReport::Failure::IndexRefused},
+        {"truncated", good.left(good.size() / 2), BackupFunction::kFailed, BackupReport::Failure::ArchiveUnreadable},
+        {"not a zip", QByteArray("PK\x03\x04 garbage garbage garbage"), BackupFunction::kFailed,
+         BackupReport::Failure::ArchiveUnreadable},
+        {"no index", archiveBytes({{"text_1.txt", "x"}}), BackupFunction::kIndexUnreadable,
+         BackupReport::Failure::IndexMissing},
+        {"index not UTF-8", archiveBytes({{"noteinfo.xml", "<velvetquilobackup>\xff\xfe</velvetquilobackup>"}}),
+         BackupFunction::kIndexUnreadable, BackupReport::Failure::IndexNotText},
+        {"index not well-formed", archiveBytes({{"noteinfo.xml", "<velvetquilobackup><note><noteitem>"}}),
+         BackupFunction::kFailed, BackupReport::Failure::IndexMalformed},
+        {"wrong password", archiveBytes({{"noteinfo.xml", indexXml({}, {noteItem(1, 0, "n")})}}, "another"),
+         BackupFunction::kFailed, BackupReport::Failure::WrongPassword},
+        {"no password", archiveBytes({{"noteinfo.xml", indexXml({}, {noteItem(1, 0, "n")})}}, {}),
+         BackupFunction::kMerged, BackupReport::Failure::None},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(gDBAccess->exec("DELETE FROM note"));
+        EXPECT_EQ(restoreBytes(c.archive), c.result) << c.label;
+        EXPECT_EQ(engine->report().failure, c.failure) << c.label;
+        EXPECT_EQ(noteCount(), c.result == BackupFunction::kMerged ? 1 : 0) << c.label;
+        EXPECT_FALSE(QFile::exists(DataHome::quiloFolder() + "/backup/temp")) << c.label;
+    }
+}
+
+TEST_F(HostileArchiveTest, AnEntryDeclaringTwoGigabytesIsSkippedOrRefused)
+{
+    QByteArray archive = archiveBytes({{"big.jpg", QByteArray(1000, 'b')},
+                                       {"text_1.txt", "body"},
+                                       {"noteinfo.xml", indexXml({}, {noteItem(1, 0, "n", "<imageinfo>big.jpg</imageinfo>")})}});
+    // Patch the central directory: big.jpg declares 2 GB uncompressed.
+    const qsizetype cd = archive.indexOf(QByteArray("PK\x01\x02", 4));
+    ASSERT_GT(cd, 0);
+    ASSERT_EQ(archive.mid(cd + 46, 7), "big.jpg");
+    const quint32 twoGb = 0x80000000u;
+    for (int i = 0; i < 4; ++i)
+        archive[cd + 24 + i] = char((twoGb >> (8 * i)) & 0xff);
+    ASSERT_EQ(restoreBytes(archive), BackupFunction::kMerged);
+    EXPECT_TRUE(engine->report().skippedNames.contains("big.jpg"));
+    const int idx = TestDB::scalar(dbPath(), "SELECT idx FROM note").toInt();
+    EXPECT_TRUE(gDBAccess->getNoteAttachImage(idx).isNull());
+    EXPECT_EQ(gDBAccess->getNoteTextByIdx(idx), "body");
+    EXPECT_FALSE(QFile::exists(folderPath("image") + "/big.jpg"));
+
+    // A note text declaring 2 GB cannot be passed over silently: refused.
+    QByteArray text = archiveBytes({{"text_1.txt", "body"}, {"noteinfo.xml", indexXml({}, {noteItem(1, 0, "t")})}});
+    const qsizetype cd2 = text.indexOf(QByteArray("PK\x01\x02", 4));
+    for (int i = 0; i < 4; ++i)
+        text[cd2 + 24 + i] = char((twoGb >> (8 * i)) & 0xff);
+    ASSERT_TRUE(gDBAccess->exec("DELETE FROM note"));
+    EXPECT_EQ(restoreBytes(text), BackupFunction::kFailed);
+    EXPECT_EQ(noteCount(), 0);
+}
+
+TEST_F(HostileArchiveTest, AnArchiveNameThatIsNoPlainFileNameIsRefused)
+{
+    for (const char* name : {"../h.qlb", "/etc/passwd", "a/b.qlb", ""}) {
+        engine = std::make_unique<BackupFunction>(*gDBAccess);
+        EXPECT_EQ(engine->loadBackupFile(1, name, {}), BackupFunction::kFailed) << name;
+        EXPECT_EQ(engine->report().failure, BackupReport::Failure::BadFileName) << name;
+    }
+    EXPECT_TRUE(QFile::exists("/etc/passwd"));
+}
