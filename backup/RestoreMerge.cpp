@@ -6,6 +6,7 @@
 #include "store/StoreChange.h"
 #include "toolkit/dates/FunctionDates.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 
@@ -13,6 +14,56 @@
 
 namespace {
 using Failure = BackupReport::Failure;
+constexpr qint64 kGroupMs = 200;
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+} // namespace
+
+bool RestoreMerge::openGroup()
+{
+    if (groupOpen_)
+        return true;
+    if (!store_.beginTransaction()) {
+        report_.failure = Failure::StoreWriteFailed;
+        report_.detail = QStringLiteral("begin");
+        return false;
+    }
+    groupOpen_ = true;
+    groupStartedMs_ = monotonicMs();
+    return true;
+}
+
+bool RestoreMerge::commitGroup(bool force)
+{
+    if (!groupOpen_ || (!force && monotonicMs() - groupStartedMs_ < kGroupMs))
+        return true;
+    groupOpen_ = false;
+    const bool committed = store_.endTransaction();
+    if (!committed) {
+        // Rolled back: the group's notes are not there, so neither are their files.
+        for (const QString& path : groupFiles_)
+            QFile::remove(path);
+        report_.notesMerged -= groupNotes_;
+        report_.failure = Failure::StoreWriteFailed;
+        report_.detail = QStringLiteral("commit");
+    }
+    groupFiles_.clear();
+    groupNotes_ = 0;
+    return committed;
+}
+
+int RestoreMerge::finish(int result)
+{
+    const bool committed = commitGroup(true);
+    return committed ? result : BackupFunction::kFailed;
 }
 
 bool RestoreMerge::stopped()
@@ -27,6 +78,7 @@ void RestoreMerge::advance(const BackupFunction::Progress& progress)
 {
     ++merged_;
     ++report_.notesMerged;
+    ++groupNotes_;
     if (progress && total_ > 0)
         progress(double(merged_) / double(total_));
 }
@@ -114,8 +166,8 @@ bool RestoreMerge::mergeNote(const Data_Note& item, int targetFolder, const Rest
             mapColumn = QStringList{mapParts[0], mapParts[1], mapParts[2], finalName}.join(QLatin1Char('|'));
     }
 
-    bool ok = false;
-    {
+    bool ok = openGroup();
+    if (ok) {
         StoreChange change(store_, "restore_note");
         if (change.started()) {
             const std::optional<Data_Note> stored = store_.insertNoteWithNoteData(note, text, text);
@@ -131,8 +183,12 @@ bool RestoreMerge::mergeNote(const Data_Note& item, int targetFolder, const Rest
             if (ok && !files.attachinfo.isEmpty())
                 ok = store_.updateNoteAttachInfo(files.attachinfo, idx, false);
             ok = ok && change.commit();
+        } else {
+            ok = false;
         }
     }
+    if (ok)
+        groupFiles_ += moved;
     if (!ok) {
         for (const QString& path : moved)
             QFile::remove(path);
@@ -152,7 +208,7 @@ int RestoreMerge::merge(RestoreIndex& index, const TextOf& textOf, const BackupF
     // Folders, last item first: the archive lists them in descending order.
     for (qsizetype fi = index.folders.size() - 1; fi >= 0; --fi) {
         if (stopped())
-            return BackupFunction::kFailed;
+            return finish(BackupFunction::kFailed);
         const Data_Folder& f = index.folders[fi];
         if (f.type() < 0)
             continue;
@@ -183,11 +239,13 @@ int RestoreMerge::merge(RestoreIndex& index, const TextOf& textOf, const BackupF
             if (done[ni] || notes[ni].folderidx() != f.idx())
                 continue;
             if (stopped())
-                return BackupFunction::kFailed;
+                return finish(BackupFunction::kFailed);
             if (!mergeNote(notes[ni], target, index, textOf))
-                return BackupFunction::kFailed;
+                return finish(BackupFunction::kFailed);
             done[ni] = true;
             advance(progress);
+            if (!commitGroup(false))
+                return BackupFunction::kFailed;
         }
     }
 
@@ -198,7 +256,7 @@ int RestoreMerge::merge(RestoreIndex& index, const TextOf& textOf, const BackupF
         if (done[ni])
             continue;
         if (stopped())
-            return BackupFunction::kFailed;
+            return finish(BackupFunction::kFailed);
         int folder = notes[ni].folderidx();
         if (folder > 0) {
             auto it = folderExists.find(folder);
@@ -208,9 +266,11 @@ int RestoreMerge::merge(RestoreIndex& index, const TextOf& textOf, const BackupF
                 folder = 0;
         }
         if (!mergeNote(notes[ni], folder, index, textOf))
-            return BackupFunction::kFailed;
+            return finish(BackupFunction::kFailed);
         done[ni] = true;
         advance(progress);
+        if (!commitGroup(false))
+            return BackupFunction::kFailed;
     }
-    return BackupFunction::kMerged;
+    return finish(BackupFunction::kMerged);
 }

@@ -8,6 +8,11 @@
 //
 // Each note is merged in one store change with its attachment columns; its
 // files are moved in before and taken out again when that change fails.
+// Those changes are grouped into store transactions of about 0.2 seconds
+// (each note a savepoint inside): a commit costs a flush to disk, and one per
+// note made a restore of thousands of notes take minutes. A stop or a failure
+// commits what was merged before it; a failed commit takes that group's
+// files out again and ends the restore.
 
 #include "backup/BackupFunction.h"
 #include "backup/BackupReport.h"
@@ -37,7 +42,6 @@ public:
     int merge(RestoreIndex& index, const TextOf& textOf, const BackupFunction::Progress& progress);
 
 private:
-    struct Target;
     // Merges one note; false when its store change failed (report_ set).
     bool mergeNote(const Data_Note& item, int targetFolder, const RestoreIndex& index, const TextOf& textOf);
     // Moves one file in from the scratch folder under its name, or a free
@@ -45,6 +49,11 @@ private:
     QString moveIn(const QString& name, const QString& folder, const QString& prefix, QStringList* moved);
     bool stopped();
     void advance(const BackupFunction::Progress& progress);
+    // The group transaction: opened before a note, committed when it has run
+    // long enough or `force`. False when the commit failed (report_ set).
+    bool openGroup();
+    bool commitGroup(bool force);
+    int finish(int result);
 
     DBAccess& store_;
     const FunctionDates& dates_;
@@ -53,4 +62,8 @@ private:
     QString tempDir_;
     int merged_ = 0;
     int total_ = 0;
+    bool groupOpen_ = false;
+    qint64 groupStartedMs_ = 0;
+    QStringList groupFiles_;   // files moved in for the notes of the open group
+    int groupNotes_ = 0;
 };

@@ -3,8 +3,10 @@
 // time grows with the notes, not with their square), each beside its floor:
 // `zip -P` and `unzip -P` on the same files in the same run.
 //
-// Throughput counters: bytes/s of note texts and pictures; "us_per_note"
-// compares the two restore sizes.
+// Throughput counters: bytes/s of note texts and pictures; "time_per_note"
+// (seconds) compares the two restore sizes; "cpu_s" is the processor time of
+// one run (ours: this process; the floors: the zip or unzip child), the fair
+// comparison on a busy machine.
 
 #include "StoreBenchMain.h"
 #include "backup/BackupFunction.h"
@@ -22,10 +24,27 @@
 #include <QProcess>
 #include <QRandomGenerator>
 
+#include <sys/resource.h>
+#include <ctime>
+
 namespace {
 
 constexpr double kNow = 1781000000.0;
 constexpr int kPictureBytes = 30 * 1024;
+
+double processCpu()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double childrenCpu()
+{
+    rusage ru{};
+    getrusage(RUSAGE_CHILDREN, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
 
 QString quilo(const QString& rel) { return DataHome::quiloFolder() + QLatin1Char('/') + rel; }
 
@@ -132,9 +151,12 @@ void emptyStore()
 void BM_BackupWrite(benchmark::State& state)
 {
     Corpus& c = corpus(int(state.range(0)));
+    double cpu = 0;
     for (auto _ : state) {
+        const double cpu0 = processCpu();
         BackupFunction engine(*gDBAccess);
         const QString name = engine.startBackup(1, {});
+        cpu += processCpu() - cpu0;
         if (name.isEmpty())
             state.SkipWithError("backup failed");
         state.PauseTiming();
@@ -143,6 +165,7 @@ void BM_BackupWrite(benchmark::State& state)
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * c.bytes);
+    state.counters["cpu_s"] = cpu / double(state.iterations());
 }
 BENCHMARK(BM_BackupWrite)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -150,6 +173,7 @@ void BM_Floor_BackupWrite(benchmark::State& state)
 {
     Corpus& c = corpus(int(state.range(0)));
     const QString archive = StoreBench::workDir().filePath(QStringLiteral("floor.zip"));
+    const double cpu0 = childrenCpu();
     for (auto _ : state) {
         QFile::remove(archive);
         // zip reads the names from its standard input, as many as there are.
@@ -165,22 +189,27 @@ void BM_Floor_BackupWrite(benchmark::State& state)
             state.SkipWithError("zip failed");
     }
     state.SetBytesProcessed(state.iterations() * c.bytes);
+    state.counters["cpu_s"] = (childrenCpu() - cpu0) / double(state.iterations());
 }
 BENCHMARK(BM_Floor_BackupWrite)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_BackupRead(benchmark::State& state)
 {
     Corpus& c = corpus(int(state.range(0)));
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         emptyStore();
         state.ResumeTiming();
+        const double cpu0 = processCpu();
         BackupFunction engine(*gDBAccess);
         if (engine.loadBackupFile(0, c.archiveName, {}) != BackupFunction::kMerged
             || engine.report().notesMerged != c.notes)
             state.SkipWithError("restore failed");
+        cpu += processCpu() - cpu0;
     }
     state.SetBytesProcessed(state.iterations() * c.bytes);
+    state.counters["cpu_s"] = cpu / double(state.iterations());
     state.counters["time_per_note"] =
         benchmark::Counter(double(state.iterations()) * c.notes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
@@ -190,10 +219,12 @@ void BM_Floor_BackupRead(benchmark::State& state)
 {
     Corpus& c = corpus(int(state.range(0)));
     const QString out = StoreBench::workDir().filePath(QStringLiteral("floor-out"));
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QDir(out).removeRecursively();
         state.ResumeTiming();
+        const double cpu0 = childrenCpu();
         const int rc = QProcess::execute(QStringLiteral("unzip"),
                                          {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("-P"),
                                           ServiceConfig::backupPassword(),
@@ -201,8 +232,10 @@ void BM_Floor_BackupRead(benchmark::State& state)
                                           QStringLiteral("-d"), out});
         if (rc != 0)
             state.SkipWithError("unzip failed");
+        cpu += childrenCpu() - cpu0;
     }
     state.SetBytesProcessed(state.iterations() * c.bytes);
+    state.counters["cpu_s"] = cpu / double(state.iterations());
     state.counters["time_per_note"] =
         benchmark::Counter(double(state.iterations()) * c.notes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
