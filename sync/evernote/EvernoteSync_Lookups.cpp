@@ -109,13 +109,13 @@ std::optional<std::vector<edam::NoteMetadata>> EvernoteSync::findNotesByServerNo
     filter.__set_notebookGuid(notebookGuid);
     filter.__set_order(kOrderUpdated);
     filter.__set_inactive(false);
-    edam::NotesMetadataResultSpec spec;
-    spec.__set_includeTitle(true);
-    spec.__set_includeCreated(true);
-    spec.__set_includeUpdated(true);
-    spec.__set_includeUpdateSequenceNum(true);
-    spec.__set_includeNotebookGuid(true);
-    spec.__set_includeTagGuids(true);
+    edam::NotesMetadataResultSpec fields;
+    fields.__set_includeTitle(true);
+    fields.__set_includeCreated(true);
+    fields.__set_includeUpdated(true);
+    fields.__set_includeUpdateSequenceNum(true);
+    fields.__set_includeNotebookGuid(true);
+    fields.__set_includeTagGuids(true);
 
     std::vector<edam::NoteMetadata> gathered;
     int offset = 0;
@@ -124,7 +124,7 @@ std::optional<std::vector<edam::NoteMetadata>> EvernoteSync::findNotesByServerNo
         // during it answers nothing, never the notes gathered so far (the
         // caller would take the missing ones for deleted).
         auto page = lookup<edam::NotesMetadataList>(*this, "findNotesByServerNotebookGuid",
-                                                    [&] { return client->findNotesMetadata(filter, offset, kNotePage, spec); });
+                                                    [&] { return client->findNotesMetadata(filter, offset, kNotePage, fields); });
         if (!page)
             return std::nullopt;
         if (page->notes.empty())
