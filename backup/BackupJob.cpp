@@ -44,6 +44,31 @@ BackupFunction::Progress relay(const std::shared_ptr<BackupJob::State>& stateRef
     };
 }
 
+// Runs `work` (the engine's job, answering T) on a thread of its own and hands
+// its answer and the engine's report to `done` on the main thread, while the
+// context lives.
+template <class T>
+bool runOnThread(const std::shared_ptr<BackupJob::State>& state, QObject* context, BackupJob::ProgressFn progress,
+                 std::function<T(BackupFunction&, const BackupFunction::Progress&)> work,
+                 std::function<void(T, const BackupReport&)> done)
+{
+    if (state->started.exchange(true))
+        return false;
+    state->running.store(true);
+    QPointer<QObject> guard(context);
+    BackupFunction::Progress onProgress = relay(state, guard, std::move(progress));
+    std::thread([state, guard, onProgress, work = std::move(work), done = std::move(done)] {
+        const T answer = work(state->engine, onProgress);
+        const BackupReport report = state->engine.report();
+        MainThread::post([state, guard, answer, report, done] {
+            state->running.store(false);
+            if (guard && done)
+                done(answer, report);
+        });
+    }).detach();
+    return true;
+}
+
 } // namespace
 
 BackupJob::BackupJob(DBAccess& store, const FunctionDates* dates) : state_(std::make_shared<State>(store, dates)) {}
@@ -62,41 +87,19 @@ bool BackupJob::running() const { return state_->running.load(); }
 bool BackupJob::startBackup(int type, QObject* context, ProgressFn progress,
                             std::function<void(const QString&, const BackupReport&)> done)
 {
-    if (state_->started.exchange(true))
-        return false;
-    state_->running.store(true);
-    QPointer<QObject> guard(context);
-    std::shared_ptr<State> state = state_;
-    BackupFunction::Progress onProgress = relay(state_, guard, std::move(progress));
-    std::thread([state, guard, type, onProgress, done = std::move(done)] {
-        const QString name = state->engine.startBackup(type, onProgress);
-        const BackupReport report = state->engine.report();
-        MainThread::post([state, guard, name, report, done] {
-            state->running.store(false);
-            if (guard && done)
-                done(name, report);
-        });
-    }).detach();
-    return true;
+    return runOnThread<QString>(
+        state_, context, std::move(progress),
+        [type](BackupFunction& engine, const BackupFunction::Progress& p) { return engine.startBackup(type, p); },
+        std::move(done));
 }
 
 bool BackupJob::loadBackupFile(int source, const QString& fileName, QObject* context, ProgressFn progress,
                                std::function<void(int, const BackupReport&)> done)
 {
-    if (state_->started.exchange(true))
-        return false;
-    state_->running.store(true);
-    QPointer<QObject> guard(context);
-    std::shared_ptr<State> state = state_;
-    BackupFunction::Progress onProgress = relay(state_, guard, std::move(progress));
-    std::thread([state, guard, source, fileName, onProgress, done = std::move(done)] {
-        const int result = state->engine.loadBackupFile(source, fileName, onProgress);
-        const BackupReport report = state->engine.report();
-        MainThread::post([state, guard, result, report, done] {
-            state->running.store(false);
-            if (guard && done)
-                done(result, report);
-        });
-    }).detach();
-    return true;
+    return runOnThread<int>(
+        state_, context, std::move(progress),
+        [source, fileName](BackupFunction& engine, const BackupFunction::Progress& p) {
+            return engine.loadBackupFile(source, fileName, p);
+        },
+        std::move(done));
 }

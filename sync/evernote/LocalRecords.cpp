@@ -12,6 +12,28 @@ namespace {
 QString guidOf(const edam::Notebook& b) { return QString::fromStdString(b.guid); }
 QString nameOf(const edam::Notebook& b) { return QString::fromStdString(b.name); }
 
+// This account's row of an item goes; the same item's row of every other
+// account is marked deleted (assigned alone, as the store marks deletions).
+template <class Row, class IsThis, class FindOther>
+bool deleteRowsOfEveryAccount(const Row& row, IsThis isThisAccount, FindOther findOther)
+{
+    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+        if (isThisAccount(user)) {
+            Row own = row;
+            if (!own.deleteDB(user.syncsite()))
+                return false;
+            continue;
+        }
+        auto other = findOther(user);
+        if (!other)
+            continue;
+        other->setBeLUpdated(SyncBits::Deleted);
+        if (!other->updateToDB(user.syncsite()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool LocalRecords::createSyncFolder(const Data_Folder& folder, const edam::Notebook* notebook)
@@ -166,40 +188,18 @@ bool LocalRecords::clientFolderProcess(Data_SyncFolder& row, const edam::Noteboo
 
 bool LocalRecords::deleteSyncNoteRows(const Data_SyncNote& row)
 {
-    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
-        if (isThisAccount(user)) {
-            Data_SyncNote own = row;
-            if (!own.deleteDB(user.syncsite()))
-                return false;
-            continue;
-        }
-        auto other = gDBAccess->getNoteFromSyncDBByLocalNoteIdx(row.localnoteid(), user);
-        if (!other)
-            continue;
-        other->setBeLUpdated(SyncBits::Deleted);   // assigned alone, as the store marks deletions
-        if (!other->updateToDB(user.syncsite()))
-            return false;
-    }
-    return true;
+    return deleteRowsOfEveryAccount(
+        row, [this](const Data_SyncUser& user) { return isThisAccount(user); },
+        [&row](const Data_SyncUser& user) { return gDBAccess->getNoteFromSyncDBByLocalNoteIdx(row.localnoteid(), user); });
 }
 
 bool LocalRecords::deleteSyncFolderRows(const Data_SyncFolder& row)
 {
-    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
-        if (isThisAccount(user)) {
-            Data_SyncFolder own = row;
-            if (!own.deleteDB(user.syncsite()))
-                return false;
-            continue;
-        }
-        auto other = gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(row.localfolderid(), user);
-        if (!other)
-            continue;
-        other->setBeLUpdated(SyncBits::Deleted);   // assigned alone, as the store marks deletions
-        if (!other->updateToDB(user.syncsite()))
-            return false;
-    }
-    return true;
+    return deleteRowsOfEveryAccount(
+        row, [this](const Data_SyncUser& user) { return isThisAccount(user); },
+        [&row](const Data_SyncUser& user) {
+            return gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(row.localfolderid(), user);
+        });
 }
 
 bool LocalRecords::deleteSyncNoteDB(const Data_SyncNote& row)
