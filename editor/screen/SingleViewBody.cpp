@@ -5,6 +5,7 @@
 #include "editor/body/BodyObjects.h"
 #include "editor/body/TapRules.h"
 #include "editor/screen/EditorLayout.h"
+#include "editor/textview/UITextViewEX.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -23,10 +24,11 @@
 #include <QTextLayout>
 #include <QUrl>
 
-class BodyTextView : public QTextEdit {
+// The program's text view, with the body's own paste, drop and key rules on top.
+class BodyTextView : public UITextViewEX {
 public:
     BodyTextView(SingleViewBody* body, QWidget* parent)
-        : QTextEdit(parent)
+        : UITextViewEX(parent)
         , body_(body)
     {
     }
@@ -46,12 +48,12 @@ protected:
     }
     bool canInsertFromMimeData(const QMimeData* source) const override
     {
-        return body_->viewCanInsert(source) || QTextEdit::canInsertFromMimeData(source);
+        return body_->viewCanInsert(source) || UITextViewEX::canInsertFromMimeData(source);
     }
     void insertFromMimeData(const QMimeData* source) override
     {
         if (!body_->viewInsert(source)) {
-            QTextEdit::insertFromMimeData(source);
+            UITextViewEX::insertFromMimeData(source);
             body_->afterChange();
         }
     }

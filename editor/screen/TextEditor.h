@@ -15,7 +15,7 @@
 #include "editor/screen/EditingState.h"
 #include "editor/screen/EditorCompanions.h"
 #include "editor/screen/EditorLayout.h"
-#include "editor/screen/PictureMenu.h"
+#include "editor/popovers/PopupMenu.h"
 #include "editor/screen/SingleViewBody.h"
 #include "editor/tags/TagListPanel.h"
 #include "editor/toolbar/ToolbarRules.h"
@@ -103,7 +103,7 @@ public:
     // ---- Attachments (TextEditorAttach.cpp) ---------------------------------
     SingleViewBody* singleView() const { return body_.get(); }
     KeyBar* keyBar() const { return keyBar_; }
-    PictureMenu* pictureMenu() const { return pictureMenu_; }
+    PopupMenu* pictureMenu() const { return pictureMenu_; }
     Popover* popover() const { return popover_; }
     int willDeleteObject() const { return willDeleteObject_; }
     // The attach menu at the tool bar's attach button or the key bar's attach key.
@@ -259,7 +259,7 @@ private:
     QWidget* bodyParent_ = nullptr;
     std::unique_ptr<SingleViewBody> body_;
     KeyBar* keyBar_ = nullptr;
-    QPointer<PictureMenu> pictureMenu_;
+    QPointer<PopupMenu> pictureMenu_;
     QPointer<Popover> popover_;
     AttachmentLedger ledger_;
     int willDeleteObject_ = -1;

@@ -8,7 +8,7 @@
 #include "editor/body/TapRules.h"
 #include "editor/screen/EditorHost.h"
 #include "editor/screen/KeyBar.h"
-#include "editor/screen/PictureMenu.h"
+#include "editor/popovers/PopupMenu.h"
 #include "editor/screen/SingleViewBody.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Strings.h"
@@ -336,15 +336,18 @@ void TextEditor::showPictureMenu(int index, int kind, const QRectF& line)
     const QPoint origin = body_->textEdit()->viewport()->mapTo(this, QPoint());
     const double bottom = origin.y() + line.bottom();
     const QRectF r = TapRules::menuRect(line.translated(origin.x(), 0), bottom, kind == KindMap);
-    auto* menu = new PictureMenu(this, kind == KindMap ? 2 : kind == KindDrawing ? 3 : 1, r.toRect());
-    connect(menu, &PictureMenu::answered, this, &TextEditor::Response_PopupMenu);
+    auto* menu = new PopupMenu(rect(), kind == KindMap ? 2 : kind == KindDrawing ? 3 : 1, r, this);
+    connect(menu, &PopupMenu::responsePopupMenu, this, &TextEditor::Response_PopupMenu);
     pictureMenu_ = menu;
+    menu->show();
+    menu->raise();
 }
 
 void TextEditor::Response_PopupMenu(int code)
 {
-    if (pictureMenu_)
-        pictureMenu_->deleteLater();
+    // The menu fades out and removes itself; 0 says it is gone.
+    if (code == 0 || code == -1)
+        pictureMenu_ = nullptr;
     switch (code) {
     case -1: willDeleteObject_ = -1; break;
     case 1: saveImage(willDeleteObject_); break;

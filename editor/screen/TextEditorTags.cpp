@@ -6,6 +6,7 @@
 #include "editor/content/SharedNoteFlags.h"
 #include "editor/screen/EditorTheme.h"
 #include "editor/tags/TagField.h"
+#include "editor/tags/TagSuggestions.h"
 #include "editor/tags/TagListPanel.h"
 #include "editor/tags/TagRowRules.h"
 #include "editor/tags/TagRules.h"
@@ -30,6 +31,8 @@ void TextEditor::createTagDlg()
     tagField_ = new TagField(body_->widget());
     tagField_->setObjectName(QStringLiteral("tagField"));
     tagField_->setPlaceholder(LocalizedString(QStringLiteral("38_06")));
+    // Suggestions while a tag is typed; owned by the field's line edit.
+    new TagSuggestions(tagField_->lineEdit());
     tagField_->hide();
     tagHeight_ = TagRowRules::kMinHeight;
     connect(tagField_, &TagField::resized, this, [this](int h) {

@@ -194,9 +194,27 @@ bool NavController::handleEscape()
     return false;
 }
 
+bool NavController::handleReturn()
+{
+    NavScreen* s = top();
+    if (!s || isAnimating())
+        return false;
+    for (const BarItem* item : {&s->rightItem(), &s->leftItem()}) {
+        if (item->isProminent() && item->enabled && item->action) {
+            item->action();
+            return true;
+        }
+    }
+    return false;
+}
+
 void NavController::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && handleEscape()) {
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && handleReturn()) {
         event->accept();
         return;
     }

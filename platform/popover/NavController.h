@@ -47,6 +47,9 @@ public:
     // any other its Done. False when the top offers none of these (the holder
     // may then close the stack itself).
     bool handleEscape();
+    // Return on the stack: the top screen's Done or Save, when it has one
+    // and it is enabled. False otherwise.
+    bool handleReturn();
 
     // The top screen's content size plus the bar.
     QSize preferredSize() const;

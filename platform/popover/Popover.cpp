@@ -157,6 +157,11 @@ void Popover::keyPressEvent(QKeyEvent* event)
         tryDismiss();
         return;
     }
+    // Return confirms a stack's Done or Save; elsewhere it is left alone.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto* nav = qobject_cast<NavController*>(content_.data()); nav && nav->handleReturn())
+            return;
+    }
     QWidget::keyPressEvent(event);
 }
 
@@ -170,6 +175,14 @@ bool Popover::eventFilter(QObject* watched, QEvent* event)
         && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         keyPressEvent(static_cast<QKeyEvent*>(event));
         return true;
+    }
+    // Return likewise confirms the stack's Done, when it has one.
+    if (watched == window_ && event->type() == QEvent::KeyPress && isVisible()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (auto* nav = qobject_cast<NavController*>(content_.data()); nav && nav->handleReturn())
+                return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -47,12 +47,14 @@ public:
         content->show();
     }
 protected:
-    // Escape that nothing inside took (focus on the backdrop, or a widget
-    // that ignores it) goes to the sheet's content, whose stack answers with
-    // its Cancel, Back or Done.
+    // Escape or Return that nothing inside took (focus on the backdrop, or a
+    // widget that ignores it) goes to the sheet's content, whose stack answers
+    // with its Cancel, Back or Done (Escape) or its Done (Return).
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (event->key() != Qt::Key_Escape || forwarding_ || !content_) {
+        const bool answered = event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return
+                              || event->key() == Qt::Key_Enter;
+        if (!answered || forwarding_ || !content_) {
             QWidget::keyPressEvent(event);
             return;
         }

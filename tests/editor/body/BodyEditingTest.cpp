@@ -4,6 +4,7 @@
 
 #include "StoreTestSupport.h"
 #include "TempHome.h"
+#include "Eventually.h"
 
 #include "editor/body/AttachmentFiles.h"
 #include "editor/content/SharedNoteFlags.h"
@@ -29,13 +30,17 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QPushButton>
 #include <QTest>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QImageReader>
 
+#include "editor/popovers/PopupMenu.h"
+#include "editor/textview/UITextViewEX.h"
 #include "platform/popover/Popover.h"
+#include "toolkit/controls/UIRoundedButton.h"
 #include "toolkit/controls/PopupMenuCtrl.h"
 
 using NoteContent::Attachment;
@@ -458,6 +463,42 @@ TEST_F(BodyEditingTest, PicturesOpenThroughTheMainScreen)
     EXPECT_TRUE(gDBAccess->getNoteAttachMap(idx).isEmpty());
     EXPECT_EQ(gDBAccess->getNoteWithIdx(idx)->html() & 0x10, 0);
     EXPECT_FALSE(QFile::exists(AttachmentFiles::path(2, "map_1.jpg")));
+}
+
+// A tap on a card opens the popover menu of its kind over the editor; its
+// delete button asks first and then takes the picture out; a tap beside the
+// buttons closes the menu and changes nothing.
+TEST_F(BodyEditingTest, TheMenuOverACardIsThePopoverMenuOfItsKind)
+{
+    photo(300, 150).save(AttachmentFiles::path(1, "img_a.jpg"));
+    const int idx = addNote("a\nb\n", 0x1);
+    ASSERT_TRUE(gDBAccess->updateNoteAttachInfo("IMAGE|2", idx, false));
+    ASSERT_TRUE(gDBAccess->updateNoteAttachWithImageArray({"img_a.jpg"}, idx, false));
+    ScriptedAlerts alerts;
+    open(idx);
+    ASSERT_EQ(body()->pictureFileNames(), QStringList{"img_a.jpg"});
+    // The body is the program's text view.
+    EXPECT_NE(qobject_cast<UITextViewEX*>(edit()), nullptr);
+
+    emit body()->pictureMenuRequested(0, NoteContent::KindPhoto, QRectF(20, 40, 500, 160));
+    PopupMenu* menu = editor->pictureMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->menuType(), 1);
+    EXPECT_EQ(menu->geometry(), editor->rect());
+    ASSERT_EQ(menu->buttons().size(), 2);
+    EXPECT_EQ(menu->buttons().at(1)->text(), LocalizedString("21_15"));
+    menu->background()->click();
+    ASSERT_EVENTUALLY(editor->pictureMenu() == nullptr);
+    EXPECT_EQ(alerts.count(), 0);
+    EXPECT_EQ(body()->pictureFileNames().size(), 1);
+
+    emit body()->pictureMenuRequested(0, NoteContent::KindPhoto, QRectF(20, 40, 500, 160));
+    ASSERT_NE(editor->pictureMenu(), nullptr);
+    editor->pictureMenu()->buttons().at(1)->click();
+    ASSERT_EQ(alerts.count(), 1);
+    alerts.answer(0);
+    EXPECT_TRUE(body()->pictureFileNames().isEmpty());
+    ASSERT_EVENTUALLY(editor->pictureMenu() == nullptr);
 }
 
 TEST_F(BodyEditingTest, AttachMenuFollowsTheCamera)

@@ -10,6 +10,8 @@
 #include "editor/screen/EditorHost.h"
 #include "editor/screen/SingleViewBody.h"
 #include "editor/screen/TextEditor.h"
+#include "editor/tags/MockSearchDataSource.h"
+#include "editor/tags/TagSuggestions.h"
 #include "editor/screen/ToolbarLook.h"
 #include "editor/tags/TagField.h"
 #include "editor/tags/TagListPanel.h"
@@ -307,6 +309,23 @@ TEST_F(ToolbarFlowTest, TagsAreSavedReadBackAndNotRewrittenUnchanged)
     EXPECT_TRUE(editor->isUpdateTag());
     ASSERT_TRUE(editor->doneEdit(true));
     EXPECT_EQ(TagRules::namesOf(gDBAccess->getTagStrByNoteIdx(idx)), (QStringList{"여행", "50%"}));
+}
+
+// The tag line suggests names while a tag is typed: the completer on the
+// field and the status under it; clearing the word hides the status.
+TEST_F(ToolbarFlowTest, TheTagLineSuggestsWhileATagIsTyped)
+{
+    const int idx = addNote(0, 0, "Tagged", "text");
+    editor->loadNote(idx, 0, false, false);
+    QLineEdit* line = editor->tagField()->lineEdit();
+    auto* suggestions = line->findChild<TagSuggestions*>();
+    ASSERT_NE(suggestions, nullptr);
+    EXPECT_EQ(line->completer(), suggestions->completer());
+    QTest::keyClicks(line, "Wo");
+    EXPECT_EQ(suggestions->statusText(), MockSearchDataSource::titleForEmpty());
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Backspace);
+    EXPECT_TRUE(suggestions->statusText().isEmpty());
 }
 
 TEST_F(ToolbarFlowTest, TagListPanelAddsTheChosenTag)

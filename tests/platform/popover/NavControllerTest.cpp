@@ -133,3 +133,72 @@ TEST(NavController, AModalPopoverRefusesATapOutside)
         }
     }
 }
+
+// Return is the confirming item: Done or Save, only while enabled; other
+// items (Cancel, Add) leave the key to whoever holds the stack.
+TEST(NavController, ReturnConfirmsTheTopScreensDoneOrSave)
+{
+    struct Case {
+        const char* name;
+        BarItem::Kind left, right;
+        bool enabled;
+        int confirmed;   // actions run by Return
+        bool taken;      // the stack answered the key
+    };
+    const Case cases[] = {
+        {"done", BarItem::Kind::Cancel, BarItem::Kind::Done, true, 1, true},
+        {"save", BarItem::Kind::Cancel, BarItem::Kind::Save, true, 1, true},
+        {"done on the left", BarItem::Kind::Done, BarItem::Kind::None, true, 1, true},
+        {"disabled done", BarItem::Kind::Cancel, BarItem::Kind::Done, false, 0, false},
+        {"cancel only", BarItem::Kind::Cancel, BarItem::Kind::None, true, 0, false},
+        {"add", BarItem::Kind::None, BarItem::Kind::Add, true, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int confirmed = 0;
+        int other = 0;
+        auto item = [&](BarItem::Kind kind) {
+            BarItem b;
+            b.kind = kind;
+            if (kind == BarItem::Kind::Done || kind == BarItem::Kind::Save)
+                b.action = [&confirmed] { ++confirmed; };
+            else if (kind != BarItem::Kind::None)
+                b.action = [&other] { ++other; };
+            return b;
+        };
+        NavScreen* root = screen("Options");
+        root->setLeftItem(item(c.left));
+        root->setRightItem(item(c.right));
+        if (!c.enabled)
+            root->setRightItemEnabled(false);
+        NavController nav(root);
+        nav.resize(nav.preferredSize());
+        nav.show();
+        EXPECT_EQ(nav.handleReturn(), c.taken);
+        EXPECT_EQ(confirmed, c.confirmed);
+        // By the key, as the focused stack gets it.
+        QTest::keyClick(&nav, Qt::Key_Return);
+        QTest::keyClick(&nav, Qt::Key_Enter);
+        EXPECT_EQ(confirmed, 3 * c.confirmed);
+        EXPECT_EQ(other, 0);
+    }
+}
+
+// In a popover, Return that the focused widget left unhandled reaches the
+// stack's Done as Escape reaches its Cancel.
+TEST(NavController, ReturnInAPopoverConfirmsItsDone)
+{
+    QWidget window;
+    window.resize(1024, 768);
+    window.show();
+    int done = 0;
+    NavScreen* root = screen("Options");
+    root->setRightItem(BarItem::done([&done] { ++done; }));
+    auto* nav = new NavController(root);
+    Popover* popover = presentInPopover(nav, &window, QRect(500, 100, 30, 30));
+    QTest::keyClick(&window, Qt::Key_Return);
+    EXPECT_EQ(done, 1);
+    QTest::keyClick(popover, Qt::Key_Enter);
+    EXPECT_EQ(done, 2);
+    popover->dismiss();
+}
