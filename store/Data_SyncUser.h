@@ -31,6 +31,9 @@ public:
     void setCapacity(int64_t v) { capacity_ = v; }
     int remainday() const { return remainday_; }
     void setRemainday(int v) { remainday_ = v; }
+    // The note service's premium status.
+    bool premium() const { return premium_; }
+    void setPremium(bool v) { premium_ = v; }
 
     // Through the process-wide store: insert when idx is -1, else update.
     // Both return the store's success flag.
@@ -47,4 +50,5 @@ private:
     int64_t usedmonth_ = 0;
     int64_t capacity_ = 0;
     int remainday_ = 0;
+    bool premium_ = false;
 };

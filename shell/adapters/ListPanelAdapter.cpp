@@ -193,3 +193,11 @@ void ListPanelAdapter::showReminder(const QString& identifier, const QRect& rect
 {
     list_->events()->showReminder(identifier, rect);
 }
+
+void ListPanelAdapter::checkCurrentLoadedFolderIsValid(std::function<void(bool)> answer)
+{
+    if (list_)
+        list_->checkCurrentLoadedFolderIsValid(std::move(answer));
+    else
+        answer(true);
+}

@@ -50,6 +50,7 @@ public:
     void setScrollsToTop(bool) override {}
     void rotateScreen(bool isVertical) override;
     void OnClose() override;
+    void checkCurrentLoadedFolderIsValid(std::function<void(bool)> answer) override;
 
     // ---- ListHost
     void listResponse(int code, int info, double info2, double info3) override;

@@ -149,5 +149,5 @@ void installMainOverlays(MainChildFactory& f)
     };
     f.photoViewer = &makePhotoViewer;
     f.dashboard = [] { return std::make_unique<DashBoard>(storeQuickPads()); };
-    f.syncControl = [] { return std::make_unique<IdleSyncControl>(); };
+    f.syncControl = [](const SyncControlContext&) { return std::make_unique<IdleSyncControl>(); };
 }

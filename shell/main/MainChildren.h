@@ -64,6 +64,15 @@ public:
     virtual bool isSyncAnimating() const = 0;
     virtual void stopSyncAni() = 0;
     virtual void showSyncAni(bool show, bool withNetwork) = 0;
+    // The button's error mark (its selected state).
+    virtual void setSyncButtonStatus(bool error) = 0;
+    virtual bool getSyncButtonStatus() const = 0;
+    // The status line beside the button; null text changes nothing.
+    virtual void setSyncLabel(const QString& text) = 0;
+    // The pictures of site 1 (drive) or 2 (note service) for its automatic-sync state.
+    virtual void setSyncButtonImage(int site) = 0;
+    // Asks whether to stop the running sync; confirming reports code 16.
+    virtual void canStopSync() = 0;
 };
 
 // The recent list (RecentView).
@@ -104,6 +113,9 @@ public:
     virtual void setScrollsToTop(bool on) = 0;
     virtual void rotateScreen(bool isVertical) = 0;
     virtual void OnClose() = 0;
+    // Whether the folder shown still exists (answered later, on the main
+    // thread). Without a store to ask it is taken to exist.
+    virtual void checkCurrentLoadedFolderIsValid(std::function<void(bool)> answer) { answer(true); }
 };
 
 // The editor (TextEditor). Exists only while a note is open.
@@ -167,6 +179,17 @@ public:
     virtual void answerFirstSync() = 0;
 };
 
+// What the sync control works on: the folder panel's button and label, the
+// screen its alerts and sheets show over, and the main screen's answer to a
+// sync that removed the folder the list shows.
+struct SyncControlContext {
+    FolderPanel* folderPanel = nullptr;
+    QWidget* over = nullptr;
+    NoteListPanel* listPanel = nullptr;
+    std::function<void()> changeToAllNoteFolder;
+    std::function<bool()> isPortrait;
+};
+
 // Which class builds each child. The main screen needs every entry set.
 struct MainChildFactory {
     std::function<std::unique_ptr<FolderPanel>(bool isVertical)> folderPanel;
@@ -181,5 +204,5 @@ struct MainChildFactory {
     std::function<std::unique_ptr<SetupHub>()> setupHub;
     std::function<QWidget*(const QStringList& images, int centerIdx)> photoViewer;
     std::function<QWidget*(const QUrl& page)> guidePage;
-    std::function<std::unique_ptr<SyncControl>()> syncControl;
+    std::function<std::unique_ptr<SyncControl>(const SyncControlContext& context)> syncControl;
 };

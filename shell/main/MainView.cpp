@@ -45,7 +45,13 @@ MainView::MainView(MainChildFactory factory, InterfaceOrientation orientation, Q
     folder_->setDelegate(&router_);
     recent_->setDelegate(&router_);
     list_->setDelegate(&router_);
-    sync_ = factory_.syncControl();
+    SyncControlContext syncContext;
+    syncContext.folderPanel = folder_.get();
+    syncContext.over = this;
+    syncContext.listPanel = list_.get();
+    syncContext.changeToAllNoteFolder = [this] { changeToAllNoteFolderWhenDeleteCurrentFolder(); };
+    syncContext.isPortrait = [this] { return isVertical_; };
+    sync_ = factory_.syncControl(syncContext);
 
     rotateScreen(orientation);
     observeNotices();
@@ -55,6 +61,8 @@ MainView::~MainView()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
     scroll_->setDelegate(nullptr);
+    // The sync control works on the folder panel: it goes first.
+    sync_.reset();
     // The children go before the widgets that hold their views.
     editor_.reset();
     draw_.reset();

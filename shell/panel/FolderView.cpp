@@ -149,8 +149,9 @@ void FolderView::initMainView()
     syncBtn_ = imageButton(QStringLiteral("icon_sync.png"), this);
     syncBtn_->setAccessibleDescription(LocalizedString(QStringLiteral("100_04")));
     syncLabel_ = new QLabel(this);
-    syncLabel_->setFont(FunctionAppearance::defaultFontWithSize(11));
-    syncLabel_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,160); background: transparent;"));
+    syncLabel_->setFont(FunctionAppearance::defaultFontWithSize(10));
+    syncLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    syncLabel_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,178); background: transparent;"));
     setupBtn_ = imageButton(QStringLiteral("icon_setup.png"), this);
     setupBtn_->setAccessibleDescription(LocalizedString(QStringLiteral("07_01")));
     editfolderBtn_ = imageButton(QStringLiteral("icon_edit.png"), this);
@@ -212,6 +213,8 @@ void FolderView::rotateScreen(bool isVertical)
     syncBtn_->setGeometry(f.syncButton);
     syncLabel_->setGeometry(f.syncLabel);
     editfolderBtn_->setGeometry(f.editFoldersButton);
+    if (syncSpinner_)
+        placeSyncAnimation();
 }
 
 void FolderView::loadFolderList()
@@ -359,13 +362,7 @@ void FolderView::resetSelected()
 
 // Note drops on the panel: FolderViewDrop.cpp.
 
-void FolderView::setSyncButton()
-{
-    syncBtn_->setImage(ImageCatalog::image(QStringLiteral("icon_sync.png")), DrawnButton::Normal);
-}
-
-void FolderView::stopSyncAni() { showingSyncAnimation_ = false; }
-void FolderView::showSyncAni(bool show, bool) { showingSyncAnimation_ = show; }
+// The sync button and its label: FolderViewSync.cpp.
 
 void FolderView::send(int code, int info)
 {

@@ -5,6 +5,7 @@
 // edit-folders row. Every user action goes to the main screen as
 // Response_FolderView(code, info).
 
+#include "platform/core/AtomicValue.h"
 #include "shell/main/MainChildren.h"
 #include "shell/panel/FolderItem.h"
 #include "toolkit/controls/PopupMenuCtrl.h"
@@ -51,6 +52,15 @@ public:
     bool isSyncAnimating() const override { return showingSyncAnimation_; }
     void stopSyncAni() override;
     void showSyncAni(bool show, bool withNetwork) override;
+    void setSyncButtonStatus(bool error) override;
+    bool getSyncButtonStatus() const override;
+    void setSyncLabel(const QString& text) override;
+    void setSyncButtonImage(int site) override;
+    void canStopSync() override;
+    // The animation's parts while it runs (null otherwise), for the tests.
+    QWidget* syncSpinner() const { return syncSpinner_; }
+    QLabel* syncOnImage() const { return syncOnImage_; }
+    int syncSiteShown() const { return syncSiteShown_; }
 
     void updateFolderInfo(int folderIdx);
     // Note drops (FolderViewDrop.cpp): moves a note into a folder (0: out of
@@ -132,6 +142,9 @@ private:
     void scrollViewDidScroll();
     void dismissPopover(bool animated);
     void showPopover(QWidget* content, QWidget* anchor, int arrow);
+    void startSyncAni(bool withNetwork);
+    void performSyncAnimation(bool on, double x, double y);
+    void placeSyncAnimation();
 
     MainViewDelegate* delegate_ = nullptr;
     bool isVertical_;
@@ -158,7 +171,10 @@ private:
     DrawnButton* editfolderBtn_ = nullptr;
     DrawnButton* syncBtn_ = nullptr;
     QLabel* syncLabel_ = nullptr;
-    bool showingSyncAnimation_ = false;
+    AtomicValue<bool> showingSyncAnimation_ = false;
+    QWidget* syncSpinner_ = nullptr;
+    QLabel* syncOnImage_ = nullptr;
+    int syncSiteShown_ = -1;   // the site whose pictures the button shows
     QPointer<Popover> popoverController_;
     std::function<int()> currentFolder_;
     std::function<bool()> remindersGranted_;

@@ -71,6 +71,14 @@ bool PlaceholderFolderPanel::setDrag(int note, int f, int info, float x, float y
     return dragAnswer;
 }
 void PlaceholderFolderPanel::setSyncButton() { log("folder", "setSyncButton"); }
+void PlaceholderFolderPanel::setSyncButtonStatus(bool e) { syncError = e; log("folder", "setSyncButtonStatus", {b(e)}); }
+void PlaceholderFolderPanel::setSyncLabel(const QString& t)
+{
+    if (!t.isNull())
+        syncLabel = t;
+}
+void PlaceholderFolderPanel::setSyncButtonImage(int site) { log("folder", "setSyncButtonImage", {n(site)}); }
+void PlaceholderFolderPanel::canStopSync() { log("folder", "canStopSync"); }
 void PlaceholderFolderPanel::stopSyncAni() { syncAnimating = false; log("folder", "stopSyncAni"); }
 void PlaceholderFolderPanel::showSyncAni(bool s, bool net)
 {
@@ -199,6 +207,6 @@ MainChildFactory placeholderChildren()
         log("guide", "open", {url.toString()});
         return new PlaceholderView(QStringLiteral("Guide ") + url.toString(), QColor(250, 250, 250));
     };
-    f.syncControl = [] { return std::make_unique<PlaceholderSyncControl>(); };
+    f.syncControl = [](const SyncControlContext&) { return std::make_unique<PlaceholderSyncControl>(); };
     return f;
 }

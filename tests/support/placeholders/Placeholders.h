@@ -50,9 +50,16 @@ public:
     bool isSyncAnimating() const override { return syncAnimating; }
     void stopSyncAni() override;
     void showSyncAni(bool show, bool withNetwork) override;
+    void setSyncButtonStatus(bool error) override;
+    bool getSyncButtonStatus() const override { return syncError; }
+    void setSyncLabel(const QString& text) override;
+    void setSyncButtonImage(int site) override;
+    void canStopSync() override;
 
     MainViewDelegate* delegate = nullptr;
     bool syncAnimating = false;
+    bool syncError = false;
+    QString syncLabel;
     bool dragAnswer = false;
 };
 

@@ -1,0 +1,625 @@
+#include "shell/sync/SyncController.h"
+
+#include "shell/sync/SyncAccounts.h"
+#include "shell/sync/SyncProgressLabel.h"
+
+#include "model/settingsblock/SettingsBlock.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DelayedCall.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Strings.h"
+#include "platform/defaults/UserDefaults.h"
+#include "platform/ui/Alerts.h"
+#include "store/DBAccess.h"
+
+#include <QMetaObject>
+#include <QThreadPool>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kAutoSyncDelay = 4.0;
+constexpr double kMoveWithin = 3.0;
+constexpr int kStopping = 10;
+
+QString text(const char* key) { return LocalizedString(QLatin1String(key)); }
+
+// Releases an engine after the report being handled has returned.
+void releaseLater(QObject* context, std::unique_ptr<SyncEngine> engine)
+{
+    if (!engine)
+        return;
+    std::shared_ptr<SyncEngine> held(std::move(engine));
+    QMetaObject::invokeMethod(context, [held] {}, Qt::QueuedConnection);
+}
+
+} // namespace
+
+void runOffMain(QObject* context, std::function<void()> work, std::function<void()> done)
+{
+    QPointer<QObject> ctx(context);
+    QThreadPool::globalInstance()->start([ctx, work = std::move(work), done = std::move(done)]() mutable {
+        work();
+        if (!ctx)
+            return;
+        QMetaObject::invokeMethod(ctx.data(), [done = std::move(done)] { if (done) done(); }, Qt::QueuedConnection);
+    });
+}
+
+SyncController::SyncController(const SyncControlContext& context, SyncEnvironment environment)
+    : ctx_(context), env_(std::move(environment))
+{
+    if (!env_.offMain)
+        env_.offMain = &runOffMain;
+}
+
+SyncController::~SyncController()
+{
+    for (std::unique_ptr<SyncEngine>* e : {&everSync_, &googleSync_}) {
+        if (*e) {
+            (*e)->setDelegate(nullptr, nullptr);
+            if ((*e)->syncing())
+                (*e)->terminateSync();
+            e->reset();
+        }
+    }
+}
+
+// ---------------------------------------------------------------- state
+
+SyncEngine* SyncController::chosenEngine() const
+{
+    switch (int(gSettings.OPT_SYNCSITE)) {
+    case 1: return googleSync_.get();
+    case 2: return everSync_.get();
+    default: return nullptr;
+    }
+}
+
+bool SyncController::evernoteSyncNow() const { return everSync_ && everSync_->syncing(); }
+bool SyncController::googleSyncNow() const { return googleSync_ && googleSync_->syncing(); }
+
+bool SyncController::getSyncButtonState() const
+{
+    return ctx_.folderPanel && ctx_.folderPanel->getSyncButtonStatus();
+}
+
+void SyncController::setSyncButtonState(int state)
+{
+    if (ctx_.folderPanel)
+        ctx_.folderPanel->setSyncButtonStatus(state != 0);
+}
+
+void SyncController::setSyncButtonImage(int site)
+{
+    if (ctx_.folderPanel)
+        ctx_.folderPanel->setSyncButtonImage(site);
+}
+
+void SyncController::setLabel(const QString& text)
+{
+    if (ctx_.folderPanel)
+        ctx_.folderPanel->setSyncLabel(text);
+}
+
+void SyncController::hideSyncBar()
+{
+    releaseLater(this, std::move(everSync_));
+    releaseLater(this, std::move(googleSync_));
+}
+
+void SyncController::terminateSync()
+{
+    for (SyncEngine* e : {everSync_.get(), googleSync_.get()}) {
+        if (e && e->syncing())
+            e->terminateSync();
+    }
+}
+
+// ---------------------------------------------------------------- automatic sync
+
+void SyncController::OnPerformAutoSyncEvent()
+{
+    const int site = gSettings.OPT_SYNCSITE;
+    const bool autoSync = site == 2 ? bool(gSettings.OPT_AUTOSYNC) : site == 1 ? bool(gSettings.OPT_GOOGLEAUTOSYNC) : false;
+    if (!autoSync)
+        return;
+    gSettings.autoSyncPending = true;
+    setSyncButtonState(0);
+    if (timerPending_) {
+        if (std::fabs(timerFire_ - Clock::now()) < kMoveWithin)
+            scheduleTimer();
+        return;
+    }
+    scheduleTimer();
+}
+
+void SyncController::scheduleTimer()
+{
+    // A moved timer is a new one: the old call finds its generation outdated.
+    const int generation = ++timerGeneration_;
+    timerPending_ = true;
+    timerFire_ = Clock::now() + kAutoSyncDelay;
+    DelayedCall::after(this, kAutoSyncDelay, [this, generation] {
+        if (generation == timerGeneration_ && timerPending_)
+            performSyncTimerExceeded();
+    });
+}
+
+void SyncController::performSyncTimerExceeded()
+{
+    timerPending_ = false;
+    const int site = gSettings.OPT_SYNCSITE;
+    if (site == 2 && gSettings.OPT_AUTOSYNC) {
+        if (fullSyncCancel_)
+            return;
+        gSettings.userStartedSync = false;
+        if (evernoteSyncNow())
+            return;
+        if (gSettings.OPT_EVERNOTEFULLSYNC)
+            answerFirstSync();
+        else
+            performSync();
+    } else if (site == 1 && gSettings.OPT_GOOGLEAUTOSYNC) {
+        gSettings.userStartedSync = false;
+        if (googleSyncNow())
+            return;
+        performSync();
+    }
+}
+
+// ---------------------------------------------------------------- starting
+
+void SyncController::performSync()
+{
+    const int site = gSettings.OPT_SYNCSITE;
+    if (site != 1 && site != 2)
+        return;
+    const QString name = site == 2 ? gSettings.OPT_EVERNOTEUSERNAME : gSettings.OPT_GOOGLEUSERNAME;
+    if (name.isEmpty())
+        return;
+    auto account = std::make_shared<std::optional<Data_SyncUser>>();
+    env_.offMain(
+        this,
+        [account, name, site] {
+            if (gDBAccess)
+                *account = gDBAccess->getUserWithUsername(name, site);
+        },
+        [this, account, site] {
+            if (int(gSettings.OPT_SYNCSITE) != site)
+                return;   // the service changed meanwhile
+            if (!*account) {
+                showEvernoteRegDlg();
+                return;
+            }
+            startEngine(site, **account);
+        });
+}
+
+void SyncController::startEngine(int site, const Data_SyncUser& account)
+{
+    std::unique_ptr<SyncEngine>& engine = site == 2 ? everSync_ : googleSync_;
+    if (engine && engine->syncing())
+        return;
+    if (!engine) {
+        std::unique_ptr<SyncEngine> made = env_.makeEngine ? env_.makeEngine(site) : nullptr;
+        if (!made) {
+            // This build has no engine for the service: say so to a user who asked.
+            if (ctx_.folderPanel)
+                ctx_.folderPanel->showSyncAni(false, false);
+            if (gSettings.userStartedSync)
+                showMessage(ctx_.over, {}, text("sc_sync_01"), text("31_05"));
+            return;
+        }
+        engine = std::move(made);
+        engine->setDelegate(this, this);
+        engine->setSyncMode(4);
+    }
+    gSettings.autoSyncPending = false;
+    engine->start(account);
+}
+
+void SyncController::OnSync()
+{
+    const int site = gSettings.OPT_SYNCSITE;
+    if (site == 0) {
+        selectSyncSite();
+        return;
+    }
+    if (site != 1 && site != 2)
+        return;
+    SyncEngine* engine = chosenEngine();
+    if (engine && engine->syncing()) {
+        if (syncProgressState_ != kStopping && ctx_.folderPanel)
+            ctx_.folderPanel->canStopSync();
+        return;
+    }
+    hideSyncBar();
+    gSettings.userStartedSync = true;
+    if (getSyncButtonState())
+        showSyncErrorDlg();
+    else
+        clickSync();
+}
+
+void SyncController::clickSync()
+{
+    const int site = gSettings.OPT_SYNCSITE;
+    if (site != 1 && site != 2)
+        return;
+    if (!env_.signedIn || !env_.signedIn(site)) {
+        showEvernoteRegDlg();
+        return;
+    }
+    if (site == 2) {
+        if (evernoteSyncNow())
+            return;
+        if (gSettings.OPT_EVERNOTEFULLSYNC) {
+            answerFirstSync();
+            return;
+        }
+        if (ctx_.folderPanel)
+            ctx_.folderPanel->showSyncAni(true, true);
+        performSync();
+    } else {
+        if (googleSyncNow())
+            return;
+        performSync();
+    }
+}
+
+void SyncController::answerFirstSync()
+{
+    AlertQuestion q;
+    q.message = text("104_61");
+    q.buttons = {text("31_06"), text("12_07")};
+    q.cancelIndex = 0;
+    QPointer<SyncController> self(this);
+    showAlert(ctx_.over, q, [self](int index, const QStringList&) {
+        if (!self)
+            return;
+        if (index == 1) {
+            self->fullSyncCancel_ = false;
+            self->performSync();
+        } else if (index == 0 && gSettings.OPT_AUTOSYNC) {
+            self->fullSyncCancel_ = true;
+        }
+    });
+}
+
+void SyncController::syncStop()
+{
+    SyncEngine* engine = chosenEngine();
+    if (!engine)
+        return;
+    engine->forceTerminate();
+    syncProgressState_ = kStopping;
+    setLabel(text("19_19"));
+}
+
+// ---------------------------------------------------------------- reports
+
+void SyncController::Response_EvernoteSyncProcessValue(int code, int percent)
+{
+    SyncEngine* engine = chosenEngine();
+    if ((engine && !engine->syncing()) || syncProgressState_ == kStopping)
+        return;
+    if (std::optional<SyncProgressLabel::Step> step = SyncProgressLabel::next(syncProgressState_, code, percent)) {
+        syncProgressState_ = step->state;
+        setLabel(step->label);
+    }
+}
+
+void SyncController::Response_EvernoteSyncProcessView(int result)
+{
+    syncProgressState_ = 0;
+    FolderPanel* panel = ctx_.folderPanel;
+    if (result == 0) {
+        if (panel)
+            panel->showSyncAni(true, true);
+        setLabel(QStringLiteral(""));
+        return;
+    }
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_STOPSYNC_EVENT"));
+    if (panel)
+        panel->showSyncAni(false, false);
+    const int site = gSettings.OPT_SYNCSITE;
+    // A failed or stopped run did not bring the two sides into step.
+    if (result == 1)
+        storeLastSyncTime(site);
+
+    const bool nothingSent = everSync_ && everSync_->syncMode() == 1 && everSync_->getLocalItems() == 0;
+    if (!nothingSent) {
+        env_.offMain(
+            this, [] { if (gDBAccess) gDBAccess->checkDuplicateOrderIdx(); },
+            [this] {
+                NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_RELOADFROMSYNC_EVENT"));
+                if (env_.resetAlarms)
+                    env_.resetAlarms();
+            });
+    }
+    syncErrorLists_.clear();
+    if (ctx_.listPanel) {
+        QPointer<SyncController> self(this);
+        ctx_.listPanel->checkCurrentLoadedFolderIsValid([self](bool valid) {
+            if (self && !valid && self->ctx_.changeToAllNoteFolder)
+                self->ctx_.changeToAllNoteFolder();
+        });
+    }
+
+    SyncEngine* engine = chosenEngine();
+    if (result == 1) {
+        setSyncButtonState(0);
+    } else if (engine && gSettings.userStartedSync) {
+        finishFailedRun(engine, site);
+    } else if (engine && finishAutomaticFailure(engine, site)) {
+        return;
+    }
+    hideSyncBar();
+    setLabel(QStringLiteral(""));
+}
+
+void SyncController::finishFailedRun(SyncEngine* engine, int site)
+{
+    const QList<std::shared_ptr<SyncErrorList>> errors = engine->syncErrors();
+    if (!errors.isEmpty())
+        setSyncButtonState(1);
+    if (engine->needAuthenticate()) {
+        showEvernoteRegDlg();
+    } else if (site == 1 && engine->isExceptionError()) {
+        networkAlert(QStringLiteral("18_03"));
+    } else if (site == 2 && (engine->isTimeExceededError() || engine->isExceptionError())) {
+        networkAlert(QStringLiteral("18_03_e"));
+    } else if (engine->isLimitError()) {
+        limitAlert();
+        switchAutoSyncOff(site);
+    }
+    syncErrorLists_.append(errors);
+}
+
+bool SyncController::finishAutomaticFailure(SyncEngine* engine, int site)
+{
+    const QList<std::shared_ptr<SyncErrorList>> errors = engine->syncErrors();
+    if (site == 2 && engine->isExceptionError()) {
+        // An automatic run that could not reach the service records nothing.
+        hideSyncBar();
+        setLabel(QStringLiteral(""));
+        return true;
+    }
+    if (!errors.isEmpty())
+        setSyncButtonState(1);
+    auto general = [site](int category, const char* key) {
+        std::shared_ptr<SyncErrorList> list;
+        if (site == 1)
+            list = std::make_shared<GoogleErrorList>();
+        else
+            list = std::make_shared<EvernoteErrorList>();
+        list->addError(category, 0, text(key), QString());
+        return list;
+    };
+    if (engine->needAuthenticate()) {
+        syncErrorLists_.append(general(110, "19_02"));
+    } else if (engine->isLimitError()) {
+        syncErrorLists_.append(general(111, "104_34"));
+        switchAutoSyncOff(site);
+    }
+    syncErrorLists_.append(errors);
+    if (site == 1) {
+        hideSyncBar();
+        setLabel(QStringLiteral(""));
+        return true;
+    }
+    return false;
+}
+
+void SyncController::storeLastSyncTime(int site)
+{
+    UserDefaults& store = UserDefaults::standard();
+    const double now = Clock::now();
+    if (site == 2) {
+        gSettings.OPT_LASTSYNCTIME = now;
+        store.setDouble(QStringLiteral("OPT_LASTSYNCTIME"), now);
+    } else if (site == 1) {
+        gSettings.OPT_GOOGLELASTSYNCTIME = now;
+        store.setDouble(QStringLiteral("OPT_GOOGLELASTSYNCTIME"), now);
+    } else {
+        return;
+    }
+    store.synchronize();
+}
+
+void SyncController::switchAutoSyncOff(int site)
+{
+    UserDefaults& store = UserDefaults::standard();
+    if (site == 1) {
+        gSettings.OPT_GOOGLEAUTOSYNC = false;
+        store.setBool(QStringLiteral("OPT_GOOGLEAUTOSYNC"), false);
+    } else {
+        gSettings.OPT_AUTOSYNC = false;
+        store.setBool(QStringLiteral("OPT_AUTOSYNC"), false);
+    }
+    store.synchronize();
+    setSyncButtonImage(site);
+}
+
+void SyncController::networkAlert(const QString& key)
+{
+    showMessage(ctx_.over, {}, LocalizedString(key), text("31_05"));
+}
+
+void SyncController::limitAlert()
+{
+    showMessage(ctx_.over, text("104_22"), text("104_34"), text("31_05"));
+}
+
+// ---------------------------------------------------------------- screens
+
+void SyncController::showEvernoteRegDlg()
+{
+    if (!env_.showSignIn)
+        return;
+    QPointer<SyncController> self(this);
+    env_.showSignIn(ctx_.over, gSettings.OPT_SYNCSITE, [self](int code, int extraInfo) {
+        if (self)
+            self->Response_EvernoteRegDlg(code, extraInfo);
+    });
+}
+
+void SyncController::showSyncErrorDlg()
+{
+    if (!env_.showErrors)
+        return;
+    QPointer<SyncController> self(this);
+    env_.showErrors(ctx_.over, syncErrorLists_, [self](int code) {
+        if (self)
+            self->Response_SyncErrorDlg(code);
+    });
+}
+
+void SyncController::selectSyncSite()
+{
+    if (!env_.showChooser)
+        return;
+    const bool portrait = ctx_.isPortrait ? ctx_.isPortrait() : true;
+    QPointer<SyncController> self(this);
+    env_.showChooser(ctx_.over, portrait, [self](int code) {
+        if (self)
+            self->Response_SelectDefaultSyncView(code);
+    });
+}
+
+QUrl SyncController::signUpPage(int site, int serviceChoice)
+{
+    if (site == 1)
+        return QUrl(QStringLiteral("https://accounts.google.com/signup"));
+    if (serviceChoice == 2)
+        return QUrl(QStringLiteral("https://app.yinxiang.com/Registration.action"));
+    return QUrl(QStringLiteral("https://www.evernote.com/Registration.action"));
+}
+
+void SyncController::Response_EvernoteRegDlg(int code, int extraInfo)
+{
+    const int site = gSettings.OPT_SYNCSITE;
+    if (code == 1) {
+        gSettings.userStartedSync = true;
+        QPointer<SyncController> self(this);
+        // The sync follows once the account is stored: it needs its row.
+        getUserInformation([self, site] {
+            if (self)
+                self->afterSignIn(site);
+        });
+    } else if (code == 2) {
+        if (env_.openUrl)
+            env_.openUrl(signUpPage(site, extraInfo));
+    }
+}
+
+void SyncController::afterSignIn(int site)
+{
+    if (site == 2) {
+        if (evernoteSyncNow())
+            return;
+        if (gSettings.OPT_EVERNOTEFULLSYNC)
+            answerFirstSync();
+        else
+            performSync();
+    } else if (site == 1) {
+        if (googleSyncNow())
+            return;
+        performSync();
+    }
+}
+
+void SyncController::Response_SyncErrorDlg(int code)
+{
+    if (code != 1)
+        return;
+    setSyncButtonState(0);
+    clickSync();
+}
+
+void SyncController::Response_SelectDefaultSyncView(int code)
+{
+    if (code != 1 && code != 2)
+        return;
+    gSettings.OPT_SYNCSITE = code == 1 ? 2 : 1;
+    gSettings.userStartedSync = true;
+    clickSync();
+    if (ctx_.folderPanel)
+        ctx_.folderPanel->setSyncButton();
+}
+
+// ---------------------------------------------------------------- accounts
+
+void SyncController::getUserInformation(std::function<void()> next)
+{
+    const int site = gSettings.OPT_SYNCSITE;
+    QPointer<SyncController> self(this);
+    if (site == 2) {
+        if (!env_.signedIn || !env_.signedIn(2) || !env_.readNoteServiceAccount)
+            return;
+        env_.readNoteServiceAccount(this, [self, next](std::optional<NoteServiceAccount> account) {
+            if (!self)
+                return;
+            auto outcome = std::make_shared<SyncAccounts::Outcome>();
+            const double now = Clock::now();
+            self->env_.offMain(
+                self,
+                [outcome, account, now] {
+                    if (account)
+                        *outcome = SyncAccounts::storeNoteServiceAccount(*account, now);
+                },
+                [self, outcome, next] {
+                    if (!self)
+                        return;
+                    if (outcome->isNew && outcome->ok) {
+                        gSettings.OPT_EVERNOTEFULLSYNC = true;
+                        self->fullSyncCancel_ = false;
+                    }
+                    const QString name = outcome->ok ? outcome->username : QStringLiteral("");
+                    gSettings.OPT_EVERNOTEUSERNAME = name;
+                    UserDefaults& store = UserDefaults::standard();
+                    store.setString(QStringLiteral("OPT_EVERNOTEUSERNAME"), name);
+                    store.synchronize();
+                    if (next)
+                        next();
+                });
+        });
+    } else if (site == 1) {
+        if (!env_.signedIn || !env_.signedIn(1) || !env_.readDriveAccount)
+            return;
+        env_.readDriveAccount(this, [self, next](DriveAccount account, AccountQueryError error) {
+            if (!self)
+                return;
+            if (error.failed) {
+                // Only a refused sign-in ends the session; anything else is said and kept.
+                if (error.httpStatus == 401) {
+                    if (self->env_.signOut)
+                        self->env_.signOut(1);
+                } else {
+                    showMessage(self->ctx_.over, {}, text("18_03"), text("31_05"));
+                }
+                return;
+            }
+            auto outcome = std::make_shared<SyncAccounts::Outcome>();
+            self->env_.offMain(
+                self, [outcome, account] { *outcome = SyncAccounts::storeDriveAccount(account); },
+                [self, outcome, next] {
+                    if (!self)
+                        return;
+                    if (outcome->isNew && outcome->ok) {
+                        gSettings.OPT_GOOGLEFULLSYNC = true;
+                        self->fullSyncCancel_ = false;
+                    }
+                    const QString name = outcome->ok ? outcome->username : QStringLiteral("");
+                    gSettings.OPT_GOOGLEUSERNAME = name;
+                    UserDefaults& store = UserDefaults::standard();
+                    store.setString(QStringLiteral("OPT_GOOGLEUSERNAME"), name);
+                    store.synchronize();
+                    if (next)
+                        next();
+                });
+        });
+    }
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The main screen's sync control: it decides when the chosen service's
+// engine runs (the sync button, the debounced automatic sync, launch and
+// foreground through the application, a sign-in), shows the engine's start,
+// progress and result on the folder panel's sync button and label, stores
+// the last sync time, keeps the error lists for the error screen, and turns
+// sign-in, limit and network failures into alerts (a sync the user started)
+// or error entries (an automatic one). No widgets of its own: the screens,
+// engines and services come through SyncEnvironment.
+//
+// "OPT_SYNCSITE" picks the service: 1 Drive, 2 the note service, 0 none.
+// Main thread only; the engines report here queued.
+
+#include "shell/main/MainChildren.h"
+#include "shell/sync/SyncEngine.h"
+#include "shell/sync/SyncEnvironment.h"
+
+#include "sync/SyncDelegate.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class SyncController : public QObject, public SyncControl, public SyncDelegate {
+public:
+    SyncController(const SyncControlContext& context, SyncEnvironment environment);
+    ~SyncController() override;
+
+    // ---- SyncControl
+    void OnSync() override;
+    void syncStop() override;
+    void OnPerformAutoSyncEvent() override;
+    bool evernoteSyncNow() const override;
+    bool googleSyncNow() const override;
+    bool getSyncButtonState() const override;
+    void terminateSync() override;
+    void performSync() override;
+    void answerFirstSync() override;
+
+    // A sync the user asked for (the button, the chooser, the error screen's retry).
+    void clickSync();
+    // Releases both engines.
+    void hideSyncBar();
+    void selectSyncSite();
+    void showEvernoteRegDlg();
+    void showSyncErrorDlg();
+    // Stores the signed-in account of the chosen service, then runs next
+    // (when given) once that is done.
+    void getUserInformation(std::function<void()> next = {});
+    void setFullSyncCancel(bool on) { fullSyncCancel_ = on; }
+    bool getFullSyncCancel() const { return fullSyncCancel_; }
+    void setSyncButtonState(int state);
+    void setSyncButtonImage(int site);
+
+    // ---- Answers of the screens
+    void Response_EvernoteRegDlg(int code, int extraInfo);
+    void Response_SyncErrorDlg(int code);
+    void Response_SelectDefaultSyncView(int code);
+
+    // ---- SyncDelegate
+    void Response_EvernoteSyncProcessView(int result) override;
+    void Response_EvernoteSyncProcessValue(int code, int percent) override;
+
+    // ---- State, for the application and the tests
+    SyncEngine* everSync() const { return everSync_.get(); }
+    SyncEngine* googleSync() const { return googleSync_.get(); }
+    bool hasPendingTimer() const { return timerPending_; }
+    double timerFireTime() const { return timerFire_; }
+    int syncProgressState() const { return syncProgressState_; }
+    const QList<std::shared_ptr<SyncErrorList>>& syncErrorLists() const { return syncErrorLists_; }
+
+    // The services' sign-up pages (the note service's China site for choice 2).
+    static QUrl signUpPage(int site, int serviceChoice);
+
+private:
+    SyncEngine* chosenEngine() const;
+    void scheduleTimer();
+    void performSyncTimerExceeded();
+    void startEngine(int site, const Data_SyncUser& account);
+    void finishFailedRun(SyncEngine* engine, int site);
+    bool finishAutomaticFailure(SyncEngine* engine, int site);
+    void switchAutoSyncOff(int site);
+    void storeLastSyncTime(int site);
+    void afterSignIn(int site);
+    void networkAlert(const QString& key);
+    void limitAlert();
+    void setLabel(const QString& text);
+
+    SyncControlContext ctx_;
+    SyncEnvironment env_;
+    std::unique_ptr<SyncEngine> everSync_;
+    std::unique_ptr<SyncEngine> googleSync_;
+    bool fullSyncCancel_ = false;
+    bool timerPending_ = false;
+    double timerFire_ = 0;
+    int timerGeneration_ = 0;
+    int syncProgressState_ = 0;
+    QList<std::shared_ptr<SyncErrorList>> syncErrorLists_;
+};

@@ -1,0 +1,114 @@
+#include "SyncControllerFixture.h"
+
+#include "model/settingsblock/SettingsBlock.h"
+#include "platform/core/DelayedCall.h"
+#include "platform/core/Strings.h"
+#include "store/DBAccess.h"
+#include "store/StoreStartup.h"
+
+#include <QCoreApplication>
+
+void SyncControllerTest::SetUp()
+{
+    StoreTest::SetUp();
+    QString error;
+    ASSERT_TRUE(createSharedStore(&error)) << error.toStdString();
+    ASSERT_TRUE(DBUpdate(&error)) << error.toStdString();
+    alerts = std::make_unique<ScriptedAlerts>();
+    over = std::make_unique<QWidget>();
+    panel = std::make_unique<PlaceholderFolderPanel>(true);
+    PlaceholderLog::clear();
+}
+
+void SyncControllerTest::TearDown()
+{
+    controller.reset();
+    QCoreApplication::processEvents();
+    DelayedCall::dropAll();
+    panel.reset();
+    over.reset();
+    alerts.reset();
+    StoreTest::TearDown();
+}
+
+void SyncControllerTest::make()
+{
+    SyncControlContext ctx;
+    ctx.folderPanel = panel.get();
+    ctx.over = over.get();
+    SyncEnvironment env;
+    env.makeEngine = [this](int site) -> std::unique_ptr<SyncEngine> {
+        if (!available[site])
+            return nullptr;
+        auto e = std::make_unique<FakeEngine>(site);
+        made[site] = e.get();
+        return e;
+    };
+    env.signedIn = [this](int site) { return signedIn[site]; };
+    env.signOut = [this](int site) {
+        signedOut.append(site);
+        signedIn[site] = false;
+    };
+    env.readNoteServiceAccount = [this](QObject*, std::function<void(std::optional<NoteServiceAccount>)> done) {
+        done(noteAccount);
+    };
+    env.readDriveAccount = [this](QObject*, std::function<void(DriveAccount, AccountQueryError)> done) {
+        done(driveAccount, driveError);
+    };
+    env.showSignIn = [this](QWidget*, int site, std::function<void(int, int)> answer) {
+        signInShown.append(site);
+        signInAnswer = std::move(answer);
+    };
+    env.showErrors = [this](QWidget*, const QList<std::shared_ptr<SyncErrorList>>& lists, std::function<void(int)> a) {
+        ++errorScreens;
+        errorScreenLists = lists;
+        errorAnswer = std::move(a);
+    };
+    env.showChooser = [this](QWidget*, bool, std::function<void(int)> answer) { chooserAnswer = std::move(answer); };
+    env.openUrl = [this](const QUrl& url) { opened.append(url); };
+    env.offMain = [](QObject*, std::function<void()> work, std::function<void()> done) {
+        work();
+        if (done)
+            done();
+    };
+    controller = std::make_unique<SyncController>(ctx, std::move(env));
+}
+
+FakeEngine* SyncControllerTest::engine(int site) const
+{
+    SyncEngine* e = site == 1 ? controller->googleSync() : controller->everSync();
+    return dynamic_cast<FakeEngine*>(e);
+}
+
+void SyncControllerTest::addAccount(int site, const QString& name)
+{
+    Data_SyncUser user;
+    user.setUsername(name);
+    user.setSyncsite(site);
+    ASSERT_TRUE(user.insertToDB());
+    if (site == 2)
+        gSettings.OPT_EVERNOTEUSERNAME = name;
+    else
+        gSettings.OPT_GOOGLEUSERNAME = name;
+}
+
+void SyncControllerTest::finish(int result)
+{
+    FakeEngine* e = engine(gSettings.OPT_SYNCSITE);
+    ASSERT_TRUE(e);
+    e->running = false;
+    controller->Response_EvernoteSyncProcessView(result);
+}
+
+std::shared_ptr<SyncErrorList> SyncControllerTest::oneError(int site) const
+{
+    std::shared_ptr<SyncErrorList> list;
+    if (site == 1)
+        list = std::make_shared<GoogleErrorList>();
+    else
+        list = std::make_shared<EvernoteErrorList>();
+    list->addError(104, 5, QStringLiteral("refused"), QStringLiteral("A note"));
+    return list;
+}
+
+QString SyncControllerTest::key(const char* k) { return LocalizedString(QLatin1String(k)); }
