@@ -490,7 +490,7 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
             if (f.mimeType.isEmpty() || !existing)
                 f.mimeType = meta.value(QStringLiteral("mimeType")).toString(contentType);
             const bool convert = qs(req.get_param_value("convert")) == QLatin1String("true");
-            if (convert && (contentType == kDocx || f.mimeType == kDocx))
+            if (convert && (contentType == kDocx || f.mimeType == kDocx || contentType == QLatin1String("application/msword")))
                 f.mimeType = kDocument;   // the DOCX is kept; exports convert it
             if (!existing || qs(req.get_param_value("newRevision")) != QLatin1String("false"))
                 ++f.revisions;

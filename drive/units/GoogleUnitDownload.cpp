@@ -1,0 +1,361 @@
+// Note download units: a local note from a Drive document (12) and its
+// update (13). The document comes as an OpenDocument export into the unit's
+// own folder; the note, its pictures' columns and the rows of every account
+// are written as one store change.
+
+#include "drive/units/GoogleUnitProcess.h"
+
+#include "drive/queries/GoogleUnitQueries.h"
+#include "drive/rules/DriveTimeRule.h"
+#include "drive/rules/DriveTitleTests.h"
+#include "drive/units/DriveExportReader.h"
+
+#include "platform/core/Clock.h"
+#include "store/DBAccess.h"
+#include "store/StoreChange.h"
+#include "store/SyncBits.h"
+#include "toolkit/dates/FunctionDates.h"
+#include "toolkit/text/FunctionText.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kMaxDownloadRetries = 3;
+constexpr int kPictureBits = DriveExport::PhotoBit | DriveExport::MapBit | DriveExport::DrawingBit;
+
+DriveError storeError(const char* what)
+{
+    return unitLocalError(UnitLocalError::StoreWrite, QString::fromLatin1(what));
+}
+
+// The note's attachment columns; an update without pictures empties them.
+bool storeColumns(const DriveExport::AttachColumns& c, int idx, bool update)
+{
+    if (!(c.html & kPictureBits)) {
+        if (update)
+            (void)gDBAccess->updateNoteAttachInfo(QString(), idx, true);   // an empty text is not written
+        return true;
+    }
+    bool ok = true;
+    if (c.html & DriveExport::PhotoBit)
+        ok = gDBAccess->updateNoteAttachWithImageArray(c.images, idx, true) && ok;
+    if (c.html & DriveExport::DrawingBit)
+        ok = gDBAccess->updateNoteAttachWithDrawArray(c.draws, idx, true) && ok;
+    if (c.html & DriveExport::MapBit)
+        ok = gDBAccess->updateNoteAttachWithMapInfo(c.map, idx, true) && ok;
+    return gDBAccess->updateNoteAttachInfo(c.attachinfo, idx, true) && ok;
+}
+
+// The export read and its pictures stored, or the error.
+struct ReadExport {
+    std::optional<OdtReadResult> read;
+    QList<DriveExport::StoredPicture> pictures;
+    DriveExport::AttachColumns columns;
+    DriveError error;
+};
+
+ReadExport readAndStorePictures(const QString& exportPath, const QString& extractDir, bool withPictures)
+{
+    ReadExport r;
+    FunctionText text;
+    QString why;
+    r.read = DriveExport::readExport(text, exportPath, extractDir, &why);
+    if (!r.read) {
+        r.error = unitLocalError(UnitLocalError::ExportUnreadable, why);
+        return r;
+    }
+    if (withPictures) {
+        if (!DriveExport::storePictures(text, *r.read, extractDir, &r.pictures)) {
+            r.error = unitLocalError(UnitLocalError::PictureNotStored, QStringLiteral("a picture was not stored"));
+            r.read.reset();
+            return r;
+        }
+        r.columns = DriveExport::columnsFor(r.pictures, r.read->attachInfo);
+    }
+    return r;
+}
+
+int htmlOf(const ReadExport& r)
+{
+    return r.columns.html | (r.read && r.read->hasCheckbox ? DriveExport::CheckboxBit : 0);
+}
+
+void removeScratch(const QString& exportPath, const QString& extractDir)
+{
+    QFile::remove(exportPath);
+    QDir(extractDir).removeRecursively();
+}
+
+} // namespace
+
+void GoogleUnitProcess::downloadExport(DriveFile file, std::function<void(const QString&, const DriveError&)> next)
+{
+    const QString dest = workFolder() + QStringLiteral("/download_%1.zip").arg(qint64(std::floor(Clock::now())));
+    GoogleUnitQueries::downloadFileContent(service_, file, kOdtMimeType, dest, this, std::move(next));
+}
+
+void GoogleUnitProcess::downloadWithRetry(const DriveFile& file,
+                                          std::function<void(const QString&, const DriveError&)> next)
+{
+    downloadExport(file, [this, file, next](const QString& path, const DriveError& error) {
+        if (error && retryDownload < kMaxDownloadRetries) {
+            ++retryDownload;
+            return downloadWithRetry(file, next);
+        }
+        next(path, error);
+    });
+}
+
+void GoogleUnitProcess::reportLinked(const Done& done, int code, const DriveError& error)
+{
+    // The engine's own units report to it; a sub-unit of a whole-folder sync
+    // has no delegate and ends through its completion, so its machine goes on.
+    if (delegate) {
+        *done = nullptr;
+        report(UnitType::CreateLocalNote, code, error);
+        return;
+    }
+    finish(done, code == 1 ? driveFile : DriveFile(), error);
+}
+
+void GoogleUnitProcess::createLocalNote(Done done)
+{
+    downloadWithRetry(driveFile, [this, done](const QString& path, const DriveError& error) {
+        if (error)
+            return finish(done, DriveFile(), error);
+        bool linked = false;
+        DriveError failed;
+        downloadDoc(driveFile, path, &linked, &failed, done);
+        if (linked)
+            return;
+        if (failed)
+            return finish(done, DriveFile(), failed);
+        finish(done, driveFile, DriveError::none());
+    });
+}
+
+std::optional<Data_Note> GoogleUnitProcess::downloadDoc(const DriveFile& file, const QString& exportPath, bool* linked,
+                                                        DriveError* error, Done done)
+{
+    const QString extractDir = workFolder() + QStringLiteral("/extract");
+    ReadExport r = readAndStorePictures(exportPath, extractDir, false);
+    if (!r.read) {
+        removeScratch(exportPath, extractDir);
+        *error = r.error;
+        return std::nullopt;
+    }
+
+    // A to-do split from a repeating one here may already be this document.
+    if (r.read->noteInfo && r.read->noteInfo->repeatmode() == 0 && gDBAccess) {
+        for (const Data_SyncNote& row : gDBAccess->getNoteListDivideCreatedSyncDB(syncuserinfo)) {
+            if ((row.beLUpdated() & SyncBits::Deleted)
+                || !isDivideCreatedLocalNoteCompare(row, r.read->noteInfo->duedate(), file.title))
+                continue;
+            removeScratch(exportPath, extractDir);
+            driveFile = file;
+            itsSyncnotedb = row;
+            divide_link = true;
+            *linked = true;
+            switch (DriveTimeRule::compareNoteTime(row, file)) {
+            case DriveSide::Local:
+                itsSyncnotedb->setServnoteid(file.id);
+                itsSyncnotedb->setBeLUpdated(SyncBits::Changed);
+                if (!itsSyncnotedb->updateToDB(syncuserinfo.syncsite()))
+                    reportLinked(done, 0, storeError("split to-do row not stored"));
+                else
+                    reportLinked(done, 1, DriveError::none());
+                break;
+            case DriveSide::Server:
+                updateLocalNote(std::make_shared<Completion>([this, done](const DriveFile&, const DriveError& e) {
+                    reportLinked(done, e ? 0 : 1, e);
+                }));
+                break;
+            case DriveSide::Neither:
+                reportLinked(done, 1, DriveError::none());
+                break;
+            }
+            return std::nullopt;
+        }
+    }
+
+    FunctionText text;
+    if (!DriveExport::storePictures(text, *r.read, extractDir, &r.pictures)) {
+        removeScratch(exportPath, extractDir);
+        *error = unitLocalError(UnitLocalError::PictureNotStored, QStringLiteral("a picture was not stored"));
+        return std::nullopt;
+    }
+    r.columns = DriveExport::columnsFor(r.pictures, r.read->attachInfo);
+    removeScratch(exportPath, extractDir);
+
+    Data_Note note;
+    FunctionDates dates;
+    DriveExport::applyNoteFields(note, *r.read, htmlOf(r), dates, Clock::now());
+    note.setFolderidx(itsSyncfolderdb ? itsSyncfolderdb->localfolderid() : 0);
+    note.setTitle(file.title);
+    note.setSettitle(1);
+
+    StoreChange change(*gDBAccess, "drive_create_local_note");
+    std::optional<Data_Note> stored;
+    if (change.started())
+        stored = gDBAccess->insertNoteWithNoteDataForSync(note, r.read->text, r.read->text);
+    if (!stored || !storeColumns(r.columns, stored->idx(), false) || !writeCreatedRows(file, *stored)
+        || !change.commit()) {
+        change.rollback();
+        DriveExport::removePictures(r.pictures);
+        *error = storeError("note not stored");
+        return std::nullopt;
+    }
+    return stored;
+}
+
+bool GoogleUnitProcess::writeCreatedRows(const DriveFile& file, const Data_Note& note)
+{
+    const int folder = itsSyncfolderdb ? itsSyncfolderdb->localfolderid() : note.folderidx();
+    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+        Data_SyncNote row;
+        row.setServupdate(file.modifiedSeconds());
+        if (user.useridx() == syncuserinfo.useridx()) {
+            row.setServnoteid(file.id);
+            row.setServparentfid(DriveTitles::getParentServFolderId(file));
+            row.setBeLUpdated(0);
+        } else {
+            row.setBeLUpdated(SyncBits::Created);
+        }
+        row.setLocalnoteid(note.idx());
+        row.setLocalupdate(note.regdate().value_or(0));
+        row.setLocalparentfid(folder);
+        row.setBeSUpdated(0);
+        row.setUseridx(user.useridx());
+        if (!row.insertToDB(user.syncsite()))
+            return false;
+    }
+    return true;
+}
+
+void GoogleUnitProcess::updateLocalNote(Done done)
+{
+    if (!itsSyncnotedb || !gDBAccess)
+        return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
+    std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(itsSyncnotedb->localnoteid());
+    if (!note)
+        return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
+    const QString parent = DriveTitles::getParentServFolderId(driveFile);
+    if (parent.compare(itsSyncnotedb->servparentfid(), Qt::CaseInsensitive) != 0) {
+        const std::optional<Data_SyncFolder> folderRow =
+            gDBAccess->getFolderFromSyncDBByLocalFolderIdxWithoutDeleted(itsSyncnotedb->localparentfid(), syncuserinfo);
+        if (!folderRow || !folderRow->dosync()) {
+            // Nothing to bring in from the trash; the unit still ends.
+            if (driveFile.trashed)
+                return finish(done, driveFile, DriveError::none());
+            return createLocalNote(done);
+        }
+        if (itsSyncfolderdb) {
+            StoreChange change(*gDBAccess, "drive_move_local_note");
+            bool ok = change.started();
+            note->setFolderidx(itsSyncfolderdb->localfolderid());
+            ok = ok && gDBAccess->updateNoteWithNoteData(*note, true);
+            Data_SyncNote& row = *itsSyncnotedb;
+            row.setServparentfid(parent);
+            row.setLocalparentfid(itsSyncfolderdb->localfolderid());
+            row.setServupdate(driveFile.modifiedSeconds());
+            row.setLocalupdate(note->regdate().value_or(0));
+            ok = ok && row.updateToDB(syncuserinfo.syncsite());
+            for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+                if (!ok || user.useridx() == syncuserinfo.useridx())
+                    continue;
+                std::optional<Data_SyncNote> other = gDBAccess->getNoteFromSyncDBByLocalNoteIdx(note->idx(), user);
+                if (!other)
+                    continue;
+                other->setLocalparentfid(itsSyncfolderdb->localfolderid());
+                other->setLocalupdate(note->regdate().value_or(0));
+                if (!(other->beLUpdated() & SyncBits::Deleted))
+                    other->addBeLUpdated(SyncBits::Changed | SyncBits::Moved);
+                ok = other->updateToDB(user.syncsite());
+            }
+            if (!ok || !change.commit())
+                return finish(done, DriveFile(), storeError("moved note not stored"));
+        }
+    }
+    download2Note(driveFile, done);
+}
+
+void GoogleUnitProcess::download2Note(const DriveFile& file, Done done)
+{
+    downloadWithRetry(file, [this, file, done](const QString& path, const DriveError& error) {
+        if (error) {
+            retryDownload = 0;
+            return finish(done, DriveFile(), error);
+        }
+        DriveError failed;
+        updateDoc(file, *itsSyncnotedb, path, &failed);
+        if (failed)
+            return finish(done, DriveFile(), failed);
+        finish(done, file, DriveError::none());
+    });
+}
+
+std::optional<Data_Note> GoogleUnitProcess::updateDoc(const DriveFile& file, const Data_SyncNote& row,
+                                                      const QString& exportPath, DriveError* error)
+{
+    const QString extractDir = workFolder() + QStringLiteral("/extract");
+    ReadExport r = readAndStorePictures(exportPath, extractDir, true);
+    removeScratch(exportPath, extractDir);
+    if (!r.read) {
+        *error = r.error;
+        return std::nullopt;
+    }
+    std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(row.localnoteid());
+    if (!note) {
+        DriveExport::removePictures(r.pictures);
+        *error = unitError(UnitError::MissingLocal);
+        return std::nullopt;
+    }
+    FunctionDates dates;
+    DriveExport::applyNoteFields(*note, *r.read, htmlOf(r), dates, Clock::now());
+    note->setTitle(file.title);
+
+    StoreChange change(*gDBAccess, "drive_update_local_note");
+    bool ok = change.started();
+    if (ok) {
+        gDBAccess->deleteEmbeddedImageInNote(note->idx(), true);
+        ok = gDBAccess->updateNoteWithNoteDataAndText(*note, r.read->text, r.read->text, true)
+            && storeColumns(r.columns, note->idx(), true) && writeUpdatedRows(file, *note);
+    }
+    if (!ok || !change.commit()) {
+        change.rollback();
+        DriveExport::removePictures(r.pictures);
+        *error = storeError("note not stored");
+        return std::nullopt;
+    }
+    return note;
+}
+
+bool GoogleUnitProcess::writeUpdatedRows(const DriveFile& file, const Data_Note& note)
+{
+    Data_SyncNote& own = *itsSyncnotedb;
+    own.setServupdate(file.modifiedSeconds());
+    own.setServnoteid(file.id);
+    own.setServparentfid(DriveTitles::getParentServFolderId(file));
+    own.setLocalnoteid(note.idx());
+    own.setLocalupdate(note.regdate().value_or(0));
+    own.setBeSUpdated(0);
+    own.setBeLUpdated(0);
+    if (!own.updateToDB(syncuserinfo.syncsite()))
+        return false;
+    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+        if (user.useridx() == syncuserinfo.useridx())
+            continue;
+        std::optional<Data_SyncNote> other = gDBAccess->getNoteFromSyncDBByLocalNoteIdx(note.idx(), user);
+        if (!other || (other->beLUpdated() & SyncBits::Deleted))
+            continue;
+        other->setLocalupdate(note.regdate().value_or(0));
+        other->addBeLUpdated(SyncBits::Changed);
+        if (!other->updateToDB(user.syncsite()))
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,134 @@
+// Whole-folder units: the documents of one Drive folder (35) and the merge of
+// a folder with them (36), whose creates, updates and trashes in both
+// directions run as sub-units on the unit's own step machine.
+
+#include "drive/units/GoogleUnitProcess.h"
+
+#include "drive/queries/GoogleUnitQueries.h"
+#include "drive/rules/DriveTimeRule.h"
+#include "drive/rules/DriveTitleTests.h"
+#include "drive/units/SyncRowBookkeeping.h"
+
+#include "store/DBAccess.h"
+#include "store/SyncBits.h"
+
+namespace {
+
+bool isMergeable(const DriveFile& f)
+{
+    return !f.title.isEmpty() && !DriveTitles::isSameFolderSettingNote(f);
+}
+
+} // namespace
+
+void GoogleUnitProcess::listFolder(Done done)
+{
+    if (!itsSyncfolderdb && driveFile.isNull())
+        return finish(done, DriveFile(), unitError(UnitError::NoFolder));
+    if (!itsSyncfolderdb) {
+        itsSyncfolderdb = gDBAccess ? gDBAccess->getFolderFromSyncDBByServerFolderIdx(driveFile.id, syncuserinfo)
+                                    : std::nullopt;
+        return loadDriveNoteWithPageToken(QString(), driveFile.id);
+    }
+    if (driveFile.isNull()) {
+        GoogleUnitQueries::printFileMetadata(service_, itsSyncfolderdb->servfolderid(), this,
+                                             [this](const DriveFile& folder, const DriveError& error) {
+                                                 if (error)
+                                                     return report(UnitType::ListFolder, 0, error);
+                                                 driveFile = folder;
+                                                 loadDriveNoteWithPageToken(QString(), driveFile.id);
+                                             });
+        return;
+    }
+    loadDriveNoteWithPageToken(QString(), driveFile.id);
+}
+
+void GoogleUnitProcess::loadDriveNoteWithPageToken(const QString& pageToken, const QString& folderId)
+{
+    GoogleUnitQueries::loadDriveFiles(
+        service_, folderId, pageToken, kDriveDocumentMimeType, this,
+        [this, folderId](const DriveFileList& page, const DriveError& error) {
+            if (abortSync || error)
+                return report(UnitType::ListFolder, 0, abortSync ? DriveError::none() : error);
+            servNoteList.append(page.items);
+            if (!page.nextPageToken.isEmpty() && !page.items.isEmpty())
+                return loadDriveNoteWithPageToken(page.nextPageToken, folderId);
+            QList<DriveFile> inFolder;
+            for (const DriveFile& f : std::as_const(servNoteList))
+                if (DriveTitles::getParentServFolderId(f).compare(driveFile.id, Qt::CaseInsensitive) == 0)
+                    inFolder << f;
+            servNoteList = inFolder;
+            report(UnitType::ListFolder, 1, DriveError::none());
+        });
+}
+
+void GoogleUnitProcess::folderFullSync()
+{
+    const Data_SyncFolder& folder = *itsSyncfolderdb;
+    const QList<Data_SyncNote> rows =
+        gDBAccess ? gDBAccess->getNoteListSyncDBByFolderIdx(folder.localfolderid(), syncuserinfo) : QList<Data_SyncNote>();
+    stepDictionary_.clear();
+
+    auto queue = [this](int type, const std::optional<Data_SyncNote>& row, const DriveFile& file) {
+        auto* unit = new GoogleUnitProcess(type, service_);
+        unit->itsSyncfolderdb = itsSyncfolderdb;
+        unit->itsSyncnotedb = row;
+        unit->driveFile = file;
+        unit->syncuserinfo = syncuserinfo;
+        unit->rootDriveFolderId = rootDriveFolderId;
+        addDictionary(unit, type);
+    };
+
+    for (const Data_SyncNote& row : rows) {
+        if (row.beLUpdated() & SyncBits::Deleted) {
+            // The note was deleted here: its document goes to the trash too,
+            // or it would come back as a new note.
+            if (row.servnoteid().isEmpty())
+                SyncRowBookkeeping::deleteSyncNoteDB(row, syncuserinfo);
+            else
+                queue(UnitType::DeleteServerNote, row, DriveFile());
+            continue;
+        }
+        const DriveFile* match = nullptr;
+        if (!row.servnoteid().isEmpty()) {
+            for (const DriveFile& d : std::as_const(servNoteList)) {
+                if (isMergeable(d) && d.id.compare(row.servnoteid(), Qt::CaseInsensitive) == 0) {
+                    match = &d;
+                    break;
+                }
+            }
+        }
+        if (match) {
+            switch (DriveTimeRule::compareNoteTime(row, *match)) {
+            case DriveSide::Local:
+                queue(UnitType::UpdateServerNote, row, *match);
+                break;
+            case DriveSide::Server:
+                queue(UnitType::UpdateLocalNote, row, *match);
+                break;
+            case DriveSide::Neither:
+                break;
+            }
+            continue;
+        }
+        Data_SyncNote toCreate = row;
+        toCreate.setServparentfid(folder.servfolderid());
+        queue(UnitType::CreateServerNote, toCreate, DriveFile());
+    }
+
+    for (const DriveFile& d : std::as_const(servNoteList)) {
+        if (!isMergeable(d))
+            continue;
+        bool known = false;
+        for (const Data_SyncNote& row : rows) {
+            if (row.servparentfid().compare(folder.servfolderid(), Qt::CaseInsensitive) == 0
+                && row.servnoteid().compare(d.id, Qt::CaseInsensitive) == 0) {
+                known = true;
+                break;
+            }
+        }
+        if (!known)
+            queue(UnitType::CreateLocalNote, std::nullopt, d);
+    }
+    stepProcess(UnitType::CreateLocalNote);
+}

@@ -1,0 +1,278 @@
+// Folder units: a local folder for a Drive folder (10) or from it (11), a
+// Drive folder for a local folder (20), its rename or "[Deleted]" mark (21)
+// and its removal to the trash (25).
+
+#include "drive/units/GoogleUnitProcess.h"
+
+#include "drive/queries/GoogleUnitQueries.h"
+#include "drive/rules/DriveTitleTests.h"
+#include "drive/units/SyncRowBookkeeping.h"
+
+#include "platform/core/Clock.h"
+#include "store/DBAccess.h"
+#include "store/StoreChange.h"
+#include "store/SyncBits.h"
+#include "toolkit/text/FunctionText.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QRegularExpression& syncOffMark()
+{
+    static const QRegularExpression re(QStringLiteral("\\s*\\[\\s*Sync\\s+Off\\s*\\]\\s*"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+const QRegularExpression& deletedMark()
+{
+    static const QRegularExpression re(QStringLiteral("\\s*\\[\\s*Deleted\\s*\\]\\s*"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// The Drive title without its "[Sync Off]" and "[Deleted]" marks.
+QString withoutMarks(QString title)
+{
+    if (DriveTitles::checkNoSyncPrefix(title))
+        title.remove(syncOffMark());
+    if (DriveTitles::checkDeletedPrefix(title))
+        title.remove(deletedMark());
+    return title;
+}
+
+DriveError storeError(const char* what)
+{
+    return unitLocalError(UnitLocalError::StoreWrite, QString::fromLatin1(what));
+}
+
+} // namespace
+
+bool GoogleUnitProcess::createLocalFolder()
+{
+    if (!gDBAccess)
+        return false;
+    StoreChange change(*gDBAccess, "drive_create_local_folder");
+    if (!change.started())
+        return false;
+    const DBAccess::FolderRef existing = gDBAccess->getFolderWithTitle(driveFile.title);
+    if (existing && existing->type() >= 0) {
+        std::optional<Data_SyncFolder> row =
+            gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(existing->idx(), syncuserinfo);
+        if (row && !(row->beLUpdated() & SyncBits::Deleted)) {
+            row->setServfolderid(driveFile.id);
+            if (row->beLUpdated() & SyncBits::Created)
+                row->setBeLUpdated(SyncBits::Changed);
+            if (!row->updateToDB(syncuserinfo.syncsite()))
+                return false;
+        }
+        return change.commit();
+    }
+    const DBAccess::FolderRef created = gDBAccess->insertFolderForSync(driveFile.title);
+    if (!created || !createSyncFolder(*created))
+        return false;
+    return change.commit();
+}
+
+bool GoogleUnitProcess::createSyncFolder(const Data_Folder& folder)
+{
+    return SyncRowBookkeeping::createSyncFolderRows(folder, syncuserinfo, driveFile.id, driveFile.modifiedSeconds());
+}
+
+bool GoogleUnitProcess::updateLocalFolder()
+{
+    if (!gDBAccess || !itsSyncfolderdb)
+        return false;
+    StoreChange change(*gDBAccess, "drive_update_local_folder");
+    if (!change.started())
+        return false;
+    Data_SyncFolder& row = *itsSyncfolderdb;
+    row.setServupdate(driveFile.modifiedSeconds());
+    row.setServfolderid(driveFile.id);
+    const DBAccess::FolderRef stored = gDBAccess->getFolderWithIdx(row.localfolderid());
+    if (!stored || stored->idx() < 1)
+        return false;
+    Data_Folder folder = *stored;
+    folder.setRegdate(Clock::now());
+    const QString title = withoutMarks(driveFile.title);
+    folder.setTitle(title);
+    folder.setSync(row.dosync());
+    if (!gDBAccess->updateFolderWithFolderDataForSync(folder))
+        return false;
+    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+        if (user.useridx() == syncuserinfo.useridx()) {
+            row.setTitle(folder.title());
+            row.setLocalfolderid(folder.idx());
+            row.setLocalupdate(folder.regdate().value_or(0));
+            row.setBeSUpdated(0);
+            row.setBeLUpdated(0);
+            if (!row.updateToDB(syncuserinfo.syncsite()))
+                return false;
+            continue;
+        }
+        std::optional<Data_SyncFolder> other = gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(folder.idx(), user);
+        if (!other)
+            continue;
+        other->setLocalupdate(folder.regdate().value_or(0));
+        other->setDosync(row.dosync());
+        if (other->localfolderid() > 0)
+            other->addBeLUpdated(SyncBits::Changed);
+        if (!other->updateToDB(user.syncsite()))
+            return false;
+    }
+    return change.commit();
+}
+
+void GoogleUnitProcess::createServerFolder(Done done)
+{
+    if (!itsSyncfolderdb)
+        return finish(done, DriveFile(), unitError(UnitError::FolderCreate));
+    const int local = itsSyncfolderdb->localfolderid();
+    const DBAccess::FolderRef folder = gDBAccess ? gDBAccess->getFolderWithIdx(local) : nullptr;
+    if (local != 0 && (!folder || folder->idx() != local))
+        return finish(done, DriveFile(), unitError(UnitError::FolderCreate));
+    FunctionText text;
+    QString title = local == 0 ? kDriveRootFolderTitle : text.cleanupString(folder->title());
+    const QString parent = local == 0 ? QStringLiteral("") : rootDriveFolderId;
+    title = text.cleanControlString(title);
+    const double localTime = local == 0 ? 0 : folder->regdate().value_or(0);
+
+    GoogleUnitQueries::insertFile(
+        service_, true, QString(), title, QStringLiteral(""), parent, kDriveFolderMimeType, this,
+        [this, done, title, parent, localTime](const DriveFile& created, const DriveError& error) {
+            Data_SyncFolder& row = *itsSyncfolderdb;
+            if (!error) {
+                row.setLocalupdate(localTime);
+                row.setServupdate(created.modifiedSeconds());
+                row.setServfolderid(created.id);
+                row.setBeSUpdated(0);
+                row.setBeLUpdated(0);
+                if (!row.updateToDB(syncuserinfo.syncsite()))
+                    return finish(done, DriveFile(), storeError("folder row not stored"));
+                return finish(done, created, DriveError::none());
+            }
+            GoogleUnitQueries::retrieveFile(
+                service_, title, false, kDriveFolderMimeType, parent, this,
+                [this, done](const QList<DriveFile>& found, const DriveError& e) {
+                    if (e)
+                        return finish(done, DriveFile(), unitError(UnitError::FolderCreate));
+                    for (const DriveFile& f : found) {
+                        if (f.trashed)
+                            continue;
+                        Data_SyncFolder& row = *itsSyncfolderdb;
+                        row.setServfolderid(f.id);
+                        row.setServupdate(f.modifiedSeconds());
+                        row.setBeLUpdated(0);
+                        StoreChange change(*gDBAccess, "drive_found_server_folder");
+                        bool ok = change.started() && row.updateToDB(syncuserinfo.syncsite());
+                        for (const Data_SyncFolder& other : gDBAccess->getFolderListByServerFolderIdx(f.id, syncuserinfo)) {
+                            if (ok && other.idx() != row.idx() && (other.beLUpdated() & SyncBits::Deleted)) {
+                                Data_SyncFolder gone = other;
+                                ok = gone.deleteDB(syncuserinfo.syncsite());
+                            }
+                        }
+                        if (!ok || !change.commit())
+                            return finish(done, DriveFile(), storeError("folder row not stored"));
+                        return finish(done, f, DriveError::none());
+                    }
+                    finish(done, DriveFile(), unitError(UnitError::FolderCreate));
+                });
+        });
+}
+
+void GoogleUnitProcess::updateServerFolder(Done done)
+{
+    if (!itsSyncfolderdb)
+        return finish(done, DriveFile(), unitError(UnitError::FolderUpdate));
+    const Data_SyncFolder& row = *itsSyncfolderdb;
+    const DBAccess::FolderRef folder = gDBAccess ? gDBAccess->getFolderWithIdx(row.localfolderid()) : nullptr;
+    if (deleted)
+        return markServerFolderDeleted(done, folder.get());
+
+    FunctionText text;
+    const QString cleaned = folder ? text.cleanupString(folder->title()) : QString();
+    QString title;
+    if (!row.dosync())
+        title = QStringLiteral("[Sync Off] %1").arg(cleaned);
+    else if (row.localfolderid() != 0)
+        title = cleaned;
+    else
+        title = kDriveRootFolderTitle;
+    title = text.cleanControlString(title);
+    const double localTime = folder ? folder->regdate().value_or(0) : 0;
+    GoogleUnitQueries::updateFile(
+        service_, true, QString(), row.servfolderid(), QString(), title, QString(), QString(), true, this,
+        [this, done, title, localTime](const DriveFile& updated, const DriveError& error) {
+            if (error)
+                return finish(done, DriveFile(), unitError(UnitError::FolderUpdate));
+            Data_SyncFolder& r = *itsSyncfolderdb;
+            r.setTitle(title);
+            r.setLocalupdate(localTime);
+            r.setServupdate(updated.modifiedSeconds());
+            r.setServfolderid(updated.id);
+            r.setBeSUpdated(0);
+            r.setBeLUpdated(0);
+            if (!r.updateToDB(syncuserinfo.syncsite()))
+                return finish(done, DriveFile(), storeError("folder row not stored"));
+            finish(done, updated, DriveError::none());
+        });
+}
+
+void GoogleUnitProcess::markServerFolderDeleted(Done done, const Data_Folder*)
+{
+    const QString folderId = itsSyncfolderdb->servfolderid();
+    GoogleUnitQueries::printFileMetadata(
+        service_, folderId, this, [this, done, folderId](const DriveFile& current, const DriveError& error) {
+            if (error)
+                return finish(done, DriveFile(), unitError(UnitError::FolderUpdate));
+            FunctionText text;
+            const QString title =
+                text.cleanControlString(QStringLiteral("[Deleted] %1").arg(text.cleanupString(withoutMarks(current.title))));
+            GoogleUnitQueries::updateFile(
+                service_, true, QString(), folderId, QString(), title, QString(), QString(), true, this,
+                [this, done, folderId](const DriveFile& updated, const DriveError& e) {
+                    if (e)
+                        return finish(done, DriveFile(), unitError(UnitError::FolderUpdate));
+                    StoreChange change(*gDBAccess, "drive_folder_marked_deleted");
+                    bool ok = change.started();
+                    for (const Data_SyncNote& note : gDBAccess->getNoteListSyncDBByServerFolderIdx(folderId, syncuserinfo))
+                        if (ok && (note.beLUpdated() & SyncBits::Deleted))
+                            ok = SyncRowBookkeeping::deleteSyncNoteDB(note, syncuserinfo);
+                    ok = ok && SyncRowBookkeeping::deleteSyncFolderDB(*itsSyncfolderdb, syncuserinfo);
+                    if (!ok || !change.commit())
+                        return finish(done, DriveFile(), storeError("folder rows not removed"));
+                    finish(done, updated, DriveError::none());
+                });
+        });
+}
+
+void GoogleUnitProcess::deleteServerFolder(Done done)
+{
+    if (!itsSyncfolderdb)
+        return finish(done, DriveFile(), unitError(UnitError::FolderUpdate));
+    const QString folderId = itsSyncfolderdb->servfolderid();
+    GoogleUnitQueries::printFileMetadata(service_, folderId, this, [this, done, folderId](const DriveFile& folder,
+                                                                                     const DriveError& error) {
+        if (error)
+            return finish(done, DriveFile(), error);
+        if (folder.trashed)
+            return finish(done, folder, DriveError::none());
+        if (DriveTitles::checkNoSyncPrefix(folder.title) || DriveTitles::checkDeletedPrefix(folder.title)) {
+            // Kept on Drive: the user's files inside it stay where they are.
+            if (!SyncRowBookkeeping::deleteSyncFolderDB(*itsSyncfolderdb, syncuserinfo))
+                return finish(done, DriveFile(), storeError("folder rows not removed"));
+            return finish(done, folder, DriveError::none());
+        }
+        // To the trash, not deleted for good: files the user put into the
+        // folder on Drive stay recoverable.
+        service_->filesTrash(folderId, this, [this, done](const DriveFile& trashed, const DriveError& e) {
+            const bool markedDeleted = itsSyncfolderdb->beLUpdated() & SyncBits::Deleted;
+            if ((!e && deleted) || (e && markedDeleted)) {
+                if (!SyncRowBookkeeping::deleteSyncFolderDB(*itsSyncfolderdb, syncuserinfo))
+                    return finish(done, DriveFile(), storeError("folder rows not removed"));
+            }
+            finish(done, e ? DriveFile() : trashed, e);
+        });
+    });
+}

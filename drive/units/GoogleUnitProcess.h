@@ -1,0 +1,195 @@
+#pragma once
+// One action of a Drive sync run: find or create the root folder, read or
+// write the settings file, create, rename or delete a folder on either side,
+// send, fetch or delete one note's document, list or fully sync one folder,
+// search for a split to-do. The engine creates a unit, sets the fields its
+// type uses, and calls start(); the unit reports once, through the completion
+// (result or error) or, for types 35 and 36 and a linked split to-do, through
+// its delegate.
+//
+// A unit lives on one thread (the engine's); the Drive client delivers every
+// answer there, and the unit is the context of its calls, so a unit that is
+// destroyed receives nothing more. Store writes of one action are one
+// transaction; a failed write fails the unit.
+//
+// Files: GoogleUnitProcess.cpp (dispatcher, root and settings file, own step
+// machine), GoogleUnitFolders.cpp, GoogleUnitUpload.cpp, GoogleUnitDownload.cpp,
+// GoogleUnitFolderSync.cpp, GoogleUnitSplitTodo.cpp.
+
+#include "drive/client/DriveClient.h"
+#include "drive/model/DriveFile.h"
+#include "drive/units/GoogleUnitDelegate.h"
+#include "drive/units/GoogleUnitErrors.h"
+#include "drive/units/NoteDocumentLock.h"
+
+#include "model/Data_Folder.h"
+#include "model/Data_Note.h"
+#include "store/Data_SyncFolder.h"
+#include "store/Data_SyncNote.h"
+#include "store/Data_SyncUser.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+struct OdtReadResult;
+
+// The title of the root folder every synced folder lives in.
+inline const QString kDriveRootFolderTitle = QStringLiteral("Velvet Quilo");
+// The MIME type note documents are uploaded as; the service converts them.
+inline const QString kNoteUploadMimeType = QStringLiteral("application/msword");
+// The footer text every repeating to-do's document holds.
+inline const QString kRepeatFooterText = QStringLiteral("| Repeat :");
+
+// Unit types (the number also names the engine step that queues the unit).
+namespace UnitType {
+enum : int {
+    FindRoot = 1, CreateRoot = 2, CreateSettings = 3, WriteSettings = 4, ReadSettings = 6,
+    CreateLocalFolder = 10, UpdateLocalFolder = 11, CreateLocalNote = 12, UpdateLocalNote = 13,
+    CheckSplitTodo = 16, CreateServerFolder = 20, UpdateServerFolder = 21, UpdateServerNote = 22,
+    CreateServerNote = 23, DeleteServerNote = 24, DeleteServerFolder = 25, FindSplitTodo = 28,
+    ListFolder = 35, FolderFullSync = 36,
+};
+// True for the types that have a unit.
+bool hasUnit(int type);
+} // namespace UnitType
+
+class GoogleUnitProcess : public QObject {
+public:
+    // result: the Drive file the table of unit types names (may be empty).
+    using Completion = std::function<void(const DriveFile& result, const DriveError& error)>;
+
+    GoogleUnitProcess(int type, DriveClient* service, QObject* parent = nullptr);
+    GoogleUnitProcess(int type, DriveClient* service, const QList<DriveFile>& servNoteList, QObject* parent = nullptr);
+    ~GoogleUnitProcess() override;
+
+    int itsType() const { return type_; }
+    DriveClient* driveService() const { return service_; }
+    const QList<DriveFile>& getServNoteList() const { return servNoteList; }
+
+    // Runs the unit. Types without a unit (and values outside 1 to 36) do
+    // nothing and never call done. done is called at most once.
+    void start(Completion done);
+
+    // ---- Fields the engine sets before start (plain) -------------------------
+    GoogleUnitDelegate* delegate = nullptr;   // not owned; null once detached
+    Data_SyncUser syncuserinfo;
+    std::optional<Data_SyncFolder> itsSyncfolderdb;
+    std::optional<Data_SyncNote> itsSyncnotedb;
+    DriveFile driveFile;                      // empty: none
+    QString rootDriveFolderId;
+    QByteArray configNoteData;
+    bool deleted = false;
+    bool link = false;
+    bool abortSync = false;                   // set on a user stop; ends the own step machine
+    bool isError = false;
+    QList<DriveFile> servNoteList;
+    int retryUpload = 0;
+    int retryDownload = 0;
+    bool divide_link = false;
+
+    // ---- Folder work (types 10 and 11 run at once) ---------------------------
+    // False, with the store as before, when the store write failed.
+    bool createLocalFolder();
+    bool updateLocalFolder();
+    bool createSyncFolder(const Data_Folder& folder);
+
+    // ---- Class operations (SyncRowBookkeeping) -------------------------------
+    static bool deleteSyncNoteDB(const Data_SyncNote& row, const Data_SyncUser& account);
+    static bool deleteLocalNote(const Data_SyncNote& row, const Data_Note& note, const Data_SyncUser& account);
+    static bool deleteSyncFolderDB(const Data_SyncFolder& row, const Data_SyncUser& account);
+    static bool deleteLocalFolder(const Data_SyncFolder& row, Data_Folder& folder, bool alsoDelNote,
+                                  const Data_SyncUser& account);
+
+    // ---- Split to-dos ---------------------------------------------------------
+    // The account's first split to-do row (bit 0x40, not deleted), or nothing.
+    static std::optional<Data_SyncNote> findDivideCreatedLocalNote(const Data_SyncUser& account);
+    // True when the row's note has that title (ignoring case) and due date.
+    static bool isDivideCreatedLocalNoteCompare(const Data_SyncNote& row, std::optional<double> dueDate,
+                                                const QString& title);
+    // The row's note when it exists and this row is the account's live row of it.
+    std::optional<Data_Note> isSameSyncNoteDb(const Data_SyncNote& row) const;
+
+    // ---- Own step machine (whole-folder sync) ---------------------------------
+    void addDictionary(GoogleUnitProcess* unit, int step);   // takes ownership
+    void stepProcess(int step);
+
+    // Where this unit unpacks exports (a folder of its own, removed with it).
+    QString workFolder() const;
+
+private:
+    using Done = std::shared_ptr<Completion>;
+    static void finish(const Done& done, const DriveFile& result, const DriveError& error);
+    void report(int type, int code, const DriveError& error);
+
+    // Root and settings file (GoogleUnitProcess.cpp).
+    void findRoot(Done done);
+    void createRoot(Done done);
+    void createSettings(Done done);
+    void writeSettings(Done done);
+    void readSettings(Done done);
+
+    // Folders (GoogleUnitFolders.cpp).
+    void createServerFolder(Done done);
+    void updateServerFolder(Done done);
+    void markServerFolderDeleted(Done done, const Data_Folder* folder);
+    void deleteServerFolder(Done done);
+
+    // Note upload (GoogleUnitUpload.cpp).
+    void createServerNote(Done done);
+    void updateServerNote(Done done);
+    void deleteServerNote(Done done);
+    // Builds the note's document under the document lock and hands its path
+    // (or the error) to next, which must release the hold when its upload ended.
+    void buildDocument(const Data_Note& note,
+                       std::function<void(const QString& path, std::shared_ptr<NoteDocumentLock::Hold>, DriveError)> next);
+    bool writeUploadedRow(const DriveFile& file, const Data_Note& note, bool created);
+
+    // Note download (GoogleUnitDownload.cpp).
+    void createLocalNote(Done done);
+    void updateLocalNote(Done done);
+    void download2Note(const DriveFile& file, Done done);
+    // Downloads file's export into the work folder; the path or the error.
+    void downloadExport(DriveFile file, std::function<void(const QString& path, const DriveError& error)> next);
+    void downloadWithRetry(const DriveFile& file, std::function<void(const QString& path, const DriveError& error)> next);
+    // downloadDoc: the new note, nothing (a linked split to-do: *linked set),
+    // or an error.
+    std::optional<Data_Note> downloadDoc(const DriveFile& file, const QString& exportPath, bool* linked,
+                                         DriveError* error, Done done);
+    std::optional<Data_Note> updateDoc(const DriveFile& file, const Data_SyncNote& row, const QString& exportPath,
+                                       DriveError* error);
+    bool writeCreatedRows(const DriveFile& file, const Data_Note& note);
+    bool writeUpdatedRows(const DriveFile& file, const Data_Note& note);
+    void reportLinked(const Done& done, int code, const DriveError& error);
+
+    // Whole folder (GoogleUnitFolderSync.cpp).
+    void listFolder(Done done);
+    void loadDriveNoteWithPageToken(const QString& pageToken, const QString& folderId);
+    void folderFullSync();
+    void stepCommonProcess(int step);
+    void runSubUnit(int step, std::function<bool(const DriveError&)> passOver);
+
+    // Split to-dos (GoogleUnitSplitTodo.cpp).
+    void checkSplitTodo(Done done);
+    void findServerNote(Done done);
+    void searchSplitTodo(Done done);
+    void roopDownloadNote4divide(Done done);
+    void downloadNote4divide(const DriveFile& candidate, std::function<void(const DriveFile&, const DriveError&)> next);
+    // ownRowOnly: the unit's own row must be the match (type 28); else the
+    // account's first matching split to-do row becomes the unit's (type 16).
+    bool downloadDoc4divide(const QString& exportPath, bool ownRowOnly);
+    void replaceSplitTodo(const DriveFile& document, std::function<void(const DriveError&)> next);
+
+    const int type_;
+    DriveClient* service_;
+    bool started_ = false;
+    std::map<int, QList<GoogleUnitProcess*>> stepDictionary_;
+    std::unique_ptr<QTemporaryDir> work_;
+};

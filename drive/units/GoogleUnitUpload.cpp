@@ -1,0 +1,184 @@
+// Note upload units: a Drive document for a local note (23), its update (22)
+// and its removal to the trash (24). The document is built by the toolkit's
+// DOCX writer on its fixed file, under the document lock from building until
+// the upload ended.
+
+#include "drive/units/GoogleUnitProcess.h"
+
+#include "drive/queries/GoogleUnitQueries.h"
+#include "drive/rules/DriveTitleTests.h"
+#include "drive/units/SyncRowBookkeeping.h"
+
+#include "store/DBAccess.h"
+#include "store/SyncBits.h"
+#include "toolkit/text/FunctionText.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+
+namespace {
+
+constexpr int kMaxUploadRetries = 3;
+
+DocxNoteSource sourceOf(const Data_Note& note)
+{
+    DocxNoteSource s;
+    s.info = note;
+    s.text = gDBAccess->getNoteTextByIdx(note.idx());
+    s.attachinfo = gDBAccess->getNoteAttachInfo(note.idx());
+    s.image = gDBAccess->getNoteAttachImage(note.idx());
+    s.draw = gDBAccess->getNoteAttachDraw(note.idx());
+    s.map = gDBAccess->getNoteAttachMap(note.idx());
+    return s;
+}
+
+} // namespace
+
+void GoogleUnitProcess::buildDocument(
+    const Data_Note& note,
+    std::function<void(const QString& path, std::shared_ptr<NoteDocumentLock::Hold>, DriveError)> next)
+{
+    NoteDocumentLock::acquire(this, [note, next](std::shared_ptr<NoteDocumentLock::Hold> hold) {
+        FunctionText text;
+        ZipWriter zip;
+        const QString path = text.makeDocxByNote(sourceOf(note), zip);
+        if (path.isEmpty())
+            return next(QString(), nullptr, unitError(UnitError::TooLarge));
+        if (QFileInfo(path).size() > kMaxNoteDocumentBytes) {
+            QFile::remove(path);
+            return next(QString(), nullptr, unitError(UnitError::TooLarge));
+        }
+        next(path, std::move(hold), DriveError::none());
+    });
+}
+
+bool GoogleUnitProcess::writeUploadedRow(const DriveFile& file, const Data_Note& note, bool created)
+{
+    Data_SyncNote& row = *itsSyncnotedb;
+    row.setServnoteid(file.id);
+    row.setServparentfid(DriveTitles::getParentServFolderId(file));
+    row.setServupdate(file.modifiedSeconds());
+    row.setLocalupdate(note.regdate().value_or(0));
+    if (created) {
+        row.setLocalnoteid(note.idx());
+        row.setLocalparentfid(note.folderidx());
+    }
+    row.setBeSUpdated(0);
+    row.setBeLUpdated(0);
+    if (row.useridx() < 0)
+        row.setUseridx(syncuserinfo.useridx());
+    return row.updateToDB(syncuserinfo.syncsite());
+}
+
+void GoogleUnitProcess::createServerNote(Done done)
+{
+    if (!itsSyncnotedb || !gDBAccess)
+        return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
+    const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(itsSyncnotedb->localnoteid());
+    if (!note)
+        return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
+    // Without its folder's Drive id the document would land in the root of
+    // the user's Drive, outside every synced folder.
+    const QString parent = itsSyncfolderdb ? itsSyncfolderdb->servfolderid() : QString();
+    if (parent.isEmpty())
+        return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
+
+    buildDocument(*note, [this, done, note = *note, parent](const QString& path,
+                                                            std::shared_ptr<NoteDocumentLock::Hold> hold,
+                                                            const DriveError& built) {
+        // A document too large (or not built) comes out the same next time.
+        if (built)
+            return finish(done, DriveFile(), built);
+        GoogleUnitQueries::insertFile(
+            service_, false, path, note.title(), QString(), parent, kNoteUploadMimeType, this,
+            [this, done, note, hold](const DriveFile& file, const DriveError& error) mutable {
+                hold.reset();
+                if (!error) {
+                    if (!writeUploadedRow(file, note, true))
+                        return finish(done, DriveFile(),
+                                      unitLocalError(UnitLocalError::StoreWrite, QStringLiteral("note row not stored")));
+                    return finish(done, file, DriveError::none());
+                }
+                if (retryUpload < kMaxUploadRetries) {
+                    ++retryUpload;
+                    return createServerNote(done);
+                }
+                finish(done, DriveFile(), error);
+            });
+    });
+}
+
+void GoogleUnitProcess::updateServerNote(Done done)
+{
+    if (!itsSyncnotedb || !gDBAccess)
+        return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
+    GoogleUnitQueries::printFileMetadata(
+        service_, itsSyncnotedb->servnoteid(), this, [this, done](const DriveFile& current, const DriveError& fetch) {
+            // Only a document that is really gone is -19999; a lost sign-in or
+            // a passing failure keeps its own code for the engine.
+            if (fetch)
+                return finish(done, DriveFile(), fetch.code == 404 ? unitError(UnitError::NotFound) : fetch);
+            (void)current;
+            const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(itsSyncnotedb->localnoteid());
+            if (!note)
+                return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
+            buildDocument(*note, [this, done, note = *note](const QString& path,
+                                                            std::shared_ptr<NoteDocumentLock::Hold> hold,
+                                                            const DriveError& built) {
+                if (built)
+                    return finish(done, DriveFile(), built);
+                GoogleUnitQueries::updateFile(
+                    service_, false, path, itsSyncnotedb->servnoteid(), itsSyncnotedb->servparentfid(), note.title(),
+                    QString(), kNoteUploadMimeType, false, this,
+                    [this, done, note, hold](const DriveFile& file, const DriveError& error) mutable {
+                        hold.reset();
+                        if (!error) {
+                            if (!writeUploadedRow(file, note, false))
+                                return finish(done, DriveFile(), unitLocalError(UnitLocalError::StoreWrite,
+                                                                                QStringLiteral("note row not stored")));
+                            return finish(done, file, DriveError::none());
+                        }
+                        if (retryUpload < kMaxUploadRetries) {
+                            ++retryUpload;
+                            return updateServerNote(done);
+                        }
+                        finish(done, DriveFile(), error);
+                    });
+            });
+        });
+}
+
+void GoogleUnitProcess::deleteServerNote(Done done)
+{
+    if (!itsSyncnotedb || itsSyncnotedb->servnoteid().isEmpty())
+        return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
+    // To the trash: the reconciliation reads trashed documents as gone, and
+    // the user can still take a note back from there.
+    service_->filesTrash(itsSyncnotedb->servnoteid(), this, [this, done](const DriveFile& trashed,
+                                                                         const DriveError& error) {
+        const bool gone = !error || error.code == 404;
+        Data_SyncNote& row = *itsSyncnotedb;
+        bool stored = true;
+        if (!link) {
+            // A refused trash keeps the row, so the next run tries again.
+            if (gone)
+                stored = SyncRowBookkeeping::deleteSyncNoteDB(row, syncuserinfo);
+        } else {
+            if (gone && itsSyncfolderdb) {
+                row.setServparentfid(itsSyncfolderdb->servfolderid());
+                row.setServnoteid(QStringLiteral(""));
+                row.setLocalparentfid(itsSyncfolderdb->localfolderid());
+            }
+            row.setBeSUpdated(0);
+            row.setBeLUpdated(0);
+            stored = row.updateToDB(syncuserinfo.syncsite());
+        }
+        if (error && error.code != 404)
+            return finish(done, DriveFile(), error);
+        if (!stored)
+            return finish(done, DriveFile(),
+                          unitLocalError(UnitLocalError::StoreWrite, QStringLiteral("note row not stored")));
+        finish(done, trashed, DriveError::none());
+    });
+}

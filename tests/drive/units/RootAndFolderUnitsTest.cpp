@@ -1,0 +1,243 @@
+// The dispatcher, the root folder and settings file units, and the folder
+// units against the fake Drive.
+
+#include "UnitsFixture.h"
+
+#include "drive/rules/DriveTitleTests.h"
+#include "store/SyncBits.h"
+
+namespace {
+
+class RootAndFolderUnitsTest : public UnitsFixture {};
+
+} // namespace
+
+TEST_F(RootAndFolderUnitsTest, TypesWithoutAUnitAnswerNothing)
+{
+    for (int type : {0, 5, 7, 14, 26, 34, 37, 40}) {
+        auto u = unit(type);
+        UnitOutcome out;
+        u->start(out.take());
+        QTest::qWait(20);
+        EXPECT_EQ(out.completions, 0) << type;
+        EXPECT_TRUE(out.reports.isEmpty()) << type;
+    }
+    EXPECT_TRUE(fake->requests().isEmpty());
+}
+
+TEST_F(RootAndFolderUnitsTest, RootFolderIsFoundByIdOrByTitle)
+{
+    const QString trashedRoot = addDriveFolder(kDriveRootFolderTitle, true);
+    struct Case {
+        const char* name;
+        QString rootId;
+        bool otherRootsTrashed;
+        QString expectId;    // empty: -19999
+    } cases[] = {
+        {"by id", rootId, false, rootId},
+        {"unknown id: by title", "nope", false, rootId},
+        {"trashed id: by title", trashedRoot, false, rootId},
+        {"none outside the trash", "nope", true, {}},
+    };
+    for (const Case& c : cases) {
+        if (c.otherRootsTrashed) {
+            // Move the live root to the trash through the service.
+            service->filesTrash(rootId, nullptr, [](const DriveFile&, const DriveError&) {});
+            ASSERT_EVENTUALLY(fake->file(rootId)->trashed);
+        }
+        auto u = unit(UnitType::FindRoot);
+        u->rootDriveFolderId = c.rootId;
+        UnitOutcome out;
+        run(*u, out);
+        if (c.expectId.isEmpty()) {
+            EXPECT_TRUE(isUnitError(out.error, UnitError::NotFound)) << c.name << out.error.toString().toStdString();
+        } else {
+            EXPECT_FALSE(out.error) << c.name << out.error.toString().toStdString();
+            EXPECT_EQ(out.result.id, c.expectId) << c.name;
+            EXPECT_EQ(u->driveFile.id, c.expectId) << c.name;
+        }
+    }
+}
+
+TEST_F(RootAndFolderUnitsTest, SettingsFileTheLaterWinsAndNoneIsNotFound)
+{
+    auto none = unit(UnitType::ReadSettings);
+    UnitOutcome missing;
+    run(*none, missing);
+    EXPECT_TRUE(isUnitError(missing.error, UnitError::NotFound));
+
+    auto create = unit(UnitType::CreateSettings);
+    create->configNoteData = "<first/>";
+    UnitOutcome created;
+    run(*create, created);
+    ASSERT_FALSE(created.error) << created.error.toString().toStdString();
+    fake->addFile({{}, kDriveSettingsFileTitle, {}, "text/plain", false, {}, {}, {rootId}, "<second/>", "text/plain", 1});
+
+    auto read = unit(UnitType::ReadSettings);
+    UnitOutcome got;
+    run(*read, got);
+    ASSERT_FALSE(got.error) << got.error.toString().toStdString();
+    EXPECT_EQ(read->configNoteData, "<second/>");
+
+    auto write = unit(UnitType::WriteSettings);
+    write->driveFile = created.result;
+    write->configNoteData = "<rewritten/>";
+    UnitOutcome written;
+    run(*write, written);
+    ASSERT_FALSE(written.error);
+    EXPECT_EQ(fake->file(created.result.id)->content, "<rewritten/>");
+}
+
+TEST_F(RootAndFolderUnitsTest, DriveFolderLinksAnOrdinaryLocalFolderOfItsTitle)
+{
+    const int work = addFolder("Work");
+    // A calendar mirror of the same title is never linked.
+    sql("INSERT INTO notefolder (title, type, orderidx, sync) VALUES ('Cal', -3, 90, 0)");
+    const QString driveWork = addDriveFolder("Work");
+    const QString driveCal = addDriveFolder("Cal");
+
+    auto link = unit(UnitType::CreateLocalFolder);
+    link->driveFile.id = driveWork;
+    link->driveFile.title = "Work";
+    UnitOutcome out;
+    run(*link, out);
+    ASSERT_FALSE(out.error);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM notefolder WHERE title = 'Work'"), 1);
+    const Data_SyncFolder row = folderRow(work, a1);
+    EXPECT_EQ(row.servfolderid(), driveWork);
+    EXPECT_EQ(row.beLUpdated(), SyncBits::Changed);   // created locally: now changed
+
+    auto mirror = unit(UnitType::CreateLocalFolder);
+    mirror->driveFile.id = driveCal;
+    mirror->driveFile.title = "Cal";
+    UnitOutcome m;
+    run(*mirror, m);
+    ASSERT_FALSE(m.error);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM notefolder WHERE title = 'Cal'"), 2);
+    const int made = scalar("SELECT idx FROM notefolder WHERE title = 'Cal' AND type >= 0").toInt();
+    EXPECT_EQ(folderRow(made, a1).servfolderid(), driveCal);
+    EXPECT_EQ(folderRow(made, a1).beLUpdated(), 0);
+    EXPECT_EQ(folderRow(made, a6).beLUpdated(), SyncBits::Created);
+    EXPECT_EQ(folderRow(made, ever).beLUpdated(), SyncBits::Created);
+}
+
+TEST_F(RootAndFolderUnitsTest, DriveTitleMarksAreDroppedLocally)
+{
+    for (const QString& driveTitle : {QStringLiteral("[Sync Off] Work"), QStringLiteral("[ deleted ]Work"),
+                                      QStringLiteral("Work")}) {
+        QString driveId = "new";
+        const int folder = addFolder("Old", &driveId);
+        auto u = unit(UnitType::UpdateLocalFolder);
+        u->itsSyncfolderdb = folderRow(folder, a1);
+        u->driveFile.id = driveId;
+        u->driveFile.title = driveTitle;
+        UnitOutcome out;
+        run(*u, out);
+        ASSERT_FALSE(out.error) << driveTitle.toStdString();
+        EXPECT_EQ(gDBAccess->getFolderWithIdx(folder)->title(), "Work") << driveTitle.toStdString();
+        EXPECT_EQ(folderRow(folder, a1).beLUpdated(), 0);
+        EXPECT_TRUE(folderRow(folder, a6).beLUpdated() & SyncBits::Changed);
+        sql(QStringLiteral("DELETE FROM notefolder WHERE idx = %1").arg(folder));
+    }
+}
+
+TEST_F(RootAndFolderUnitsTest, AFailedLocalFolderWriteFailsTheUnit)
+{
+    auto u = unit(UnitType::UpdateLocalFolder);
+    Data_SyncFolder row;
+    row.setLocalfolderid(999);   // no such folder
+    u->itsSyncfolderdb = row;
+    u->driveFile.id = "x";
+    u->driveFile.title = "X";
+    UnitOutcome out;
+    run(*u, out);
+    EXPECT_EQ(out.error.domain, kUnitLocalErrorDomain);
+}
+
+TEST_F(RootAndFolderUnitsTest, ServerFolderCreatedRenamedAndMarkedDeleted)
+{
+    const int work = addFolder("Work");
+    auto create = unit(UnitType::CreateServerFolder);
+    create->itsSyncfolderdb = folderRow(work, a1);
+    UnitOutcome made;
+    run(*create, made);
+    ASSERT_FALSE(made.error) << made.error.toString().toStdString();
+    EXPECT_EQ(fake->file(made.result.id)->parents, QStringList{rootId});
+    EXPECT_EQ(folderRow(work, a1).servfolderid(), made.result.id);
+
+    // A vanished local folder: -19995 before any query.
+    auto gone = unit(UnitType::CreateServerFolder);
+    Data_SyncFolder vanished;
+    vanished.setLocalfolderid(999);
+    gone->itsSyncfolderdb = vanished;
+    const auto before = fake->requests().size();
+    UnitOutcome g;
+    run(*gone, g);
+    EXPECT_TRUE(isUnitError(g.error, UnitError::FolderCreate));
+    EXPECT_EQ(fake->requests().size(), before);
+
+    // Sync off: the mark is sent.
+    sql(QStringLiteral("UPDATE syncfolder_google SET dosync = 0 WHERE localfolderid = %1 AND useridx = 1").arg(work));
+    auto off = unit(UnitType::UpdateServerFolder);
+    off->itsSyncfolderdb = folderRow(work, a1);
+    UnitOutcome o;
+    run(*off, o);
+    ASSERT_FALSE(o.error) << o.error.toString().toStdString();
+    EXPECT_EQ(fake->file(made.result.id)->title, "[Sync Off] Work");
+
+    // Marked deleted twice: one mark only.
+    for (int i = 0; i < 2; ++i) {
+        QString id = made.result.id;
+        const int again = addFolder(QStringLiteral("W%1").arg(i), &id);
+        auto del = unit(UnitType::UpdateServerFolder);
+        del->deleted = true;
+        del->itsSyncfolderdb = folderRow(again, a1);
+        UnitOutcome d;
+        run(*del, d);
+        ASSERT_FALSE(d.error) << d.error.toString().toStdString();
+        EXPECT_EQ(fake->file(made.result.id)->title, "[Deleted] Work");
+        EXPECT_FALSE(gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(again, a1));
+    }
+}
+
+TEST_F(RootAndFolderUnitsTest, FolderDeletionTrashesOrKeepsAMarkedFolder)
+{
+    QString marked = addDriveFolder("[Sync Off] Work");
+    const int kept = addFolder("Work", &marked);
+    sql(QStringLiteral("UPDATE syncfolder_ever SET servfolderid = 'nb-1' WHERE localfolderid = %1").arg(kept));
+    auto keep = unit(UnitType::DeleteServerFolder);
+    keep->deleted = true;
+    keep->itsSyncfolderdb = folderRow(kept, a1);
+    UnitOutcome k;
+    run(*keep, k);
+    ASSERT_FALSE(k.error);
+    ASSERT_TRUE(fake->file(marked));
+    EXPECT_FALSE(fake->file(marked)->trashed);
+    EXPECT_FALSE(gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(kept, a1));
+    EXPECT_FALSE(gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(kept, a6));   // never uploaded: removed
+    EXPECT_EQ(folderRow(kept, ever).beLUpdated(), SyncBits::Deleted);        // uploaded: marked
+
+    QString plain = "new";
+    const int folder = addFolder("Play", &plain);
+    auto trash = unit(UnitType::DeleteServerFolder);
+    trash->deleted = true;
+    trash->itsSyncfolderdb = folderRow(folder, a1);
+    UnitOutcome t;
+    run(*trash, t);
+    ASSERT_FALSE(t.error) << t.error.toString().toStdString();
+    ASSERT_TRUE(fake->file(plain));   // recoverable, not deleted for good
+    EXPECT_TRUE(fake->file(plain)->trashed);
+    EXPECT_FALSE(gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(folder, a1));
+}
+
+TEST_F(RootAndFolderUnitsTest, WholeFolderUnitsWithoutFolderGiveNoFolder)
+{
+    for (int type : {int(UnitType::ListFolder), int(UnitType::FolderFullSync)}) {
+        auto u = unit(type);
+        UnitOutcome out;
+        u->delegate = &out;
+        run(*u, out);
+        EXPECT_EQ(out.completions, 1) << type;
+        EXPECT_TRUE(isUnitError(out.error, UnitError::NoFolder)) << type;
+    }
+}
