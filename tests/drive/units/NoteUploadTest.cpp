@@ -1,0 +1,246 @@
+// Note documents sent to the fake Drive: create and update with their rows,
+// the size limit, the delete rules and the other accounts' rows.
+
+#include "UnitsFixture.h"
+
+#include "platform/core/DataHome.h"
+#include "store/SyncBits.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+
+namespace {
+
+class NoteUploadTest : public UnitsFixture {
+protected:
+    void SetUp() override
+    {
+        UnitsFixture::SetUp();
+        driveWork = "new";
+        work = addFolder("Work", &driveWork);
+    }
+    std::unique_ptr<GoogleUnitProcess> noteUnit(int type, int note)
+    {
+        auto u = unit(type);
+        u->itsSyncnotedb = noteRow(note, a1);
+        u->itsSyncfolderdb = folderRow(work, a1);
+        return u;
+    }
+    int uploadCount() const
+    {
+        int n = 0;
+        for (const FakeDriveRequest& r : fake->requests())
+            n += r.path.startsWith("/upload/") ? 1 : 0;
+        return n;
+    }
+    // A photo note whose document is exactly `bytes` long when `exact`, found
+    // by padding the picture file (decoders stop at its end marker).
+    int noteWithDocumentOf(qint64 bytes)
+    {
+        const QString dir = DataHome::quiloFolder() + "/image";
+        QDir().mkpath(dir);
+        QImage img(64, 64, QImage::Format_RGB32);
+        img.fill(Qt::darkGreen);
+        EXPECT_TRUE(img.save(dir + "/big.jpg", "JPG"));
+        QFile f(dir + "/big.jpg");
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray jpeg = f.readAll();
+        f.close();
+        QRandomGenerator rng(42);
+        QByteArray noise(int(bytes), Qt::Uninitialized);
+        for (qsizetype i = 0; i < noise.size(); ++i)
+            noise[i] = char(rng.bounded(256));
+
+        const int note = addNote(work, "Big", "Photo:\n");
+        EXPECT_TRUE(gDBAccess->updateNoteAttachWithImageArray({"big.jpg"}, note, true));
+        EXPECT_TRUE(gDBAccess->updateNoteAttachInfo("IMAGE|7", note, true));
+        Data_Note n = *gDBAccess->getNoteWithIdx(note);
+        n.setHtml(0x1);
+        EXPECT_TRUE(gDBAccess->updateNoteWithNoteData(n, true));
+        DocxNoteSource source;
+        source.info = n;
+        source.text = "Photo:\n";
+        source.attachinfo = "IMAGE|7";
+        source.image = "big.jpg";
+        // Padding p gives a document of size(p); search the p that gives `bytes`.
+        auto sizeWith = [&](qint64 pad) {
+            QFile out(dir + "/big.jpg");
+            EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(jpeg);
+            out.write(noise.constData(), pad);
+            out.close();
+            return qint64(docxOf(source).size());
+        };
+        qint64 lo = 0, hi = bytes;
+        while (lo < hi) {
+            const qint64 mid = (lo + hi + 1) / 2;
+            if (sizeWith(mid) <= bytes)
+                lo = mid;
+            else
+                hi = mid - 1;
+        }
+        documentSize = sizeWith(lo);
+        return note;
+    }
+
+    QString driveWork;
+    int work = 0;
+    qint64 documentSize = 0;
+};
+
+} // namespace
+
+TEST_F(NoteUploadTest, CreateThenUpdateWritesTheRow)
+{
+    const int note = addNote(work, "Groceries", "milk\nbread");
+    auto create = noteUnit(UnitType::CreateServerNote, note);
+    UnitOutcome made;
+    run(*create, made);
+    ASSERT_FALSE(made.error) << made.error.toString().toStdString();
+    const FakeDriveFile doc = *fake->file(made.result.id);
+    EXPECT_EQ(doc.title, "Groceries");
+    EXPECT_EQ(doc.parents, QStringList{driveWork});
+    EXPECT_EQ(doc.mimeType, kDriveDocumentMimeType);
+    Data_SyncNote row = noteRow(note, a1);
+    EXPECT_EQ(row.servnoteid(), made.result.id);
+    EXPECT_EQ(row.servparentfid(), driveWork);
+    EXPECT_EQ(row.beLUpdated(), 0);
+    EXPECT_EQ(row.localparentfid(), work);
+    EXPECT_DOUBLE_EQ(row.servupdate(), made.result.modifiedSeconds());
+    EXPECT_FALSE(NoteDocumentLock::isHeld());
+
+    Data_Note edited = *gDBAccess->getNoteWithIdx(note);
+    edited.setTitle("Groceries today");
+    ASSERT_TRUE(gDBAccess->updateNoteWithNoteDataAndText(edited, "milk\nbread\neggs", "milk", false));
+    auto update = noteUnit(UnitType::UpdateServerNote, note);
+    UnitOutcome upd;
+    run(*update, upd);
+    ASSERT_FALSE(upd.error) << upd.error.toString().toStdString();
+    EXPECT_EQ(upd.result.id, made.result.id);
+    EXPECT_EQ(fake->file(made.result.id)->title, "Groceries today");
+    EXPECT_EQ(noteRow(note, a1).beLUpdated(), 0);
+
+    // Gone on the server: -19999 at once.
+    const auto before = uploadCount();
+    fake->addFault({"GET", "/drive/v2/files/" + made.result.id, 1, 1, 404, "notFound", false});
+    auto missing = noteUnit(UnitType::UpdateServerNote, note);
+    UnitOutcome m;
+    run(*missing, m);
+    EXPECT_TRUE(isUnitError(m.error, UnitError::NotFound));
+    EXPECT_EQ(uploadCount(), before);
+}
+
+TEST_F(NoteUploadTest, MissingNoteOrFolderIdIsRefused)
+{
+    const int note = addNote(work, "Lost", "x");
+    auto noNote = noteUnit(UnitType::CreateServerNote, note);
+    Data_SyncNote gone = *noNote->itsSyncnotedb;
+    gone.setLocalnoteid(9999);
+    noNote->itsSyncnotedb = gone;
+    UnitOutcome a;
+    run(*noNote, a);
+    EXPECT_TRUE(isUnitError(a.error, UnitError::MissingLocal));
+
+    // A folder row without a Drive id would put the document in the root of
+    // the user's Drive.
+    const int loose = addFolder("Loose");
+    const int inLoose = addNote(loose, "Loose note", "x");
+    auto noParent = unit(UnitType::CreateServerNote);
+    noParent->itsSyncnotedb = noteRow(inLoose, a1);
+    noParent->itsSyncfolderdb = folderRow(loose, a1);
+    UnitOutcome b;
+    run(*noParent, b);
+    EXPECT_TRUE(isUnitError(b.error, UnitError::MissingLocal));
+    EXPECT_EQ(uploadCount(), 0);
+}
+
+TEST_F(NoteUploadTest, DocumentSizeLimit)
+{
+    struct Case {
+        const char* name;
+        qint64 target;
+        bool sent;
+    } cases[] = {
+        {"at the limit", kMaxNoteDocumentBytes, true},
+        {"one byte over", kMaxNoteDocumentBytes + 1, false},
+    };
+    for (const Case& c : cases) {
+        const int note = noteWithDocumentOf(c.target);
+        if (c.sent)
+            ASSERT_LE(documentSize, kMaxNoteDocumentBytes) << c.name;
+        else
+            ASSERT_GT(documentSize, kMaxNoteDocumentBytes) << c.name;
+        ASSERT_GT(documentSize, kMaxNoteDocumentBytes - 64) << c.name;
+        const int uploadsBefore = uploadCount();
+        auto u = noteUnit(UnitType::CreateServerNote, note);
+        UnitOutcome out;
+        run(*u, out);
+        if (c.sent) {
+            EXPECT_FALSE(out.error) << c.name << out.error.toString().toStdString();
+            EXPECT_EQ(uploadCount(), uploadsBefore + 1) << c.name;
+        } else {
+            // Built once, refused, not retried: the same note would come out the same.
+            EXPECT_TRUE(isUnitError(out.error, UnitError::TooLarge)) << c.name;
+            EXPECT_EQ(uploadCount(), uploadsBefore) << c.name;
+            EXPECT_EQ(u->retryUpload, 0) << c.name;
+            EXPECT_FALSE(QFile::exists(DataHome::quiloFolder() + "/image/note.docx")) << c.name;
+        }
+    }
+}
+
+TEST_F(NoteUploadTest, DeleteRules)
+{
+    struct Case {
+        const char* name;
+        bool link;
+        int fault;            // 0: none
+        bool rowKept;
+        bool rowRelinked;     // servnoteid emptied, parent the new folder
+        bool trashed;
+    } cases[] = {
+        {"unlinked, trashed", false, 0, false, false, true},
+        {"unlinked, refused: kept for next time", false, 500, true, false, false},
+        {"unlinked, already gone", false, 404, false, false, false},
+        {"linked, trashed", true, 0, true, true, true},
+        {"linked, refused", true, 500, true, false, false},
+    };
+    QString driveOff = "new";
+    const int off = addFolder("Off", &driveOff);
+    for (const Case& c : cases) {
+        const int note = addNote(work, c.name, "x");
+        auto create = noteUnit(UnitType::CreateServerNote, note);
+        UnitOutcome made;
+        run(*create, made);
+        ASSERT_FALSE(made.error);
+        // The note-service account uploaded it too.
+        sql(QStringLiteral("UPDATE syncnote_ever SET servnoteid = 'en-%1', belocalupdated = 0 WHERE localnoteid = %1").arg(note));
+        if (c.fault)
+            fake->addFault({"POST", "/trash", 1, 1, c.fault, "x", false});
+        auto del = noteUnit(UnitType::DeleteServerNote, note);
+        del->link = c.link;
+        if (c.link)
+            del->itsSyncfolderdb = folderRow(off, a1);
+        UnitOutcome out;
+        run(*del, out);
+        EXPECT_EQ(bool(out.error), c.fault == 500) << c.name;
+        const std::optional<Data_SyncNote> row = gDBAccess->getNoteFromSyncDBByLocalNoteIdx(note, a1);
+        EXPECT_EQ(row.has_value(), c.rowKept) << c.name;
+        if (row) {
+            EXPECT_EQ(row->servnoteid().isEmpty(), c.rowRelinked) << c.name;
+            EXPECT_EQ(row->servparentfid() == driveOff, c.rowRelinked) << c.name;
+            if (c.link)
+                EXPECT_EQ(row->beLUpdated(), 0) << c.name;
+        }
+        const bool dropped = !c.link && c.fault != 500;
+        EXPECT_EQ(noteRow(note, ever).beLUpdated() == SyncBits::Deleted, dropped) << c.name;
+        EXPECT_EQ(!gDBAccess->getNoteFromSyncDBByLocalNoteIdx(note, a6), dropped) << c.name;   // never uploaded: gone
+        EXPECT_EQ(fake->file(made.result.id).has_value() && fake->file(made.result.id)->trashed, c.trashed) << c.name;
+    }
+    auto noId = unit(UnitType::DeleteServerNote);
+    noId->itsSyncnotedb = Data_SyncNote();
+    UnitOutcome n;
+    run(*noId, n);
+    EXPECT_TRUE(isUnitError(n.error, UnitError::MissingLocal));
+}
