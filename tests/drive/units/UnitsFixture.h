@@ -72,4 +72,5 @@ protected:
     QString rootId;
     Data_SyncUser ever;   // the note-service account 7
     FunctionText text;
+    QObject context;   // test-side Drive calls answer here
 };
