@@ -123,6 +123,9 @@ Data_Note makeNote(const QString& text, int kind, Data_Folder& folder, const Mak
     if (in.selectedDay && (kind == 3 || kind == 1)) {
         note.setDuedate(*in.selectedDay);
         note.setNodate(0);
+    } else if (in.todayTabDue && kind == 1) {
+        note.setDuedate(*in.todayTabDue);
+        note.setNodate(0);
     }
     if (in.selectedDay && kind != 1 && kind != 3)
         note.setCreatedate(*in.selectedDay);

@@ -35,6 +35,9 @@ QString makeTitle(const QString& text);
 struct MakeNoteInput {
     int folderIdx = 0;                     // the folder shown
     std::optional<double> selectedDay;     // the day chosen in the month calendar (its start)
+    // The due date of the Today tab shown (Today folder, no day chosen): a
+    // to-do typed under "Tomorrow" must land under "Tomorrow", not undated.
+    std::optional<double> todayTabDue;
     double now = 0;
     unsigned seed = 0;                     // seconds of now: seeds the per-note paper
 };

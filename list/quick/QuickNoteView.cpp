@@ -88,6 +88,13 @@ void QuickNoteView::changeFolder(std::shared_ptr<Data_Folder> folder)
     resetQuickTodoIcon(folder_ ? folder_->type() : 0);
 }
 
+void QuickNoteView::retarget(std::shared_ptr<Data_Folder> folder)
+{
+    folder_ = std::move(folder);
+    if (folder_ && folder_->idx() == -2)
+        folder_->setType(quickNoteType_);
+}
+
 void QuickNoteView::resetQuickTodoIcon(int folderType)
 {
     const int idx = folder_ ? folder_->idx() : 0;

@@ -36,6 +36,8 @@ public:
 
     void setDelegate(QuickNoteViewDelegate* d) { delegate_ = d; }
     void changeFolder(std::shared_ptr<Data_Folder> folder);
+    // The shown folder read again: keeps the kind the user picked.
+    void retarget(std::shared_ptr<Data_Folder> folder);
     void changeQuickNoteType(int kind);
     int getQuickNoteType() const { return quickNoteType_; }
     void resetQuickTodoIcon(int folderType);

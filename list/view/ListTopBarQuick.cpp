@@ -102,6 +102,8 @@ void ListTopBar::saveQuickNote(const QString& text, bool showOptionFirst)
     in.folderIdx = v_.folderIdx_;
     if (v_.isCalendarOpen() && v_.selectedCalendarDate_ && gFunction)
         in.selectedDay = gFunction->getDayBegin(*v_.selectedCalendarDate_);
+    else if (v_.isTodayFolder() && gFunction)
+        in.todayTabDue = gFunction->getDuedateForTodayMode(gSettings.OPT_TODAYMODE, kind);
     in.now = Clock::now();
     in.seed = unsigned(qint64(in.now));
     Data_Note note = QuickNoteRules::makeNote(text, kind, folder, in);

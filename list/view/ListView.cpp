@@ -321,7 +321,11 @@ void ListView::completeRequestNoteList(const ListResult& r)
         folderData_ = r.folder;
         allowsContentModifications_ = r.allowsContentModifications;
         if (quickNoteView_) {
-            quickNoteView_->changeFolder(folderData_);
+            // A reload of the same folder keeps the kind picked for the next line.
+            if (folderChanged)
+                quickNoteView_->changeFolder(folderData_);
+            else
+                quickNoteView_->retarget(folderData_);
             if (r.plan.newQuickKind)
                 quickNoteView_->changeQuickNoteType(*r.plan.newQuickKind);
         }

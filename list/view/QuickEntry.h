@@ -18,6 +18,8 @@ public:
     virtual int quickNoteType() const = 0;
     virtual void changeQuickNoteType(int kind) = 0;
     virtual void changeFolder(const std::shared_ptr<Data_Folder>& folder) = 0;
+    // The same folder read again (a reload): the bar keeps the kind it has.
+    virtual void retarget(const std::shared_ptr<Data_Folder>& folder) = 0;
     virtual void setEnable(bool enabled) = 0;
     // Discards a line being typed (or clears a search in force).
     virtual void cancelEdit() = 0;
@@ -39,6 +41,7 @@ public:
     int quickNoteType() const override;
     void changeQuickNoteType(int kind) override;
     void changeFolder(const std::shared_ptr<Data_Folder>& folder) override;
+    void retarget(const std::shared_ptr<Data_Folder>& folder) override;
     void setEnable(bool enabled) override;
     void cancelEdit() override;
     void closeKeyboard() override;

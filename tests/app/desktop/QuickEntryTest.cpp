@@ -1,0 +1,93 @@
+// The quick-entry bar of the running app: a line typed under a Today tab
+// lands under that tab, and the kind picked stays for the next line.
+
+#include "AppFixture.h"
+#include "Eventually.h"
+
+#include "list/model/TodoTabs.h"
+#include "list/quick/QuickNoteView.h"
+#include "list/view/ListView.h"
+#include "list/view/QuickEntry.h"
+#include "list/view/TodoMenuView.h"
+#include "shell/adapters/ListPanelAdapter.h"
+#include "shell/main/MainView.h"
+#include "store/DBAccess.h"
+#include "toolkit/Function.h"
+#include "platform/core/Clock.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+class QuickEntry_ : public AppFixture {
+protected:
+    ListView* list() const { return static_cast<ListPanelAdapter*>(main()->listPanel())->list(); }
+    QuickNoteView* bar() const { return list()->quickEntry() ? list()->quickEntry()->bar() : nullptr; }
+
+    // Types the line into the bar and presses Return, as a user does.
+    void typeLine(const QString& text)
+    {
+        QLineEdit* field = bar()->textField();
+        field->setFocus(Qt::MouseFocusReason);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    std::optional<Data_Note> shown(const QString& title) const
+    {
+        for (const Data_Note& n : list()->noteArray())
+            if (n.title() == title)
+                return n;
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+TEST_F(QuickEntry_, AToDoTypedUnderATodayTabIsDueThatDayAndTheKindStays)
+{
+    struct Case {
+        int tab;
+        const char* title;
+        int daysAhead;   // the due day counted from today
+    };
+    const Case cases[] = {
+        {1, "call the plumber", 0},
+        {2, "water the plants", 1},
+    };
+    main()->showFolder(-2);
+    ASSERT_EVENTUALLY(list()->folderIdx() == -2 && list()->todoMenu() && bar());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        list()->todoMenu()->setSelectTab(c.tab);
+        ASSERT_EVENTUALLY(TodoTabs::currentTab() == c.tab && !list()->isLoading());
+        bar()->changeQuickNoteType(1);
+        typeLine(QString::fromUtf8(c.title));
+        // The to-do shows in the tab it was typed under, due that day.
+        ASSERT_EVENTUALLY(shown(QString::fromUtf8(c.title)).has_value());
+        const Data_Note n = *shown(QString::fromUtf8(c.title));
+        const double day = gFunction->getDayBegin(Clock::now());
+        const double begin = c.daysAhead == 0 ? day : gFunction->getNextDayBegin(day);
+        EXPECT_EQ(n.notetype(), 1);
+        EXPECT_EQ(n.nodate(), 0);
+        ASSERT_TRUE(n.duedate().has_value());
+        EXPECT_GE(*n.duedate(), begin);
+        EXPECT_LT(*n.duedate(), gFunction->getNextDayBegin(begin));
+        // The reload after the save leaves the bar on to-dos.
+        EXPECT_EQ(bar()->getQuickNoteType(), 1);
+    }
+}
+
+TEST_F(QuickEntry_, TheKindPickedInAFolderStaysAfterTheLineIsSaved)
+{
+    main()->showFolder(0);
+    ASSERT_EVENTUALLY(list()->folderIdx() == 0 && bar() && !list()->isLoading());
+    bar()->changeQuickNoteType(1);
+    typeLine(QStringLiteral("buy stamps"));
+    ASSERT_EVENTUALLY(shown(QStringLiteral("buy stamps")).has_value() && !list()->isLoading());
+    EXPECT_EQ(shown(QStringLiteral("buy stamps"))->notetype(), 1);
+    EXPECT_EQ(bar()->getQuickNoteType(), 1);
+    typeLine(QStringLiteral("post the letter"));
+    ASSERT_EVENTUALLY(shown(QStringLiteral("post the letter")).has_value());
+    EXPECT_EQ(shown(QStringLiteral("post the letter"))->notetype(), 1);
+}
