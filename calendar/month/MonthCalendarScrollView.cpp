@@ -116,6 +116,7 @@ void MonthCalendarScrollView::loadCurrentCalendar()
         return;
     pageControlUsed_ = false;
     setMonthTitle();
+    clearSelectionOffPage();
     // After a programmatic move the neighbours were skipped on the way; build them now.
     loadcalendarScrollViewWithPage(currentPage_ - 1);
     loadcalendarScrollViewWithPage(currentPage_ + 1);
@@ -124,6 +125,22 @@ void MonthCalendarScrollView::loadCurrentCalendar()
         if (page < currentPage_ - 1 || page > currentPage_ + 1)
             discard(page);
     }
+}
+
+// A day picked on a month that is no longer shown stops filtering the list:
+// the user cannot see it, so the list would hold a day nobody chose.
+void MonthCalendarScrollView::clearSelectionOffPage()
+{
+    if (selectedPage_ < 0 || selectedPage_ == currentPage_)
+        return;
+    const int page = selectedPage_;
+    selectedPage_ = -1;
+    if (MonthCalendarSubView* view = slots_.value(page)) {
+        view->selectDate(std::nullopt, false);
+        return;
+    }
+    if (delegate_)
+        delegate_->Response_MonthCalendarScrollView_SelectDate(std::nullopt, false);
 }
 
 void MonthCalendarScrollView::discard(int page)
@@ -155,6 +172,7 @@ void MonthCalendarScrollView::changeFolderIdx(int folderIdx)
 
 void MonthCalendarScrollView::onReload()
 {
+    selectedPage_ = -1;   // every page clears its selection
     for (MonthCalendarSubView* page : std::as_const(slots_))
         page->changeFolderIdx(folderIdx_);
 }
@@ -210,6 +228,7 @@ void MonthCalendarScrollView::dropCancel()
 
 void MonthCalendarScrollView::Response_MonthCalendarSubView_SelectDate(std::optional<double> date, bool isLongTab)
 {
+    selectedPage_ = date ? getPageCount(*date) : -1;
     if (delegate_)
         delegate_->Response_MonthCalendarScrollView_SelectDate(date, isLongTab);
 }

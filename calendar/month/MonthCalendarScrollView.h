@@ -71,6 +71,7 @@ private:
     void loadCurrentCalendar();
     void setMonthTitle();
     void discard(int page);
+    void clearSelectionOffPage();
 
     MonthCalendarScrollViewDelegate* delegate_ = nullptr;
     PagingScroller* scroller_;
@@ -80,4 +81,5 @@ private:
     bool isInit_ = false;
     int folderIdx_ = 0;
     double selectedDate_ = 0;
+    int selectedPage_ = -1;   // the month holding the day picked, -1 when none
 };

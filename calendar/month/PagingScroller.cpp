@@ -1,5 +1,7 @@
 #include "calendar/month/PagingScroller.h"
 
+#include "platform/core/SideDrags.h"
+
 #include <QChildEvent>
 #include <QDateTime>
 #include <QMouseEvent>
@@ -12,6 +14,7 @@ PagingScroller::PagingScroller(int pageCount, QWidget* parent)
     : QWidget(parent), content_(new QWidget(this)), pageCount_(std::max(1, pageCount))
 {
     setAttribute(Qt::WA_NoSystemBackground);
+    SideDrags::keep(this);
     content_->installEventFilter(this);
     animation_.setDuration(kAnimationMs);
     animation_.setEasingCurve(QEasingCurve::OutCubic);
@@ -153,7 +156,8 @@ void PagingScroller::mouseReleaseEvent(QMouseEvent* e) { handlePointer(e->type()
 void PagingScroller::wheelEvent(QWheelEvent* event)
 {
     const QPoint d = event->angleDelta();
-    const int delta = std::abs(d.x()) > std::abs(d.y()) ? d.x() : 0;
+    // Either wheel pages: down or right goes to the next page.
+    const int delta = std::abs(d.x()) > std::abs(d.y()) ? d.x() : d.y();
     if (delta == 0 || isAnimating()) {
         event->ignore();
         return;

@@ -4,6 +4,8 @@
 // pages below still get their own presses; the scroller watches them through
 // an event filter) and snaps to a page on release; programmatic moves jump or
 // animate. No bouncing: the offset stays within the first and last page.
+// A wheel turn, vertical or sideways, moves one page; an enclosing paging
+// view leaves the drags that start here to this one.
 
 #include <QEvent>
 #include <QVariantAnimation>

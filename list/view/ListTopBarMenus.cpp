@@ -214,14 +214,7 @@ void ListTopBar::setCalendarMaker(std::function<QWidget*(int, const QRect&)> mak
 
 void ListTopBar::OnCalendar()
 {
-    if (!v_.isCalendarOpen()) {
-        showCalendar(true);
-        return;
-    }
-    const bool hadDay = v_.selectedCalendarDate_.has_value();
-    showCalendar(false);
-    if (hadDay)
-        v_.onReloadList(true, false);
+    showCalendar(!v_.isCalendarOpen());
 }
 
 void ListTopBar::showCalendar(bool show)
@@ -244,12 +237,17 @@ void ListTopBar::showCalendar(bool show)
         if (v_.isTodayFolder() && bar())
             bar()->setIsShowCalendar(true);
     } else {
+        // Every way of closing forgets the day picked, and the list shows the
+        // whole folder again: the close button and the main screen too.
+        const bool hadDay = v_.selectedCalendarDate_.has_value();
         QWidget* cal = v_.calendarView_;
         v_.setMonthCalendar(nullptr);
         if (cal)
             cal->deleteLater();
         if (v_.isTodayFolder() && bar())
             bar()->setIsShowCalendar(false);
+        if (hadDay)
+            v_.onReloadList(true, false);
     }
 }
 

@@ -160,7 +160,7 @@ void ListView::setUpDragAndEvents()
     ListCalendarEnv cal;
     cal.panel = this;
     cal.calendar = [this] { return qobject_cast<CalendarView*>(calendarView_.data()); };
-    cal.closeCalendar = [this] { setMonthCalendar(nullptr); };
+    cal.closeCalendar = [this] { topBar_->showCalendar(false); };
     cal.selectDay = [this](std::optional<double> day) {
         selectedCalendarDate_ = day;
         onReloadList(true, false);

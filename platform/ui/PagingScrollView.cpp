@@ -1,5 +1,6 @@
 #include "platform/ui/PagingScrollView.h"
 
+#include "platform/core/SideDrags.h"
 #include "platform/ui/ViewAnimation.h"
 
 #include <QApplication>
@@ -190,10 +191,13 @@ void PagingScrollView::wheelEvent(QWheelEvent* event)
         return;
     }
     const QPoint delta = event->angleDelta();
-    // A plain wheel scrolls sideways too: the view has no vertical direction.
-    const int steps = delta.x() != 0 ? delta.x() : delta.y();
-    if (steps == 0)
+    // Only a sideways wheel pages: a vertical turn that a body inside left
+    // unused (at its top or end) must not slide the screen away under it.
+    const int steps = std::abs(delta.x()) > std::abs(delta.y()) ? delta.x() : 0;
+    if (steps == 0) {
+        event->ignore();
         return;
+    }
     if (!dragging_)
         beginDrag();
     dragBy(steps / 120.0 * 60.0);
@@ -212,6 +216,15 @@ bool PagingScrollView::isInside(QObject* o) const
     return false;
 }
 
+bool PagingScrollView::startsOnSidePager(QObject* o) const
+{
+    for (auto* w = qobject_cast<QWidget*>(o); w && w != this; w = w->parentWidget()) {
+        if (SideDrags::kept(w))
+            return true;
+    }
+    return false;
+}
+
 // Presses anywhere inside are watched, so a drag that starts on a child panel
 // still scrolls; once it is a drag the child no longer sees the mouse.
 bool PagingScrollView::eventFilter(QObject* watched, QEvent* event)
@@ -224,6 +237,11 @@ bool PagingScrollView::eventFilter(QObject* watched, QEvent* event)
     auto* me = static_cast<QMouseEvent*>(event);
     const QPointF global = me->globalPosition();
     if (t == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+        // A view that pages by itself keeps the drag.
+        if (startsOnSidePager(watched)) {
+            pressed_ = false;
+            return false;
+        }
         pressed_ = true;
         pressPos_ = global;
         pressTarget_ = qobject_cast<QWidget*>(watched);

@@ -7,8 +7,9 @@
 // - a drag past the edges bounces back (rubber band at half the finger's way);
 // - animated and immediate moves; a delegate hears did-scroll, begin and end
 //   of dragging, end of deceleration and end of a scrolling animation.
-// The mouse (press and drag anywhere inside, also over child panels) and the
-// wheel scroll it. Only the horizontal direction scrolls (directional lock).
+// The mouse (press and drag anywhere inside, also over child panels, except
+// on views that page sideways by themselves) and a sideways wheel scroll it.
+// Only the horizontal direction scrolls (directional lock).
 //
 // Children are placed in content coordinates with setSubviewFrame; the view
 // moves them as the offset changes.
@@ -86,6 +87,7 @@ private:
     void applyOffset(const QPointF& offset);
     void placeChildren();
     bool isInside(QObject* o) const;
+    bool startsOnSidePager(QObject* o) const;
     void settle();
 
     ScrollViewDelegate* delegate_ = nullptr;

@@ -12,7 +12,9 @@
 #include "store/DBAccess.h"
 
 #include <QApplication>
+#include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QWheelEvent>
 
 void AppFixture::SetUp()
 {
@@ -57,6 +59,16 @@ NavController* AppFixture::sheetStack() const
 {
     QWidget* sheet = main()->presentedSheet();
     return sheet ? sheet->findChild<NavController*>() : nullptr;
+}
+
+void AppFixture::wheel(QWidget* w, const QPoint& pos, const QPoint& angle)
+{
+    QWheelEvent e(QPointF(pos), QPointF(w->mapToGlobal(pos)), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    // Only spontaneous wheel events travel up to the parents.
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    qApp->notify(w, &e);
+    QCoreApplication::processEvents();
 }
 
 void AppFixture::shot(const QString& name) const

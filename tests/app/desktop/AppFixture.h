@@ -13,6 +13,7 @@
 
 class MainView;
 class NavController;
+class QPoint;
 class QWidget;
 
 class AppFixture : public ::testing::Test {
@@ -26,6 +27,9 @@ protected:
     void pressEscape();
     // The navigation stack shown in the settings sheet; null when none.
     NavController* sheetStack() const;
+    // A wheel turn over a widget as the window system gives it: a part that
+    // leaves it unused passes it on to the widgets below.
+    static void wheel(QWidget* w, const QPoint& pos, const QPoint& angle);
     // Writes the window into $VQ_TEST_OUTPUT/app-assembly/<name>.png.
     void shot(const QString& name) const;
 

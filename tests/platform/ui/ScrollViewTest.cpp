@@ -114,7 +114,13 @@ TEST(PagingScrollView, MouseDragAndWheelScrollIt)
     EXPECT_FALSE(f.view.isDragging());
     EXPECT_EQ(f.view.contentOffset().x(), 200);
 
-    QWheelEvent wheel(QPointF(500, 400), QPointF(500, 400), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+    // A vertical turn is left to the widgets below; a sideways one scrolls.
+    QWheelEvent vertical(QPointF(500, 400), QPointF(500, 400), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&f.view, &vertical);
+    EXPECT_FALSE(vertical.isAccepted());
+    EXPECT_EQ(f.view.contentOffset().x(), 200);
+    QWheelEvent wheel(QPointF(500, 400), QPointF(500, 400), QPoint(), QPoint(-120, 0), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(&f.view, &wheel);
     EXPECT_EQ(f.view.contentOffset().x(), 260);
