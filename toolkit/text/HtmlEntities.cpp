@@ -11,7 +11,7 @@ namespace {
 // Longest HTML 4 entity name is 8 characters ("thetasym").
 constexpr qsizetype kMaxNameLength = 8;
 
-int findName(QStringView name)
+int searchName(QStringView name)
 {
     if (name.isEmpty() || name.size() > kMaxNameLength)
         return -1;
@@ -31,6 +31,24 @@ int findName(QStringView name)
     if (it == end || std::strcmp(it->name, buf) != 0)
         return -1;
     return int(it - begin);
+}
+
+// The names markup is full of are answered without the search.
+int findName(QStringView name)
+{
+    static const int kAmp = searchName(u"amp"), kLt = searchName(u"lt"), kGt = searchName(u"gt"),
+                     kQuot = searchName(u"quot"), kNbsp = searchName(u"nbsp");
+    if (name == QLatin1String("amp"))
+        return kAmp;
+    if (name == QLatin1String("lt"))
+        return kLt;
+    if (name == QLatin1String("gt"))
+        return kGt;
+    if (name == QLatin1String("quot"))
+        return kQuot;
+    if (name == QLatin1String("nbsp"))
+        return kNbsp;
+    return searchName(name);
 }
 
 void appendCodePoint(QString& out, char32_t cp)
@@ -75,53 +93,47 @@ bool isHtmlEntityName(QStringView name)
     return findName(name) >= 0;
 }
 
+// Both decoders copy the text between references in whole runs.
 QString decodeHtmlEntities(const QString& text)
 {
-    if (!text.contains(QLatin1Char('&')))
+    qsizetype i = text.indexOf(QLatin1Char('&'));
+    if (i < 0)
         return text;
     QString out;
     out.reserve(text.size());
     const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = text[i];
-        if (c != QLatin1Char('&')) {
-            out += c;
-            ++i;
+    qsizetype from = 0;
+    for (; i >= 0 && i < n; i = text.indexOf(QLatin1Char('&'), i + 1)) {
+        // References are short: look for their ';' within a few characters.
+        const qsizetype semi = QStringView(text).mid(i + 1, 11).indexOf(QLatin1Char(';'));
+        if (semi <= 0)
             continue;
-        }
-        // Look for ';' within a short distance: references are short.
-        const qsizetype semi = text.indexOf(QLatin1Char(';'), i + 1);
-        if (semi < 0 || semi - i - 1 > 10 || semi == i + 1) {
-            out += c;
-            ++i;
-            continue;
-        }
-        const QStringView body = QStringView(text).mid(i + 1, semi - i - 1);
+        const QStringView body = QStringView(text).mid(i + 1, semi);
+        char32_t cp = 0;
         if (body[0] == u'#') {
-            const qint64 cp = parseNumeric(body.mid(1));
-            if (cp >= 0) {
-                appendCodePoint(out, char32_t(cp));
-                i = semi + 1;
+            const qint64 v = parseNumeric(body.mid(1));
+            if (v < 0)
                 continue;
-            }
+            cp = char32_t(v);
         } else {
             const int k = findName(body);
-            if (k >= 0) {
-                appendCodePoint(out, kHtmlEntityNames[k].codePoint);
-                i = semi + 1;
+            if (k < 0)
                 continue;
-            }
+            cp = kHtmlEntityNames[k].codePoint;
         }
-        out += c;
-        ++i;
+        out += QStringView(text).mid(from, i - from);
+        appendCodePoint(out, cp);
+        from = i + 1 + semi + 1;
+        i = from - 1;
     }
+    out += QStringView(text).mid(from);
     return out;
 }
 
 QString decodeXmlEntities(const QString& text)
 {
-    if (!text.contains(QLatin1Char('&')))
+    qsizetype i = text.indexOf(QLatin1Char('&'));
+    if (i < 0)
         return text;
     static const struct {
         QLatin1String ref;
@@ -133,25 +145,19 @@ QString decodeXmlEntities(const QString& text)
     };
     QString out;
     out.reserve(text.size());
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n) {
-        if (text[i] == QLatin1Char('&')) {
-            bool done = false;
-            for (const auto& r : kRefs) {
-                if (QStringView(text).mid(i).startsWith(r.ref)) {
-                    out += r.ch;
-                    i += r.ref.size();
-                    done = true;
-                    break;
-                }
+    qsizetype from = 0;
+    for (; i >= 0; i = text.indexOf(QLatin1Char('&'), i + 1)) {
+        for (const auto& r : kRefs) {
+            if (QStringView(text).mid(i).startsWith(r.ref)) {
+                out += QStringView(text).mid(from, i - from);
+                out += r.ch;
+                from = i + r.ref.size();
+                i = from - 1;
+                break;
             }
-            if (done)
-                continue;
         }
-        out += text[i];
-        ++i;
     }
+    out += QStringView(text).mid(from);
     return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include "toolkit/text/HtmlEntities.h"
 #include "toolkit/text/PictureMarks.h"
+#include "toolkit/text/TagScan.h"
 #include "toolkit/text/TextRegex.h"
 #include "toolkit/text/XmlSafety.h"
 
@@ -107,12 +108,12 @@ MarkupReadResult FunctionText::getPlainTextFromHTMLforEvernote(const QString& ma
     s.remove(QLatin1Char('\n'));
     s.remove(QLatin1Char('\r'));
     s.replace(QLatin1String("<en-media"), QString(mark) + QLatin1String("<en-media"));
-    s = regexReplaceAll(s, QStringLiteral("<div><( )*br([^>])*></div>"), QStringLiteral("\n"), &ok);
+    s = replaceDivWrappedBreakTags(s, QStringLiteral("\n"));
     s.replace(QLatin1String("<div><br/><div>"), QLatin1String("\n\n"));
     s.replace(QLatin1String("<br clear=\"none\"/></div>"), QLatin1String("\n"));
     s.replace(QLatin1String("</p></div>"), QLatin1String("\n"));
     s.replace(QLatin1String("</div>"), QLatin1String("\n"));
-    s = regexReplaceAll(s, QStringLiteral("<( )*br([^>])*>"), QStringLiteral("\n"), &ok);
+    s = replaceBreakTags(s, QStringLiteral("\n"));
     s.replace(QLatin1String("<p>"), QLatin1String("\n"));
     s.replace(QLatin1String("</p>"), QLatin1String("\n"));
     s.replace(QLatin1String("&#160;"), QLatin1String(" "));
@@ -120,7 +121,7 @@ MarkupReadResult FunctionText::getPlainTextFromHTMLforEvernote(const QString& ma
     if (r.hasTodo)
         s = breakBeforeMidLineGlyphs(s);
     r.hashes = takeOutElements(s, QLatin1String("<en-media"), QLatin1String("hash"));
-    s = regexReplaceAll(s, QStringLiteral("<.*?>"), QString(), &ok);
+    s = removeTagsWithinLines(s);
     s = decodeHtmlEntities(s);
     if (!ok)
         return MarkupReadResult{false, {}, {}, {}, false, {}};

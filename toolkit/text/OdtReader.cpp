@@ -5,8 +5,11 @@
 
 #include "toolkit/text/HtmlEntities.h"
 #include "toolkit/text/PictureMarks.h"
+#include "toolkit/text/TagScan.h"
 #include "toolkit/text/TextRegex.h"
 #include "toolkit/text/XmlSafety.h"
+
+#include <QVarLengthArray>
 
 #include <algorithm>
 
@@ -56,19 +59,22 @@ bool expandSpaceElements(QString& s)
         const qsizetype gt = s.indexOf(QLatin1Char('>'), at);
         if (gt < 0)
             break;
-        QString count = s.mid(at + open.size(), gt - at - open.size());
-        count.remove(QLatin1Char('"'));
-        count.remove(QLatin1Char('\''));
-        count.remove(QLatin1Char('/'));
+        // The count without its quotes and the closing slash; no allocation
+        // for the usual short value.
+        QVarLengthArray<QChar, 32> count;
+        for (QChar c : QStringView(s).mid(at + open.size(), gt - at - open.size())) {
+            if (c != QLatin1Char('"') && c != QLatin1Char('\'') && c != QLatin1Char('/'))
+                count.append(c);
+        }
         bool ok = false;
-        int n = count.trimmed().toInt(&ok);
+        int n = QStringView(count.constData(), count.size()).trimmed().toInt(&ok);
         if (!ok || n < 1)
             n = 0;
         n = qMin(n, kMaxSpaceRun);
         out += QStringView(s).mid(from, at - from);
         if (out.size() + n > kMaxNoteTextLength)
             return false;
-        out.append(QString(n, QLatin1Char(' ')));
+        out.resize(out.size() + n, QLatin1Char(' '));
         from = gt + 1;
     }
     out += QStringView(s).mid(from);
@@ -100,7 +106,7 @@ OdtReadResult FunctionText::getPlainTextFromODTforGoogleDocs(const QString& cont
     s.replace(QLatin1String("<text:tab/>"), QLatin1String("\t"));
     s.replace(QLatin1String("<text:s/>"), QLatin1String(" "));
     s.replace(QLatin1String("</text:p>"), QLatin1String("\n"));
-    s = regexReplaceAll(s, QStringLiteral("<text:p([^>])*/>"), QStringLiteral("\n"), &ok);
+    s = replaceSelfClosedTags(s, QLatin1String("<text:p"), QStringLiteral("\n"));
     s.replace(QLatin1String("<draw:image"), QString(mark) + QLatin1String("<draw:image"));
 
     if (s.contains(QChar(NoteGlyph::Unchecked)) || s.contains(QChar(NoteGlyph::Checked))) {
@@ -116,7 +122,7 @@ OdtReadResult FunctionText::getPlainTextFromODTforGoogleDocs(const QString& cont
         if (!name.isEmpty())
             r.paths << name;
     }
-    s = regexReplaceAll(s, QStringLiteral("<.*?>"), QString(), &ok);
+    s = removeTagsWithinLines(s);
     s = decodeXmlEntities(s);
     if (!ok)
         return OdtReadResult{false, {}, {}, {}, {}, false, {}};
@@ -163,8 +169,11 @@ OdtReadResult FunctionText::getPlainTextFromODTforGoogleDocs(const QString& cont
         }
         pos = hit.start + 1;
     }
-    s = regexReplaceAll(s, QStringLiteral("\\n?") + kDrawPattern, QString(), &ok);
-    s = regexReplaceAll(s, QStringLiteral("\\n?\\|\\s*[Qq][Uu][Ii][Ll][Oo]\\s*\\|\\s*[Mm][Aa][Pp]\\s*:\\s*.*?\\|"), QString(), &ok);
+    // Each pattern below holds its marker pattern: with no marker found it has nothing to take.
+    if (!draws.isEmpty())
+        s = regexReplaceAll(s, QStringLiteral("\\n?") + kDrawPattern, QString(), &ok);
+    if (!maps.isEmpty())
+        s = regexReplaceAll(s, QStringLiteral("\\n?\\|\\s*[Qq][Uu][Ii][Ll][Oo]\\s*\\|\\s*[Mm][Aa][Pp]\\s*:\\s*.*?\\|"), QString(), &ok);
     if (!ok)
         return OdtReadResult{false, {}, {}, {}, {}, false, {}};
 

@@ -2,19 +2,22 @@
 
 QString takeOutPictureMarks(QString& text, QChar mark)
 {
+    qsizetype p = text.indexOf(mark);
+    if (p < 0)
+        return QString();
     QString info;
     QString out;
     out.reserve(text.size());
     int k = 0;
-    for (qsizetype p = 0; p < text.size(); ++p) {
-        if (text[p] != mark) {
-            out += text[p];
-            continue;
-        }
+    qsizetype from = 0;
+    for (; p >= 0; p = text.indexOf(mark, p + 1)) {
+        out += QStringView(text).mid(from, p - from);
+        from = p + 1;
         // p - k: the offset once the k marks before this one are gone.
         info += QStringLiteral("%1IMAGE|%2").arg(k == 0 ? QString() : QStringLiteral("|")).arg(p - k);
         ++k;
     }
+    out += QStringView(text).mid(from);
     text = out;
     return info;
 }
@@ -46,24 +49,32 @@ PictureMarker parseExifMarker(const QString& marker)
 QString breakBeforeMidLineGlyphs(const QString& text)
 {
     QString out;
-    out.reserve(text.size() + 16);
+    qsizetype from = 0;
     // Whether the text so far, tags left aside, ends at a line start.
     bool atLineStart = true;
     bool inTag = false;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
         if (inTag) {
             inTag = u != u'>';
         } else if (u == u'<') {
             inTag = true;
         } else if (u == 0x2611 || u == 0x25FB) {
-            if (!atLineStart)
+            if (!atLineStart) {
+                if (out.isEmpty())
+                    out.reserve(n + 16);
+                out += QStringView(text).mid(from, i - from);
                 out += QLatin1Char('\n');
+                from = i;
+            }
             atLineStart = false;
         } else {
             atLineStart = u == u'\n';
         }
-        out += c;
     }
+    if (from == 0)
+        return text;
+    out += QStringView(text).mid(from);
     return out;
 }

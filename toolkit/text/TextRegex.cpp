@@ -41,14 +41,18 @@ QString regexReplaceAll(const QString& text, const QString& pattern, const QStri
         return text;
     }
     QString out;
-    out.reserve(text.size());
     qsizetype last = 0;
+    bool matched = false;
     UErrorCode status = U_ZERO_ERROR;
     while (m->find(status) && U_SUCCESS(status)) {
         const int32_t s = m->start(status);
         const int32_t e = m->end(status);
         if (U_FAILURE(status))
             break;
+        if (!matched) {
+            out.reserve(text.size());
+            matched = true;
+        }
         out += QStringView(text).mid(last, s - last);
         out += literal;
         last = e;
@@ -58,6 +62,8 @@ QString regexReplaceAll(const QString& text, const QString& pattern, const QStri
             *ok = false;
         return text;
     }
+    if (!matched)
+        return text;   // shared, not copied
     out += QStringView(text).mid(last);
     return out;
 }

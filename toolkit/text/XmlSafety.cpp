@@ -27,20 +27,17 @@ bool isSafeXmlContent(const QString& text, bool htmlNames)
         // each known one; an unknown name stays and fails the parse.
         QString out;
         out.reserve(body.size());
-        qsizetype i = 0;
-        while (i < body.size()) {
-            if (body[i] == QLatin1Char('&')) {
-                const qsizetype semi = body.indexOf(QLatin1Char(';'), i + 1);
-                if (semi > i + 1 && semi - i <= 10
-                    && isHtmlEntityName(QStringView(body).mid(i + 1, semi - i - 1))) {
-                    out += QLatin1String("&#32;");
-                    i = semi + 1;
-                    continue;
-                }
+        qsizetype from = 0;
+        for (qsizetype i = body.indexOf(QLatin1Char('&')); i >= 0; i = body.indexOf(QLatin1Char('&'), i + 1)) {
+            const qsizetype semi = QStringView(body).mid(i + 1, 10).indexOf(QLatin1Char(';'));
+            if (semi > 0 && isHtmlEntityName(QStringView(body).mid(i + 1, semi))) {
+                out += QStringView(body).mid(from, i - from);
+                out += QLatin1String("&#32;");
+                from = i + 1 + semi + 1;
+                i = from - 1;
             }
-            out += body[i];
-            ++i;
         }
+        out += QStringView(body).mid(from);
         body = out;
     }
 

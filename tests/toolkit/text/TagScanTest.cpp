@@ -1,0 +1,100 @@
+// The hand-written tag scans must answer exactly what the patterns they stand
+// for answer: a table of the shapes that matter, then random texts over a
+// small alphabet that keeps producing near-misses.
+
+#include "toolkit/text/TagScan.h"
+#include "toolkit/text/TextRegex.h"
+
+#include <gtest/gtest.h>
+
+#include <QRandomGenerator>
+
+#include <functional>
+
+using namespace vqtext;
+
+namespace {
+
+struct Scan {
+    const char* name;
+    QString pattern;
+    QString literal;
+    std::function<QString(const QString&)> fast;
+};
+
+const QList<Scan>& scans()
+{
+    static const QList<Scan> all = {
+        {"tags", QStringLiteral("<.*?>"), QString(), [](const QString& s) { return removeTagsWithinLines(s); }},
+        {"self-closed", QStringLiteral("<text:p([^>])*/>"), QStringLiteral("\n"),
+         [](const QString& s) { return replaceSelfClosedTags(s, QLatin1String("<text:p"), QStringLiteral("\n")); }},
+        {"break", QStringLiteral("<( )*br([^>])*>"), QStringLiteral("\n"),
+         [](const QString& s) { return replaceBreakTags(s, QStringLiteral("\n")); }},
+        {"div break", QStringLiteral("<div><( )*br([^>])*></div>"), QStringLiteral("\n"),
+         [](const QString& s) { return replaceDivWrappedBreakTags(s, QStringLiteral("\n")); }},
+    };
+    return all;
+}
+
+void expectSameAsPattern(const QString& input)
+{
+    for (const Scan& scan : scans()) {
+        bool ok = true;
+        const QString expected = regexReplaceAll(input, scan.pattern, scan.literal, &ok);
+        ASSERT_TRUE(ok) << scan.name;
+        EXPECT_EQ(scan.fast(input), expected) << scan.name << " on \"" << input.toStdString() << '"';
+    }
+}
+
+} // namespace
+
+TEST(TagScan, AnswersAsThePatternOnTheShapesThatMatter)
+{
+    const char* const cases[] = {
+        "",
+        "plain text",
+        "<b>bold</b> and <i>x</i>",
+        "a < b and c > d",
+        "open <tag\nnext line> stays",
+        "<a<b>c>",
+        "x\u2028<y>\u2029<z\u0085>",
+        "<text:p/><text:p text:style-name=\"P1\"/><text:p>kept</text:p><text:p >",
+        "<text:page/><text:p/ >",
+        "<br><br/>< br /><brx><b r><  br clear=\"none\"/>",
+        "<div><br/></div><div>< br></div><div><br/><div><div><b/></div>",
+        "<div><br></div ><div><br>x</div>",
+        "<br", "<", ">", "<text:p", "<div><br",
+        "장보기 <en-media hash=\"ab\"/> 😀<br/>",
+    };
+    for (const char* c : cases)
+        expectSameAsPattern(QString::fromUtf8(c));
+}
+
+TEST(TagScan, AnswersAsThePatternOnRandomTexts)
+{
+    const QStringList pieces = {QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("/"), QStringLiteral(" "),
+                                QStringLiteral("\n"), QStringLiteral("br"), QStringLiteral("<div>"),
+                                QStringLiteral("</div>"), QStringLiteral("<text:p"), QStringLiteral("x"),
+                                QStringLiteral("\r"), QStringLiteral("b")};
+    QRandomGenerator rng(20261213);
+    for (int round = 0; round < 3000; ++round) {
+        QString s;
+        const int n = int(rng.bounded(1, 24));
+        for (int i = 0; i < n; ++i)
+            s += pieces[int(rng.bounded(int(pieces.size())))];
+        expectSameAsPattern(s);
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST(TagScan, LongUnclosedRunsStayLinear)
+{
+    // Many openings with no close: each scan must still finish (no time
+    // limit guards them) and keep the text.
+    const QString s = QStringLiteral("<br<div<<text:p /").repeated(20000);
+    EXPECT_EQ(removeTagsWithinLines(s), s);
+    EXPECT_EQ(replaceBreakTags(s, QStringLiteral("\n")), s);
+    EXPECT_EQ(replaceDivWrappedBreakTags(s, QStringLiteral("\n")), s);
+    EXPECT_EQ(replaceSelfClosedTags(s, QLatin1String("<text:p"), QStringLiteral("\n")), s);
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Hand-written scans for the few tag patterns the markup and document readers
+// apply to whole notes. Each answers exactly what the ICU pattern named beside
+// it answers with regexReplaceAll, in one linear pass and without a time limit.
+
+#include <QLatin1String>
+#include <QString>
+
+namespace vqtext {
+
+// "<.*?>" replaced by nothing: a tag ends at the first '>' on its line; a '<'
+// whose line ends first stays as text. Line ends are those of ICU's '.':
+// U+000A to U+000D, U+0085, U+2028 and U+2029.
+QString removeTagsWithinLines(const QString& text);
+
+// "<prefix([^>])*/>" replaced by literal: an element starting with prefix
+// whose tag closes itself.
+QString replaceSelfClosedTags(const QString& text, QLatin1String prefix, const QString& literal);
+
+// "<( )*br([^>])*>" replaced by literal.
+QString replaceBreakTags(const QString& text, const QString& literal);
+
+// "<div><( )*br([^>])*></div>" replaced by literal.
+QString replaceDivWrappedBreakTags(const QString& text, const QString& literal);
+
+} // namespace vqtext
