@@ -5,6 +5,8 @@
 #include "platform/core/Strings.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/StoreAlarmQueries.h"
+#include "store/StoreError.h"
+#include "store/StoreWriter.h"
 #include "toolkit/Function.h"
 #include "model/Data_Note.h"
 
@@ -43,6 +45,7 @@ void NoteEditSession::setFolderIdx(int idx)
 
 void NoteEditSession::loadNoteData(const Data_Note& note)
 {
+    ++shownNote_;
     memo_ = note;
     noteDataChanged = false;
     modifiedNoteForSync = false;
@@ -53,6 +56,7 @@ void NoteEditSession::loadNoteData(const Data_Note& note)
 
 void NoteEditSession::startNewNote(const Data_Note& note)
 {
+    ++shownNote_;
     memo_ = note;
     isEditMode = false;
     noteDataChanged = false;
@@ -92,12 +96,12 @@ void NoteEditSession::rollRepeatIfNeeded(bool infoPanelShown)
         services_.rollRepeat(*memo_);
 }
 
-NoteEditSession::SaveResult NoteEditSession::saveNote(bool infoPanelShown)
+std::optional<NoteEditSession::PreparedSave> NoteEditSession::prepareSave(bool infoPanelShown)
 {
     if (!memo_)
-        return SaveResult::NotNeeded;
+        return std::nullopt;
     if (!isEditMode)
-        return saveNewNote(infoPanelShown);
+        return prepareNewNoteSave(infoPanelShown);
     if (fields_.storeChangedTags())
         modifiedNote = true;
     if (!modifiedNote)
@@ -105,40 +109,147 @@ NoteEditSession::SaveResult NoteEditSession::saveNote(bool infoPanelShown)
     if (fields_.titleFieldText() != memo_->title() || (memo_->settitle() != 0) != isSetTitle)
         modifiedNote = true;
     if (!anyModified()) {
-        if (!isSaveRecentNote && !gSettings.OPT_RECENTLISTMODE && gDBAccess) {
-            gDBAccess->addRecentNote(*memo_, false, false);
+        if (!isSaveRecentNote && !gSettings.OPT_RECENTLISTMODE) {
+            const Data_Note viewed = *memo_;
+            StoreWriter::shared().submit<bool>(nullptr, [viewed](DBAccess& db) {
+                db.addRecentNote(viewed, false, false);
+                return true;
+            });
             isSaveRecentNote = true;
         }
-        return SaveResult::NotNeeded;
+        return std::nullopt;
     }
     rollRepeatIfNeeded(infoPanelShown);
     if (modifiedNote)
         makeNote();
-    if (!saveNoteData(true))
-        return SaveResult::Failed;   // flags stay: the change is still unsaved
-    noteDataChanged = true;
-    clearModified();
-    return SaveResult::Saved;
+    return buildSave(true);
 }
 
-NoteEditSession::SaveResult NoteEditSession::saveNewNote(bool infoPanelShown)
+std::optional<NoteEditSession::PreparedSave> NoteEditSession::prepareNewNoteSave(bool infoPanelShown)
 {
-    if (!memo_)
-        return SaveResult::NotNeeded;
     const QString title = fields_.titleFieldText();
     if (!anyModified() && !fields_.bodyHasText() && (title.isEmpty() || title == placeholderTitle())) {
         fields_.setTitleFieldText(placeholderTitle());
-        return SaveResult::NotNeeded;
+        return std::nullopt;
     }
     makeNote();
     rollRepeatIfNeeded(infoPanelShown);
     fields_.storeChangedTags();
-    if (!saveNoteData(false))
-        return SaveResult::Failed;
-    isEditMode = true;
-    noteDataChanged = true;
+    // A new note is written even when only its kind or date was set.
+    modifiedNote = true;
+    return buildSave(false);
+}
+
+NoteEditSession::PreparedSave NoteEditSession::buildSave(bool update)
+{
+    PreparedSave s;
+    s.update = update;
+    s.body = fields_.bodyContent();
+    s.columns = NoteContent::buildColumns(s.body, memo_->html());
+    s.note = *memo_;
+    s.note.setHtml(s.columns.html);
+    s.note.setRegdate(Clock::now());
+    if (s.note.notetype() == 0 || s.note.notetype() == 4)
+        s.note.setNodate(1);
+    s.summary = NoteContent::summarySource(s.body);
+    s.recentListMode = gSettings.OPT_RECENTLISTMODE;
+    if (folder_ && folder_->themetype() == 0) {
+        if (folder_->idx() != 0) {
+            s.folderLook = std::make_shared<Data_Folder>(*folder_);
+            s.folderLook->setFontidx(s.note.fontidx());
+            s.folderLook->setBgidx(s.note.bgidx());
+            s.folderLook->setFontsize(s.note.fontsize());
+        } else {
+            s.defaultLook = true;
+        }
+    }
+    s.modifiedNote = modifiedNote;
+    s.modifiedImage = modifiedImage;
+    s.modifiedDraw = modifiedDraw;
+    s.modifiedMap = modifiedMap;
+    s.shownNote = shownNote_;
     clearModified();
+    return s;
+}
+
+bool NoteEditSession::writeSave(DBAccess& db, PreparedSave& s)
+{
+    const NoteContent::Columns& c = s.columns;
+    Data_Note note = s.note;
+    // The row and its attachment columns go in one transaction: a failure
+    // anywhere leaves the stored note exactly as it was.
+    const bool ok = StoreWriter::inTransaction(db, [&] {
+        if (s.update) {
+            if (!db.updateNoteWithNoteDataAndText(note, c.text, s.summary, false))
+                return false;
+        } else {
+            const std::optional<Data_Note> stored = db.insertNoteWithNoteData(note, c.text, s.summary);
+            if (!stored)
+                return false;
+            note = *stored;
+        }
+        const int idx = note.idx();
+        return db.updateNoteAttachWithMapInfo(c.map.isEmpty() ? QString() : c.map, idx, false)
+               && db.updateNoteAttachWithImageArray(c.image, idx, false)
+               && db.updateNoteAttachWithDrawArray(c.draw, idx, false)
+               && (c.attachinfo.isEmpty() || db.updateNoteAttachInfo(c.attachinfo, idx, false));
+    });
+    if (!ok)
+        return false;
+    s.note = note;
+    // Follow-ups of a stored note; the note itself is safe whatever they give.
+    if (s.folderLook && !s.folderLook->updateFolderData())
+        qCWarning(lcStore) << "the folder's look did not follow the saved note";
+    db.addRecentNote(note, true, s.recentListMode);
+    return true;
+}
+
+NoteEditSession::SaveResult NoteEditSession::finishSave(const PreparedSave& s, bool ok)
+{
+    if (!ok) {
+        lastError_ = LocalizedString(QStringLiteral("editor.saveFailed"));
+        // The change is still unsaved: its flags come back beside any newer ones.
+        modifiedNote = modifiedNote || s.modifiedNote;
+        modifiedImage = modifiedImage || s.modifiedImage;
+        modifiedDraw = modifiedDraw || s.modifiedDraw;
+        modifiedMap = modifiedMap || s.modifiedMap;
+        return SaveResult::Failed;
+    }
+    lastError_.clear();
+    if (memo_ && s.shownNote == shownNote_) {
+        if (!s.update) {
+            editingNoteIdx = s.note.idx();
+            isEditMode = true;
+        }
+        memo_ = s.note;
+        isSaveRecentNote = true;
+    }
+    modifiedNoteForSync = true;
+    noteDataChanged = true;
+    if (services_.renewAlarm) {
+        Data_Note stored = s.note;
+        services_.renewAlarm(stored);
+    }
+    if (s.folderLook && folder_ && folder_->idx() == s.folderLook->idx()) {
+        folder_->setFontidx(s.folderLook->fontidx());
+        folder_->setBgidx(s.folderLook->bgidx());
+        folder_->setFontsize(s.folderLook->fontsize());
+    }
+    if (s.defaultLook) {
+        gSettings.OPT_DEFAULTFONTIDX = s.note.fontidx();
+        gSettings.OPT_DEFAULTBGIDX = s.note.bgidx();
+        gSettings.OPT_DEFAULTFONTSIZE = s.note.fontsize();
+    }
     return SaveResult::Saved;
+}
+
+NoteEditSession::SaveResult NoteEditSession::saveNote(bool infoPanelShown)
+{
+    std::optional<PreparedSave> s = prepareSave(infoPanelShown);
+    if (!s)
+        return SaveResult::NotNeeded;
+    const bool ok = gDBAccess && writeSave(*gDBAccess, *s);
+    return finishSave(*s, ok);
 }
 
 void NoteEditSession::makeNote()
@@ -162,74 +273,4 @@ void NoteEditSession::makeNote()
         memo_->setTitle(placeholderTitle());
     isSetTitle = false;
     fields_.setTitleFieldText(memo_->title());
-}
-
-bool NoteEditSession::saveNoteData(bool update)
-{
-    lastError_.clear();
-    if (!memo_)
-        return false;
-    if (!gDBAccess) {
-        lastError_ = LocalizedString(QStringLiteral("editor.saveFailed"));
-        return false;
-    }
-    const Body body = fields_.bodyContent();
-    const NoteContent::Columns c = NoteContent::buildColumns(body, memo_->html());
-
-    // Work on a copy: a refused write leaves the shown note as it was.
-    Data_Note note = *memo_;
-    note.setHtml(c.html);
-    note.setRegdate(Clock::now());
-    if (note.notetype() == 0 || note.notetype() == 4)
-        note.setNodate(1);
-    const QString summary = NoteContent::summarySource(body);
-
-    // The row and its attachment columns go in one transaction: a failure
-    // anywhere leaves the stored note exactly as it was.
-    bool ok = false;
-    {
-        DBTransaction tx(*gDBAccess);
-        ok = tx.ok();
-        if (ok && update) {
-            ok = gDBAccess->updateNoteWithNoteDataAndText(note, c.text, summary, false);
-        } else if (ok) {
-            const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(note, c.text, summary);
-            ok = stored.has_value();
-            if (ok)
-                note = *stored;
-        }
-        const int idx = note.idx();
-        ok = ok && gDBAccess->updateNoteAttachWithMapInfo(c.map.isEmpty() ? QString() : c.map, idx, false);
-        ok = ok && gDBAccess->updateNoteAttachWithImageArray(c.image, idx, false);
-        ok = ok && gDBAccess->updateNoteAttachWithDrawArray(c.draw, idx, false);
-        ok = ok && (c.attachinfo.isEmpty() || gDBAccess->updateNoteAttachInfo(c.attachinfo, idx, false));
-        ok = ok && tx.commit();
-    }
-    if (!ok) {
-        lastError_ = LocalizedString(QStringLiteral("editor.saveFailed"));
-        return false;
-    }
-    if (!update)
-        editingNoteIdx = note.idx();
-    memo_ = note;
-    modifiedNoteForSync = true;
-
-    if (services_.renewAlarm)
-        services_.renewAlarm(*memo_);
-
-    if (folder_ && folder_->themetype() == 0) {
-        if (folder_->idx() != 0) {
-            folder_->setFontidx(memo_->fontidx());
-            folder_->setBgidx(memo_->bgidx());
-            folder_->setFontsize(memo_->fontsize());
-            folder_->updateFolderData();
-        } else {
-            gSettings.OPT_DEFAULTFONTIDX = memo_->fontidx();
-            gSettings.OPT_DEFAULTBGIDX = memo_->bgidx();
-            gSettings.OPT_DEFAULTFONTSIZE = memo_->fontsize();
-        }
-    }
-    isSaveRecentNote = true;
-    gDBAccess->addRecentNote(*memo_, true, gSettings.OPT_RECENTLISTMODE);
-    return true;
 }

@@ -13,6 +13,7 @@
 #include "model/Data_Note.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // What the save and load rules need of the screen: the body and the title field.
@@ -44,6 +45,7 @@ public:
 
     explicit NoteEditSession(NoteEditFields& fields);
     void setServices(Services services) { services_ = std::move(services); }
+    const Services& services() const { return services_; }
 
     // ---- State ------------------------------------------------------------
     const std::optional<Data_Note>& memoData() const { return memo_; }
@@ -74,18 +76,48 @@ public:
     void startNewNote(const Data_Note& note);
 
     // ---- Save -------------------------------------------------------------
-    // Saves when anything changed; a new note goes to saveNewNote.
-    // infoPanelShown: a repeating to-do or anniversary is rolled forward first.
+    // A save is built here on the UI thread (prepareSave), written by the
+    // store's writer (writeSave, one transaction) and taken back here
+    // (finishSave). The screen never waits for the write.
+
+    // One save as built: the row and its columns as they will be stored.
+    struct PreparedSave {
+        bool update = false;             // false: a new row
+        Data_Note note;                  // regdate, html, nodate set; idx set after an insert
+        NoteContent::Columns columns;
+        QString summary;
+        NoteContent::Body body;          // the body as written
+        bool recentListMode = false;
+        // The folder whose look follows its notes (null: none, or the
+        // all-notes folder, whose look is a setting set on success).
+        std::shared_ptr<Data_Folder> folderLook;
+        bool defaultLook = false;        // the all-notes folder follows the note
+        // The changes this save took over; given back when it is refused.
+        bool modifiedNote = false, modifiedImage = false, modifiedDraw = false, modifiedMap = false;
+        quint64 shownNote = 0;           // which shown note it was built from
+    };
+
+    // Builds the save when anything changed (a new note goes the way of
+    // saveNewNote). Nullopt when nothing is to be written: then `notNeeded`
+    // holds NotNeeded, and an unchanged stored note is entered in the recent
+    // list as viewed (on the writer). The modified flags are taken by the save.
+    std::optional<PreparedSave> prepareSave(bool infoPanelShown);
+    // On the store's writer: the row and every column in one transaction,
+    // then the recent list and the folder's look. False when refused: the
+    // stored note is as it was.
+    static bool writeSave(DBAccess& db, PreparedSave& save);
+    // Back on the UI thread: on success the shown note takes the stored
+    // values (when it is still the note the save was built from) and its
+    // alarm is renewed; on failure the taken flags come back, the text is
+    // untouched and lastError() says why.
+    SaveResult finishSave(const PreparedSave& save, bool ok);
+    // The save was built from the note shown now.
+    bool isShownNote(const PreparedSave& save) const { return memo_ && save.shownNote == shownNote_; }
+
+    // The three steps at once, on the calling thread (tests, benches).
     SaveResult saveNote(bool infoPanelShown);
-    // Saves a new note unless it is empty; an empty one is dropped and the
-    // title field shows the placeholder title again.
-    SaveResult saveNewNote(bool infoPanelShown);
     // Settles title and settitle from the title field or the body.
     void makeNote();
-    // Builds and writes every content column; update false inserts a row.
-    // False, with the note and the editor's text as they were, when the store
-    // refused the write (lastError() says so).
-    bool saveNoteData(bool update);
 
     // Why the last save failed (a text for the user), empty after a success.
     QString lastError() const { return lastError_; }
@@ -96,8 +128,12 @@ public:
 private:
     void rollRepeatIfNeeded(bool infoPanelShown);
 
+    std::optional<PreparedSave> prepareNewNoteSave(bool infoPanelShown);
+    PreparedSave buildSave(bool update);
+
     NoteEditFields& fields_;
     Services services_;
+    quint64 shownNote_ = 0;   // counts notes shown or started
     std::optional<Data_Note> memo_;
     DBAccess::FolderRef folder_;
     QString lastError_;

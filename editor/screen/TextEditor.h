@@ -24,6 +24,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -71,9 +73,13 @@ public:
 
     // ---- The user's actions (buttons) --------------------------------------
     void OnUserClose();
-    // Ends editing and saves; with end, also reports to the host. False when
-    // a save was refused (the text stays in the editor).
-    bool doneEdit(bool end);
+    // Ends editing and saves; with end, also reports to the host. The save is
+    // written by the store's writer: `then` runs once the store took it (at
+    // once when nothing needed saving). A refused save shows an alert, keeps
+    // the text and runs `refused` instead.
+    void doneEdit(bool end, std::function<void()> then = {}, std::function<void()> refused = {});
+    // A save is being written or waits for the one being written.
+    bool isSaving() const { return saving_ || !waitingSaves_.empty(); }
     void OnPrevNote();
     void OnNextNote();
     void OnDelete();
@@ -225,8 +231,18 @@ private:
     void showEditingLook(bool editing);
     void showIndi(bool on);
     void turnPage(bool forward, std::function<void()> done);
-    void moveToNeighbour(int idx);
+    void showStoredNote(int idx, int folderIdx, bool showOptionFirst);
+    void startNewNote(int folderIdx, bool addFromNote, std::optional<double> createDate, bool beginEdit, int kind);
+    // Saves the shown note when it changed, off the UI thread; then `then`,
+    // or on a refusal the alert and `refused`. Saves run one after another.
+    void saveThen(std::function<void()> then, std::function<void()> refused = {});
+    void saveAnswered(const NoteEditSession::PreparedSave& save, bool ok, const std::function<void()>& then,
+                      const std::function<void()>& refused);
+    void finishEditing(bool end);
+    void moveToNeighbour(int idx, bool forward);
+    void showNeighbour(int idx, bool forward);
     void answerDelete(int index);
+    void deleteShownNote();
     void finishDelete(const Data_Note& note);
     void reportSaveFailure();
     void applyEffects(const EditingState::Effects& e);
@@ -235,7 +251,6 @@ private:
     void bodyBegan();
     void bodyEnded();
     int post(int code, int info);
-    void afterSave();
     void connectBody();
     void refreshUndoKeys();
     void setCusorPosForInsertedAttach();
@@ -297,6 +312,11 @@ private:
     double lastScrollY_ = 0;
     int scrollDirection_ = 255;
 
+    struct WaitingSave {
+        std::function<void()> then, refused;
+    };
+    bool saving_ = false;
+    std::deque<WaitingSave> waitingSaves_;
     bool isShowedEditor_ = false;
     bool fromRecentList_ = false;
     bool isWhileClosing_ = false;

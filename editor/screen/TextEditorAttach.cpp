@@ -47,13 +47,6 @@ void TextEditor::connectBody()
     connect(b, &SingleViewBody::pictureOpenRequested, this, &TextEditor::openPicture);
 }
 
-void TextEditor::afterSave()
-{
-    // Only now may the files of pictures taken out of the note go.
-    ledger_.settle(body_->content());
-    body_->clearUndoHistory();
-}
-
 // ---- The attach menu -------------------------------------------------------------------
 
 void TextEditor::OnAttach() { openAttachMenu(QRect(attach_->mapTo(window(), QPoint()), attach_->size())); }

@@ -19,6 +19,7 @@
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/UIButtonWithLongTap.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QRandomGenerator>
@@ -36,8 +37,16 @@ void TextEditor::loadNote(int idx, int folderIdx, bool showOptionFirst, bool fro
         return;
     fromRecentList_ = fromRecent;
     session_.isSaveRecentNote = false;
-    if (memoData() && !doneEdit(true))
-        return;   // the shown note could not be saved: it stays
+    if (memoData()) {
+        // The shown note is saved first; when the store refuses, it stays.
+        doneEdit(true, [this, idx, folderIdx, showOptionFirst] { showStoredNote(idx, folderIdx, showOptionFirst); });
+        return;
+    }
+    showStoredNote(idx, folderIdx, showOptionFirst);
+}
+
+void TextEditor::showStoredNote(int idx, int folderIdx, bool showOptionFirst)
+{
     session_.setFolderIdx(folderIdx);
     session_.isEditMode = true;
     const std::optional<Data_Note> note = gDBAccess ? gDBAccess->getNoteWithIdx(idx) : std::nullopt;
@@ -133,8 +142,18 @@ void TextEditor::resetNoteInfo()
 void TextEditor::newNote(int folderIdx, bool addFromNote, std::optional<double> createDate, bool beginEdit, int kind)
 {
     session_.isSaveRecentNote = false;
-    if (memoData() && !doneEdit(true))
+    if (memoData()) {
+        doneEdit(true, [this, folderIdx, addFromNote, createDate, beginEdit, kind] {
+            startNewNote(folderIdx, addFromNote, createDate, beginEdit, kind);
+        });
         return;
+    }
+    startNewNote(folderIdx, addFromNote, createDate, beginEdit, kind);
+}
+
+void TextEditor::startNewNote(int folderIdx, bool addFromNote, std::optional<double> createDate, bool beginEdit,
+                              int kind)
+{
     editingNoteIdx = -1;
     removeInfoPanel();
     initDate_ = createDate;
@@ -218,21 +237,105 @@ void TextEditor::reportSaveFailure()
     showMessage(this, QString(), session_.lastError(), LocalizedString(QStringLiteral("editor.ok")));
 }
 
-bool TextEditor::doneEdit(bool end)
+void TextEditor::saveThen(std::function<void()> then, std::function<void()> refused)
+{
+    if (saving_) {
+        // One save at a time: the next is built once the store answered the
+        // one under way (a new note has its row only then).
+        waitingSaves_.push_back({std::move(then), std::move(refused)});
+        return;
+    }
+    std::optional<NoteEditSession::PreparedSave> prepared = session_.prepareSave(infoPanel_ != nullptr);
+    removeAllUndo();   // the body's edits so far belong to this save
+    if (!prepared) {
+        if (then)
+            then();
+        return;
+    }
+    saving_ = true;
+    auto save = std::make_shared<NoteEditSession::PreparedSave>(std::move(*prepared));
+    QPointer<TextEditor> self(this);
+    const std::function<void(Data_Note&)> renew = session_.services().renewAlarm;
+    // The answer is taken by the application, not the editor: a change saved
+    // after the main screen released the editor still renews its alarm and
+    // reaches the lists.
+    StoreWriter::shared().submit<bool>(
+        QCoreApplication::instance(), [save](DBAccess& db) { return NoteEditSession::writeSave(db, *save); },
+        [self, save, renew, then = std::move(then), refused = std::move(refused)](bool ok) {
+            if (self) {
+                self->saveAnswered(*save, ok, then, refused);
+                return;
+            }
+            if (!ok) {
+                showMessage(QApplication::activeWindow(), QString(), LocalizedString(QStringLiteral("editor.saveFailed")),
+                            LocalizedString(QStringLiteral("editor.ok")));
+                return;
+            }
+            noteDataChanged = true;
+            if (renew) {
+                Data_Note stored = save->note;
+                renew(stored);
+            }
+            NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_RELOAD_EVENT"));
+            NotificationCenter::defaultCenter().postNotification(kAutoSync);
+        });
+}
+
+void TextEditor::saveAnswered(const NoteEditSession::PreparedSave& save, bool ok, const std::function<void()>& then,
+                              const std::function<void()>& refused)
+{
+    saving_ = false;
+    const bool sameNote = session_.isShownNote(save);
+    session_.finishSave(save, ok);
+    if (!ok) {
+        // Whatever waited for this save is refused with it; the text stays.
+        std::deque<WaitingSave> waiting;
+        waiting.swap(waitingSaves_);
+        reportSaveFailure();
+        QPointer<TextEditor> self(this);
+        if (refused)
+            refused();
+        for (WaitingSave& w : waiting)
+            if (self && w.refused)
+                w.refused();
+        return;
+    }
+    if (sameNote) {
+        // Only now may the files of pictures taken out of the note go; a
+        // picture put in while the store worked is kept too.
+        NoteContent::Body keep = save.body;
+        keep.attachments += body_->content().attachments;
+        ledger_.settle(keep);
+    }
+    QPointer<TextEditor> self(this);
+    if (then)
+        then();
+    if (!self || saving_ || waitingSaves_.empty())
+        return;
+    WaitingSave next = std::move(waitingSaves_.front());
+    waitingSaves_.pop_front();
+    saveThen(std::move(next.then), std::move(next.refused));
+}
+
+void TextEditor::doneEdit(bool end, std::function<void()> then, std::function<void()> refused)
 {
     closeKeyboard();
-    const NoteEditSession::SaveResult r = session_.saveNote(infoPanel_ != nullptr);
-    if (r == NoteEditSession::SaveResult::Failed) {
-        reportSaveFailure();
-        return false;
-    }
-    if (r == NoteEditSession::SaveResult::Saved) {
-        noteDataChanged = true;
-        afterSave();
-    }
-    removeAllUndo();
+    QPointer<TextEditor> self(this);
+    saveThen(
+        [self, end, then = std::move(then)] {
+            if (!self)
+                return;
+            self->finishEditing(end);
+            if (self && then)
+                then();
+        },
+        std::move(refused));
+}
+
+void TextEditor::finishEditing(bool end)
+{
     if (!end)
-        return true;
+        return;
     done_->hide();
     add_->show();
     if (noteDataChanged) {
@@ -245,68 +348,76 @@ bool TextEditor::doneEdit(bool end)
         editingNoteIdx = -1;
     }
     post(EditorCode::DoneEdit, 0);
-    return true;
 }
 
 void TextEditor::OnClose()
 {
     editingNoteIdx = -1;
-    doneEdit(false);
     // After the save, so that a change saved only now is announced too.
-    if (session_.modifiedNoteForSync)
-        NotificationCenter::defaultCenter().postNotification(kAutoSync);
+    doneEdit(false, [this] {
+        if (session_.modifiedNoteForSync)
+            NotificationCenter::defaultCenter().postNotification(kAutoSync);
+    });
 }
 
 void TextEditor::OnUserClose()
 {
     isWhileClosing_ = true;
     editingNoteIdx = -1;
-    if (!doneEdit(true)) {
-        isWhileClosing_ = false;   // nothing is lost: the editor stays open with the text
-        return;
-    }
-    if (session_.modifiedNoteForSync)
-        NotificationCenter::defaultCenter().postNotification(kAutoSync);
-    isShowedEditor_ = false;
-    if (!session_.isSaveRecentNote && !gSettings.OPT_RECENTLISTMODE && noteDataChanged && memoData() && gDBAccess) {
-        gDBAccess->addRecentNote(*memoData(), false, false);
-        session_.isSaveRecentNote = true;
-    }
-    post(EditorCode::Close, fromRecentList_ ? 2 : 0);
+    doneEdit(
+        true,
+        [this] {
+            if (session_.modifiedNoteForSync)
+                NotificationCenter::defaultCenter().postNotification(kAutoSync);
+            isShowedEditor_ = false;
+            if (!session_.isSaveRecentNote && !gSettings.OPT_RECENTLISTMODE && noteDataChanged && memoData()) {
+                const Data_Note viewed = *memoData();
+                StoreWriter::shared().submit<bool>(nullptr, [viewed](DBAccess& db) {
+                    db.addRecentNote(viewed, false, false);
+                return true;
+                });
+                session_.isSaveRecentNote = true;
+            }
+            post(EditorCode::Close, fromRecentList_ ? 2 : 0);
+        },
+        // Nothing is lost: the editor stays open with the text.
+        [this] { isWhileClosing_ = false; });
 }
 
 // ---- Previous and next ------------------------------------------------------------
 
-void TextEditor::moveToNeighbour(int idx)
+void TextEditor::moveToNeighbour(int idx, bool forward)
 {
-    if (session_.isEditMode) {
-        // saveNote also asks the body whether it was edited, so typed text is
-        // never left behind; an unchanged note is entered as viewed.
-        const NoteEditSession::SaveResult r = session_.saveNote(infoPanel_ != nullptr);
-        if (r == NoteEditSession::SaveResult::Failed) {
-            reportSaveFailure();
-            return;
-        }
-        if (r == NoteEditSession::SaveResult::Saved)
-            afterSave();
-        showEditingLook(false);
+    if (!session_.isEditMode) {
+        showNeighbour(idx, forward);
+        return;
     }
+    // saveNote also asks the body whether it was edited, so typed text is
+    // never left behind; an unchanged note is entered as viewed. The page
+    // turns once the store took the save, and not at all when it refused.
+    saveThen([this, idx, forward] {
+        showEditingLook(false);
+        showNeighbour(idx, forward);
+    });
+}
+
+void TextEditor::showNeighbour(int idx, bool forward)
+{
     if (idx != -1 && gDBAccess) {
         if (const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(idx))
             loadNoteData(*note);
     }
+    turnPage(forward, {});
 }
 
 void TextEditor::OnPrevNote()
 {
-    moveToNeighbour(prevNoteIdx_);
-    turnPage(false, {});
+    moveToNeighbour(prevNoteIdx_, false);
 }
 
 void TextEditor::OnNextNote()
 {
-    moveToNeighbour(nextNoteIdx_);
-    turnPage(true, {});
+    moveToNeighbour(nextNoteIdx_, true);
 }
 
 void TextEditor::turnPage(bool forward, std::function<void()> done)
@@ -346,15 +457,26 @@ void TextEditor::answerDelete(int index)
     isShowActionSheet_ = false;
     if (index != 0 || !memoData() || !gDBAccess || deleting_)
         return;
-    session_.saveNote(infoPanel_ != nullptr);   // a refused save does not stop the delete
+    // The note is saved first (a new one gets its row); a refused save does
+    // not stop the delete.
+    deleting_ = true;
+    saveThen([this] { deleteShownNote(); }, [this] { deleteShownNote(); });
+}
+
+void TextEditor::deleteShownNote()
+{
+    if (!memoData()) {
+        deleting_ = false;
+        return;
+    }
     const Data_Note note = *memoData();
     if (note.idx() <= 0) {
+        deleting_ = false;
         finishDelete(note);
         return;
     }
     // The store deletes on its writer; the note stays on screen until that
     // succeeded, and stays for good when it failed.
-    deleting_ = true;
     StoreWriter::shared().submit<DeleteOutcome>(
         this, [note](DBAccess& db) { return NoteDeletion::deleteItems(db, {note}); },
         [this, note](DeleteOutcome o) {

@@ -173,9 +173,11 @@ void TextEditor::Response_EditFolderList(int code, int folderIdx)
         noteDataChanged = true;
         session_.modifiedNote = true;
         refreshFolderAndDate();
-        doneEdit(true);
-        post(EditorCode::FolderMoved, old);
-        post(EditorCode::FolderMoved, folderIdx);
+        // Both folders recount once the move is stored.
+        doneEdit(true, [this, old, folderIdx] {
+            post(EditorCode::FolderMoved, old);
+            post(EditorCode::FolderMoved, folderIdx);
+        });
     }
     popoverKind_ = PopoverKind::None;
     if (popover_)
@@ -334,8 +336,7 @@ void TextEditor::kindMenuAnswer(int menuType, int row)
     if (choice.action == NewNoteChoice::Action::Nothing)
         return;
     if (choice.action == NewNoteChoice::Action::AskHost) {
-        doneEdit(true);
-        post(choice.hostCode, 0);
+        doneEdit(true, [this, code = choice.hostCode] { post(code, 0); });
         return;
     }
     if (menuType == AddMenu) {

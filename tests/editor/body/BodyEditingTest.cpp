@@ -159,6 +159,7 @@ protected:
     void open(int idx)
     {
         editor->loadNote(idx, 0, false, false);
+        ASSERT_EVENTUALLY(!editor->isSaving());
         settle();
         editor->body()->takeFocus();
         emit editor->body()->editingBegan();
@@ -180,7 +181,9 @@ protected:
     void saveAndReopen(int idx)
     {
         editor->doneEdit(true);
+        ASSERT_EVENTUALLY(!editor->isSaving());
         editor->loadNote(idx, 0, false, false);
+        ASSERT_EVENTUALLY(!editor->isSaving());
         settle();
     }
 
@@ -204,6 +207,7 @@ TEST_F(BodyEditingTest, ReturnContinuesAndEndsCheckboxLists)
     key(Qt::Key_Return);   // right after the new box: the box goes, no line break
     EXPECT_EQ(body()->document().changeCheckImageToCharacter(), "Shop\n" + OFF + "milk\n" + OFF + "eggs\n\n");
     editor->doneEdit(true);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(storedText(idx), "Shop\n" + OFF + "milk\n" + OFF + "eggs\n\n");
     const Body b = stored(idx);
     EXPECT_EQ(b.attachments.size(), 2);
@@ -214,6 +218,7 @@ TEST_F(BodyEditingTest, ReturnContinuesAndEndsCheckboxLists)
     body()->setCursorPosition(6);
     key(Qt::Key_Return);
     editor->doneEdit(true);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(storedText(idx), "Shop\nmilk\n" + OFF + "eggs\n\n");
     // A box in mid-line makes Return continue the list.
     open(idx);
@@ -222,6 +227,7 @@ TEST_F(BodyEditingTest, ReturnContinuesAndEndsCheckboxLists)
     body()->setCursorPosition(QString("Shop\nmilk" + OBJ).size());
     key(Qt::Key_Return);
     editor->doneEdit(true);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(storedText(idx), "Shop\nmi" + OFF + "lk\n" + OFF + "\n" + OFF + "eggs\n\n");
 }
 
@@ -257,6 +263,7 @@ TEST_F(BodyEditingTest, BackspaceAfterAPictureAsksFirst)
     // The file stays until the note is saved without the picture.
     EXPECT_TRUE(QFile::exists(AttachmentFiles::path(1, "img_1.jpg")));
     editor->doneEdit(true);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(storedText(idx), "Trip\nafter\n");
     EXPECT_EQ(gDBAccess->getNoteAttachImage(idx), "");
     EXPECT_TRUE(stored(idx).attachments.isEmpty());
@@ -267,6 +274,7 @@ TEST_F(BodyEditingTest, BackspaceAfterAPictureAsksFirst)
 TEST_F(BodyEditingTest, TypingKeepsATrailingLineBreak)
 {
     editor->newNote(0, false, std::nullopt, true, 0);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     settle();
     editor->body()->takeFocus();
     emit editor->body()->editingBegan();
@@ -276,6 +284,7 @@ TEST_F(BodyEditingTest, TypingKeepsATrailingLineBreak)
     EXPECT_EQ(body()->document().text(), "abc\n");
     EXPECT_EQ(body()->cursorPosition(), 3);
     editor->doneEdit(true);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     const int idx = editor->memoData()->idx();
     EXPECT_EQ(storedText(idx), "abc\n");
     EXPECT_EQ(stored(idx).text, "abc\n");
@@ -291,6 +300,7 @@ TEST_F(BodyEditingTest, GlyphsAndCheckboxesRoundTripThroughTheStore)
     EXPECT_FALSE(b->document().text().contains(ON));
     body()->document().toggleCheckbox(2);
     editor->doneEdit(true);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     QString expected = text;
     expected[2] = ON.at(0);
     EXPECT_EQ(storedText(idx), expected);
@@ -316,6 +326,7 @@ TEST_F(BodyEditingTest, UndoTakesAPictureInsertionAway)
     editor->sendKey(3);   // undo from the bar
     EXPECT_TRUE(body()->pictureFileNames().isEmpty());
     editor->doneEdit(true);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(storedText(idx), "Hello\n");
     EXPECT_TRUE(stored(idx).attachments.isEmpty());
     EXPECT_EQ(gDBAccess->getNoteAttachImage(idx), "");
@@ -326,6 +337,7 @@ TEST_F(BodyEditingTest, UndoTakesAPictureInsertionAway)
     body()->setCursorPosition(5);
     editor->Response_PopupMenuCtrl(2, 0);
     editor->doneEdit(true);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(gDBAccess->getNoteAttachInfo(idx), "IMAGE|5");
     const Body b = stored(idx);
     ASSERT_EQ(b.attachments.size(), 1);
@@ -357,6 +369,7 @@ TEST_F(BodyEditingTest, CursorKeysStepOverACardInOneMove)
     editor->sendKey(2);
     QTest::keyClicks(edit(), "x");
     editor->doneEdit(true);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(storedText(idx), "ab\nxcd\n");
     EXPECT_EQ(gDBAccess->getNoteAttachInfo(idx), "IMAGE|3");
     EXPECT_EQ(stored(idx).attachments[0].fileName, "img_2.jpg");
@@ -384,6 +397,7 @@ TEST_F(BodyEditingTest, KeyBarInsertsRestoreTheClipboard)
     editor->insertChar(9);   // nothing
     EXPECT_EQ(body()->document().text(), "x\t\u2022 - \u2022 \n");
     editor->doneEdit(true);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(storedText(idx), "x\t\u2022 - \u2022 \n");
 }
 
@@ -398,6 +412,7 @@ TEST_F(BodyEditingTest, PastedPictureIsStoredAndInserted)
     EXPECT_EQ(QImageReader(AttachmentFiles::path(1, "img_1380000000.jpg")).size(), QSize(960, 480));
     EXPECT_EQ(body()->document().text(), "Paste" + OBJ + "\n\n here\n");
     editor->doneEdit(true);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(gDBAccess->getNoteAttachInfo(idx), "IMAGE|5");
     EXPECT_EQ(stored(idx).attachments[0].fileName, "img_1380000000.jpg");
 
@@ -453,6 +468,7 @@ TEST_F(BodyEditingTest, PicturesOpenThroughTheMainScreen)
     EXPECT_EQ(companions.mapAsked.last(), "37.5|127.0||map_1.jpg#map_1.jpg");
     EXPECT_EQ(body()->pictureFileNames().size(), 2);
     editor->doneEdit(true);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(gDBAccess->getNoteAttachMap(idx), "1.0|2.0||map_1.jpg");
     // Deleting the map finds it by its name.
     open(idx);
@@ -460,6 +476,7 @@ TEST_F(BodyEditingTest, PicturesOpenThroughTheMainScreen)
     ASSERT_EQ(alerts.count(), 1);
     alerts.answer(0);
     editor->doneEdit(true);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_TRUE(gDBAccess->getNoteAttachMap(idx).isEmpty());
     EXPECT_EQ(gDBAccess->getNoteWithIdx(idx)->html() & 0x10, 0);
     EXPECT_FALSE(QFile::exists(AttachmentFiles::path(2, "map_1.jpg")));
@@ -515,6 +532,7 @@ TEST_F(BodyEditingTest, AttachMenuFollowsTheCamera)
     window.resize(784, 1020);
     TextEditor e(&host, &window, &companions);
     e.loadNote(addNote("x\n"), 0, false, false);
+    ASSERT_EVENTUALLY(!e.isSaving());
     window.show();
     settle();
     for (bool camera : {false, true}) {
@@ -551,6 +569,7 @@ TEST_F(BodyEditingTest, ScreenPicturesWithTheKeyBar)
     window.setAutoFillBackground(true);
     TextEditor e(&host, &window, &companions);
     e.loadNote(idx, 0, false, false);
+    ASSERT_EVENTUALLY(!e.isSaving());
     window.show();
     settle();
     e.body()->takeFocus();

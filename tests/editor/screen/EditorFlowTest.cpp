@@ -16,6 +16,7 @@
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "store/StoreStartup.h"
+#include "store/StoreWriter.h"
 #include "toolkit/controls/DrawnButton.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QSemaphore>
 #include <QTextEdit>
 
 namespace {
@@ -113,6 +115,7 @@ TEST_F(EditorFlowTest, OpenEditCloseSavesAndAnnounces)
     const int folder = addFolder("Work");
     const int idx = addNote(0, folder, "Plan", "Plan\nfirst line\n");
     editor->loadNote(idx, folder, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     settle();
     EXPECT_TRUE(editor->isShowedEditor());
     EXPECT_EQ(editor->titleField()->text(), "Plan");
@@ -121,6 +124,7 @@ TEST_F(EditorFlowTest, OpenEditCloseSavesAndAnnounces)
 
     typeIntoBody("second line");
     editor->OnUserClose();
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(storedText(idx), "Plan\nfirst line\nsecond line");
     EXPECT_EQ(host.codes, (QList<int>{EditorCode::SavedInFolder, EditorCode::ListReload, EditorCode::DoneEdit,
                                       EditorCode::Close}));
@@ -135,17 +139,20 @@ TEST_F(EditorFlowTest, CloseUnchangedPostsNothing)
 {
     const int idx = addNote(0, 0, "Plan", "Plan\n");
     editor->loadNote(idx, 0, false, true);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     settle();
     host.codes.clear();
     const QString before = TestDB::scalar(dbPath(), QStringLiteral("SELECT regdate FROM note WHERE idx=%1").arg(idx));
     editor->OnUserClose();
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(host.codes, (QList<int>{EditorCode::DoneEdit, EditorCode::Close}));
     EXPECT_EQ(host.infos.last(), 2);   // opened from the recent list
     EXPECT_EQ(notices->count(kAutoSync), 0);
+    // Entered in the recent list as viewed (by the store's writer).
+    ASSERT_EVENTUALLY_EQ(
+        TestDB::scalar(dbPath(), QStringLiteral("SELECT count(*) FROM recentnote WHERE noteidx=%1").arg(idx)),
+        QStringLiteral("1"));
     EXPECT_EQ(TestDB::scalar(dbPath(), QStringLiteral("SELECT regdate FROM note WHERE idx=%1").arg(idx)), before);
-    // Entered in the recent list as viewed.
-    EXPECT_EQ(TestDB::scalar(dbPath(), QStringLiteral("SELECT count(*) FROM recentnote WHERE noteidx=%1").arg(idx)),
-              "1");
 }
 
 // A change saved only at closing is announced (the announcement follows the save).
@@ -153,9 +160,11 @@ TEST_F(EditorFlowTest, OnCloseAnnouncesAChangeSavedOnlyNow)
 {
     const int idx = addNote(0, 0, "Plan", "Plan\n");
     editor->loadNote(idx, 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     settle();
     typeIntoBody("more");
     editor->OnClose();
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(storedText(idx), "Plan\nmore");
     EXPECT_EQ(notices->count(kAutoSync), 1);
 }
@@ -167,6 +176,7 @@ TEST_F(EditorFlowTest, DeleteMovesOnThenCloses)
     host.next[a] = b;
     host.prev[b] = -1;
     editor->loadNote(a, 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     settle();
     editor->OnDelete();
     ASSERT_EQ(alerts.count(), 1);
@@ -198,6 +208,7 @@ TEST_F(EditorFlowTest, FailedDeleteKeepsTheNoteAndSaysSo)
 {
     const int a = addNote(0, 0, "A", "A\n");
     editor->loadNote(a, 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     settle();
     ASSERT_TRUE(gDBAccess->exec("CREATE TRIGGER refuse BEFORE DELETE ON note BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     editor->OnDelete();
@@ -226,6 +237,7 @@ TEST_F(EditorFlowTest, FailedSaveChangesNothingOnDiskAndSaysSo)
 {
     const int idx = addNote(0, 0, "Plan", "Plan\n");
     editor->loadNote(idx, 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     settle();
     const QString regdate = TestDB::scalar(dbPath(), QStringLiteral("SELECT regdate FROM note WHERE idx=%1").arg(idx));
     ASSERT_TRUE(gDBAccess->exec(
@@ -233,6 +245,7 @@ TEST_F(EditorFlowTest, FailedSaveChangesNothingOnDiskAndSaysSo)
     typeIntoBody("more");
     host.codes.clear();
     editor->OnUserClose();
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(storedText(idx), "Plan\n");
     EXPECT_EQ(TestDB::scalar(dbPath(), QStringLiteral("SELECT regdate FROM note WHERE idx=%1").arg(idx)), regdate);
     ASSERT_EQ(alerts.count(), 1);
@@ -244,7 +257,103 @@ TEST_F(EditorFlowTest, FailedSaveChangesNothingOnDiskAndSaysSo)
     alerts.answer(0);
     ASSERT_TRUE(gDBAccess->exec("DROP TRIGGER refuse"));
     editor->OnUserClose();
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(storedText(idx), "Plan\nmore");
+}
+
+// Holds the store's writer busy until released: what the editor hands it
+// waits, and the editor must not.
+class WriterGate {
+public:
+    WriterGate()
+    {
+        StoreWriter::shared().submit<bool>(nullptr, [this](DBAccess&) {
+            entered_.release();
+            open_.acquire();
+            return true;
+        });
+        entered_.acquire();
+    }
+    ~WriterGate() { release(); }
+    void release()
+    {
+        if (!released_)
+            open_.release();
+        released_ = true;
+    }
+
+private:
+    QSemaphore entered_, open_;
+    bool released_ = false;
+};
+
+// The save goes to the store's writer: closing returns at once while the
+// writer is busy, and the editor closes only once the store took the text.
+TEST_F(EditorFlowTest, CloseWaitsForTheSaveWithoutBlocking)
+{
+    const int idx = addNote(0, 0, "Plan", "Plan\n");
+    editor->loadNote(idx, 0, false, false);
+    settle();
+    typeIntoBody("more");
+    host.codes.clear();
+    WriterGate gate;
+    editor->OnUserClose();   // returns although the writer cannot run yet
+    EXPECT_TRUE(editor->isSaving());
+    EXPECT_FALSE(host.codes.contains(EditorCode::Close));
+    EXPECT_TRUE(editor->isShowedEditor());
+    gate.release();
+    ASSERT_EVENTUALLY(host.codes.contains(EditorCode::Close));
+    EXPECT_EQ(storedText(idx), "Plan\nmore");
+    EXPECT_FALSE(editor->isShowedEditor());
+    EXPECT_EQ(alarms, QList<int>{idx});
+}
+
+// Two saves of a new note while the first is still with the writer: the
+// second waits for the first's row and updates it; one note, all the text.
+TEST_F(EditorFlowTest, ASecondSaveOfANewNoteWaitsForItsRow)
+{
+    editor->newNote(0, false, std::nullopt, false, 0);
+    typeIntoBody("first");
+    WriterGate gate;
+    editor->doneEdit(false);
+    typeIntoBody(" second");
+    editor->doneEdit(false);
+    EXPECT_TRUE(editor->isSaving());
+    gate.release();
+    ASSERT_EVENTUALLY(!editor->isSaving());
+    ASSERT_EQ(rows(), 1);
+    ASSERT_TRUE(editor->memoData());
+    EXPECT_GT(editor->memoData()->idx(), 0);
+    EXPECT_EQ(storedText(editor->memoData()->idx()), "first second");
+}
+
+// A refused save on the way to the next note keeps the note, its text and
+// says so; once the store takes it, the editor moves on.
+TEST_F(EditorFlowTest, ARefusedSaveKeepsTheNoteInsteadOfTurningThePage)
+{
+    const int a = addNote(0, 0, "A", "A\n");
+    const int b = addNote(0, 0, "B", "B\n");
+    host.next[a] = b;
+    editor->loadNote(a, 0, false, false);
+    settle();
+    ASSERT_TRUE(gDBAccess->exec(
+        "CREATE TRIGGER refuse BEFORE UPDATE OF text ON note BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    typeIntoBody("typed");
+    editor->OnNextNote();
+    ASSERT_EVENTUALLY(!editor->isSaving());
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().message, LocalizedString("editor.saveFailed"));
+    ASSERT_TRUE(editor->memoData());
+    EXPECT_EQ(editor->memoData()->idx(), a);
+    EXPECT_EQ(editor->body()->content().text, "A\ntyped");
+    EXPECT_EQ(storedText(a), "A\n");
+
+    alerts.answer(0);
+    ASSERT_TRUE(gDBAccess->exec("DROP TRIGGER refuse"));
+    editor->OnNextNote();
+    ASSERT_EVENTUALLY(!editor->isSaving());
+    EXPECT_EQ(storedText(a), "A\ntyped");
+    EXPECT_EQ(editor->memoData()->idx(), b);
 }
 
 TEST_F(EditorFlowTest, PreviousAndNextAcrossKinds)
@@ -257,6 +366,7 @@ TEST_F(EditorFlowTest, PreviousAndNextAcrossKinds)
     host.prev[diary] = todo;
     host.prev[todo] = note;
     editor->loadNote(note, 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     settle();
     EXPECT_EQ(editor->infoPanel(), nullptr);
     EXPECT_TRUE(editor->button("next")->isEnabled());
@@ -264,6 +374,7 @@ TEST_F(EditorFlowTest, PreviousAndNextAcrossKinds)
 
     typeIntoBody("edited");
     editor->OnNextNote();   // the typed text is saved before moving on
+    ASSERT_EVENTUALLY(!editor->isSaving());
     settle();
     EXPECT_EQ(storedText(note), "Note\nedited");
     ASSERT_TRUE(editor->memoData());
@@ -272,12 +383,14 @@ TEST_F(EditorFlowTest, PreviousAndNextAcrossKinds)
     EXPECT_EQ(editor->infoPanel()->getHeight(), 90);
 
     editor->OnNextNote();
+    ASSERT_EVENTUALLY(!editor->isSaving());
     settle();
     EXPECT_EQ(editor->memoData()->idx(), diary);
     EXPECT_EQ(editor->infoPanel()->getHeight(), 140);
     EXPECT_FALSE(editor->button("next")->isEnabled());
 
     editor->OnPrevNote();
+    ASSERT_EVENTUALLY(!editor->isSaving());
     settle();
     EXPECT_EQ(editor->memoData()->idx(), todo);
 }
@@ -297,6 +410,7 @@ TEST_F(EditorFlowTest, NewNoteDefaultsPerFolderKind)
         auto fresh = std::make_unique<TextEditor>(&host);
         host.codes.clear();
         fresh->newNote(c.folder, false, std::nullopt, true, c.kind);
+        ASSERT_EVENTUALLY(!fresh->isSaving());
         settle();
         ASSERT_TRUE(fresh->memoData());
         const Data_Note& n = *fresh->memoData();
@@ -309,6 +423,7 @@ TEST_F(EditorFlowTest, NewNoteDefaultsPerFolderKind)
         EXPECT_EQ(host.codes.contains(EditorCode::KeyboardWillShow), c.codeOne) << c.kind;
         EXPECT_FALSE(fresh->button("prev")->isEnabled());
         fresh->OnClose();   // empty: dropped
+        ASSERT_EVENTUALLY(!fresh->isSaving());
     }
     EXPECT_EQ(rows(), 0);
 }
@@ -316,8 +431,10 @@ TEST_F(EditorFlowTest, NewNoteDefaultsPerFolderKind)
 TEST_F(EditorFlowTest, EmptyNewNoteIsDroppedTypedTitleIsKept)
 {
     editor->newNote(0, false, std::nullopt, false, 0);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     host.codes.clear();
     editor->OnUserClose();
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(rows(), 0);
     EXPECT_EQ(editor->titleField()->text(), LocalizedString("05_03"));
     EXPECT_EQ(notices->count(kAutoSync), 0);
@@ -325,9 +442,11 @@ TEST_F(EditorFlowTest, EmptyNewNoteIsDroppedTypedTitleIsKept)
 
     auto second = std::make_unique<TextEditor>(&host);
     second->newNote(0, false, std::nullopt, false, 0);
+    ASSERT_EVENTUALLY(!second->isSaving());
     second->session().isSetTitle = true;
     second->titleField()->setText("Only a title");
     second->OnUserClose();
+    ASSERT_EVENTUALLY(!second->isSaving());
     ASSERT_EQ(rows(), 1);
     EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT title || '/' || settitle FROM note ORDER BY idx DESC LIMIT 1"), "Only a title/1");
 }
@@ -335,10 +454,12 @@ TEST_F(EditorFlowTest, EmptyNewNoteIsDroppedTypedTitleIsKept)
 TEST_F(EditorFlowTest, RefusedInsertKeepsTheTextAndSaysSo)
 {
     editor->newNote(0, false, std::nullopt, false, 0);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     typeIntoBody("precious words");
     ASSERT_TRUE(gDBAccess->exec("PRAGMA query_only = ON"));
     host.codes.clear();
     editor->OnUserClose();
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(rows(), 0);
     ASSERT_EQ(alerts.count(), 1);
     EXPECT_EQ(alerts.last().message, LocalizedString("editor.saveFailed"));
@@ -352,6 +473,7 @@ TEST_F(EditorFlowTest, RefusedInsertKeepsTheTextAndSaysSo)
     ASSERT_TRUE(gDBAccess->exec("PRAGMA query_only = OFF"));
     alerts.answer(0);
     editor->OnUserClose();
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(notices->count(kAutoSync), 1);
 }
@@ -366,6 +488,7 @@ TEST_F(EditorFlowTest, PicturesAndCheckboxesSurviveOpenAndSave)
     ASSERT_TRUE(gDBAccess->updateNoteAttachInfo("IMAGE|5", idx, false));
     ASSERT_TRUE(gDBAccess->updateNoteAttachWithImageArray({"img_1.jpg"}, idx, false));
     editor->loadNote(idx, 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     settle();
     const NoteContent::Body body = editor->body()->content();
     ASSERT_EQ(body.attachments.size(), 2);
@@ -373,6 +496,7 @@ TEST_F(EditorFlowTest, PicturesAndCheckboxesSurviveOpenAndSave)
     EXPECT_TRUE(body.attachments[1].isCheckbox());
     typeIntoBody("eggs");
     editor->OnUserClose();
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(storedText(idx), "Shop\n" + OFF + "milk\neggs");
     EXPECT_EQ(gDBAccess->getNoteAttachInfo(idx), "IMAGE|5");
     EXPECT_EQ(gDBAccess->getNoteAttachImage(idx), "img_1.jpg");
@@ -382,6 +506,7 @@ TEST_F(EditorFlowTest, KeyboardOfAnotherScreenClosesTheEditor)
 {
     const int idx = addNote(0, 0, "Plan", "Plan\n");
     editor->loadNote(idx, 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     settle();
     editor->setPopoverVisible(true);
     editor->keyboardWillShow(264);
@@ -397,6 +522,7 @@ TEST_F(EditorFlowTest, EditLockRefusesAndKeyBarFollowsTheSetting)
 {
     const int idx = addNote(0, 0, "Plan", "Plan\n");
     editor->loadNote(idx, 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     settle();
     editor->OnEditLock();
     EXPECT_TRUE(editor->button("lock")->isSelected());
@@ -404,12 +530,14 @@ TEST_F(EditorFlowTest, EditLockRefusesAndKeyBarFollowsTheSetting)
     EXPECT_TRUE(editor->button("share")->isEnabled());
     EXPECT_TRUE(static_cast<SingleViewBody*>(editor->body())->textEdit()->isReadOnly());
     editor->OnUserClose();
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(TestDB::scalar(dbPath(), QStringLiteral("SELECT editlock FROM note WHERE idx=%1").arg(idx)), "1");
 
     for (bool hide : {false, true}) {
         gSettings.OPT_HIDEUNDOREDO = hide;
         TextEditor e(&host);
         e.loadNote(addNote(0, 0, "K", "K\n"), 0, false, false);
+        ASSERT_EVENTUALLY(!e.isSaving());
         settle();
         emit e.body()->editingBegan();
         EXPECT_EQ(e.keyBarAttached(), !hide);
@@ -443,6 +571,7 @@ TEST_F(EditorFlowTest, ScreenPictures)
     window.setAutoFillBackground(true);
     TextEditor e(&host, &window);
     e.loadNote(idx, 0, false, false);
+    ASSERT_EVENTUALLY(!e.isSaving());
     window.show();
     settle();
     const QString dir = testOutputDir("editor");

@@ -158,15 +158,18 @@ TEST_F(ToolbarFlowTest, PriorityButtonCyclesAndALockedNoteRefuses)
 {
     const int idx = addNote(0, 0, "Plan", "text", 0, 5);
     editor->loadNote(idx, 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     editor->priorityButton()->click();
     EXPECT_EQ(editor->memoData()->priority(), 0);
     editor->priorityButton()->click();
     EXPECT_EQ(editor->memoData()->priority(), 1);
-    ASSERT_TRUE(editor->doneEdit(true));
+    editor->doneEdit(true);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(stored(idx)->priority(), 1);
 
     const int odd = addNote(0, 0, "Odd", "text", 0, 9);
     editor->loadNote(odd, 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     editor->OnPriority();
     EXPECT_EQ(editor->memoData()->priority(), 1);
 
@@ -184,8 +187,10 @@ TEST_F(ToolbarFlowTest, MovingANoteReportsOldThenNewFolder)
     const int b = addFolder("Work");
     const int idx = addNote(0, a, "Move me", "text");
     editor->loadNote(idx, a, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     companions.chosen = b;
     editor->folderButton()->click();
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(companions.asked, a);
     EXPECT_EQ(host.withCode(EditorCode::FolderMoved),
               (QList<std::pair<int, int>>{{EditorCode::FolderMoved, a}, {EditorCode::FolderMoved, b}}));
@@ -202,6 +207,7 @@ TEST_F(ToolbarFlowTest, KindChangesAtOnceForPlainNotesAndAsksOtherwise)
 {
     const int plain = addNote(0, 0, "Plain", "text");
     editor->loadNote(plain, 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     editor->Response_NoteSettingMenuCtrl(1);
     auto* menu = popoverContent<PopupMenuCtrl>();
     ASSERT_TRUE(menu);
@@ -216,11 +222,13 @@ TEST_F(ToolbarFlowTest, KindChangesAtOnceForPlainNotesAndAsksOtherwise)
     EXPECT_EQ(editor->memoData()->notetype(), 1);
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_TRUE(editor->infoPanel());
-    ASSERT_TRUE(editor->doneEdit(true));
+    editor->doneEdit(true);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(stored(plain)->notetype(), 1);
 
     const int diary = addNote(4, 0, "Diary", "text");
     editor->loadNote(diary, 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     editor->kindMenuAnswer(17, 3);
     ASSERT_EQ(alerts.count(), 1);
     EXPECT_EQ(alerts.last().title, LocalizedString("38_03"));
@@ -239,6 +247,7 @@ TEST_F(ToolbarFlowTest, AddMenuRowsFollowTheFolderAndAnswersStartNotes)
     const int folder = addFolder("Plain notes", 0x1011);   // notes, to-dos, a calendar bit without access
     const int idx = addNote(0, folder, "Shown", "text");
     editor->loadNote(idx, folder, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     editor->OnAddLongTap();
     settle();
     auto* menu = popoverContent<PopupMenuCtrl>();
@@ -263,6 +272,7 @@ TEST_F(ToolbarFlowTest, PaperAndFontAnswers)
 {
     const int idx = addNote(0, 0, "Paper", "text", 18);
     editor->loadNote(idx, 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(editor->memoData()->bgidx(), 0);        // 18 is shown as 0
     editor->Response_NoteSettingMenuCtrl(3);
     ASSERT_TRUE(editor->popover());
@@ -271,7 +281,8 @@ TEST_F(ToolbarFlowTest, PaperAndFontAnswers)
     EXPECT_EQ(editor->memoData()->bgidx(), 9);
     EXPECT_EQ(editor->memoData()->fontidx(), 200);    // kept as chosen; shown clamped
     EXPECT_EQ(ToolbarLook::noteFont(200, 9), ToolbarLook::noteFont(0, 16));
-    ASSERT_TRUE(editor->doneEdit(true));
+    editor->doneEdit(true);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(stored(idx)->bgidx(), 9);
 }
 
@@ -279,10 +290,13 @@ TEST_F(ToolbarFlowTest, InfoPanelAnswers)
 {
     const int idx = addNote(1, 0, "To-do", "text");
     editor->loadNote(idx, 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     ASSERT_TRUE(editor->infoPanel());
     editor->Response_TempleteInfo(0);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_TRUE(host.codes.contains(EditorCode::SavedInFolder));
     editor->Response_TempleteInfo(3);                 // options removed: a plain note, saved
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(editor->memoData()->notetype(), 0);
     EXPECT_FALSE(editor->infoPanel());
     EXPECT_EQ(stored(idx)->notetype(), 0);
@@ -292,14 +306,18 @@ TEST_F(ToolbarFlowTest, TagsAreSavedReadBackAndNotRewrittenUnchanged)
 {
     const int idx = addNote(0, 0, "Tagged", "text");
     editor->loadNote(idx, 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_FALSE(editor->tagRowShown());              // no tags: the row is scrolled away
     editor->addTag("Work, 여행 ,work");
     editor->tagField()->lineEdit()->setText("50%");   // left typed when editing ends
-    ASSERT_TRUE(editor->doneEdit(true));
+    editor->doneEdit(true);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(TagRules::namesOf(gDBAccess->getTagStrByNoteIdx(idx)), (QStringList{"Work", "여행", "50%"}));
 
     editor->loadNote(addNote(0, 0, "Other", "x"), 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     editor->loadNote(idx, 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(editor->tagField()->tokens(), (QStringList{"Work", "여행", "50%"}));
     EXPECT_TRUE(editor->tagRowShown());
     EXPECT_FALSE(editor->isUpdateTag());
@@ -307,7 +325,8 @@ TEST_F(ToolbarFlowTest, TagsAreSavedReadBackAndNotRewrittenUnchanged)
 
     editor->tagField()->removeToken(0);
     EXPECT_TRUE(editor->isUpdateTag());
-    ASSERT_TRUE(editor->doneEdit(true));
+    editor->doneEdit(true);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(TagRules::namesOf(gDBAccess->getTagStrByNoteIdx(idx)), (QStringList{"여행", "50%"}));
 }
 
@@ -317,6 +336,7 @@ TEST_F(ToolbarFlowTest, TheTagLineSuggestsWhileATagIsTyped)
 {
     const int idx = addNote(0, 0, "Tagged", "text");
     editor->loadNote(idx, 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     QLineEdit* line = editor->tagField()->lineEdit();
     auto* suggestions = line->findChild<TagSuggestions*>();
     ASSERT_NE(suggestions, nullptr);
@@ -339,6 +359,7 @@ TEST_F(ToolbarFlowTest, TagListPanelAddsTheChosenTag)
     }
     const int idx = addNote(0, 0, "Plain", "x");
     editor->loadNote(idx, 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     editor->OnTagList();
     ASSERT_TRUE(editor->tagListView());
     auto* list = editor->tagListView();
@@ -356,6 +377,7 @@ TEST_F(ToolbarFlowTest, NewNoteKindButtonAndItsMenu)
 {
     const int folder = addFolder("Mixed", 0x1111);
     editor->newNote(folder, false, std::nullopt, true, 0);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     settle();
     ASSERT_TRUE(editor->kindButton()->isVisible());
     EXPECT_EQ(editor->kindButton()->geometry(), QRect(648, 110, 109, 30));
@@ -370,6 +392,7 @@ TEST_F(ToolbarFlowTest, NewNoteKindButtonAndItsMenu)
 
     // A pass-through fades it only after the keyboard settled.
     editor->newNote(folder, false, std::nullopt, true, 0);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     settle();
     ASSERT_TRUE(editor->kindButton()->isVisible());
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
@@ -385,6 +408,7 @@ TEST_F(ToolbarFlowTest, ShareHandsTheBodyToTheCompanion)
 {
     const int idx = addNote(0, 0, "Share me", "a <b> & c");
     editor->loadNote(idx, 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     editor->OnShare();
     ASSERT_EQ(alerts.count(), 1);
     alerts.answer(0);
@@ -401,6 +425,7 @@ TEST_F(ToolbarFlowTest, Pictures)
     const QString text = "Packing list for the weekend\nBoots, rain jacket, charger.\n여행 준비물";
     const int light = addNote(0, folder, "Weekend trip", text, 0, 3);
     editor->loadNote(light, folder, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     for (const char* t : {"travel", "여행", "Work", "family", "2026"})
         editor->addTag(QString::fromUtf8(t));
     editor->resizeScrollView();
@@ -409,10 +434,12 @@ TEST_F(ToolbarFlowTest, Pictures)
     EXPECT_GE(editor->tagHeight(), 38);
     EXPECT_EQ(editor->button("settings")->geometry(), QRect(272, 1020 - 58, 60, 50));
     snap("tag_field_five_tags.png");
-    ASSERT_TRUE(editor->doneEdit(true));
+    editor->doneEdit(true);
+    ASSERT_EVENTUALLY(!editor->isSaving());
 
     const int dark = addNote(0, folder, "Night notes", "Dark paper, white buttons.\nSecond line.", 9, 5);
     editor->loadNote(dark, folder, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     editor->addTag("night");
     snap("toolbar_dark_paper.png");
 
@@ -436,6 +463,7 @@ TEST_F(ToolbarFlowTest, Pictures)
     settle();
 
     editor->newNote(folder, false, std::nullopt, true, 0);
+    ASSERT_EVENTUALLY(!editor->isSaving());
     settle();
     snap("new_note_kind_button.png");
 }
