@@ -73,6 +73,7 @@ void MonthCalendarSubView::loadScheduleData()
         return;
     layout_.clear();
     items_.clear();
+    readError_.clear();
     const QDate endDay = grid_.firstCellDate().addDays(grid_.cellCount());
     const double end = MonthCalendarEnv::secondsOf(endDay) - 1;
     update();
@@ -92,6 +93,9 @@ void MonthCalendarSubView::reloadSchedule()
     if (calendarViewIdx_ < 0)
         return;
     items_ = MonthItemsSource::current().takeCalItems(calendarViewIdx_, firstDate_);
+    readError_ = MonthItemsSource::current().readError(calendarViewIdx_);
+    if (!readError_.isEmpty())
+        items_.clear();
     layout_.clear();
     for (int i = 0; i < items_.size(); ++i)
         layout_.addCalendarItem(itemOf(items_.at(i)), i);
@@ -177,6 +181,17 @@ void MonthCalendarSubView::render(QPainter& painter) const
         static const QPixmap highlight = QPixmap::fromImage(ImageCatalog::image(QStringLiteral("todo_tab_drag.png")));
         const QRect cell = metrics_.cellRect(droppedDayPos_).toRect();
         qDrawBorderPixmap(&painter, cell, QMargins(4, 4, 4, 4), highlight);
+    }
+    if (!readError_.isEmpty()) {
+        // Over the grid, on a pale band, so the month is not taken for empty.
+        const QRectF box = QRectF(rect()).adjusted(40, 0, -40, 0);
+        QRectF band(box.x(), box.center().y() - 50, box.width(), 100);
+        painter.fillRect(band, QColor(255, 255, 255, 235));
+        painter.setPen(QColor(160, 40, 30));
+        QFont f = painter.font();
+        f.setPixelSize(17);
+        painter.setFont(f);
+        painter.drawText(band.adjusted(16, 8, -16, -8), Qt::AlignCenter | Qt::TextWordWrap, readError_);
     }
 }
 

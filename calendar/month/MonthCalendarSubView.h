@@ -68,6 +68,8 @@ public:
     int todayPos() const { return todayPos_; }
     int selectedDayPos() const { return selectedDayPos_; }
     int droppedDayPos() const { return droppedDayPos_; }
+    // Why this page's items could not be read; empty when they were.
+    QString readError() const { return readError_; }
     std::optional<QDate> selectedDay() const { return selection_.selected(); }
     // Draws the page as it stands into a painter (the widget's own paint does the same).
     void render(QPainter& painter) const;
@@ -96,6 +98,7 @@ private:
     MonthPageMetrics metrics_;
     MonthSelection selection_;
     QList<Data_Note> items_;
+    QString readError_;        // shown over the grid instead of an empty month
     double firstDate_ = 0;     // the first cell's day at 00:00
     int todayPos_ = -1;
     int selectedDayPos_ = -1;

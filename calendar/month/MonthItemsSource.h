@@ -6,6 +6,7 @@
 #include "model/Data_Note.h"
 
 #include <QList>
+#include <QString>
 
 class MonthItemsSource {
 public:
@@ -16,6 +17,14 @@ public:
     // The loaded items of a page filed under dayKey (00:00 of the first grid
     // day), removed from the source; empty when none are kept.
     virtual QList<Data_Note> takeCalItems(int calendarViewIdx, double dayKey) = 0;
+    // Why the last load of a page failed (a text for the user); empty when it
+    // did not. A failed load announces the page too, so the page can say so
+    // instead of showing an empty month.
+    virtual QString readError(int calendarViewIdx) const
+    {
+        (void)calendarViewIdx;
+        return {};
+    }
 
     // The source in use (the store's, through gDBAccess, by default). set(nullptr)
     // restores it. The source must outlive the pages using it.
