@@ -32,6 +32,7 @@ struct BackupReport {
     int notesMerged = 0;
     int duplicatesSkipped = 0;
     int foldersCreated = 0;
+    int lastMergedNoteIdx = -1;    // the idx the last merged note got
     QStringList skippedNames;      // hostile or unusable entry and file names, and oversized entries
 
     bool failed() const { return failure != Failure::None; }

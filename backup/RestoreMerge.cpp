@@ -183,6 +183,8 @@ bool RestoreMerge::mergeNote(const Data_Note& item, int targetFolder, const Rest
             if (ok && !files.attachinfo.isEmpty())
                 ok = store_.updateNoteAttachInfo(files.attachinfo, idx, false);
             ok = ok && change.commit();
+            if (ok)
+                report_.lastMergedNoteIdx = idx;
         } else {
             ok = false;
         }

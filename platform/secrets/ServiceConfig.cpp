@@ -82,6 +82,13 @@ QString geocoderWebUrl() { return lookup("VQ_GEOCODER_WEB_URL", QStringLiteral("
 QString geocoderCsvKey() { return lookup("VQ_GEOCODER_CSV_KEY", QStringLiteral("geocoder/csv_key")); }
 QString defaultBackupPassword() { return QStringLiteral("quilo4backup27"); }
 QString backupPassword() { return lookup("VQ_BACKUP_PASSWORD", QStringLiteral("backup/password"), defaultBackupPassword()); }
+qint64 transferMaxPackageBytes()
+{
+    bool ok = false;
+    const qint64 v = lookup("VQ_TRANSFER_MAX_PACKAGE_BYTES", QStringLiteral("transfer/max_package_bytes"),
+                            QStringLiteral("268435456")).toLongLong(&ok);
+    return ok && v > 0 ? v : 268435456LL;
+}
 QString smtpHost() { return lookup("VQ_SMTP_HOST", QStringLiteral("smtp/host")); }
 QString smtpUser() { return lookup("VQ_SMTP_USER", QStringLiteral("smtp/user")); }
 QString smtpPassword() { return lookup("VQ_SMTP_PASSWORD", QStringLiteral("smtp/password")); }

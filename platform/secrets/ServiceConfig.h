@@ -84,6 +84,10 @@ QList<int> smtpPorts();
 QString backupPassword();
 QString defaultBackupPassword();
 
+// The largest note package the transfer screen accepts from a peer, in
+// bytes; default 256 MiB.
+qint64 transferMaxPackageBytes();
+
 // Writes one value ("smtp/host") to the configuration file, owner-only.
 bool setValue(const QString& iniKey, const QString& value);
 

@@ -1,0 +1,49 @@
+#pragma once
+// The package one note travels in to a nearby computer: a zip without a
+// password holding the note's map picture, photos, drawings, "text.txt" and
+// "noteinfo.xml" (the backup's note children without "folderidx", "regdate"
+// the time of sending), and its import on the receiving side.
+//
+// Both run on a worker thread (they read and write the store and files);
+// neither touches a screen.
+
+#include <QString>
+
+class DBAccess;
+class FunctionDates;
+
+namespace TransferPackage {
+
+// "VelvetQuilo_TransferNote.ql" in the scratch folder.
+QString defaultPackagePath();
+
+// Entries bigger than these are refused on import.
+constexpr qint64 kMaxIndexBytes = 16LL * 1024 * 1024;
+constexpr qint64 kMaxTextBytes = 64LL * 1024 * 1024;
+constexpr qint64 kMaxPictureBytes = 512LL * 1024 * 1024;
+
+struct Built {
+    bool ok = false;
+    QString title;    // the note's title (the header carries it)
+    QString why;      // when not ok
+};
+
+// Builds the package of note noteIdx at packagePath (replacing a file
+// there), regdate sendTime. On failure nothing is left at packagePath.
+Built makeNoteZipFile(DBAccess& store, int noteIdx, const QString& packagePath, double sendTime);
+
+struct Imported {
+    bool ok = false;
+    QString title;    // the stored note's title
+    int noteIdx = -1; // the stored note's idx, when ok
+    QString why;      // when not ok
+};
+
+// Imports the package at packagePath as a new note without a folder,
+// unpacking its pictures into tempDir. Only entries the index names as
+// plain file names are read, each within a bound; a package of a newer
+// format is refused. The package file and tempDir are removed in every case.
+Imported loadNoteFile(DBAccess& store, const FunctionDates& dates, const QString& packagePath,
+                      const QString& tempDir);
+
+} // namespace TransferPackage

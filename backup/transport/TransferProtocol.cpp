@@ -1,0 +1,362 @@
+#include "backup/transport/TransferProtocol.h"
+
+#include "backup/BackupPaths.h"
+#include "backup/TransferPackage.h"
+#include "backup/transport/TransferChannel.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DelayedCall.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Strings.h"
+#include "platform/secrets/ServiceConfig.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
+
+#include <thread>
+
+namespace {
+using namespace TransferMessages;
+const QString kFailedKey = QStringLiteral("35_09");
+const QString kUnknownKindKey = QStringLiteral("35_10");
+
+QString twoLines(const QString& key, const QString& title)
+{
+    return QStringLiteral("%1\n%2").arg(LocalizedString(key), title);
+}
+} // namespace
+
+struct TransferProtocolHash {
+    QCryptographicHash md5{QCryptographicHash::Md5};
+};
+
+TransferProtocol::Paths TransferProtocol::defaultPaths()
+{
+    return {TransferPackage::defaultPackagePath(), BackupPaths::tempFolder()};
+}
+
+TransferProtocol::TransferProtocol(DBAccess& store, const FunctionDates& dates, Paths paths, QObject* parent)
+    : QObject(parent), store_(store), dates_(dates), paths_(std::move(paths)),
+      maxPackage_(ServiceConfig::transferMaxPackageBytes())
+{
+}
+
+TransferProtocol::~TransferProtocol() = default;
+
+void TransferProtocol::setChannel(TransferChannel* channel)
+{
+    channel_ = channel;
+}
+
+void TransferProtocol::setState(int state)
+{
+    if (state_ == state)
+        return;
+    state_ = state;
+    emit stateChanged(state);
+}
+
+bool TransferProtocol::sendNote(int noteIdx, const QString& title)
+{
+    if (!channel_ || !channel_->isConnected() || busy())
+        return false;
+    reset();
+    emit overlayShown(twoLines(QStringLiteral("35_07"), title));
+    building_ = true;
+    setState(1);
+    const quint64 generation = ++generation_;
+    QPointer<TransferProtocol> self(this);
+    DBAccess* store = &store_;
+    const QString path = paths_.package;
+    std::thread([self, store, noteIdx, path, generation] {
+        const TransferPackage::Built built = TransferPackage::makeNoteZipFile(*store, noteIdx, path, Clock::now());
+        QByteArray bytes;
+        if (built.ok) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                bytes = file.readAll();
+        }
+        QFile::remove(path);   // the bytes travel from memory
+        MainThread::post([self, built, bytes, generation] {
+            if (self && self->generation_ == generation)
+                self->packageBuilt(built.ok && !bytes.isEmpty(), built.title, bytes);
+        });
+    }).detach();
+    return true;
+}
+
+void TransferProtocol::packageBuilt(bool ok, const QString& title, const QByteArray& bytes)
+{
+    building_ = false;
+    if (!ok || bytes.size() > maxPackage_ || !channel_) {
+        fail(kFailedKey);
+        return;
+    }
+    noteData_ = bytes;
+    header_ = headerFor(noteData_, title);
+    setState(1);
+    if (!channel_->send(encode(header_))) {
+        fail(kFailedKey);
+        return;
+    }
+    setState(2);
+    armReplyTimer();
+}
+
+void TransferProtocol::armReplyTimer()
+{
+    const quint64 generation = generation_;
+    const int state = state_;
+    DelayedCall::after(this, kFinalReplySeconds, [this, generation, state] {
+        if (generation_ == generation && state_ == state)
+            fail(kFailedKey);
+    });
+}
+
+void TransferProtocol::received(const QByteArray& message)
+{
+    if (!channel_)
+        return;
+    switch (state_) {
+    case 0: receiveHeader(message); break;
+    case 1:
+    case 2:
+    case 3: receiveReply(message); break;
+    case 4: receiveBlock(message); break;
+    default: break;   // an import under way
+    }
+}
+
+void TransferProtocol::receiveHeader(const QByteArray& message)
+{
+    if (message.size() != kHeaderSize) {
+        channel_->send(reply(kFailed, lastStage_));
+        fail(kFailedKey);
+        return;
+    }
+    const Header h = decodeHeader(message);
+    const int verdict = check(h, maxPackage_);
+    if (verdict != kOk) {
+        channel_->send(reply(verdict, lastStage_));
+        fail(verdict == kUnknownKind ? kUnknownKindKey : kFailedKey);
+        return;
+    }
+    header_ = h;
+    QDir().mkpath(QFileInfo(paths_.package).absolutePath());
+    file_ = std::make_unique<QFile>(paths_.package);
+    if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file_.reset();
+        channel_->send(reply(kFailed, lastStage_));
+        fail(kFailedKey);
+        return;
+    }
+    hash_ = std::make_unique<TransferProtocolHash>();
+    emit overlayShown(twoLines(QStringLiteral("35_11"), h.titleText()));
+    emit progress(0.0);
+    lastStage_ = 1;
+    channel_->send(reply(kOk, 1));
+    currentfileSendPos_ = 0;
+    receivedBytes_ = 0;
+    ++generation_;
+    setState(4);
+}
+
+void TransferProtocol::receiveReply(const QByteArray& message)
+{
+    if (message.size() == kHeaderSize && state_ != 3) {
+        // Both sides sent at once: neither transfer goes on.
+        channel_->send(reply(kFailed, lastStage_));
+        fail(kFailedKey);
+        return;
+    }
+    if (message.size() != kReplySize) {
+        fail(kFailedKey);
+        return;
+    }
+    qint32 code = 0, stage = 0;
+    decodeReply(message, &code, &stage);
+    if (state_ == 3) {
+        if (code == kOk && stage == 2) {
+            emit overlayHidden();
+            reset();
+            emit sendFinished();
+        } else {
+            fail(kFailedKey);
+        }
+        return;
+    }
+    if (code == kUnknownKind) {
+        fail(kUnknownKindKey);
+        return;
+    }
+    if (code != kOk || noteData_.isEmpty()) {
+        fail(kFailedKey);
+        return;
+    }
+    ++generation_;   // the header reply's time limit is over
+    setState(3);
+    currentfileSendPos_ = 0;
+    sentBytes_ = 0;
+    sendCount_ = 0;
+    emit progress(0.0);
+    scheduleBlock();
+}
+
+void TransferProtocol::scheduleBlock()
+{
+    if (blockScheduled_)
+        return;
+    blockScheduled_ = true;
+    const quint64 generation = generation_;
+    QTimer::singleShot(0, this, [this, generation] {
+        blockScheduled_ = false;
+        if (generation_ == generation)
+            sendBlock();
+    });
+}
+
+void TransferProtocol::drained()
+{
+    if (!waitingForDrain_)
+        return;
+    waitingForDrain_ = false;
+    scheduleBlock();
+}
+
+void TransferProtocol::sendBlock()
+{
+    if (!channel_ || !channel_->isConnected() || state_ != 3 || sendCount_ >= header_.blockCount)
+        return;
+    if (channel_->queueFull()) {
+        waitingForDrain_ = true;
+        return;
+    }
+    bool ok = true;
+    if (sendCount_ < header_.blockCount - 1) {
+        ok = channel_->send(noteData_.mid(qsizetype(sendCount_) * header_.blockSize, header_.blockSize));
+        sentBytes_ += header_.blockSize;
+    } else if (sentBytes_ < header_.total) {
+        ok = channel_->send(noteData_.mid(sentBytes_));
+        sentBytes_ = header_.total;
+    }
+    if (!ok) {
+        fail(kFailedKey);
+        return;
+    }
+    ++sendCount_;
+    emit progress(double(sentBytes_) / double(header_.total));
+    if (sendCount_ < header_.blockCount)
+        scheduleBlock();
+    else
+        armReplyTimer();
+}
+
+void TransferProtocol::receiveBlock(const QByteArray& message)
+{
+    if (message.isEmpty() || message.size() > header_.blockSize || receivedBytes_ + message.size() > header_.total
+        || file_->write(message) != message.size()) {
+        channel_->send(reply(kFailed, lastStage_));
+        fail(kFailedKey);
+        return;
+    }
+    hash_->md5.addData(message);
+    receivedBytes_ += message.size();
+    ++currentfileSendPos_;
+    emit progress(qMin(1.0, double(qint64(currentfileSendPos_) * header_.blockSize) / double(header_.total)));
+    if (currentfileSendPos_ < header_.blockCount)
+        return;
+
+    const bool whole = receivedBytes_ == header_.total && file_->flush();
+    file_->close();
+    file_.reset();
+    const bool sameDigest = whole && hash_->md5.result() == header_.md5;
+    hash_.reset();
+    currentfileSendPos_ = 0;
+    lastStage_ = 2;
+    if (!sameDigest) {
+        channel_->send(reply(kNotImported, 2));
+        fail(kFailedKey);
+        return;
+    }
+    // The import writes the store: off the main thread. Messages wait for it.
+    setState(5);
+    const quint64 generation = ++generation_;
+    QPointer<TransferProtocol> self(this);
+    DBAccess* store = &store_;
+    const FunctionDates* dates = &dates_;
+    const Paths paths = paths_;
+    std::thread([self, store, dates, paths, generation] {
+        const TransferPackage::Imported imported = TransferPackage::loadNoteFile(*store, *dates, paths.package, paths.temp);
+        MainThread::post([self, imported, generation] {
+            if (self)
+                self->imported(imported.ok, imported.noteIdx, imported.title, generation);
+        });
+    }).detach();
+}
+
+void TransferProtocol::imported(bool ok, int noteIdx, const QString& title, quint64 generation)
+{
+    if (ok)
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_RELOAD_EVENT"));
+    if (generation_ != generation)
+        return;   // the session ended meanwhile
+    if (!ok) {
+        if (channel_)
+            channel_->send(reply(kNotImported, 2));
+        fail(kFailedKey);
+        return;
+    }
+    if (channel_)
+        channel_->send(reply(kOk, 2));
+    emit overlayHidden();
+    reset();
+    emit noteReceived(noteIdx, LocalizedString(QStringLiteral("35_08")).arg(title));
+}
+
+void TransferProtocol::reset()
+{
+    ++generation_;
+    header_ = Header();
+    noteData_.clear();
+    sentBytes_ = 0;
+    sendCount_ = 0;
+    currentfileSendPos_ = 0;
+    receivedBytes_ = 0;
+    waitingForDrain_ = false;
+    if (file_) {
+        file_->close();
+        file_.reset();
+        QFile::remove(paths_.package);
+    }
+    hash_.reset();
+    setState(0);
+}
+
+void TransferProtocol::fail(const QString& key)
+{
+    emit overlayHidden();
+    reset();
+    emit alert(LocalizedString(key));
+}
+
+void TransferProtocol::sessionEnded()
+{
+    channel_ = nullptr;
+    const bool workerOwnsFiles = building_ || state_ == 5;
+    building_ = false;
+    emit overlayHidden();
+    reset();
+    lastStage_ = 0;
+    // A build or an import under way removes its own files when it ends.
+    if (!workerOwnsFiles)
+        removeScratch();
+}
+
+void TransferProtocol::removeScratch()
+{
+    QFile::remove(paths_.package);
+    QDir(paths_.temp).removeRecursively();
+}

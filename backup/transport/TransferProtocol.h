@@ -1,0 +1,121 @@
+#pragma once
+// The transfer of one note to a peer and of notes from it: both sides run
+// this state machine, each for itself (no widgets; the screen shows what it
+// signals).
+//
+// Sender: the package is built (off the main thread), the header goes out
+// (state 1, then 2), the peer's reply (code 0, stage 1) starts the blocks
+// (state 3), one block per event-loop turn, waiting while the channel's
+// queue is full; the final reply (code 0, stage 2) ends the send. Any other
+// reply fails it with "35_09" ("35_10" for an unknown kind), and so does a
+// final reply that does not come within kFinalReplySeconds.
+//
+// Receiver: a header (state 0) is checked (kind, sizes within the cap) and
+// answered; the blocks (state 4) are written to the package file; after the
+// last one the digest is compared and the note imported (off the main
+// thread, state 5: messages are ignored meanwhile); the final reply says
+// whether it worked (code 0 or 3, stage 2).
+//
+// The session ending stops everything and removes the scratch files.
+
+#include "backup/transport/TransferMessages.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class DBAccess;
+class FunctionDates;
+class TransferChannel;
+
+class TransferProtocol : public QObject {
+    Q_OBJECT
+public:
+    static constexpr double kFinalReplySeconds = 60.0;
+
+    struct Paths {
+        QString package;   // the package file, built or received
+        QString temp;      // the import's scratch folder
+    };
+    // The scratch folder's package and "temp".
+    static Paths defaultPaths();
+
+    TransferProtocol(DBAccess& store, const FunctionDates& dates, Paths paths, QObject* parent = nullptr);
+    ~TransferProtocol() override;
+
+    // The channel in use (not owned), or null while unconnected.
+    void setChannel(TransferChannel* channel);
+
+    int fileSendState() const { return state_; }
+    bool busy() const { return state_ != 0 || building_; }
+
+    // Sends note noteIdx. False when a transfer is under way or unconnected.
+    bool sendNote(int noteIdx, const QString& title);
+
+    // From the channel's owner.
+    void received(const QByteArray& message);
+    void drained();
+    // The session ended: stops sending and receiving, removes the scratch files.
+    void sessionEnded();
+
+    // Test hooks.
+    qint64 maxPackageBytes() const { return maxPackage_; }
+    void setMaxPackageBytes(qint64 bytes) { maxPackage_ = bytes; }
+    // Blocks handed to the channel so far in this send.
+    int sendCount() const { return sendCount_; }
+
+signals:
+    // The overlay: shown with a text and the activity indicator, its bar,
+    // hidden.
+    void overlayShown(const QString& text);
+    void progress(double fraction);
+    void overlayHidden();
+    // An alert titled with the text (one "OK" button).
+    void alert(const QString& text);
+    // A note arrived and was stored ("35_08" with its title).
+    void noteReceived(int noteIdx, const QString& info);
+    // A send ended well.
+    void sendFinished();
+    void stateChanged(int state);
+
+private:
+    void setState(int state);
+    void fail(const QString& key);
+    void reset();
+    void sendBlock();
+    void scheduleBlock();
+    void receiveHeader(const QByteArray& message);
+    void receiveReply(const QByteArray& message);
+    void receiveBlock(const QByteArray& message);
+    void finishReceive();
+    void removeScratch();
+    void packageBuilt(bool ok, const QString& title, const QByteArray& bytes);
+    void imported(bool ok, int noteIdx, const QString& title, quint64 generation);
+    // Fails the send when the state has not moved on within kFinalReplySeconds.
+    void armReplyTimer();
+
+    DBAccess& store_;
+    const FunctionDates& dates_;
+    Paths paths_;
+    TransferChannel* channel_ = nullptr;
+    qint64 maxPackage_;
+
+    int state_ = 0;
+    bool building_ = false;
+    bool blockScheduled_ = false;
+    bool waitingForDrain_ = false;
+    quint64 generation_ = 0;   // a send or session's number; late work of an older one is dropped
+    TransferMessages::Header header_;
+    QByteArray noteData_;
+    qint64 sentBytes_ = 0;
+    int sendCount_ = 0;
+    // Receiver.
+    int currentfileSendPos_ = 0;
+    qint64 receivedBytes_ = 0;
+    std::unique_ptr<QFile> file_;
+    std::unique_ptr<struct TransferProtocolHash> hash_;
+    qint32 lastStage_ = 0;   // the stage of the previous reply, for failure replies
+};

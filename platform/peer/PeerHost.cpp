@@ -1,0 +1,57 @@
+#include "platform/peer/PeerHost.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+PeerHost::PeerHost(QString sessionId, QObject* parent)
+    : QObject(parent), sessionId_(std::move(sessionId)), server_(new QTcpServer(this))
+{
+    connect(server_, &QTcpServer::newConnection, this, &PeerHost::onNewConnection);
+}
+
+PeerHost::~PeerHost() = default;
+
+bool PeerHost::listen(const QHostAddress& address, quint16 port)
+{
+    return server_->isListening() || server_->listen(address, port);
+}
+
+quint16 PeerHost::port() const { return server_->serverPort(); }
+
+void PeerHost::close()
+{
+    server_->close();
+    if (asking_)
+        asking_->end();
+}
+
+void PeerHost::onNewConnection()
+{
+    while (QTcpSocket* socket = server_->nextPendingConnection()) {
+        if (busy_ || (asking_ && asking_->state() != PeerSession::State::Ended) || !asker_) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        PeerSession* session = PeerSession::answer(socket, sessionId_, this);
+        asking_ = session;
+        connect(session, &PeerSession::ended, session, &QObject::deleteLater);
+        connect(session, &PeerSession::introduced, this, [this, session](const QString& name) {
+            QPointer<PeerSession> guard(session);
+            asker_(name, [this, guard](bool yes) {
+                if (!guard || guard->state() != PeerSession::State::Introduced)
+                    return;
+                if (asking_ == guard)
+                    asking_ = nullptr;
+                if (!yes) {
+                    guard->refuse();
+                    return;
+                }
+                disconnect(guard, &PeerSession::ended, guard, &QObject::deleteLater);
+                guard->accept();
+                if (guard->isConnected())
+                    emit incoming(guard);
+            });
+        });
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Listens for peers that dial this computer. Each incoming connection must
+// introduce itself to our session id; then the asker (the screen, through
+// its alerts) is asked whether to accept that peer, and only an accepted
+// session is handed over, connected. One peer at a time: while a question is
+// open or the owner is busy, other connections are closed at once.
+
+#include "platform/peer/PeerSession.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QTcpServer;
+
+class PeerHost : public QObject {
+    Q_OBJECT
+public:
+    // answer(true) accepts the peer; it may be called later, once.
+    using Asker = std::function<void(const QString& peerName, std::function<void(bool accept)> answer)>;
+
+    PeerHost(QString sessionId, QObject* parent = nullptr);
+    ~PeerHost() override;
+
+    // Starts listening (port 0: any free port). False when it cannot.
+    bool listen(const QHostAddress& address, quint16 port = 0);
+    quint16 port() const;
+    void close();
+
+    // Without an asker every peer is refused.
+    void setAsker(Asker asker) { asker_ = std::move(asker); }
+    // While busy (a session is in use), incoming peers are refused unasked.
+    void setBusy(bool busy) { busy_ = busy; }
+
+signals:
+    // An accepted, connected session; the receiver takes it over (reparents it).
+    void incoming(PeerSession* session);
+
+private:
+    void onNewConnection();
+
+    QString sessionId_;
+    QTcpServer* server_;
+    Asker asker_;
+    bool busy_ = false;
+    QPointer<PeerSession> asking_;
+};
