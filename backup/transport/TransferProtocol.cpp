@@ -42,6 +42,14 @@ TransferProtocol::TransferProtocol(DBAccess& store, const FunctionDates& dates, 
     : QObject(parent), store_(store), dates_(dates), paths_(std::move(paths)),
       maxPackage_(ServiceConfig::transferMaxPackageBytes())
 {
+    DBAccess* db = &store;
+    const FunctionDates* d = &dates;
+    maker_ = [db](int noteIdx, const QString& path, double sendTime) {
+        return TransferPackage::makeNoteZipFile(*db, noteIdx, path, sendTime);
+    };
+    importer_ = [db, d](const QString& package, const QString& temp) {
+        return TransferPackage::loadNoteFile(*db, *d, package, temp);
+    };
 }
 
 TransferProtocol::~TransferProtocol() = default;
@@ -69,10 +77,11 @@ bool TransferProtocol::sendNote(int noteIdx, const QString& title)
     setState(1);
     const quint64 generation = ++generation_;
     QPointer<TransferProtocol> self(this);
-    DBAccess* store = &store_;
+    const PackageMaker maker = maker_;
     const QString path = paths_.package;
-    std::thread([self, store, noteIdx, path, generation] {
-        const TransferPackage::Built built = TransferPackage::makeNoteZipFile(*store, noteIdx, path, Clock::now());
+    const double sendTime = Clock::now();
+    std::thread([self, maker, noteIdx, path, sendTime, generation] {
+        const TransferPackage::Built built = maker(noteIdx, path, sendTime);
         QByteArray bytes;
         if (built.ok) {
             QFile file(path);
@@ -97,6 +106,7 @@ void TransferProtocol::packageBuilt(bool ok, const QString& title, const QByteAr
     }
     noteData_ = bytes;
     header_ = headerFor(noteData_, title);
+    header_.kind = outgoingKind_;
     setState(1);
     if (!channel_->send(encode(header_))) {
         fail(kFailedKey);
@@ -234,14 +244,17 @@ void TransferProtocol::sendBlock()
         waitingForDrain_ = true;
         return;
     }
-    bool ok = true;
+    QByteArray block;
     if (sendCount_ < header_.blockCount - 1) {
-        ok = channel_->send(noteData_.mid(qsizetype(sendCount_) * header_.blockSize, header_.blockSize));
+        block = noteData_.mid(qsizetype(sendCount_) * header_.blockSize, header_.blockSize);
         sentBytes_ += header_.blockSize;
     } else if (sentBytes_ < header_.total) {
-        ok = channel_->send(noteData_.mid(sentBytes_));
+        block = noteData_.mid(sentBytes_);
         sentBytes_ = header_.total;
     }
+    if (blockFilter_)
+        block = blockFilter_(sendCount_, block);
+    const bool ok = block.isEmpty() || channel_->send(block);
     if (!ok) {
         fail(kFailedKey);
         return;
@@ -277,6 +290,7 @@ void TransferProtocol::receiveBlock(const QByteArray& message)
     currentfileSendPos_ = 0;
     lastStage_ = 2;
     if (!sameDigest) {
+        QFile::remove(paths_.package);
         channel_->send(reply(kNotImported, 2));
         fail(kFailedKey);
         return;
@@ -285,11 +299,10 @@ void TransferProtocol::receiveBlock(const QByteArray& message)
     setState(5);
     const quint64 generation = ++generation_;
     QPointer<TransferProtocol> self(this);
-    DBAccess* store = &store_;
-    const FunctionDates* dates = &dates_;
+    const Importer importer = importer_;
     const Paths paths = paths_;
-    std::thread([self, store, dates, paths, generation] {
-        const TransferPackage::Imported imported = TransferPackage::loadNoteFile(*store, *dates, paths.package, paths.temp);
+    std::thread([self, importer, paths, generation] {
+        const TransferPackage::Imported imported = importer(paths.package, paths.temp);
         MainThread::post([self, imported, generation] {
             if (self)
                 self->imported(imported.ok, imported.noteIdx, imported.title, generation);

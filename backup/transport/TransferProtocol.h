@@ -18,6 +18,7 @@
 //
 // The session ending stops everything and removes the scratch files.
 
+#include "backup/TransferPackage.h"
 #include "backup/transport/TransferMessages.h"
 
 #include <QByteArray>
@@ -25,6 +26,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class DBAccess;
@@ -61,11 +63,20 @@ public:
     // The session ended: stops sending and receiving, removes the scratch files.
     void sessionEnded();
 
-    // Test hooks.
+    // How packages are made and imported; both run on a worker thread.
+    // Default: TransferPackage's writer and loadNoteFile.
+    using PackageMaker = std::function<TransferPackage::Built(int noteIdx, const QString& path, double sendTime)>;
+    using Importer = std::function<TransferPackage::Imported(const QString& package, const QString& temp)>;
+    void setPackageMaker(PackageMaker maker) { maker_ = std::move(maker); }
+    void setImporter(Importer importer) { importer_ = std::move(importer); }
+
+    // Test hooks: the kind the header announces; a filter over the blocks sent.
+    void setOutgoingKind(quint8 kind) { outgoingKind_ = kind; }
+    void setBlockFilter(std::function<QByteArray(int index, const QByteArray& block)> filter)
+    {
+        blockFilter_ = std::move(filter);
+    }
     qint64 maxPackageBytes() const { return maxPackage_; }
-    void setMaxPackageBytes(qint64 bytes) { maxPackage_ = bytes; }
-    // Blocks handed to the channel so far in this send.
-    int sendCount() const { return sendCount_; }
 
 signals:
     // The overlay: shown with a text and the activity indicator, its bar,
@@ -102,6 +113,10 @@ private:
     Paths paths_;
     TransferChannel* channel_ = nullptr;
     qint64 maxPackage_;
+    PackageMaker maker_;
+    Importer importer_;
+    quint8 outgoingKind_ = TransferMessages::kKindNote;
+    std::function<QByteArray(int, const QByteArray&)> blockFilter_;
 
     int state_ = 0;
     bool building_ = false;
