@@ -6,6 +6,7 @@
 
 #include "backup/transport/TransferChannel.h"
 #include "backup/transport/TransferProtocol.h"
+#include "platform/peer/PeerDirectory.h"
 #include "platform/peer/PeerHost.h"
 #include "platform/peer/PeerPicker.h"
 #include "platform/peer/PeerSession.h"
@@ -17,7 +18,6 @@
 
 #include <memory>
 
-class PeerDirectory;
 
 class TransportController : public QObject {
     Q_OBJECT

@@ -1,0 +1,75 @@
+#include "backup/transport/TransportNoteList.h"
+
+#include "platform/core/MainThread.h"
+#include "store/DBAccess.h"
+
+#include <QPointer>
+
+#include <optional>
+#include <thread>
+
+TransportNoteList::TransportNoteList(DBAccess& store, QObject* parent) : QObject(parent), store_(store) {}
+
+void TransportNoteList::reload()
+{
+    select(-1);
+    loading_ = true;
+    const quint64 generation = ++generation_;
+    QPointer<TransportNoteList> self(this);
+    DBAccess* store = &store_;
+    const int order = listOrder_, order2 = listOrder2_;
+    std::thread([self, store, order, order2, generation] {
+        // Folder 0 lists every note; locked folders included, sync-off folders left out.
+        QList<Data_Note> notes = store->getNoteListByFolderIdxFull(0, order, order2, std::nullopt, std::nullopt,
+                                                                   true, false);
+        MainThread::post([self, notes = std::move(notes), generation]() mutable {
+            if (!self || self->generation_ != generation)
+                return;
+            self->notes_ = std::move(notes);
+            self->loading_ = false;
+            emit self->loaded();
+        });
+    }).detach();
+}
+
+int TransportNoteList::sortRowOfOrder(int listOrder)
+{
+    static const int rows[] = {0, 2, 1, 3, 4};
+    return listOrder >= 0 && listOrder <= 4 ? rows[listOrder] : 0;
+}
+
+bool TransportNoteList::chooseSortRow(int row)
+{
+    static const int orders[] = {0, 2, 1, 3, 4};
+    if (row >= 0 && row <= 4)
+        listOrder_ = orders[row];
+    else if (row == 5 || row == 6)
+        listOrder2_ = row - 5;
+    else
+        return false;
+    return true;
+}
+
+QString TransportNoteList::sortIcon(int listOrder)
+{
+    switch (listOrder) {
+    case 1: return QStringLiteral("icon_sort_name.png");
+    case 2: return QStringLiteral("icon_sort_date_c.png");
+    case 3: return QStringLiteral("icon_sort_duedate.png");
+    case 4: return QStringLiteral("icon_sort_priority.png");
+    default: return QStringLiteral("icon_sort_date_e.png");
+    }
+}
+
+void TransportNoteList::select(int row)
+{
+    const int wanted = row >= 0 && row < notes_.size() ? row : -1;
+    if (wanted == selected_)
+        return;
+    selected_ = wanted;
+    emit selectionChanged();
+}
+
+int TransportNoteList::selectedNoteIdx() const { return selected_ >= 0 ? notes_[selected_].idx() : -1; }
+
+QString TransportNoteList::selectedTitle() const { return selected_ >= 0 ? notes_[selected_].title() : QString(); }
