@@ -1,5 +1,6 @@
 #include "app/assembly/AppAssembly.h"
 
+#include "backup/transport/TransportScreenMaker.h"
 #include "platform/media/CameraProbe.h"
 #include "settings/hub/HubScreens.h"
 #include "settings/hub/SetupHubInstall.h"
@@ -13,6 +14,7 @@
 HubScreenMakers assembleHubScreens()
 {
     HubScreenMakers screens;
+    screens.transport = &makeTransportScreen;
     return screens;
 }
 

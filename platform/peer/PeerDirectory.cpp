@@ -1,69 +1,87 @@
 #include "platform/peer/PeerDirectory.h"
 
-#include <QHash>
-#include <QPointer>
+#include "platform/mdns/Mdns.h"
 
-namespace {
-struct Registry {
-    QHash<InProcessPeerDirectory*, PeerEntry> published;
-    QList<InProcessPeerDirectory*> all;
-};
-Registry& registry()
-{
-    static Registry r;
-    return r;
-}
-} // namespace
+MdnsPeerDirectory::MdnsPeerDirectory(QObject* parent) : PeerDirectory(parent) {}
 
-InProcessPeerDirectory::InProcessPeerDirectory(QObject* parent) : PeerDirectory(parent)
-{
-    registry().all << this;
-}
+MdnsPeerDirectory::~MdnsPeerDirectory() = default;
 
-InProcessPeerDirectory::~InProcessPeerDirectory()
+void MdnsPeerDirectory::publish(const QString& name, quint16 port)
 {
-    registry().all.removeAll(this);
-    if (registry().published.remove(this))
-        announceAll();
+    if (!publisher_) {
+        publisher_ = MdnsBackend::current().makePublisher();
+        // Our own announcement is never listed, under whatever name it got.
+        publisher_->onStateChanged(this, [this](MdnsState) {
+            if (found_.remove(publishedName()) > 0)
+                emit peersChanged();
+        });
+    }
+    ownName_ = name;
+    MdnsService service;
+    service.name = name;
+    service.type = serviceType();
+    service.port = port;
+    publisher_->publish(service);
 }
 
-void InProcessPeerDirectory::publish(const QString& name, quint16 port)
+void MdnsPeerDirectory::unpublish()
 {
-    registry().published.insert(this, PeerEntry{name, QStringLiteral("127.0.0.1"), port});
-    announceAll();
+    if (publisher_)
+        publisher_->withdraw();
 }
 
-void InProcessPeerDirectory::unpublish()
+void MdnsPeerDirectory::browse()
 {
-    if (registry().published.remove(this))
-        announceAll();
+    if (!browser_) {
+        browser_ = MdnsBackend::current().makeBrowser();
+        browser_->onFound(this, [this](const MdnsFound& f) {
+            const QString own = publishedName();
+            if (f.name == own || (own.isEmpty() && f.name == ownName_) || f.addresses.isEmpty() || f.port == 0)
+                return;
+            // An IPv4 address when there is one: link-local IPv6 needs a scope.
+            QHostAddress address = f.addresses.first();
+            for (const QHostAddress& a : f.addresses) {
+                if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+                    address = a;
+                    break;
+                }
+            }
+            found_.insert(f.name, PeerEntry{f.name, address.toString(), f.port});
+            emit peersChanged();
+        });
+        browser_->onLost(this, [this](const QString& name) {
+            if (found_.remove(name) > 0)
+                emit peersChanged();
+        });
+    }
+    browser_->browse(serviceType());
 }
 
-void InProcessPeerDirectory::browse()
+void MdnsPeerDirectory::stopBrowsing()
 {
-    browsing_ = true;
-    emit peersChanged();
+    if (browser_)
+        browser_->stop();
+    found_.clear();
 }
 
-void InProcessPeerDirectory::stopBrowsing() { browsing_ = false; }
-
-QList<PeerEntry> InProcessPeerDirectory::peers() const
+QList<PeerEntry> MdnsPeerDirectory::peers() const
 {
-    if (!browsing_)
-        return {};
     QList<PeerEntry> out;
-    for (auto it = registry().published.cbegin(); it != registry().published.cend(); ++it) {
-        if (it.key() != this)
-            out << it.value();
+    for (const PeerEntry& p : found_) {
+        if (p.name != publishedName())
+            out << p;
     }
     return out;
 }
 
-void InProcessPeerDirectory::announceAll()
+QString MdnsPeerDirectory::error() const
 {
-    const QList<InProcessPeerDirectory*> all = registry().all;
-    for (InProcessPeerDirectory* d : all) {
-        if (d->browsing_)
-            emit d->peersChanged();
-    }
+    if (publisher_ && !publisher_->error().isEmpty())
+        return publisher_->error();
+    return browser_ ? browser_->error() : QString();
+}
+
+QString MdnsPeerDirectory::publishedName() const
+{
+    return publisher_ && publisher_->state() == MdnsState::Established ? publisher_->publishedName() : QString();
 }

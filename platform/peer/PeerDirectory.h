@@ -1,19 +1,25 @@
 #pragma once
-// How nearby computers find each other: each publishes its name and port
+// How nearby computers find each other: each announces its name and port
 // under our service type while its transfer screen is open, and browses for
-// the others. The app uses mDNS; InProcessPeerDirectory serves tests (and
-// keeps real state: whatever one instance publishes, the others see).
+// the others. MdnsPeerDirectory does it over DNS-SD (Avahi in the app,
+// FakeMdns in tests).
 
 #include "platform/peer/PeerPicker.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
+class MdnsBrowser;
+class MdnsPublisher;
+
 class PeerDirectory : public QObject {
     Q_OBJECT
 public:
-    // The service type our computers publish and look for.
+    // The service type our computers announce and look for.
     static QString serviceType() { return QStringLiteral("_vqtransfer._tcp"); }
 
     using QObject::QObject;
@@ -25,18 +31,18 @@ public:
     // Starts or stops looking for the others; peersChanged() as they come and go.
     virtual void browse() = 0;
     virtual void stopBrowsing() = 0;
+    // The others found (never this computer's own announcement).
     virtual QList<PeerEntry> peers() const = 0;
 
 signals:
     void peersChanged();
 };
 
-// Every instance in this process sees what the others publish, on 127.0.0.1.
-class InProcessPeerDirectory : public PeerDirectory {
+class MdnsPeerDirectory : public PeerDirectory {
     Q_OBJECT
 public:
-    explicit InProcessPeerDirectory(QObject* parent = nullptr);
-    ~InProcessPeerDirectory() override;
+    explicit MdnsPeerDirectory(QObject* parent = nullptr);
+    ~MdnsPeerDirectory() override;
 
     void publish(const QString& name, quint16 port) override;
     void unpublish() override;
@@ -44,7 +50,14 @@ public:
     void stopBrowsing() override;
     QList<PeerEntry> peers() const override;
 
+    // Why announcing or browsing failed (no daemon): empty otherwise.
+    QString error() const;
+    // The name announced (the daemon's alternative after a clash), or empty.
+    QString publishedName() const;
+
 private:
-    static void announceAll();
-    bool browsing_ = false;
+    std::unique_ptr<MdnsPublisher> publisher_;
+    std::unique_ptr<MdnsBrowser> browser_;
+    QHash<QString, PeerEntry> found_;
+    QString ownName_;
 };

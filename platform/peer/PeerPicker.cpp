@@ -10,7 +10,7 @@ PeerPicker::PeerPicker(QString sessionId, QString ownName, QObject* parent)
 void PeerPicker::setPeers(QList<PeerEntry> peers)
 {
     peers.erase(std::remove_if(peers.begin(), peers.end(),
-                               [this](const PeerEntry& p) { return p.name == ownName_ || p.name.isEmpty(); }),
+                               [](const PeerEntry& p) { return p.name.isEmpty(); }),
                 peers.end());
     std::sort(peers.begin(), peers.end(), [](const PeerEntry& a, const PeerEntry& b) {
         const int c = a.name.compare(b.name, Qt::CaseInsensitive);

@@ -1,8 +1,8 @@
 #pragma once
 // The picker's rules, without widgets: the nearby computers found (by name),
 // choosing one dials it and waits for the other side's answer; cancelling
-// ends a dial under way. The finder (mDNS browsing, or a test) feeds the
-// list; our own name is never listed.
+// ends a dial under way. The directory (mDNS browsing, or a test) feeds the
+// list, without this computer.
 
 #include "platform/peer/PeerSession.h"
 
@@ -25,7 +25,7 @@ public:
 
     PeerPicker(QString sessionId, QString ownName, QObject* parent = nullptr);
 
-    // The computers found so far, sorted by name, without ourselves.
+    // The computers found so far, sorted by name.
     void setPeers(QList<PeerEntry> peers);
     const QList<PeerEntry>& peers() const { return peers_; }
 

@@ -7,6 +7,7 @@
 void TransferTest::SetUp()
 {
     BackupTest::SetUp();
+    mdns = std::make_unique<FakeMdns>();
     make(left, QStringLiteral("Left desk"), TransferProtocol::defaultPaths());
     make(right, QStringLiteral("Right desk"), {rightPackage(), rightTemp()});
 }
@@ -15,6 +16,7 @@ void TransferTest::TearDown()
 {
     left.controller.reset();
     right.controller.reset();
+    mdns.reset();
     DelayedCall::dropAll();
     BackupTest::TearDown();
 }
@@ -32,7 +34,7 @@ void TransferTest::make(Endpoint& e, const QString& name, const TransferProtocol
     options.ownName = name;
     options.listenAddress = QHostAddress::LocalHost;
     options.paths = paths;
-    e.controller = std::make_unique<TransportController>(*gDBAccess, dates, std::make_unique<InProcessPeerDirectory>(),
+    e.controller = std::make_unique<TransportController>(*gDBAccess, dates, std::make_unique<MdnsPeerDirectory>(),
                                                          options);
     Endpoint* ep = &e;
     e.controller->setAsker([ep](const QString& peer, std::function<void(bool)> answer) {
@@ -58,7 +60,7 @@ void TransferTest::connectBoth()
 {
     PeerPicker* picker = left.controller->startConnection();
     ASSERT_NE(picker, nullptr);
-    ASSERT_EQ(picker->peers().size(), 1);
+    ASSERT_EVENTUALLY(picker->peers().size() == 1);
     EXPECT_EQ(picker->peers()[0].name, "Right desk");
     ASSERT_TRUE(picker->choose(0));
     ASSERT_EVENTUALLY(right.asked.size() == 1);

@@ -1,11 +1,12 @@
 #pragma once
-// Two transfer endpoints in one process over loopback, found through the
-// in-process directory: "Left desk" (the default scratch paths) and "Right
-// desk" (a scratch folder of its own), sharing one store.
+// Two transfer endpoints in one process over loopback: "Left desk" (the default scratch paths) and "Right
+// desk" (a scratch folder of its own), sharing one store. Discovery is the
+// fake DNS-SD network.
 
 #include "BackupFixture.h"
 
 #include "backup/transport/TransportController.h"
+#include "platform/mdns/FakeMdns.h"
 #include "platform/peer/PeerDirectory.h"
 #include "toolkit/dates/FunctionDates.h"
 
@@ -43,6 +44,7 @@ protected:
     QString rightTemp() const;
 
     FunctionDates dates;
+    std::unique_ptr<FakeMdns> mdns;   // before the endpoints, gone after them
     Endpoint left, right;
 
 private:

@@ -216,6 +216,7 @@ TEST_F(TransferTest, ARefusedConnectionLeavesBothUnconnected)
 {
     PeerPicker* picker = left.controller->startConnection();
     ASSERT_NE(picker, nullptr);
+    ASSERT_EVENTUALLY(picker->peers().size() == 1);
     QString refusedBy;
     QObject::connect(picker, &PeerPicker::refused, [&](const QString& n) { refusedBy = n; });
     ASSERT_TRUE(picker->choose(0));

@@ -126,12 +126,10 @@ TEST_F(PeerSessionTest, ABusyHostRefusesWithoutAsking)
     EXPECT_TRUE(asked.empty());
 }
 
-TEST_F(PeerSessionTest, ThePickerListsOthersByNameDialsAndFallsBackOnRefusal)
+TEST_F(PeerSessionTest, ThePickerListsPeersByNameDialsAndFallsBackOnRefusal)
 {
     PeerPicker picker(kSession, QStringLiteral("Desk one"));
-    picker.setPeers({{"Zeta", "127.0.0.1", host->port()},
-                     {"Desk one", "127.0.0.1", 1},
-                     {"alpha", "127.0.0.1", host->port()}});
+    picker.setPeers({{"Zeta", "127.0.0.1", host->port()}, {"", "127.0.0.1", 1}, {"alpha", "127.0.0.1", host->port()}});
     ASSERT_EQ(picker.peers().size(), 2);
     EXPECT_EQ(picker.peers()[0].name, "alpha");
     EXPECT_EQ(picker.peers()[1].name, "Zeta");
