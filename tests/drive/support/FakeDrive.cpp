@@ -656,7 +656,10 @@ QString FakeDrive::addFile(FakeDriveFile file)
         file.mimeType = QStringLiteral("text/plain");
     if (file.contentType.isEmpty() && !isNative(file.mimeType))
         file.contentType = file.mimeType;
-    d_->files.append(file);
+    if (FakeDriveFile* existing = d_->find(file.id))
+        *existing = file;
+    else
+        d_->files.append(file);
     d_->logChange(file, false);
     return file.id;
 }

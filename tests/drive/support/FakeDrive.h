@@ -90,6 +90,7 @@ public:
 
     // ---- State -----------------------------------------------------------
     // Adds a file as if made elsewhere (a change is logged); returns its id.
+    // A file of the same id is replaced (a change made elsewhere).
     QString addFile(FakeDriveFile file);
     std::optional<FakeDriveFile> file(const QString& id) const;
     QList<FakeDriveFile> files() const;

@@ -1,0 +1,191 @@
+// The whole-folder units against the fake Drive: the listing over pages and
+// the merge of a folder both ways through its own step machine.
+
+#include "UnitsFixture.h"
+
+#include "platform/core/Clock.h"
+#include "store/SyncBits.h"
+
+namespace {
+
+class FolderSyncTest : public UnitsFixture {
+protected:
+    void SetUp() override
+    {
+        UnitsFixture::SetUp();
+        fake->setNow(QDateTime::fromSecsSinceEpoch(qint64(Clock::now()), Qt::UTC));
+        driveWork = "new";
+        work = addFolder("Work", &driveWork);
+    }
+    DriveFile upload(int note)
+    {
+        auto u = unit(UnitType::CreateServerNote);
+        u->itsSyncnotedb = noteRow(note, a1);
+        u->itsSyncfolderdb = folderRow(work, a1);
+        UnitOutcome out;
+        run(*u, out);
+        EXPECT_FALSE(out.error) << out.error.toString().toStdString();
+        return out.result;
+    }
+    // A later local edit of the note (its time moves on by 100 s).
+    void editLocally(int note, const QString& title)
+    {
+        Data_Note n = *gDBAccess->getNoteWithIdx(note);
+        n.setTitle(title);
+        n.setRegdate(n.regdate().value_or(0) + 100);
+        ASSERT_TRUE(gDBAccess->updateNoteWithNoteData(n, false));
+    }
+    // Lists the folder (35), then merges it (36); the reports of 36.
+    QList<UnitOutcome::Report> merge(QList<DriveFile>* listed = nullptr)
+    {
+        auto list = unit(UnitType::ListFolder);
+        UnitOutcome l;
+        list->delegate = &l;
+        list->itsSyncfolderdb = folderRow(work, a1);
+        run(*list, l);
+        EXPECT_EQ(l.reports.size(), 1);
+        EXPECT_EQ(l.reports.value(0).code, 1) << l.reports.value(0).error.toString().toStdString();
+        if (listed)
+            *listed = list->getServNoteList();
+        auto full = std::make_unique<GoogleUnitProcess>(UnitType::FolderFullSync, service.get(), list->getServNoteList());
+        full->syncuserinfo = a1;
+        full->rootDriveFolderId = rootId;
+        full->itsSyncfolderdb = folderRow(work, a1);
+        full->driveFile = list->driveFile;
+        UnitOutcome m;
+        full->delegate = &m;
+        full->start(m.take());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !m.reports.isEmpty(); }, 30000));
+        QTest::qWait(50);   // a second report would come now
+        EXPECT_EQ(m.completions, 0);
+        return m.reports;
+    }
+
+    QString driveWork;
+    int work = 0;
+};
+
+} // namespace
+
+TEST_F(FolderSyncTest, MergesAFolderBothWays)
+{
+    const int same = addNote(work, "Same", "s");
+    const int local = addNote(work, "Local", "l");
+    const int server = addNote(work, "Server", "v");
+    const int fresh = addNote(work, "Fresh", "f");
+    const int gone = addNote(work, "Gone", "g");
+    upload(same);
+    const DriveFile localDoc = upload(local);
+    const DriveFile serverDoc = upload(server);
+    const DriveFile goneDoc = upload(gone);
+
+    editLocally(local, "Local edited");
+    fake->setNow(QDateTime::fromSecsSinceEpoch(qint64(Clock::now()) + 100, Qt::UTC));
+    DocxNoteSource changed;
+    changed.text = "changed on the server";
+    changed.info = *gDBAccess->getNoteWithIdx(server);
+    {
+        // The server copy changes (a new revision of the same document).
+        FakeDriveFile f = *fake->file(serverDoc.id);
+        f.content = docxOf(changed);
+        f.modifiedDate = QDateTime::fromSecsSinceEpoch(qint64(Clock::now()) + 100, Qt::UTC);
+        fake->addFile(f);   // same id: the later copy is listed and served
+    }
+    const Data_Note goneNote = *gDBAccess->getNoteWithIdx(gone);
+    ASSERT_TRUE(gDBAccess->deleteNoteByData(&goneNote));
+    DocxNoteSource other;
+    other.text = "from elsewhere";
+    const QString newDoc = addDocument(driveWork, "From Drive", other);
+    const QString otherParent = addDocument(addDriveFolder("Other"), "Elsewhere", other);
+    {
+        FakeDriveFile f = *fake->file(otherParent);
+        f.parents = {f.parents.first(), driveWork};   // listed in Work, first parent another folder
+        fake->addFile(f);
+    }
+    fake->addFile({{}, "Settings (Velvet Quilo) - Do not delete this note", {}, kDriveDocumentMimeType, false, {}, {},
+                   {driveWork}, docxOf(other), kDocxMimeType, 1});
+    fake->setPageCap(2);
+    fake->clearRequests();
+
+    QList<DriveFile> listed;
+    const QList<UnitOutcome::Report> reports = merge(&listed);
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].type, UnitType::FolderFullSync);
+    EXPECT_EQ(reports[0].code, 1) << reports[0].error.toString().toStdString();
+
+    int pages = 0;
+    for (const FakeDriveRequest& r : fake->requests())
+        pages += r.path == "/drive/v2/files" && r.params.contains("q") && r.params.value("q").contains("in parents") ? 1 : 0;
+    EXPECT_GE(pages, 3);   // several pages of two
+    for (const DriveFile& f : listed)
+        EXPECT_NE(f.title, "Elsewhere");
+
+    EXPECT_EQ(fake->file(localDoc.id)->title, "Local edited");
+    EXPECT_EQ(gDBAccess->getNoteTextByIdx(server), "changed on the server");
+    const Data_SyncNote freshRow = noteRow(fresh, a1);
+    ASSERT_FALSE(freshRow.servnoteid().isEmpty());
+    EXPECT_EQ(fake->file(freshRow.servnoteid())->parents, QStringList{driveWork});
+    // The deleted note's document went to the trash, its row with it.
+    EXPECT_TRUE(fake->file(goneDoc.id)->trashed);
+    // (the note's idx may be taken again by the note that came down)
+    EXPECT_FALSE(gDBAccess->getNoteFromSyncDBByServerNoteIdx(goneDoc.id, a1));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM note WHERE title = 'From Drive'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM note WHERE title = 'Elsewhere'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM note WHERE title LIKE 'Settings%'"), 0);
+    EXPECT_EQ(noteRow(scalar("SELECT idx FROM note WHERE title = 'From Drive'").toInt(), a1).servnoteid(), newDoc);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM note WHERE title = 'Same'"), 1);
+}
+
+TEST_F(FolderSyncTest, ServerUpdateFailures)
+{
+    struct Case {
+        const char* name;
+        int status;
+        int wantCode;
+        bool secondSent;
+    } cases[] = {
+        {"404 passed over", 404, 1, true},
+        {"500 stops with one report", 500, 0, false},
+    };
+    for (const Case& c : cases) {
+        const int first = addNote(work, QStringLiteral("First %1").arg(c.status), "1");
+        const int second = addNote(work, QStringLiteral("Second %1").arg(c.status), "2");
+        const DriveFile a = upload(first);
+        const DriveFile b = upload(second);
+        editLocally(first, "First edited");
+        editLocally(second, "Second edited");
+        // Every try of the first update (one and three repeats) is refused.
+        fake->addFault({"PUT", "/upload/drive/v2/files/" + a.id, 1, 4, c.status, "x", false});
+        const QList<UnitOutcome::Report> reports = merge();
+        ASSERT_EQ(reports.size(), 1) << c.name;
+        EXPECT_EQ(reports[0].code, c.wantCode) << c.name;
+        if (c.wantCode == 0)
+            EXPECT_EQ(reports[0].error.code, 500) << c.name;
+        EXPECT_EQ(fake->file(b.id)->title == "Second edited", c.secondSent) << c.name;
+        sql("DELETE FROM note");
+        sql("DELETE FROM syncnote_google");
+        sql("DELETE FROM syncnote_ever");
+    }
+}
+
+TEST_F(FolderSyncTest, ALinkedSplitTodoSubUnitLetsTheMachineFinish)
+{
+    const double due = 1781100000;
+    Data_Note todo;
+    todo.setNotetypeOnly(1);
+    todo.setNodate(0);
+    todo.setDuedate(due);
+    const int split = addNote(work, "Pay rent", "", todo);
+    sql(QStringLiteral("UPDATE syncnote_google SET belocalupdated = 64 WHERE localnoteid = %1 AND useridx = 1").arg(split));
+    // Another device's copy of the same split to-do, already on Drive.
+    DocxNoteSource twin;
+    twin.info = *gDBAccess->getNoteWithIdx(split);
+    twin.text = "";
+    addDocument(driveWork, "PAY RENT", twin);
+    const int before = count("SELECT COUNT(*) FROM note");
+
+    const QList<UnitOutcome::Report> reports = merge();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].code, 1) << reports[0].error.toString().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM note"), before);   // linked, not a second note
+}
