@@ -61,17 +61,6 @@ protected:
         const int newest = scalar(QStringLiteral("SELECT MAX(idx) FROM note WHERE folderidx = %1").arg(inbox)).toInt();
         return newest > 0 ? newest : -1;
     }
-    DriveFile metadata(const QString& id)
-    {
-        DriveFile got;
-        bool done = false;
-        service->filesGet(id, QString(), &context, [&](const DriveFile& f, const DriveError&) {
-            got = f;
-            done = true;
-        });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
-        return got;
-    }
     // Every file name under the data home's parent that is not inside it.
     QStringList filesOutsideHome(const QString& nameContains) const
     {

@@ -203,3 +203,33 @@ TEST_F(SplitTodoTest, CheckOfANewDocumentFindsItsSplitToDo)
     run(*none, n);
     EXPECT_TRUE(isUnitError(n.error, UnitError::NotFound));
 }
+
+TEST_F(SplitTodoTest, ANewDocumentOfASplitToDoReportsToTheEngineInsteadOfAddingANote)
+{
+    const int todo = splitTodo("Pay rent");
+    // The other device's split copy: same title and due date, no repeat rule.
+    DocxNoteSource copy;
+    copy.info = *gDBAccess->getNoteWithIdx(todo);
+    const QString doc = addDocument(driveWork, "pay rent", copy);
+    Data_SyncNote row = noteRow(todo, a1);
+    row.setServupdate(fake->file(doc)->modifiedDate.toSecsSinceEpoch());
+    row.setLocalupdate(Clock::now() - 100);   // the local to-do moved on: it goes up later
+    ASSERT_TRUE(row.updateToDB(1));
+    const int before = count("SELECT COUNT(*) FROM note");
+
+    auto u = unit(UnitType::CreateLocalNote);
+    u->itsSyncfolderdb = folderRow(work, a1);
+    u->driveFile = metadata(doc);
+    UnitOutcome out;
+    u->delegate = &out;
+    run(*u, out);
+    QTest::qWait(20);
+    EXPECT_EQ(out.completions, 0);
+    ASSERT_EQ(out.reports.size(), 1);
+    EXPECT_EQ(out.reports[0].type, UnitType::CreateLocalNote);
+    EXPECT_EQ(out.reports[0].code, 1);
+    EXPECT_TRUE(u->divide_link);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM note"), before);
+    EXPECT_EQ(noteRow(todo, a1).servnoteid(), doc);
+    EXPECT_EQ(noteRow(todo, a1).beLUpdated(), SyncBits::Changed);
+}

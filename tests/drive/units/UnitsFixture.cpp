@@ -117,3 +117,15 @@ QString UnitsFixture::addDocument(const QString& parent, const QString& title, c
     FakeDriveFile f{{}, title, {}, kDriveDocumentMimeType, false, modified, {}, {parent}, docxOf(source), kDocxMimeType, 1};
     return fake->addFile(f);
 }
+
+DriveFile UnitsFixture::metadata(const QString& id)
+{
+    DriveFile got;
+    bool done = false;
+    service->filesGet(id, QString(), &context, [&](const DriveFile& f, const DriveError&) {
+        got = f;
+        done = true;
+    });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    return got;
+}

@@ -66,6 +66,8 @@ protected:
     QString addDocument(const QString& parent, const QString& title, const DocxNoteSource& source,
                         const QDateTime& modified = {});
     QByteArray docxOf(const DocxNoteSource& source);
+    // The file as the fake gives it (files.get).
+    DriveFile metadata(const QString& id);
 
     std::unique_ptr<FakeDrive> fake;
     std::unique_ptr<DriveClient> service;
