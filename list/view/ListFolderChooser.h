@@ -15,9 +15,3 @@ public:
     // A new content widget for the list's popover.
     virtual QWidget* makeChooser(Answer answer) = 0;
 };
-
-// Until the real chooser is wired: the stored folders as plain rows.
-class ListFolderChooserPlaceholder : public ListFolderChooser {
-public:
-    QWidget* makeChooser(Answer answer) override;
-};

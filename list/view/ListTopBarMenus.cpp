@@ -18,7 +18,7 @@
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/UIButtonWithLongTap.h"
 
-ListTopBar::ListTopBar(ListView& list) : v_(list), chooser_(std::make_shared<ListFolderChooserPlaceholder>()) {}
+ListTopBar::ListTopBar(ListView& list) : v_(list) {}
 
 ListTopBar::~ListTopBar()
 {

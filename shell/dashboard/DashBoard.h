@@ -14,7 +14,7 @@
 class DashBoard : public QWidget, public DashboardPanel, public QuickPadDelegate {
     Q_OBJECT
 public:
-    explicit DashBoard(QuickPadFactory pads = QuickPadFactory::standIns(),
+    explicit DashBoard(QuickPadFactory pads,
                        InterfaceOrientation o = InterfaceOrientation::LandscapeRight, QWidget* parent = nullptr);
     ~DashBoard() override;
 

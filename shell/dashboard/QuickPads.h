@@ -1,6 +1,6 @@
 #pragma once
-// The dashboard's two pads as the dashboard uses them. The real pads come
-// with the editor's companions; until then the stand-ins below fill in.
+// The dashboard's two pads as the dashboard uses them; the app's assembly
+// gives it the real pads.
 
 #include <QWidget>
 
@@ -38,5 +38,4 @@ public:
 struct QuickPadFactory {
     std::function<std::unique_ptr<QuickDrawPad>()> drawPad;
     std::function<std::unique_ptr<QuickTextPad>()> textPad;
-    static QuickPadFactory standIns();
 };

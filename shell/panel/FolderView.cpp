@@ -9,7 +9,6 @@
 #include "platform/popover/Popover.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/main/MainView.h"
-#include "shell/panel/FolderListEditorStandIn.h"
 #include "shell/panel/FolderPanelRules.h"
 #include "shell/panel/PageDots.h"
 #include "shell/panel/TilePager.h"
@@ -527,8 +526,10 @@ void FolderView::OnEditFolderList()
         if (self)
             self->Response_EditFolderList(code, info);
     };
-    QWidget* editor = folderListEditorMaker() ? folderListEditorMaker()(answer) : new FolderListEditorStandIn(answer);
-    showPopover(editor, editfolderBtn_, int(Popover::Arrow::Left));
+    // The editor lives with the settings screens; the app's assembly sets its maker.
+    if (!folderListEditorMaker())
+        return;
+    showPopover(folderListEditorMaker()(answer), editfolderBtn_, int(Popover::Arrow::Left));
 }
 
 void FolderView::Response_EditFolderList(int code, int info)

@@ -1,6 +1,5 @@
 #include "shell/panel/ShellPanels.h"
 
-#include "shell/dashboard/DashBoard.h"
 #include "shell/main/MainChildren.h"
 #include "shell/panel/FolderView.h"
 #include "shell/recent/RecentView.h"
@@ -9,7 +8,6 @@ void installShellPanels(MainChildFactory& f)
 {
     f.folderPanel = [](bool isVertical) { return std::make_unique<FolderView>(isVertical); };
     f.recentPanel = [] { return std::make_unique<RecentView>(); };
-    f.dashboard = [] { return std::make_unique<DashBoard>(); };
     // The add menu offers the kinds of the folder the list shows.
     auto makeList = f.listPanel;
     f.listPanel = [makeList](FolderPanel* folderPanel) {

@@ -1,6 +1,7 @@
 #pragma once
-// Plugs the shell's real panels (folder panel, recent list, dashboard) into
-// the main screen's factory, leaving the other entries as they are.
+// Plugs the shell's real panels (folder panel, recent list) into the main
+// screen's factory, leaving the other entries as they are (the dashboard
+// comes with its pads from the overlays).
 
 struct MainChildFactory;
 

@@ -8,6 +8,7 @@
 
 #include "list/quick/QuickNoteView.h"
 #include "list/search/SearchView.h"
+#include "list/view/ListFolderChooser.h"
 #include "list/view/ListHost.h"
 #include "list/view/ListTopBar.h"
 #include "list/view/ListView.h"
@@ -375,6 +376,11 @@ TEST_F(ListTopBarTest, MoveAndDeleteCompletedFromEditMode)
     ASSERT_GE(oldNote, 0);
     emit view->table()->rowTapped(IndexPath{0, oldNote}, QRect());
     ASSERT_EQ(view->selectNoteCount(), 1);
+    // The app gives the real chooser; here any content will do.
+    struct Chooser : ListFolderChooser {
+        QWidget* makeChooser(Answer) override { return new QWidget; }
+    };
+    tb->setFolderChooser(std::make_shared<Chooser>());
     tb->OnSelectMove();
     ASSERT_TRUE(tb->popover());
     done = false;

@@ -2,7 +2,7 @@
 
 #include "shell/dashboard/DashBoard.h"
 #include "shell/dashboard/DashboardRules.h"
-#include "shell/dashboard/QuickPadStandIns.h"
+#include "tests/support/placeholders/QuickPadStandIns.h"
 #include "shell/main/MainView.h"
 #include "store/DBAccess.h"
 
@@ -108,7 +108,7 @@ TEST_F(DashBoardTest, KeyboardMovesTheTextPadOnlyInLandscape)
 TEST_F(DashBoardTest, StandInTextPadKeepsTheMemo)
 {
     {
-        DashBoard d;
+        DashBoard d(quickPadStandIns());
         d.setDelegate(&rec);
         auto* pad = dynamic_cast<QuickTextPadStandIn*>(d.textPad());
         ASSERT_TRUE(pad);
@@ -116,7 +116,7 @@ TEST_F(DashBoardTest, StandInTextPadKeepsTheMemo)
         d.OnClose();
     }
     EXPECT_EQ(gDBAccess->getMemoTextByIdx(0), "Buy milk");
-    DashBoard again;
+    DashBoard again(quickPadStandIns());
     EXPECT_EQ(static_cast<QuickTextPadStandIn*>(again.textPad())->editor()->toPlainText(), "Buy milk");
 }
 
@@ -127,7 +127,7 @@ TEST_F(DashBoardTest, DISABLED_PNG_Pictures)
         QWidget screen;
         screen.resize(Orientation::interfaceSize(o));
         screen.setStyleSheet(QStringLiteral("background: #5a4e44;"));
-        auto* d = new DashBoard(QuickPadFactory::standIns(), o, &screen);
+        auto* d = new DashBoard(quickPadStandIns(), o, &screen);
         screen.show();
         settle();
         screen.grab().save(testOutputDir(QStringLiteral("shell")) + "/dashboard_" +

@@ -4,6 +4,7 @@
 #include "shell/main/MainView.h"
 #include "tests/support/placeholders/Placeholders.h"
 #include "shell/panel/FolderView.h"
+#include "tests/support/placeholders/FolderListEditorStandIn.h"
 #include "shell/panel/ShellPanels.h"
 #include "shell/panel/TilePager.h"
 #include "shell/panel/PageDots.h"
@@ -12,6 +13,7 @@
 #include "store/DBAccess.h"
 #include "toolkit/controls/SegmentControl.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <thread>
@@ -187,6 +189,13 @@ TEST_F(FolderViewTest, EditFoldersOpensTheStandInAndLongTapTheKindMenu)
     v->setDelegate(&rec);
     v->loadFolderItems(true);
     window.show();
+    // Without a maker (the app's assembly sets one) the button opens nothing.
+    v->OnEditFolderList();
+    EXPECT_FALSE(v->popover());
+    FolderView::setFolderListEditorMaker([](std::function<void(int, int)> answer) -> QWidget* {
+        return new FolderListEditorStandIn(std::move(answer));
+    });
+    const auto restore = qScopeGuard([] { FolderView::setFolderListEditorMaker({}); });
     v->OnEditFolderList();
     ASSERT_TRUE(v->popover());
     v->Response_EditFolderList(0, 0);

@@ -1,7 +1,7 @@
 #pragma once
-// Stand-ins for the dashboard's pads. The drawing pad says that it comes
-// later; the text pad is a plain text view on memo row 0, stored on close
-// when changed, so the quick memo already keeps what was typed.
+// Stand-ins for the dashboard's pads, for tests of the dashboard alone: the
+// drawing pad is an empty card; the text pad is a plain text view on memo
+// row 0, stored on close when changed.
 
 #include "shell/dashboard/QuickPads.h"
 
@@ -43,3 +43,6 @@ private:
     QPlainTextEdit* edit_;
     QString loaded_;
 };
+
+// Both stand-ins as the dashboard's pad factory.
+QuickPadFactory quickPadStandIns();

@@ -1,4 +1,4 @@
-#include "shell/dashboard/QuickPadStandIns.h"
+#include "tests/support/placeholders/QuickPadStandIns.h"
 
 #include "platform/core/Strings.h"
 #include "store/DBAccess.h"
@@ -23,7 +23,7 @@ void paintPad(QWidget* w, const QString& title)
 
 } // namespace
 
-QuickPadFactory QuickPadFactory::standIns()
+QuickPadFactory quickPadStandIns()
 {
     return {[] { return std::make_unique<QuickDrawPadStandIn>(); },
             [] { return std::make_unique<QuickTextPadStandIn>(); }};

@@ -1,4 +1,4 @@
-#include "shell/panel/FolderListEditorStandIn.h"
+#include "tests/support/placeholders/FolderListEditorStandIn.h"
 
 #include "platform/core/Strings.h"
 
