@@ -1,4 +1,5 @@
 #include "store/DBAccess.h"
+#include "store/StatementCache.h"
 
 #include "platform/core/DataHome.h"
 #include "platform/core/Strings.h"
@@ -80,6 +81,7 @@ DBAccess::~DBAccess()
         }
         if (transactionDepth_ > 0)
             sqlite3_exec(db_, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
+        StatementCache::release(db_);
         // sqlite3_close (not _v2) fails while a statement is unfinished,
         // so a stamp is only ever written over a file really closed.
         if (sqlite3_close(db_) != SQLITE_OK) {
@@ -111,6 +113,7 @@ bool DBAccess::openDatabase(QString* errorText)
         return false;
     }
     sqlite3_busy_timeout(db_, 5000);
+    StatementCache::attach(db_);
     allNotesStamp_ = {};   // a new connection counts its changes from zero
     return true;
 }

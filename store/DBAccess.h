@@ -1022,7 +1022,7 @@ private:
     void askReminderListCounts();      // mutex_ held
     void countOverdueLocked();         // adds to the cached folders' overdue counts; mutex_ held
     bool writeFolderItemCount(int folderIdx, int count);
-    bool recountFolder(int folderIdx);
+    bool countOneMoreInFolder(int folderIdx);
     QString noteColumnText(const char* column, int idx, bool emptyIsNull);
     bool writeNoteColumn(const char* column, const QString& value, bool writeNull, int idx, bool fromsync);
     void markNoteChanged(int idx);

@@ -111,11 +111,16 @@ bool DBAccess::writeFolderItemCount(int folderIdx, int count)
     return st.run();
 }
 
-bool DBAccess::recountFolder(int folderIdx)
+bool DBAccess::countOneMoreInFolder(int folderIdx)
 {
+    // One more row than before (the new row is already in): no count over the
+    // folder's notes, which a roll-forward or a restore would pay for every
+    // note it adds. An unknown count is counted; moves and deletions count afresh.
     QMutexLocker lock(&mutex_);
-    const int count = noteCountOfFolder(folderIdx);
-    return writeFolderItemCount(folderIdx, count < 0 ? 0 : count);
+    DBStatement st(db_, QStringLiteral("UPDATE notefolder SET itemcount=CASE WHEN itemcount>=0 THEN itemcount+1 "
+                                       "ELSE (SELECT count(*) FROM note WHERE folderidx=?1) END WHERE idx=?1"));
+    st.bindInt(1, folderIdx);
+    return st.run();
 }
 
 std::optional<Data_Note> DBAccess::insertNoteWithNoteData(Data_Note& note, const QString& text,
@@ -161,7 +166,7 @@ std::optional<Data_Note> DBAccess::insertNote(Data_Note& note, const QString& te
     // Only real folders have a row to hold a count (0 and the virtual
     // folders have none).
     if (note.folderidx() > 0)
-        recountFolder(note.folderidx());
+        countOneMoreInFolder(note.folderidx());
     note.setIdx(newIdx);
     note.setTags(updateTagsByNoteIdx(note, -1));
 

@@ -1,5 +1,6 @@
 #include "store/DBStatement.h"
 
+#include "store/StatementCache.h"
 #include "store/StoreError.h"
 
 #include <sqlite3.h>
@@ -15,8 +16,11 @@ DBStatement::DBStatement(sqlite3* db, const QString& sql) : db_(db)
         report();
         return;
     }
-    const QByteArray utf8 = sql.toUtf8();
-    rc_ = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &stmt_, nullptr);
+    sqlUtf8_ = sql.toUtf8();
+    stmt_ = StatementCache::take(db_, sqlUtf8_);
+    if (stmt_)
+        return;
+    rc_ = sqlite3_prepare_v2(db_, sqlUtf8_.constData(), int(sqlUtf8_.size()), &stmt_, nullptr);
     if (rc_ != SQLITE_OK) {
         noteError();
         sqlite3_finalize(stmt_);
@@ -27,7 +31,7 @@ DBStatement::DBStatement(sqlite3* db, const QString& sql) : db_(db)
 DBStatement::~DBStatement()
 {
     if (stmt_)
-        sqlite3_finalize(stmt_);
+        StatementCache::give(db_, sqlUtf8_, stmt_);
 }
 
 void DBStatement::noteError()

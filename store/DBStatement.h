@@ -61,6 +61,7 @@ private:
     int rc_ = 0;
     QString error_;
     QString sqlText_;
+    QByteArray sqlUtf8_;   // the key the statement goes back under
     // Result-column names, read from SQLite once on the first lookup by name:
     // a row reader asks for each of its columns on every row.
     mutable QList<QByteArray> columnNames_;

@@ -1,0 +1,98 @@
+// Kept statements: reused with fresh bindings, never shared between two users
+// at once, and all finalized before their connection closes.
+
+#include "store/DBStatement.h"
+#include "store/StatementCache.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <QTemporaryDir>
+
+namespace {
+
+class StatementCacheTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        const QByteArray path = QFile::encodeName(dir_.filePath(QStringLiteral("t.db")));
+        ASSERT_EQ(sqlite3_open(path.constData(), &db_), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db_, "CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT);"
+                                    "INSERT INTO t VALUES (1,'one'),(2,'two'),(3,'three');",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        StatementCache::attach(db_);
+    }
+    void TearDown() override
+    {
+        if (db_) {
+            StatementCache::release(db_);
+            sqlite3_close_v2(db_);
+        }
+    }
+    QString valueOf(int k)
+    {
+        DBStatement st(db_, QStringLiteral("SELECT v FROM t WHERE k=?"));
+        st.bindInt(1, k);
+        return st.next() ? st.columnText(0) : QStringLiteral("(none)");
+    }
+
+    QTemporaryDir dir_;
+    sqlite3* db_ = nullptr;
+};
+
+TEST_F(StatementCacheTest, AKeptStatementAnswersForItsNewBindingsOnly)
+{
+    EXPECT_EQ(valueOf(1), "one");
+    EXPECT_EQ(valueOf(3), "three");
+    {
+        // Taken back unbound: an unbound parameter is NULL, matching nothing.
+        DBStatement st(db_, QStringLiteral("SELECT v FROM t WHERE k=?"));
+        EXPECT_FALSE(st.next());
+    }
+    EXPECT_EQ(valueOf(2), "two");
+}
+
+TEST_F(StatementCacheTest, TheSameTextInUseTwiceGivesTwoStatements)
+{
+    DBStatement outer(db_, QStringLiteral("SELECT v FROM t WHERE k>=? ORDER BY k"));
+    outer.bindInt(1, 1);
+    QStringList seen;
+    while (outer.next()) {
+        // A nested reader of the same text must not disturb the outer one.
+        DBStatement inner(db_, QStringLiteral("SELECT v FROM t WHERE k>=? ORDER BY k"));
+        inner.bindInt(1, 3);
+        ASSERT_TRUE(inner.next());
+        EXPECT_EQ(inner.columnText(0), "three");
+        seen << outer.columnText(0);
+    }
+    EXPECT_EQ(seen, QStringList({"one", "two", "three"}));
+}
+
+TEST_F(StatementCacheTest, AStatementLeftMidReadDoesNotHoldTheReadOpen)
+{
+    {
+        DBStatement st(db_, QStringLiteral("SELECT v FROM t ORDER BY k"));
+        ASSERT_TRUE(st.next());   // one row of three, then dropped
+    }
+    // With a read still open on this connection the file could not be
+    // rewritten by a VACUUM.
+    EXPECT_EQ(sqlite3_exec(db_, "VACUUM", nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
+TEST_F(StatementCacheTest, AfterReleaseTheConnectionClosesAndLateStatementsAreFinalized)
+{
+    EXPECT_EQ(valueOf(1), "one");
+    StatementCache::release(db_);
+    {
+        // Not kept any more: prepared and finalized as without a cache.
+        EXPECT_EQ(valueOf(2), "two");
+    }
+    // sqlite3_close (not _v2) refuses while any statement is unfinalized.
+    EXPECT_EQ(sqlite3_close(db_), SQLITE_OK);
+    db_ = nullptr;
+}
+
+} // namespace
