@@ -20,8 +20,13 @@ MonthDatePicker::MonthDatePicker(int mode, std::optional<double> calendarDate, s
                                  bool userInteractionEnabled, const QRect& frame, QWidget* parent)
     : QAbstractButton(parent), mode_(mode == FolderPanel ? FolderPanel : PickerTile)
 {
+    // The flag does not stop the picker's own click: the folder panel's small
+    // calendar takes no taps on its days, yet a click on it opens the month.
+    (void)userInteractionEnabled;
+    // A picture that is clicked, like the toolkit's buttons: it never takes
+    // the keyboard from the text being typed.
+    setFocusPolicy(Qt::NoFocus);
     setGeometry(frame);
-    setAttribute(Qt::WA_TransparentForMouseEvents, !userInteractionEnabled);
     connect(this, &QAbstractButton::clicked, this, [this] {
         if (delegate_)
             delegate_->Response_MonthDatePicker(this);

@@ -87,6 +87,9 @@ TodoInfo::TodoInfo(Data_Note& note, TodoInfoDelegate* delegate, QWidget* parent)
     , delegate_(delegate)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    // A click here is the panel's: without a focus of its own, Qt would hand
+    // the click's focus to the text body around it, which starts typing.
+    setFocusPolicy(Qt::ClickFocus);
     resize(10, 10);
     resetUI(note);
 }

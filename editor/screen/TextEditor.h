@@ -170,6 +170,7 @@ public:
     // The kind menus' answers (11 add, 17 kind, 18 a new note's kind).
     void kindMenuAnswer(int menuType, int row);
     void changeTemplete(int kind);
+    DrawnButton* doneButton() const { return done_; }
     DrawnButton* folderButton() const { return folderButton_; }
     DrawnButton* dateButton() const { return dateButton_; }
     DrawnButton* priorityButton() const { return priorityButton_; }

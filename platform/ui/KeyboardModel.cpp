@@ -21,9 +21,18 @@ void KeyboardModel::install()
         return;
     installed_ = true;
     connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) {
-                if (now && !inSecondaryWindow(now))
-                    textInputFocusChanged(isTextInput(now));
+            [this](QWidget* old, QWidget* now) {
+                if (now) {
+                    if (!inSecondaryWindow(now))
+                        textInputFocusChanged(isTextInput(now));
+                    return;
+                }
+                // The focus was let go inside the window still active (Done,
+                // a click on a picture): the keyboard goes down. A window
+                // switch away from the app keeps it as it is.
+                QWidget* active = QApplication::activeWindow();
+                if (old && active && old->window() == active && !inSecondaryWindow(old))
+                    textInputFocusChanged(false);
             });
 }
 
@@ -69,11 +78,12 @@ bool KeyboardModel::isTextInput(const QWidget* w)
         return !text->isReadOnly();
     if (auto* plain = qobject_cast<const QPlainTextEdit*>(w))
         return !plain->isReadOnly();
-    // Text views inside scroll areas take the focus on their viewport.
+    // Text views inside scroll areas take the focus on their viewport; other
+    // children laid over a text view (a panel above the text) are not text.
     if (const QWidget* p = w->parentWidget()) {
-        if (auto* text = qobject_cast<const QTextEdit*>(p))
+        if (auto* text = qobject_cast<const QTextEdit*>(p); text && text->viewport() == w)
             return !text->isReadOnly();
-        if (auto* plain = qobject_cast<const QPlainTextEdit*>(p))
+        if (auto* plain = qobject_cast<const QPlainTextEdit*>(p); plain && plain->viewport() == w)
             return !plain->isReadOnly();
     }
     return w->testAttribute(Qt::WA_InputMethodEnabled);

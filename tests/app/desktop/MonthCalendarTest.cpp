@@ -9,11 +9,13 @@
 #include "calendar/month/CalendarView.h"
 #include "calendar/month/MonthCalendarScrollView.h"
 #include "calendar/month/MonthCalendarSubView.h"
+#include "calendar/month/MonthDatePicker.h"
 #include "calendar/month/PagingScroller.h"
 #include "list/view/ListTopBar.h"
 #include "list/view/ListView.h"
 #include "shell/adapters/ListPanelAdapter.h"
 #include "shell/main/MainView.h"
+#include "shell/panel/FolderView.h"
 #include "store/DBAccess.h"
 #include "toolkit/controls/DrawnButton.h"
 
@@ -114,4 +116,17 @@ TEST_F(MonthCalendar, AMouseDragPagesTheMonthsAndLeavesTheMainScreenWhereItIs)
     EXPECT_EQ(main()->scrollView()->contentOffset(), mainOffset);
     EXPECT_FALSE(main()->scrollView()->isDragging());
     ASSERT_EVENTUALLY(showsAll());
+}
+
+// The folder panel's small calendar opens Today with its month calendar.
+class FolderPanelCalendar : public AppFixture {};
+
+TEST_F(FolderPanelCalendar, AClickOnTheSmallCalendarOpensTodayAsTheCalendar)
+{
+    auto* panel = dynamic_cast<FolderView*>(main()->folderPanel());
+    ASSERT_TRUE(panel);
+    MonthDatePicker* small = panel->smallCalendar();
+    QTest::mouseClick(small, Qt::LeftButton, {}, small->rect().center());
+    ListView* list = static_cast<ListPanelAdapter*>(main()->listPanel())->list();
+    ASSERT_EVENTUALLY(list->folderIdx() == -2 && list->isCalendarOpen());
 }
