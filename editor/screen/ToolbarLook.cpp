@@ -1,5 +1,7 @@
 #include "editor/screen/ToolbarLook.h"
 
+#include "editor/popovers/ThemeArt.h"
+
 #include "toolkit/Function.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/appearance/ImageCatalog.h"
@@ -65,15 +67,9 @@ QImage paperImage(int bgidx, const QSize& size)
     const QString name = ToolbarRules::paperPicture(bgidx);
     if (ImageCatalog::hasArt(name))
         return ImageCatalog::image(name);
-    // Paper tones, light unless the background is one of the dark ones.
-    static const QColor tones[ToolbarRules::kPaperCount] = {
-        {250, 247, 240}, {246, 246, 246}, {236, 240, 244}, {250, 244, 226}, {232, 236, 246}, {248, 236, 234},
-        {244, 238, 226}, {52, 56, 62},    {240, 232, 218}, {40, 44, 52},    {58, 52, 66},    {62, 52, 44},
-        {238, 242, 230}, {230, 238, 242}, {244, 240, 214}, {24, 44, 66},    {236, 238, 239}, {228, 226, 222},
-    };
     const int bg = ToolbarRules::normalizedPaper(bgidx);
     QImage img(size.isValid() ? size : QSize(768, 1004), QImage::Format_ARGB32_Premultiplied);
-    img.fill(tones[bg]);
+    img.fill(ThemeArt::paperTone(bg));
     QPainter p(&img);
     QColor rule = ToolbarRules::isDarkPaper(bg) ? QColor(255, 255, 255, 18) : QColor(0, 0, 0, 14);
     p.setPen(rule);
