@@ -267,3 +267,29 @@ TEST_F(NoteDownloadTest, AHostileExportWritesNothingOutsideItsFolder)
     EXPECT_FALSE(QFile::exists("/tmp/evil-entry3.txt"));
     EXPECT_FALSE(QFile::exists("/tmp/evil-abs.jpg"));
 }
+
+TEST_F(NoteDownloadTest, ADocumentMovedBetweenSyncedFoldersMovesItsNote)
+{
+    const int note = addNote(work, "Travels", "x");
+    const DriveFile doc = upload(note);
+    sql(QStringLiteral("UPDATE syncnote_ever SET servnoteid = 'en', belocalupdated = 0 WHERE localnoteid = %1").arg(note));
+    FakeDriveFile moved = *fake->file(doc.id);
+    moved.parents = {driveInbox};
+    fake->addFile(moved);
+
+    auto u = unit(UnitType::UpdateLocalNote);
+    u->itsSyncnotedb = noteRow(note, a1);
+    u->itsSyncfolderdb = folderRow(inbox, a1);
+    u->driveFile = metadata(doc.id);
+    UnitOutcome out;
+    run(*u, out);
+    ASSERT_FALSE(out.error) << out.error.toString().toStdString();
+    EXPECT_EQ(gDBAccess->getNoteWithIdx(note)->folderidx(), inbox);
+    const Data_SyncNote own = noteRow(note, a1);
+    EXPECT_EQ(own.servparentfid(), driveInbox);
+    EXPECT_EQ(own.localparentfid(), inbox);
+    EXPECT_EQ(own.beLUpdated(), 0);
+    EXPECT_EQ(noteRow(note, ever).localparentfid(), inbox);
+    EXPECT_EQ(noteRow(note, ever).beLUpdated(), SyncBits::Changed | SyncBits::Moved);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM note"), 1);
+}

@@ -91,14 +91,9 @@ TEST_F(RootAndFolderUnitsTest, SettingsFileTheLaterWinsAndNoneIsNotFound)
 TEST_F(RootAndFolderUnitsTest, DriveFolderLinksAnOrdinaryLocalFolderOfItsTitle)
 {
     const int work = addFolder("Work");
-    // A calendar mirror of the same title is never linked.
-    sql("INSERT INTO notefolder (title, type, orderidx, sync) VALUES ('Cal', -3, 90, 0)");
     const QString driveWork = addDriveFolder("Work");
-    const QString driveCal = addDriveFolder("Cal");
-
     auto link = unit(UnitType::CreateLocalFolder);
-    link->driveFile.id = driveWork;
-    link->driveFile.title = "Work";
+    link->driveFile = metadata(driveWork);
     UnitOutcome out;
     run(*link, out);
     ASSERT_FALSE(out.error);
@@ -106,17 +101,24 @@ TEST_F(RootAndFolderUnitsTest, DriveFolderLinksAnOrdinaryLocalFolderOfItsTitle)
     const Data_SyncFolder row = folderRow(work, a1);
     EXPECT_EQ(row.servfolderid(), driveWork);
     EXPECT_EQ(row.beLUpdated(), SyncBits::Changed);   // created locally: now changed
+}
 
-    auto mirror = unit(UnitType::CreateLocalFolder);
-    mirror->driveFile.id = driveCal;
-    mirror->driveFile.title = "Cal";
-    UnitOutcome m;
-    run(*mirror, m);
-    ASSERT_FALSE(m.error);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM notefolder WHERE title = 'Cal'"), 2);
-    const int made = scalar("SELECT idx FROM notefolder WHERE title = 'Cal' AND type >= 0").toInt();
-    EXPECT_EQ(folderRow(made, a1).servfolderid(), driveCal);
+TEST_F(RootAndFolderUnitsTest, ACalendarMirrorOfTheSameTitleIsNotLinked)
+{
+    sql("INSERT INTO notefolder (title, type, orderidx, sync) VALUES ('Work', -3, 90, 0)");
+    const int mirror = scalar("SELECT idx FROM notefolder WHERE title = 'Work'").toInt();
+    const QString driveWork = addDriveFolder("Work");
+    auto u = unit(UnitType::CreateLocalFolder);
+    u->driveFile = metadata(driveWork);
+    UnitOutcome out;
+    run(*u, out);
+    ASSERT_FALSE(out.error);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM notefolder WHERE title = 'Work'"), 2);
+    EXPECT_FALSE(gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(mirror, a1));
+    const int made = scalar("SELECT idx FROM notefolder WHERE title = 'Work' AND type >= 0").toInt();
+    EXPECT_EQ(folderRow(made, a1).servfolderid(), driveWork);
     EXPECT_EQ(folderRow(made, a1).beLUpdated(), 0);
+    EXPECT_DOUBLE_EQ(folderRow(made, a1).servupdate(), u->driveFile.modifiedSeconds());
     EXPECT_EQ(folderRow(made, a6).beLUpdated(), SyncBits::Created);
     EXPECT_EQ(folderRow(made, ever).beLUpdated(), SyncBits::Created);
 }
