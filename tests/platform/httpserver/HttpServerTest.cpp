@@ -1,0 +1,348 @@
+#include "platform/httpserver/HttpServer.h"
+
+#include "Curl.h"
+#include "Eventually.h"
+#include "RawHttpClient.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMutex>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Answers every page with "PAGE <path>" and keeps what was uploaded.
+class RecordingSite : public HttpSite {
+public:
+    HttpPage page(const QString& path) override
+    {
+        HttpPage p;
+        p.body = "PAGE " + path.toUtf8();
+        return p;
+    }
+    bool acceptsUploads() override { return uploads; }
+    HttpPage uploaded(const QString& file, const QString& browserName) override
+    {
+        QMutexLocker lock(&mutex);
+        files << file;
+        names << browserName;
+        HttpPage p;
+        p.body = "GOT " + browserName.toUtf8();
+        return p;
+    }
+    QStringList uploadedFiles()
+    {
+        QMutexLocker lock(&mutex);
+        return files;
+    }
+    QStringList browserNames()
+    {
+        QMutexLocker lock(&mutex);
+        return names;
+    }
+
+    std::atomic<bool> uploads{true};
+
+private:
+    QMutex mutex;
+    QStringList files;
+    QStringList names;
+};
+
+QByteArray randomBytes(qsizetype n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    for (qsizetype i = 0; i < n; ++i)
+        b[i] = char(QRandomGenerator::global()->bounded(256));
+    return b;
+}
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class HttpServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir_.isValid());
+        root_ = dir_.filePath(QStringLiteral("root"));
+        ASSERT_TRUE(QDir().mkpath(root_));
+        ASSERT_TRUE(writeFile(dir_.filePath(QStringLiteral("secret.txt")), "SECRET-OUTSIDE"));
+        site_ = std::make_shared<RecordingSite>();
+        server_ = std::make_unique<HttpServer>(site_);
+    }
+
+    void start(qint64 cap = qint64(8) << 30)
+    {
+        HttpServerConfig c;
+        c.bindAddress = QStringLiteral("127.0.0.1");
+        c.port = 0;
+        c.documentRoot = root_;
+        c.uploadFolder = root_;
+        c.maxUploadBytes = cap;
+        QString error;
+        ASSERT_TRUE(server_->start(c, &error)) << error.toStdString();
+    }
+
+    QString url(const QString& path, bool withToken = true) const
+    {
+        QString u = QStringLiteral("http://127.0.0.1:%1%2").arg(server_->port()).arg(path);
+        if (withToken)
+            u += QStringLiteral("?t=") + server_->accessToken();
+        return u;
+    }
+    QByteArray tokenQuery() const { return "?t=" + server_->accessToken().toLatin1(); }
+
+    // Files in the root other than the ones a test put there.
+    QStringList rootFiles() const { return QDir(root_).entryList(QDir::Files | QDir::Hidden | QDir::System); }
+
+    QTemporaryDir dir_;
+    QString root_;
+    std::shared_ptr<RecordingSite> site_;
+    std::unique_ptr<HttpServer> server_;
+};
+
+TEST_F(HttpServerTest, EveryRequestWithoutTheRightTokenIsForbidden)
+{
+    ASSERT_TRUE(writeFile(root_ + QStringLiteral("/a.bin"), "ARCHIVE"));
+    start();
+    const QString token = server_->accessToken();
+    ASSERT_EQ(token.size(), 32);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(token).hasMatch());
+    EXPECT_EQ(server_->addressFor(QStringLiteral("10.0.0.5")),
+              QStringLiteral("http://10.0.0.5:%1/?t=%2").arg(server_->port()).arg(token));
+
+    QString wrong = token;
+    wrong[0] = wrong[0] == QLatin1Char('a') ? QLatin1Char('b') : QLatin1Char('a');
+    const QString base = QStringLiteral("http://127.0.0.1:%1").arg(server_->port());
+    const QString upload = dir_.filePath(QStringLiteral("up.qlb"));
+    ASSERT_TRUE(writeFile(upload, "UPLOAD"));
+    struct Case {
+        const char* what;
+        QStringList args;
+    };
+    const QList<Case> cases = {
+        {"page, no token", {base + QStringLiteral("/")}},
+        {"page, wrong token", {base + QStringLiteral("/?t=") + wrong}},
+        {"page, token cut short", {base + QStringLiteral("/?t=") + token.left(31)}},
+        {"page, token in another parameter", {base + QStringLiteral("/?x=") + token}},
+        {"archive, no token", {base + QStringLiteral("/a.bin")}},
+        {"archive, wrong token", {base + QStringLiteral("/a.bin?t=") + wrong}},
+        {"post, no token", {QStringLiteral("-F"), QStringLiteral("file=@") + upload, base + QStringLiteral("/")}},
+        {"post, wrong token", {QStringLiteral("-F"), QStringLiteral("file=@") + upload, base + QStringLiteral("/?t=") + wrong}},
+    };
+    for (const Case& c : cases) {
+        const CurlResult r = runCurl(c.args);
+        EXPECT_EQ(r.status, 403) << c.what;
+        EXPECT_FALSE(r.body.contains("ARCHIVE")) << c.what;
+        EXPECT_FALSE(r.body.contains("PAGE")) << c.what;
+        EXPECT_FALSE(r.body.contains(token.toLatin1())) << c.what;
+    }
+    EXPECT_TRUE(site_->uploadedFiles().isEmpty());
+    EXPECT_EQ(rootFiles(), QStringList{QStringLiteral("a.bin")});
+
+    EXPECT_EQ(runCurl({url(QStringLiteral("/"))}).status, 200);
+    EXPECT_EQ(runCurl({url(QStringLiteral("/a.bin"))}).body, QByteArray("ARCHIVE"));
+}
+
+TEST_F(HttpServerTest, EachStartDrawsANewToken)
+{
+    start();
+    const QString first = server_->accessToken();
+    server_->stop();
+    EXPECT_TRUE(server_->accessToken().isEmpty());
+    start();
+    EXPECT_NE(server_->accessToken(), first);
+}
+
+TEST_F(HttpServerTest, PathsReachNothingOutsideTheDocumentRoot)
+{
+    ASSERT_TRUE(writeFile(root_ + QStringLiteral("/inside.bin"), "INSIDE"));
+    ASSERT_TRUE(QFile::link(dir_.filePath(QStringLiteral("secret.txt")), root_ + QStringLiteral("/link.txt")));
+    ASSERT_TRUE(QDir().mkpath(root_ + QStringLiteral("/sub")));
+    start();
+    const QStringList paths = {
+        QStringLiteral("/../secret.txt"),
+        QStringLiteral("/%2e%2e/secret.txt"),
+        QStringLiteral("/%2E%2E/secret.txt"),
+        QStringLiteral("/..%2fsecret.txt"),
+        QStringLiteral("/%2e%2e%2fsecret.txt"),
+        QStringLiteral("/sub/../../secret.txt"),
+        QStringLiteral("/sub/%2e%2e/%2e%2e/secret.txt"),
+        QStringLiteral("/link.txt"),
+        QStringLiteral("//") + dir_.filePath(QStringLiteral("secret.txt")),
+        QStringLiteral("/sub"),
+        QStringLiteral("/nothing-here"),
+    };
+    for (const QString& p : paths) {
+        const CurlResult r = runCurl({QStringLiteral("--path-as-is"), url(p)});
+        EXPECT_FALSE(r.body.contains("SECRET")) << p.toStdString();
+        EXPECT_TRUE(r.body.startsWith("PAGE ") || r.status >= 400) << p.toStdString() << " " << r.status;
+    }
+    EXPECT_EQ(runCurl({url(QStringLiteral("/sub/../inside.bin")), QStringLiteral("--path-as-is")}).body,
+              QByteArray("INSIDE"));
+}
+
+TEST_F(HttpServerTest, AFileDownloadsByteForByteUnderItsEncodedName)
+{
+    const QString name = QStringLiteral("Quilo Backup 2026-1-2 03-04-05 \u00e9.qlb");
+    const QByteArray data = randomBytes(3 * 1024 * 1024 + 17);
+    ASSERT_TRUE(writeFile(root_ + QLatin1Char('/') + name, data));
+    start();
+    const QString target = dir_.filePath(QStringLiteral("downloaded"));
+    const CurlResult r = runCurl({QStringLiteral("-D"), dir_.filePath(QStringLiteral("head")),
+                                  url(QString::fromLatin1(HttpServerDetail::encodePath(QLatin1Char('/') + name)))},
+                                 target);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(readFile(target), data);
+    const QByteArray head = readFile(dir_.filePath(QStringLiteral("head")));
+    EXPECT_TRUE(head.contains("Content-Disposition: attachment")) << head.toStdString();
+}
+
+TEST_F(HttpServerTest, AnUploadAtALimitedRateArrivesWholeUnderANameOfOurOwn)
+{
+    start();
+    const QByteArray data = randomBytes(300 * 1024);
+    const QString source = dir_.filePath(QStringLiteral("source.qlb"));
+    ASSERT_TRUE(writeFile(source, data));
+    const CurlResult r = runCurl({QStringLiteral("--limit-rate"), QStringLiteral("200k"), QStringLiteral("-F"),
+                                  QStringLiteral("file=@%1;filename=C:\\Users\\me\\My Backup.qlb").arg(source),
+                                  QStringLiteral("-F"), QStringLiteral("button=Submit"), url(QStringLiteral("/"))});
+    EXPECT_EQ(r.status, 200) << r.stderrText.toStdString();
+    ASSERT_EQ(site_->uploadedFiles().size(), 1);
+    EXPECT_EQ(site_->browserNames(), QStringList{QStringLiteral("My Backup.qlb")});
+    const QString stored = site_->uploadedFiles().first();
+    EXPECT_EQ(QFileInfo(stored).absolutePath(), QFileInfo(root_).canonicalFilePath());
+    EXPECT_TRUE(QFileInfo(stored).fileName().startsWith(QStringLiteral("upload-")));
+    EXPECT_EQ(readFile(stored), data);
+    EXPECT_EQ(r.body, QByteArray("GOT My Backup.qlb"));
+}
+
+TEST_F(HttpServerTest, APartHeaderSplitAcrossManySegmentsStillArrives)
+{
+    start();
+    const QByteArray data = randomBytes(3000);
+    const QByteArray body = multipartBody("----vqBoundary7MA4YWxk", "../../evil/name.qlb", data);
+    const QByteArray request = "POST /" + tokenQuery() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Content-Type: multipart/form-data; boundary=----vqBoundary7MA4YWxk\r\n"
+        "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    // 7-byte pieces with pauses: every piece arrives on its own.
+    const RawReply reply = rawExchange(server_->port(), request, 7, 1, -1);
+    ASSERT_TRUE(reply.connected);
+    EXPECT_EQ(reply.status, 200) << reply.headers.toStdString();
+    ASSERT_EQ(site_->uploadedFiles().size(), 1);
+    EXPECT_EQ(readFile(site_->uploadedFiles().first()), data);
+    EXPECT_EQ(site_->browserNames(), QStringList{QStringLiteral("name.qlb")});
+    EXPECT_FALSE(QFileInfo::exists(dir_.filePath(QStringLiteral("evil"))));
+}
+
+TEST_F(HttpServerTest, AnOversizeUploadIsRefusedAndLeavesNoFile)
+{
+    const qint64 cap = 100 * 1024;
+    start(cap);
+    struct Case {
+        const char* what;
+        qint64 size;
+        QStringList extra;
+    };
+    const QList<Case> cases = {
+        {"body far over the cap", 400 * 1024, {}},
+        {"file just over the cap, body within the framing slack", cap + 10, {}},
+        {"announced with Expect: 100-continue", 2 * 1024 * 1024, {QStringLiteral("-H"), QStringLiteral("Expect: 100-continue")}},
+    };
+    for (const Case& c : cases) {
+        const QString source = dir_.filePath(QStringLiteral("big.qlb"));
+        ASSERT_TRUE(writeFile(source, randomBytes(c.size)));
+        QStringList args = c.extra;
+        args << QStringLiteral("-F") << QStringLiteral("file=@") + source << url(QStringLiteral("/"));
+        const CurlResult r = runCurl(args);
+        EXPECT_EQ(r.status, 413) << c.what;
+        ASSERT_EVENTUALLY(rootFiles().isEmpty());
+    }
+    EXPECT_TRUE(site_->uploadedFiles().isEmpty());
+    // Exactly the cap is taken.
+    const QString source = dir_.filePath(QStringLiteral("fits.qlb"));
+    ASSERT_TRUE(writeFile(source, randomBytes(cap)));
+    EXPECT_EQ(runCurl({QStringLiteral("-F"), QStringLiteral("file=@") + source, url(QStringLiteral("/"))}).status, 200);
+    EXPECT_EQ(site_->uploadedFiles().size(), 1);
+}
+
+TEST_F(HttpServerTest, ACutOffUploadLeavesNoFile)
+{
+    start();
+    const QByteArray body = multipartBody("b0undary", "x.qlb", randomBytes(200000));
+    const QByteArray request = "POST /" + tokenQuery() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+        "Content-Type: multipart/form-data; boundary=b0undary\r\n"
+        "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    rawExchange(server_->port(), request, 65536, 0, request.size() / 2);
+    QTest::qWait(300);   // give the server time to see the close; nothing may appear meanwhile
+    ASSERT_EVENTUALLY(rootFiles().isEmpty());
+    EXPECT_TRUE(site_->uploadedFiles().isEmpty());
+}
+
+TEST_F(HttpServerTest, ASiteWithoutUploadsAnswersPostWith405AndAFormWithoutFileGetsThePage)
+{
+    start();
+    const QString source = dir_.filePath(QStringLiteral("up.qlb"));
+    ASSERT_TRUE(writeFile(source, "DATA"));
+    site_->uploads = false;
+    const CurlResult refused = runCurl({QStringLiteral("-F"), QStringLiteral("file=@") + source, url(QStringLiteral("/"))});
+    EXPECT_EQ(refused.status, 405);
+    EXPECT_TRUE(rootFiles().isEmpty());
+
+    site_->uploads = true;
+    const CurlResult empty = runCurl({QStringLiteral("-F"), QStringLiteral("file=;filename="), QStringLiteral("-F"),
+                                      QStringLiteral("button=Submit"), url(QStringLiteral("/"))});
+    EXPECT_EQ(empty.status, 200);
+    EXPECT_EQ(empty.body, QByteArray("PAGE /"));
+    EXPECT_TRUE(site_->uploadedFiles().isEmpty());
+    EXPECT_TRUE(rootFiles().isEmpty());
+}
+
+TEST_F(HttpServerTest, ATakenPortIsReportedAndAStoppedServerAnswersNothing)
+{
+    start();
+    HttpServer second(site_);
+    HttpServerConfig c;
+    c.bindAddress = QStringLiteral("127.0.0.1");
+    c.port = server_->port();
+    c.documentRoot = root_;
+    c.uploadFolder = root_;
+    QString error;
+    EXPECT_FALSE(second.start(c, &error));
+    EXPECT_TRUE(error.contains(QString::number(c.port))) << error.toStdString();
+    EXPECT_FALSE(second.isRunning());
+    EXPECT_TRUE(second.accessToken().isEmpty());
+
+    const QString address = url(QStringLiteral("/"));
+    server_->stop();
+    EXPECT_EQ(runCurl({address}).status, 0);
+}
+
+TEST(HttpServerDetailTest, TokenComparisonAndBrowserNames)
+{
+    using namespace HttpServerDetail;
+    EXPECT_TRUE(constantTimeEquals("abc", "abc"));
+    EXPECT_FALSE(constantTimeEquals("abc", "abd"));
+    EXPECT_FALSE(constantTimeEquals("abc", "abcd"));
+    EXPECT_FALSE(constantTimeEquals("", "a"));
+    EXPECT_EQ(baseOfBrowserName(QStringLiteral("C:\\dir\\b.qlb")), QStringLiteral("b.qlb"));
+    EXPECT_EQ(baseOfBrowserName(QStringLiteral("/home/x/c.qlb")), QStringLiteral("c.qlb"));
+    EXPECT_EQ(baseOfBrowserName(QStringLiteral("a/b\\c")), QStringLiteral("c"));
+    EXPECT_EQ(baseOfBrowserName(QStringLiteral("plain")), QStringLiteral("plain"));
+    EXPECT_EQ(encodePath(QStringLiteral("/a b/%.qlb")), QByteArray("/a%20b/%25.qlb"));
+}
+
+} // namespace

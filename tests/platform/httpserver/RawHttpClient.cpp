@@ -1,0 +1,83 @@
+#include "RawHttpClient.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+RawReply rawExchange(quint16 port, const QByteArray& request, int piece, int pauseMs, qsizetype stopAfter)
+{
+    RawReply reply;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return reply;
+    int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    timeval tv{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return reply;
+    }
+    reply.connected = true;
+    const qsizetype total = stopAfter >= 0 ? std::min(stopAfter, request.size()) : request.size();
+    for (qsizetype at = 0; at < total;) {
+        const qsizetype n = std::min<qsizetype>(piece, total - at);
+        if (::send(fd, request.constData() + at, size_t(n), MSG_NOSIGNAL) != n)
+            break;
+        at += n;
+        if (pauseMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+    if (stopAfter >= 0) {
+        ::close(fd);
+        return reply;
+    }
+    QByteArray all;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        all.append(buf, n);
+        const qsizetype headEnd = all.indexOf("\r\n\r\n");
+        if (headEnd >= 0) {
+            const QByteArray head = all.left(headEnd);
+            const qsizetype lenAt = head.toLower().indexOf("content-length:");
+            if (lenAt >= 0) {
+                const qsizetype lineEnd = head.indexOf("\r\n", lenAt);
+                const qsizetype len = head.mid(lenAt + 15, lineEnd < 0 ? -1 : lineEnd - lenAt - 15).trimmed().toLongLong();
+                if (all.size() >= headEnd + 4 + len)
+                    break;
+            }
+        }
+    }
+    ::close(fd);
+    const qsizetype headEnd = all.indexOf("\r\n\r\n");
+    reply.headers = all.left(headEnd);
+    reply.body = headEnd >= 0 ? all.mid(headEnd + 4) : QByteArray();
+    const QList<QByteArray> first = all.left(all.indexOf("\r\n")).split(' ');
+    if (first.size() >= 2)
+        reply.status = first[1].toInt();
+    return reply;
+}
+
+QByteArray multipartBody(const QByteArray& boundary, const QByteArray& fileName, const QByteArray& content)
+{
+    QByteArray body;
+    body += "--" + boundary + "\r\n";
+    body += "Content-Disposition: form-data; name=\"file\"; filename=\"" + fileName + "\"\r\n";
+    body += "Content-Type: application/octet-stream\r\n\r\n";
+    body += content;
+    body += "\r\n--" + boundary + "\r\n";
+    body += "Content-Disposition: form-data; name=\"button\"\r\n\r\nSubmit\r\n";
+    body += "--" + boundary + "--\r\n";
+    return body;
+}

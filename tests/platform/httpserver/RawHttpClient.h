@@ -1,0 +1,22 @@
+#pragma once
+// A bare HTTP client over a blocking loopback socket, for what curl cannot be
+// made to do: a body sent in tiny pieces with pauses, or cut off half-way.
+
+#include <QByteArray>
+
+#include <functional>
+
+struct RawReply {
+    bool connected = false;
+    int status = 0;
+    QByteArray headers;
+    QByteArray body;
+};
+
+// Sends request (head and body as given) to 127.0.0.1:port in pieces of at
+// most piece bytes, waiting pauseMs after each; stopAfter >= 0 closes the
+// connection after that many bytes without reading an answer.
+RawReply rawExchange(quint16 port, const QByteArray& request, int piece, int pauseMs, qsizetype stopAfter = -1);
+
+// A multipart body with one file part (field "file") and a submit part.
+QByteArray multipartBody(const QByteArray& boundary, const QByteArray& fileName, const QByteArray& content);
