@@ -95,6 +95,20 @@ QString smtpPassword() { return lookup("VQ_SMTP_PASSWORD", QStringLiteral("smtp/
 QString smtpSender() { return lookup("VQ_SMTP_SENDER", QStringLiteral("smtp/sender")); }
 QString smtpCaFile() { return lookup("VQ_SMTP_CA_FILE", QStringLiteral("smtp/ca_file")); }
 
+int lanBackupPort()
+{
+    bool ok = false;
+    const int port = lookup("VQ_LAN_BACKUP_PORT", QStringLiteral("backup/lan_port")).trimmed().toInt(&ok);
+    return ok && port >= 0 && port < 65536 ? port : 8080;
+}
+
+qint64 lanUploadLimit()
+{
+    bool ok = false;
+    const qint64 limit = lookup("VQ_LAN_UPLOAD_LIMIT", QStringLiteral("backup/upload_limit")).trimmed().toLongLong(&ok);
+    return ok && limit > 0 ? limit : qint64(8) << 30;
+}
+
 QList<int> smtpPorts()
 {
     QList<int> ports;

@@ -18,6 +18,7 @@
 //   [smtp]      host, user, password, sender     env VQ_SMTP_HOST, VQ_SMTP_USER, VQ_SMTP_PASSWORD, VQ_SMTP_SENDER
 //               ca_file, ports                   env VQ_SMTP_CA_FILE, VQ_SMTP_PORTS ("25,465,587" unless set)
 //   [backup]    password                         env VQ_BACKUP_PASSWORD
+//               lan_port, upload_limit           env VQ_LAN_BACKUP_PORT, VQ_LAN_UPLOAD_LIMIT
 //
 // The file holds passwords: it is kept owner-only (0600, its folder 0700).
 //
@@ -83,6 +84,10 @@ QList<int> smtpPorts();
 // a restore tries this setting first, then the default.
 QString backupPassword();
 QString defaultBackupPassword();
+// The Wi-Fi backup page: its port (8080 unless set; 0 picks a free one) and
+// the largest archive it takes in bytes (8 GiB unless set).
+int lanBackupPort();
+qint64 lanUploadLimit();
 
 // The largest note package the transfer screen accepts from a peer, in
 // bytes; default 256 MiB.

@@ -1,0 +1,112 @@
+#include "backup/lan/LanAddress.h"
+
+#include "platform/core/MainThread.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QMetaObject>
+#include <QNetworkInterface>
+#include <QRegularExpression>
+#include <QObject>
+#include <QPointer>
+
+#include <mutex>
+#include <thread>
+
+namespace {
+
+std::mutex gHookMutex;
+std::function<QString()> gHook;
+
+QString lookUpNow()
+{
+    {
+        std::lock_guard lock(gHookMutex);
+        if (gHook)
+            return gHook();
+    }
+    QFile table(QStringLiteral("/proc/net/route"));
+    QString route;
+    if (table.open(QIODevice::ReadOnly))
+        route = LanAddress::defaultRouteInterface(QString::fromLatin1(table.readAll()));
+    return LanAddress::choose(LanAddress::readInterfaces(), route);
+}
+
+} // namespace
+
+namespace LanAddress {
+
+QString choose(const QList<LanInterface>& interfaces, const QString& defaultRouteInterface)
+{
+    auto usable = [](const LanInterface& i) { return i.up && !i.loopback && !i.ipv4.isEmpty(); };
+    for (const LanInterface& i : interfaces)
+        if (i.name == defaultRouteInterface && usable(i))
+            return i.ipv4.first();
+    for (const LanInterface& i : interfaces)
+        if (usable(i))
+            return i.ipv4.first();
+    return {};
+}
+
+QList<LanInterface> readInterfaces()
+{
+    QList<LanInterface> out;
+    for (const QNetworkInterface& n : QNetworkInterface::allInterfaces()) {
+        LanInterface i;
+        i.name = n.name();
+        i.up = n.flags().testFlag(QNetworkInterface::IsUp) && n.flags().testFlag(QNetworkInterface::IsRunning);
+        i.loopback = n.flags().testFlag(QNetworkInterface::IsLoopBack);
+        for (const QNetworkAddressEntry& e : n.addressEntries()) {
+            const QHostAddress a = e.ip();
+            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+                i.ipv4 << a.toString();
+        }
+        out << i;
+    }
+    return out;
+}
+
+QString defaultRouteInterface(const QString& routeTable)
+{
+    // Columns: Iface Destination Gateway Flags ... Mask; the default route has
+    // destination and mask 0 and the "up" flag (0x1).
+    const QStringList lines = routeTable.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QString best;
+    int bestMetric = INT_MAX;
+    for (qsizetype n = 1; n < lines.size(); ++n) {
+        const QStringList f = lines[n].split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (f.size() < 8)
+            continue;
+        bool ok = false;
+        const uint flags = f[3].toUInt(&ok, 16);
+        if (!ok || !(flags & 0x1) || f[1] != QLatin1String("00000000") || f[7] != QLatin1String("00000000"))
+            continue;
+        const int metric = f[6].toInt();
+        if (metric < bestMetric) {
+            bestMetric = metric;
+            best = f[0];
+        }
+    }
+    return best;
+}
+
+void lookUp(QObject* context, std::function<void(const QString&)> done)
+{
+    // The guard is only read on the main thread, where the context dies.
+    auto guard = std::make_shared<QPointer<QObject>>(context);
+    std::thread([guard = std::move(guard), done = std::move(done)]() mutable {
+        const QString address = lookUpNow();
+        MainThread::post([guard = std::move(guard), done = std::move(done), address] {
+            if (*guard)
+                done(address);
+        });
+    }).detach();
+}
+
+void setLookupForTests(std::function<QString()> lookup)
+{
+    std::lock_guard lock(gHookMutex);
+    gHook = std::move(lookup);
+}
+
+} // namespace LanAddress

@@ -1,0 +1,272 @@
+#include "backup/lan/WifiBackupServer.h"
+
+#include "backup/BackupJob.h"
+#include "backup/BackupPaths.h"
+#include "backup/lan/BackupHttp.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DataHome.h"
+#include "platform/core/MainThread.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/httpserver/HttpServer.h"
+#include "platform/mdns/Mdns.h"
+#include "platform/secrets/ServiceConfig.h"
+#include "toolkit/Function.h"
+#include "toolkit/dates/FunctionDates.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QPointer>
+
+namespace {
+
+QString nowText()
+{
+    if (gFunction)
+        return gFunction->getDateStrFromDate(Clock::now(), false);
+    static const FunctionDates fallback;
+    return fallback.getDateStrFromDate(Clock::now(), false);
+}
+
+} // namespace
+
+// Shared with the server's threads: everything behind one lock.
+struct WifiBackupServer::Site : HttpSite {
+    mutable QMutex mutex;
+    WifiBackupServer::Mode mode;
+    QString token;
+    QString backupFileName;
+    int status = RestoreHttp::Idle;
+    QString waitingFile;   // full path of the waiting upload
+    bool restoring = false;
+    // Runs on the main thread for each new waiting upload; cleared when the
+    // server object goes.
+    std::function<void(const QString&)> notify;
+
+    explicit Site(WifiBackupServer::Mode m) : mode(m) {}
+
+    HttpPage page(const QString&) override
+    {
+        QMutexLocker lock(&mutex);
+        HttpPage p;
+        if (mode == WifiBackupServer::Mode::Restore) {
+            p.body = RestoreHttp::page(status, token);
+            return p;
+        }
+        std::optional<BackupOffer> offer;
+        if (!backupFileName.isEmpty()) {
+            const QFileInfo file(QDir(BackupPaths::scratchFolder()).filePath(backupFileName));
+            if (file.isFile())
+                offer = BackupOffer{backupFileName, file.size()};
+        }
+        p.body = BackupHttp::page(offer, token, nowText());
+        return p;
+    }
+
+    bool acceptsUploads() override { return mode == WifiBackupServer::Mode::Restore; }
+
+    HttpPage uploaded(const QString& file, const QString& browserName) override
+    {
+        QMutexLocker lock(&mutex);
+        HttpPage p;
+        if (status == RestoreHttp::Waiting || restoring || !notify) {
+            QFile::remove(file);   // one upload at a time; a stopped server keeps none
+            p.status = 409;
+            p.body = RestoreHttp::page(status, token);
+            return p;
+        }
+        waitingFile = file;
+        status = RestoreHttp::Waiting;
+        MainThread::post([n = notify, browserName] { n(browserName); });
+        p.body = RestoreHttp::page(status, token);
+        return p;
+    }
+};
+
+WifiBackupServer::WifiBackupServer(DBAccess& store, Mode mode, QObject* parent)
+    : QObject(parent), store_(store), mode_(mode), site_(std::make_shared<Site>(mode))
+{
+}
+
+WifiBackupServer::~WifiBackupServer()
+{
+    stop();
+    if (job_)
+        job_->stop();
+}
+
+void WifiBackupServer::setListenAddress(const QString& address, int port)
+{
+    listenAddress_ = address;
+    port_ = port;
+}
+
+void WifiBackupServer::setUploadLimit(qint64 bytes)
+{
+    uploadLimit_ = bytes;
+}
+
+bool WifiBackupServer::start(QString* error)
+{
+    stop();
+    const QString scratch = BackupPaths::scratchFolder();
+    if (!DataHome::ensureDir(scratch)) {
+        if (error)
+            *error = QStringLiteral("The folder %1 cannot be made.").arg(scratch);
+        return false;
+    }
+    HttpServerConfig config;
+    config.bindAddress = listenAddress_;
+    config.port = quint16(port_ >= 0 ? port_ : ServiceConfig::lanBackupPort());
+    config.documentRoot = scratch;
+    config.uploadFolder = scratch;
+    config.maxUploadBytes = uploadLimit_ > 0 ? uploadLimit_ : ServiceConfig::lanUploadLimit();
+    config.uploadSuffix = QStringLiteral(".qlb");
+    server_ = std::make_unique<HttpServer>(site_);
+    if (!server_->start(config, error)) {
+        server_.reset();
+        return false;
+    }
+    {
+        QMutexLocker lock(&site_->mutex);
+        site_->token = server_->accessToken();
+        // Bound to this object: nothing arrives once it is gone.
+        QPointer<WifiBackupServer> self(this);
+        site_->notify = [self](const QString& browserName) {
+            if (self && self->waitingAsk_)
+                self->waitingAsk_(browserName);
+        };
+    }
+    publish();
+    return true;
+}
+
+void WifiBackupServer::publish()
+{
+    mdns_ = MdnsBackend::current().makePublisher();
+    mdns_->onStateChanged(this, [this](MdnsState s) {
+        if (s == MdnsState::Failed)
+            qInfo("Wi-Fi backup: not announced on the network (%s); the address still works",
+                  qPrintable(mdns_->error()));
+    });
+    MdnsService service;
+    service.type = QStringLiteral("_http._tcp");
+    service.domain = QStringLiteral("local");
+    service.port = server_->port();
+    service.txt = {{"path", "/"}};   // never the token: announcements are public
+    mdns_->publish(service);
+}
+
+void WifiBackupServer::stop()
+{
+    mdns_.reset();
+    if (server_) {
+        server_->stop();
+        server_.reset();
+    }
+    QMutexLocker lock(&site_->mutex);
+    site_->notify = nullptr;
+    if (!site_->waitingFile.isEmpty() && !site_->restoring) {
+        QFile::remove(site_->waitingFile);
+        site_->waitingFile.clear();
+    }
+}
+
+bool WifiBackupServer::isRunning() const
+{
+    return server_ && server_->isRunning();
+}
+
+quint16 WifiBackupServer::port() const
+{
+    return server_ ? server_->port() : 0;
+}
+
+QString WifiBackupServer::accessToken() const
+{
+    return server_ ? server_->accessToken() : QString();
+}
+
+QString WifiBackupServer::addressFor(const QString& host) const
+{
+    return server_ ? server_->addressFor(host) : QString();
+}
+
+void WifiBackupServer::setBackupFileName(const QString& name)
+{
+    QMutexLocker lock(&site_->mutex);
+    site_->backupFileName = name;
+}
+
+QString WifiBackupServer::backupFileName() const
+{
+    QMutexLocker lock(&site_->mutex);
+    return site_->backupFileName;
+}
+
+int WifiBackupServer::serverStatus() const
+{
+    QMutexLocker lock(&site_->mutex);
+    return site_->status;
+}
+
+void WifiBackupServer::setServerStatus(int status)
+{
+    QMutexLocker lock(&site_->mutex);
+    site_->status = status;
+}
+
+void WifiBackupServer::onUploadWaiting(QObject* context, std::function<void(const QString&)> ask)
+{
+    QPointer<QObject> guard(context);
+    waitingAsk_ = [guard, ask = std::move(ask)](const QString& name) {
+        if (guard)
+            ask(name);
+    };
+}
+
+bool WifiBackupServer::restoring() const
+{
+    QMutexLocker lock(&site_->mutex);
+    return site_->restoring;
+}
+
+void WifiBackupServer::answerUpload(bool restore)
+{
+    QString file;
+    {
+        QMutexLocker lock(&site_->mutex);
+        if (site_->status != RestoreHttp::Waiting || site_->restoring || site_->waitingFile.isEmpty())
+            return;
+        file = site_->waitingFile;
+        if (!restore) {
+            // Nobody can name the file again: it goes.
+            QFile::remove(file);
+            site_->waitingFile.clear();
+            site_->status = RestoreHttp::Idle;
+            return;
+        }
+        site_->restoring = true;
+    }
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("beginRestoreBackup"));
+    job_ = std::make_unique<BackupJob>(store_);
+    // The loader reads the upload from the scratch folder and deletes it afterwards.
+    const bool started = job_->loadBackupFile(
+        1, QFileInfo(file).fileName(), this, {}, [this](int result, const BackupReport& report) {
+            lastReport_ = report;
+            {
+                QMutexLocker lock(&site_->mutex);
+                site_->status = result == 0 ? RestoreHttp::Restored : RestoreHttp::Failed;
+                site_->restoring = false;
+                site_->waitingFile.clear();
+            }
+            NotificationCenter::defaultCenter().postNotification(QStringLiteral("endRestoreBackup"));
+        });
+    if (!started) {
+        QMutexLocker lock(&site_->mutex);
+        site_->status = RestoreHttp::Failed;
+        site_->restoring = false;
+    }
+}
