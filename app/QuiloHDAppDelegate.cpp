@@ -12,6 +12,7 @@
 #include "app/IdleInhibitor.h"
 #include "platform/core/DataHome.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/SleepInhibit.h"
 #include "platform/core/Strings.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/defaults/UserDefaults.h"
@@ -61,6 +62,8 @@ QuiloHDAppDelegate::QuiloHDAppDelegate(std::unique_ptr<CrashReporting> reporter,
     quit_ = [] { QCoreApplication::quit(); };
     syncHost_ = std::make_shared<AppSyncHost>([this] { EnableSleep(); }, [this] { DisableSleep(); });
     SyncHost::setShared(syncHost_);
+    // Screens below the app (the backup screens) keep the machine awake through this.
+    SleepInhibit::install([this] { DisableSleep(); }, [this] { EnableSleep(); });
     RollForwardHooks::install();
     // Focus alone is no departure (ActivationMap): only the launch's first
     // activation comes from here.
@@ -72,6 +75,7 @@ QuiloHDAppDelegate::QuiloHDAppDelegate(std::unique_ptr<CrashReporting> reporter,
 QuiloHDAppDelegate::~QuiloHDAppDelegate()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
+    SleepInhibit::install({}, {});
     if (SyncHost::shared() == syncHost_)
         SyncHost::setShared(nullptr);
     stopSound();

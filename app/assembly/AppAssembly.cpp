@@ -1,5 +1,7 @@
 #include "app/assembly/AppAssembly.h"
 
+#include "backup/screens/LocalBackupDlg.h"
+#include "backup/screens/iTunesBackupDlg.h"
 #include "backup/transport/TransportScreenMaker.h"
 #include "platform/media/CameraProbe.h"
 #include "settings/hub/HubScreens.h"
@@ -15,6 +17,8 @@ HubScreenMakers assembleHubScreens()
 {
     HubScreenMakers screens;
     screens.transport = &makeTransportScreen;
+    screens.fileBackup = [] { return new iTunesBackupDlg(); };
+    screens.localBackup = [] { return new LocalBackupDlg(); };
     return screens;
 }
 

@@ -8,6 +8,8 @@
 #include "ListFixture.h"
 
 #include "app/assembly/AppAssembly.h"
+#include "backup/screens/LocalBackupDlg.h"
+#include "backup/screens/iTunesBackupDlg.h"
 #include "editor/body/AttachmentFiles.h"
 #include "editor/content/NoteContent.h"
 #include "editor/content/SharedNoteFlags.h"
@@ -24,11 +26,13 @@
 #include "platform/core/DataHome.h"
 #include "platform/core/DelayedCall.h"
 #include "platform/core/Strings.h"
+#include "platform/popover/NavController.h"
 #include "platform/popover/Popover.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/ViewAnimation.h"
 #include "settings/folders/FolderSettingDlg.h"
 #include "settings/folders/FolderSettingModel.h"
+#include "settings/hub/SetupDlg.h"
 #include "settings/passcode/PasscodeGuessLimit.h"
 #include "settings/passcode/PasscodeSubView.h"
 #include "settings/passcode/PasscodeView.h"
@@ -418,4 +422,28 @@ TEST_F(Assembly, TheListSettingsButtonOpensTheFolderSettingsForAllNotesAndAStore
         dlg->onCancel();
         ASSERT_EVENTUALLY(!adapter->settingsPopover() || !adapter->settingsPopover()->isVisible());
     }
+}
+
+TEST_F(Assembly, TheSettingsHubsBackupRowsOpenTheRealBackupScreens)
+{
+    build();
+    auto* panel = main->findChild<FolderView*>();
+    ASSERT_TRUE(panel);
+    QTest::mouseClick(panel->setupButton(), Qt::LeftButton, {}, panel->setupButton()->rect().center());
+    SetupDlg* hub = nullptr;
+    ASSERT_EVENTUALLY((hub = root->findChild<SetupDlg*>()) && hub->isVisible());
+    auto* nav = hub->navController();
+    ASSERT_TRUE(nav);
+    hub->tapRow(3, 0);   // the backup section: the backup folder
+    ASSERT_EVENTUALLY(nav->depth() == 2);
+    EXPECT_TRUE(dynamic_cast<iTunesBackupDlg*>(nav->top()));
+    ASSERT_EVENTUALLY(!nav->isAnimating());
+    png(QStringLiteral("hub-file-backup"));
+    nav->pop(false);
+    ASSERT_EVENTUALLY(nav->depth() == 1);
+    hub->tapRow(3, 1);   // the Wi-Fi backup
+    ASSERT_EVENTUALLY(nav->depth() == 2);
+    EXPECT_TRUE(dynamic_cast<LocalBackupDlg*>(nav->top()));
+    ASSERT_EVENTUALLY(!nav->isAnimating());
+    png(QStringLiteral("hub-wifi-backup"));
 }

@@ -1,0 +1,69 @@
+#pragma once
+// The Wi-Fi backup screen: one choice per visit. Backup writes an archive
+// into the scratch folder (on a worker) and serves it to a browser; restore
+// serves the upload form, asks the device's user about an uploaded archive
+// and merges it (WifiBackupServer). The rules live in LocalBackupModel; this
+// class makes the widgets follow it.
+//
+// Leaving the screen (its destruction) stops the server and a running job,
+// deletes the archive it made with the scratch folder, and lets the machine
+// sleep again.
+
+#include "backup/screens/LocalBackupModel.h"
+#include "platform/popover/NavScreen.h"
+
+#include <memory>
+
+class BackupJob;
+class DBAccess;
+class DrawnButton;
+class ProgressView;
+class QLabel;
+class WifiBackupServer;
+
+class LocalBackupDlg : public NavScreen {
+    Q_OBJECT
+public:
+    explicit LocalBackupDlg(QWidget* parent = nullptr);   // on the shared store
+    LocalBackupDlg(DBAccess& store, QWidget* parent);
+    ~LocalBackupDlg() override;
+
+    // The two buttons' actions.
+    void OnBackup();
+    void OnRestore();
+
+    const LocalBackupModel& model() const { return model_; }
+    WifiBackupServer* server() const { return server_.get(); }
+    DrawnButton* backupButton() const { return backupBtn_; }
+    DrawnButton* restoreButton() const { return restoreBtn_; }
+    QLabel* headingLabel() const { return titleLabel_; }
+    QLabel* textLabel() const { return label1_; }
+    QLabel* addressLabel() const { return ipAddressLabel_; }
+    QLabel* fileLabel() const { return fileLabel_; }
+    QLabel* browserPicture() const { return browseImg_; }
+    ProgressView* progressView() const { return progressView_; }
+
+private:
+    void build();
+    void makeBackup();
+    void startServer();
+    void displayInfoUpdate(const QString& host);
+    void askAboutUpload(const QString& browserName);
+    void beginRestoreBackup();
+    void endRestoreBackup();
+    void apply();
+
+    DBAccess& store_;
+    LocalBackupModel model_;
+    QLabel* titleLabel_ = nullptr;
+    QLabel* label1_ = nullptr;
+    DrawnButton* backupBtn_ = nullptr;
+    DrawnButton* restoreBtn_ = nullptr;
+    QLabel* browseImg_ = nullptr;
+    QLabel* ipAddressLabel_ = nullptr;
+    QLabel* fileLabel_ = nullptr;
+    ProgressView* progressView_ = nullptr;
+    std::unique_ptr<WifiBackupServer> server_;
+    std::unique_ptr<BackupJob> job_;
+    bool awake_ = false;
+};

@@ -1,0 +1,89 @@
+#pragma once
+// The Wi-Fi backup screen's rules without widgets: its states, what each
+// shows (texts, which elements, where the labels sit) and the moves between
+// them. One choice per visit: once a button was pressed, both stay hidden.
+//
+//   choosing --backup--> writingBackup --written--> startingServer
+//            --restore-------------------------------> startingServer
+//   writingBackup --failed--> backupFailed
+//   startingServer --server failed--> serverFailed
+//   startingServer --address (or none)--> serving
+//   serving --restore began--> restoring --ended--> restored | restoreFailed
+//
+// Frames are in the screen's content coordinates (below the bar).
+
+#include <QRect>
+#include <QString>
+
+struct LocalBackupLook {
+    QString heading;
+    QRect headingFrame;
+    QString text;               // label1
+    QRect textFrame;
+    bool textCentred = false;   // else top-aligned, left
+    bool buttonsVisible = false;
+    bool browserVisible = false;
+    QString address;            // the red address label
+    bool addressVisible = false;
+    QString fileText;
+    bool fileVisible = false;
+    bool overlayVisible = false;
+    QString overlayText;
+    bool overlayBar = false;    // the progress bar at 0 under the indicator
+};
+
+class LocalBackupModel {
+public:
+    enum class State {
+        Choosing,
+        WritingBackup,
+        StartingServer,
+        Serving,
+        Restoring,
+        Restored,
+        RestoreFailed,
+        BackupFailed,
+        ServerFailed,
+    };
+
+    State state() const { return state_; }
+    bool isBackupServer() const { return isBackupServer_; }
+    QString backupFileName() const { return backupFileName_; }
+    QString address() const { return address_; }
+
+    // The moves; each answers false (and changes nothing) where it does not apply.
+    bool chooseBackup();
+    bool chooseRestore();
+    bool backupWritten(const QString& fileName);
+    bool backupFailed();
+    bool serverFailed(const QString& reason);
+    // address: "http://HOST:PORT/?t=TOKEN", or empty when the machine has none.
+    bool addressArrived(const QString& address);
+    bool restoreBegan();
+    bool restoreEnded(bool restored);
+
+    // The device stays awake from a choice until the restore ends or the screen goes.
+    bool keepsAwake() const;
+
+    LocalBackupLook look() const;
+
+    // Frames of the elements that do not move.
+    static QRect pictureFrame() { return {110, 30, 320, 109}; }
+    static QRect backupButtonFrame() { return {85, 360, 370, 46}; }
+    static QRect restoreButtonFrame() { return {85, 420, 370, 46}; }
+    static QRect browserFrame() { return {123, 335, 295, 92}; }
+    // The address carries the access token, so it is too long for the
+    // browser picture's address field: it gets a line of the screen's width
+    // under the picture, and the file's name moves down below it.
+    static QRect addressFrame() { return {10, 434, 520, 22}; }
+    static QRect fileFrame() { return {130, 466, 280, 40}; }
+    static QRect overlayFrame() { return {0, 0, 540, 580}; }
+    static QRect textFrame() { return {70, 215, 400, 300}; }
+
+private:
+    State state_ = State::Choosing;
+    bool isBackupServer_ = false;
+    QString backupFileName_;
+    QString address_;
+    QString serverError_;
+};

@@ -1,0 +1,77 @@
+#pragma once
+// The backup folder screen: backups into the folder the desktop shares with
+// the user (DataHome::documents()), the folder's files listed newest backup
+// first (BackupFolderList), a tap restores one by merging it, editing mode
+// deletes files. Backups and restores run on a worker (BackupJob) under the
+// progress overlay; leaving the screen (its destruction) stops a running job
+// without an alert. The machine is kept awake while a job runs.
+
+#include "backup/screens/BackupFolderList.h"
+#include "platform/popover/NavScreen.h"
+
+#include <QList>
+
+#include <memory>
+
+class BackupJob;
+class DBAccess;
+class DrawnButton;
+class GroupedTable;
+class ProgressView;
+class QLabel;
+class QScrollArea;
+struct BackupReport;
+
+class iTunesBackupDlg : public NavScreen {
+    Q_OBJECT
+public:
+    explicit iTunesBackupDlg(QWidget* parent = nullptr);   // on the shared store
+    iTunesBackupDlg(DBAccess& store, QWidget* parent);
+    ~iTunesBackupDlg() override;
+
+    // Rebuilds the list and the header from the folder.
+    void refreshFileList();
+    // The backup button: asks, then backs up.
+    void OnBackup();
+    // A row's file: asks, then restores it.
+    void startRestoreBackup(const QString& fileName);
+    // Editing mode on or off.
+    void setEditing(bool editing);
+    // A row's confirmed delete control: asks, then deletes the file.
+    void deleteRow(int row);
+
+    const QList<BackupFolderEntry>& entries() const { return entries_; }
+    GroupedTable* table() const { return table_; }
+    DrawnButton* backupButton() const { return backupBtn_; }
+    QLabel* noticeLabel() const { return notice_; }
+    QWidget* header() const { return header_; }
+    ProgressView* progressView() const { return progressView_; }
+    bool isRunning() const { return job_ != nullptr; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void build();
+    void layoutContent();
+    void makeBackup();
+    void restoreBackup(const QString& fileName);
+    void jobStarted();
+    void jobEnded();
+    void errorMessage(const QString& text);
+    void alertClosed();
+    void updateEditItem();
+
+    DBAccess& store_;
+    QList<BackupFolderEntry> entries_;
+    QScrollArea* scroll_ = nullptr;
+    QWidget* content_ = nullptr;
+    QWidget* header_ = nullptr;
+    DrawnButton* backupBtn_ = nullptr;
+    QLabel* notice_ = nullptr;
+    GroupedTable* table_ = nullptr;
+    ProgressView* progressView_ = nullptr;
+    std::unique_ptr<BackupJob> job_;
+    bool editing_ = false;
+    bool awake_ = false;
+};
