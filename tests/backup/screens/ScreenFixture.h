@@ -6,12 +6,11 @@
 #include "BackupFixture.h"
 
 #include "platform/mdns/FakeMdns.h"
+#include "platform/popover/NavController.h"
 #include "platform/ui/Alerts.h"
 
 #include <QStringList>
 
-class NavController;
-class NavScreen;
 
 class BackupScreenTest : public BackupTest {
 protected:
