@@ -3,13 +3,10 @@
 #include "editor/body/AttachmentFiles.h"
 #include "editor/screen/CameraCapture.h"
 #include "editor/share/NoteShare.h"
-#include "editor/toolbar/EditorFolderChooser.h"
 
 #include <QFileDialog>
 #include <QImageReader>
 
-#include <QPainter>
-#include <QPainterPath>
 
 int infoPanelHeight(const Data_Note& note, bool panelEditing)
 {
@@ -21,36 +18,9 @@ int infoPanelHeight(const Data_Note& note, bool panelEditing)
     }
 }
 
-PlaceholderInfoPanel::PlaceholderInfoPanel(QWidget* parent)
-    : QWidget(parent)
+std::unique_ptr<InfoPanel> EditorCompanions::makeInfoPanel(QWidget*, const Data_Note&)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-}
-
-int PlaceholderInfoPanel::getHeight() const { return infoPanelHeight(note_, false); }
-
-void PlaceholderInfoPanel::resetUI(const Data_Note& note)
-{
-    note_ = note;
-    update();
-}
-
-void PlaceholderInfoPanel::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -10.5), 8, 8);
-    p.fillPath(path, QColor(255, 255, 255, 90));
-    p.setPen(QColor(0, 0, 0, 60));
-    p.drawPath(path);
-}
-
-std::unique_ptr<InfoPanel> EditorCompanions::makeInfoPanel(QWidget* parent, const Data_Note& note)
-{
-    auto panel = std::make_unique<PlaceholderInfoPanel>(parent);
-    panel->resetUI(note);
-    return panel;
+    return nullptr;
 }
 
 std::unique_ptr<InfoPanel> EditorCompanions::makeInfoPanel(QWidget* parent, Data_Note& note, std::function<void(int)>)
@@ -70,11 +40,9 @@ void EditorCompanions::share(QWidget* editor, int choice, const ShareContent& no
         done();
 }
 
-Popover* EditorCompanions::chooseFolder(QWidget* editor, const QRect& anchor, int selectedIdx,
-                                        std::function<void(int, int)> answer)
+Popover* EditorCompanions::chooseFolder(QWidget*, const QRect&, int, std::function<void(int, int)>)
 {
-    PlaceholderFolderChooser chooser;
-    return chooser.choose(editor, anchor, selectedIdx, std::move(answer));
+    return nullptr;
 }
 
 bool EditorCompanions::cameraAvailable() { return CameraCapture::available(); }

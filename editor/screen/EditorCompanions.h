@@ -1,8 +1,9 @@
 #pragma once
 // The editor's companions, met through small interfaces so that their own
 // screens can be plugged in: the info panel of to-dos, anniversaries and
-// diary entries, and the share actions (mail, print). Until those screens
-// exist, placeholders stand in.
+// diary entries, the folder chooser, the share actions (mail, print), the
+// photo sources and the map. The app's assembly gives the real info panels
+// and folder chooser; without them the editor shows none.
 
 #include "editor/share/ShareContent.h"
 #include "model/Data_Note.h"
@@ -35,36 +36,21 @@ public:
 // The height rule of the info panel.
 int infoPanelHeight(const Data_Note& note, bool panelEditing);
 
-// A plain panel that shows the kind and keeps the height the real one has.
-class PlaceholderInfoPanel : public QWidget, public InfoPanel {
-public:
-    explicit PlaceholderInfoPanel(QWidget* parent);
-    QWidget* widget() override { return this; }
-    int getHeight() const override;
-    void resetUI(const Data_Note& note) override;
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    Data_Note note_;
-};
-
 class EditorCompanions {
 public:
     virtual ~EditorCompanions() = default;
-    // A panel for the note's kind (to-do, anniversary, diary).
+    // A panel for the note's kind (to-do, anniversary, diary). Default: none (null).
     virtual std::unique_ptr<InfoPanel> makeInfoPanel(QWidget* parent, const Data_Note& note);
     // The same for the editor's note, which the panel edits in place; answer
     // gets the panel's codes (0 done box, 1 options done, 2 changed, 3 options
-    // removed, 4 the panel's options button). Default: the plain panel.
+    // removed, 4 the panel's options button). Default: none (null).
     virtual std::unique_ptr<InfoPanel> makeInfoPanel(QWidget* parent, Data_Note& note, std::function<void(int)> answer);
     // Mail (choice 0) or print (choice 1) of the shown note; done() hides the
     // progress. Default: the desktop's mail program and the print dialog.
     virtual void share(QWidget* editor, int choice, const ShareContent& note, std::function<void()> done);
 
     // The folder chooser (code 1 and the idx of another folder, 0 for the
-    // marked one); returns the popover it shows. Default: a plain list.
+    // marked one); returns the popover it shows. Default: none (null).
     virtual Popover* chooseFolder(QWidget* editor, const QRect& anchor, int selectedIdx,
                                   std::function<void(int code, int folderIdx)> answer);
 

@@ -105,7 +105,8 @@ void TextEditor::showTemplete()
                     self->Response_TempleteInfo(code);
             });
         }
-        infoPanel_->redraw(*session_.memoData());
+        if (infoPanel_)
+            infoPanel_->redraw(*session_.memoData());
     } else {
         removeInfoPanel();
     }

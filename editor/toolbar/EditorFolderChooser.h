@@ -1,6 +1,6 @@
 #pragma once
 // The folder chooser the editor's folder button opens, met through this
-// interface until the folder list editor's own chooser is wired here. It
+// interface (the settings' folder list gives the real one). It
 // answers (1, folder idx) when another folder was chosen, (0, idx) when the
 // marked one was.
 
@@ -18,11 +18,4 @@ public:
     // with selectedIdx marked (-1 none). Returns the popover it shows.
     virtual Popover* choose(QWidget* editor, const QRect& anchor, int selectedIdx,
                             std::function<void(int code, int folderIdx)> answer) = 0;
-};
-
-// A plain list of the store's folders in a popover.
-class PlaceholderFolderChooser : public EditorFolderChooser {
-public:
-    Popover* choose(QWidget* editor, const QRect& anchor, int selectedIdx,
-                    std::function<void(int code, int folderIdx)> answer) override;
 };

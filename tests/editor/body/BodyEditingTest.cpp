@@ -3,6 +3,7 @@
 // the codec. And pictures of the screen with the key bar.
 
 #include "StoreTestSupport.h"
+#include "tests/support/editorstandins/EditorStandIns.h"
 #include "TempHome.h"
 #include "Eventually.h"
 
@@ -74,7 +75,7 @@ public:
     int viewerIndex = -1;
 };
 
-class FakeCompanions : public EditorCompanions {
+class FakeCompanions : public StandInCompanions {
 public:
     bool cameraAvailable() override { return camera; }
     void pickPhoto(QWidget*, std::function<void(const QImage&)> done) override { done(picked); }

@@ -2,6 +2,7 @@
 // new notes, a refused insert; and pictures of the screen.
 
 #include "StoreTestSupport.h"
+#include "tests/support/editorstandins/EditorStandIns.h"
 #include "NoticeRecorder.h"
 #include "Eventually.h"
 
@@ -61,7 +62,7 @@ protected:
         editingNoteIdx = -1;
         noteDataChanged = false;
         notices = std::make_unique<NoticeRecorder>(QStringList{kAutoSync});
-        editor = std::make_unique<TextEditor>(&host);
+        editor = std::make_unique<TextEditor>(&host, nullptr, &companions);
         editor->session().setServices({[this](Data_Note& n) { alarms << n.idx(); }, {}});
         baseRows = rows();
     }
@@ -101,6 +102,7 @@ protected:
     void settle() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
 
     FakeHost host;
+    StandInCompanions companions;
     ScriptedAlerts alerts;
     std::unique_ptr<NoticeRecorder> notices;
     std::unique_ptr<TextEditor> editor;
@@ -407,7 +409,7 @@ TEST_F(EditorFlowTest, NewNoteDefaultsPerFolderKind)
         {themed, 6, 0, false, false},
     };
     for (const auto& c : cases) {
-        auto fresh = std::make_unique<TextEditor>(&host);
+        auto fresh = std::make_unique<TextEditor>(&host, nullptr, &companions);
         host.codes.clear();
         fresh->newNote(c.folder, false, std::nullopt, true, c.kind);
         ASSERT_EVENTUALLY(!fresh->isSaving());
@@ -440,7 +442,7 @@ TEST_F(EditorFlowTest, EmptyNewNoteIsDroppedTypedTitleIsKept)
     EXPECT_EQ(notices->count(kAutoSync), 0);
     EXPECT_FALSE(host.codes.contains(EditorCode::SavedInFolder));
 
-    auto second = std::make_unique<TextEditor>(&host);
+    auto second = std::make_unique<TextEditor>(&host, nullptr, &companions);
     second->newNote(0, false, std::nullopt, false, 0);
     ASSERT_EVENTUALLY(!second->isSaving());
     second->session().isSetTitle = true;

@@ -3,6 +3,7 @@
 // theme popover and the kind menus.
 
 #include "StoreTestSupport.h"
+#include "tests/support/editorstandins/EditorStandIns.h"
 #include "Eventually.h"
 
 #include "editor/content/SharedNoteFlags.h"
@@ -56,7 +57,7 @@ public:
     QList<int> codes, infos;
 };
 
-class Companions : public EditorCompanions {
+class Companions : public StandInCompanions {
 public:
     Popover* chooseFolder(QWidget*, const QRect&, int selectedIdx, std::function<void(int, int)> answer) override
     {
