@@ -189,3 +189,23 @@ TEST_F(FolderSyncTest, ALinkedSplitTodoSubUnitLetsTheMachineFinish)
     EXPECT_EQ(reports[0].code, 1) << reports[0].error.toString().toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM note"), before);   // linked, not a second note
 }
+
+TEST_F(FolderSyncTest, AStoppedMergeSendsNothingAndReportsNothing)
+{
+    const int note = addNote(work, "Unsent", "u");
+    fake->clearRequests();
+    auto full = std::make_unique<GoogleUnitProcess>(UnitType::FolderFullSync, service.get(), QList<DriveFile>());
+    full->syncuserinfo = a1;
+    full->itsSyncfolderdb = folderRow(work, a1);
+    full->driveFile = metadata(driveWork);
+    full->abortSync = true;   // the engine detached it
+    UnitOutcome m;
+    full->delegate = &m;
+    full->start(m.take());
+    QTest::qWait(100);
+    EXPECT_TRUE(m.reports.isEmpty());
+    EXPECT_EQ(m.completions, 0);
+    for (const FakeDriveRequest& r : fake->requests())
+        EXPECT_FALSE(r.path.startsWith("/upload/")) << r.path.toStdString();
+    EXPECT_TRUE(noteRow(note, a1).servnoteid().isEmpty());
+}
