@@ -16,6 +16,11 @@ QColor background()
     return QColor(239, 239, 244);
 }
 
+void FilledArea::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), background());
+}
+
 QString text(const char* key)
 {
     return LocalizedString(QString::fromLatin1(key));

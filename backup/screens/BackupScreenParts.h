@@ -10,7 +10,19 @@ class DrawnButton;
 class QLabel;
 class QWidget;
 
+#include <QWidget>
+
 namespace BackupScreenParts {
+
+// A widget that paints itself in the screens' background colour, whatever
+// style sheets its window uses.
+class FilledArea : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
 
 // The screens' background (239, 239, 244).
 QColor background();

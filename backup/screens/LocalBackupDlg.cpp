@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 
 using namespace BackupScreenParts;
@@ -48,11 +49,6 @@ LocalBackupDlg::~LocalBackupDlg()
 
 void LocalBackupDlg::build()
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, background());
-    setPalette(pal);
-
     picture(this, LocalBackupModel::pictureFrame(), QStringLiteral("setting_wifi.png"));
     titleLabel_ = label(this, QRect(0, 84, 540, 80), FunctionAppearance::defaultBoldFontWithSize(22), Qt::AlignCenter);
     label1_ = label(this, LocalBackupModel::textFrame(), FunctionAppearance::defaultFontWithSize(16),
@@ -71,6 +67,11 @@ void LocalBackupDlg::build()
     progressView_ = new ProgressView(LocalBackupModel::overlayFrame(), 0.86, this);
     progressView_->showProgressInd(true);
     progressView_->show(false);
+}
+
+void LocalBackupDlg::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), background());
 }
 
 void LocalBackupDlg::apply()

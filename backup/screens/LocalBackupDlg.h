@@ -43,6 +43,9 @@ public:
     QLabel* browserPicture() const { return browseImg_; }
     ProgressView* progressView() const { return progressView_; }
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void build();
     void makeBackup();

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -71,18 +72,12 @@ iTunesBackupDlg::~iTunesBackupDlg()
 
 void iTunesBackupDlg::build()
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, background());
-    setPalette(pal);
-
     scroll_ = new QScrollArea(this);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setWidgetResizable(false);
     scroll_->viewport()->setAutoFillBackground(false);
-    content_ = new QWidget;
-    content_->setAutoFillBackground(false);
+    content_ = new FilledArea;
     scroll_->setWidget(content_);
 
     header_ = new QWidget(content_);
@@ -117,6 +112,11 @@ void iTunesBackupDlg::build()
     updateEditItem();
 }
 
+void iTunesBackupDlg::paintEvent(QPaintEvent*)
+{
+    QPainter(this).fillRect(rect(), background());
+}
+
 void iTunesBackupDlg::resizeEvent(QResizeEvent* event)
 {
     NavScreen::resizeEvent(event);
@@ -133,7 +133,8 @@ void iTunesBackupDlg::layoutContent()
     const int tableHeight = entries_.isEmpty() ? 0 : table_->contentHeight();
     table_->setGeometry(0, headerHeight, width, tableHeight);
     table_->setVisible(!entries_.isEmpty());
-    content_->resize(width, headerHeight + tableHeight);
+    // At least the viewport's height: nothing of the scroll area's own background shows.
+    content_->resize(width, std::max(headerHeight + tableHeight, scroll_->viewport()->height()));
 }
 
 void iTunesBackupDlg::refreshFileList()

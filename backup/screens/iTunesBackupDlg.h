@@ -49,6 +49,7 @@ public:
     bool isRunning() const { return job_ != nullptr; }
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
