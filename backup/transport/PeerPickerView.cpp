@@ -101,6 +101,8 @@ void PeerPickerView::refresh()
         status_->setText(LocalizedString(QStringLiteral("transfer.picker.waiting")).arg(picker_->waitingFor()));
     else if (!refusedBy_.isEmpty())
         status_->setText(LocalizedString(QStringLiteral("transfer.picker.refused")).arg(refusedBy_));
+    else if (picker_->peers().isEmpty() && !picker_->problem().isEmpty())
+        status_->setText(LocalizedString(QStringLiteral("transfer.picker.unavailable")).arg(picker_->problem()));
     else
         status_->setText(LocalizedString(QStringLiteral("transfer.picker.searching")));
 }

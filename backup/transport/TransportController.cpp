@@ -35,6 +35,10 @@ TransportController::TransportController(DBAccess& store, const FunctionDates& d
             if (picker_)
                 picker_->setPeers(directory_->peers());
         });
+        connect(directory_.get(), &PeerDirectory::failed, this, [this] {
+            if (picker_)
+                picker_->setProblem(directory_->error());
+        });
     }
 }
 
@@ -67,8 +71,10 @@ PeerPicker* TransportController::startConnection()
         return nullptr;
     auto* picker = new PeerPicker(sessionId(), options_.ownName, this);
     picker_ = picker;
-    if (directory_)
+    if (directory_) {
         picker->setPeers(directory_->peers());
+        picker->setProblem(directory_->error());
+    }
     connect(picker, &PeerPicker::connected, this, [this, picker](PeerSession* session) {
         picker_ = nullptr;
         picker->deleteLater();

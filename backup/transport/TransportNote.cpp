@@ -158,7 +158,8 @@ TransportNote::TransportNote(Deps deps, QWidget* parent) : NavScreen(parent)
         q.cancelIndex = 0;
         showAlert(self, q, [answer](int index, const QStringList&) { answer(index == 1); });
     });
-    listening_ = controller_->open();
+    // Without a port others cannot dial us; dialing them still works.
+    controller_->open();
     setTransportUI(false);
 }
 

@@ -81,5 +81,4 @@ private:
     ProgressView* progress_ = nullptr;
     QPointer<PeerPickerView> pickerView_;
     QPointer<Popover> sortPopover_;
-    bool listening_ = false;
 };

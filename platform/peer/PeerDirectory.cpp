@@ -11,9 +11,11 @@ void MdnsPeerDirectory::publish(const QString& name, quint16 port)
     if (!publisher_) {
         publisher_ = MdnsBackend::current().makePublisher();
         // Our own announcement is never listed, under whatever name it got.
-        publisher_->onStateChanged(this, [this](MdnsState) {
+        publisher_->onStateChanged(this, [this](MdnsState state) {
             if (found_.remove(publishedName()) > 0)
                 emit peersChanged();
+            if (state == MdnsState::Failed)
+                emit failed();
         });
     }
     ownName_ = name;
@@ -53,6 +55,7 @@ void MdnsPeerDirectory::browse()
             if (found_.remove(name) > 0)
                 emit peersChanged();
         });
+        browser_->onFailed(this, [this] { emit failed(); });
     }
     browser_->browse(serviceType());
 }

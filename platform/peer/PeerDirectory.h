@@ -33,9 +33,13 @@ public:
     virtual void stopBrowsing() = 0;
     // The others found (never this computer's own announcement).
     virtual QList<PeerEntry> peers() const = 0;
+    // Why announcing or browsing failed (no daemon): empty otherwise.
+    virtual QString error() const { return {}; }
 
 signals:
     void peersChanged();
+    // Announcing or browsing failed: error() says why.
+    void failed();
 };
 
 class MdnsPeerDirectory : public PeerDirectory {
@@ -50,8 +54,7 @@ public:
     void stopBrowsing() override;
     QList<PeerEntry> peers() const override;
 
-    // Why announcing or browsing failed (no daemon): empty otherwise.
-    QString error() const;
+    QString error() const override;
     // The name announced (the daemon's alternative after a clash), or empty.
     QString publishedName() const;
 

@@ -22,6 +22,14 @@ void PeerPicker::setPeers(QList<PeerEntry> peers)
     emit peersChanged();
 }
 
+void PeerPicker::setProblem(const QString& problem)
+{
+    if (problem_ == problem)
+        return;
+    problem_ = problem;
+    emit stateChanged();
+}
+
 bool PeerPicker::choose(int row)
 {
     if (state_ != State::Choosing || row < 0 || row >= peers_.size())

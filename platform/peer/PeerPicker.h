@@ -32,6 +32,9 @@ public:
     State state() const { return state_; }
     // The computer being dialed (Waiting).
     QString waitingFor() const { return waitingFor_; }
+    // Why no computer can be found (no mDNS daemon), shown while none is listed.
+    void setProblem(const QString& problem);
+    QString problem() const { return problem_; }
 
     // Dials peers()[row]; false when there is no such row or a dial is under way.
     bool choose(int row);
@@ -53,5 +56,6 @@ private:
     QList<PeerEntry> peers_;
     State state_ = State::Choosing;
     QString waitingFor_;
+    QString problem_;
     QPointer<PeerSession> dialing_;
 };

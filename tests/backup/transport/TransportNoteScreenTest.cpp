@@ -208,4 +208,19 @@ TEST_F(TransportNoteScreenTest, TheListSendsTheMarkedNoteAndTheOtherSideShowsItR
     ASSERT_EVENTUALLY(right->listView()->count() == 3);
 }
 
+TEST_F(TransportNoteScreenTest, WithoutAnMdnsDaemonThePickerSaysWhy)
+{
+    mdns->setDaemonRunning(false);
+    std::unique_ptr<TransportNote> third(make("Third desk", {BackupPaths::scratchFolder() + "/third/p.ql",
+                                                             BackupPaths::scratchFolder() + "/third/temp"}));
+    third->OnConnect();
+    ASSERT_NE(third->pickerView(), nullptr);
+    ASSERT_EVENTUALLY(third->pickerView()->statusLabel()->text().startsWith(
+        LocalizedString("transfer.picker.unavailable").section('(', 0, 0)));
+    EXPECT_FALSE(third->controller().picker()->problem().isEmpty());
+    png(third.get(), "transfer-picker-no-daemon");
+    QTest::keyClick(third->pickerView(), Qt::Key_Escape);
+    ASSERT_EVENTUALLY(third->pickerView() == nullptr);
+}
+
 } // namespace
