@@ -165,7 +165,11 @@ TransportNote::TransportNote(Deps deps, QWidget* parent) : NavScreen(parent)
 
 TransportNote::~TransportNote()
 {
+    // The session ends with the screen; nothing of that reaches the half-gone screen.
+    controller_->protocol().disconnect(this);
+    controller_->disconnect(this);
     closePicker();
+    controller_.reset();
 }
 
 void TransportNote::buildUnconnected()

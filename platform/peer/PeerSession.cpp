@@ -99,8 +99,12 @@ void PeerSession::end()
         return;
     state_ = State::Ended;
     introTimer_->stop();
-    // Whatever is queued still goes out before the connection closes.
-    socket_->disconnectFromHost();
+    // Whatever is queued still goes out before the connection closes; a
+    // connection still being made is dropped.
+    if (socket_->state() == QAbstractSocket::ConnectedState)
+        socket_->disconnectFromHost();
+    else
+        socket_->abort();
     emit ended();
 }
 
