@@ -359,6 +359,24 @@ TEST_F(RawPeerTest, AFinalReplyWithCode3ShowsTheFailure)
     EXPECT_EQ(left.sendsFinished, 0);
 }
 
+TEST_F(RawPeerTest, ACorruptedPackageIsAnsweredWithCode3Stage2)
+{
+    const QByteArray package = testBytes(2500, 3);
+    ASSERT_TRUE(raw->send(encode(headerFor(package, "Bad"))));
+    ASSERT_EVENTUALLY(got.size() == 1);
+    EXPECT_EQ(codeOf(got[0]), std::make_pair(kOk, 1));
+    QByteArray damaged = package;
+    damaged[2000] = char(damaged[2000] ^ 1);
+    for (qsizetype pos = 0; pos < damaged.size(); pos += kBlockSize)
+        ASSERT_TRUE(raw->send(damaged.mid(pos, kBlockSize)));
+    ASSERT_EVENTUALLY(got.size() == 2);
+    EXPECT_EQ(codeOf(got[1]), std::make_pair(kNotImported, 2));
+    ASSERT_EVENTUALLY(left.alerts.size() == 1);
+    EXPECT_EQ(left.alerts[0], kFailedText());
+    EXPECT_FALSE(QFile::exists(TransferPackage::defaultPackagePath()));
+    EXPECT_EQ(left.protocol().fileSendState(), 0);
+}
+
 TEST(TransferMessagesTest, LongTitlesAreCutAtACharacterBoundary)
 {
     const QString korean = QString::fromUtf8("\xED\x95\x9C").repeated(50);   // 3 bytes each
