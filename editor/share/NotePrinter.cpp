@@ -21,7 +21,12 @@ std::unique_ptr<QTextDocument> document(const ShareContent& content,
                                         int maxPictureWidth)
 {
     auto doc = std::make_unique<QTextDocument>();
-    doc->setDefaultFont(content.font);
+    // The note's font is sized in pixels, and a point of the interface is a
+    // pixel; a printer's pixels are far smaller, so the size goes over in points.
+    QFont font = content.font;
+    if (font.pixelSize() > 0)
+        font.setPointSizeF(font.pixelSize());
+    doc->setDefaultFont(font);
     doc->setMetaInformation(QTextDocument::DocumentTitle, content.title);
     QTextCursor c(doc.get());
     const NoteContent::Body& body = content.body;

@@ -284,3 +284,32 @@ TEST(NotePrinter, PdfOfKoreanTextCheckboxesAndAPicture)
     const QString images = run(QStandardPaths::findExecutable("pdfimages"), {"-list", pdf});
     EXPECT_GE(images.count(QRegularExpression(" image ")), 1) << images.toStdString();
 }
+
+// The note's font is sized in pixels as the screen draws it: printed, its
+// words have the note's size in points and start at the page's left margin.
+TEST(NotePrinter, PrintedTextHasTheNotesSizeAtTheLeftMargin)
+{
+    TempHome home;
+    ShareContent note;
+    note.title = QStringLiteral("Groceries");
+    note.body = body("Groceries\nMilk and bread", {});
+    note.font = QFont();
+    note.font.setPixelSize(20);
+    const QString pdf = testOutputDir("editor") + "/note_print_size.pdf";
+    QFile::remove(pdf);
+    QString error;
+    ASSERT_TRUE(NotePrinter::printToPdf(note, pathOf, pdf, &error)) << error.toStdString();
+    const QString pdftotext = QStandardPaths::findExecutable("pdftotext");
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    // <word xMin="…" yMin="…" xMax="…" yMax="…">Milk</word>, in points.
+    const QString boxes = run(pdftotext, {"-bbox", pdf, "-"});
+    const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">Milk</word>"));
+    const QRegularExpressionMatch m = word.match(boxes);
+    ASSERT_TRUE(m.hasMatch()) << boxes.toStdString();
+    const double height = m.captured(3).toDouble() - m.captured(2).toDouble();
+    EXPECT_GT(height, 15.0) << boxes.toStdString();
+    EXPECT_LT(height, 30.0) << boxes.toStdString();
+    EXPECT_LT(m.captured(1).toDouble(), 160.0) << boxes.toStdString();
+}
