@@ -171,7 +171,7 @@ QString EventEditState::alarmText(std::optional<int> minutes)
     if (*minutes == 0)
         return LocalizedString(QStringLiteral("EE_ALARM_AT_START"));
     if (*minutes % 1440 == 0)
-        return LocalizedString(QStringLiteral("EE_ALARM_DAYS")).arg(*minutes / 1440);
+        return LocalizedCountString(QStringLiteral("EE_ALARM_DAYS"), int(*minutes / 1440)).arg(*minutes / 1440);
     if (*minutes % 60 == 0)
         return LocalizedString(QStringLiteral("EE_ALARM_HOURS")).arg(*minutes / 60);
     return LocalizedString(QStringLiteral("EE_ALARM_MINUTES")).arg(*minutes);

@@ -4,7 +4,7 @@
 
 QString OptionTexts::withNumber(const QString& key, int n)
 {
-    QString t = LocalizedString(key);
+    QString t = LocalizedCountString(key, n);
     const QString num = QString::number(n);
     for (const QLatin1String mark : {QLatin1String("%d"), QLatin1String("%1"), QLatin1String("%@")}) {
         const qsizetype at = t.indexOf(mark);

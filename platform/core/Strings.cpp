@@ -69,6 +69,17 @@ QString LocalizedString(const QString& key)
     return it == g_table.constEnd() ? key : *it;
 }
 
+QString LocalizedCountString(const QString& key, int count)
+{
+    if (count == 0 || count == 1) {
+        const QString form = key + (count == 1 ? QStringLiteral("_one") : QStringLiteral("_zero"));
+        const QString text = LocalizedString(form);
+        if (text != form)
+            return text;
+    }
+    return LocalizedString(key);
+}
+
 namespace Strings {
 
 void loadFrom(const QString& tableText)

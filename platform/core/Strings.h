@@ -8,6 +8,10 @@
 #include <QString>
 
 QString LocalizedString(const QString& key);
+// The text of a key that goes with a count: for 1 and 0, the key's "_one"
+// and "_zero" forms when the table has them ("1 day before", not "1 days
+// before"; "No repeat", not "Every 0 days").
+QString LocalizedCountString(const QString& key, int count);
 
 namespace Strings {
 // Replaces the table (tests; a translation). Format of the text: one entry a

@@ -262,11 +262,11 @@ QString FunctionDates::getAlarmInfo(Data_Note& note) const
     case 1:
         return text("22_61");
     case 2:
-        return QStringLiteral("%1 %2").arg(note.alarmvalcount() + 1).arg(text("22_58"));
+        return QStringLiteral("%1 %2").arg(note.alarmvalcount() + 1).arg(LocalizedCountString(QStringLiteral("22_58"), note.alarmvalcount() + 1));
     case 3:
-        return QStringLiteral("%1 %2").arg(note.alarmvalcount() + 1).arg(text("22_59"));
+        return QStringLiteral("%1 %2").arg(note.alarmvalcount() + 1).arg(LocalizedCountString(QStringLiteral("22_59"), note.alarmvalcount() + 1));
     case 4:
-        return QStringLiteral("%1 %2").arg(note.alarmvalcount() + 1).arg(text("22_60"));
+        return QStringLiteral("%1 %2").arg(note.alarmvalcount() + 1).arg(LocalizedCountString(QStringLiteral("22_60"), note.alarmvalcount() + 1));
     default:
         return text("22_23");
     }

@@ -29,6 +29,26 @@ TEST(Strings, TableLookupEscapesAndMissingKeys)
     EXPECT_EQ(LocalizedString("0_01"), "Velvet Quilo");   // the built-in table is compiled in
 }
 
+TEST(Strings, CountsOfOneAndZeroTakeTheirOwnFormsWhenTheTableHasThem)
+{
+    Strings::loadFrom("22_60 = days before\n22_60_one = day before\n22_37 = Every %d days\n"
+                      "22_37_zero = No repeat\n");
+    struct Case {
+        const char* key;
+        int count;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"22_60", 1, "day before"}, {"22_60", 2, "days before"}, {"22_60", 0, "days before"},
+        {"22_37", 0, "No repeat"},  {"22_37", 1, "Every %d days"}, {"22_37", 5, "Every %d days"},
+        {"99_99", 1, "99_99"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LocalizedCountString(c.key, c.count), c.text) << c.key << " " << c.count;
+    Strings::loadDefault();
+    EXPECT_EQ(LocalizedCountString("38_39", 1), "%d day before");
+}
+
 TEST(DataHome, ExplicitThenEnvironmentThenXdg)
 {
     EXPECT_EQ(DataHome::init("/tmp/vq-a/../vq-b"), "/tmp/vq-b");

@@ -280,6 +280,14 @@ TEST_F(Repeat, AlarmDescriptions)
     EXPECT_EQ(dates_->getAlarmInfo(n), "2 hours before");
     n.setAlarmvalunit(4);
     EXPECT_EQ(dates_->getAlarmInfo(n), "2 days before");
+    // One of a unit reads in the singular.
+    n.setAlarmvalcount(0);
+    EXPECT_EQ(dates_->getAlarmInfo(n), "1 day before");
+    n.setAlarmvalunit(3);
+    EXPECT_EQ(dates_->getAlarmInfo(n), "1 hour before");
+    n.setAlarmvalunit(2);
+    EXPECT_EQ(dates_->getAlarmInfo(n), "1 minute before");
+    n.setAlarmvalcount(1);
     n.setAlarmvalunit(1);
     EXPECT_EQ(dates_->getAlarmInfo(n), "At due time");
     n.setAlarmvalunit(9);
