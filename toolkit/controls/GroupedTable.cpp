@@ -44,6 +44,8 @@ GroupedTable::GroupedTable(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setMouseTracking(false);
+    // A wheel notch (three steps) moves about a row, as desktop lists do.
+    verticalScrollBar()->setSingleStep(20);
     setBackgroundColor(background_);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), qOverload<>(&QWidget::update));
 }
