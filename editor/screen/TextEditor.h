@@ -171,6 +171,7 @@ public:
     void kindMenuAnswer(int menuType, int row);
     void changeTemplete(int kind);
     DrawnButton* doneButton() const { return done_; }
+    DrawnButton* backButton() const { return back_; }
     DrawnButton* folderButton() const { return folderButton_; }
     DrawnButton* dateButton() const { return dateButton_; }
     DrawnButton* priorityButton() const { return priorityButton_; }
