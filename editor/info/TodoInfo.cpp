@@ -49,6 +49,10 @@ void drawCard(QPainter& p, const QRectF& r)
     p.restore();
 }
 
+// The date's mark sits 20 points left of the date's first letter: kept
+// narrower than that so that it never covers the date.
+constexpr double kDateIconSize = 17;
+
 // Icons are drawn at their point size, at most `size` points on a side.
 void drawIcon(QPainter& p, const QString& name, QPointF at, double alpha, double size = 22)
 {
@@ -327,11 +331,11 @@ void TodoInfo::paintTodo(QPainter& p)
             text(p, QRectF(641, 36, 58, 18), t.dday, pfont(12, QFont::Bold), Qt::white, Qt::AlignCenter);
             text(p, QRectF(367, 35, 262, 30), t.dateText, pfont(16), kDark2, Qt::AlignRight | Qt::TextWordWrap);
             if (note_->nodate() == 0)
-                drawIcon(p, t.dateIcon, QPointF(609 - d, 38), 1.0);
+                drawIcon(p, t.dateIcon, QPointF(609 - d, 38), 1.0, kDateIconSize);
         } else {
             text(p, QRectF(433, 35, 262, 30), t.dateText, pfont(16), alarmColor, Qt::AlignRight | Qt::TextWordWrap);
             if (note_->nodate() == 0)
-                drawIcon(p, t.dateIcon, QPointF(675 - d, 38), 1.0);
+                drawIcon(p, t.dateIcon, QPointF(675 - d, 38), 1.0, kDateIconSize);
         }
     }
     if (!t.status.isEmpty()) {

@@ -47,7 +47,7 @@ PhotoDlg::PhotoDlg(const QStringList& fileNames, int centerIdx, const QString& l
     done_->setText(QCoreApplication::translate("BarItem", "Done"));
     done_->setFlat(true);
     done_->setStyleSheet(QStringLiteral("QPushButton { color: white; font-weight: bold; font-size: 17px; border: none; }"));
-    done_->setGeometry(8, 0, 70, kBarHeight);
+    done_->setGeometry(8, kStatusBarHeight, 70, kBarHeight);
     done_->setFocusPolicy(Qt::NoFocus);
     connect(done_, &QPushButton::clicked, this, &PhotoDlg::doneClick);
 
@@ -139,8 +139,9 @@ void PhotoDlg::paintEvent(QPaintEvent*)
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(target, image);
     }
-    // The bar over the picture: Done on the left, the title and the position in the middle.
-    p.fillRect(QRect(0, 0, width(), kBarHeight), QColor(0, 0, 0, 150));
+    // The bar over the picture, under the status bar's strip (which it
+    // darkens too): Done on the left, the title and the position in the middle.
+    p.fillRect(QRect(0, 0, width(), kStatusBarHeight + kBarHeight), QColor(0, 0, 0, 150));
     p.setPen(Qt::white);
     QFont f = font();
     f.setPixelSize(17);
@@ -149,7 +150,7 @@ void PhotoDlg::paintEvent(QPaintEvent*)
     const QString title = source_->numberOfPhotos() > 0
         ? QStringLiteral("%1  %2 / %3").arg(source_->title()).arg(current_ + 1).arg(source_->numberOfPhotos())
         : source_->title();
-    p.drawText(QRect(0, 0, width(), kBarHeight), Qt::AlignCenter, title);
+    p.drawText(QRect(0, kStatusBarHeight, width(), kBarHeight), Qt::AlignCenter, title);
 }
 
 void PhotoDlg::keyPressEvent(QKeyEvent* event)

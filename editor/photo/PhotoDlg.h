@@ -4,6 +4,7 @@
 // picture to the screen and zooms with +/- or Ctrl+wheel (a double click
 // returns to fit). Pictures are decoded on a worker; a refused or missing file
 // shows a placeholder. Done closes the viewer and emits finished().
+#include "platform/ui/StatusBarStandIn.h"
 #include "editor/photo/PhotoSource.h"
 
 #include <QHash>
@@ -37,6 +38,8 @@ public:
 
     static QImage placeholder();
     static constexpr int kBarHeight = 44;
+    // The status bar stays over the viewer; its bar starts below it.
+    static constexpr int kStatusBarHeight = StatusBarStandIn::kHeight;
 
 signals:
     void finished();

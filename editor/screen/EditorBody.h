@@ -31,6 +31,8 @@ public:
 
     virtual void setReadOnly(bool readOnly) = 0;
     virtual void setNoteFont(const QFont& font, const QColor& color) = 0;
+    // The paper's rules, drawn under every line of text (transparent: none).
+    virtual void setPaperRules(const QColor& color) { (void)color; }
     // Space kept free around the text (the info panel and tag row above it).
     virtual void setContentInsets(const QMargins& insets) = 0;
 

@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -23,6 +25,9 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QUrl>
+
+#include <algorithm>
+#include <cmath>
 
 // The program's text view, with the body's own paste, drop and key rules on top.
 class BodyTextView : public UITextViewEX {
@@ -35,8 +40,33 @@ public:
     // Insets as viewport margins: the document's own margins would enter its undo history.
     void setInsets(const QMargins& m) { setViewportMargins(m); }
     using QTextEdit::insertFromMimeData;
+    void setRuleColor(const QColor& c)
+    {
+        rule_ = c;
+        viewport()->update();
+    }
+    QColor ruleColor() const { return rule_; }
 
 protected:
+    // The paper's rules lie under the text, one under each line of the note's
+    // font, and scroll with it.
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (rule_.alpha() > 0) {
+            QPainter p(viewport());
+            const double step = QFontMetricsF(document()->defaultFont()).height();
+            if (step >= 4) {
+                const double top = document()->documentMargin() - verticalScrollBar()->value();
+                p.setPen(QPen(rule_, 1));
+                const int first = std::max(0, int(std::floor((e->rect().top() - top) / step)));
+                for (double y = top + (first + 1) * step; y < e->rect().bottom() + step; y += step) {
+                    const double line = std::floor(y) + 0.5;
+                    p.drawLine(QPointF(0, line), QPointF(viewport()->width(), line));
+                }
+            }
+        }
+        UITextViewEX::paintEvent(e);
+    }
     void keyPressEvent(QKeyEvent* e) override
     {
         body_->viewKeyPress(e, [this, e] { QTextEdit::keyPressEvent(e); });
@@ -66,6 +96,7 @@ protected:
 
 private:
     SingleViewBody* body_;
+    QColor rule_ = Qt::transparent;
 };
 
 namespace {
@@ -156,6 +187,10 @@ void SingleViewBody::setNoteFont(const QFont& font, const QColor& color)
 }
 
 void SingleViewBody::setContentInsets(const QMargins& insets) { edit_->setInsets(insets); }
+
+void SingleViewBody::setPaperRules(const QColor& color) { edit_->setRuleColor(color); }
+
+QColor SingleViewBody::paperRules() const { return edit_->ruleColor(); }
 
 void SingleViewBody::takeFocus() { edit_->setFocus(Qt::OtherFocusReason); }
 

@@ -37,6 +37,8 @@ public:
     void setReadOnly(bool readOnly) override;
     void setNoteFont(const QFont& font, const QColor& color) override;
     void setContentInsets(const QMargins& insets) override;
+    void setPaperRules(const QColor& color) override;
+    QColor paperRules() const;
     void takeFocus() override;
     void giveUpFocus() override;
     bool hasFocus() const override;

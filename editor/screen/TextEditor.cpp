@@ -264,6 +264,7 @@ void TextEditor::applyLook()
     const QFont font = ToolbarLook::noteFont(note.fontidx(), note.fontsize());
     fontHeight_ = QFontMetrics(font).height();
     body_->setNoteFont(font, c.body);
+    body_->setPaperRules(ToolbarLook::paperRuleColor(note.bgidx()));
     applyToolbarLook();
     refreshFolderAndDate();
 }

@@ -70,12 +70,12 @@ QImage paperImage(int bgidx, const QSize& size)
     const int bg = ToolbarRules::normalizedPaper(bgidx);
     QImage img(size.isValid() ? size : QSize(768, 1004), QImage::Format_ARGB32_Premultiplied);
     img.fill(ThemeArt::paperTone(bg));
-    QPainter p(&img);
-    QColor rule = ToolbarRules::isDarkPaper(bg) ? QColor(255, 255, 255, 18) : QColor(0, 0, 0, 14);
-    p.setPen(rule);
-    for (int y = 130; y < img.height() - 70; y += 28)
-        p.drawLine(20, y, img.width() - 20, y);
     return img;
+}
+
+QColor paperRuleColor(int bgidx)
+{
+    return ToolbarRules::isDarkPaper(bgidx) ? QColor(255, 255, 255, 34) : QColor(0, 0, 0, 26);
 }
 
 } // namespace ToolbarLook

@@ -4,6 +4,7 @@
 
 #include "editor/toolbar/ToolbarRules.h"
 
+#include <QColor>
 #include <QFont>
 #include <QImage>
 
@@ -29,8 +30,10 @@ struct Buttons {
 };
 void apply(const Buttons& buttons, const ToolbarRules::ButtonLook& look);
 
-// The paper picture of a background: its art when there is some, else a
-// ruled paper in the background's colour (dark for the dark papers).
+// The paper picture of a background: its art when there is some, else the
+// background's plain colour (dark for the dark papers). The body draws the
+// rules at its own line spacing (paperRuleColor).
 QImage paperImage(int bgidx, const QSize& size);
+QColor paperRuleColor(int bgidx);
 
 } // namespace ToolbarLook

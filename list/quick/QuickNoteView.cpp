@@ -8,6 +8,7 @@
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/DrawnButton.h"
+#include "platform/ui/ViewAnimation.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -291,10 +292,24 @@ void QuickNoteView::setDuedateBtn()
 
 void QuickNoteView::showDuedateButton(bool show)
 {
+    const bool was = dueShown_;
     dueShown_ = show;
-    btnDate_->setVisible(show);
     field_->setTextMargins(0, 0, show ? 58 : 0, 0);
     layoutBar();
+    if (show == was)
+        return;
+    // The button fades in and out over a quarter second; once faded out it
+    // leaves the line.
+    if (show) {
+        ViewAnimation::setAlpha(btnDate_, 0.0);
+        btnDate_->show();
+        ViewAnimation::animateAlpha(btnDate_, 1.0, kDueFadeMs);
+    } else {
+        ViewAnimation::animateAlpha(btnDate_, 0.0, kDueFadeMs, [this] {
+            if (!dueShown_)
+                btnDate_->hide();
+        });
+    }
 }
 
 void QuickNoteView::ShowSearch()
@@ -318,10 +333,17 @@ void QuickNoteView::HideSearch()
     cancelEdit();
     isSearchMode_ = false;
     if (searchView_) {
-        searchView_->setIsEditing(false);
-        searchView_->hide();
-        searchView_->deleteLater();
+        // The search bar fades out over a quarter second, taking no input
+        // meanwhile, and is then removed.
+        SearchView* leaving = searchView_;
         searchView_ = nullptr;
+        leaving->setIsEditing(false);
+        leaving->setDelegate(nullptr);
+        leaving->setEnabled(false);
+        ViewAnimation::animateAlpha(leaving, 0.0, kSearchFadeMs, [leaving] {
+            leaving->hide();
+            leaving->deleteLater();
+        });
     }
     report(30);
 }

@@ -61,6 +61,10 @@ public:
     SearchView* searchView() const { return searchView_; }
     void Response_SearchView(int code, const QString& text) override;
 
+    // Fades of the due-date button and of the search bar leaving.
+    static constexpr int kDueFadeMs = 250;
+    static constexpr int kSearchFadeMs = 250;
+
     QLineEdit* textField() const { return field_; }
     DrawnButton* kindButton() const { return btnNoteType_; }
     DrawnButton* dueButton() const { return btnDate_; }

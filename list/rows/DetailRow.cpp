@@ -212,7 +212,8 @@ void paint(QPainter& p, const QRectF& rect, const Data_Note& n, const State& s, 
         drawMark(p, QStringLiteral("icon_s_map.png"), QPointF(x + s.labelWidth + 6, L + 58));
     // Stroke over a done title.
     if (n.checked() == 1)
-        drawStrike(p, QRectF(34, 4, std::min(titleSize.width() + 10, W - (P ? 106 : 34) - 10), 30));
+        drawStrike(p, QRectF(34, 4, std::min(titleSize.width() + 10, W - (P ? 106 : 34) - 10), 30), tx,
+                   titleSize.width());
     // Weather and mood.
     if (!s.weatherIcon.isEmpty()) {
         drawImageIn(p, s.weatherIcon, QRectF(W - 50 - pw, 5, 21, 21));

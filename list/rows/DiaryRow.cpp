@@ -187,7 +187,7 @@ void paint(QPainter& p, const QRectF& rect, const Data_Note& n, const DetailRow:
     if (k != Reminder && (n.html() & 0x10))
         drawMark(p, QStringLiteral("icon_s_map.png"), QPointF(x + s.labelWidth + 6, 66));
     if (n.checked() == 1)
-        drawStrike(p, QRectF(92, 1, std::min(titleWidth + 10, W - 102), 30));
+        drawStrike(p, QRectF(92, 1, std::min(titleWidth + 10, W - 102), 30), tx, titleWidth);
     if (!s.checkHidden)
         drawCentered(p, s.checkOn ? s.checkSelected : s.checkNormal, QRectF(84, 4, 30, 30));
     if (s.showSelect)

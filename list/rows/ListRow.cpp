@@ -106,7 +106,7 @@ void paint(QPainter& p, const QRectF& rect, const Data_Note& n, const State& s, 
             drawMark(p, QStringLiteral("icon_s_map.png"), QPointF(x0, 18), a);
     }
     if (n.checked() == 1)
-        drawStrike(p, QRectF(39 + e, 11, labelWidth + 14, 30));
+        drawStrike(p, QRectF(39 + e, 11, labelWidth + 14, 30), 46 + e, labelWidth);
     if (!s.priorityIcon.isEmpty()) {
         const bool dueKind = k == Todo || k == Reminder || k == Anniversary || k == Event;
         drawPriority(p, n.priority(), QPointF(w - 56, n.nodate() != 0 && dueKind ? 22 : 31), a);

@@ -199,18 +199,23 @@ void drawPriority(QPainter& p, int priority, QPointF at, double alpha)
     p.restore();
 }
 
-void drawStrike(QPainter& p, const QRectF& r)
+void drawStrike(QPainter& p, const QRectF& r, double titleLeft, double titleWidth)
 {
     if (hasArtFor(QStringLiteral("complete_line.png"))) {
         drawStretched(p, QStringLiteral("complete_line.png"), r, 0, 15, 0, 24);
         return;
     }
-    // Without the artwork: a pen stroke through the middle of the rect's text.
+    // Without the artwork: a pen stroke through the middle of the title,
+    // from its first to its last letter (within the rect, which may be cut).
+    const double left = std::max(r.left(), titleLeft);
+    const double right = std::min(r.right(), titleLeft + titleWidth);
+    if (right <= left)
+        return;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(120, 120, 120, 200), 1.5, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(QColor(120, 120, 120, 200), 1.5, Qt::SolidLine, Qt::FlatCap));
     const double y = r.center().y();
-    p.drawLine(QPointF(r.left() + 10, y), QPointF(r.right() - 4, y));
+    p.drawLine(QPointF(left, y), QPointF(right, y));
     p.restore();
 }
 

@@ -56,8 +56,10 @@ void drawStretched(QPainter& p, const QString& name, const QRectF& r, int top, i
 void drawMark(QPainter& p, const QString& name, QPointF at, double alpha = 1.0);
 // The priority stars (1 to 5) from `at`; nothing for another value.
 void drawPriority(QPainter& p, int priority, QPointF at, double alpha = 1.0);
-// The stroke over a done title ("complete_line.png", caps 15 and 24).
-void drawStrike(QPainter& p, const QRectF& r);
+// The strike line over a done title: the art stretched over r as laid out,
+// or, without art, a stroke over the title itself (left edge and width), so
+// it never runs past the text ("complete_line.png", caps 15 and 24).
+void drawStrike(QPainter& p, const QRectF& r, double titleLeft, double titleWidth);
 // A filled and stroked circle of the item's colour (events).
 void drawDot(QPainter& p, const QRectF& r, const QColor& c);
 // The flash overlay over the row.

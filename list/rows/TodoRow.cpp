@@ -352,7 +352,8 @@ void paint(QPainter& p, const QRectF& rect, const Data_Note& n, const State& s, 
         RowText::draw(p, n.title(), titleRect, f16, titleColor);
     // 13. Stroke over a done title.
     if (n.checked() == 1)
-        drawStrike(p, QRectF(e ? 88 : 58, titleRect.y() - 5, titleSize.width() + 14, 30));
+        drawStrike(p, QRectF(e ? 88 : 58, titleRect.y() - 5, titleSize.width() + 14, 30), titleRect.x(),
+                   titleSize.width());
     // 14. Right column.
     const int count = (n.priority() != 0 ? 1 : 0) + (k != Reminder && n.html() != 0 ? 1 : 0) +
                       (s.strDDay.isEmpty() ? 0 : 1);

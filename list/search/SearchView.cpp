@@ -1,6 +1,7 @@
 #include "list/search/SearchView.h"
 
 #include "platform/core/Strings.h"
+#include "platform/ui/ViewAnimation.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/DrawnButton.h"
@@ -148,7 +149,7 @@ void SearchView::OnTag()
     isSelecting_ = true;
     currMode_ = 1;
     endEditing();
-    layoutBar();
+    animateLayout();
     report(1);
 }
 
@@ -156,7 +157,7 @@ void SearchView::closeTagView()
 {
     if (currMode_ == 1) {
         currMode_ = 0;
-        layoutBar();
+        animateLayout();
     }
 }
 
@@ -170,14 +171,42 @@ void SearchView::OnCancel()
     report(7);
 }
 
-void SearchView::layoutBar()
+void SearchView::place(const SearchRules::BarLayout& l)
 {
-    const SearchRules::BarLayout l = SearchRules::barLayout(width(), currMode_);
     btnTag_->setGeometry(l.tagButton);
     tagLabel_->setGeometry(l.tagLabel);
     imgLine_->setGeometry(l.divider.adjusted(0, 6, -1, -6));
     field_->setGeometry(l.searchField);
     btnCancel_->setGeometry(l.cancelButton);
+}
+
+SearchRules::BarLayout SearchView::placed() const
+{
+    return {btnTag_->geometry(), tagLabel_->geometry(), imgLine_->geometry().adjusted(0, -6, 1, 6),
+            field_->geometry(), btnCancel_->geometry()};
+}
+
+void SearchView::layoutBar()
+{
+    // At once: a slide still running is replaced and ends here.
+    const SearchRules::BarLayout to = SearchRules::barLayout(width(), currMode_);
+    ViewAnimation::animateValue(this, "layout", 1.0, 1.0, 0, [this, to](double) { place(to); });
+}
+
+void SearchView::animateLayout()
+{
+    // The tag mode slides open and shut over 0.3 seconds, easing out.
+    const SearchRules::BarLayout from = placed();
+    const SearchRules::BarLayout to = SearchRules::barLayout(width(), currMode_);
+    ViewAnimation::animateValue(
+        this, "layout", 0.0, 1.0, kSlideMs,
+        [this, from, to](double t) {
+            using ViewAnimation::interpolate;
+            place({interpolate(from.tagButton, to.tagButton, t), interpolate(from.tagLabel, to.tagLabel, t),
+                   interpolate(from.divider, to.divider, t), interpolate(from.searchField, to.searchField, t),
+                   interpolate(from.cancelButton, to.cancelButton, t)});
+        },
+        {}, QEasingCurve::OutQuad);
 }
 
 void SearchView::resizeEvent(QResizeEvent*) { layoutBar(); }

@@ -24,6 +24,7 @@ class SearchView : public QWidget {
     Q_OBJECT
 public:
     explicit SearchView(const QRect& frame, QWidget* parent = nullptr);
+    static constexpr int kSlideMs = 300;
 
     void setDelegate(SearchViewDelegate* d) { delegate_ = d; }
     // Puts the cursor into the search field.
@@ -56,6 +57,9 @@ protected:
 
 private:
     void layoutBar();
+    void animateLayout();
+    void place(const SearchRules::BarLayout& l);
+    SearchRules::BarLayout placed() const;
     void closeTagView();
     void endEditing();
     void setFieldText(const QString& text);

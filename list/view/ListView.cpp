@@ -17,6 +17,7 @@
 #include "store/DBAccess.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/ActivityIndicator.h"
+#include "platform/ui/ViewAnimation.h"
 #include "toolkit/controls/UIButtonWithLongTap.h"
 
 #include <QLabel>
@@ -401,20 +402,39 @@ void ListView::scrollToShow()
     }
 }
 
+QWidget* ListView::loadingIndicator() const { return progressInd_; }
+QWidget* ListView::loadingBackdrop() const { return progressBg_; }
+
 void ListView::showIndi(bool show)
 {
+    // The indicator fades in (easing in) and out (easing out) over a quarter
+    // second; a load that ends at once barely shows it.
+    if (show == indiShown_)
+        return;
+    indiShown_ = show;
     if (show) {
         progressBg_->move((width() - 60) / 2, (height() - 60) / 2);
         progressInd_->move((width() - 36) / 2, (height() - 36) / 2);
         progressBg_->raise();
         progressInd_->raise();
+        if (!progressBg_->isVisible()) {
+            ViewAnimation::setAlpha(progressBg_, 0.0);
+            ViewAnimation::setAlpha(progressInd_, 0.0);
+        }
         progressBg_->show();
         progressInd_->show();
         progressInd_->startAnimating();
+        ViewAnimation::animateAlpha(progressBg_, kIndiBackdropAlpha, kIndiFadeMs, {}, QEasingCurve::InQuad);
+        ViewAnimation::animateAlpha(progressInd_, 1.0, kIndiFadeMs, {}, QEasingCurve::InQuad);
     } else {
-        progressBg_->hide();
-        progressInd_->hide();
-        progressInd_->stopAnimating();
+        ViewAnimation::animateAlpha(progressBg_, 0.0, kIndiFadeMs, {}, QEasingCurve::OutQuad);
+        ViewAnimation::animateAlpha(progressInd_, 0.0, kIndiFadeMs, [this] {
+            if (indiShown_)
+                return;
+            progressBg_->hide();
+            progressInd_->hide();
+            progressInd_->stopAnimating();
+        }, QEasingCurve::OutQuad);
     }
 }
 

@@ -43,6 +43,14 @@ public:
     ListView(const QRect& frame, QWidget* mainScroll, ListHost* host, QWidget* parent = nullptr);
     ~ListView() override;
 
+    // The loading indicator's fade, and its backdrop's alpha when shown.
+    static constexpr int kIndiFadeMs = 250;
+    static constexpr double kIndiBackdropAlpha = 0.4;
+    // The indicator (null before the list is built); shown while a load runs.
+    QWidget* loadingIndicator() const;
+    QWidget* loadingBackdrop() const;
+    bool loadingIndicatorShown() const { return indiShown_; }
+
     // ---- From the main screen ---------------------------------------------------
     void changeFolder(int idx);
     std::shared_ptr<Data_Folder> currentFolder() const { return folderData_; }
@@ -201,6 +209,7 @@ private:
     QLabel* readError_ = nullptr;   // over the table after a failed read
     QLabel* progressBg_ = nullptr;
     ActivityIndicator* progressInd_ = nullptr;
+    bool indiShown_ = false;
     QWidget* line15_ = nullptr;
     QLabel* labelTitle_ = nullptr;
     QLabel* labelSubtitle_ = nullptr;

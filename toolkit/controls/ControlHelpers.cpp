@@ -44,17 +44,22 @@ void setButtonColor(DrawnButton* button, int colorStyle, const QImage& image, bo
     const FunctionAppearance& f = *gFunction;
     using S = DrawnButton;
     if (platformVersion >= 7) {
+        // A system button draws its picture as a template in its tint, so a
+        // white-styled picture shows on a dark paper whatever colour the art has.
+        QImage shown = image;
         if (colorStyle == 1) {
             QColor tint = f.blackButtonTextColor;
             tint.setAlphaF(0.6f);
             button->setTintColor(tint);
+            shown = image.isNull() ? image : ImageTools::imageWithOverlayColor(image, tint);
         } else if (colorStyle == 2) {
             button->setTintColor(f.whiteButtonTextColor);
+            shown = image.isNull() ? image : ImageTools::imageWithOverlayColor(image, f.whiteButtonTextColor);
         }
-        if (!image.isNull()) {
-            button->setImage(image, S::Normal);
+        if (!shown.isNull()) {
+            button->setImage(shown, S::Normal);
             if (withSelectedImage)
-                button->setImage(image, S::Selected);
+                button->setImage(shown, S::Selected);
         }
         return;
     }

@@ -67,6 +67,9 @@ Result compare(const QImage& approved, const QImage& actual)
 Result check(const QString& name, const QImage& screen)
 {
     const QImage actual = stored(screen);
+    // VQ_SCREENS_FULL=1 also keeps the full-size screen, for looking closely.
+    if (qEnvironmentVariableIntValue("VQ_SCREENS_FULL") == 1)
+        screen.save(outputDir() + QLatin1Char('/') + name + QStringLiteral("-full.png"));
     const QString approvedPath = approvedDir() + QLatin1Char('/') + name + QStringLiteral(".png");
     if (approving()) {
         QDir().mkpath(approvedDir());

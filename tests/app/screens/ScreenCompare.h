@@ -10,7 +10,8 @@
 // VQ_APPROVE_SCREENS=1 (it rewrites the approved pictures and passes), LOOK at
 // every rewritten picture, and commit them with the change.
 // On a mismatch the rendered and difference pictures are written to
-// $VQ_TEST_OUTPUT/screens/.
+// $VQ_TEST_OUTPUT/screens/; with VQ_SCREENS_FULL=1 every screen is also
+// written there at full size (<name>-full.png).
 
 #include <QImage>
 #include <QString>

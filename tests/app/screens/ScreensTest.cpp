@@ -17,7 +17,13 @@
 #include "platform/ui/Alerts.h"
 #include "platform/ui/InterfaceWindow.h"
 #include "platform/ui/ViewAnimation.h"
+#include "platform/popover/NavController.h"
+#include "platform/popover/Popover.h"
+#include "settings/folderlist/EditFolderListDlg.h"
+#include "settings/hub/HubRows.h"
 #include "settings/hub/SetupDlg.h"
+#include "shell/panel/FolderView.h"
+#include "toolkit/controls/DrawnButton.h"
 #include "shell/main/MainView.h"
 #include "store/DBAccess.h"
 
@@ -80,6 +86,39 @@ public:
     }
     int folder() const { return folder_; }
     int note() const { return note_; }
+    // Dated to-dos, one done with a status and a priority, one overdue; the
+    // list shows them after a reload. Answers the done one's idx.
+    int addDatedTodos()
+    {
+        const double day = 86400;
+        Data_Note done;
+        done.setNoteType(kNoteKindTodo);
+        done.setFolderidx(folder_);
+        done.setTitle(QStringLiteral("Water the plants"));
+        done.setRegdate(fixedNow() - 3600);
+        done.setCreatedate(fixedNow() - 7200);
+        done.setDuedate(fixedNow() + 3 * day);
+        done.setNodate(0);
+        done.setChecked(1);
+        done.setStatus(5);
+        done.setPriority(2);
+        const auto stored = gDBAccess->insertNoteWithNoteData(done, QString(), QString());
+        Data_Note late = done;
+        late.setTitle(QStringLiteral("Return the library books"));
+        late.setDuedate(fixedNow() - 10 * day);
+        late.setChecked(0);
+        late.setStatus(-5);
+        late.setPriority(0);
+        gDBAccess->insertNoteWithNoteData(late, QString(), QString());
+        main()->showFolder(folder_);
+        return stored ? stored->idx() : -1;
+    }
+    // A note on the navy paper, not shown in the list before a reload.
+    int addDarkNote()
+    {
+        return add(kNoteKindNote, QStringLiteral("Night sky"),
+                   QStringLiteral("Night sky\nOrion rises in the east\nThe moon is full on Thursday"), 15);
+    }
 
     void settle()
     {
@@ -197,6 +236,117 @@ TEST_P(Screens, SettingsHub)
     ASSERT_TRUE(app.ok());
     app.main()->showSetup();
     expectApproved(QStringLiteral("settings-hub"), app.shot());
+}
+
+TEST_P(Screens, EditorEditingANewNote)
+{
+    ScreenApp app(GetParam());
+    ASSERT_TRUE(app.ok());
+    ASSERT_TRUE(app.list());
+    app.list()->onAddNote();
+    // Offscreen the body's focus brings no "editing began": move to the
+    // typing page as that answer does.
+    app.main()->showNoteView(3, false);
+    expectApproved(QStringLiteral("editor-new-note"), app.shot());
+}
+
+TEST_P(Screens, EditorOnADarkPaper)
+{
+    ScreenApp app(GetParam());
+    ASSERT_TRUE(app.ok());
+    const int dark = app.addDarkNote();
+    ASSERT_GT(dark, 0);
+    app.main()->showNote(dark, false);
+    expectApproved(QStringLiteral("editor-dark-paper"), app.shot());
+}
+
+TEST_P(Screens, DatedAndDoneTodos)
+{
+    ScreenApp app(GetParam());
+    ASSERT_TRUE(app.ok());
+    ASSERT_TRUE(app.list());
+    const int done = app.addDatedTodos();
+    ASSERT_GT(done, 0);
+    app.settle();
+    const char* modes[] = {"todos-list", "todos-todo", "todos-detail"};
+    const int modeIdx[] = {1, 2, 4};
+    for (int i = 0; i < 3; ++i) {
+        app.list()->topBar()->Response_PopupMenuCtrl(1, modeIdx[i]);
+        expectApproved(QString::fromLatin1(modes[i]), app.shot());
+    }
+    app.main()->showNote(done, false);
+    expectApproved(QStringLiteral("editor-todo"), app.shot());
+}
+
+TEST_P(Screens, PhotoViewer)
+{
+    ScreenApp app(GetParam());
+    ASSERT_TRUE(app.ok());
+    app.main()->showPhotoViewer({QStringLiteral("missing-photo.jpg")}, 0);
+    expectApproved(QStringLiteral("photo-viewer"), app.shot());
+}
+
+TEST_P(Screens, NoteOptionPopover)
+{
+    ScreenApp app(GetParam());
+    ASSERT_TRUE(app.ok());
+    const int todo = app.addDatedTodos();
+    ASSERT_GT(todo, 0);
+    app.settle();
+    app.main()->loadNote(todo, true, false);
+    expectApproved(QStringLiteral("popover-todo-option"), app.shot());
+}
+
+TEST_P(Screens, ListInEditMode)
+{
+    ScreenApp app(GetParam());
+    ASSERT_TRUE(app.ok());
+    ASSERT_TRUE(app.list());
+    for (int mode : {0, 2}) {
+        app.list()->topBar()->Response_PopupMenuCtrl(1, mode);
+        app.list()->topBar()->editNoteList(true);
+        expectApproved(mode == 0 ? QStringLiteral("list-tile-edit") : QStringLiteral("list-todo-edit"), app.shot());
+        app.list()->topBar()->editNoteList(false);
+    }
+}
+
+TEST_P(Screens, PasscodeSettingsPage)
+{
+    ScreenApp app(GetParam());
+    ASSERT_TRUE(app.ok());
+    app.main()->showSetup();
+    auto* nav = ScreenApp::find<NavController>();
+    ASSERT_NE(nav, nullptr);
+    auto* hub = qobject_cast<SetupDlg*>(nav->root());
+    ASSERT_NE(hub, nullptr);
+    const QList<HubRows::Section> sections = HubRows::sections();
+    for (int sct = 0; sct < sections.size(); ++sct)
+        for (int r = 0; r < sections[sct].rows.size(); ++r)
+            if (sections[sct].rows[r].action == HubRows::Action::Passcode)
+                hub->tapRow(sct, r);
+    ASSERT_EVENTUALLY_EQ(nav->depth(), 2);
+    ASSERT_EVENTUALLY(!nav->isAnimating());
+    expectApproved(QStringLiteral("settings-passcode"), app.shot());
+}
+
+TEST_P(Screens, FolderSettings)
+{
+    ScreenApp app(GetParam());
+    ASSERT_TRUE(app.ok());
+    auto* panel = dynamic_cast<FolderView*>(app.main()->folderPanel());
+    ASSERT_NE(panel, nullptr);
+    panel->editFoldersButton()->click();
+    app.settle();
+    ASSERT_NE(panel->popover(), nullptr);
+    auto* nav = qobject_cast<NavController*>(panel->popover()->content());
+    ASSERT_NE(nav, nullptr);
+    expectApproved(QStringLiteral("folders-edit"), app.shot());
+    auto* editor = qobject_cast<EditFolderListDlg*>(nav->root());
+    ASSERT_NE(editor, nullptr);
+    editor->optionForAllNote();
+    ASSERT_EVENTUALLY_EQ(nav->depth(), 2);
+    ASSERT_EVENTUALLY(!nav->isAnimating());
+    expectApproved(QStringLiteral("folder-settings"), app.shot());
 }
 
 TEST_P(Screens, Alert)

@@ -289,3 +289,50 @@ TEST(TodoInfo, PopoverScreenshots)
         save(&window, kind == 1 ? QStringLiteral("todo_popover") : QStringLiteral("anni_popover"));
     }
 }
+
+// The mark before the due date ends before the date's first letter, on a
+// narrow and a wide date alike (the done mark: coloured, the date grey).
+TEST(TodoInfo, TheDateMarkLeavesTheDateWhole)
+{
+    const double day = 86400;
+    struct Case {
+        const char* name;
+        double due;
+        int checked;
+    } cases[] = {
+        {"done, in two days", kNow + 2 * day, 1},
+        {"done, in four weeks", kNow + 28 * day, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Data_Note n = todo(c.due);
+        n.setChecked(c.checked);
+        n.setStatus(5);   // in progress: its pill stands left of the date
+        QWidget window;
+        window.resize(768, 420);
+        TodoInfo panel(n, nullptr, &window);
+        panel.setGeometry(0, 0, 728, panel.getHeight());
+        window.show();
+        QCoreApplication::processEvents();
+        const QImage img = panel.grab().toImage();
+        // The mark is the rightmost coloured thing of the date's band (the
+        // status pill lies further left); the date is grey. Between the
+        // mark and the date's first letter lies at least one empty column.
+        auto coloured = [](const QColor& px) {
+            return std::max({px.red(), px.green(), px.blue()}) - std::min({px.red(), px.green(), px.blue()}) > 60;
+        };
+        int markRight = -1;
+        for (int y = 36; y < 58; ++y)
+            for (int x = 380; x < 700; ++x)
+                if (coloured(img.pixelColor(x, y)))
+                    markRight = std::max(markRight, x);
+        ASSERT_GE(markRight, 0) << "the mark is drawn";
+        int textLeft = img.width();
+        for (int y = 36; y < 58; ++y)
+            for (int x = markRight + 1; x < 700; ++x)
+                if (!coloured(img.pixelColor(x, y)) && img.pixelColor(x, y).lightness() < 150)
+                    textLeft = std::min(textLeft, x);
+        ASSERT_LT(textLeft, img.width()) << "the date is drawn";
+        EXPECT_GT(textLeft, markRight + 1);
+    }
+}

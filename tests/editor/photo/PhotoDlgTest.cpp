@@ -134,6 +134,21 @@ TEST(PhotoDlg, OpensAtTheIndexAndPagesBothWays)
     EXPECT_FALSE(dlg.isVisible());
 }
 
+// The status bar's clock stays over the viewer: Done and the title sit below its strip.
+TEST(PhotoDlg, ItsBarLiesBelowTheStatusBar)
+{
+    Library lib;
+    PhotoDlg dlg({QStringLiteral("missing.png")}, 0, lib.dir.path());
+    dlg.resize(1024, 768);
+    EXPECT_GE(dlg.doneButton()->geometry().top(), StatusBarStandIn::kHeight);
+    const QImage shot = dlg.grab().toImage();
+    // The strip itself holds no title text: one colour all over its middle.
+    const QRgb first = shot.pixel(400, 0);
+    for (int y = 0; y < StatusBarStandIn::kHeight; ++y)
+        for (int x = 400; x < 624; ++x)
+            ASSERT_EQ(shot.pixel(x, y), first) << x << "," << y;
+}
+
 TEST(PhotoDlg, HostileAndMissingNamesShowThePlaceholder)
 {
     Library lib;

@@ -11,6 +11,8 @@
 #include "list/rows/TileRow.h"
 #include "platform/core/Strings.h"
 
+#include <QPainter>
+
 using namespace RowsTest;
 
 namespace {
@@ -173,4 +175,38 @@ TEST_F(RowBehaviour, ThreeChecksWithinTwoSecondsMakeOneReload)
         reloads += s.fire(t) ? 1 : 0;
     EXPECT_EQ(reloads, 1);
     EXPECT_FALSE(s.pending());
+}
+
+// The strike line over a done title starts and ends with the title, even
+// where the laid-out rect is wider; a rect cut short cuts the line.
+TEST_F(RowBehaviour, StrikeLineCoversTheTitleAndNoMore)
+{
+    struct Case {
+        const char* name;
+        QRectF rect;
+        double titleLeft, titleWidth, expectLeft, expectRight;
+    } cases[] = {
+        {"list row", QRectF(39, 0, 114, 30), 46, 100, 46, 146},
+        {"detail row", QRectF(34, 0, 110, 30), 39, 100, 39, 139},
+        {"cut by the row", QRectF(92, 0, 60, 30), 97, 100, 97, 152},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage img(200, 30, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        Rows::drawStrike(p, c.rect, c.titleLeft, c.titleWidth);
+        p.end();
+        int first = -1, last = -1;
+        for (int x = 0; x < img.width(); ++x) {
+            if (qAlpha(img.pixel(x, 15)) > 40) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        }
+        ASSERT_GE(first, 0);
+        EXPECT_NEAR(first, c.expectLeft, 1);
+        EXPECT_NEAR(last + 1, c.expectRight, 1);
+    }
 }

@@ -172,4 +172,31 @@ TEST(ButtonColorTest, StylesSetTintAndPictures)
     EXPECT_EQ(b2.tintColor(), gFunction->whiteButtonTextColor);
 }
 
+// A dark picture styled white (the tool bar on a dark paper) is drawn in the
+// white tint, not in its own dark colour; style 0 keeps the picture as it is.
+TEST(ButtonColorTest, PicturesTakeTheTintOfStylesOneAndTwo)
+{
+    const QImage pic = ImageTools::imageBoxWithColor(Qt::black, QSize(4, 4));
+    const struct {
+        int style;
+        QColor expected;
+    } cases[] = {
+        {0, QColor(Qt::black)},
+        {1, [] { QColor c = gFunction->blackButtonTextColor; c.setAlphaF(0.6f); return c; }()},
+        {2, gFunction->whiteButtonTextColor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        DrawnButton b;
+        setButtonColor(&b, c.style, pic, true);
+        for (DrawnButton::State state : {DrawnButton::Normal, DrawnButton::Selected}) {
+            const QColor got = b.image(state).pixelColor(2, 2);
+            EXPECT_NEAR(got.red(), c.expected.red(), 2);
+            EXPECT_NEAR(got.green(), c.expected.green(), 2);
+            EXPECT_NEAR(got.blue(), c.expected.blue(), 2);
+            EXPECT_NEAR(got.alpha(), c.expected.alpha(), 2);
+        }
+    }
+}
+
 } // namespace
