@@ -7,15 +7,19 @@
 // then the server-to-local and local-to-server phases run, and the run ends
 // on the main thread (stopSync).
 //
-// The phases are virtual steps that do nothing here; the passes fill them.
-// The lookups below are shared with them: each answers nothing on a failure,
+// The phases: the server's changes applied item by item (tags, notebooks,
+// notes, then what the service expunged), and the local changes sent in four
+// passes (tags, notebooks, notes, notebook deletions). Each applied server
+// item is one store change. The lookups below are shared with them: each answers nothing on a failure,
 // waits out the service's rate limit and asks again, and answers nothing when
 // a stop cuts the wait short.
 
 #include "sync/evernote/ChunkLists.h"
 #include "sync/evernote/LocalRecords.h"
 
+#include "sync/ConflictRule.h"
 #include "sync/Sync.h"
+#include "sync/evernotebodies/EvernoteNoteTransfer.h"
 #include "sync/evernoteclient/NoteServiceClient.h"
 
 #include <QMutex>
@@ -26,6 +30,8 @@
 #include <vector>
 
 class EvernoteSession;
+class FunctionDates;
+class FunctionText;
 
 class EvernoteSync : public Sync {
 public:
@@ -71,17 +77,86 @@ public:
     void stopSync();          // main thread
     void freeMemory() override;
 
-    // ---- Phases (filled by the passes) --------------------------------------
+    // ---- Server to local (EvernoteSync_Server*.cpp) ------------------------------
+    // Virtual so that tests may count or replace a phase.
 
-    virtual void tagProcess() {}
-    virtual void notebookProcess() {}
-    virtual void noteProcess() {}
-    virtual void expungedNoteProcess() {}
-    virtual void expungedNotebookProcess() {}
-    virtual void expungedTagProcess() {}
-    virtual void sendChanges() {}
-    // Follows the account's update count after an upload.
-    virtual void sendChangesUpdateCountProcess(int updateSequenceNum) { (void)updateSequenceNum; }
+    virtual void tagProcess();
+    virtual void notebookProcess();
+    virtual void noteProcess();
+    virtual void expungedNoteProcess();
+    virtual void expungedNotebookProcess();
+    virtual void expungedTagProcess();
+
+    // A tag of the chunk: matched by name, then by guid (a rename), else new.
+    bool tagInClient(const edam::Tag& tag);
+    // row takes the tag's name and guid; every other account's row of that
+    // name is marked Changed.
+    bool updateSyncTag(Data_SyncTag& row, const edam::Tag& tag);
+    // serverSync: the name carries the synced mark (false: the sync-off mark).
+    bool notebookInClient(const edam::Notebook& notebook, bool serverSync);
+    bool noteInClientWithFolder(const Data_SyncFolder& folderRow, const edam::Note& note);
+    bool expungedNoteInClient(const std::string& guid);
+    bool expungedNotebookInClient(const std::string& guid);
+    bool expungedPrefixNotebookInClient(const std::string& guid);
+    bool expungedTagInClient(const std::string& guid);
+
+    // ---- Local records with the service (EvernoteSync_Records.cpp) ------------
+
+    // The conflict rule for a row and the service copy's time (milliseconds).
+    SyncNewer compareNoteTime(const Data_SyncNote& row, int64_t serviceUpdatedMs);
+    SyncNewer compareFolderTime(const Data_SyncFolder& row, const edam::Notebook& notebook);
+    // The local records of this run: notes come down through the run's
+    // transfer, and a folder switched on merges its notebook whole.
+    LocalRecords runRecords();
+    bool createLocalNote(const Data_SyncFolder& folderRow, const edam::Note& fullNote);
+    // Rewrites (or moves) the local note of row from the service note; false
+    // when the full note could not be fetched. Posts the rewrite notice.
+    bool updateLocalNote(Data_SyncNote& row, const edam::Note& note, const Data_SyncFolder& folderRow);
+    // Deletes the live local note of row with its rows, or only the rows when
+    // the note is gone.
+    bool deleteLocalCopy(const Data_SyncNote& row);
+    // The run's note transfer; null outside a run.
+    EvernoteNoteTransfer* transfer();
+
+    // ---- Local to server (EvernoteSync_Send*.cpp) ---------------------------------
+
+    virtual void sendChanges();
+    void localToServerSyncTag();
+    void localToServerSyncNotebook();
+    void localToServerSyncNote();
+    void localToServerSyncWillDeleteNotebook();
+    // Follows the account's update count after a service write.
+    virtual void sendChangesUpdateCountProcess(int updateSequenceNum);
+
+    bool createServerTag(Data_SyncTag& row);
+    bool updateServerTag(Data_SyncTag& row, const edam::Tag* tag);
+    bool deleteServerTag(Data_SyncTag& row);
+    std::optional<edam::Note> createServerNote(Data_SyncNote& row, bool sendChanges);
+    bool updateServerNote(Data_SyncNote& row, const edam::Note& serviceNote, bool sendChanges);
+    // The note taken out of the trash; nothing on failure.
+    std::optional<edam::Note> restoreServerNote(Data_SyncNote& row, const edam::Note& serviceNote);
+    bool deleteServerNote(Data_SyncNote& row, bool link);
+    // linked (when given): the service held the name already and row was
+    // linked to that notebook (the answer is still false).
+    bool createServerFolder(Data_SyncFolder& row, bool root, bool* linked = nullptr);
+    bool updateServerFolder(Data_SyncFolder& row, edam::Notebook notebook, bool dosync, bool deleted);
+    bool deleteServerFolder(Data_SyncFolder& row, bool deleteSync);
+
+    // ---- Whole-folder merge and split to-dos (EvernoteSync_Merge.cpp,
+    //      EvernoteSync_SplitTodos.cpp) -------------------------------------------
+
+    bool compareChunkAndServFolder(const edam::Notebook& notebook);
+    void folderFullSync(const std::vector<edam::NoteMetadata>& serverNotes, const QList<Data_SyncNote>& clientRows,
+                        const std::vector<edam::Note>* chunkNotes, const Data_SyncFolder& folderRow);
+    // The footer's due date of a repeating to-do (repeat mode 1).
+    std::optional<double> getDueDateInNote(const edam::Note& fullNote) const;
+    bool checkRepeatedNote(const std::string& guid, const Data_Note& local);
+    std::optional<Data_SyncNote> findDivideCreatedLocalNote();
+    bool isDivideCreatedLocalNoteCompare(const Data_SyncNote& row, std::optional<double> dueDate,
+                                         const QString& title);
+    void divideCreatedProcessForServer(const edam::Note& fullNote, Data_SyncNote& row,
+                                       const Data_SyncFolder& folderRow);
+    bool divideCreatedProcessForLocal(const Data_SyncFolder& folderRow, Data_SyncNote& row);
 
     // ---- Shared lookups (engine thread) -------------------------------------
 
@@ -89,8 +164,11 @@ public:
     bool delayRateLimited(int seconds, const char* operation);
     std::optional<edam::Tag> getTag(const QString& servtagid);
     std::optional<edam::Notebook> getNotebookByGuid(const QString& servfolderid);
+    // notFound (when given): the service answered that the note does not
+    // exist (not a failure to ask).
     std::optional<edam::Note> getNoteWithSNoteGuid(const std::string& guid, bool withContent, bool withResourcesData,
-                                                   bool withResourcesRecognition, bool withResourcesAlternateData);
+                                                   bool withResourcesRecognition, bool withResourcesAlternateData,
+                                                   bool* notFound = nullptr);
     // The first synced notebook whose name without the synced mark equals
     // name, ignoring case.
     std::optional<edam::Notebook> findNotebookByName(const QString& name);
@@ -141,10 +219,24 @@ private:
     bool abortTest() { return checkAbort(); }
     // Starts the run's thread, or once the last run's thread has ended.
     void startThreadWhenFree(int attempts);
+    // A service write's failure that files no entry: any exception but a
+    // rate-limit wait cut short by a stop fails the run.
+    void writeFailed(const ServiceError& error);
+    // The note pass for one row (EvernoteSync_SendNotes.cpp).
+    void sendNoteRow(Data_SyncNote& row);
+    void sendFolderRow(Data_SyncFolder& row);
+    void fileWriteError(int category, int code, const QString& detail, const QString& title, int folderIdx = -1);
 
     EvernoteSession* session_ = nullptr;
     mutable QMutex clientMutex_;
     std::shared_ptr<NoteServiceClient> client_;
     std::shared_ptr<bool> alive_;
     std::atomic<bool> ending_{false};
+    // A note could not come down whole: the account's update count is not
+    // advanced in this run, so the next run meets the note again.
+    std::atomic<bool> updateCountHeld_{false};
+    std::unique_ptr<FunctionText> text_;
+    std::unique_ptr<FunctionDates> dates_;
+    std::unique_ptr<EvernoteNoteTransfer> transfer_;
+    std::shared_ptr<NoteServiceClient> transferClient_;
 };

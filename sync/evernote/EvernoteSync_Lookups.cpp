@@ -20,7 +20,7 @@ namespace {
 // Runs call until it answers something other than the rate limit; nothing on
 // failure or when a stop cut the wait short.
 template <typename T, typename Call>
-std::optional<T> lookup(EvernoteSync& engine, const char* operation, Call&& call)
+std::optional<T> lookup(EvernoteSync& engine, const char* operation, Call&& call, ServiceError* error = nullptr)
 {
     for (;;) {
         ServiceResult<T> r = call();
@@ -28,6 +28,8 @@ std::optional<T> lookup(EvernoteSync& engine, const char* operation, Call&& call
             return std::move(r.value);
         if (r.error.isRateLimit() && engine.delayRateLimited(*r.error.rateLimitDuration, operation))
             continue;
+        if (error)
+            *error = r.error;
         return std::nullopt;
     }
 }
@@ -52,15 +54,24 @@ std::optional<edam::Notebook> EvernoteSync::getNotebookByGuid(const QString& ser
 
 std::optional<edam::Note> EvernoteSync::getNoteWithSNoteGuid(const std::string& guid, bool withContent,
                                                              bool withResourcesData, bool withResourcesRecognition,
-                                                             bool withResourcesAlternateData)
+                                                             bool withResourcesAlternateData, bool* notFound)
 {
+    if (notFound)
+        *notFound = false;
     auto client = noteStore();
     if (!client || guid.empty())
         return std::nullopt;
-    return lookup<edam::Note>(*this, "getNoteWithSNoteGuid", [&] {
-        return client->getNote(guid, withContent, withResourcesData, withResourcesRecognition,
-                               withResourcesAlternateData);
-    });
+    ServiceError error;
+    auto note = lookup<edam::Note>(
+        *this, "getNoteWithSNoteGuid",
+        [&] {
+            return client->getNote(guid, withContent, withResourcesData, withResourcesRecognition,
+                                   withResourcesAlternateData);
+        },
+        &error);
+    if (!note && notFound)
+        *notFound = error.kind == ServiceError::Kind::NotFound;
+    return note;
 }
 
 std::optional<edam::Notebook> EvernoteSync::findNotebookByName(const QString& name)

@@ -13,6 +13,8 @@
 #include "sync/QueuedCalls.h"
 
 #include "platform/core/MainThread.h"
+#include "toolkit/dates/FunctionDates.h"
+#include "toolkit/text/FunctionText.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -29,7 +31,9 @@ namespace {
 constexpr int kChunkEntries = 256;
 } // namespace
 
-EvernoteSync::EvernoteSync() : alive_(std::make_shared<bool>(true))
+EvernoteSync::EvernoteSync()
+    : alive_(std::make_shared<bool>(true)), text_(std::make_unique<FunctionText>()),
+      dates_(std::make_unique<FunctionDates>())
 {
     makeClient = [] () -> std::shared_ptr<NoteServiceClient> {
         EvernoteSession* session = EvernoteSession::sharedSession();
@@ -186,6 +190,7 @@ void EvernoteSync::startSyncThread()
     isExceptionError = false;
     bRestartIncremetalSync = false;
     serverFailed = false;
+    updateCountHeld_ = false;
     if (gDBAccess)
         gDBAccess->setSyncSite(SyncSite::NoteService);
     item = 0;
@@ -421,7 +426,7 @@ void EvernoteSync::syncNowByServer()
 
 void EvernoteSync::saveUpdateCount(int mode)
 {
-    if (mode != SyncMode::LocalOnly) {
+    if (mode != SyncMode::LocalOnly && !updateCountHeld_) {
         syncuserinfo.setLastupdatecount(serverUpdateCount);
         syncuserinfo.setLastsynctime(serverFullSyncBefore);
     }
@@ -432,8 +437,14 @@ void EvernoteSync::saveUpdateCount(int mode)
 void EvernoteSync::syncNowByLocal()
 {
     sendChanges();
-    if (checkAbort())
+    if (checkAbort()) {
         bRestartIncremetalSync = false;
+        return;
+    }
+    // The uploads moved the update count on: kept, so that the next run does
+    // not fetch this run's own changes again.
+    if (!syncuserinfo.updateToDB())
+        qCWarning(lcEvernoteSync) << "the account's update count could not be saved";
 }
 
 // ---- End, stop (main thread) ---------------------------------------------------------
@@ -460,6 +471,8 @@ void EvernoteSync::stopSync()
 void EvernoteSync::freeMemory()
 {
     chunkDic = ChunkLists();
+    transfer_.reset();
+    transferClient_.reset();
     QMutexLocker lock(&clientMutex_);
     client_.reset();
     session_ = nullptr;

@@ -473,7 +473,8 @@ edam::Note FakeNoteAccount::createNote(const edam::Note& in)
     n.__set_contentLength(int32_t(n.content.size()));
     n.__set_active(true);
     if (!n.__isset.created) n.__set_created(nowMs());
-    if (!n.__isset.updated) n.__set_updated(n.created);
+    // An update time of 0 (the client leaves it to the service) is stamped now.
+    if (!n.__isset.updated || n.updated <= 0) n.__set_updated(nowMs());
     n.__set_updateSequenceNum(++usn_);
     for (edam::Resource& r : n.resources) {
         r.__set_guid(newGuid());
@@ -536,7 +537,7 @@ edam::Note FakeNoteAccount::updateNote(const edam::Note& in)
         n.__set_attributes(in.attributes);
     if (in.__isset.created)
         n.__set_created(in.created);
-    n.__set_updated(in.__isset.updated ? in.updated : nowMs());
+    n.__set_updated(in.__isset.updated && in.updated > 0 ? in.updated : nowMs());
     if (in.__isset.active && in.active && !n.active) {
         n.__set_active(true);
         n.__isset.deleted = false;
@@ -558,6 +559,14 @@ edam::Note FakeNoteAccount::updateNote(const edam::Note& in)
     n.__isset.resources = !resources.empty() || it->second.__isset.resources || in.__isset.resources;
     it->second = n;
     return listed(n);
+}
+
+int32_t FakeNoteAccount::expungeNote(const std::string& guid)
+{
+    if (!notes_.erase(guid))
+        notFound("Note.guid", guid);
+    expungedNotes_.emplace_back(guid, ++usn_);
+    return usn_;
 }
 
 int32_t FakeNoteAccount::deleteNote(const std::string& guid)
@@ -599,6 +608,7 @@ void FakeNoteStoreHandler::getSyncChunk(edam::SyncChunk& r, const std::string& t
                                         int32_t maxEntries, bool fullSyncOnly)
 {
     enter("getSyncChunk", t);
+    a_->noteFullSyncOnly(fullSyncOnly);
     r = a_->syncChunk(afterUSN, maxEntries, fullSyncOnly);
 }
 

@@ -61,7 +61,13 @@ public:
     edam::Note createNote(const edam::Note& note);
     edam::Note updateNote(const edam::Note& note);
     int32_t deleteNote(const std::string& guid);
+    // Removes a note for good (as a web client's empty trash does).
+    int32_t expungeNote(const std::string& guid);
     edam::User user() const;
+
+    // The fullSyncOnly flag of every chunk request, in order.
+    void noteFullSyncOnly(bool flag) { fullSyncOnlyAsked_.push_back(flag); }
+    const std::vector<bool>& fullSyncOnlyAsked() const { return fullSyncOnlyAsked_; }
 
 private:
     std::string newGuid();
@@ -80,6 +86,7 @@ private:
     std::map<std::string, edam::Note> notes_;     // as stored: content and resource data included
     std::vector<std::pair<std::string, int32_t>> expungedNotes_, expungedNotebooks_, expungedTags_;
     std::set<std::string> tokens_, expiredTokens_;
+    std::vector<bool> fullSyncOnlyAsked_;
     edam::User user_;
 };
 
