@@ -261,7 +261,8 @@ int DBAccess::getFolderSyncCount(const Data_SyncUser& user)
     QMutexLocker lock(&mutex_);
     DBStatement st(db_, QStringLiteral(
         "SELECT count(*) FROM %1 AS s LEFT JOIN notefolder AS f ON f.idx = s.localfolderid "
-        "WHERE s.useridx=? AND f.type >= 0 AND ("
+        // A folder deleted here has no folder row left; its deletion still waits.
+        "WHERE s.useridx=? AND (f.type >= 0 OR (f.idx IS NULL AND (s.belocalupdated & 4))) AND ("
         " (s.localfolderid != 0 AND s.belocalupdated != 0)"
         " OR (s.dosync = 1 AND s.belocalupdated = 0 AND IFNULL(s.servfolderid,'') = '' AND f.type > -2)"
         " OR (s.localfolderid = 0 AND (s.belocalupdated & 1)))").arg(table));

@@ -52,7 +52,8 @@ bool EvernoteSync::tagInClient(const edam::Tag& tag)
         // its notes.
         if (!gDBAccess->renameTagFromServer(guid, name, byGuid->name(), useridx) || !updateSyncTag(*byGuid, tag))
             return true;
-        change.commit();
+        if (change.commit())
+            gDBAccess->resetTagDic();   // the screens read names from the dictionaries
         return true;
     }
     const int localIdx = gDBAccess->addTagByServer(name);

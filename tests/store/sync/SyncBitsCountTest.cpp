@@ -108,6 +108,7 @@ TEST_P(SyncBitsCounts, FolderCountCases)
         {1, "s1", 0, 1, false},                       // in step
         {0, "", SyncBits::Created, 1, false},         // no notefolder row for 0
         {9, "", SyncBits::Created, 1, false},         // local folder gone
+        {8, "s8", SyncBits::Deleted, 0, true},        // deleted here: its deletion waits
     };
     int expected = 0;
     for (const Row& r : rows) {
