@@ -64,6 +64,7 @@ TEST_F(EvernoteRunTest, FreshAccountPagesSixHundredChangesBy256)
     gSettings.OPT_EVERNOTEFULLSYNC = true;
     runSync(true);
     EXPECT_EQ(service.callCount("getSyncChunk"), 3);   // after 0, 256, 512
+    EXPECT_EQ(service.account().fullSyncOnlyAsked(), std::vector<bool>(3, true));   // a full run
     EXPECT_EQ(engine.gatheredTags.load(), 600);
     EXPECT_EQ(engine.serverPhases.load(), 1);
     const Data_SyncUser saved = storedAccount();

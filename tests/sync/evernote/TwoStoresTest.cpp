@@ -407,6 +407,22 @@ const Case kCases[] = {
          ASSERT_TRUE(s);
          EXPECT_EQ(bodyOf(*s), "typing");
      }},
+    {"UploadsFollowTheCountWithoutAFurtherRun",
+     [](TwoStoresTest& t) {
+         t.use(TwoStores::A);
+         for (const char* title : {"One", "Two", "Three"})
+             t.makeNote(t.folder("Work"), title, title);
+         const qsizetype runs = t.owner.lines().filter("result 1").size();
+         ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::A));
+         EXPECT_EQ(t.lastResult, 1);
+         EXPECT_EQ(t.owner.lines().filter("result 1").size(), runs + 1) << "no further run";
+         int serviceCount = 0;
+         {
+             std::lock_guard<std::mutex> lock(t.service.account().mutex());
+             serviceCount = t.service.account().updateCount();
+         }
+         EXPECT_EQ(t.account().lastupdatecount(), serviceCount);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sync, TwoStoresTest, ::testing::ValuesIn(kCases),

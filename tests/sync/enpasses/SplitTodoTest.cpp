@@ -1,0 +1,116 @@
+// Split repeating to-dos across two devices: the roll-forward makes the same
+// copy on both, and the service ends with it once. A title match that is no
+// repeating to-do is not linked.
+#include "TwoStores.h"
+
+#include "calendar/todo/TodoManager.h"
+#include "platform/core/Clock.h"
+#include "store/DBAccess.h"
+#include "store/DBStatement.h"
+#include "store/SyncBits.h"
+#include "toolkit/dates/FunctionDates.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class SplitTodoTest : public TwoStores {
+protected:
+    int titled(const QString& title)
+    {
+        DBStatement st(gDBAccess->handle(), QStringLiteral("SELECT COUNT(*) FROM note WHERE title = ?"));
+        st.bindText(1, title);
+        return st.next() ? st.columnInt(0) : -1;
+    }
+    int addTodo(const QString& title, double due, int repeatmode)
+    {
+        Data_Note n;
+        n.setNoteType(1);
+        n.setTitle(title);
+        n.setSettitle(1);
+        n.setRegdate(Clock::now());
+        n.setCreatedate(Clock::now());
+        n.setDuedate(due);
+        n.setNodate(0);
+        n.setRepeatmode(repeatmode);
+        n.setRepeatunit(1);   // weekly
+        n.setRepeatcount(1);
+        const auto stored = gDBAccess->insertNoteWithNoteData(n, title, title);
+        EXPECT_TRUE(stored);
+        return stored ? stored->idx() : -1;
+    }
+    TodoManager::Report rollForward()
+    {
+        gDBAccess->setNoteAlarmCanceller([](int) {});
+        FunctionDates dates(QStringLiteral("UTC"), QStringLiteral("en_US"));
+        return TodoManager(*gDBAccess, dates).checkRepeatTodo();
+    }
+};
+
+TEST_F(SplitTodoTest, TheSameRolledCopyOnBothDevicesIsLinkedOnceOnTheService)
+{
+    // A weekly to-do due in an hour, on both devices.
+    const double due = std::floor(Clock::now() / 60) * 60 + 3600;
+    ASSERT_GT(addTodo("Pay rent", due, 1), 0);
+    SYNC_OK(A);
+    advance(60);
+    SYNC_OK(B);
+    ASSERT_EQ(titled("Pay rent"), 1);
+
+    // Two days later both roll it forward: one copy each, due a week on.
+    advance(2 * 86400);
+    for (Device d : {A, B}) {
+        use(d);
+        EXPECT_EQ(rollForward().copiesStored, 1);
+        ASSERT_EQ(titled("Pay rent"), 2);
+    }
+    SYNC_OK(A);
+    EXPECT_EQ(serviceNoteCount("Pay rent"), 2);
+    advance(60);
+    SYNC_OK(B);
+    EXPECT_EQ(serviceNoteCount("Pay rent"), 2);
+    EXPECT_EQ(titled("Pay rent"), 2);
+    advance(60);
+    SYNC_OK(A);
+    EXPECT_EQ(titled("Pay rent"), 2);
+    EXPECT_EQ(serviceNoteCount("Pay rent"), 2);
+    for (Device d : {A, B}) {
+        use(d);
+        DBStatement st(gDBAccess->handle(),
+                       QStringLiteral("SELECT COUNT(*) FROM syncnote_ever WHERE belocalupdated & 64 <> 0"));
+        ASSERT_TRUE(st.next());
+        EXPECT_EQ(st.columnInt(0), 0) << "device " << d;
+    }
+}
+
+TEST_F(SplitTodoTest, ATitleMatchThatIsNoRepeatingToDoIsNotLinked)
+{
+    ASSERT_GT(makeNote(0, "Seed", "x"), 0);
+    SYNC_OK(A);   // the no-folder notebook
+    auto root = serviceNotebook("[Quilo] .No Folder");
+    ASSERT_TRUE(root);
+    {
+        std::lock_guard<std::mutex> lock(service.account().mutex());
+        edam::Note n;
+        n.__set_title("Call mom");
+        n.__set_notebookGuid(root->guid);
+        n.__set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?><en-note>plain</en-note>");
+        service.account().createNote(n);
+    }
+    advance(60);
+    SYNC_OK(A);
+    ASSERT_EQ(titled("Call mom"), 1);
+    // A split copy of the same title, as the roll-forward marks it.
+    const int copy = addTodo("Call mom", Clock::now() + 86400, 1);
+    ASSERT_TRUE(gDBAccess->exec(QStringLiteral("UPDATE syncnote_ever SET belocalupdated = %1 WHERE localnoteid = %2")
+                                    .arg(SyncBits::RollCopy)
+                                    .arg(copy)));
+    advance(60);
+    SYNC_OK(A);
+    EXPECT_EQ(serviceNoteCount("Call mom"), 2);
+    EXPECT_EQ(titled("Call mom"), 2);
+}
+
+} // namespace
