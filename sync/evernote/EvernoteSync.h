@@ -235,6 +235,8 @@ private:
     // A note could not come down whole: the account's update count is not
     // advanced in this run, so the next run meets the note again.
     std::atomic<bool> updateCountHeld_{false};
+    // The note pass found split rows of this account at its start.
+    bool splitRowsPending_ = true;
     std::unique_ptr<FunctionText> text_;
     std::unique_ptr<FunctionDates> dates_;
     std::unique_ptr<EvernoteNoteTransfer> transfer_;

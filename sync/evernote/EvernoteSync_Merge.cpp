@@ -9,20 +9,23 @@
 #include "store/DBAccess.h"
 #include "store/SyncBits.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
-bool sameId(const QString& a, const std::string& b) { return a.compare(qs(b), Qt::CaseInsensitive) == 0; }
 bool inTrash(const edam::Note& n) { return n.__isset.deleted && n.deleted != 0 && !n.active; }
 
-bool inChunk(const std::vector<edam::Note>* chunkNotes, const std::string& guid)
+// The chunk's note guids (not the settings note), in lower case.
+QSet<QString> chunkGuids(const std::vector<edam::Note>* chunkNotes)
 {
-    if (!chunkNotes)
-        return false;
-    for (const edam::Note& k : *chunkNotes)
-        if (!NotebookNames::isSettingsNote(qs(k.title)) && qs(k.guid).compare(qs(guid), Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    QSet<QString> guids;
+    if (chunkNotes)
+        for (const edam::Note& k : *chunkNotes)
+            if (!NotebookNames::isSettingsNote(qs(k.title)))
+                guids.insert(qs(k.guid).toLower());
+    return guids;
 }
 
 } // namespace
@@ -50,6 +53,18 @@ void EvernoteSync::folderFullSync(const std::vector<edam::NoteMetadata>& serverN
                                   const QList<Data_SyncNote>& clientRows, const std::vector<edam::Note>* chunkNotes,
                                   const Data_SyncFolder& folderRow)
 {
+    const QSet<QString> inChunk = chunkGuids(chunkNotes);
+    // The server notes by guid, in lower case.
+    QHash<QString, const edam::NoteMetadata*> listedBy;
+    for (const edam::NoteMetadata& e : serverNotes)
+        if (!NotebookNames::isSettingsNote(qs(e.title)))
+            listedBy.insert(qs(e.guid).toLower(), &e);
+    // The rows' links to this notebook, in lower case.
+    QSet<QString> linkedHere;
+    for (const Data_SyncNote& row : clientRows)
+        if (row.servparentfid().compare(folderRow.servfolderid(), Qt::CaseInsensitive) == 0)
+            linkedHere.insert(row.servnoteid().toLower());
+
     // Pass 1: the folder's rows.
     for (Data_SyncNote row : clientRows) {
         if (checkAbort())
@@ -58,16 +73,10 @@ void EvernoteSync::folderFullSync(const std::vector<edam::NoteMetadata>& serverN
             records().deleteSyncNoteDB(row);
             continue;
         }
-        const edam::NoteMetadata* listed = nullptr;
-        if (!row.servnoteid().isEmpty()) {
-            for (const edam::NoteMetadata& e : serverNotes)
-                if (!NotebookNames::isSettingsNote(qs(e.title)) && sameId(row.servnoteid(), e.guid)) {
-                    listed = &e;
-                    break;
-                }
-        }
+        const edam::NoteMetadata* listed =
+            row.servnoteid().isEmpty() ? nullptr : listedBy.value(row.servnoteid().toLower(), nullptr);
         if (listed) {
-            if (inChunk(chunkNotes, listed->guid))
+            if (inChunk.contains(qs(listed->guid).toLower()))
                 continue;   // the note-by-note pass has it
             const SyncNewer newer = compareNoteTime(row, listed->updated);
             if (newer == SyncNewer::Local) {
@@ -115,12 +124,10 @@ void EvernoteSync::folderFullSync(const std::vector<edam::NoteMetadata>& serverN
     for (const edam::NoteMetadata& e : serverNotes) {
         if (checkAbort())
             return;
-        if (NotebookNames::isSettingsNote(qs(e.title)) || inChunk(chunkNotes, e.guid))
+        const QString guid = qs(e.guid).toLower();
+        if (NotebookNames::isSettingsNote(qs(e.title)) || inChunk.contains(guid))
             continue;
-        bool known = false;
-        for (const Data_SyncNote& row : clientRows)
-            known = known || (row.servparentfid().compare(folderRow.servfolderid(), Qt::CaseInsensitive) == 0 &&
-                              sameId(row.servnoteid(), e.guid));
+        bool known = linkedHere.contains(guid);
         // A row of this account anywhere (the note moved here from another
         // folder of ours) is the note pass's, never a second copy.
         known = known || gDBAccess->getNoteFromSyncDBByServerNoteIdx(qs(e.guid), syncuserinfo).has_value();

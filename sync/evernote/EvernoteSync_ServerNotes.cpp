@@ -18,6 +18,8 @@ void EvernoteSync::noteProcess()
 {
     if (chunkDic.empty() || checkAbort() || !chunkDic.notes || chunkDic.notes->empty())
         return;
+    // The pass makes no split rows: without any at its start, none is looked for.
+    splitRowsPending_ = !gDBAccess->getNoteListDivideCreatedSyncDB(syncuserinfo).isEmpty();
     for (const edam::Note& note : *chunkDic.notes) {
         if (checkAbort())
             return;
@@ -76,7 +78,10 @@ bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, cons
             return true;
         }
         std::optional<edam::Note> full;
-        if (std::optional<Data_SyncNote> split = findDivideCreatedLocalNote()) {
+        std::optional<Data_SyncNote> split;
+        if (splitRowsPending_)
+            split = findDivideCreatedLocalNote();
+        if (split) {
             full = getNoteWithSNoteGuid(note.guid, true, false, false, false);
             if (full && isDivideCreatedLocalNoteCompare(*split, getDueDateInNote(*full), qs(full->title))) {
                 divideCreatedProcessForServer(*full, *split, folderRow);
