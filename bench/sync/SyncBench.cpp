@@ -28,6 +28,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QImage>
+#include <QThread>
 
 #include <ctime>
 #include <memory>
@@ -141,8 +142,11 @@ bool runEngine()
     engine.setDelegate(&owner);
     gSettings.userStartedSync = true;
     engine.start(*gDBAccess->getUserWithUsername(QStringLiteral("first"), SyncSite::NoteService));
-    while (owner.result < 0 || engine.syncing.load() || engine.engineThread.isRunning())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The main thread serves the run's hand-overs without spinning a core.
+    while (owner.result < 0 || engine.syncing.load() || engine.engineThread.isRunning()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::msleep(1);
+    }
     return owner.result == 1;
 }
 
