@@ -351,14 +351,19 @@ void TextEditor::finishEditing(bool end)
     post(EditorCode::DoneEdit, 0);
 }
 
-void TextEditor::OnClose()
+void TextEditor::OnClose(std::function<void()> then, std::function<void()> refused)
 {
     editingNoteIdx = -1;
     // After the save, so that a change saved only now is announced too.
-    doneEdit(false, [this] {
-        if (session_.modifiedNoteForSync)
-            NotificationCenter::defaultCenter().postNotification(kAutoSync);
-    });
+    doneEdit(
+        false,
+        [this, then = std::move(then)] {
+            if (session_.modifiedNoteForSync)
+                NotificationCenter::defaultCenter().postNotification(kAutoSync);
+            if (then)
+                then();
+        },
+        std::move(refused));
 }
 
 void TextEditor::OnUserClose()

@@ -60,6 +60,15 @@ void EditorPanelAdapter::OnClose()
     editor_->OnClose();
 }
 
+void EditorPanelAdapter::closeAfterSave(std::function<void(bool)> done)
+{
+    if (editor_->memoData())
+        editor_->doneEdit(true);
+    // The closing save waits behind the ending one; both answer before the
+    // main screen lets the editor go.
+    editor_->OnClose([done] { done(true); }, [done] { done(false); });
+}
+
 bool EditorPanelAdapter::getEditingState() const { return editor_->getEditingState(); }
 
 int EditorPanelAdapter::noteIdx() const

@@ -31,6 +31,7 @@ public:
     void newNote(int folderIdx, const Data_Note* fromNote, double createDate, bool beginEdit, int type) override;
     void savePasteImage(const QImage& image) override;
     void OnClose() override;
+    void closeAfterSave(std::function<void(bool saved)> done) override;
     bool getEditingState() const override;
     int noteIdx() const override;
     int noteFolderIdx() const override;

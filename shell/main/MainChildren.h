@@ -127,6 +127,16 @@ public:
     virtual void savePasteImage(const QImage& image) = 0;
     // Saves; may close the editor through Response_TextEditor code 4.
     virtual void OnClose() = 0;
+    // Saves as OnClose does, then done(true) once the store took the note (at
+    // once when nothing changed), or done(false) when the store refused it:
+    // the editor then keeps its text and has said so. Default: OnClose, then
+    // done(true).
+    virtual void closeAfterSave(std::function<void(bool saved)> done)
+    {
+        OnClose();
+        if (done)
+            done(true);
+    }
     virtual bool getEditingState() const = 0;
     // The note shown: idx (-1 none or not yet saved) and its folder.
     virtual int noteIdx() const = 0;

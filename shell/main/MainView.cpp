@@ -382,7 +382,17 @@ void MainView::closeEditor(int scrollMode)
     if (!editor_ || !isShowTextView_)
         return;
     const int generation = editorGeneration_;
-    editor_->OnClose();
+    // The editor goes once the store took its note; a refused save keeps it
+    // open with the text (it says so itself).
+    QPointer<MainView> guard(this);
+    editor_->closeAfterSave([guard, generation, scrollMode](bool saved) {
+        if (guard && saved)
+            guard->finishCloseEditor(scrollMode, generation);
+    });
+}
+
+void MainView::finishCloseEditor(int scrollMode, int generation)
+{
     list_->selectNoteWithIdx(-1);
     if (!editor_ || generation != editorGeneration_ || !isShowTextView_)
         return;

@@ -116,6 +116,7 @@ protected:
 private:
     void showNoteNow();
     void releaseEditor();
+    void finishCloseEditor(int scrollMode, int generation);
     void keyboardWillShow(const QRect& endFrame);
     void keyboardWillHide();
     void observeNotices();

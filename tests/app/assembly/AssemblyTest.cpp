@@ -19,6 +19,7 @@
 #include "editor/drawing/QuickPads.h"
 #include "editor/photo/PhotoDlg.h"
 #include "editor/screen/EditorBody.h"
+#include "editor/screen/SingleViewBody.h"
 #include "editor/screen/TextEditor.h"
 #include "editor/textview/UITextViewEX.h"
 #include "list/view/ListView.h"
@@ -446,4 +447,33 @@ TEST_F(Assembly, TheSettingsHubsBackupRowsOpenTheRealBackupScreens)
     EXPECT_TRUE(dynamic_cast<LocalBackupDlg*>(nav->top()));
     ASSERT_EVENTUALLY(!nav->isAnimating());
     png(QStringLiteral("hub-wifi-backup"));
+}
+
+// The main screen lets the editor go only once the store took its note: a
+// save the store refuses keeps the editor open with the typed text and says
+// so; once the store takes it, the editor closes.
+TEST_F(Assembly, ClosingTheEditorWaitsForItsSaveAndARefusalKeepsIt)
+{
+    build();
+    showFolder(1);
+    openNote(work);
+    auto* body = static_cast<SingleViewBody*>(editor()->body());
+    QTextCursor c(body->textEdit()->document());
+    c.movePosition(QTextCursor::End);
+    c.insertText(QStringLiteral("\nmore steps"));
+    ASSERT_TRUE(gDBAccess->exec(
+        "CREATE TRIGGER refuse BEFORE UPDATE OF text ON note BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    main->closeEditor(0);
+    ASSERT_EVENTUALLY_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().message, LocalizedString(QStringLiteral("editor.saveFailed")));
+    ASSERT_TRUE(editor());
+    EXPECT_TRUE(editor()->isVisible());
+    EXPECT_EQ(editor()->body()->content().text, QStringLiteral("Plan\nfirst steps\nmore steps"));
+    EXPECT_EQ(gDBAccess->getNoteTextByIdx(work), QStringLiteral("Plan\nfirst steps"));
+
+    alerts.answer(0);
+    ASSERT_TRUE(gDBAccess->exec("DROP TRIGGER refuse"));
+    main->closeEditor(0);
+    ASSERT_EVENTUALLY(main->editor() == nullptr);
+    EXPECT_EQ(gDBAccess->getNoteTextByIdx(work), QStringLiteral("Plan\nfirst steps\nmore steps"));
 }
