@@ -243,3 +243,27 @@ TEST_F(WifiServerTest, TheServerIsAnnouncedWithoutTheTokenAndServesWithoutADaemo
     EXPECT_EQ(runCurl({url(*server, QStringLiteral("/"))}).status, 200);
     EXPECT_TRUE(mdns_.announced().empty());
 }
+
+TEST_F(WifiServerTest, TheServerKeepsAnsweringWhileARestoreRuns)
+{
+    const QString archive = makeArchive();
+    clearStore();
+    auto server = startServer(WifiBackupServer::Mode::Restore);
+    ASSERT_EQ(upload(*server, archive, QStringLiteral("a.qlb")).status, 200);
+    ASSERT_EVENTUALLY_EQ(asked_.size(), 1);
+    {
+        // The store held here: the restore's worker waits at its first store access.
+        std::unique_lock<std::recursive_mutex> held(gDBAccess->lock());
+        server->answerUpload(true);
+        EXPECT_TRUE(server->restoring());
+        const CurlResult page = runCurl({url(*server, QStringLiteral("/"))});
+        EXPECT_EQ(page.status, 200);
+        EXPECT_TRUE(page.body.contains(LocalizedString(QStringLiteral("34_20")).toHtmlEscaped().toUtf8()));
+        EXPECT_EQ(upload(*server, archive, QStringLiteral("b.qlb")).status, 409);
+        EXPECT_EQ(server->serverStatus(), RestoreHttp::Waiting);
+        EXPECT_EQ(noteCount(), 0);   // nothing merged yet: the server answered mid-restore
+    }
+    ASSERT_EVENTUALLY_EQ(server->serverStatus(), RestoreHttp::Restored);
+    EXPECT_FALSE(server->restoring());
+    EXPECT_EQ(noteCount(), 2);
+}
