@@ -266,6 +266,11 @@ void ListView::resetFolderAndInitList(int idx)
         quickNoteView_->changeFolder(folderData_);
     const int type = folderData_ ? folderData_->type() : 0;
     btnView_->setEnabled(!(type == -3 || type == -4 || idx == -2));
+    // The bottom bar shows this folder's view and order, never the last one's.
+    if (folderData_) {
+        topBar_->setViewBtn(folderData_->listviewmode());
+        topBar_->setSortBtn(folderData_->listorder());
+    }
 }
 
 void ListView::changeViewMode()

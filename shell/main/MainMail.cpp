@@ -13,15 +13,15 @@ Mail contactMail(const QString& firstLanguage, const QString& appVersion, double
     const bool korean = firstLanguage.compare(QLatin1String("ko"), Qt::CaseInsensitive) == 0;
     Mail m;
     m.to = supportAddress;
-    const QString tail = QStringLiteral("<br/><br/><br/><br/><br/><br/><br/>Quilo Version : v%1<br/>iOS Version : v%2<br/>Device : %3")
-                             .arg(appVersion)
-                             .arg(platformVersion, 0, 'f', 2)
-                             .arg(deviceModel);
+    // What runs: the program's version and the system's own name and version.
+    (void)platformVersion;
+    const QString tail = QStringLiteral("<br/><br/><br/><br/><br/><br/><br/>Quilo Version : v%1<br/>System : %2")
+                             .arg(appVersion, deviceModel);
     if (korean) {
-        m.subject = QStringLiteral("[Quilo] Velvet Quilo for iPad 문의");
+        m.subject = QStringLiteral("[Quilo] Velvet Quilo for Linux 문의");
         m.htmlBody = tail;
     } else {
-        m.subject = QStringLiteral("[Quilo] Question about Velvet Quilo for iPad");
+        m.subject = QStringLiteral("[Quilo] Question about Velvet Quilo for Linux");
         m.htmlBody = QStringLiteral("Support is only available in English.") + tail;
     }
     return m;

@@ -145,6 +145,10 @@ void DrawnButton::paintEvent(QPaintEvent*)
     if (!text().isEmpty() && !titleRect.isEmpty()) {
         p.setFont(fittedFont(titleRect.width()));
         p.setPen(titleColor(state));
+        // A disabled title without a colour of its own fades like the image,
+        // so a button that does nothing does not look as if it did.
+        if (state == Disabled && dimWhenDisabled_ && !titleColors_[Disabled].isValid())
+            p.setOpacity(0.4);
         const bool left = leftAligned_ || !img.isNull();
         const int align = left ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
         const QString shown = p.fontMetrics().elidedText(text(), Qt::ElideNone, int(titleRect.width()));

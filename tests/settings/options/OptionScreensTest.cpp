@@ -249,6 +249,15 @@ TEST_F(OptionScreensTest, GuideShowsShippedPagesAndSendsOutsideLinksOut)
     EXPECT_EQ(closed, 1);
 }
 
+TEST_F(OptionScreensTest, TheLicencePageNamesTheLibrariesTheProgramUses)
+{
+    GuideDlg guide(QUrl(QStringLiteral("qrc:/data/guide/licences.html")));
+    const QString text = guide.browser()->toPlainText();
+    for (const char* name : {"Qt 6", "SQLite", "ICU", "zlib", "Minizip", "libical", "libexif", "Apache Thrift", "Avahi",
+                             "libcurl", "protobuf-c", "QtKeychain"})
+        EXPECT_TRUE(text.contains(QLatin1String(name))) << name;
+}
+
 // Writes pictures for a person to look at and checks nothing: scripts/pictures runs it.
 TEST_F(OptionScreensTest, DISABLED_PNG_Pictures)
 {

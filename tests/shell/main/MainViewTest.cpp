@@ -379,9 +379,15 @@ TEST(MainMail, MailtoLinksEncodeEveryField)
     const QUrlQuery q(url);
     EXPECT_EQ(q.queryItemValue("subject", QUrl::FullyDecoded), "Q&A? #1");
     EXPECT_EQ(q.queryItemValue("body", QUrl::FullyDecoded), "line one\nline two & more");
-    const auto ko = MainMail::contactMail("KO", "1.0", 7.0, "Linux", "s@x.example");
+    const auto ko = MainMail::contactMail("KO", "1.0", 7.0, "Debian GNU/Linux 12 (bookworm)", "s@x.example");
     EXPECT_TRUE(ko.subject.endsWith(QStringLiteral("문의")));
-    EXPECT_TRUE(ko.htmlBody.contains("iOS Version : v7.00"));
+    // The mail says what runs, never another platform.
+    EXPECT_TRUE(ko.htmlBody.contains("System : Debian GNU/Linux 12 (bookworm)")) << ko.htmlBody.toStdString();
+    for (const auto& m : {ko, MainMail::contactMail("en", "1.0", 7.0, "Debian GNU/Linux 12 (bookworm)", "s@x.example")}) {
+        EXPECT_FALSE(m.htmlBody.contains("iOS")) << m.htmlBody.toStdString();
+        EXPECT_FALSE(m.subject.contains("iPad")) << m.subject.toStdString();
+        EXPECT_TRUE(m.subject.contains("Linux")) << m.subject.toStdString();
+    }
     const auto en = MainMail::contactMail("en", "1.0", 7.0, "Linux", "s@x.example");
     EXPECT_TRUE(en.htmlBody.startsWith("Support is only available in English."));
 }
