@@ -12,6 +12,7 @@
 #include "shell/main/MainChildren.h"
 #include "shell/panel/FolderView.h"
 #include "shell/panel/ShellPanels.h"
+#include "shell/syncapp/SyncApp.h"
 
 HubScreenMakers assembleHubScreens()
 {
@@ -19,6 +20,7 @@ HubScreenMakers assembleHubScreens()
     screens.transport = &makeTransportScreen;
     screens.fileBackup = [] { return new iTunesBackupDlg(); };
     screens.localBackup = [] { return new LocalBackupDlg(); };
+    screens.signInChooser = &SyncApp::showSignIn;
     return screens;
 }
 
@@ -29,6 +31,7 @@ MainChildFactory assembleMainChildren()
     installListAndEditor(children);
     installShellPanels(children);
     installMainOverlays(children);
+    SyncApp::install(children);
     installSettingsScreens(children, assembleHubScreens());
     FolderView::setFolderListEditorMaker(&makeFolderListEditor);
     FolderView::setCameraProbe([] { return CameraProbe::hasVideoCapture(); });

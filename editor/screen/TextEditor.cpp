@@ -2,6 +2,9 @@
 
 #include "editor/screen/TextEditor.h"
 
+#include "model/EditingNote.h"
+#include "platform/core/NotificationCenter.h"
+
 #include "editor/content/SharedNoteFlags.h"
 #include "editor/screen/EditorHost.h"
 #include "editor/screen/EditorTheme.h"
@@ -60,6 +63,10 @@ TextEditor::TextEditor(EditorHost* host, QWidget* parent, EditorCompanions* comp
     // window activates: editing begins only when asked.
     setFocusPolicy(Qt::ClickFocus);
     setFocus(Qt::OtherFocusReason);
+    // A sync run that rewrote the open note says so; the editor answers.
+    NotificationCenter::defaultCenter().addObserver(this, kNotiSyncRewroteNote, [this](const Notification& n) {
+        syncRewroteNote(n.object.toInt());
+    });
 }
 
 TextEditor::~TextEditor()

@@ -153,6 +153,12 @@ public:
     void OnCursorLeft();
     void OnCursorRight();
 
+    // A sync run rewrote a note from the service's copy. For the open note:
+    // unchanged, it is shown again as stored; with unsaved changes the user
+    // chooses between keeping them (saved now, sent at the next sync) and
+    // taking the synced copy. Nothing is overwritten unseen.
+    void syncRewroteNote(int noteIdx);
+
     // ---- Tool bar, menus, kinds, paper and font (TextEditorToolbar.cpp) -----
     void OnFolder();
     void OnDate();

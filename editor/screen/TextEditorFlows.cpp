@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -232,6 +233,37 @@ void TextEditor::beginEditForNewNote()
 }
 
 // ---- Ending an edit and saving ------------------------------------------------------
+
+void TextEditor::syncRewroteNote(int noteIdx)
+{
+    if (!memoData() || !session_.isEditMode || memoData()->idx() != noteIdx)
+        return;
+    auto reloadStored = [this, noteIdx] {
+        const std::optional<Data_Note> note = gDBAccess ? gDBAccess->getNoteWithIdx(noteIdx) : std::nullopt;
+        if (!note)
+            return;
+        session_.clearModified();
+        removeAllUndo();
+        loadNoteData(*note);
+    };
+    if (!session_.anyModified() && !bodyIsModified()) {
+        reloadStored();
+        return;
+    }
+    AlertQuestion q;
+    q.message = LocalizedString(QStringLiteral("editor.syncRewrote"));
+    q.buttons = {LocalizedString(QStringLiteral("editor.keepMine")), LocalizedString(QStringLiteral("editor.takeSynced"))};
+    q.cancelIndex = 0;
+    QPointer<TextEditor> self(this);
+    showAlert(this, q, [self, noteIdx, reloadStored](int index, const QStringList&) {
+        if (!self || !self->memoData() || self->memoData()->idx() != noteIdx)
+            return;
+        if (index == 1)
+            reloadStored();
+        else
+            self->doneEdit(false);   // saved: the note goes out with the next sync
+    });
+}
 
 void TextEditor::reportSaveFailure()
 {

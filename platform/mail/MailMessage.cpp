@@ -68,6 +68,12 @@ QByteArray compose(const MailMessage& message, const QDateTime& date)
     out += "To: <" + to.toUtf8() + ">\r\n";
     out += "Subject: " + encodedWord(headerValue(message.subject)) + "\r\n";
     out += "MIME-Version: 1.0\r\n";
+    const bool attached = !message.attachment.isEmpty();
+    const QByteArray boundary = "=_vq_" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    if (attached) {
+        out += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+        out += "--" + boundary + "\r\n";
+    }
     out += "Content-Type: text/plain; charset=UTF-8\r\n";
     out += "Content-Transfer-Encoding: 8bit\r\n";
     out += "\r\n";
@@ -77,6 +83,20 @@ QByteArray compose(const MailMessage& message, const QDateTime& date)
     out += body.toUtf8();
     if (!out.endsWith("\r\n"))
         out += "\r\n";
+    if (attached) {
+        QString name = headerValue(message.attachmentName);
+        name.remove(QLatin1Char('"'));
+        const QString type = headerValue(message.attachmentType).isEmpty() ? QStringLiteral("application/octet-stream")
+                                                                           : headerValue(message.attachmentType);
+        out += "--" + boundary + "\r\n";
+        out += "Content-Type: " + type.toLatin1() + "; name=\"" + encodedWord(name) + "\"\r\n";
+        out += "Content-Transfer-Encoding: base64\r\n";
+        out += "Content-Disposition: attachment; filename=\"" + encodedWord(name) + "\"\r\n\r\n";
+        const QByteArray b64 = message.attachment.toBase64();
+        for (qsizetype i = 0; i < b64.size(); i += 76)
+            out += b64.mid(i, 76) + "\r\n";
+        out += "--" + boundary + "--\r\n";
+    }
     return out;
 }
 

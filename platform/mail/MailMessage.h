@@ -1,7 +1,8 @@
 #pragma once
 // One plain-text e-mail as it goes over SMTP: Date, Message-ID, From, To,
 // Subject, MIME headers for text/plain in UTF-8 with 8bit transfer encoding,
-// and the body with CRLF line ends.
+// and the body with CRLF line ends. With an attachment the mail is
+// multipart/mixed: the text, then the attachment in base64.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -12,6 +13,10 @@ struct MailMessage {
     QString to;        // a bare address
     QString subject;
     QString body;      // "\n" line ends; written as CRLF
+    // One attachment (none while the bytes are empty).
+    QByteArray attachment;
+    QString attachmentName;   // "note.zip"
+    QString attachmentType;   // "application/zip"
 };
 
 namespace MailFormat {

@@ -89,6 +89,7 @@ qint64 transferMaxPackageBytes()
                             QStringLiteral("268435456")).toLongLong(&ok);
     return ok && v > 0 ? v : 268435456LL;
 }
+QString supportAddress() { return lookup("VQ_SUPPORT_ADDRESS", QStringLiteral("support/address")); }
 QString smtpHost() { return lookup("VQ_SMTP_HOST", QStringLiteral("smtp/host")); }
 QString smtpUser() { return lookup("VQ_SMTP_USER", QStringLiteral("smtp/user")); }
 QString smtpPassword() { return lookup("VQ_SMTP_PASSWORD", QStringLiteral("smtp/password")); }

@@ -19,6 +19,7 @@
 //               ca_file, ports                   env VQ_SMTP_CA_FILE, VQ_SMTP_PORTS ("25,465,587" unless set)
 //   [backup]    password                         env VQ_BACKUP_PASSWORD
 //               lan_port, upload_limit           env VQ_LAN_BACKUP_PORT, VQ_LAN_UPLOAD_LIMIT
+//   [support]   address                          env VQ_SUPPORT_ADDRESS
 //
 // The file holds passwords: it is kept owner-only (0600, its folder 0700).
 //
@@ -78,6 +79,10 @@ QString smtpSender();
 QString smtpCaFile();
 // The ports tried in turn.
 QList<int> smtpPorts();
+
+// The support mailbox of the support mail and the sync error report; empty
+// (the default) when none is set: no address is built in.
+QString supportAddress();
 
 // The password of the backup archives (ASCII). Its default is the fixed one
 // every archive so far was made with, so that they stay readable both ways;

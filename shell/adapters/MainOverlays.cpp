@@ -7,7 +7,6 @@
 #include "editor/textview/UITextViewEX.h"
 #include "platform/core/DataHome.h"
 #include "settings/passcode/PasscodeView.h"
-#include "shell/adapters/IdleSyncControl.h"
 #include "shell/dashboard/DashBoard.h"
 
 namespace {
@@ -149,5 +148,4 @@ void installMainOverlays(MainChildFactory& f)
     };
     f.photoViewer = &makePhotoViewer;
     f.dashboard = [] { return std::make_unique<DashBoard>(storeQuickPads()); };
-    f.syncControl = [](const SyncControlContext&) { return std::make_unique<IdleSyncControl>(); };
 }

@@ -24,7 +24,6 @@ QString plainBody(const QString& html);
 QUrl mailtoUrl(const Mail& mail);
 
 // Addresses left to this application.
-inline const QString kSupportAddress = QStringLiteral("support@velvet-quilo.example.org");
 inline const QString kStoreLink = QStringLiteral("https://velvet-quilo.example.org/");
 inline const QString kHowToPage = QStringLiteral("https://velvet-quilo.example.org/howto");
 inline const QString kLicencePage = QStringLiteral("https://velvet-quilo.example.org/licences");

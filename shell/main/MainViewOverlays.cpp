@@ -4,6 +4,8 @@
 
 #include "shell/main/MainMail.h"
 #include "shell/main/MainView.h"
+
+#include "platform/secrets/ServiceConfig.h"
 #include "shell/main/ReleaseLater.h"
 
 #include "platform/calendarstore/EventStore.h"
@@ -358,7 +360,7 @@ void MainView::sendMailToContact()
     const QStringList langs = QLocale().uiLanguages();
     const QString first = langs.isEmpty() ? QString() : langs.first().section(QLatin1Char('-'), 0, 0);
     const MainMail::Mail m = MainMail::contactMail(first, QCoreApplication::applicationVersion(), gSettings.systemVersion,
-                                                   QSysInfo::prettyProductName(), MainMail::kSupportAddress);
+                                                   QSysInfo::prettyProductName(), ServiceConfig::supportAddress());
     sendMail(m.subject, m.htmlBody, m.to);
 }
 

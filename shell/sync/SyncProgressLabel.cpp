@@ -37,19 +37,3 @@ std::optional<Step> next(int state, int phase, int percent)
 }
 
 } // namespace SyncProgressLabel
-
-namespace SelectDefaultSyncGeometry {
-
-Frames resetUI(int x, int y, int w, int h)
-{
-    const int cx = x + w / 2;
-    const int top = y + h / 2 - 146;
-    return Frames{{x, y, w, h},
-                  {cx - 159, top, 318, 293},
-                  {x, top + 34, w, 20},
-                  {cx - 130, top + 70, 260, 60},
-                  {cx - 130, top + 140, 260, 60},
-                  {cx - 130, top + 218, 260, 40}};
-}
-
-} // namespace SelectDefaultSyncGeometry

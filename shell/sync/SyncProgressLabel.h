@@ -22,18 +22,3 @@ std::optional<Step> next(int state, int phase, int percent);
 QString withPercent(const QString& text, int percent);
 
 } // namespace SyncProgressLabel
-
-namespace SelectDefaultSyncGeometry {
-
-// The chooser's parts for a frame (x, y, w, h), as laid out around its centre.
-struct Frames {
-    int dim[4];
-    int picture[4];
-    int title[4];
-    int evernote[4];
-    int google[4];
-    int cancel[4];
-};
-Frames resetUI(int x, int y, int w, int h);
-
-} // namespace SelectDefaultSyncGeometry

@@ -38,7 +38,7 @@
 #include "settings/passcode/PasscodeSubView.h"
 #include "settings/passcode/PasscodeView.h"
 #include "shell/adapters/EditorPanelAdapter.h"
-#include "shell/adapters/IdleSyncControl.h"
+#include "shell/sync/SyncController.h"
 #include "shell/adapters/ListPanelAdapter.h"
 #include "shell/adapters/MainOverlays.h"
 #include "shell/dashboard/DashBoard.h"
@@ -203,7 +203,7 @@ TEST_F(Assembly, EveryChildOfTheMainScreenIsTheRealScreen)
     EXPECT_TRUE(dynamic_cast<FolderView*>(main->folderPanel()));
     EXPECT_TRUE(dynamic_cast<RecentView*>(main->recentPanel()));
     EXPECT_TRUE(dynamic_cast<ListPanelAdapter*>(main->listPanel()));
-    EXPECT_TRUE(dynamic_cast<IdleSyncControl*>(main->syncControl()));
+    EXPECT_TRUE(dynamic_cast<SyncController*>(main->syncControl()));
     main->initEditor();
     EXPECT_TRUE(dynamic_cast<EditorPanelAdapter*>(main->editor()));
 

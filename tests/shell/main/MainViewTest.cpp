@@ -363,8 +363,13 @@ TEST(MainView, MailsOpenAWellFormedMailtoLink)
     EXPECT_EQ(opened.scheme(), "mailto");
     EXPECT_TRUE(opened.path().isEmpty());
     EXPECT_FALSE(QUrlQuery(opened).queryItemValue("subject").isEmpty());
+    // The support mailbox is a setting; none is built in.
     s.main->router().Response_SetupDlg(4);
-    EXPECT_EQ(opened.path(), MainMail::kSupportAddress);
+    EXPECT_TRUE(opened.path().isEmpty());
+    qputenv("VQ_SUPPORT_ADDRESS", "help@example.org");
+    s.main->router().Response_SetupDlg(4);
+    qunsetenv("VQ_SUPPORT_ADDRESS");
+    EXPECT_EQ(opened.path(), QStringLiteral("help@example.org"));
     const QString body = QUrlQuery(opened).queryItemValue("body", QUrl::FullyDecoded);
     EXPECT_TRUE(body.contains("Quilo Version : v"));
     EXPECT_FALSE(body.contains("<br/>"));

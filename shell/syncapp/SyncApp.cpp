@@ -1,0 +1,177 @@
+#include "shell/syncapp/SyncApp.h"
+#include "shell/syncapp/SyncAppDrive.h"
+
+#include "shell/sync/SyncController.h"
+#include "shell/sync/SyncEngine.h"
+#include "sync/evernote/EvernoteSync.h"
+#include "sync/evernoteclient/BrowserOpener.h"
+#include "sync/evernoteclient/EvernoteWebSignIn.h"
+#include "sync/evernoteclient/NoteServiceClient.h"
+#include "sync/screens/EvernoteRegDlg.h"
+#include "sync/screens/SelectDefaultSyncView.h"
+#include "sync/screens/SyncErrorDlg.h"
+
+#include "model/settingsblock/SettingsBlock.h"
+#include "platform/evernotesession/EvernoteSession.h"
+#include "platform/googlesession/GoogleSession.h"
+#include "platform/secrets/ServiceConfig.h"
+#include "shell/main/MainChildren.h"
+#include "toolkit/Function.h"
+
+#include <QDesktopServices>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThreadPool>
+
+namespace SyncApp {
+
+namespace {
+
+std::function<void(const QUrl&)>& urlOpener()
+{
+    static std::function<void(const QUrl&)> opener = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return opener;
+}
+
+bool noteServiceSetUp(const QString& host)
+{
+    const QString key = ServiceConfig::evernoteConsumerKey();
+    const QString secret = ServiceConfig::evernoteConsumerSecret();
+    if (key.isEmpty() || secret.isEmpty())
+        return false;
+    EvernoteSession::setSharedSessionHost(host, key, secret);
+    return true;
+}
+
+bool signedIn(int site)
+{
+    if (site == 1)
+        return SyncAppDrive::setUp() && GoogleSession::sharedSession()->isAuthenticated();
+    if (site == 2)
+        return noteServiceSetUp(ServiceConfig::evernoteHost()) && EvernoteSession::sharedSession()->isAuthenticated();
+    return false;
+}
+
+void signOut(int site)
+{
+    if (site == 1)
+        GoogleSession::sharedSession()->logout();
+    else if (site == 2)
+        EvernoteSession::sharedSession()->logout();
+}
+
+// The user, sync state and accounting of the signed-in note-service
+// account, read by blocking calls on a pool thread.
+void readNoteServiceAccount(QObject* context, std::function<void(std::optional<NoteServiceAccount>)> done)
+{
+    QPointer<QObject> ctx(context);
+    QThreadPool::globalInstance()->start([ctx, done] {
+        std::optional<NoteServiceAccount> out;
+        EvernoteSession* session = EvernoteSession::sharedSession();
+        if (std::optional<NoteServiceClient> client = NoteServiceClient::fromSession(*session)) {
+            const ServiceResult<edam::User> user = client->getUser();
+            const ServiceResult<edam::SyncState> state = client->getSyncState();
+            if (user.ok() && state.ok()) {
+                NoteServiceAccount a;
+                a.username = QString::fromStdString(user.value.username);
+                a.chinaHost = session->host().compare(ServiceConfig::evernoteChinaHost(), Qt::CaseInsensitive) == 0;
+                a.uploaded = state.value.uploaded;
+                a.uploadLimit = user.value.accounting.uploadLimit;
+                a.premium = user.value.accounting.premiumServiceStatus == edam::PremiumOrderStatus::ACTIVE;
+                a.uploadLimitEnd = double(user.value.accounting.uploadLimitEnd) / 1000.0;
+                out = a;
+            }
+        }
+        if (!ctx)
+            return;
+        QMetaObject::invokeMethod(ctx.data(), [done, out] { done(out); }, Qt::QueuedConnection);
+    });
+}
+
+} // namespace
+
+SignInBackend signInBackend()
+{
+    SignInBackend b;
+    b.sessionHost = [] {
+        noteServiceSetUp(ServiceConfig::evernoteHost());
+        return EvernoteSession::sharedSession()->host();
+    };
+    b.chinaHost = [] { return ServiceConfig::evernoteChinaHost(); };
+    b.signOut = &signOut;
+    b.signIn = [](int site, int service, QObject* context, std::function<void(SignInBackend::Outcome)> done) {
+        using Outcome = SignInBackend::Outcome;
+        if (site == 1) {
+            SyncAppDrive::signIn(context, std::move(done));
+            return;
+        }
+        const QString host = service == 2 ? ServiceConfig::evernoteChinaHost() : ServiceConfig::evernoteHost();
+        if (!noteServiceSetUp(host)) {
+            done(Outcome::Cancelled);
+            return;
+        }
+        auto browser = std::make_shared<DesktopBrowserOpener>();
+        auto* signIn = new EvernoteWebSignIn(browser.get(), context);
+        signIn->authenticate([signIn, browser, done](const SignInError* error) {
+            signIn->deleteLater();
+            if (!error && EvernoteSession::sharedSession()->isAuthenticated())
+                done(Outcome::SignedIn);
+            else if (error && error->domain.compare(kSignInErrorDomain, Qt::CaseInsensitive) == 0
+                     && error->code == kSignInFailedCode)
+                done(Outcome::Cancelled);
+            else
+                done(Outcome::Failed);
+        });
+    };
+    return b;
+}
+
+SyncEnvironment environment()
+{
+    SyncEnvironment env;
+    env.makeEngine = [](int site) -> std::unique_ptr<SyncEngine> {
+        if (site == 2)
+            return std::make_unique<SyncEngineOf<EvernoteSync>>();
+        return nullptr;   // no Drive engine in this build
+    };
+    env.signedIn = &signedIn;
+    env.signOut = &signOut;
+    env.readNoteServiceAccount = &readNoteServiceAccount;
+    env.readDriveAccount = &SyncAppDrive::readAccount;
+    env.showSignIn = [](QWidget* over, int site, std::function<void(int, int)> answer) {
+        showEvernoteRegDlg(over, site, signInBackend(), std::move(answer));
+    };
+    env.showErrors = [](QWidget* over, const QList<std::shared_ptr<SyncErrorList>>& lists,
+                        std::function<void(int)> answer) {
+        showSyncErrorDlg(over, lists, gSettings.OPT_SYNCSITE, std::move(answer));
+    };
+    env.showChooser = [](QWidget* over, bool portrait, std::function<void(int)> answer) {
+        SelectDefaultSyncView::present(over, portrait, std::move(answer));
+    };
+    env.openUrl = [](const QUrl& url) {
+        if (urlOpener())
+            urlOpener()(url);
+    };
+    env.offMain = &runOffMain;
+    env.resetAlarms = [] {
+        if (gFunction)
+            gFunction->resetAllAlarmAndBadge(false);
+    };
+    return env;
+}
+
+void install(MainChildFactory& children)
+{
+    children.syncControl = [](const SyncControlContext& context) {
+        return std::make_unique<SyncController>(context, environment());
+    };
+}
+
+void showSignIn(QWidget* over, int whichSync, std::function<void(int, int)> answer)
+{
+    showEvernoteRegDlg(over, whichSync, signInBackend(), std::move(answer));
+}
+
+void setUrlOpener(std::function<void(const QUrl&)> opener) { urlOpener() = std::move(opener); }
+
+} // namespace SyncApp

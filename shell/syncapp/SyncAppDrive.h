@@ -1,0 +1,20 @@
+#pragma once
+// The Drive side of the app's sync control: its session set-up, web sign-in
+// and about query (apart, as the Drive client's names differ from the note
+// service client's).
+
+#include "shell/sync/SyncEnvironment.h"
+#include "sync/screens/EvernoteRegDlg.h"
+
+#include <functional>
+
+class QObject;
+
+namespace SyncAppDrive {
+
+// Sets up the shared Drive session; false without a client id and secret.
+bool setUp();
+void signIn(QObject* context, std::function<void(SignInBackend::Outcome)> done);
+void readAccount(QObject* context, std::function<void(DriveAccount, AccountQueryError)> done);
+
+} // namespace SyncAppDrive
