@@ -10,6 +10,7 @@ class NavController;
 class NavScreen;
 
 class FormSheet : public QWidget {
+    Q_OBJECT
 public:
     // Shows root in a new stack over the window of `over`.
     static FormSheet* present(QWidget* over, NavScreen* root);

@@ -12,6 +12,7 @@ class DrawnButton;
 class QLabel;
 
 class SelectDefaultSyncView : public QWidget {
+    Q_OBJECT
 public:
     // Made with alpha 0; show with showView(true).
     SelectDefaultSyncView(QWidget* parent, std::function<void(int code)> answer);

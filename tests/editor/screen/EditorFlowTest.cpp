@@ -11,6 +11,7 @@
 #include "editor/screen/EditorHost.h"
 #include "editor/screen/SingleViewBody.h"
 #include "editor/screen/TextEditor.h"
+#include "model/EditingNote.h"
 #include "platform/core/DataHome.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/Alerts.h"
@@ -597,5 +598,45 @@ TEST_F(EditorFlowTest, ScreenPictures)
         keyboard.show();
         settle();
         ASSERT_TRUE(window.grab().save(dir + "/editor_landscape_keyboard.png"));
+    }
+}
+
+TEST_F(EditorFlowTest, SyncRewriteOfTheOpenNoteReloadsItWhenUnchanged)
+{
+    const int idx = addNote(0, 1, QStringLiteral("Plan"), QStringLiteral("first"));
+    editor->loadNote(idx, 1, false, false);
+    settle();
+    ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("UPDATE note SET text='from the service' WHERE idx=%1").arg(idx)));
+    postSyncRewroteNote(idx + 1000);   // another note: nothing
+    postSyncRewroteNote(idx);
+    settle();
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_TRUE(editor->hasText());
+    auto* body = static_cast<SingleViewBody*>(editor->body());
+    EXPECT_TRUE(body->textEdit()->toPlainText().contains(QStringLiteral("from the service")));
+}
+
+TEST_F(EditorFlowTest, SyncRewriteWithUnsavedChangesAsksAndNeverOverwritesUnseen)
+{
+    for (int answer : {0, 1}) {
+        SCOPED_TRACE(answer);
+        const int idx = addNote(0, 1, QStringLiteral("Plan"), QStringLiteral("first"));
+        editor->loadNote(idx, 1, false, false);
+        settle();
+        typeIntoBody(QStringLiteral(" mine"));
+        ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("UPDATE note SET text='theirs' WHERE idx=%1").arg(idx)));
+        postSyncRewroteNote(idx);
+        settle();
+        ASSERT_EQ(alerts.count(), 1);
+        alerts.answer(answer);
+        settle();
+        auto* body = static_cast<SingleViewBody*>(editor->body());
+        if (answer == 0) {   // keep mine: saved, the next sync sends it
+            EXPECT_TRUE(storedText(idx).contains(QStringLiteral("mine")));
+            EXPECT_TRUE(body->textEdit()->toPlainText().contains(QStringLiteral("mine")));
+        } else {             // take the synced copy
+            EXPECT_EQ(storedText(idx), QStringLiteral("theirs"));
+            EXPECT_FALSE(body->textEdit()->toPlainText().contains(QStringLiteral("mine")));
+        }
     }
 }

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -241,4 +242,31 @@ TEST(SmtpClient, CancelDeliversNoResult)
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->ok);
     EXPECT_EQ(good.received.size(), 1);
+}
+
+TEST(MailFormat, OneAttachmentMakesAMixedMailWithTheBytesInBase64)
+{
+    MailMessage m{QStringLiteral("a@example.org"), QStringLiteral("b@example.com"), QStringLiteral("Report"),
+                  QStringLiteral("see attached")};
+    m.attachment = QByteArray(200, '\x7f') + "PK";
+    m.attachmentName = QStringLiteral("note\".zip\r\nX: y");
+    m.attachmentType = QStringLiteral("application/zip");
+    const QByteArray text = MailFormat::compose(m, QDateTime::currentDateTimeUtc());
+    const QRegularExpressionMatch b =
+        QRegularExpression(QStringLiteral("Content-Type: multipart/mixed; boundary=\"([^\"]+)\"\r\n"))
+            .match(QString::fromLatin1(text));
+    ASSERT_TRUE(b.hasMatch()) << text.constData();
+    const QByteArray boundary = b.captured(1).toLatin1();
+    EXPECT_TRUE(text.contains("--" + boundary + "\r\nContent-Type: text/plain; charset=UTF-8\r\n"));
+    EXPECT_TRUE(text.contains("see attached\r\n--" + boundary + "\r\nContent-Type: application/zip; name="));
+    // The name can neither close its quotes nor start a header.
+    EXPECT_TRUE(text.contains("filename=\"note.zip X: y\"\r\n"));
+    EXPECT_TRUE(text.endsWith("--" + boundary + "--\r\n"));
+    const qsizetype start = text.indexOf("\r\n\r\n", text.indexOf("Content-Disposition")) + 4;
+    const qsizetype end = text.indexOf("\r\n--" + boundary + "--");
+    QByteArray b64 = text.mid(start, end - start);
+    for (const QByteArray& line : b64.split('\n'))
+        EXPECT_LE(line.size(), 77);
+    b64.replace("\r\n", "");
+    EXPECT_EQ(QByteArray::fromBase64(b64), m.attachment);
 }

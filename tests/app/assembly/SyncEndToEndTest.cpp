@@ -1,0 +1,181 @@
+// The sync control as the app assembles it, against the fake note service on
+// 127.0.0.1: the sync button, its label and animation, the stop sheet, the
+// reload at the end, the service chooser and the hub's sign-in.
+
+#include "Eventually.h"
+#include "FakeNoteService.h"
+#include "ListFixture.h"
+#include "NoticeRecorder.h"
+
+#include "app/assembly/AppAssembly.h"
+#include "model/settingsblock/SettingsBlock.h"
+#include "platform/core/DelayedCall.h"
+#include "platform/core/Strings.h"
+#include "platform/evernotesession/EvernoteSession.h"
+#include "platform/ui/Alerts.h"
+#include "platform/ui/ViewAnimation.h"
+#include "settings/hub/HubRows.h"
+#include "settings/hub/SetupDlg.h"
+#include "shell/main/MainView.h"
+#include "shell/panel/FolderView.h"
+#include "shell/sync/SyncController.h"
+#include "store/DBAccess.h"
+#include "sync/screens/EvernoteRegDlg.h"
+#include "sync/screens/SelectDefaultSyncView.h"
+#include "toolkit/controls/DrawnButton.h"
+#include "toolkit/controls/services/NetworkReachable.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+
+namespace {
+
+const QString kReload = QStringLiteral("NOTI_RELOADFROMSYNC_EVENT");
+const QString kStop = QStringLiteral("NOTI_STOPSYNC_EVENT");
+
+class SyncEndToEnd : public ListTest::ListFixture {
+protected:
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        ViewAnimation::setEnabled(false);
+        DelayedCall::dropAll();
+        gSettings.animateTransitions = false;
+        QString error;
+        ASSERT_TRUE(service.start(&error)) << error.toStdString();
+        qputenv("VQ_EVERNOTE_HOST", service.host().toUtf8());
+        qputenv("VQ_EVERNOTE_CONSUMER_KEY", "key");
+        qputenv("VQ_EVERNOTE_CONSUMER_SECRET", "secret");
+        EvernoteSignIn signIn;
+        signIn.host = service.host();
+        signIn.token = QString::fromStdString(service.issueToken());
+        signIn.username = QStringLiteral("first");
+        signIn.noteStoreUrl = service.noteStoreUrl();
+        ASSERT_TRUE(EvernoteSession::sharedSession()->saveSignIn(signIn));
+        NetworkReachable::setProbeForTesting([] { return NetworkReachable::LinkState{true, true, false}; });
+        Data_SyncUser user;
+        user.setUsername(QStringLiteral("first"));
+        user.setSyncsite(2);
+        ASSERT_TRUE(user.insertToDB());
+        gSettings.OPT_SYNCSITE = 2;
+        gSettings.OPT_EVERNOTEUSERNAME = QStringLiteral("first");
+        gSettings.OPT_EVERNOTEFULLSYNC = false;
+        root = std::make_unique<QWidget>();
+        root->resize(1024, 768);
+    }
+    void TearDown() override
+    {
+        if (main) {
+            if (SyncControl* s = main->syncControl())
+                s->terminateSync();
+        }
+        root.reset();
+        QCoreApplication::processEvents();
+        DelayedCall::dropAll();
+        NetworkReachable::setProbeForTesting({});
+        qunsetenv("VQ_EVERNOTE_HOST");
+        qunsetenv("VQ_EVERNOTE_CONSUMER_KEY");
+        qunsetenv("VQ_EVERNOTE_CONSUMER_SECRET");
+        EvernoteSession::resetShared();
+        ViewAnimation::setEnabled(true);
+        ListFixture::TearDown();
+    }
+    void build()
+    {
+        main = new MainView(assembleMainChildren(), InterfaceOrientation::LandscapeRight, root.get());
+        root->show();
+        main->OnInitFolderItem();
+    }
+    FolderView* panel() const { return dynamic_cast<FolderView*>(main->folderPanel()); }
+    void png(const QString& name)
+    {
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(root->grab().save(testOutputDir("assembly") + "/" + name + ".png"));
+    }
+
+    FakeNoteService service;
+    std::unique_ptr<QWidget> root;
+    MainView* main = nullptr;
+};
+
+} // namespace
+
+TEST_F(SyncEndToEnd, TapAnimatesWalksTheLabelOffersToStopAndReloadsAtTheEnd)
+{
+    // The service holds its first answer a moment, so the run is seen running.
+    FakeNoteService::FaultPlan stall;
+    stall.fault = FakeNoteService::Fault::Stall;
+    stall.seconds = 2;
+    service.injectFault("getSyncState", 1, stall);
+    {
+        // Something on the service, so the run brings changes in (a run with
+        // nothing either way reloads nothing).
+        std::lock_guard<std::mutex> lock(service.account().mutex());
+        edam::Notebook b;
+        b.__set_name("Trips");
+        service.account().createNotebook(b);
+    }
+    build();
+    ASSERT_TRUE(dynamic_cast<SyncController*>(main->syncControl()));
+    ScriptedAlerts alerts;
+    NoticeRecorder notices({kReload, kStop});
+    panel()->syncButton()->click();
+    ASSERT_EVENTUALLY(panel()->isSyncAnimating() && main->syncControl()->evernoteSyncNow());
+    EXPECT_TRUE(panel()->syncSpinner());
+    png("sync-running");
+    panel()->syncButton()->click();
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().style, AlertQuestion::Style::ActionSheet);
+    EXPECT_EQ(alerts.last().buttons.first(), LocalizedString(QStringLiteral("104_62")));
+    alerts.answer(1);   // go on
+    QStringList labels;
+    ASSERT_EVENTUALLY_WITHIN((labels.append(panel()->syncLabel()->text()), notices.count(kStop) == 1), 60000);
+    ASSERT_EVENTUALLY(notices.count(kReload) == 1 && !panel()->isSyncAnimating());
+    labels.removeDuplicates();
+    labels.removeAll(QString());
+    EXPECT_FALSE(labels.isEmpty());
+    EXPECT_TRUE(panel()->syncLabel()->text().isEmpty());
+    EXPECT_FALSE(panel()->syncSpinner());
+    EXPECT_FALSE(main->syncControl()->evernoteSyncNow());
+    EXPECT_GT(gSettings.OPT_LASTSYNCTIME, 0);
+    EXPECT_GE(service.callCount("getSyncState"), 1);
+}
+
+TEST_F(SyncEndToEnd, NoServiceChosenOpensTheChooser)
+{
+    gSettings.OPT_SYNCSITE = 0;
+    build();
+    panel()->syncButton()->click();
+    auto* chooser = root->findChild<SelectDefaultSyncView*>();
+    ASSERT_TRUE(chooser);
+    png("sync-chooser");
+    chooser->btnCancel()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(int(gSettings.OPT_SYNCSITE), 0);
+}
+
+TEST_F(SyncEndToEnd, HubSyncRowOpensTheRealSignInScreen)
+{
+    EvernoteSession::sharedSession()->logout();
+    build();
+    main->showSetup();
+    auto* hub = root->findChild<SetupDlg*>();
+    ASSERT_TRUE(hub);
+    const QList<HubRows::Section> sections = HubRows::sections();
+    int sec = -1, row = -1;
+    for (int s = 0; s < sections.size(); ++s) {
+        for (int r = 0; r < sections[s].rows.size(); ++r) {
+            if (sections[s].rows[r].action == HubRows::Action::NoteSync) {
+                sec = s;
+                row = r;
+            }
+        }
+    }
+    ASSERT_GE(sec, 0);
+    hub->tapRow(sec, row);
+    ASSERT_EVENTUALLY(root->findChild<EvernoteRegDlg*>());
+    EvernoteRegDlg* dlg = root->findChild<EvernoteRegDlg*>();
+    EXPECT_EQ(dlg->syncSite(), 2);
+    png("hub-sign-in");
+    dlg->onCancel();
+}
