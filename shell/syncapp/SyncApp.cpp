@@ -16,12 +16,16 @@
 #include "platform/googlesession/GoogleSession.h"
 #include "platform/secrets/ServiceConfig.h"
 #include "shell/main/MainChildren.h"
+#include "platform/core/Strings.h"
+#include "platform/ui/Alerts.h"
 #include "toolkit/Function.h"
 
 #include <QDesktopServices>
 #include <QMetaObject>
 #include <QPointer>
+#include <QStringList>
 #include <QThreadPool>
+#include <QWidget>
 
 namespace SyncApp {
 
@@ -88,6 +92,29 @@ void readNoteServiceAccount(QObject* context, std::function<void(std::optional<N
     });
 }
 
+// Without the service's registration no sign-in can work: the screen says
+// which settings are missing and where they go.
+void sayWhatIsMissing(QObject* context, int site)
+{
+    QStringList missing;
+    if (site == 1) {
+        if (ServiceConfig::googleClientId().isEmpty())
+            missing << QStringLiteral("google/client_id");
+        if (ServiceConfig::googleClientSecret().isEmpty())
+            missing << QStringLiteral("google/client_secret");
+    } else {
+        if (ServiceConfig::evernoteConsumerKey().isEmpty())
+            missing << QStringLiteral("evernote/consumer_key");
+        if (ServiceConfig::evernoteConsumerSecret().isEmpty())
+            missing << QStringLiteral("evernote/consumer_secret");
+    }
+    const QString service = LocalizedString(site == 1 ? QStringLiteral("07_10") : QStringLiteral("07_10_e"));
+    const QString message = LocalizedString(QStringLiteral("hub_signin_missing"))
+                                .arg(service, missing.join(QStringLiteral(", ")) + QStringLiteral(" — ")
+                                                  + ServiceConfig::configFilePath());
+    showMessage(qobject_cast<QWidget*>(context), {}, message, LocalizedString(QStringLiteral("31_05")));
+}
+
 } // namespace
 
 SignInBackend signInBackend()
@@ -102,11 +129,14 @@ SignInBackend signInBackend()
     b.signIn = [](int site, int service, QObject* context, std::function<void(SignInBackend::Outcome)> done) {
         using Outcome = SignInBackend::Outcome;
         if (site == 1) {
+            if (!SyncAppDrive::setUp())
+                sayWhatIsMissing(context, 1);
             SyncAppDrive::signIn(context, std::move(done));
             return;
         }
         const QString host = service == 2 ? ServiceConfig::evernoteChinaHost() : ServiceConfig::evernoteHost();
         if (!noteServiceSetUp(host)) {
+            sayWhatIsMissing(context, 2);
             done(Outcome::Cancelled);
             return;
         }

@@ -3,6 +3,7 @@
 // reload at the end, the service chooser and the hub's sign-in.
 
 #include "Eventually.h"
+#include "FakeDrive.h"
 #include "FakeNoteService.h"
 #include "ListFixture.h"
 #include "NoticeRecorder.h"
@@ -12,6 +13,7 @@
 #include "platform/core/DelayedCall.h"
 #include "platform/core/Strings.h"
 #include "platform/evernotesession/EvernoteSession.h"
+#include "platform/googlesession/GoogleSession.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/ViewAnimation.h"
 #include "settings/hub/HubRows.h"
@@ -77,6 +79,7 @@ protected:
         qunsetenv("VQ_EVERNOTE_CONSUMER_KEY");
         qunsetenv("VQ_EVERNOTE_CONSUMER_SECRET");
         EvernoteSession::resetShared();
+        GoogleSession::resetShared();
         ViewAnimation::setEnabled(true);
         ListFixture::TearDown();
     }
@@ -178,4 +181,50 @@ TEST_F(SyncEndToEnd, HubSyncRowOpensTheRealSignInScreen)
     EXPECT_EQ(dlg->syncSite(), 2);
     png("hub-sign-in");
     dlg->onCancel();
+}
+
+// Drive against the fake Drive: the sign-in's answer stores the account from
+// the about query (its quota too), then the sync finds no Drive engine in this
+// build and says so; a failing about query keeps the sign-in.
+TEST_F(SyncEndToEnd, DriveSignInStoresTheAccountFromTheAboutQuery)
+{
+    FakeDrive drive;
+    ASSERT_TRUE(drive.running());
+    drive.setClient(QStringLiteral("cid"), QStringLiteral("csecret"));
+    drive.setUserEmail(QStringLiteral("d@example.com"));
+    drive.setQuotaBytesTotal(5000);
+    const FakeDrive::Tokens tokens = drive.issueTokens();
+    qputenv("VQ_GOOGLE_CLIENT_ID", "cid");
+    qputenv("VQ_GOOGLE_CLIENT_SECRET", "csecret");
+    qputenv("VQ_GOOGLE_API_URL", drive.baseUrl().toUtf8());
+    qputenv("VQ_GOOGLE_AUTH_URL", (drive.baseUrl() + QStringLiteral("/o/oauth2/auth")).toUtf8());
+    qputenv("VQ_GOOGLE_TOKEN_URL", (drive.baseUrl() + QStringLiteral("/o/oauth2/token")).toUtf8());
+    GoogleSession::setSharedSessionID(QStringLiteral("cid"), QStringLiteral("csecret"), kGoogleKeychainItemName);
+    ASSERT_TRUE(GoogleSession::sharedSession()->saveSignIn(tokens.refresh, tokens.access, QStringLiteral("d@example.com")));
+    gSettings.OPT_SYNCSITE = 1;
+    gSettings.OPT_GOOGLEUSERNAME = QString();
+    build();
+    auto* sync = dynamic_cast<SyncController*>(main->syncControl());
+    ASSERT_TRUE(sync);
+    ScriptedAlerts alerts;
+    sync->Response_EvernoteRegDlg(1, 0);   // the sign-in screen's "signed in"
+    ASSERT_EVENTUALLY(alerts.count() == 1);
+    EXPECT_EQ(alerts.last().message, LocalizedString(QStringLiteral("sc_sync_01")));
+    EXPECT_EQ(QString(gSettings.OPT_GOOGLEUSERNAME), QStringLiteral("d@example.com"));
+    EXPECT_TRUE(gSettings.OPT_GOOGLEFULLSYNC);
+    ASSERT_TRUE(gDBAccess->getUserWithUsername(QStringLiteral("d@example.com"), 1));
+    EXPECT_FALSE(panel()->isSyncAnimating());
+
+    FakeDriveFault fault;
+    fault.method = QStringLiteral("GET");
+    fault.pathPart = QStringLiteral("/about");
+    fault.status = 404;   // answered at once (a 5xx is retried first)
+    drive.addFault(fault);
+    alerts.answer(0);
+    sync->getUserInformation();
+    ASSERT_EVENTUALLY(alerts.count() == 1 && alerts.last().message == LocalizedString(QStringLiteral("18_03")));
+    EXPECT_TRUE(GoogleSession::sharedSession()->isAuthenticated());
+    for (const char* name : {"VQ_GOOGLE_CLIENT_ID", "VQ_GOOGLE_CLIENT_SECRET", "VQ_GOOGLE_API_URL", "VQ_GOOGLE_AUTH_URL",
+                             "VQ_GOOGLE_TOKEN_URL"})
+        qunsetenv(name);
 }
