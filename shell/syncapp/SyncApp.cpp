@@ -129,8 +129,11 @@ SignInBackend signInBackend()
     b.signIn = [](int site, int service, QObject* context, std::function<void(SignInBackend::Outcome)> done) {
         using Outcome = SignInBackend::Outcome;
         if (site == 1) {
-            if (!SyncAppDrive::setUp())
+            if (!SyncAppDrive::setUp()) {
                 sayWhatIsMissing(context, 1);
+                done(Outcome::Cancelled);
+                return;
+            }
             SyncAppDrive::signIn(context, std::move(done));
             return;
         }

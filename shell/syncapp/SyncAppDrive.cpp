@@ -1,12 +1,35 @@
 #include "shell/syncapp/SyncAppDrive.h"
 
 #include "drive/client/DriveClient.h"
-#include "drive/session/GoogleDriveService.h"
-#include "drive/session/GoogleWebSignIn.h"
+#include "platform/core/Strings.h"
 #include "platform/googlesession/GoogleSession.h"
 #include "platform/secrets/ServiceConfig.h"
+#include "platform/ui/Alerts.h"
+
+#include <QWidget>
+
+#include <mutex>
 
 namespace SyncAppDrive {
+
+namespace {
+
+// The Drive client of the signed-in session. Not the drive session library's
+// shared service: that library brings the OAuth 2 library, which the program
+// must not load at start.
+DriveClient* service()
+{
+    static std::once_flag once;
+    static DriveClient* client = nullptr;
+    std::call_once(once, [] {
+        const DriveEndpoints endpoints = DriveEndpoints::fromSettings();
+        // Never destroyed: its thread serves the process to its end.
+        client = new DriveClient(endpoints, std::make_shared<SessionAuthorizer>(endpoints.tokenUrl));
+    });
+    return client;
+}
+
+} // namespace
 
 bool setUp()
 {
@@ -20,27 +43,21 @@ bool setUp()
 
 void signIn(QObject* context, std::function<void(SignInBackend::Outcome)> done)
 {
-    using Outcome = SignInBackend::Outcome;
-    if (!setUp()) {
-        done(Outcome::Cancelled);
-        return;
-    }
-    auto* web = new GoogleWebSignIn(DriveEndpoints::fromSettings(), context);
-    web->authenticateWithViewController(context, [web, done](const DriveError& error) {
-        const bool ok = !error && GoogleSession::sharedSession()->isAuthenticated();
-        web->deleteLater();
-        done(ok ? Outcome::SignedIn : Outcome::Cancelled);
-    });
+    // The Drive web sign-in needs the OAuth 2 library, which is not loaded
+    // on demand yet: the screen says so, and the sign-in stays as it is.
+    showMessage(qobject_cast<QWidget*>(context), {}, LocalizedString(QStringLiteral("sc_sync_02")),
+                LocalizedString(QStringLiteral("31_05")));
+    done(SignInBackend::Outcome::Cancelled);
 }
 
 void readAccount(QObject* context, std::function<void(DriveAccount, AccountQueryError)> done)
 {
-    DriveClient* service = GoogleDriveService::driveService();
-    if (!service) {
+    DriveClient* drive = service();
+    if (!drive) {
         done({}, AccountQueryError{true, 0, QStringLiteral("no Drive service")});
         return;
     }
-    service->about(context, [done](const DriveAbout& about, const DriveError& error) {
+    drive->about(context, [done](const DriveAbout& about, const DriveError& error) {
         if (error) {
             done({}, AccountQueryError{true, error.httpStatus, error.toString()});
             return;
