@@ -122,6 +122,11 @@ void MonthDatePicker::paintEvent(QPaintEvent*)
     p.setFont(MonthCalendarEnv::defaultFont(m.monthFontSize));
     p.drawText(m.monthRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, strMonth_.toUpper());
 
+    // A lit tile is filled with the tint: red Sundays would hardly show on
+    // it, so they are drawn light there, as the month name is.
+    const bool litTile = mode_ == PickerTile && lit;
+    auto sundayColor = [litTile](double a) { return litTile ? light(std::min(1.0, a + 0.15)) : sundayRed(a); };
+
     const QFont dayFont = MonthCalendarEnv::defaultFont(m.dayFontSize);
     const QFont todayFont = MonthCalendarEnv::boldFont(m.dayFontSize);
     const bool lightDays = mode_ == FolderPanel && background4;
@@ -136,7 +141,7 @@ void MonthDatePicker::paintEvent(QPaintEvent*)
             p.setBrush(mode_ == PickerTile ? tint : light(0.7));
             p.drawEllipse(m.todayCircle(cell));
             p.setFont(todayFont);
-            p.setPen(sunday ? sundayRed(1) : (mode_ == PickerTile ? QColor(Qt::white) : dark(0.5)));
+            p.setPen(sunday ? sundayColor(1) : (mode_ == PickerTile ? QColor(Qt::white) : dark(0.5)));
             p.drawText(r, Qt::AlignHCenter | Qt::AlignTop, text);
             if (mode_ == FolderPanel)
                 p.setCompositionMode(blend);
@@ -144,9 +149,9 @@ void MonthDatePicker::paintEvent(QPaintEvent*)
         }
         QColor color;
         if (grid_.isInMonth(cell))
-            color = sunday ? sundayRed(1) : (lightDays ? light(0.6) : dark(0.5));
+            color = sunday ? sundayColor(1) : (lightDays ? light(0.6) : dark(0.5));
         else
-            color = sunday ? sundayRed(0.2) : (lightDays ? light(0.3) : dark(0.2));
+            color = sunday ? sundayColor(0.2) : (lightDays ? light(0.3) : dark(0.2));
         p.setFont(dayFont);
         p.setPen(color);
         p.drawText(r, Qt::AlignHCenter | Qt::AlignTop, text);

@@ -120,6 +120,9 @@ void shadowed(QPainter& p, const QRectF& r, double dy, const std::function<void(
              [&](QPainter& q) { shadowedNow(q, r, dy, draw); });
 }
 
+// How far a photo tile's text moves down in edit mode, clear of the mark.
+constexpr double kPhotoEditTextDrop = 14;
+
 void selectMark(QPainter& p, const Data_Note& n, const TileLook& look)
 {
     if (look.editing)
@@ -227,8 +230,11 @@ void paintPhoto(QPainter& p, QPointF at, const Data_Note& n, const TileLook& loo
             p.fillRect(QRectF(3, 125, 122, 28), Qt::white);
         }
     } else {
+        // In edit mode the selection mark holds the top-left corner: the
+        // text starts below it instead of under it.
+        const double top = look.editing ? 11 + kPhotoEditTextDrop : 11;
         if (!n.summary().isEmpty())
-            RowText::draw(p, n.summary(), QRectF(11, 11, 103, 103),
+            RowText::draw(p, n.summary(), QRectF(11, top, 103, 114 - top),
                           f.getFontWithIdx(n.fontidx(), n.fontidx() == 13 ? 13 : 12), f.grayColor, Qt::AlignLeft,
                           RowText::Wrap::Char);
         p.fillRect(QRectF(3, 124, 122, 28), Qt::white);

@@ -25,6 +25,8 @@
 #include "shell/panel/FolderView.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "shell/main/MainView.h"
+#include "calendar/month/CalendarHeaderView.h"
+#include "editor/screen/TextEditor.h"
 #include "store/DBAccess.h"
 
 #include <QApplication>
@@ -222,6 +224,31 @@ TEST_P(Screens, MonthCalendar)
     expectApproved(QStringLiteral("month-calendar"), app.shot());
 }
 
+TEST_P(Screens, MonthPicker)
+{
+    ScreenApp app(GetParam());
+    ASSERT_TRUE(app.ok());
+    ASSERT_TRUE(app.list());
+    app.list()->topBar()->OnCalendar();
+    app.settle();
+    auto* header = ScreenApp::find<CalendarHeaderView>();
+    ASSERT_NE(header, nullptr);
+    header->btnTitle()->click();
+    expectApproved(QStringLiteral("month-picker"), app.shot());
+}
+
+TEST_P(Screens, NoteThemePopover)
+{
+    ScreenApp app(GetParam());
+    ASSERT_TRUE(app.ok());
+    app.main()->showNote(app.note(), false);
+    app.settle();
+    auto* editor = ScreenApp::find<TextEditor>();
+    ASSERT_NE(editor, nullptr);
+    editor->OnChangeTheme(0);
+    expectApproved(QStringLiteral("popover-note-theme"), app.shot());
+}
+
 TEST_P(Screens, EditorReadingAndEditing)
 {
     ScreenApp app(GetParam());
@@ -302,10 +329,11 @@ TEST_P(Screens, ListInEditMode)
     ScreenApp app(GetParam());
     ASSERT_TRUE(app.ok());
     ASSERT_TRUE(app.list());
-    for (int mode : {0, 2}) {
+    const std::pair<int, const char*> modes[] = {{0, "list-tile-edit"}, {2, "list-todo-edit"}, {5, "list-photo-edit"}};
+    for (const auto& [mode, screen] : modes) {
         app.list()->topBar()->Response_PopupMenuCtrl(1, mode);
         app.list()->topBar()->editNoteList(true);
-        expectApproved(mode == 0 ? QStringLiteral("list-tile-edit") : QStringLiteral("list-todo-edit"), app.shot());
+        expectApproved(QString::fromLatin1(screen), app.shot());
         app.list()->topBar()->editNoteList(false);
     }
 }

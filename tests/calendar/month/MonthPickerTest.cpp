@@ -106,6 +106,45 @@ TEST_F(Picker, SmallCalendarGrids)
     EXPECT_EQ(now.todayPosInMonth(), -1);
 }
 
+// Sundays are red on a plain tile; on the highlighted (tint-filled) month
+// they are light, red digits on the tint would hardly show.
+TEST_F(Picker, SundaysReadOnTheHighlightedMonth)
+{
+    auto redPixels = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                n += c.red() > 150 && c.green() < 110 && c.blue() < 80 && c.red() - c.green() > 90;
+            }
+        return n;
+    };
+    auto render = [](bool highlighted) {
+        QWidget host;
+        host.resize(121, 103);
+        host.setStyleSheet(QStringLiteral("background: white;"));
+        auto* tile = new MonthDatePicker(MonthDatePicker::PickerTile, at(2013, 3, 1, 11), std::nullopt, true,
+                                         QRect(0, 0, 121, 103), &host);
+        tile->setHighlighted(highlighted);
+        host.show();
+        QCoreApplication::processEvents();
+        return host.grab().toImage();
+    };
+    EXPECT_GT(redPixels(render(false)), 10) << "plain tile: red Sundays";
+    const QImage lit = render(true);
+    // The tint fill itself may be warm: count only pixels far from it.
+    const QColor tint = lit.pixelColor(60, 2);
+    int red = 0;
+    for (int y = 0; y < lit.height(); ++y)
+        for (int x = 0; x < lit.width(); ++x) {
+            const QColor c = lit.pixelColor(x, y);
+            const bool far = std::abs(c.red() - tint.red()) + std::abs(c.green() - tint.green()) +
+                                 std::abs(c.blue() - tint.blue()) > 60;
+            red += far && c.red() > 150 && c.green() < 110 && c.blue() < 80 && c.red() - c.green() > 90;
+        }
+    EXPECT_EQ(red, 0) << "highlighted tile: no red digits";
+}
+
 TEST_F(Picker, PickerPng)
 {
     QWidget host;

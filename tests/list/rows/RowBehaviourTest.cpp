@@ -210,3 +210,39 @@ TEST_F(RowBehaviour, StrikeLineCoversTheTitleAndNoMore)
         EXPECT_NEAR(last + 1, c.expectRight, 1);
     }
 }
+
+// In edit mode a photo tile's text starts below the selection mark in its
+// top-left corner, never under it.
+TEST_F(RowBehaviour, PhotoTileTextClearsTheEditModeMark)
+{
+    auto render = [](const QString& summary) {
+        Data_Note n;
+        n.setTitle(QStringLiteral("Title"));
+        n.setSummary(summary);
+        QImage img(160, 180, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        TileRow::paintPhoto(p, QPointF(10, 10), n, TileRow::TileLook{false, true});
+        return img;
+    };
+    auto dark = [](const QColor& c) { return c.lightness() < 200; };
+    // The mark alone: its lowest row in the corner.
+    const QImage mark = render(QString());
+    int markBottom = -1;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (dark(mark.pixelColor(x, y)))
+                markBottom = std::max(markBottom, y);
+    ASSERT_GE(markBottom, 0) << "the mark is drawn";
+    // The text: its highest row, right of the mark.
+    const QImage text = render(QStringLiteral("WWWWWWWWWWWWWWW WWWWWWWWW"));
+    int textTop = -1;
+    for (int y = 0; y < 120 && textTop < 0; ++y)
+        for (int x = 45; x < 120; ++x)
+            if (dark(text.pixelColor(x, y))) {
+                textTop = y;
+                break;
+            }
+    ASSERT_GE(textTop, 0) << "the text is drawn";
+    EXPECT_GT(textTop, markBottom);
+}
