@@ -54,9 +54,10 @@ EvernoteNoteTransfer* EvernoteSync::transfer()
 LocalRecords EvernoteSync::runRecords()
 {
     LocalRecords r(syncuserinfo);
-    r.downloadNote = [this](const edam::Note& note, int folderIdx) -> std::optional<Data_Note> {
+    r.downloadNote = [this](const edam::Note& note, int folderIdx,
+                            const LocalRecords::InsideDownload& inside) -> std::optional<Data_Note> {
         EvernoteNoteTransfer* t = transfer();
-        return t ? t->downloadNote(note, folderIdx) : std::nullopt;
+        return t ? t->downloadNote(note, folderIdx, inside) : std::nullopt;
     };
     r.mergeWholeFolder = [this](const edam::Notebook& notebook) { compareChunkAndServFolder(notebook); };
     return r;

@@ -239,36 +239,39 @@ bool LocalRecords::deleteLocalFolder(const Data_SyncFolder& row, Data_Folder& fo
 
 bool LocalRecords::createLocalNote(const Data_SyncFolder& folderRow, const edam::Note& note)
 {
-    StoreChange change(*gDBAccess, "ever_create_local_note");
-    if (!change.started())
-        return false;
-    const std::optional<Data_Note> local = downloadNote ? downloadNote(note, folderRow.localfolderid()) : std::nullopt;
-    if (!local)
+    if (!downloadNote)
         return true;
-    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
-        Data_SyncNote row;
-        row.setTitle(QString::fromStdString(note.title));
-        row.setServupdate(seconds(note.updated));
-        if (isThisAccount(user)) {
-            row.setServnoteid(QString::fromStdString(note.guid));
-            row.setServparentfid(QString::fromStdString(note.notebookGuid));
-            row.setBeLUpdated(0);
-        } else {
-            row.setBeLUpdated(SyncBits::Created);
+    // The rows and tags commit in the note's own store change, opened only
+    // once its pictures are fetched: the store is not held during a fetch.
+    bool refused = false;
+    const InsideDownload rows = [&](const Data_Note& local) {
+        for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+            Data_SyncNote row;
+            row.setTitle(QString::fromStdString(note.title));
+            row.setServupdate(seconds(note.updated));
+            if (isThisAccount(user)) {
+                row.setServnoteid(QString::fromStdString(note.guid));
+                row.setServparentfid(QString::fromStdString(note.notebookGuid));
+                row.setBeLUpdated(0);
+            } else {
+                row.setBeLUpdated(SyncBits::Created);
+            }
+            row.setLocalnoteid(local.idx());
+            row.setLocalupdate(local.regdate().value_or(0));
+            row.setLocalparentfid(folderRow.localfolderid());
+            row.setUseridx(user.useridx());
+            if (!row.insertToDB(user.syncsite()))
+                return !(refused = true);
         }
-        row.setLocalnoteid(local->idx());
-        row.setLocalupdate(local->regdate().value_or(0));
-        row.setLocalparentfid(folderRow.localfolderid());
-        row.setUseridx(user.useridx());
-        if (!row.insertToDB(user.syncsite()))
-            return false;
-    }
-    QStringList tagGuids;
-    for (const std::string& g : note.tagGuids)
-        tagGuids << QString::fromStdString(g);
-    if (!gDBAccess->linkTagsFromServer(tagGuids, local->idx(), account_.useridx()))
-        return false;
-    return change.commit();
+        QStringList tagGuids;
+        for (const std::string& g : note.tagGuids)
+            tagGuids << QString::fromStdString(g);
+        if (!gDBAccess->linkTagsFromServer(tagGuids, local.idx(), account_.useridx()))
+            return !(refused = true);
+        return true;
+    };
+    const std::optional<Data_Note> local = downloadNote(note, folderRow.localfolderid(), rows);
+    return local.has_value() || !refused;
 }
 
 bool LocalRecords::deleteLocalTag(const Data_SyncTag& row)

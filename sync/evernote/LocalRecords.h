@@ -31,8 +31,12 @@ public:
     // from the server; none by default.
     std::function<void(const edam::Notebook&)> mergeWholeFolder;
     // Creates the local note of a full service note in a local folder (its
-    // body, attachments and tags as stored); nothing on failure.
-    std::function<std::optional<Data_Note>(const edam::Note&, int folderIdx)> downloadNote;
+    // body, attachments and tags as stored); nothing on failure. It runs
+    // inside (the note's rows) in the note's own store change, before the
+    // commit, and stores nothing when inside answers false.
+    using InsideDownload = std::function<bool(const Data_Note& stored)>;
+    std::function<std::optional<Data_Note>(const edam::Note&, int folderIdx, const InsideDownload& inside)>
+        downloadNote;
 
     // The service's milliseconds as the rows' whole seconds.
     static double seconds(int64_t milliseconds) { return double(milliseconds / 1000); }

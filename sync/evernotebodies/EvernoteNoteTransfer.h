@@ -61,8 +61,12 @@ public:
     bool checkModifiedResource(int noteIdx, const std::vector<edam::Resource>* resources);
 
     // Stores the service note as a new local note in folderIdx; nothing when
-    // a picture could not be fetched or the store refused the note.
-    std::optional<Data_Note> downloadNote(const edam::Note& note, int folderIdx);
+    // a picture could not be fetched or the store refused the note. inside
+    // (when given) runs in the note's own store change with the stored note,
+    // before the commit: its writes commit with the note, and false rolls all
+    // of it back. The pictures are fetched before that change opens.
+    std::optional<Data_Note> downloadNote(const edam::Note& note, int folderIdx,
+                                          const std::function<bool(const Data_Note&)>& inside = {});
     // Rewrites local note noteIdx from the service note (a new note when it is
     // gone); keeps the local pictures while the resources equal them.
     std::optional<Data_Note> download2Note(int noteIdx, const edam::Note& note);

@@ -111,7 +111,8 @@ EvernoteNoteTransfer::Fetched EvernoteNoteTransfer::fetchPictures(const edam::No
     return out;
 }
 
-std::optional<Data_Note> EvernoteNoteTransfer::downloadNote(const edam::Note& note, int folderIdx)
+std::optional<Data_Note> EvernoteNoteTransfer::downloadNote(const edam::Note& note, int folderIdx,
+                                                            const std::function<bool(const Data_Note&)>& inside)
 {
     const QString title = QString::fromStdString(note.title);
     const MarkupReadResult parsed = NoteDownload::readNoteContent(text_, QString::fromStdString(note.content));
@@ -142,6 +143,8 @@ std::optional<Data_Note> EvernoteNoteTransfer::downloadNote(const edam::Note& no
                                                           int(parsed.text.size()));
             ok = writeColumns(stored->idx(), fetched.html, columns);
         }
+        if (ok && inside)
+            ok = inside(*stored);
         // Not committed, the change rolls back as it goes.
         if (!ok || !change.commit())
             stored.reset();

@@ -9,6 +9,7 @@
 
 #include "platform/core/Clock.h"
 #include "store/DBAccess.h"
+#include "store/StoreChange.h"
 #include "store/SyncBits.h"
 
 #include <gtest/gtest.h>
@@ -188,13 +189,20 @@ edam::Note serviceNote(const std::string& guid, const std::string& notebookGuid,
     return n;
 }
 
-// The note download's part: the local note row, as the note-body code makes it.
-std::optional<Data_Note> insertLocal(const edam::Note& n, int folderIdx)
+// The note download's part: the local note row in a store change of its own
+// with the caller's writes inside, as the note-body code makes it.
+std::optional<Data_Note> insertLocal(const edam::Note& n, int folderIdx, const LocalRecords::InsideDownload& inside)
 {
     Data_Note note;
     note.setTitle(QString::fromStdString(n.title));
     note.setFolderidx(folderIdx);
-    return gDBAccess->insertNoteWithNoteDataForSync(note, QStringLiteral("body"), QStringLiteral("body"));
+    StoreChange change(*gDBAccess, "test_download");
+    if (!change.started())
+        return std::nullopt;
+    auto stored = gDBAccess->insertNoteWithNoteDataForSync(note, QStringLiteral("body"), QStringLiteral("body"));
+    if (!stored || (inside && !inside(*stored)) || !change.commit())
+        return std::nullopt;
+    return stored;
 }
 
 TEST_F(LocalRecordsTest, NoteFromTheServiceGetsRowsForEveryAccount)
@@ -214,7 +222,9 @@ TEST_F(LocalRecordsTest, NoteFromTheServiceGetsRowsForEveryAccount)
               "1|");
 
     // A download that makes nothing writes no rows.
-    records.downloadNote = [](const edam::Note&, int) { return std::optional<Data_Note>(); };
+    records.downloadNote = [](const edam::Note&, int, const LocalRecords::InsideDownload&) {
+        return std::optional<Data_Note>();
+    };
     ASSERT_TRUE(records.createLocalNote(*folderRow, serviceNote("n-2", "nf", 1000)));
     EXPECT_EQ(count("SELECT COUNT(*) FROM syncnote_ever"), 1);
 }
