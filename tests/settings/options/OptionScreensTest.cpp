@@ -249,6 +249,14 @@ TEST_F(OptionScreensTest, GuideShowsShippedPagesAndSendsOutsideLinksOut)
     EXPECT_EQ(closed, 1);
 }
 
+TEST_F(OptionScreensTest, TheShippedPagesSendNoOneToAnAddressTheProjectDoesNotHave)
+{
+    for (const char* page : {"qrc:/data/guide/help.html", "qrc:/data/guide/licences.html"}) {
+        GuideDlg guide{QUrl(QString::fromLatin1(page))};
+        EXPECT_FALSE(guide.browser()->toHtml().contains(QLatin1String("example.org"))) << page;
+    }
+}
+
 TEST_F(OptionScreensTest, TheLicencePageNamesTheLibrariesTheProgramUses)
 {
     GuideDlg guide(QUrl(QStringLiteral("qrc:/data/guide/licences.html")));
