@@ -841,6 +841,14 @@ public:
     // (empty: none); begin/end: a picked day's window, both or neither.
     void requestNoteListByFolderIdx(int folderIdx, int status, int filter, const QString& searchWord,
                                     const QString& selectedTag, NoteDate beginDate, NoteDate endDate);
+    // The first `limit` stored items of that request, in its order (its own
+    // statement with a LIMIT), for the first screenful of a long list. nullopt
+    // when the first rows of the full list may be others: device items
+    // (events, reminders) merge into it and re-sort it, or the folder is a
+    // mirror. Reads under the store lock: the rows are few.
+    std::optional<QList<Data_Note>> readNoteListHead(int folderIdx, int status, int filter,
+                                                     const QString& searchWord, const QString& selectedTag,
+                                                     NoteDate beginDate, NoteDate endDate, int limit);
     // Called on the requesting thread as a list read starts on the list's own
     // connection, outside the store lock (tests hold the read there).
     void setListReadObserver(std::function<void()> observer) { listReadObserver_ = std::move(observer); }

@@ -44,6 +44,33 @@ const char* const kFullColumns =
     "repeatcount,alarm, alarmvalunit, alarmvalcount,tagids,extraint1,extraint2,extraint3,extratext3,"
     "alarmeveryday  FROM note";
 
+// The stored-notes part of a list request.
+ListRequest storedListRequest(DBAccess& db, const Data_Folder& folder, int status, int filter,
+                              const QString& searchWord, const QString& selectedTag, NoteDate beginDate,
+                              NoteDate endDate, double todayBegin)
+{
+    ListRequest r;
+    r.folderIdx = folder.idx();
+    r.tab = status;
+    r.filter = filter;
+    r.listviewmode = folder.listviewmode();
+    r.listorder = folder.listorder();
+    r.listorder2 = folder.listorder2();
+    r.searchWord = searchWord;
+    if (!selectedTag.isEmpty())
+        r.tagId = db.getIdFromTag(selectedTag);
+    r.begin = beginDate;
+    r.end = endDate;
+    r.todayBegin = todayBegin;
+    return r;
+}
+
+// Views spanning every folder leave out locked folders' notes while the lock is on.
+bool dropsLockedFolders(int folderIdx)
+{
+    return (folderIdx == 0 || folderIdx == -2 || folderIdx == -3) && WorkerSettings::current().passcodeLockOn;
+}
+
 } // namespace
 
 // ---- The list request -------------------------------------------------------------
@@ -115,22 +142,9 @@ void DBAccess::requestNoteListByFolderIdx(int folderIdx, int status, int filter,
 
     // Stored notes.
     if (folder && !mirror) {
-        ListRequest r;
-        r.folderIdx = folderIdx;
-        r.tab = status;
-        r.filter = filter;
-        r.listviewmode = folder->listviewmode();
-        r.listorder = folder->listorder();
-        r.listorder2 = folder->listorder2();
-        r.searchWord = searchWord;
-        if (!selectedTag.isEmpty())
-            r.tagId = getIdFromTag(selectedTag);
-        r.begin = beginDate;
-        r.end = endDate;
-        r.todayBegin = t0;
+        const ListRequest r = storedListRequest(*this, *folder, status, filter, searchWord, selectedTag, beginDate, endDate, t0);
         if (const auto statement = listStatement(r)) {
-            const bool dropLocked = (folderIdx == 0 || folderIdx == -2 || folderIdx == -3) &&
-                                    WorkerSettings::current().passcodeLockOn;
+            const bool dropLocked = dropsLockedFolders(folderIdx);
             NoteListRows::Reader reader(*this, dropLocked);
             const bool withSummary = r.listviewmode != 1;
             QList<Data_Note> rows;
@@ -227,6 +241,32 @@ void DBAccess::requestNoteListByFolderIdx(int folderIdx, int status, int filter,
     }
 
     completeRequestNoteList(std::nullopt, merged);
+}
+
+std::optional<QList<Data_Note>> DBAccess::readNoteListHead(int folderIdx, int status, int filter,
+                                                           const QString& searchWord, const QString& selectedTag,
+                                                           NoteDate beginDate, NoteDate endDate, int limit)
+{
+    WorkerSettings::publish();
+    QMutexLocker lock(&mutex_);
+    const FolderRef folder = getFolderWithIdx(folderIdx);
+    if (!folder || folder->type() == -3 || folder->type() == -4 || limit <= 0)
+        return std::nullopt;
+    // The same conditions under which the full request merges device items
+    // (kept wide: a head refused only costs the early frame).
+    const bool deviceItems = folderIdx != -1 && selectedTag.isEmpty() &&
+                             ((platformVersion >= 5 && calendarGrant() == 1 && (filter & kFilterEvents)) ||
+                              (platformVersion >= 6 && reminderGrant() == 1 && (filter & kFilterReminders)));
+    if (deviceItems)
+        return std::nullopt;
+    const double t0 = dates().getDayBegin(Clock::now());
+    const ListRequest r = storedListRequest(*this, *folder, status, filter, searchWord, selectedTag, beginDate, endDate, t0);
+    const auto statement = listStatement(r);
+    if (!statement)
+        return QList<Data_Note>();
+    NoteListRows::Reader reader(*this, dropsLockedFolders(folderIdx));
+    return reader.readList(statement->sql + QStringLiteral(" LIMIT %1").arg(limit), statement->binds,
+                           r.listviewmode != 1, r.listviewmode);
 }
 
 sqlite3* DBAccess::listReadConnection()

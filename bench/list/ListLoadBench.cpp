@@ -7,6 +7,10 @@
 //                 loader's thread, the sections built, the result back on this
 //                 (UI) thread. Counter ui_stall_ms: the longest time this thread
 //                 was held up while waiting for the load (its event loop turning).
+//   FirstScreenful_AllNotes  a folder tap through the loader with its first
+//                 rows read apart, to the first frame of the note table painted
+//                 with them (the rest still loading); its floor is the store's
+//                 whole all-notes request alone (Floor_FirstScreenful_AllNotes).
 //   TableReload_AllNotes  the same request, then the list shown in the note
 //                 table: content set, reloaded, the first frame's rows measured
 //                 and painted (heights of the shown rows included).
@@ -198,6 +202,55 @@ void BM_TableReload_AllNotes(benchmark::State& state)
     state.counters["measured"] = double(measured);
 }
 BENCHMARK(BM_TableReload_AllNotes)->Unit(benchmark::kMillisecond);
+
+void BM_Floor_FirstScreenful_AllNotes(benchmark::State& s) { floorRequest(s, kAllNotes); }
+
+void BM_FirstScreenful_AllNotes(benchmark::State& state)
+{
+    NoteListLoader loader;
+    NoteTable table;
+    table.setRowPainter(std::make_shared<DrawnRowPainter>());
+    table.resize(430, 844);
+    QImage frame(430, 844, QImage::Format_ARGB32_Premultiplied);
+    std::optional<ListResult> first;
+    bool whole = false;
+    QObject::connect(&loader, &NoteListLoader::loaded, &loader, [&](const ListResult& r) {
+        if (!first)
+            first = r;
+        whole = !r.partial;
+    });
+    QList<Data_Note> items;
+    ListSections sections;
+    qsizetype firstRows = 0;
+    for (auto _ : state) {
+        first.reset();
+        whole = false;
+        ListJob job;
+        job.folderIdx = 0;
+        job.folder = g_store->getFolderWithIdx(0);
+        job.now = now();
+        job.headRows = NoteListLoader::kFirstScreenRows;
+        loader.request(std::move(job));
+        while (!first)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        items = first->items;
+        sections = first->sections;
+        table.setContent(&items, first->mode == SectionMode::None ? nullptr : &sections,
+                         first->folder ? first->folder->listviewmode() : 1);
+        table.reloadData();
+        table.viewport()->render(&frame);
+        firstRows = items.size();
+        // The rest arrives outside the measure, so that the next tap finds the worker idle.
+        state.PauseTiming();
+        while (!whole)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.ResumeTiming();
+    }
+    state.counters["first_rows"] = double(firstRows);
+    state.counters["measured"] = double(table.measuredRowCount());
+}
+BENCHMARK(BM_Floor_FirstScreenful_AllNotes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstScreenful_AllNotes)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -52,8 +52,15 @@ public:
         current_ = r;
         // Counts this thread's failed statements from here to the list's
         // arrival (the notice comes back on this thread).
-        check_.emplace();
         const ListRules::ListRequest& q = r.plan.request;
+        // The diary re-sorts by date for display: the statement's first rows
+        // are not its top, so it comes whole.
+        if (job.headRows > 0 && r.mode != SectionMode::Diary) {
+            postHead(r, job.headRows);
+            if (generation < wanted_->load())
+                return;   // tapped away while the head was read
+        }
+        check_.emplace();
         gDBAccess->requestNoteListByFolderIdx(q.folderIdx, q.status, q.filter, q.searchWord, q.selectedTag,
                                               q.beginDate, q.endDate);
         // A list completed at once announced itself during the request.
@@ -61,6 +68,24 @@ public:
     }
 
 private:
+    // Posts the first rows when the store can give them apart and they fill
+    // the head (a shorter list comes whole at once).
+    void postHead(const ListResult& base, int rows)
+    {
+        const ListRules::ListRequest& q = base.plan.request;
+        const StoreErrorCheck headCheck;
+        auto head = gDBAccess->readNoteListHead(q.folderIdx, q.status, q.filter, q.searchWord, q.selectedTag,
+                                                q.beginDate, q.endDate, rows);
+        const bool failed = headCheck.failed();
+        headCheck.forgive();   // the whole read below says whether the file is readable
+        if (!head || failed || head->size() < rows)
+            return;
+        ListResult h = base;
+        h.partial = true;
+        NoteListLoader::finish(h, std::move(*head));
+        post(std::move(h));
+    }
+
     void flushNotices() { QCoreApplication::sendPostedEvents(listener_, QEvent::MetaCall); }
 
     void onListReady()

@@ -6,7 +6,9 @@
 //
 // A newer load supersedes an older one: a load still waiting when a newer one
 // is asked for is never run, and the result of a superseded load is dropped
-// (loaded() only ever carries the newest load). The UI thread never waits for
+// (loaded() only ever carries the newest load). A load with a head delivers
+// its first rows, then the whole list; a load superseded after its head skips
+// the whole list. The UI thread never waits for
 // the worker or the store, except while the loader is destroyed (for at most
 // the request that is running).
 
@@ -30,6 +32,9 @@ struct ListJob {
     ListRules::RequestInput input;
     bool calendarOpen = false;
     double now = 0;
+    // When above 0, the first this many stored rows are read first and
+    // delivered as a partial result (painted at once), then the whole list.
+    int headRows = 0;
 };
 
 struct ListResult {
@@ -44,11 +49,18 @@ struct ListResult {
     // Set when a statement of the load failed (a damaged file): the items are
     // then not the folder's, and the list shows this text instead.
     QString readError;
+    // The first rows only (ListJob::headRows): the whole list of the same
+    // generation follows, unless a newer load supersedes it.
+    bool partial = false;
 };
 
 class NoteListLoader : public QObject {
     Q_OBJECT
 public:
+    // Rows read first on a folder switch: more than a tall window shows in the
+    // densest mode, few enough to come back at once.
+    static constexpr int kFirstScreenRows = 80;
+
     explicit NoteListLoader(QObject* parent = nullptr);
     ~NoteListLoader() override;
 

@@ -3,6 +3,7 @@
 #include "list/view/ListView.h"
 
 #include "list/model/ListLayout.h"
+#include "list/model/ListNavigation.h"
 #include "list/model/TodoTabs.h"
 #include "list/view/DrawnRowPainter.h"
 #include "list/view/ListHost.h"
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <qdrawutil.h>
+
+#include <utility>
 
 namespace {
 
@@ -305,6 +308,9 @@ void ListView::loadListArray()
     if (quickNoteView_)
         job.input.quickKind = quickNoteView_->quickNoteType();
     job.now = Clock::now();
+    // A switch to another folder paints its first screenful before the rest.
+    if (shownFolderIdx_ != folderIdx_)
+        job.headRows = NoteListLoader::kFirstScreenRows;
     loader_->request(std::move(job));
 }
 
@@ -312,6 +318,12 @@ void ListView::loadListArray()
 
 void ListView::completeRequestNoteList(const ListResult& r)
 {
+    // The whole list after its first rows keeps the top item in place.
+    std::optional<TopAnchor> anchor;
+    if (!r.partial && partialGeneration_ != 0 && partialGeneration_ == r.generation)
+        anchor = topAnchor();
+    partialGeneration_ = r.partial ? r.generation : 0;
+
     if (r.folder) {
         // Virtual folders are saved to the settings here, on the UI thread,
         // with the view they had before the Today folder's fixed one.
@@ -354,12 +366,56 @@ void ListView::completeRequestNoteList(const ListResult& r)
     table_->reloadData();
     showReadError(r.readError);
     setResetNoteListBackground();
-    scrollToShow();
+    if (r.partial) {
+        // The first rows: scrolled as the whole list would be; the counts,
+        // the added note's flash and the notice wait for the whole list.
+        const int added = std::exchange(latestAddedNoteID_, -1);
+        scrollToShow();
+        latestAddedNoteID_ = added;
+        return;
+    }
+    if (!anchor || !restoreTopAnchor(*anchor))
+        scrollToShow();
+    else if (latestAddedNoteID_ != -1)
+        scrollToShow();
+    shownFolderIdx_ = r.job.folderIdx;
     showIndi(false);
     if (folderIdx_ == 0 || folderIdx_ == -1)
         resetAllNoteCount();
     ++completions_;
     emit listShown();
+}
+
+std::optional<ListView::TopAnchor> ListView::topAnchor()
+{
+    const int mode = viewMode();
+    if (mode == 0 || mode == 5)
+        return std::nullopt;
+    for (const TableIndex& at : table_->visibleRows()) {
+        int item = at.row;
+        if (mode_ != SectionMode::None) {
+            if (at.section < 0 || at.section >= sections_.rows.size() || at.row < 0 ||
+                at.row >= sections_.rows[at.section].size())
+                continue;
+            item = sections_.rows[at.section][at.row];
+        }
+        if (item < 0 || item >= noteArray_.size())
+            continue;
+        return TopAnchor{noteArray_[item].idx(), table_->rectForRow(at).top()};
+    }
+    return std::nullopt;
+}
+
+bool ListView::restoreTopAnchor(const TopAnchor& anchor)
+{
+    const auto row =
+        ListNavigation::rowOf(noteArray_, mode_ == SectionMode::None ? nullptr : &sections_, anchor.noteIdx);
+    if (!row)
+        return false;
+    const TableIndex at{row->section, row->row};
+    table_->scrollToRow(*row, true);
+    table_->setContentOffset(table_->contentOffset() + table_->rectForRow(at).top() - anchor.offset);
+    return true;
 }
 
 // A failed read is said so over the table, never shown as an empty folder.

@@ -163,6 +163,15 @@ private:
     void completeRequestNoteList(const ListResult& r);
     void setResetNoteListBackground();
     void scrollToShow();
+    // The item at the top of the table and how far its row's top sits from
+    // the viewport's top, so that the whole list replacing its first rows
+    // keeps it where it is; nullopt in the tile modes or an empty list.
+    struct TopAnchor {
+        int noteIdx = -1;
+        int offset = 0;
+    };
+    std::optional<TopAnchor> topAnchor();
+    bool restoreTopAnchor(const TopAnchor& anchor);
     void showReadError(const QString& text);
     void showIndi(bool show);
     void initTodayTop(int idx);
@@ -251,6 +260,10 @@ private:
     int aniDurationMs_ = 250;
     bool needReposQuicknote_ = false;
     int completions_ = 0;
+    // The folder whose whole list was shown last (a switch away from it
+    // streams the first rows), and the generation whose first rows are shown.
+    std::optional<int> shownFolderIdx_;
+    quint64 partialGeneration_ = 0;
 
     // The drawn rows and the check-box reload.
     std::shared_ptr<DrawnRowPainter> drawnRows_;

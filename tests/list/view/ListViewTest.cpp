@@ -6,6 +6,7 @@
 #include "ListFixture.h"
 
 #include "list/quick/QuickNoteView.h"
+#include "list/model/NoteListLoader.h"
 #include "list/view/ListHost.h"
 #include "list/view/ListView.h"
 #include "list/view/NoteTable.h"
@@ -20,6 +21,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
+
+#include <QSemaphore>
+#include <atomic>
 
 using namespace ListTest;
 
@@ -144,6 +148,64 @@ TEST_F(ListViewTest, FiveQuickSwitchesShowOnlyTheLastList)
     const int reloads = view->table()->reloadCount();
     QTest::qWait(200);
     EXPECT_EQ(view->table()->reloadCount(), reloads);
+}
+
+TEST_F(ListViewTest, AFolderSwitchPaintsItsFirstRowsThenTheRestWithoutMovingThem)
+{
+    addFolder(1, QStringLiteral("Folder 1"), false, 0, 0, 1);
+    bulkNotes(3000, 1);
+    // The whole list's read is held until released, so the first rows stay alone on screen.
+    QSemaphore entered, release;
+    std::atomic<bool> held{false};
+    db().setListReadObserver([&] {
+        if (held.exchange(true))
+            return;
+        entered.release();
+        release.acquire();
+    });
+    struct Unhold {
+        QSemaphore& release;
+        ~Unhold()
+        {
+            release.release(2);
+            gDBAccess->setListReadObserver({});
+        }
+    } unhold{release};
+
+    view->changeFolder(1);
+    ASSERT_TRUE(entered.tryAcquire(1, 10000));
+    ASSERT_EVENTUALLY(!view->noteArray().isEmpty());
+    EXPECT_EQ(view->noteArray().size(), NoteListLoader::kFirstScreenRows);
+    EXPECT_EQ(view->noteArray().first().title(), QStringLiteral("bulk 2999"));
+    EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("Folder 1"));
+    EXPECT_TRUE(view->isLoading());
+    EXPECT_EQ(view->completionCount(), 0);   // "shown" is said of the whole list only
+    savePng(QStringLiteral("list-first-rows.png"));
+
+    // The user scrolls within the first rows; the rest then arrives.
+    NoteTable* table = view->table();
+    table->setContentOffset(300);
+    QCoreApplication::processEvents();
+    const std::vector<TableIndex> before = table->visibleRows();
+    ASSERT_FALSE(before.empty());
+    // Each row on screen: its note and where it is.
+    auto onScreen = [&](const std::vector<TableIndex>& rows) {
+        QList<QPair<int, int>> out;
+        for (const TableIndex& at : rows)
+            out << qMakePair(view->noteArray()[at.row].idx(), table->rectForRow(at).top());
+        return out;
+    };
+    const auto seen = onScreen(before);
+    release.release();
+    ASSERT_TRUE(waitShown(1));
+
+    ASSERT_EQ(view->noteArray().size(), 3000);
+    EXPECT_FALSE(view->isLoading());
+    const std::vector<TableIndex> after = table->visibleRows();
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(onScreen(after), seen);
+    EXPECT_GT(table->contentHeight(), 3000 * 20);   // the scroll range is the whole list's
+    savePng(QStringLiteral("list-whole-after-first-rows.png"));
 }
 
 TEST_F(ListViewTest, FilterDefaultsAreStoredAndTheQuickKindCorrected)
