@@ -45,12 +45,12 @@ const char* const kFullColumns =
     "alarmeveryday  FROM note";
 
 // The stored-notes part of a list request.
-ListRequest storedListRequest(DBAccess& db, const Data_Folder& folder, int status, int filter,
+ListRequest storedListRequest(DBAccess& db, int folderIdx, const Data_Folder& folder, int status, int filter,
                               const QString& searchWord, const QString& selectedTag, NoteDate beginDate,
                               NoteDate endDate, double todayBegin)
 {
     ListRequest r;
-    r.folderIdx = folder.idx();
+    r.folderIdx = folderIdx;   // as asked, which the folder read for it may not carry
     r.tab = status;
     r.filter = filter;
     r.listviewmode = folder.listviewmode();
@@ -142,7 +142,7 @@ void DBAccess::requestNoteListByFolderIdx(int folderIdx, int status, int filter,
 
     // Stored notes.
     if (folder && !mirror) {
-        const ListRequest r = storedListRequest(*this, *folder, status, filter, searchWord, selectedTag, beginDate, endDate, t0);
+        const ListRequest r = storedListRequest(*this, folderIdx, *folder, status, filter, searchWord, selectedTag, beginDate, endDate, t0);
         if (const auto statement = listStatement(r)) {
             const bool dropLocked = dropsLockedFolders(folderIdx);
             NoteListRows::Reader reader(*this, dropLocked);
@@ -260,7 +260,7 @@ std::optional<QList<Data_Note>> DBAccess::readNoteListHead(int folderIdx, int st
     if (deviceItems)
         return std::nullopt;
     const double t0 = dates().getDayBegin(Clock::now());
-    const ListRequest r = storedListRequest(*this, *folder, status, filter, searchWord, selectedTag, beginDate, endDate, t0);
+    const ListRequest r = storedListRequest(*this, folderIdx, *folder, status, filter, searchWord, selectedTag, beginDate, endDate, t0);
     const auto statement = listStatement(r);
     if (!statement)
         return QList<Data_Note>();

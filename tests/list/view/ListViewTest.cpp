@@ -200,7 +200,7 @@ TEST_F(ListViewTest, AFolderSwitchPaintsItsFirstRowsThenTheRestWithoutMovingThem
     ASSERT_TRUE(waitShown(1));
 
     ASSERT_EQ(view->noteArray().size(), 3000);
-    EXPECT_FALSE(view->isLoading());
+    ASSERT_EVENTUALLY(!view->isLoading());   // the indicator fades out
     const std::vector<TableIndex> after = table->visibleRows();
     ASSERT_FALSE(after.empty());
     EXPECT_EQ(onScreen(after), seen);
