@@ -624,12 +624,15 @@ TEST_F(EditorFlowTest, SyncRewriteWithUnsavedChangesAsksAndNeverOverwritesUnseen
         editor->loadNote(idx, 1, false, false);
         settle();
         typeIntoBody(QStringLiteral(" mine"));
+        ASSERT_EVENTUALLY(!editor->isSaving());
         ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("UPDATE note SET text='theirs' WHERE idx=%1").arg(idx)));
         postSyncRewroteNote(idx);
         settle();
         ASSERT_EQ(alerts.count(), 1);
         alerts.answer(answer);
         settle();
+        // The kept text is saved on a worker: wait for it before reading the store.
+        ASSERT_EVENTUALLY(!editor->isSaving());
         auto* body = static_cast<SingleViewBody*>(editor->body());
         if (answer == 0) {   // keep mine: saved, the next sync sends it
             EXPECT_TRUE(storedText(idx).contains(QStringLiteral("mine")));
