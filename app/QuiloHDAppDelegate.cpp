@@ -215,7 +215,7 @@ void QuiloHDAppDelegate::initProcess()
 {
     step(QStringLiteral("initProcess"));
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("NOTI_INITEVENTANDREMINDER"),
-                                                    [this](const Notification&) { initProcess2(); });
+                                                    [this](const Notification&) { onCalendarsAnswered(); });
     gFunction->initDateFormatter();
     QString error;
     const bool ok = createSharedStore(&error) && DBUpdate(&error);
@@ -233,8 +233,9 @@ void QuiloHDAppDelegate::initProcess()
     installStoreAlarmQueries();
     gDBAccess->setHolidayLoader([](double begin, double end) { return Holidays::loadHoliday(*gFunction, begin, end); });
     if (!noNeedReloadTodo_) {
-        rollForward(int(AppHookPoint::Launch));
-        // The reschedule reads the whole store: it waits until the main screen is up.
+        // The roll-forward and the reschedule (which reads the whole store)
+        // change nothing of the first frame: they run once it is drawn.
+        launchRollForward_ = true;
         launchReschedule_ = true;
         noNeedReloadTodo_ = true;
     }
@@ -256,12 +257,22 @@ void QuiloHDAppDelegate::initProcess()
 
     step(QStringLiteral("requestEventAndReminder"));
     gDBAccess->requestInitEventAndReminder();
-    // While the device answers, the otherwise idle main thread reads the
-    // folder list that initProcess2 shows first.
-    QMetaObject::invokeMethod(this, [] {
-        if (gDBAccess)
-            gDBAccess->preloadFolderList();
-    }, Qt::QueuedConnection);
+    // The main screen does not wait for the device's answer: its stored
+    // folders and notes are shown now, the device's items when it answers.
+    initProcess2();
+}
+
+void QuiloHDAppDelegate::onCalendarsAnswered()
+{
+    if (!desktopView_ || !process2Done_ || !gDBAccess)
+        return;
+    // Access granted: the mirror folders and the device's items join the
+    // screens shown without them.
+    if (gDBAccess->calendarGrant() == 1 || gDBAccess->reminderGrant() == 1) {
+        desktopView_->OnInitFolderItem();
+        desktopView_->OnReload();
+    }
+    calendarsAnswered_ = true;
 }
 
 void QuiloHDAppDelegate::initProcess2()
@@ -285,12 +296,12 @@ void QuiloHDAppDelegate::initProcess2()
     desktopView_->OnInitFolderItem();
     desktopView_->showFolder(gSettings.OPT_LATESTFOLDER);
     showMainView();
-    if (launchReschedule_) {
-        // Its worker starts once the first frame is drawn, not against it.
-        launchReschedule_ = false;
+    if (launchReschedule_ || launchRollForward_) {
+        // Once the first frame is drawn, not against it: the roll-forward,
+        // the screens updated with what it moved, then the reschedule's worker.
         FirstFrame::watch(desktopView_, FirstFrame::When::AfterPaint, [self = QPointer<QuiloHDAppDelegate>(this)] {
             if (self)
-                self->startLaunchReschedule();
+                self->afterFirstFrame();
         }, kAppearFallbackMs);
     }
 
@@ -314,6 +325,19 @@ void QuiloHDAppDelegate::showMainView()
         if (view)
             view->viewDidAppear();
     }, kAppearFallbackMs);
+}
+
+void QuiloHDAppDelegate::afterFirstFrame()
+{
+    if (std::exchange(launchRollForward_, false)) {
+        const int changed = RollForwardHooks::changedRuns();
+        rollForward(int(AppHookPoint::Launch));
+        // The screens drawn before it show what it moved once it stored any.
+        if (desktopView_ && RollForwardHooks::changedRuns() != changed)
+            desktopView_->OnReload();
+    }
+    if (std::exchange(launchReschedule_, false))
+        startLaunchReschedule();
 }
 
 void QuiloHDAppDelegate::startLaunchReschedule()

@@ -57,6 +57,9 @@ public:
     QWidget* window() const;
     InterfaceWindow* mainWindow() const { return window_.get(); }
     MainView* desktopView() const { return desktopView_; }
+    // The device's calendars answered the launch's access request and the
+    // screens took in what it brought.
+    bool calendarsAnswered() const { return calendarsAnswered_; }
     // The steps run so far, in order (tests read the launch order).
     const QStringList& steps() const { return steps_; }
 
@@ -106,6 +109,10 @@ private:
     // the main screen is up; a later one asked while it runs is done by that
     // worker after it (prune: drop records of notes without alarms first).
     void startLaunchReschedule();
+    // The launch's work that waits for the first frame (roll-forward, reschedule).
+    void afterFirstFrame();
+    // The device's calendars answered: the screens take in what access brought.
+    void onCalendarsAnswered();
     void rescheduleAlarms(bool prune);
     void waitForAlarmWorker();
 
@@ -129,6 +136,8 @@ private:
     bool alarmWorkerBusy_ = false;   // alarmMutex_
     int alarmAgain_ = 0;             // alarmMutex_: 0 nothing, 1 reschedule, 2 prune and reschedule
     bool launchReschedule_ = false;
+    bool launchRollForward_ = false;
+    bool calendarsAnswered_ = false;
     std::function<void()> quit_;
     QStringList steps_;
     QList<QUrl> pendingUrls_;

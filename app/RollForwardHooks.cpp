@@ -13,6 +13,7 @@ namespace {
 // Set once a roll-forward ran since launch or the last return to the foreground.
 bool g_ranSinceForeground = false;
 std::function<void()> g_runner;
+int g_changedRuns = 0;
 
 void run()
 {
@@ -22,7 +23,9 @@ void run()
     }
     if (!gDBAccess || !gFunction)
         return;
-    TodoManager(*gDBAccess, *gFunction).checkRepeatTodo();
+    const TodoManager::Report report = TodoManager(*gDBAccess, *gFunction).checkRepeatTodo();
+    if (report.notesRolled + report.repeatsCleared + report.notesFailed > 0)
+        ++g_changedRuns;
 }
 
 bool runOnce()
@@ -52,6 +55,8 @@ void install()
 }
 
 bool atLaunch() { return runOnce(); }
+
+int changedRuns() { return g_changedRuns; }
 
 void enteredForeground() { g_ranSinceForeground = false; }
 

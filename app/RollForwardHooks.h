@@ -25,6 +25,10 @@ void atResignOrTerminate();
 // A local notification arrived. True when it ran.
 bool atLocalNotification();
 
+// How many roll-forwards so far stored a change (a rolled or cleared
+// repeat), so that a caller can tell whether the screens need a reload.
+int changedRuns();
+
 // Tests: replaces the roll-forward (null restores it) and clears the
 // ran-since-foreground mark.
 void setRunnerForTesting(std::function<void()> runner);

@@ -89,7 +89,7 @@ TEST(Launch, RunsTheChainInOrderAndHooksRollForwardOnce)
         app.launchAndWait();
         EXPECT_EQ(app.delegate.steps(), kChain);   // a new data home: behind the overlay
         EXPECT_EQ(log, QStringList({"reporter.start"}));
-        EXPECT_EQ(launchHooks, 1);
+        ASSERT_EVENTUALLY_EQ(launchHooks, 1);   // after the first frame
         EXPECT_EQ(ViewAnimation::alpha(app.delegate.desktopView()), 1.0);
         EXPECT_EQ(app.delegate.window()->findChild<QWidget*>("upgradeOverlay"), nullptr);
     }
@@ -99,6 +99,43 @@ TEST(Launch, RunsTheChainInOrderAndHooksRollForwardOnce)
     EXPECT_FALSE(again.delegate.steps().contains("overlay"));
     EXPECT_TRUE(again.delegate.steps().contains("mainView"));
     ASSERT_EVENTUALLY(again.delegate.steps().contains("showMainView"));
+}
+
+// Counts the paints of the widget it watches.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST(Launch, TheMainScreenIsShownBeforeTheDevicesAnswerAndRollsForwardAfterItsFirstFrame)
+{
+    Clean clean;
+    {
+        App first;   // leaves a data home at the latest version
+        first.launchAndWait();
+    }
+    PaintCounter counter;
+    int paintsAtRollForward = -1;
+    AppHooks::add(AppHookPoint::Launch, [&] { paintsAtRollForward = counter.paints; });
+    App app;
+    ASSERT_TRUE(app.delegate.initApp());
+    // Inside the launch, before any answer of the device's calendars could
+    // arrive (they come through the event loop): the main screen is set to
+    // show, nothing is drawn or rolled forward yet.
+    EXPECT_EQ(app.delegate.steps().mid(app.delegate.steps().indexOf("initProcess")),
+              QStringList({"initProcess", "mainView", "requestEventAndReminder", "initProcess2", "showMainView"}));
+    ASSERT_NE(app.delegate.desktopView(), nullptr);
+    EXPECT_EQ(paintsAtRollForward, -1);
+    app.delegate.desktopView()->installEventFilter(&counter);
+    ASSERT_EVENTUALLY(paintsAtRollForward != -1);
+    EXPECT_GT(paintsAtRollForward, 0);
+    app.delegate.desktopView()->removeEventFilter(&counter);
 }
 
 TEST(Launch, ACrashSoonAfterTheLastStartHoldsTheStartUntilTheReporterAnswers)

@@ -28,6 +28,8 @@ void AppFixture::SetUp()
     ASSERT_TRUE(app->initApp()) << app->startError().toStdString();
     ASSERT_EVENTUALLY(app->desktopView() != nullptr);
     ASSERT_EVENTUALLY(app->steps().contains("showMainView"));
+    // The device's items join the screens once its calendars answer.
+    ASSERT_EVENTUALLY(app->calendarsAnswered());
     gSettings.animateTransitions = false;
     // The offscreen screen is smaller than the interface, which would then be
     // drawn scaled through a graphics view; a desktop screen shows it 1:1.

@@ -60,7 +60,9 @@ public:
         ok_ = delegate_.initApp();
         if (!ok_)
             return;
-        ok_ = eventually([this] { return delegate_.steps().contains(QStringLiteral("showMainView")); });
+        ok_ = eventually([this] {
+            return delegate_.steps().contains(QStringLiteral("showMainView")) && delegate_.calendarsAnswered();
+        });
         seed();
         if (portrait)
             delegate_.mainWindow()->rotateTo(InterfaceOrientation::Portrait);
