@@ -117,12 +117,7 @@ void GoogleUnitProcess::start(Completion completion)
 
 void GoogleUnitProcess::findRoot(Done done)
 {
-    GoogleUnitQueries::getFileInApplicationDataFolder(
-        service_, rootDriveFolderId, false, this, [this, done](const DriveFile& file, const DriveError& error) {
-            if (!error && !file.trashed && !file.isNull()) {
-                driveFile = file;
-                return finish(done, driveFile, DriveError::none());
-            }
+    auto byTitle = [this, done] {
             GoogleUnitQueries::retrieveFile(
                 service_, kDriveRootFolderTitle, false, kDriveFolderMimeType, QString(), this,
                 [this, done](const QList<DriveFile>& found, const DriveError& e) {
@@ -136,6 +131,20 @@ void GoogleUnitProcess::findRoot(Done done)
                     }
                     finish(done, DriveFile(), unitError(UnitError::NotFound));
                 });
+    };
+    if (rootDriveFolderId.isEmpty())
+        return byTitle();
+    GoogleUnitQueries::getFileInApplicationDataFolder(
+        service_, rootDriveFolderId, false, this, [this, done, byTitle](const DriveFile& file, const DriveError& error) {
+            if (!error && !file.trashed && !file.isNull()) {
+                driveFile = file;
+                return finish(done, driveFile, DriveError::none());
+            }
+            // Only "not there" (or in the trash) is an answer; any other
+            // failure says nothing about the folder.
+            if (error && !(error.domain == kDriveServiceErrorDomain && error.code == 404))
+                return finish(done, DriveFile(), error);
+            byTitle();
         });
 }
 

@@ -15,6 +15,13 @@ namespace DelayedCall {
 // Runs fn `seconds` from now (Clock::now()) on the main thread, unless context
 // is gone by then. context must not be null.
 void after(QObject* context, double seconds, std::function<void()> fn);
+// The same on context's thread, which runs an event loop (an engine's
+// thread). Any thread may schedule. With the pinned clock, advance() (main
+// thread) hands each due call to context's thread, queued; whoever deletes
+// context first calls dropFor on the main thread.
+void onContextThread(QObject* context, double seconds, std::function<void()> fn);
+// Forgets the waiting calls of context (main thread).
+void dropFor(QObject* context);
 
 // Pinned clock only: moves the clock on by seconds and runs every call that
 // falls due on the way, in time order, with the clock at each call's time.

@@ -1,0 +1,174 @@
+#pragma once
+// The Drive sync engine: one two-way run between the local store and the
+// user's Drive. A run starts on the main thread (the network and sign-in
+// checks), then lives on the engine's own thread as a chain of asynchronous
+// Drive answers: the largest change id picks the mode, the changes feed or
+// the full listings are read, the root folder is settled, and a numbered
+// step machine works queues of work units (GoogleUnitProcess) of the same
+// type number. Pauses between steps are delayed calls on the settable clock.
+//
+// Files: GoogleSync_Start.cpp (run start, mode, server reading, root folder),
+// GoogleSync_Steps.cpp (step machine, step results, settings-file steps,
+// unit reports), GoogleSync_Server.cpp (server-to-local reconciliation),
+// GoogleSync_Local.cpp (local-to-server reconciliation), GoogleSync_Ends.cpp
+// (ends, retries, aborts, filing).
+//
+// Every answer of a run carries the run's number; an answer of an ended run
+// is dropped, so a run ends exactly once and `syncing` is always cleared.
+
+#include "drive/client/DriveClient.h"
+#include "drive/model/DriveFile.h"
+#include "drive/units/GoogleUnitDelegate.h"
+#include "sync/Sync.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+class GoogleUnitProcess;
+class QObject;
+
+class GoogleSync : public Sync, public GoogleUnitDelegate {
+public:
+    GoogleSync();
+    ~GoogleSync() override;
+
+    // ---- Owner (main thread) ---------------------------------------------
+    // retryConnect := 1, syncuserinfo := account, then checkConnection.
+    void start(const Data_SyncUser& account);
+    // The user's stop: every queued unit is detached and stopped, and the run
+    // ends as finished (result 1 unless an error was filed). Any thread.
+    void forceTerminate() override;
+    // Stops the run, drops its outstanding calls on the engine's thread,
+    // ends that thread and waits for it; only then is anything released.
+    bool terminateSync(int timeoutMs = 5000) override;
+
+    // Where the Drive service comes from (tests give theirs); the default is
+    // the application's shared service.
+    std::function<DriveClient*()> makeService;
+    // The sign-in's credentials; empty: the configured ones.
+    QString clientId;
+    QString clientSecret;
+
+    // ---- Run fields (engine thread while a run is under way) ----------------
+    int retryConnect = 0;
+    int once = 0;
+    DriveClient* driveService = nullptr;
+    QString rootDriveFolderId;
+    QList<DriveFile> servEnumFolderArray;
+    QList<DriveFile> servEnumNoteArray;
+    QList<DriveChange> servEnumDeletedArray;
+    // The unit queues: key = step number.
+    std::map<int, QList<GoogleUnitProcess*>> stepDictionary;
+
+    // ---- Units' reports (GoogleUnitDelegate) ------------------------------
+    void responseDelegate(GoogleUnitProcess* unit, int type, int code, const DriveError& error) override;
+
+    // ---- Root-name test: the whole title, any case ----------------------------
+    static bool checkRootNotebook(const QString& title);
+    // 401 after a refresh (or a refused refresh), 403 with an authorisation
+    // reason: the sign-in is gone.
+    static bool isSignInRefusal(const DriveError& error);
+    // 402, a quota 403, or the unit's limit code.
+    static bool isLimitRefusal(const DriveError& error);
+    // Any other 403 (a rate limit among them), 429, 5xx: passing.
+    static bool isPassingRefusal(const DriveError& error);
+
+    bool checkAbort() override;
+    void freeMemory() override;
+
+private:
+    // ---- Start (GoogleSync_Start.cpp) ----------------------------------------
+    void checkConnection();
+    void authenticate();
+    void startSyncNoThread();   // engine thread from here on
+    void getSyncInfoFromServer();
+    int checkNeedToSync();
+    void syncChunk(int mode);
+    void retrieveAllChangesFeed(qint64 startChangeId, const QString& pageToken);
+    void loadDriveFolderWithPageToken(const QString& pageToken);
+    void loadDriveNoteWithPageToken(const QString& pageToken);
+    void preSyncNow();
+    void rootFolderProcess();
+    void checkSyncCount();
+    void firstQueryFailed(const DriveError& error);
+    void clearFullSyncFlag();
+    std::optional<Data_SyncFolder> rootRow() const;
+    bool saveRow(Data_SyncFolder row) const;
+    bool saveRow(Data_SyncNote row) const;
+
+    // ---- Steps (GoogleSync_Steps.cpp) ------------------------------------------
+    void stepProcess(int step);
+    void delayStepProcess(int step, double seconds);
+    void stepCommonProcess(int step);
+    void stepConfigProcess(int step, int nextStep);
+    void startFirst(int step, bool count);
+    void stepResult(int step, GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error);
+    void rootFound(GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error);
+    void rootCreated(GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error);
+    void settingsRead(GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error);
+    void folderWritten(int step, GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error);
+    void noteWritten(int step, GoogleUnitProcess* unit, const DriveError& error);
+    void queueSettingsRewrite(const Data_SyncFolder& row, int kind, int nextStep);
+    void unitLeaves(int step, GoogleUnitProcess* unit);
+    GoogleUnitProcess* newUnit(int type);
+    void addDictionary(GoogleUnitProcess* unit, int step);
+    GoogleUnitProcess* firstUnit(int step) const;
+    QString folderTitle(const GoogleUnitProcess* unit) const;
+    QString noteTitle(const GoogleUnitProcess* unit) const;
+    // Sign-in, limit and passing refusals: filed (or the run ended) and true;
+    // false for every other error.
+    bool refusalEnds(const DriveError& error, const QString& title);
+    void confignoteProcess(const DriveFile& file, const QByteArray& data);
+
+    // ---- Server to local (GoogleSync_Server.cpp) --------------------------------
+    void notebookProcess();
+    void notebookInClient(const DriveFile& folder, bool serverSync);
+    void clientFolderProcess(Data_SyncFolder row, const DriveFile& folder, bool serverSync);
+    void deletedNotebookInClient(const QString& serverFolderId);
+    void deletedPrefixNotebookInClient(const QString& serverFolderId);
+    void deletedFolders();
+    void noteProcess();
+    void noteInClientWithFolder(const Data_SyncFolder& folderRow, const DriveFile& document, const QString& parentId);
+    void deletedNoteInClient();
+    void deletedNotes(const QString& serverNoteId);
+    bool recreateFolderWithNotes(Data_SyncFolder row);
+    bool isRootId(const QString& id) const;
+
+    // ---- Local to server (GoogleSync_Local.cpp) ---------------------------------
+    void localToServerSyncNotebook();
+    void localToServerSyncWillDeleteNotebook();
+    void localToServerSyncNote();
+
+    // ---- Ends (GoogleSync_Ends.cpp) -----------------------------------------------
+    void FinishedSuccess();
+    void FinishedSuccessByAbort();
+    void FinishedFail();
+    void NoFinishedFail(int category, const DriveError& error, const QString& info);
+    void endRun(int result, bool savedCount);
+    void signOut();
+    void saveUpdateCount(int mode);
+    void detachUnits();
+    // Runs fn on the engine's thread (posted), unless the run has ended by then.
+    void onEngine(std::function<void()> fn);
+    // fn wrapped so that it runs only while this run is the current one.
+    std::function<void()> guarded(std::function<void()> fn);
+    bool current(int run) const { return run == runId_.load() && syncing; }
+    void ensureLoop();
+    void toMain(std::function<void()> fn);
+
+    QObject* context_ = nullptr;   // lives on the engine's thread; parent of the units
+    std::atomic<int> runId_{0};
+    bool folderScanDone_ = false;   // step 15's folder scan ran in this run
+    int handOverRetry_ = 0;        // retryConnect before the hand-over (a doubtful step 1 retries)
+    // Units 22 of a document moved into a folder whose sync is off: the local
+    // note goes once the upload succeeded.
+    QHash<GoogleUnitProcess*, int> deleteAfterUpload_;
+    std::shared_ptr<bool> alive_;
+};

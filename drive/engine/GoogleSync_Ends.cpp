@@ -1,0 +1,262 @@
+// How a run ends: finished, failed with a retry of the whole run, or ended at
+// once by a refused sign-in or a limit; the user's stop; the abort test; what
+// a refusal of the service means.
+
+#include "drive/engine/GoogleSync.h"
+
+#include "drive/units/GoogleUnitProcess.h"
+
+#include "model/settingsblock/SettingsBlock.h"
+#include "platform/core/DelayedCall.h"
+#include "platform/googlesession/GoogleSession.h"
+#include "sync/SyncHost.h"
+#include "toolkit/controls/services/NetworkReachable.h"
+
+#include <QMetaObject>
+#include <QObject>
+
+namespace {
+bool isHttp(const DriveError& e, int status)
+{
+    return e.domain == kDriveServiceErrorDomain && e.code == status;
+}
+bool isQuotaReason(const QString& reason)
+{
+    return reason == QLatin1String("storageQuotaExceeded") || reason == QLatin1String("quotaExceeded")
+        || reason == QLatin1String("dailyLimitExceeded") || reason == QLatin1String("dailyLimitExceededUnreg");
+}
+} // namespace
+
+GoogleSync::~GoogleSync()
+{
+    alive_.reset();
+    Sync::forceTerminate();
+    if (engineThread.isRunning()) {
+        QObject* context = context_;
+        if (context)
+            DelayedCall::dropFor(context);
+        engineThread.post([this] {
+            delete context_;
+            context_ = nullptr;
+        });
+        engineThread.quit();
+        engineThread.wait(-1);
+    }
+}
+
+bool GoogleSync::isSignInRefusal(const DriveError& e)
+{
+    return e.domain == kDriveServiceErrorDomain && e.isAuthFailure();
+}
+
+bool GoogleSync::isLimitRefusal(const DriveError& e)
+{
+    if (e.domain == kSdkErrorDomain && e.code == -19997)
+        return true;
+    return isHttp(e, 402) || (isHttp(e, 403) && isQuotaReason(e.reason));
+}
+
+bool GoogleSync::isPassingRefusal(const DriveError& e)
+{
+    return isHttp(e, 403) && !isSignInRefusal(e) && !isLimitRefusal(e);
+}
+
+void GoogleSync::onEngine(std::function<void()> fn)
+{
+    if (engineThread.isCurrent()) {
+        fn();
+        return;
+    }
+    engineThread.post(std::move(fn));
+}
+
+std::function<void()> GoogleSync::guarded(std::function<void()> fn)
+{
+    const int run = runId_;
+    return [this, run, fn = std::move(fn)] {
+        if (current(run))
+            fn();
+    };
+}
+
+void GoogleSync::toMain(std::function<void()> fn)
+{
+    // Queued, never waited for: the main thread may be the one ending this
+    // engine. Dropped once the engine is gone.
+    std::weak_ptr<bool> alive = alive_;
+    onMainThread([alive, fn = std::move(fn)] {
+        if (alive.lock())
+            fn();
+    });
+}
+
+void GoogleSync::detachUnits()
+{
+    for (auto& [step, queue] : stepDictionary) {
+        (void)step;
+        for (GoogleUnitProcess* unit : queue) {
+            unit->delegate = nullptr;
+            unit->abortSync = true;
+            unit->deleteLater();
+        }
+    }
+    stepDictionary.clear();
+    deleteAfterUpload_.clear();
+}
+
+void GoogleSync::forceTerminate()
+{
+    abortSync = true;
+    // The queues belong to the engine's thread: the stop is carried there.
+    const int run = runId_;
+    onEngine([this, run] {
+        if (!current(run))
+            return;
+        for (auto& [step, queue] : stepDictionary) {
+            (void)step;
+            for (GoogleUnitProcess* unit : queue) {
+                unit->delegate = nullptr;
+                unit->abortSync = true;
+            }
+        }
+        FinishedSuccessByAbort();
+    });
+}
+
+bool GoogleSync::terminateSync(int timeoutMs)
+{
+    abortSync = true;
+    if (!engineThread.isRunning())
+        return Sync::terminateSync(timeoutMs);
+    // The outstanding calls answer to the context: dropping it (on its
+    // thread) drops their answers before anything else is released.
+    if (context_)
+        DelayedCall::dropFor(context_);
+    ++runId_;
+    engineThread.post([this] {
+        detachUnits();
+        delete context_;
+        context_ = nullptr;
+    });
+    const bool ended = Sync::terminateSync(timeoutMs);
+    syncing = false;
+    return ended;
+}
+
+bool GoogleSync::checkAbort()
+{
+    if (const std::shared_ptr<SyncHost> host = SyncHost::shared()) {
+        if (host->inBackground() && host->backgroundTimeRemaining() < 60.0) {
+            abortSync = true;
+            if (syncing)
+                FinishedSuccessByAbort();
+            return true;
+        }
+    }
+    if (!NetworkReachable::isNetworkReachable()) {
+        isExceptionError = true;
+        abortSync = true;
+        return true;
+    }
+    return abortSync;
+}
+
+void GoogleSync::freeMemory()
+{
+    Sync::freeMemory();
+    toMain(
+        [this] {
+            gSettings.OPT_GOOGLESYNCERROR = false;
+            sendUserDefaults({SyncSetting::RunningMarkers, false});
+        });
+    driveService = nullptr;
+    rootDriveFolderId.clear();
+    servEnumFolderArray.clear();
+    servEnumNoteArray.clear();
+    servEnumDeletedArray.clear();
+    detachUnits();
+}
+
+void GoogleSync::endRun(int result, bool countSaved)
+{
+    (void)countSaved;
+    // Answers still on their way belong to an ended run.
+    ++runId_;
+    freeMemory();
+    if (result == SyncResult::Done)
+        sendProgressValue(SyncProgress::Finished);
+    sendResponse(result);
+    syncing = false;
+    sleep();
+}
+
+void GoogleSync::FinishedSuccess() { FinishedSuccessByAbort(); }
+
+void GoogleSync::FinishedSuccessByAbort()
+{
+    if (!syncing)
+        return;
+    if (isExceptionError || needAuthenticate || isLimitError || !syncErrors.isEmpty()) {
+        endRun(SyncResult::Failed, false);
+        return;
+    }
+    if (!abortSync)
+        saveUpdateCount(syncMode);
+    endRun(SyncResult::Done, !abortSync);
+}
+
+void GoogleSync::FinishedFail()
+{
+    if (!syncing)
+        return;
+    if (retryConnect >= 1 && retryConnect <= 3) {
+        ++retryConnect;
+        // Answers of the failed attempt are dropped; the retry starts over.
+        ++runId_;
+        detachUnits();
+        const int run = runId_;
+        DelayedCall::onContextThread(context_, 1.0, [this, run] {
+            if (run != runId_.load() || !syncing)
+                return;
+            std::weak_ptr<bool> alive = alive_;
+            onMainThread([this, alive, run] {
+                if (!alive.lock() || run != runId_.load() || !syncing)
+                    return;
+                checkConnection();
+            });
+        });
+        return;
+    }
+    endRun(SyncResult::Failed, false);
+}
+
+void GoogleSync::NoFinishedFail(int category, const DriveError& error, const QString& info)
+{
+    auto list = std::make_shared<GoogleErrorList>();
+    list->addError(category, error.code, error.toString(), info);
+    syncErrors.append(list);
+    if (category == 110)
+        needAuthenticate = true;
+    if (category == 111)
+        isLimitError = true;
+    if (category == 110 || category == 111) {
+        abortSync = true;
+        endRun(SyncResult::Failed, false);
+    }
+}
+
+void GoogleSync::signOut()
+{
+    abortSync = true;
+    onMainThread([] {
+        if (GoogleSession* session = GoogleSession::sharedSession())
+            session->logout();
+    });
+}
+
+void GoogleSync::saveUpdateCount(int mode)
+{
+    if (mode != SyncMode::LocalOnly)
+        syncuserinfo.setLastupdatecount(serverUpdateCount);
+    syncuserinfo.updateToDB();
+}

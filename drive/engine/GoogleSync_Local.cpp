@@ -1,0 +1,175 @@
+// Local to server: which local folder and note changes become which units.
+
+#include "drive/engine/GoogleSync.h"
+
+#include "drive/units/GoogleUnitProcess.h"
+
+#include "model/EditingNote.h"
+#include "store/DBAccess.h"
+#include "store/SyncBits.h"
+
+void GoogleSync::localToServerSyncNotebook()
+{
+    for (Data_SyncFolder row : gDBAccess->getFolderListWillSyncDB(syncuserinfo)) {
+        if (checkAbort())
+            return;
+        if (row.localfolderid() > 0) {
+            const auto folder = gDBAccess->getFolderWithIdx(row.localfolderid());
+            if (folder && folder->type() < 0)
+                continue;   // mirrors of a calendar or reminder list never go up
+        }
+        const int bits = row.beLUpdated();
+        if (bits & SyncBits::Deleted)
+            continue;
+        auto queueUpdate = [&] {
+            GoogleUnitProcess* update = newUnit(UnitType::UpdateServerFolder);
+            update->itsSyncfolderdb = row;
+            update->deleted = false;
+            addDictionary(update, 21);
+        };
+        auto queueCreate = [&] {
+            GoogleUnitProcess* create = newUnit(UnitType::CreateServerFolder);
+            create->itsSyncfolderdb = row;
+            create->rootDriveFolderId = rootDriveFolderId;
+            addDictionary(create, 20);
+        };
+        if (!row.dosync()) {
+            if (!row.servfolderid().isEmpty())
+                queueUpdate();   // the Drive folder takes the sync-off title
+            continue;
+        }
+        if (bits & SyncBits::CompareFolder) {
+            if (!row.servfolderid().isEmpty())
+                queueUpdate();
+            else
+                queueCreate();
+            GoogleUnitProcess* list = newUnit(UnitType::ListFolder);
+            list->itsSyncfolderdb = row;
+            list->rootDriveFolderId = rootDriveFolderId;
+            list->delegate = this;
+            addDictionary(list, 35);
+        } else if (bits & SyncBits::Created) {
+            if (row.localfolderid() > 0) {
+                queueCreate();
+            } else if (row.localfolderid() == 0) {
+                // The root needs no creation: its notes live in it.
+                row.setBeLUpdated(0);
+                saveRow(row);
+            }
+        } else if (bits & SyncBits::Changed) {
+            queueUpdate();
+        }
+    }
+}
+
+void GoogleSync::localToServerSyncWillDeleteNotebook()
+{
+    for (const Data_SyncFolder& row : gDBAccess->getFolderListWillSyncDB(syncuserinfo)) {
+        if (checkAbort())
+            return;
+        if (!(row.beLUpdated() & SyncBits::Deleted))
+            continue;
+        if (row.dosync()) {
+            GoogleUnitProcess* remove = newUnit(UnitType::DeleteServerFolder);
+            remove->itsSyncfolderdb = row;
+            addDictionary(remove, 25);
+        } else {
+            GoogleUnitProcess* mark = newUnit(UnitType::UpdateServerFolder);
+            mark->itsSyncfolderdb = row;
+            mark->deleted = true;
+            addDictionary(mark, 21);
+        }
+    }
+}
+
+void GoogleSync::localToServerSyncNote()
+{
+    const QList<Data_SyncNote> changes = gDBAccess->getNoteListWillSyncDB(syncuserinfo);
+    for (Data_SyncNote row : changes) {
+        if (checkAbort())
+            return;
+        const std::optional<Data_SyncFolder> folder =
+            gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(row.localparentfid(), syncuserinfo);
+        const int bits = row.beLUpdated();
+        auto fixParent = [&] {
+            if (folder && row.localparentfid() == folder->localfolderid())
+                row.setServparentfid(folder->servfolderid());
+        };
+        auto queue = [&](int type, bool withFolder, bool link) {
+            GoogleUnitProcess* unit = newUnit(type);
+            if (withFolder)
+                unit->itsSyncfolderdb = folder;
+            unit->itsSyncnotedb = row;
+            unit->link = link;
+            addDictionary(unit, type);
+            return unit;
+        };
+        const std::optional<Data_Note> note = isSameSyncNoteDb(row);
+        if (!note) {
+            if (folder && folder->dosync())
+                queue(UnitType::DeleteServerNote, false, false);
+            continue;
+        }
+        const bool open = note->idx() == editingNoteIdx.load();
+        if (folder && folder->dosync()) {
+            if (open)
+                continue;   // sent by a later run, once the editor let go
+            if (bits & SyncBits::Deleted) {
+                if (!row.servnoteid().isEmpty()) {
+                    fixParent();
+                    queue(UnitType::DeleteServerNote, true, false);
+                    increaseLocalProgress();
+                } else {
+                    row.deleteDB(syncuserinfo.syncsite());
+                }
+            } else if (bits & SyncBits::RollCopy) {
+                fixParent();
+                saveRow(row);
+                for (const Data_SyncNote& other : changes) {
+                    if (other.beLUpdated() & SyncBits::LegacyChanged) {
+                        GoogleUnitProcess* update = newUnit(UnitType::UpdateServerNote);
+                        update->itsSyncfolderdb = folder;
+                        update->itsSyncnotedb = other;
+                        addDictionary(update, 22);
+                    }
+                }
+                GoogleUnitProcess* find = queue(UnitType::FindSplitTodo, true, false);
+                find->delegate = this;
+            } else if (bits & SyncBits::Created) {
+                fixParent();
+                queue(UnitType::CreateServerNote, true, false);
+            } else if (bits & (SyncBits::Changed | SyncBits::Moved | SyncBits::LegacyChanged)) {
+                if (bits & SyncBits::Moved) {
+                    const std::optional<Data_SyncFolder> was =
+                        gDBAccess->getFolderFromSyncDBByServerFolderIdx(row.servparentfid(), syncuserinfo);
+                    if (was && !was->dosync()) {
+                        // Out of a folder whose sync is off: created anew.
+                        row.setServparentfid(folder->servfolderid());
+                        row.setServnoteid(QString());
+                        row.setBeLUpdated(SyncBits::Created);
+                        saveRow(row);
+                    }
+                }
+                fixParent();
+                const bool create = row.servnoteid().isEmpty() || (row.beLUpdated() & SyncBits::Created);
+                queue(create ? UnitType::CreateServerNote : UnitType::UpdateServerNote, true, false);
+            }
+            continue;
+        }
+        if (folder && !folder->dosync()) {
+            if (open || !(bits & SyncBits::Moved))
+                continue;
+            const std::optional<Data_SyncFolder> was =
+                gDBAccess->getFolderFromSyncDBByServerFolderIdx(row.servparentfid(), syncuserinfo);
+            if (was && was->dosync()) {
+                queue(UnitType::DeleteServerNote, true, true);
+            } else {
+                row.setBeLUpdated(0);
+                saveRow(row);
+            }
+            continue;
+        }
+        if (!folder && (bits & SyncBits::Deleted))
+            queue(UnitType::DeleteServerNote, false, false);
+    }
+}

@@ -1,0 +1,334 @@
+// Server to local: what each listed Drive folder, document and deleted file
+// means for the local side. Bookkeeping changes happen at once (each one
+// store change); everything else is queued as a unit under its step.
+
+#include "drive/engine/GoogleSync.h"
+
+#include "drive/rules/DriveTimeRule.h"
+#include "drive/rules/DriveTitleTests.h"
+#include "drive/units/GoogleUnitProcess.h"
+
+#include "store/DBAccess.h"
+#include "store/StoreChange.h"
+#include "store/SyncBits.h"
+
+namespace {
+bool sameId(const QString& a, const QString& b) { return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0; }
+} // namespace
+
+bool GoogleSync::isRootId(const QString& id) const { return sameId(id, rootDriveFolderId); }
+
+void GoogleSync::notebookProcess()
+{
+    for (const DriveFile& folder : std::as_const(servEnumFolderArray)) {
+        if (checkAbort())
+            return;
+        if (isRootId(folder.id))
+            continue;
+        if (!isRootId(DriveTitles::getParentServFolderId(folder)))
+            deletedNotebookInClient(folder.id);   // moved out of the root folder: gone here
+        else if (DriveTitles::checkDeletedPrefix(folder.title))
+            deletedPrefixNotebookInClient(folder.id);
+        else if (DriveTitles::checkNoSyncPrefix(folder.title))
+            notebookInClient(folder, false);
+        else if (folder.trashed)
+            deletedNotebookInClient(folder.id);
+        else
+            notebookInClient(folder, true);
+    }
+    deletedFolders();
+}
+
+void GoogleSync::deletedFolders()
+{
+    for (const DriveChange& change : std::as_const(servEnumDeletedArray)) {
+        if (checkAbort())
+            return;
+        if (change.deleted)
+            deletedNotebookInClient(change.fileId);
+    }
+}
+
+void GoogleSync::notebookInClient(const DriveFile& folder, bool serverSync)
+{
+    std::optional<Data_SyncFolder> row = gDBAccess->getFolderFromSyncDBByServerFolderIdx(folder.id, syncuserinfo);
+    if (!row) {
+        if (!serverSync)
+            return;
+        GoogleUnitProcess* create = newUnit(UnitType::CreateLocalFolder);
+        create->driveFile = folder;
+        addDictionary(create, 10);
+        GoogleUnitProcess* list = newUnit(UnitType::ListFolder);
+        list->driveFile = folder;
+        list->delegate = this;
+        addDictionary(list, 35);
+        return;
+    }
+    if (row->beLUpdated() != 0) {
+        if (row->beLUpdated() & SyncBits::Deleted)
+            return;
+        if (row->localfolderid() == 0) {
+            row->addBeLUpdated(SyncBits::Changed);
+            saveRow(*row);
+            return;
+        }
+    }
+    switch (DriveTimeRule::compareFolderTime(*row, folder)) {
+    case DriveSide::Local: {
+        GoogleUnitProcess* update = newUnit(UnitType::UpdateServerFolder);
+        update->itsSyncfolderdb = row;
+        update->driveFile = folder;
+        update->deleted = false;
+        addDictionary(update, 21);
+        break;
+    }
+    case DriveSide::Server:
+        clientFolderProcess(*row, folder, serverSync);
+        break;
+    default:
+        break;
+    }
+}
+
+void GoogleSync::clientFolderProcess(Data_SyncFolder row, const DriveFile& folder, bool serverSync)
+{
+    if (!serverSync && !row.dosync())
+        return;
+    const bool switchedOn = serverSync && !row.dosync();
+    if (row.dosync() != serverSync) {
+        row.setDosync(serverSync);
+        saveRow(row);
+    }
+    GoogleUnitProcess* update = newUnit(UnitType::UpdateLocalFolder);
+    update->itsSyncfolderdb = row;
+    update->driveFile = folder;
+    addDictionary(update, 11);
+    if (switchedOn) {
+        // Sync switched on from another device: the whole folder is merged.
+        GoogleUnitProcess* list = newUnit(UnitType::ListFolder);
+        list->itsSyncfolderdb = row;
+        list->driveFile = folder;
+        list->delegate = this;
+        addDictionary(list, 35);
+    }
+}
+
+bool GoogleSync::recreateFolderWithNotes(Data_SyncFolder row)
+{
+    StoreChange change(*gDBAccess, "drive_recreate_folder");
+    for (Data_SyncNote note : gDBAccess->getNoteListSyncDBByFolderIdx(row.localfolderid(), syncuserinfo)) {
+        note.setServnoteid(QString());
+        note.setServparentfid(QString());
+        note.setBeLUpdated(SyncBits::Created);
+        if (!saveRow(note))
+            return false;
+    }
+    row.setServfolderid(QString());
+    row.setBeLUpdated(SyncBits::Created);
+    if (!saveRow(row))
+        return false;
+    return change.commit();
+}
+
+void GoogleSync::deletedNotebookInClient(const QString& serverFolderId)
+{
+    std::optional<Data_SyncFolder> row = gDBAccess->getFolderFromSyncDBByServerFolderIdx(serverFolderId, syncuserinfo);
+    if (!row || !row->dosync())
+        return;
+    if (row->beLUpdated() & SyncBits::Deleted)
+        return;
+    bool localChanges = row->beLUpdated() != 0;
+    if (!localChanges) {
+        for (const Data_SyncNote& note : gDBAccess->getNoteListSyncDBByFolderIdx(row->localfolderid(), syncuserinfo)) {
+            if (note.beLUpdated() != 0 && !(note.beLUpdated() & SyncBits::Deleted)) {
+                localChanges = true;
+                break;
+            }
+        }
+    }
+    if (localChanges) {
+        // The local side wins: the folder and its notes are sent anew.
+        recreateFolderWithNotes(*row);
+        return;
+    }
+    if (row->localfolderid() == 0)
+        return;
+    if (const std::shared_ptr<Data_Folder> folder = isSameSyncFolderDb(*row))
+        GoogleUnitProcess::deleteLocalFolder(*row, *folder, true, syncuserinfo);
+    else
+        GoogleUnitProcess::deleteSyncFolderDB(*row, syncuserinfo);
+}
+
+void GoogleSync::deletedPrefixNotebookInClient(const QString& serverFolderId)
+{
+    std::optional<Data_SyncFolder> row = gDBAccess->getFolderFromSyncDBByServerFolderIdx(serverFolderId, syncuserinfo);
+    if (!row || !row->dosync() || (row->beLUpdated() & SyncBits::Deleted))
+        return;
+    recreateFolderWithNotes(*row);
+}
+
+void GoogleSync::noteProcess()
+{
+    for (const DriveFile& document : std::as_const(servEnumNoteArray)) {
+        if (checkAbort())
+            return;
+        const QString parent = DriveTitles::getParentServFolderId(document);
+        const std::optional<Data_SyncFolder> folderRow = checkExistClientFolder(parent);
+        if (!folderRow || (folderRow->beLUpdated() & SyncBits::Deleted))
+            continue;
+        noteInClientWithFolder(*folderRow, document, parent);
+    }
+    deletedNoteInClient();
+}
+
+void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const DriveFile& document,
+                                        const QString& parentId)
+{
+    std::optional<Data_SyncNote> row = gDBAccess->getNoteFromSyncDBByServerNoteIdx(document.id, syncuserinfo);
+    auto localNote = [&] { return row ? isSameSyncNoteDb(*row) : std::nullopt; };
+    auto oldFolderRow = [&] {
+        return gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(row->localparentfid(), syncuserinfo);
+    };
+    auto unlink = [&] {
+        row->setServnoteid(QString());
+        row->setBeLUpdated(0);
+        saveRow(*row);
+    };
+    auto deleteLocally = [&] {
+        if (const std::optional<Data_Note> note = localNote())
+            GoogleUnitProcess::deleteLocalNote(*row, *note, syncuserinfo);
+        else
+            GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+    };
+    auto queue = [&](int type) {
+        GoogleUnitProcess* unit = newUnit(type);
+        unit->itsSyncfolderdb = folderRow;
+        unit->itsSyncnotedb = row;
+        unit->driveFile = document;
+        addDictionary(unit, type);
+        return unit;
+    };
+    const bool sameParent = row && row->servparentfid().compare(parentId, Qt::CaseInsensitive) == 0;
+
+    if (!folderRow.dosync()) {
+        if (!row || sameParent)
+            return;
+        const std::optional<Data_SyncFolder> old = oldFolderRow();
+        if (!old || !old->dosync()) {
+            unlink();
+            return;
+        }
+        const std::optional<Data_Note> note = localNote();
+        if (!note) {
+            GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+            return;
+        }
+        if (row->beLUpdated() != 0) {
+            if (row->beLUpdated() & SyncBits::Deleted) {
+                GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+                return;
+            }
+            if (DriveTimeRule::compareNoteTime(*row, document) == DriveSide::Local) {
+                // The local note goes only once its changes are on Drive.
+                GoogleUnitProcess* update = queue(UnitType::UpdateServerNote);
+                deleteAfterUpload_.insert(update, row->localnoteid());
+                return;
+            }
+        }
+        deleteLocally();
+        return;
+    }
+    if (row) {
+        if (!sameParent) {
+            const std::optional<Data_SyncFolder> old = oldFolderRow();
+            if (!old || !old->dosync()) {
+                unlink();
+                return;
+            }
+            if (row->beLUpdated() & SyncBits::Deleted) {
+                GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+                return;
+            }
+        } else if (document.trashed) {
+            if (row->beLUpdated() != 0) {
+                if (row->beLUpdated() & SyncBits::Deleted) {
+                    GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+                    return;
+                }
+                const DriveSide side = DriveTimeRule::compareNoteTime(*row, document);
+                if (side == DriveSide::Local) {
+                    queue(UnitType::CreateLocalNote);
+                    return;
+                }
+                if (side == DriveSide::Neither)
+                    return;
+            }
+            deleteLocally();
+            return;
+        } else if (row->beLUpdated() & SyncBits::Deleted) {
+            return;
+        }
+        switch (DriveTimeRule::compareNoteTime(*row, document)) {
+        case DriveSide::Local:
+            queue(UnitType::UpdateServerNote);
+            break;
+        case DriveSide::Server:
+            queue(UnitType::UpdateLocalNote);
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    if (document.trashed || DriveTitles::isSameFolderSettingNote(document))
+        return;
+    if (const std::optional<Data_SyncNote> split = GoogleUnitProcess::findDivideCreatedLocalNote(syncuserinfo)) {
+        GoogleUnitProcess* check = newUnit(UnitType::CheckSplitTodo);
+        check->itsSyncfolderdb = folderRow;
+        check->itsSyncnotedb = split;
+        check->driveFile = document;
+        check->delegate = this;
+        addDictionary(check, 16);
+        return;
+    }
+    queue(UnitType::CreateLocalNote);
+}
+
+void GoogleSync::deletedNoteInClient()
+{
+    for (const DriveChange& change : std::as_const(servEnumDeletedArray)) {
+        if (checkAbort())
+            return;
+        if (change.deleted)
+            deletedNotes(change.fileId);
+    }
+}
+
+void GoogleSync::deletedNotes(const QString& serverNoteId)
+{
+    std::optional<Data_SyncNote> row = gDBAccess->getNoteFromSyncDBByServerNoteIdx(serverNoteId, syncuserinfo);
+    if (!row)
+        return;
+    const std::optional<Data_SyncFolder> old =
+        gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(row->localparentfid(), syncuserinfo);
+    if (old && !old->dosync())
+        return;
+    if (row->beLUpdated() & SyncBits::Deleted) {
+        GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+        return;
+    }
+    const std::optional<Data_Note> note = isSameSyncNoteDb(*row);
+    if (note && row->beLUpdated() != 0) {
+        // Unsent local edits outweigh the deletion: the note stays and goes
+        // up again as a new document.
+        row->setServnoteid(QString());
+        row->setServparentfid(QString());
+        row->setBeLUpdated(SyncBits::Created);
+        saveRow(*row);
+        return;
+    }
+    if (note)
+        GoogleUnitProcess::deleteLocalNote(*row, *note, syncuserinfo);
+    else
+        GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+}

@@ -1,0 +1,462 @@
+// The start of a run: network and sign-in checks, the run's state, the mode
+// by the account's change id, reading the server side (changes feed or full
+// listings), and the root folder.
+
+#include "drive/engine/GoogleSync.h"
+
+#include "drive/queries/GoogleUnitQueries.h"
+#include "drive/session/GoogleDriveService.h"
+#include "drive/units/GoogleUnitProcess.h"
+
+#include "model/settingsblock/SettingsBlock.h"
+#include "platform/googlesession/GoogleSession.h"
+#include "platform/secrets/ServiceConfig.h"
+#include "store/DBAccess.h"
+#include "store/SyncBits.h"
+#include "sync/SyncHost.h"
+#include "toolkit/controls/services/NetworkReachable.h"
+
+#include <QObject>
+#include <QRegularExpression>
+
+GoogleSync::GoogleSync() : alive_(std::make_shared<bool>(true))
+{
+    makeService = [] { return GoogleDriveService::driveService(); };
+}
+
+bool GoogleSync::checkRootNotebook(const QString& title)
+{
+    static const QRegularExpression root(QStringLiteral("^\\s*Velvet\\s+Quilo\\s*$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return root.match(title).hasMatch();
+}
+
+// ---- Main thread -------------------------------------------------------------
+
+void GoogleSync::start(const Data_SyncUser& account)
+{
+    retryConnect = 1;
+    syncuserinfo = account;
+    checkConnection();
+}
+
+void GoogleSync::checkConnection()
+{
+    const bool retry = retryConnect > 1;
+    bool reported = false;
+    auto giveUp = [this, retry, &reported] {
+        // A retry has the run's state set up: it ends here, and the owner
+        // hears of it even when the check itself says nothing.
+        if (retry) {
+            ++runId_;
+            onEngine([this] { freeMemory(); });
+            if (!reported)
+                sendResponse(SyncResult::Failed);
+            syncing = false;
+            sleep();
+        }
+    };
+    if (gSettings.userStartedSync) {
+        sendResponse(SyncResult::Started);
+        sendProgressValue(SyncProgress::Reset);
+    }
+    if (!NetworkReachable::isNetworkReachable()) {
+        isExceptionError = true;
+        sendResponse(SyncResult::Failed);
+        reported = true;
+        giveUp();
+        return;
+    }
+    if (!gSettings.userStartedSync) {
+        if (!gSettings.OPT_GOOGLEAUTOSYNC) {
+            giveUp();
+            return;
+        }
+        if (gSettings.OPT_GOOGLEAUTOSYNCONWIFI && NetworkReachable::isCellNetwork()) {
+            sendResponse(SyncResult::Done);
+            reported = true;
+            giveUp();
+            return;
+        }
+    }
+    if (const std::shared_ptr<SyncHost> host = SyncHost::shared())
+        host->disableSleep();
+    authenticate();
+    if (retry && !syncing)
+        giveUp();
+}
+
+void GoogleSync::authenticate()
+{
+    GoogleSession::setSharedSessionID(clientId.isEmpty() ? ServiceConfig::googleClientId() : clientId,
+                                      clientSecret.isEmpty() ? ServiceConfig::googleClientSecret() : clientSecret,
+                                      kGoogleKeychainItemName);
+    GoogleSession* session = GoogleSession::sharedSession();
+    if (!session || !session->isAuthenticated()) {
+        if (retryConnect > 1)
+            needAuthenticate = true;   // the sign-in went during the run
+        syncing = false;
+        return;
+    }
+    driveService = makeService ? makeService() : nullptr;
+    if (!driveService) {
+        syncing = false;
+        return;
+    }
+    // Set here, before the hand-over, so that the owner never starts a
+    // second run meanwhile.
+    syncing = true;
+    ensureLoop();
+    const int run = ++runId_;
+    engineThread.post([this, run] {
+        if (run == runId_.load())
+            startSyncNoThread();
+    });
+}
+
+void GoogleSync::ensureLoop()
+{
+    if (engineThread.isRunning())
+        return;
+    engineThread.startLoop();
+    engineThread.post([this] { context_ = new QObject; });
+}
+
+// ---- Engine thread ---------------------------------------------------------------
+
+void GoogleSync::startSyncNoThread()
+{
+    syncing = true;
+    abortSync = false;
+    needAuthenticate = false;
+    isLimitError = false;
+    isTimeExceededError = false;
+    isExceptionError = false;
+    once = 0;
+    folderScanDone_ = false;
+    if (gDBAccess)
+        gDBAccess->setSyncSite(SyncSite::Drive);
+    item = 0;
+    items = 0;
+    serveritems = 0;
+    localitems = 0;
+    detachUnits();
+    syncErrors.clear();
+    // A retry reads the server side afresh.
+    servEnumFolderArray.clear();
+    servEnumNoteArray.clear();
+    servEnumDeletedArray.clear();
+    rootDriveFolderId.clear();
+    confignoteParser.reset();
+    deleteAfterUpload_.clear();
+    toMain(
+        [this] {
+            gSettings.OPT_GOOGLESYNCERROR = true;
+            sendUserDefaults({SyncSetting::RunningMarkers, true});
+        });
+    getSyncInfoFromServer();
+    if (gSettings.userStartedSync)
+        sendProgressValue(SyncProgress::ServerStep);
+}
+
+void GoogleSync::getSyncInfoFromServer()
+{
+    const int run = runId_;
+    driveService->changesList(1, QString(), 1, context_, [this, run](const DriveChangeList& list, const DriveError& error) {
+        if (!current(run))
+            return;
+        if (checkAbort()) {
+            FinishedSuccess();
+            return;
+        }
+        if (error) {
+            firstQueryFailed(error);
+            return;
+        }
+        serverUpdateCount = int(list.largestChangeId);
+        syncMode = checkNeedToSync();
+        localFolderRename();
+        if (syncMode >= SyncMode::LocalOnly && syncMode <= SyncMode::Incremental)
+            syncChunk(syncMode);
+    });
+}
+
+int GoogleSync::checkNeedToSync()
+{
+    if (serverUpdateCount < syncuserinfo.lastupdatecount())
+        syncuserinfo.setLastupdatecount(serverUpdateCount);
+    if (syncuserinfo.lastupdatecount() == 0)
+        return SyncMode::Full;
+    if (syncuserinfo.lastupdatecount() == serverUpdateCount)
+        return SyncMode::LocalOnly;
+    return SyncMode::Incremental;
+}
+
+void GoogleSync::syncChunk(int mode)
+{
+    auto announce = [this] {
+        if (gSettings.OPT_GOOGLEAUTOSYNC && !gSettings.userStartedSync) {
+            sendResponse(SyncResult::Started);
+            sendProgressValue(SyncProgress::ServerStep);
+        }
+    };
+    if (mode == SyncMode::Incremental) {
+        announce();
+        items = serverUpdateCount;
+        // The changes after the account's count; the client pages by itself.
+        retrieveAllChangesFeed(qint64(syncuserinfo.lastupdatecount()) + 1, QString());
+        return;
+    }
+    if (mode == SyncMode::Full) {
+        announce();
+        checkLocalProgressValue();
+        items = serverUpdateCount;
+        loadDriveFolderWithPageToken(QString());
+        return;
+    }
+    handOverRetry_ = retryConnect;
+    retryConnect = 0;
+    checkSyncCount();
+    if (localitems < 1) {
+        FinishedSuccess();
+        return;
+    }
+    announce();
+    const std::optional<Data_SyncFolder> root = rootRow();
+    rootDriveFolderId = root ? root->servfolderid() : QString();
+    GoogleUnitProcess* unit = newUnit(UnitType::FindRoot);
+    unit->rootDriveFolderId = rootDriveFolderId;
+    addDictionary(unit, 1);
+    stepProcess(1);
+    clearFullSyncFlag();
+}
+
+void GoogleSync::clearFullSyncFlag()
+{
+    if (!gSettings.OPT_GOOGLEFULLSYNC)
+        return;
+    toMain(
+        [this] {
+            gSettings.OPT_GOOGLEFULLSYNC = false;
+            sendUserDefaults({SyncSetting::GoogleFullSync, false});
+        });
+}
+
+void GoogleSync::retrieveAllChangesFeed(qint64 startChangeId, const QString& pageToken)
+{
+    bool numeric = false;
+    const qint64 at = pageToken.toLongLong(&numeric);
+    item = numeric ? int(at) : 0;
+    sendProgressValue(SyncProgress::ServerStep);
+    const int run = runId_;
+    // The client follows every page itself: one answer holds the whole feed.
+    driveService->changesList(startChangeId, pageToken, 1000, context_,
+                              [this, run](const DriveChangeList& list, const DriveError& error) {
+        if (!current(run))
+            return;
+        if (checkAbort()) {
+            FinishedSuccess();
+            return;
+        }
+        if (error) {
+            firstQueryFailed(error);
+            return;
+        }
+        for (const DriveChange& change : list.items) {
+            if (change.deleted) {
+                servEnumDeletedArray.append(change);
+                continue;
+            }
+            if (change.file.isNull())
+                continue;
+            if (change.file.mimeType == kDriveFolderMimeType)
+                servEnumFolderArray.append(change.file);
+            else if (change.file.mimeType == kDriveDocumentMimeType)
+                servEnumNoteArray.append(change.file);
+        }
+        item = int(items);
+        sendProgressValue(SyncProgress::ServerStep);
+        preSyncNow();
+    });
+}
+
+void GoogleSync::loadDriveFolderWithPageToken(const QString& pageToken)
+{
+    bool numeric = false;
+    const qint64 at = pageToken.toLongLong(&numeric);
+    item = numeric ? int(at) : 0;
+    sendProgressValue(SyncProgress::ServerStep);
+    const int run = runId_;
+    GoogleUnitQueries::loadDriveFolders(driveService, pageToken, context_,
+                                        [this, run](const DriveFileList& list, const DriveError& error) {
+        if (!current(run))
+            return;
+        if (checkAbort()) {
+            FinishedSuccess();
+            return;
+        }
+        if (error) {
+            firstQueryFailed(error);
+            return;
+        }
+        servEnumFolderArray.append(list.items);
+        item = int(items);
+        sendProgressValue(SyncProgress::ServerStep);
+        loadDriveNoteWithPageToken(QString());
+    });
+}
+
+void GoogleSync::loadDriveNoteWithPageToken(const QString& pageToken)
+{
+    const int run = runId_;
+    GoogleUnitQueries::loadDriveFiles(driveService, QString(), pageToken, kDriveDocumentMimeType, context_,
+                                      [this, run](const DriveFileList& list, const DriveError& error) {
+        if (!current(run))
+            return;
+        if (checkAbort()) {
+            FinishedSuccess();
+            return;
+        }
+        // Documents never read must not be passed by the saved change id:
+        // the whole run is tried again, as for the folders.
+        if (error) {
+            firstQueryFailed(error);
+            return;
+        }
+        servEnumNoteArray.append(list.items);
+        preSyncNow();
+    });
+}
+
+std::optional<Data_SyncFolder> GoogleSync::rootRow() const
+{
+    return gDBAccess ? gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(0, syncuserinfo) : std::nullopt;
+}
+
+bool GoogleSync::saveRow(Data_SyncFolder row) const { return row.updateToDB(syncuserinfo.syncsite()); }
+bool GoogleSync::saveRow(Data_SyncNote row) const { return row.updateToDB(syncuserinfo.syncsite()); }
+
+void GoogleSync::preSyncNow()
+{
+    handOverRetry_ = retryConnect;
+    retryConnect = 0;
+    clearFullSyncFlag();
+    std::optional<Data_SyncFolder> root = rootRow();
+    const QString storedId = root ? root->servfolderid() : QString();
+    if (syncMode == SyncMode::Incremental) {
+        rootDriveFolderId = storedId;
+        GoogleUnitProcess* unit = newUnit(UnitType::FindRoot);
+        unit->rootDriveFolderId = rootDriveFolderId;
+        addDictionary(unit, 1);
+        checkSyncCount();
+        stepProcess(1);
+        return;
+    }
+    const DriveFile* titleMatch = nullptr;
+    const DriveFile* idMatch = nullptr;
+    for (const DriveFile& f : servEnumFolderArray) {
+        if (f.trashed)
+            continue;
+        if (checkRootNotebook(f.title))
+            titleMatch = &f;
+        if (!storedId.isEmpty() && f.id.compare(storedId, Qt::CaseInsensitive) == 0)
+            idMatch = &f;
+    }
+    checkSyncCount();
+    if (!titleMatch && !idMatch) {
+        if (!storedId.isEmpty()) {
+            // Not listed is no proof the folder is gone: step 1 asks by id
+            // (and by title) before anything is created anew.
+            rootDriveFolderId = storedId;
+            GoogleUnitProcess* unit = newUnit(UnitType::FindRoot);
+            unit->rootDriveFolderId = storedId;
+            addDictionary(unit, 1);
+            stepProcess(1);
+            return;
+        }
+        if (root) {
+            root->setServfolderid(QString());
+            root->setBeLUpdated(SyncBits::Created);
+            saveRow(*root);
+        }
+        rootDriveFolderId.clear();
+    } else if (titleMatch && !idMatch) {
+        if (root) {
+            root->setServfolderid(titleMatch->id);
+            root->setBeLUpdated(0);
+            saveRow(*root);
+        }
+        rootDriveFolderId = titleMatch->id;
+    } else {
+        rootDriveFolderId = idMatch->id;
+        if (!checkRootNotebook(idMatch->title) && root) {
+            root->setBeLUpdated(SyncBits::Changed);
+            saveRow(*root);
+        }
+    }
+    rootFolderProcess();
+}
+
+void GoogleSync::rootFolderProcess()
+{
+    if (!rootDriveFolderId.isEmpty()) {
+        if (syncMode == SyncMode::LocalOnly) {
+            if (localitems > 0) {
+                folderScanDone_ = true;
+                localToServerSyncNotebook();
+            }
+        } else {
+            notebookProcess();
+        }
+        std::optional<Data_SyncFolder> root = rootRow();
+        if (root && root->servfolderid().compare(rootDriveFolderId, Qt::CaseInsensitive) != 0) {
+            root->setServfolderid(rootDriveFolderId);
+            saveRow(*root);
+            gDBAccess->updateAllSyncNoteWithLocalFolderId(0, rootDriveFolderId, syncuserinfo);
+        }
+        GoogleUnitProcess* unit = newUnit(UnitType::ReadSettings);
+        unit->rootDriveFolderId = rootDriveFolderId;
+        addDictionary(unit, 6);
+        stepProcess(6);
+        return;
+    }
+    if (gDBAccess)
+        gDBAccess->syncAllResetData(syncuserinfo);
+    servEnumFolderArray.clear();
+    servEnumNoteArray.clear();
+    GoogleUnitProcess* unit = newUnit(UnitType::CreateRoot);
+    unit->itsSyncfolderdb = rootRow();
+    unit->delegate = this;
+    addDictionary(unit, 2);
+    stepProcess(2);
+}
+
+void GoogleSync::checkSyncCount()
+{
+    item = 0;
+    items = 0;
+    if (syncMode == SyncMode::Full || syncMode == SyncMode::Incremental) {
+        serveritems = int(servEnumFolderArray.size() + servEnumNoteArray.size());
+        checkLocalProgressValue();
+        items = localitems + serveritems;
+    } else {
+        checkLocalProgressValue();
+        items = int(localitems);
+    }
+}
+
+void GoogleSync::firstQueryFailed(const DriveError& error)
+{
+    // A refused sign-in or a limit is not cured by trying again.
+    if (isSignInRefusal(error)) {
+        signOut();
+        NoFinishedFail(110, error, QString());
+        return;
+    }
+    if (isLimitRefusal(error)) {
+        NoFinishedFail(111, error, QString());
+        return;
+    }
+    abortSync = true;
+    FinishedFail();
+}

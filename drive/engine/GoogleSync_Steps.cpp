@@ -1,0 +1,691 @@
+// The step machine: each step works the first unit of its queue, judges the
+// unit's result and schedules at most one successor, so steps never overlap.
+
+#include "drive/engine/GoogleSync.h"
+
+#include "drive/units/GoogleUnitProcess.h"
+
+#include "model/EditingNote.h"
+#include "platform/core/DelayedCall.h"
+#include "store/DBAccess.h"
+#include "store/SyncBits.h"
+
+#include <QObject>
+
+namespace {
+// The pauses as the single-precision values they were chosen as.
+const double kUnitPause = double(0.1f);
+const double kReportPause = double(0.01f);
+constexpr double kSettingsPause = 1.0;
+
+const QString kRootTitle = QStringLiteral("Velvet Quilo Root Folder");
+const QString kSettingsTitle = QStringLiteral("Settings Note");
+
+bool isNotFound(const DriveError& e)
+{
+    return (e.domain == kDriveServiceErrorDomain && e.code == 404) || e.code == -9999;
+}
+bool isSdk(const DriveError& e, int code) { return e.domain == kSdkErrorDomain && e.code == code; }
+} // namespace
+
+GoogleUnitProcess* GoogleSync::newUnit(int type)
+{
+    auto* unit = new GoogleUnitProcess(type, driveService, context_);
+    unit->syncuserinfo = syncuserinfo;
+    return unit;
+}
+
+void GoogleSync::addDictionary(GoogleUnitProcess* unit, int step)
+{
+    QList<GoogleUnitProcess*>& queue = stepDictionary[step];
+    const bool single = step == 1 || step == 2 || step == 3 || step == 4 || step == 6;
+    if (single && !queue.isEmpty()) {
+        for (GoogleUnitProcess* old : queue)
+            old->deleteLater();
+        queue.clear();
+    }
+    queue.append(unit);
+}
+
+GoogleUnitProcess* GoogleSync::firstUnit(int step) const
+{
+    const auto it = stepDictionary.find(step);
+    return it == stepDictionary.end() || it->second.isEmpty() ? nullptr : it->second.first();
+}
+
+void GoogleSync::unitLeaves(int step, GoogleUnitProcess* unit)
+{
+    const auto it = stepDictionary.find(step);
+    if (it != stepDictionary.end()) {
+        it->second.removeOne(unit);
+        if (it->second.isEmpty())
+            stepDictionary.erase(it);
+    }
+    deleteAfterUpload_.remove(unit);
+    // Its completion may still be on the stack.
+    unit->deleteLater();
+}
+
+void GoogleSync::delayStepProcess(int step, double seconds)
+{
+    const int run = runId_;
+    DelayedCall::onContextThread(context_, seconds, [this, run, step] {
+        if (run == runId_.load() && syncing)
+            stepProcess(step);
+    });
+}
+
+void GoogleSync::startFirst(int step, bool count)
+{
+    GoogleUnitProcess* unit = firstUnit(step);
+    if (count)
+        increaseServerProgress();
+    const int run = runId_;
+    unit->start([this, run, step, unit](const DriveFile& file, const DriveError& error) {
+        if (!current(run))
+            return;
+        if (checkAbort()) {
+            // A stop or a lost network while the call was out: the run ends
+            // here instead of waiting for a step that never comes.
+            if (syncing)
+                FinishedSuccess();
+            return;
+        }
+        stepResult(step, unit, file, error);
+    });
+}
+
+void GoogleSync::stepProcess(int step)
+{
+    if (checkAbort()) {
+        if (syncing)
+            FinishedSuccess();
+        return;
+    }
+    for (;;) {
+        if (step < 1) {
+            step = 1;
+            continue;
+        }
+        const bool has = firstUnit(step) != nullptr;
+        switch (step) {
+        case 1:
+        case 6:
+        case 35:
+        case 36:
+            if (has) {
+                startFirst(step, false);
+                return;
+            }
+            break;
+        case 2:
+        case 10:
+        case 16:
+        case 20:
+        case 21:
+        case 22:
+        case 23:
+        case 24:
+        case 25:
+        case 28:
+            if (has) {
+                startFirst(step, true);
+                return;
+            }
+            break;
+        case 11:
+        case 12:
+        case 13:
+            if (has) {
+                stepCommonProcess(step);
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        // The queue is empty: what the step does before moving on.
+        switch (step) {
+        case 10:
+            noteProcess();
+            break;
+        case 15:
+            if ((syncMode == SyncMode::Full || syncMode == SyncMode::Incremental)) {
+                checkSyncCount();
+                // The machine may pass here twice (back from step 16): the
+                // folder changes are queued once.
+                if (localitems > 0 && !folderScanDone_) {
+                    folderScanDone_ = true;
+                    localToServerSyncNotebook();
+                }
+            }
+            break;
+        case 21:
+            if (once == 0) {
+                once = 1;
+                localToServerSyncNote();
+            }
+            break;
+        case 24:
+            localToServerSyncWillDeleteNotebook();
+            delayStepProcess(firstUnit(21) ? 21 : 25, kUnitPause);
+            return;
+        default:
+            break;
+        }
+        if (checkAbort()) {
+            if (syncing)
+                FinishedSuccess();
+            return;
+        }
+        switch (step) {
+        case 16:
+        case 20:
+        case 21:
+        case 22:
+        case 23:
+        case 25:
+        case 28:
+            delayStepProcess(step + 1, kUnitPause);
+            return;
+        default:
+            break;
+        }
+        if (step >= 37) {
+            FinishedSuccess();
+            return;
+        }
+        ++step;
+    }
+}
+
+void GoogleSync::stepCommonProcess(int step)
+{
+    if (!firstUnit(step)) {
+        stepProcess(step + 1);
+        return;
+    }
+    startFirst(step, true);
+}
+
+QString GoogleSync::folderTitle(const GoogleUnitProcess* unit) const
+{
+    if (!unit || !unit->itsSyncfolderdb || !gDBAccess)
+        return QString();
+    const auto folder = gDBAccess->getFolderWithIdx(unit->itsSyncfolderdb->localfolderid());
+    return folder ? folder->title() : QString();
+}
+
+QString GoogleSync::noteTitle(const GoogleUnitProcess* unit) const
+{
+    if (!unit || !gDBAccess)
+        return QString();
+    if (unit->itsSyncnotedb) {
+        const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(unit->itsSyncnotedb->localnoteid());
+        if (note)
+            return note->title();
+    }
+    return unit->driveFile.title;
+}
+
+bool GoogleSync::refusalEnds(const DriveError& error, const QString& title)
+{
+    if (isSignInRefusal(error)) {
+        signOut();
+        NoFinishedFail(110, error, title);
+        return true;
+    }
+    if (isLimitRefusal(error)) {
+        NoFinishedFail(111, error, title);
+        return true;
+    }
+    if (isPassingRefusal(error)) {
+        // A rate limit or a passing failure: the run fails, the sign-in stays.
+        isExceptionError = true;
+        abortSync = true;
+        FinishedSuccess();
+        return true;
+    }
+    return false;
+}
+
+void GoogleSync::stepResult(int step, GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error)
+{
+    switch (step) {
+    case 1:
+        rootFound(unit, file, error);
+        return;
+    case 2:
+        rootCreated(unit, file, error);
+        return;
+    case 6:
+        settingsRead(unit, file, error);
+        return;
+    case 10:
+        if (!error)
+            overwriteFolderSettings();
+        unitLeaves(step, unit);
+        stepProcess(10);
+        return;
+    case 11:
+    case 12:
+    case 13: {
+        if (!error) {
+            if (step == 11)
+                overwriteFolderSettings();
+            if (step == 13 && unit->itsSyncnotedb)
+                postSyncRewroteNote(unit->itsSyncnotedb->localnoteid());
+            unitLeaves(step, unit);
+            stepProcess(step);
+            return;
+        }
+        const QString title = step == 11 ? folderTitle(unit) : noteTitle(unit);
+        if (refusalEnds(error, title))
+            return;
+        // Filed, so that the run fails and keeps its change id: the change
+        // is met again by the next run.
+        NoFinishedFail(step == 11 ? 107 : step == 12 ? 103 : 104, error, title);
+        unitLeaves(step, unit);
+        stepProcess(step);
+        return;
+    }
+    case 16:
+        if (!error) {
+            unitLeaves(step, unit);
+            delayStepProcess(16, kUnitPause);
+            return;
+        }
+        if (isSignInRefusal(error) || isLimitRefusal(error) || isPassingRefusal(error)) {
+            refusalEnds(error, kSettingsTitle);
+            return;
+        }
+        {
+            GoogleUnitProcess* create = newUnit(UnitType::CreateLocalNote);
+            create->itsSyncfolderdb = unit->itsSyncfolderdb;
+            create->driveFile = unit->driveFile;
+            create->delegate = this;
+            addDictionary(create, 12);
+        }
+        unitLeaves(step, unit);
+        delayStepProcess(12, kUnitPause);
+        return;
+    case 20:
+    case 21:
+    case 25:
+        folderWritten(step, unit, file, error);
+        return;
+    case 22:
+    case 23:
+    case 24:
+        noteWritten(step, unit, error);
+        return;
+    case 28:
+        if (!error) {
+            const bool linked = unit->link;
+            if (!linked) {
+                GoogleUnitProcess* create = newUnit(UnitType::CreateServerNote);
+                create->itsSyncfolderdb = unit->itsSyncfolderdb;
+                create->itsSyncnotedb = unit->itsSyncnotedb;
+                addDictionary(create, 23);
+            }
+            unitLeaves(step, unit);
+            delayStepProcess(linked ? 28 : 23, kUnitPause);
+            return;
+        }
+        if (isSignInRefusal(error) || isLimitRefusal(error) || isPassingRefusal(error)) {
+            refusalEnds(error, kSettingsTitle);
+            return;
+        }
+        if (isSdk(error, -19999)) {
+            GoogleUnitProcess* create = newUnit(UnitType::CreateServerNote);
+            create->itsSyncfolderdb = unit->itsSyncfolderdb;
+            create->itsSyncnotedb = unit->itsSyncnotedb;
+            addDictionary(create, 23);
+            unitLeaves(step, unit);
+            delayStepProcess(23, kUnitPause);
+            return;
+        }
+        unitLeaves(step, unit);
+        delayStepProcess(28, kUnitPause);
+        return;
+    case 35:
+    case 36:
+        // These report through responseDelegate; a completion means nothing.
+        return;
+    default:
+        unitLeaves(step, unit);
+        stepProcess(step);
+        return;
+    }
+}
+
+void GoogleSync::rootFound(GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error)
+{
+    unitLeaves(1, unit);
+    if (!error) {
+        rootDriveFolderId = file.id;
+        rootFolderProcess();
+        return;
+    }
+    // Only a definite answer (not found by id nor by title) lets the root be
+    // created anew with everything sent again; any other failure retries.
+    if (isSdk(error, -19999)) {
+        rootDriveFolderId.clear();
+        rootFolderProcess();
+        return;
+    }
+    if (refusalEnds(error, kRootTitle) && !isPassingRefusal(error))
+        return;
+    if (isPassingRefusal(error)) {
+        // refusalEnds ended the run already.
+        return;
+    }
+    retryConnect = handOverRetry_;
+    abortSync = true;
+    FinishedFail();
+}
+
+void GoogleSync::rootCreated(GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error)
+{
+    unitLeaves(2, unit);
+    if (!error) {
+        rootDriveFolderId = file.id;
+        checkLocalProgressValue();
+        if (localitems < 1) {
+            FinishedSuccess();
+            return;
+        }
+        GoogleUnitProcess* create = newUnit(UnitType::CreateSettings);
+        create->rootDriveFolderId = rootDriveFolderId;
+        addDictionary(create, 3);
+        stepConfigProcess(3, 10);
+        return;
+    }
+    if (isSignInRefusal(error)) {
+        signOut();
+        NoFinishedFail(110, error, kRootTitle);
+        return;
+    }
+    if (isLimitRefusal(error)) {
+        NoFinishedFail(111, error, kRootTitle);
+        return;
+    }
+    abortSync = true;
+    NoFinishedFail(106, error, kRootTitle);
+    FinishedSuccess();
+}
+
+void GoogleSync::settingsRead(GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error)
+{
+    if (!error) {
+        const QByteArray data = unit->configNoteData;
+        unitLeaves(6, unit);
+        confignoteProcess(file, data);
+        stepProcess(7);
+        return;
+    }
+    unitLeaves(6, unit);
+    if (isNotFound(error)) {
+        GoogleUnitProcess* create = newUnit(UnitType::CreateSettings);
+        create->rootDriveFolderId = rootDriveFolderId;
+        addDictionary(create, 3);
+        stepConfigProcess(3, 7);
+        return;
+    }
+    if (refusalEnds(error, kSettingsTitle))
+        return;
+    stepProcess(7);
+}
+
+void GoogleSync::queueSettingsRewrite(const Data_SyncFolder& row, int kind, int nextStep)
+{
+    GoogleUnitProcess* write = newUnit(UnitType::WriteSettings);
+    write->rootDriveFolderId = rootDriveFolderId;
+    if (confignoteParser)
+        if (const auto* kept = std::any_cast<DriveFile>(&confignoteParser->file))
+            write->driveFile = *kept;
+    const std::optional<QString> xml = updateFolderXML(row, kind);
+    if (!xml) {
+        // Another device's newer settings stay as they are.
+        write->deleteLater();
+        delayStepProcess(nextStep, kSettingsPause);
+        return;
+    }
+    write->configNoteData = xml->toUtf8();
+    addDictionary(write, 4);
+    stepConfigProcess(4, nextStep);
+}
+
+void GoogleSync::folderWritten(int step, GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error)
+{
+    (void)file;
+    const QString title = folderTitle(unit);
+    if (!error) {
+        std::optional<Data_SyncFolder> row = unit->itsSyncfolderdb;
+        if (row && gDBAccess && row->idx() >= 0) {
+            // The unit stored the row; the settings document wants its new id.
+            if (std::optional<Data_SyncFolder> fresh =
+                    gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(row->localfolderid(), syncuserinfo))
+                row = fresh;
+        }
+        unitLeaves(step, unit);
+        if (!row) {
+            delayStepProcess(step, kUnitPause);
+            return;
+        }
+        queueSettingsRewrite(*row, step == 20 ? 1 : step == 21 ? 2 : 4, step);
+        return;
+    }
+    if (refusalEnds(error, title))
+        return;
+    if (step == 20) {
+        if (isSdk(error, -19995))
+            NoFinishedFail(106, error, title);
+        unitLeaves(step, unit);
+        delayStepProcess(20, kUnitPause);
+        return;
+    }
+    if (step == 25) {
+        NoFinishedFail(108, error, title);
+        unitLeaves(step, unit);
+        delayStepProcess(25, kUnitPause);
+        return;
+    }
+    // Step 21.
+    const bool hasRow = unit->itsSyncfolderdb.has_value();
+    const bool is400 = error.domain == kDriveServiceErrorDomain && error.code == 400;
+    if (isNotFound(error) || is400) {
+        if (hasRow && unit->itsSyncfolderdb->dosync()) {
+            if (!is400) {
+                GoogleUnitProcess* create = newUnit(UnitType::CreateServerFolder);
+                create->itsSyncfolderdb = unit->itsSyncfolderdb;
+                create->rootDriveFolderId = rootDriveFolderId;
+                addDictionary(create, 20);
+                unitLeaves(step, unit);
+                delayStepProcess(20, kUnitPause);
+                return;
+            }
+            NoFinishedFail(107, error, title);
+        }
+        unitLeaves(step, unit);
+        delayStepProcess(21, kUnitPause);
+        return;
+    }
+    if (isSdk(error, -19994)) {
+        if (!hasRow) {
+            NoFinishedFail(107, error, QString());
+        } else if (gDBAccess && gDBAccess->getFolderWithIdx(unit->itsSyncfolderdb->localfolderid())) {
+            NoFinishedFail(107, error, title);
+        } else {
+            Data_SyncFolder gone = *unit->itsSyncfolderdb;
+            gone.deleteDB(syncuserinfo.syncsite());
+        }
+        unitLeaves(step, unit);
+        delayStepProcess(21, kUnitPause);
+        return;
+    }
+    NoFinishedFail(107, error, title);
+    unitLeaves(step, unit);
+    delayStepProcess(21, kUnitPause);
+}
+
+void GoogleSync::noteWritten(int step, GoogleUnitProcess* unit, const DriveError& error)
+{
+    const QString title = noteTitle(unit);
+    if (!error) {
+        // A document moved on Drive into a folder whose sync is off: the
+        // local note goes now that its changes are on Drive.
+        if (step == 22 && deleteAfterUpload_.contains(unit) && unit->itsSyncnotedb) {
+            if (const std::optional<Data_Note> note = isSameSyncNoteDb(*unit->itsSyncnotedb))
+                GoogleUnitProcess::deleteLocalNote(*unit->itsSyncnotedb, *note, syncuserinfo);
+        }
+        unitLeaves(step, unit);
+        delayStepProcess(step, kUnitPause);
+        return;
+    }
+    if (refusalEnds(error, title))
+        return;
+    if (isSdk(error, -19996)) {
+        NoFinishedFail(112, error, title);
+    } else if (step == 22) {
+        if (error.domain == kDriveServiceErrorDomain && error.code == 400) {
+            if (unit->itsSyncnotedb)
+                NoFinishedFail(104, error, title);
+        } else if (isNotFound(error) || isSdk(error, -19999)) {
+            GoogleUnitProcess* create = newUnit(UnitType::CreateServerNote);
+            create->itsSyncfolderdb = unit->itsSyncfolderdb;
+            create->itsSyncnotedb = unit->itsSyncnotedb;
+            addDictionary(create, 23);
+        } else {
+            NoFinishedFail(104, error, title);
+        }
+    } else {
+        // Filed with the note's title: the run fails, keeps its change id
+        // and meets the note again.
+        NoFinishedFail(step == 23 ? 103 : 105, error, title);
+    }
+    unitLeaves(step, unit);
+    delayStepProcess(step, kUnitPause);
+}
+
+void GoogleSync::stepConfigProcess(int step, int nextStep)
+{
+    if (checkAbort()) {
+        if (syncing)
+            FinishedSuccess();
+        return;
+    }
+    GoogleUnitProcess* unit = firstUnit(step);
+    if ((step != 3 && step != 4)) {
+        return;
+    }
+    if (!unit) {
+        delayStepProcess(nextStep, kSettingsPause);
+        return;
+    }
+    const int run = runId_;
+    if (step == 3) {
+        unit->configNoteData = makeFolderXML().toUtf8();
+        unit->start([this, run, unit, nextStep](const DriveFile& file, const DriveError& error) {
+            if (!current(run))
+                return;
+            if (checkAbort()) {
+                if (syncing)
+                    FinishedSuccess();
+                return;
+            }
+            if (!error)
+                confignoteProcess(file, unit->configNoteData);
+            unitLeaves(3, unit);
+            delayStepProcess(nextStep, kSettingsPause);
+        });
+        return;
+    }
+    unit->start([this, run, unit, nextStep](const DriveFile& file, const DriveError& error) {
+        if (!current(run))
+            return;
+        if (checkAbort()) {
+            if (syncing)
+                FinishedSuccess();
+            return;
+        }
+        if (!error) {
+            if (confignoteParser)
+                confignoteParser->file = file;
+            unitLeaves(4, unit);
+            delayStepProcess(nextStep, kSettingsPause);
+            return;
+        }
+        unitLeaves(4, unit);
+        GoogleUnitProcess* create = newUnit(UnitType::CreateSettings);
+        create->rootDriveFolderId = rootDriveFolderId;
+        addDictionary(create, 3);
+        stepConfigProcess(3, nextStep);
+    });
+}
+
+void GoogleSync::confignoteProcess(const DriveFile& file, const QByteArray& data)
+{
+    if (file.isNull())
+        return;
+    auto parser = std::make_shared<ConfigNoteXMLParser>();
+    parser->file = file;
+    parser->parse(data);
+    confignoteParser = parser;
+}
+
+void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, const DriveError& error)
+{
+    if (!syncing || !unit || unit->parent() != context_)
+        return;
+    if (checkAbort()) {
+        if (syncing)
+            FinishedSuccess();
+        return;
+    }
+    if (type == 35 || type == 36) {
+        if (code != 0 && code != 1 && type == 35)
+            return;
+        if (type == 35 && code == 1) {
+            auto* merge = new GoogleUnitProcess(UnitType::FolderFullSync, driveService, unit->getServNoteList(), context_);
+            merge->syncuserinfo = syncuserinfo;
+            merge->itsSyncfolderdb = unit->itsSyncfolderdb;
+            merge->driveFile = unit->driveFile;
+            merge->rootDriveFolderId = rootDriveFolderId;
+            merge->delegate = this;
+            addDictionary(merge, 36);
+        } else if (code == 0) {
+            const QString title = folderTitle(unit);
+            if (isSignInRefusal(error)) {
+                signOut();
+                NoFinishedFail(110, error, title);
+                return;
+            }
+            if (isLimitRefusal(error)) {
+                NoFinishedFail(111, error, title);
+                return;
+            }
+            if (isSdk(error, -19996)) {
+                NoFinishedFail(112, error, noteTitle(unit));
+            } else if (unit->itsSyncfolderdb) {
+                // The whole folder is merged again next run.
+                std::optional<Data_SyncFolder> row =
+                    gDBAccess ? gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(
+                                    unit->itsSyncfolderdb->localfolderid(), syncuserinfo)
+                              : std::nullopt;
+                if (row) {
+                    row->addBeLUpdated(SyncBits::CompareFolder);
+                    saveRow(*row);
+                }
+            }
+        }
+        unitLeaves(type, unit);
+        delayStepProcess(type, kReportPause);
+        return;
+    }
+    if (type == 12 && (code == 0 || code == 1)) {
+        if (GoogleUnitProcess* first = firstUnit(12))
+            unitLeaves(12, first);
+        delayStepProcess(12, kReportPause);
+    }
+}
