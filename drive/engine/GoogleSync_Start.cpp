@@ -16,6 +16,7 @@
 #include "sync/SyncHost.h"
 #include "toolkit/controls/services/NetworkReachable.h"
 
+#include <QHash>
 #include <QObject>
 #include <QRegularExpression>
 
@@ -262,7 +263,15 @@ void GoogleSync::retrieveAllChangesFeed(qint64 startChangeId, const QString& pag
             firstQueryFailed(error);
             return;
         }
-        for (const DriveChange& change : list.items) {
+        // A file changed several times since the account's count is met once,
+        // in its latest state.
+        QHash<QString, qsizetype> latest;
+        for (qsizetype i = 0; i < list.items.size(); ++i)
+            latest.insert(list.items[i].fileId, i);
+        for (qsizetype i = 0; i < list.items.size(); ++i) {
+            const DriveChange& change = list.items[i];
+            if (!change.fileId.isEmpty() && latest.value(change.fileId) != i)
+                continue;
             if (change.deleted) {
                 servEnumDeletedArray.append(change);
                 continue;
