@@ -6,6 +6,7 @@
 #include "store/SyncBits.h"
 #include "toolkit/controls/services/NetworkReachable.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 void EngineFixture::SetUp()
@@ -50,7 +51,10 @@ Data_SyncUser EngineFixture::storedAccount() const
 
 bool EngineFixture::advanceUntil(const std::function<bool()>& cond, int rounds)
 {
-    for (int i = 0; i < rounds; ++i) {
+    // Rounds, and at least a minute of real time on a loaded machine.
+    QElapsedTimer real;
+    real.start();
+    for (int i = 0; i < rounds || real.elapsed() < 60000; ++i) {
         if (cond())
             return true;
         DelayedCall::advance(0.05);

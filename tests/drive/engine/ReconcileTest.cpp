@@ -158,3 +158,17 @@ TEST_F(ReconcileTest, ANoteMovedOnDriveBetweenSyncedFoldersMovesHere)
     EXPECT_EQ(count(QStringLiteral("SELECT folderidx FROM note WHERE idx = %1").arg(note)), home);
     EXPECT_EQ(notesTitled("Plan"), 1);
 }
+
+TEST_F(ReconcileTest, ADoubtfulRootLookupRetriesTheRunInsteadOfMakingANewRoot)
+{
+    addDocument(workId, QStringLiteral("From elsewhere"), DocxNoteSource{{}, QStringLiteral("From elsewhere\nbody")});
+    fake->addFault({QStringLiteral("GET"), QStringLiteral("/files/") + rootId, 1, 1, 500, {}, false});
+    EXPECT_EQ(runSync(), SyncResult::Done);
+    int roots = 0;
+    for (const FakeDriveFile& f : fake->files())
+        roots += f.mimeType == kDriveFolderMimeType && f.title == kDriveRootFolderTitle ? 1 : 0;
+    EXPECT_EQ(roots, 1);
+    EXPECT_EQ(folderRow(0, a1).servfolderid(), rootId);
+    EXPECT_EQ(folderRow(work, a1).servfolderid(), workId);
+    EXPECT_EQ(notesTitled("From elsewhere"), 1);
+}
