@@ -49,8 +49,10 @@ public:
     // ends that thread and waits for it; only then is anything released.
     bool terminateSync(int timeoutMs = 5000) override;
 
-    // Where the Drive service comes from (tests give theirs); the default is
-    // the application's shared service.
+    // Where the Drive service comes from: the owner gives it (the app its
+    // signed-in client, tests theirs). Without one no run starts. The engine
+    // does not reach the sign-in library itself, which the program loads
+    // only when a sign-in needs it.
     std::function<DriveClient*()> makeService;
     // The sign-in's credentials; empty: the configured ones.
     QString clientId;

@@ -5,7 +5,6 @@
 #include "drive/engine/GoogleSync.h"
 
 #include "drive/queries/GoogleUnitQueries.h"
-#include "drive/session/GoogleDriveService.h"
 #include "drive/units/GoogleUnitProcess.h"
 
 #include "model/settingsblock/SettingsBlock.h"
@@ -20,10 +19,7 @@
 #include <QObject>
 #include <QRegularExpression>
 
-GoogleSync::GoogleSync() : alive_(std::make_shared<bool>(true))
-{
-    makeService = [] { return GoogleDriveService::driveService(); };
-}
+GoogleSync::GoogleSync() : alive_(std::make_shared<bool>(true)) {}
 
 bool GoogleSync::checkRootNotebook(const QString& title)
 {

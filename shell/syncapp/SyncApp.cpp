@@ -165,7 +165,9 @@ SyncEnvironment environment()
     env.makeEngine = [](int site) -> std::unique_ptr<SyncEngine> {
         if (site == 2)
             return std::make_unique<SyncEngineOf<EvernoteSync>>();
-        return nullptr;   // no Drive engine in this build
+        if (site == 1)
+            return SyncAppDrive::makeEngine();
+        return nullptr;
     };
     env.signedIn = &signedIn;
     env.signOut = &signOut;

@@ -1,8 +1,8 @@
 #pragma once
 // The sync control of the running app: the real engines, sessions, account
 // queries and screens behind SyncController, and the sign-in screen the
-// settings hub opens. The note-service engine is EvernoteSync; this build has
-// no Drive engine yet, so a Drive sync answers that it is not available.
+// settings hub opens. The note-service engine is EvernoteSync, the Drive
+// engine GoogleSync on the app's own Drive client.
 
 #include "shell/sync/SyncEnvironment.h"
 #include "sync/screens/EvernoteRegDlg.h"

@@ -1,6 +1,8 @@
 #include "shell/syncapp/SyncAppDrive.h"
 
 #include "drive/client/DriveClient.h"
+#include "drive/engine/GoogleSync.h"
+#include "shell/sync/SyncEngine.h"
 #include "platform/core/Strings.h"
 #include "platform/googlesession/GoogleSession.h"
 #include "platform/secrets/ServiceConfig.h"
@@ -12,11 +14,9 @@
 
 namespace SyncAppDrive {
 
-namespace {
-
-// The Drive client of the signed-in session. Not the drive session library's
-// shared service: that library brings the OAuth 2 library, which the program
-// must not load at start.
+// The Drive client of the signed-in session, for the account query and the
+// engine. Not the drive session library's shared service: that library brings
+// the OAuth 2 library, which the program must not load at start.
 DriveClient* service()
 {
     static std::once_flag once;
@@ -29,7 +29,12 @@ DriveClient* service()
     return client;
 }
 
-} // namespace
+std::unique_ptr<SyncEngine> makeEngine()
+{
+    auto drive = std::make_unique<SyncEngineOf<GoogleSync>>();
+    drive->engine().makeService = [] { return service(); };
+    return drive;
+}
 
 bool setUp()
 {

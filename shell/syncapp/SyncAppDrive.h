@@ -7,13 +7,19 @@
 #include "sync/screens/EvernoteRegDlg.h"
 
 #include <functional>
+#include <memory>
 
+class DriveClient;
 class QObject;
 
 namespace SyncAppDrive {
 
 // Sets up the shared Drive session; false without a client id and secret.
 bool setUp();
+// The Drive client of the signed-in session (made on first use).
+DriveClient* service();
+// The Drive engine on that client.
+std::unique_ptr<SyncEngine> makeEngine();
 void signIn(QObject* context, std::function<void(SignInBackend::Outcome)> done);
 void readAccount(QObject* context, std::function<void(DriveAccount, AccountQueryError)> done);
 

@@ -184,8 +184,8 @@ TEST_F(SyncEndToEnd, HubSyncRowOpensTheRealSignInScreen)
 }
 
 // Drive against the fake Drive: the sign-in's answer stores the account from
-// the about query (its quota too), then the sync finds no Drive engine in this
-// build and says so; a failing about query keeps the sign-in.
+// the about query (its quota too), then the first sync runs through the Drive
+// engine; a failing about query keeps the sign-in.
 TEST_F(SyncEndToEnd, DriveSignInStoresTheAccountFromTheAboutQuery)
 {
     FakeDrive drive;
@@ -208,10 +208,18 @@ TEST_F(SyncEndToEnd, DriveSignInStoresTheAccountFromTheAboutQuery)
     ASSERT_TRUE(sync);
     ScriptedAlerts alerts;
     sync->Response_EvernoteRegDlg(1, 0);   // the sign-in screen's "signed in"
-    ASSERT_EVENTUALLY(alerts.count() == 1);
-    EXPECT_EQ(alerts.last().message, LocalizedString(QStringLiteral("sc_sync_01")));
+    // The first sync runs through the Drive engine: the fake gains the root folder.
+    auto hasRoot = [&] {
+        for (const FakeDriveFile& f : drive.files()) {
+            if (f.title == QStringLiteral("Velvet Quilo") && !f.trashed)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_EVENTUALLY_WITHIN(hasRoot() && !panel()->isSyncAnimating(), 20000);
+    EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(QString(gSettings.OPT_GOOGLEUSERNAME), QStringLiteral("d@example.com"));
-    EXPECT_TRUE(gSettings.OPT_GOOGLEFULLSYNC);
+    EXPECT_FALSE(gSettings.OPT_GOOGLEFULLSYNC);   // set for the new account, cleared by its first full run
     ASSERT_TRUE(gDBAccess->getUserWithUsername(QStringLiteral("d@example.com"), 1));
     EXPECT_FALSE(panel()->isSyncAnimating());
 
@@ -220,7 +228,6 @@ TEST_F(SyncEndToEnd, DriveSignInStoresTheAccountFromTheAboutQuery)
     fault.pathPart = QStringLiteral("/about");
     fault.status = 404;   // answered at once (a 5xx is retried first)
     drive.addFault(fault);
-    alerts.answer(0);
     sync->getUserInformation();
     ASSERT_EVENTUALLY(alerts.count() == 1 && alerts.last().message == LocalizedString(QStringLiteral("18_03")));
     EXPECT_TRUE(GoogleSession::sharedSession()->isAuthenticated());
