@@ -1,6 +1,8 @@
 #include "drive/session/GoogleWebSignIn.h"
 
+#include "drive/session/OAuth2Flow.h"
 #include "drive/session/Pkce.h"
+#include "platform/core/ProgramModule.h"
 #include "platform/googlesession/GoogleSession.h"
 
 #include <QDesktopServices>
@@ -9,8 +11,15 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QOAuth2AuthorizationCodeFlow>
-#include <QOAuthHttpServerReplyHandler>
+
+namespace {
+OAuth2Flow* newFlow()
+{
+    auto create = reinterpret_cast<OAuth2FlowCreate>(
+        ProgramModule::entry(VQ_OAUTH2FLOW_FILE, VQ_OAUTH2FLOW_BUILD_PATH, "vq_oauth2flow_create"));
+    return create ? create() : nullptr;
+}
+} // namespace
 
 GoogleWebSignIn::GoogleWebSignIn(const DriveEndpoints& endpoints, QObject* parent)
     : QObject(parent), endpoints_(endpoints), opener_([](const QUrl& url) { return QDesktopServices::openUrl(url); })
@@ -24,7 +33,7 @@ GoogleWebSignIn::~GoogleWebSignIn()
 
 QUrl GoogleWebSignIn::callbackUrl() const
 {
-    return replyHandler_ ? QUrl(replyHandler_->callback()) : QUrl();
+    return flow_ ? flow_->callbackUrl() : QUrl();
 }
 
 void GoogleWebSignIn::authenticateWithViewController(QObject* viewController, Completion completion)
@@ -52,82 +61,40 @@ void GoogleWebSignIn::startOauthAuthentication()
 
     manager_ = new QNetworkAccessManager(this);
     manager_->setTransferTimeout(timeoutMs_);
-    connect(manager_, &QNetworkAccessManager::finished, this, &GoogleWebSignIn::tokenReplyFinished);
 
-    // The browser's answer comes to the loopback address only.
-    replyHandler_ = new QOAuthHttpServerReplyHandler(QHostAddress(QHostAddress::LocalHost), 0, this);
-    if (!replyHandler_->isListening()) {
+    flow_ = newFlow();
+    if (!flow_) {
         QMetaObject::invokeMethod(this, [this] { fail(); }, Qt::QueuedConnection);
         return;
     }
-    // Connected before the flow's own handler: a bad answer ends the sign-in
-    // here, where the flow would only log it.
-    connect(replyHandler_, &QAbstractOAuthReplyHandler::callbackReceived, this, &GoogleWebSignIn::callbackReceived);
-
-    flow_ = new QOAuth2AuthorizationCodeFlow(manager_, this);
-    flow_->setAuthorizationUrl(endpoints_.authUrl);
-    flow_->setAccessTokenUrl(endpoints_.tokenUrl);
-    flow_->setClientIdentifier(session->clientId());
-    flow_->setClientIdentifierSharedKey(session->clientSecret());
-    flow_->setScope(kDriveScope);
-    flow_->setReplyHandler(replyHandler_);
-
+    OAuth2FlowRequest request;
+    request.authorizationUrl = endpoints_.authUrl;
+    request.tokenUrl = endpoints_.tokenUrl;
+    request.clientId = session->clientId();
+    request.clientSecret = session->clientSecret();
+    request.scope = kDriveScope;
     verifier_ = Pkce::makeVerifier();
-    const QByteArray challenge = Pkce::challengeS256(verifier_);
-    const QByteArray verifier = verifier_;
-    flow_->setModifyParametersFunction([challenge, verifier](QAbstractOAuth::Stage stage, QMultiMap<QString, QVariant>* p) {
-        if (stage == QAbstractOAuth::Stage::RequestingAuthorization) {
-            p->insert(QStringLiteral("code_challenge"), QString::fromLatin1(challenge));
-            p->insert(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
-            // A refresh token, so the sign-in outlives the first access token.
-            p->insert(QStringLiteral("access_type"), QStringLiteral("offline"));
-        } else if (stage == QAbstractOAuth::Stage::RequestingAccessToken) {
-            p->insert(QStringLiteral("code_verifier"), QString::fromLatin1(verifier));
-        }
-    });
-    connect(flow_, &QAbstractOAuth::authorizeWithBrowser, this, [this](const QUrl& url) {
-        if (!opener_ || !opener_(url))
-            fail();
-    });
-    connect(flow_, &QAbstractOAuth::granted, this, &GoogleWebSignIn::granted);
-    connect(flow_, &QAbstractOAuth::requestFailed, this, [this] { fail(); });
-    connect(flow_, &QAbstractOAuth2::error, this, [this] { fail(); });
-    flow_->grant();
+    request.codeChallenge = Pkce::challengeS256(verifier_);
+    request.codeVerifier = verifier_;
+    request.requestTimeoutMs = timeoutMs_;
+    QPointer<GoogleWebSignIn> self(this);
+    flow_->start(
+        request, [self](const QUrl& url) { return self && self->opener_ && self->opener_(url); },
+        [self](const OAuth2FlowResult& result) {
+            if (self)
+                self->granted(result);
+        });
 }
 
-void GoogleWebSignIn::callbackReceived(const QVariantMap& values)
+void GoogleWebSignIn::granted(const OAuth2FlowResult& result)
 {
-    if (!running_ || !flow_)
-        return;
-    auto value = [&values](const char* key) {
-        return QUrl::fromPercentEncoding(values.value(QString::fromLatin1(key)).toByteArray());
-    };
-    // A request without any answer field (a browser's icon request) is no answer.
-    if (!values.contains(QStringLiteral("code")) && !values.contains(QStringLiteral("error"))
-        && !values.contains(QStringLiteral("state")))
-        return;
-    const bool answered = !value("code").isEmpty() && value("error").isEmpty();
-    if (!answered || value("state") != flow_->state())
-        fail();
-}
-
-void GoogleWebSignIn::tokenReplyFinished(QNetworkReply* reply)
-{
-    if (!running_ || reply->url().adjusted(QUrl::RemoveQuery) != endpoints_.tokenUrl.adjusted(QUrl::RemoveQuery))
-        return;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200)
-        fail();
-}
-
-void GoogleWebSignIn::granted()
-{
-    if (!running_ || !flow_ || flow_->token().isEmpty()) {
+    if (!running_ || !flow_ || !result.ok || result.accessToken.isEmpty()) {
         fail();
         return;
     }
+    tokens_ = result;
     QNetworkRequest request(endpoints_.api(QStringLiteral("/drive/v2/about")));
-    request.setRawHeader("Authorization", "Bearer " + flow_->token().toUtf8());
+    request.setRawHeader("Authorization", "Bearer " + result.accessToken.toUtf8());
     QNetworkReply* reply = manager_->get(request);
     connect(reply, &QNetworkReply::finished, this, [this, reply] { emailReceived(reply); });
 }
@@ -148,7 +115,7 @@ void GoogleWebSignIn::emailReceived(QNetworkReply* reply)
         fail();
         return;
     }
-    if (!GoogleSession::sharedSession()->saveSignIn(flow_->refreshToken(), flow_->token(), email, flow_->expirationAt())) {
+    if (!GoogleSession::sharedSession()->saveSignIn(tokens_.refreshToken, tokens_.accessToken, email, tokens_.expiresAt)) {
         fail();
         return;
     }
@@ -171,16 +138,10 @@ void GoogleWebSignIn::completeAuthenticationWithError(const DriveError& error)
 void GoogleWebSignIn::tearDown()
 {
     if (flow_) {
-        flow_->disconnect(this);
-        flow_->deleteLater();
+        flow_->dispose();
         flow_ = nullptr;
     }
-    if (replyHandler_) {
-        replyHandler_->disconnect(this);
-        replyHandler_->close();
-        replyHandler_->deleteLater();
-        replyHandler_ = nullptr;
-    }
+    tokens_ = {};
     if (manager_) {
         manager_->disconnect(this);
         manager_->deleteLater();

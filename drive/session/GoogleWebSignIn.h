@@ -10,6 +10,7 @@
 
 #include "drive/client/DriveEndpoints.h"
 #include "drive/model/DriveError.h"
+#include "drive/session/OAuth2Flow.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,8 +20,6 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
-class QOAuth2AuthorizationCodeFlow;
-class QOAuthHttpServerReplyHandler;
 
 // The full-access scope: the import lists every document of the user.
 inline const QString kDriveScope = QStringLiteral("https://www.googleapis.com/auth/drive");
@@ -51,9 +50,7 @@ public:
     QUrl callbackUrl() const;
 
 private:
-    void callbackReceived(const QVariantMap& values);
-    void tokenReplyFinished(QNetworkReply* reply);
-    void granted();
+    void granted(const OAuth2FlowResult& result);
     void emailReceived(QNetworkReply* reply);
     void completeAuthenticationWithError(const DriveError& error);
     void fail() { completeAuthenticationWithError(DriveError::sdk(kSignInFailedCode)); }
@@ -67,6 +64,6 @@ private:
     bool running_ = false;
     QByteArray verifier_;
     QNetworkAccessManager* manager_ = nullptr;
-    QOAuth2AuthorizationCodeFlow* flow_ = nullptr;
-    QOAuthHttpServerReplyHandler* replyHandler_ = nullptr;
+    OAuth2Flow* flow_ = nullptr;   // from the sign-in module; disposed, not deleted
+    OAuth2FlowResult tokens_;
 };

@@ -2,6 +2,7 @@
 
 #include "drive/client/DriveClient.h"
 #include "drive/engine/GoogleSync.h"
+#include "drive/session/GoogleWebSignIn.h"
 #include "shell/sync/SyncEngine.h"
 #include "platform/core/Strings.h"
 #include "platform/googlesession/GoogleSession.h"
@@ -15,8 +16,7 @@
 namespace SyncAppDrive {
 
 // The Drive client of the signed-in session, for the account query and the
-// engine. Not the drive session library's shared service: that library brings
-// the OAuth 2 library, which the program must not load at start.
+// engine.
 DriveClient* service()
 {
     static std::once_flag once;
@@ -48,11 +48,14 @@ bool setUp()
 
 void signIn(QObject* context, std::function<void(SignInBackend::Outcome)> done)
 {
-    // The Drive web sign-in needs the OAuth 2 library, which is not loaded
-    // on demand yet: the screen says so, and the sign-in stays as it is.
-    showMessage(qobject_cast<QWidget*>(context), {}, LocalizedString(QStringLiteral("sc_sync_02")),
-                LocalizedString(QStringLiteral("31_05")));
-    done(SignInBackend::Outcome::Cancelled);
+    // The web sign-in in the desktop browser; its OAuth 2 library loads now,
+    // with the sign-in module. It lives as long as the screen that waits.
+    auto* flow = new GoogleWebSignIn(DriveEndpoints::fromSettings(), context);
+    flow->authenticateWithViewController(context, [flow, done](const DriveError& error) {
+        flow->deleteLater();
+        // Every cancel or failure is the same one error: the screen stays, ready for another try.
+        done(error ? SignInBackend::Outcome::Cancelled : SignInBackend::Outcome::SignedIn);
+    });
 }
 
 void readAccount(QObject* context, std::function<void(DriveAccount, AccountQueryError)> done)

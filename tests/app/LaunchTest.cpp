@@ -17,6 +17,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QTest>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -264,7 +265,15 @@ TEST(Launch, OnlyActivationsAfterTheFirstReloadTheScreens)
 {
     Clean clean;
     App app;
+    // The activations come from this test alone: the platform's own, which
+    // may arrive at any moment of the launch, would make the test's first
+    // one a second.
+    QObject::disconnect(qApp, &QGuiApplication::applicationStateChanged, &app.delegate, nullptr);
     app.launchAndWait();
+    // The device's calendars answer after the first frame and reload the
+    // folders: the reloads counted below start after that.
+    ASSERT_EVENTUALLY(app.delegate.calendarsAnswered());
+    QTest::qWait(20);
     int sharing = 0;
     QObject context;
     NotificationCenter::defaultCenter().addObserver(&context, "RELOAD_ITUNESSHARING_EVENT",
