@@ -4,6 +4,7 @@
 #include "platform/core/DataHome.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/dates/FunctionDates.h"
+#include "toolkit/text/NoteFooterFields.h"
 #include "toolkit/text/PictureMarks.h"
 #include "toolkit/text/ZipArchive.h"
 
@@ -223,28 +224,7 @@ void applyNoteFields(Data_Note& note, const OdtReadResult& read, int html, const
         const Data_Note& f = *read.noteInfo;
         if (f.createdate())
             note.setCreatedate(f.createdate());
-        if (f.duedate())
-            note.setDuedate(f.duedate());
-        note.setFontidx(f.fontidx() > 138 ? 0 : f.fontidx());
-        note.setFontsize(f.fontsize() > 127 ? 16 : f.fontsize());
-        note.setBgidx(f.bgidx() > 17 ? 0 : f.bgidx());
-        note.setNotetypeOnly(f.notetype());
-        note.setPriority(f.priority());
-        note.setChecked(f.checked());
-        note.setRepeatmode(f.repeatmode());
-        note.setRepeatunit(f.repeatunit());
-        note.setRepeatcount(f.repeatcount());
-        note.setNodate(f.nodate());
-        note.setAlarm(f.alarm());
-        note.setAlarmvalcount(f.alarmvalcount());
-        note.setAlarmvalunit(f.alarmvalunit());
-        for (int d = 0; d < 7; ++d)
-            note.setRepeatdayofweek(d, f.repeatdayofweek(d));
-        note.setStatus(f.status());
-        note.setExtratext3(f.extratext3());
-        note.setExtraint1(f.extraint1());
-        note.setExtraint2(f.extraint2());
-        note.setExtraint3(f.extraint3());
+        applyNoteFooterFields(note, f);
         note.setTags(f.tags());
         dates.resetDuedateForRepeat(note);
     } else {
