@@ -162,6 +162,10 @@ private:
     // fn wrapped so that it runs only while this run is the current one.
     std::function<void()> guarded(std::function<void()> fn);
     bool current(int run) const { return run == runId_.load() && syncing; }
+    // Whether an answer of run is to be acted on: not when the run is over, and
+    // not when a stop or a lost network came while the call was out (the run
+    // ends here instead of waiting for a step that never comes).
+    bool answerStands(int run);
     void ensureLoop();
     void toMain(std::function<void()> fn);
 

@@ -192,6 +192,17 @@ void GoogleSync::endRun(int result, bool countSaved)
 
 void GoogleSync::FinishedSuccess() { FinishedSuccessByAbort(); }
 
+bool GoogleSync::answerStands(int run)
+{
+    if (!current(run))
+        return false;
+    if (checkAbort()) {
+        FinishedSuccess();
+        return false;
+    }
+    return true;
+}
+
 void GoogleSync::FinishedSuccessByAbort()
 {
     if (!syncing)

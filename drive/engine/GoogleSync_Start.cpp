@@ -160,12 +160,8 @@ void GoogleSync::getSyncInfoFromServer()
 {
     const int run = runId_;
     driveService->changesList(1, QString(), 1, context_, [this, run](const DriveChangeList& list, const DriveError& error) {
-        if (!current(run))
+        if (!answerStands(run))
             return;
-        if (checkAbort()) {
-            FinishedSuccess();
-            return;
-        }
         if (error) {
             firstQueryFailed(error);
             return;
@@ -249,12 +245,8 @@ void GoogleSync::retrieveAllChangesFeed(qint64 startChangeId, const QString& pag
     // The client follows every page itself: one answer holds the whole feed.
     driveService->changesList(startChangeId, pageToken, 1000, context_,
                               [this, run](const DriveChangeList& list, const DriveError& error) {
-        if (!current(run))
+        if (!answerStands(run))
             return;
-        if (checkAbort()) {
-            FinishedSuccess();
-            return;
-        }
         if (error) {
             firstQueryFailed(error);
             return;
@@ -294,12 +286,8 @@ void GoogleSync::loadDriveFolderWithPageToken(const QString& pageToken)
     const int run = runId_;
     GoogleUnitQueries::loadDriveFolders(driveService, pageToken, context_,
                                         [this, run](const DriveFileList& list, const DriveError& error) {
-        if (!current(run))
+        if (!answerStands(run))
             return;
-        if (checkAbort()) {
-            FinishedSuccess();
-            return;
-        }
         if (error) {
             firstQueryFailed(error);
             return;
@@ -316,12 +304,8 @@ void GoogleSync::loadDriveNoteWithPageToken(const QString& pageToken)
     const int run = runId_;
     GoogleUnitQueries::loadDriveFiles(driveService, QString(), pageToken, kDriveDocumentMimeType, context_,
                                       [this, run](const DriveFileList& list, const DriveError& error) {
-        if (!current(run))
+        if (!answerStands(run))
             return;
-        if (checkAbort()) {
-            FinishedSuccess();
-            return;
-        }
         // Documents never read must not be passed by the saved change id:
         // the whole run is tried again, as for the folders.
         if (error) {

@@ -82,15 +82,8 @@ void GoogleSync::startFirst(int step, bool count)
         increaseServerProgress();
     const int run = runId_;
     unit->start([this, run, step, unit](const DriveFile& file, const DriveError& error) {
-        if (!current(run))
+        if (!answerStands(run))
             return;
-        if (checkAbort()) {
-            // A stop or a lost network while the call was out: the run ends
-            // here instead of waiting for a step that never comes.
-            if (syncing)
-                FinishedSuccess();
-            return;
-        }
         stepResult(step, unit, file, error);
     });
 }
@@ -587,13 +580,8 @@ void GoogleSync::stepConfigProcess(int step, int nextStep)
     if (step == 3) {
         unit->configNoteData = makeFolderXML().toUtf8();
         unit->start([this, run, unit, nextStep](const DriveFile& file, const DriveError& error) {
-            if (!current(run))
+            if (!answerStands(run))
                 return;
-            if (checkAbort()) {
-                if (syncing)
-                    FinishedSuccess();
-                return;
-            }
             if (!error)
                 confignoteProcess(file, unit->configNoteData);
             unitLeaves(3, unit);
@@ -602,13 +590,8 @@ void GoogleSync::stepConfigProcess(int step, int nextStep)
         return;
     }
     unit->start([this, run, unit, nextStep](const DriveFile& file, const DriveError& error) {
-        if (!current(run))
+        if (!answerStands(run))
             return;
-        if (checkAbort()) {
-            if (syncing)
-                FinishedSuccess();
-            return;
-        }
         if (!error) {
             if (confignoteParser)
                 confignoteParser->file = file;

@@ -552,6 +552,19 @@ void SyncController::Response_SelectDefaultSyncView(int code)
 
 // ---------------------------------------------------------------- accounts
 
+void SyncController::accountStored(int site, const SyncAccounts::Outcome& outcome)
+{
+    if (outcome.isNew && outcome.ok) {
+        (site == 2 ? gSettings.OPT_EVERNOTEFULLSYNC : gSettings.OPT_GOOGLEFULLSYNC) = true;
+        fullSyncCancel_ = false;
+    }
+    const QString name = outcome.ok ? outcome.username : QStringLiteral("");
+    (site == 2 ? gSettings.OPT_EVERNOTEUSERNAME : gSettings.OPT_GOOGLEUSERNAME) = name;
+    UserDefaults& store = UserDefaults::standard();
+    store.setString(site == 2 ? QStringLiteral("OPT_EVERNOTEUSERNAME") : QStringLiteral("OPT_GOOGLEUSERNAME"), name);
+    store.synchronize();
+}
+
 void SyncController::getUserInformation(std::function<void()> next)
 {
     const int site = gSettings.OPT_SYNCSITE;
@@ -573,15 +586,7 @@ void SyncController::getUserInformation(std::function<void()> next)
                 [self, outcome, next] {
                     if (!self)
                         return;
-                    if (outcome->isNew && outcome->ok) {
-                        gSettings.OPT_EVERNOTEFULLSYNC = true;
-                        self->fullSyncCancel_ = false;
-                    }
-                    const QString name = outcome->ok ? outcome->username : QStringLiteral("");
-                    gSettings.OPT_EVERNOTEUSERNAME = name;
-                    UserDefaults& store = UserDefaults::standard();
-                    store.setString(QStringLiteral("OPT_EVERNOTEUSERNAME"), name);
-                    store.synchronize();
+                    self->accountStored(2, *outcome);
                     if (next)
                         next();
                 });
@@ -608,15 +613,7 @@ void SyncController::getUserInformation(std::function<void()> next)
                 [self, outcome, next] {
                     if (!self)
                         return;
-                    if (outcome->isNew && outcome->ok) {
-                        gSettings.OPT_GOOGLEFULLSYNC = true;
-                        self->fullSyncCancel_ = false;
-                    }
-                    const QString name = outcome->ok ? outcome->username : QStringLiteral("");
-                    gSettings.OPT_GOOGLEUSERNAME = name;
-                    UserDefaults& store = UserDefaults::standard();
-                    store.setString(QStringLiteral("OPT_GOOGLEUSERNAME"), name);
-                    store.synchronize();
+                    self->accountStored(1, *outcome);
                     if (next)
                         next();
                 });

@@ -12,6 +12,7 @@
 // Main thread only; the engines report here queued.
 
 #include "shell/main/MainChildren.h"
+#include "shell/sync/SyncAccounts.h"
 #include "shell/sync/SyncEngine.h"
 #include "shell/sync/SyncEnvironment.h"
 
@@ -75,6 +76,9 @@ public:
     static QUrl signUpPage(int site, int serviceChoice);
 
 private:
+    // A stored account's answer in the settings: the full-sync flag for a new
+    // account of site, and its name (none when storing failed).
+    void accountStored(int site, const SyncAccounts::Outcome& outcome);
     SyncEngine* chosenEngine() const;
     void scheduleTimer();
     void performSyncTimerExceeded();
