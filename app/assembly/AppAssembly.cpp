@@ -13,6 +13,13 @@
 #include "shell/panel/FolderView.h"
 #include "shell/panel/ShellPanels.h"
 #include "shell/syncapp/SyncApp.h"
+#include "sync/settingsmodel/SyncTransferScreens.h"
+
+SyncTransferScreens assembleSyncTransferScreens()
+{
+    SyncTransferScreens screens;
+    return screens;
+}
 
 HubScreenMakers assembleHubScreens()
 {

@@ -5,8 +5,12 @@
 
 struct MainChildFactory;
 struct HubScreenMakers;
+struct SyncTransferScreens;
 
 // Every child of the main screen, each its real screen.
 MainChildFactory assembleMainChildren();
 // The screens the settings hub opens (backup, transfer, sync).
 HubScreenMakers assembleHubScreens();
+// The imports and exports the sync settings screens open; a maker left
+// empty shows its row as not working.
+SyncTransferScreens assembleSyncTransferScreens();
