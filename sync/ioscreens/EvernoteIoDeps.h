@@ -1,0 +1,28 @@
+#pragma once
+// What the note-service import and export screens are given: how they reach
+// the service (the shared session's sign-in unless a test hands a client to
+// its fake service) and how the export opens a web page.
+
+#include "sync/evernoteclient/NoteServiceClient.h"
+#include "sync/oneway/OneWayOverlay.h"
+
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+struct EvernoteIoDeps {
+    // A client of the signed-in account; nothing when no sign-in is stored.
+    std::function<std::optional<NoteServiceClient>()> makeClient;
+    // Opens an address in the desktop's browser.
+    std::function<void(const QUrl&)> openUrl;
+    // The progress timer's period (tests shorten it).
+    int progressIntervalMs = 1000;
+
+    // The shared session's client and the desktop browser.
+    static EvernoteIoDeps standard();
+};
+
+// The overlay texts of the two screens.
+OneWayTexts evernoteImportTexts();
+OneWayTexts evernoteExportTexts();

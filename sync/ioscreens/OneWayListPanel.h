@@ -1,0 +1,59 @@
+#pragma once
+// The body both one-way screens share: a list of 54-point rows (picture,
+// title, detail, a check mark on ticked rows) over a 100-point bottom bar
+// with a label, the start button and the sort button, and the progress
+// overlay over all of it. It shows what it is given and reports taps; the
+// screens keep the lists and the rules.
+
+#include "sync/oneway/OneWayOverlay.h"
+
+#include <QWidget>
+
+class DrawnButton;
+class LineView;
+class ProgressView;
+class QLabel;
+class QListWidget;
+
+struct OneWayRow {
+    QString picture;   // a picture name ("list.png")
+    QString title;
+    QString detail;
+    bool ticked = false;
+};
+
+class OneWayListPanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 540;
+    static constexpr int kHeight = 576;
+    static constexpr int kBarHeight = 100;
+    static constexpr int kRowHeight = 54;
+
+    OneWayListPanel(const QString& barText, const QString& buttonText, QWidget* parent = nullptr);
+
+    // Replaces the rows; keepScroll keeps the place (a tick), otherwise the list starts at the top.
+    void setRows(const QList<OneWayRow>& rows, bool keepScroll);
+    void setStartEnabled(bool enabled);
+    void setSortImage(const QString& picture);
+    void showOverlay(const OneWayOverlayState& state);
+    void setProgress(double fraction);
+
+    QListWidget* listView() const { return list_; }
+    DrawnButton* startButton() const { return start_; }
+    DrawnButton* sortButton() const { return sort_; }
+    ProgressView* progressView() const { return progress_; }
+
+signals:
+    void rowTapped(int row);
+    void startTapped();
+    void sortTapped();
+
+private:
+    QListWidget* list_;
+    LineView* bar_;
+    QLabel* label_;
+    DrawnButton* start_;
+    DrawnButton* sort_;
+    ProgressView* progress_;
+};
