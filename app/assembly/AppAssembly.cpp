@@ -13,11 +13,15 @@
 #include "shell/panel/FolderView.h"
 #include "shell/panel/ShellPanels.h"
 #include "shell/syncapp/SyncApp.h"
+#include "sync/ioscreens/EvernoteExportDlg.h"
+#include "sync/ioscreens/EvernoteImportDlg.h"
 #include "sync/settingsmodel/SyncTransferScreens.h"
 
 SyncTransferScreens assembleSyncTransferScreens()
 {
     SyncTransferScreens screens;
+    screens.evernoteImport = [] { return new EvernoteImportDlg(); };
+    screens.evernoteExport = [] { return new EvernoteExportDlg(); };
     return screens;
 }
 
