@@ -1,0 +1,87 @@
+#include "drive/oneway/DriveDocumentImport.h"
+
+#include "drive/units/DriveExportReader.h"
+
+#include "platform/core/Clock.h"
+#include "store/DBAccess.h"
+#include "store/StoreChange.h"
+#include "toolkit/dates/FunctionDates.h"
+#include "toolkit/text/FunctionText.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace DriveDocumentImport {
+
+namespace {
+
+constexpr int kPictureBits = DriveExport::PhotoBit | DriveExport::MapBit | DriveExport::DrawingBit;
+
+bool storeColumns(const DriveExport::AttachColumns& c, int idx)
+{
+    if (!(c.html & kPictureBits))
+        return true;
+    bool ok = true;
+    if (c.html & DriveExport::PhotoBit)
+        ok = gDBAccess->updateNoteAttachWithImageArray(c.images, idx, false) && ok;
+    if (c.html & DriveExport::DrawingBit)
+        ok = gDBAccess->updateNoteAttachWithDrawArray(c.draws, idx, false) && ok;
+    if (c.html & DriveExport::MapBit)
+        ok = gDBAccess->updateNoteAttachWithMapInfo(c.map, idx, false) && ok;
+    return gDBAccess->updateNoteAttachInfo(c.attachinfo, idx, false) && ok;
+}
+
+} // namespace
+
+DriveDocumentImportResult importExport(const QString& zipPath, const QString& workDir, const QString& title)
+{
+    DriveDocumentImportResult result;
+    const QString extractDir = workDir + QStringLiteral("/extract");
+    auto removeScratch = [&] {
+        QFile::remove(zipPath);
+        QDir(extractDir).removeRecursively();
+    };
+    if (!gDBAccess) {
+        removeScratch();
+        result.why = QStringLiteral("no store");
+        return result;
+    }
+
+    FunctionText text;
+    const std::optional<OdtReadResult> read = DriveExport::readExport(text, zipPath, extractDir, &result.why);
+    if (!read) {
+        removeScratch();
+        return result;
+    }
+    QList<DriveExport::StoredPicture> pictures;
+    if (!DriveExport::storePictures(text, *read, extractDir, &pictures)) {
+        removeScratch();
+        result.why = QStringLiteral("a picture was not stored");
+        return result;
+    }
+    const DriveExport::AttachColumns columns = DriveExport::columnsFor(pictures, read->attachInfo);
+    removeScratch();
+
+    Data_Note note;
+    FunctionDates dates;
+    DriveExport::applyNoteFields(note, *read, columns.html & kPictureBits, dates, Clock::now());
+    note.setIdx(-1);
+    note.setFolderidx(0);
+    note.setTitle(title);
+    note.setSettitle(1);
+
+    StoreChange change(*gDBAccess, "drive_import_note");
+    std::optional<Data_Note> stored;
+    if (change.started())
+        stored = gDBAccess->insertNoteWithNoteData(note, read->text, read->text);
+    if (!stored || !storeColumns(columns, stored->idx()) || !change.commit()) {
+        change.rollback();
+        DriveExport::removePictures(pictures);
+        result.why = QStringLiteral("the note was not stored");
+        return result;
+    }
+    result.noteIdx = stored->idx();
+    return result;
+}
+
+} // namespace DriveDocumentImport

@@ -1,0 +1,24 @@
+#pragma once
+// The texts the Drive import and export compose from a failure: the alert
+// of a download that failed for good, the export's failure alert and the
+// closing alert naming the notes refused as too large.
+
+#include "drive/model/DriveError.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace DriveOneWayTexts {
+
+// The service's own words for the error (its message, else its code).
+QString describe(const DriveError& error);
+// The advice that follows a service failure, with the help page's address.
+QString serviceErrorText(const QString& helpAddress);
+// The alert of a download that failed five times.
+QString downloadErrorText(const QString& title, const DriveError& error, const QString& helpAddress);
+// The alert of an export whose upload the service refused (quota and the like).
+QString exportErrorText(const DriveError& error, const QString& helpAddress);
+// "<18_04>\n\n"a", "b"": the notes refused as too large; empty for none.
+QString tooLargeAlertText(const QStringList& titles);
+
+} // namespace DriveOneWayTexts

@@ -1,0 +1,16 @@
+#pragma once
+// How a one-way job runs its slow local work (unpacking, pictures, store
+// writes, building a document) away from the UI thread: work runs elsewhere,
+// then `then` runs on context's thread, unless context is gone by then.
+// A screen may hand its own worker in; the default is the shared pool.
+
+#include <QObject>
+
+#include <functional>
+
+using OffThreadRun = std::function<void(QObject* context, std::function<void()> work, std::function<void()> then)>;
+
+namespace OffThread {
+// The default: work on the application's shared thread pool.
+OffThreadRun pool();
+} // namespace OffThread
