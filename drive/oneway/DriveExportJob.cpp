@@ -96,6 +96,8 @@ void DriveExportJob::uploadNext()
                     return next();
                 }
                 ++curr_;
+                if (itemStarted_)
+                    itemStarted_();
                 FunctionText text;
                 DriveFile meta;
                 meta.title = text.cleanupString(text.cleanControlString(note.title()));

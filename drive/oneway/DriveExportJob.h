@@ -38,6 +38,8 @@ public:
     DriveExportJob(DriveClient* service, QObject* parent = nullptr);
 
     void setOffThread(OffThreadRun run) { offThread_ = std::move(run); }
+    // Called as each note's upload starts (the runner's counts follow it).
+    void setItemStarted(std::function<void()> started) { itemStarted_ = std::move(started); }
 
     // Sends notes in this order; false (nothing started) while running. Every
     // start begins with a clean error state and an empty too-large list.
@@ -61,6 +63,7 @@ private:
     DriveClient* service_;
     OffThreadRun offThread_;
     Ended ended_;
+    std::function<void()> itemStarted_;
     QList<Data_Note> transferList_;
     QStringList failTransferList_;
     QList<DriveFile> created_;

@@ -62,6 +62,8 @@ void DriveImportJob::importNote()
     if (todo_.isEmpty())
         return finish(uploadError_ ? Ending::FinishedWithErrors : Ending::Finished);
     ++current_;
+    if (itemStarted_)
+        itemStarted_();
     retryDownload_ = 0;
     downloadFromUrl();
 }

@@ -41,6 +41,8 @@ public:
     void setOffThread(OffThreadRun run) { offThread_ = std::move(run); }
     // The address the failure texts send the user to.
     void setHelpAddress(const QString& address) { helpAddress_ = address; }
+    // Called as each document starts (the runner's counts follow it).
+    void setItemStarted(std::function<void()> started) { itemStarted_ = std::move(started); }
 
     // Imports documents in this order; false (nothing started) while running.
     bool start(const QList<DriveFile>& documents, Ended ended);
@@ -64,6 +66,7 @@ private:
     OffThreadRun offThread_;
     QString helpAddress_;
     Ended ended_;
+    std::function<void()> itemStarted_;
     QList<DriveFile> todo_;
     QList<int> imported_;
     std::shared_ptr<QTemporaryDir> work_;

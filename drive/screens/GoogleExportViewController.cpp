@@ -1,0 +1,205 @@
+#include "drive/screens/GoogleExportViewController.h"
+
+#include "drive/oneway/DriveExportList.h"
+#include "drive/oneway/DriveOneWayRun.h"
+#include "drive/oneway/DriveOneWayTexts.h"
+#include "drive/screens/DriveListParts.h"
+
+#include "platform/core/Strings.h"
+#include "platform/popover/Popover.h"
+#include "platform/ui/Alerts.h"
+#include "sync/oneway/OneWayRunner.h"
+#include "sync/settingsmodel/ExportSort.h"
+#include "toolkit/controls/ControlHelpers.h"
+#include "toolkit/controls/DrawnButton.h"
+#include "toolkit/controls/PopupMenuCtrl.h"
+#include "toolkit/controls/ProgressView.h"
+
+#include <QLabel>
+#include <QListWidget>
+
+using namespace DriveListParts;
+
+namespace {
+
+QString L(const char* key) { return LocalizedString(QLatin1String(key)); }
+
+// The sort menu's row of a store order (rows 0-4 are orders 0, 2, 1, 3, 4).
+int menuRowOfOrder(int listOrder)
+{
+    static const int rows[] = {0, 2, 1, 3, 4};
+    return listOrder >= 0 && listOrder <= 4 ? rows[listOrder] : 0;
+}
+
+void showText(QWidget* over, const QString& title, const QString& message)
+{
+    AlertQuestion q;
+    q.title = title;
+    q.message = message;
+    q.buttons = {L("31_05")};
+    q.cancelIndex = 0;
+    showAlert(over, q);
+}
+
+} // namespace
+
+GoogleExportViewController::GoogleExportViewController(Deps deps, QWidget* parent)
+    : NavScreen(parent), deps_(std::move(deps))
+{
+    setTitle(L("24_01"));
+    setContentSize(QSize(kWidth, kHeight));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    texts_.loading = QStringLiteral("30_07");
+    texts_.running = QStringLiteral("24_04");
+    texts_.done = QStringLiteral("24_06");
+    texts_.failed = QStringLiteral("24_05");
+    texts_.failedDetail = QStringLiteral("18_03");
+    texts_.signInFailed = QStringLiteral("30_11");
+
+    list_ = new DriveExportList(*deps_.store, this);
+    listView_ = makeList(this);
+    connect(listView_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { selectRow(listView_->row(item)); });
+    connect(listView_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { selectRow(listView_->row(item)); });
+    const Bar bar = makeBar(this, QStringLiteral("24_02"), QStringLiteral("24_03"));
+    infoLabel_ = bar.info;
+    uploadBtn_ = bar.action;
+    btnSort_ = bar.sort;
+    connect(uploadBtn_, &QAbstractButton::clicked, this, &GoogleExportViewController::startExport);
+    connect(btnSort_, &QAbstractButton::clicked, this, &GoogleExportViewController::OnSort);
+    connect(list_, &DriveExportList::loaded, this, &GoogleExportViewController::fillList);
+
+    progressView_ = new ProgressView(QRect(0, 0, kWidth, kHeight), 0.86, this);
+    progressView_->showProgressInd(true);
+    progressView_->show(false);
+    runner_ = new OneWayRunner(this);
+
+    if (authenticate()) {
+        setSortBtn(list_->listOrder());
+        OnReloadList();
+    } else {
+        OneWayResult r;
+        r.ending = OneWayEnding::SignInFailed;
+        apply(progressView_, OneWayOverlay::ended(r, texts_));
+    }
+}
+
+GoogleExportViewController::~GoogleExportViewController()
+{
+    if (popover_)
+        popover_->dismiss();
+}
+
+bool GoogleExportViewController::authenticate()
+{
+    driveService_ = nullptr;
+    if (!deps_.isSignedIn || !deps_.isSignedIn() || !deps_.service)
+        return false;
+    driveService_ = deps_.service();
+    return driveService_ != nullptr;
+}
+
+void GoogleExportViewController::OnReloadList()
+{
+    uploadBtn_->setEnabled(false);
+    list_->reload();
+}
+
+void GoogleExportViewController::fillList()
+{
+    listView_->clear();
+    const QList<Data_Note>& notes = list_->notes();
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        auto* item = new QListWidgetItem(notes[i].title(), listView_);
+        item->setData(kDetailRole, notes[i].summary());
+        item->setData(kTickedRole, list_->isTicked(int(i)));
+    }
+    listView_->scrollToTop();
+    uploadBtn_->setEnabled(list_->tickedCount() > 0);
+}
+
+void GoogleExportViewController::selectRow(int row)
+{
+    if (runner_->running() || row < 0 || row >= list_->notes().size())
+        return;
+    list_->flipTick(row);
+    if (QListWidgetItem* item = listView_->item(row))
+        item->setData(kTickedRole, list_->isTicked(row));
+    uploadBtn_->setEnabled(list_->tickedCount() > 0);
+}
+
+void GoogleExportViewController::OnSort()
+{
+    if (popover_)
+        return;
+    auto* menu = new PopupMenuCtrl(5, menuRowOfOrder(list_->listOrder()), list_->listOrder2());
+    auto* pop = new Popover(menu, window());
+    pop->setTitle(menu->title());
+    pop->setContentSize(menu->contentSize());
+    connect(menu, &PopupMenuCtrl::answered, this, [this](int type, int row) { Response_PopupMenuCtrl(type, row); });
+    connect(pop, &Popover::dismissed, pop, &QObject::deleteLater);
+    popover_ = pop;
+    pop->presentFromRect(QRect(btnSort_->mapTo(window(), QPoint()), btnSort_->size()), Popover::Arrow::Down);
+}
+
+void GoogleExportViewController::Response_PopupMenuCtrl(int menuType, int row)
+{
+    if (row < 0)
+        return;
+    if (popover_)
+        popover_->dismiss();
+    if (menuType != 5 || row > 6)
+        return;
+    const ExportSortAnswer a = exportSortAnswer(list_->listOrder(), list_->listOrder2(), row);
+    list_->setOrder(a.listOrder, a.listOrder2);
+    if (a.withSortLabel) {
+        showPopupMessage2(QStringLiteral("%1 : %2").arg(L("23_15"), LocalizedString(a.popupKey)), this);
+        setSortBtn(a.listOrder);
+    } else {
+        showPopupMessage(LocalizedString(a.popupKey), this);
+    }
+    OnReloadList();
+}
+
+void GoogleExportViewController::setSortBtn(int listOrder)
+{
+    setSortImage(btnSort_, exportSortButtonImage(listOrder));
+}
+
+void GoogleExportViewController::startExport()
+{
+    if (runner_->running())
+        return;
+    // The sign-in is checked again: it may have ended since the screen opened.
+    if (!authenticate()) {
+        OneWayResult r;
+        r.ending = OneWayEnding::SignInFailed;
+        apply(progressView_, OneWayOverlay::ended(r, texts_));
+        return;
+    }
+    DriveClient* service = driveService_;
+    const QList<Data_Note> ticked = list_->tickedNotes();
+    const QString help = deps_.helpAddress;
+    const bool started = runner_->start(
+        [service, ticked, help](OneWayProgress& p) {
+            return DriveOneWayRun::exportNotes(service, ticked, help, p);
+        },
+        [this](double f) { progressView_->setProgressBar(true, f, true); },
+        [this](const OneWayResult& r) { finished(r); });
+    if (started)
+        apply(progressView_, OneWayOverlay::running(texts_));
+}
+
+void GoogleExportViewController::finished(const OneWayResult& result)
+{
+    apply(progressView_, OneWayOverlay::ended(result, texts_));
+    if (result.ending == OneWayEnding::Finished && !result.refusedTitles.isEmpty())
+        showText(this, QString(), DriveOneWayTexts::tooLargeAlertText(result.refusedTitles));
+    else if (result.ending == OneWayEnding::Failed || result.ending == OneWayEnding::QuotaReached)
+        showText(this, QStringLiteral("Error from Google Docs"), result.errorText);
+}

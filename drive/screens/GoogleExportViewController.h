@@ -1,0 +1,71 @@
+#pragma once
+// The Drive export screen: every note of folders that sync, in the store's
+// order chosen by sort menu 5, ticks, and the export of the ticked notes to
+// the root of the Drive on the shared one-way runner; the closing alerts
+// name the notes too large to send and the service's refusal (quota).
+// Thin: the list is DriveExportList's, the sort ExportSort's, the export
+// DriveOneWayRun's.
+
+#include "platform/popover/NavScreen.h"
+#include "sync/oneway/OneWayOverlay.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class DBAccess;
+class DriveClient;
+class DriveExportList;
+class DrawnButton;
+class OneWayRunner;
+#include "platform/popover/Popover.h"
+class ProgressView;
+class QLabel;
+class QListWidget;
+
+class GoogleExportViewController : public NavScreen {
+    Q_OBJECT
+public:
+    struct Deps {
+        DBAccess* store = nullptr;
+        std::function<DriveClient*()> service;
+        std::function<bool()> isSignedIn;
+        QString helpAddress;
+    };
+
+    explicit GoogleExportViewController(Deps deps, QWidget* parent = nullptr);
+    ~GoogleExportViewController() override;
+
+    QListWidget* listView() const { return listView_; }
+    DrawnButton* uploadButton() const { return uploadBtn_; }
+    DrawnButton* sortButton() const { return btnSort_; }
+    QLabel* infoLabel() const { return infoLabel_; }
+    ProgressView* progressView() const { return progressView_; }
+    Popover* sortPopover() const { return popover_; }
+    OneWayRunner* runner() const { return runner_; }
+    DriveExportList& exportList() const { return *list_; }
+
+    void selectRow(int row);
+    void OnSort();
+    void Response_PopupMenuCtrl(int menuType, int row);
+    void startExport();
+
+private:
+    bool authenticate();
+    void OnReloadList();
+    void fillList();
+    void setSortBtn(int listOrder);
+    void finished(const OneWayResult& result);
+
+    Deps deps_;
+    DriveClient* driveService_ = nullptr;
+    DriveExportList* list_ = nullptr;
+    OneWayTexts texts_;
+    OneWayRunner* runner_ = nullptr;
+    QListWidget* listView_ = nullptr;
+    DrawnButton* uploadBtn_ = nullptr;
+    DrawnButton* btnSort_ = nullptr;
+    QLabel* infoLabel_ = nullptr;
+    ProgressView* progressView_ = nullptr;
+    QPointer<Popover> popover_;
+};

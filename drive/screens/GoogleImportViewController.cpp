@@ -1,0 +1,239 @@
+#include "drive/screens/GoogleImportViewController.h"
+
+#include "drive/oneway/DriveDocumentListing.h"
+#include "drive/oneway/DriveOneWayRun.h"
+#include "drive/oneway/DriveOneWayTexts.h"
+#include "drive/screens/DriveListParts.h"
+
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Strings.h"
+#include "platform/popover/Popover.h"
+#include "platform/ui/Alerts.h"
+#include "sync/oneway/OneWayRunner.h"
+#include "toolkit/controls/ControlHelpers.h"
+#include "toolkit/controls/DrawnButton.h"
+#include "toolkit/controls/PopupMenuCtrl.h"
+#include "toolkit/controls/ProgressView.h"
+#include "toolkit/dates/FunctionDates.h"
+
+#include <QLabel>
+#include <QListWidget>
+
+using namespace DriveListParts;
+
+namespace {
+
+QString L(const char* key) { return LocalizedString(QLatin1String(key)); }
+
+DriveImportList::Document documentOf(const DriveFile& f)
+{
+    DriveImportList::Document d;
+    d.id = f.id;
+    d.title = f.title;
+    d.lastViewedByMe = f.lastViewedByMeDate.isValid() ? f.lastViewedByMeDate.toMSecsSinceEpoch() / 1000.0 : 0;
+    d.trashed = f.trashed;
+    return d;
+}
+
+} // namespace
+
+GoogleImportViewController::GoogleImportViewController(Deps deps, QWidget* parent)
+    : NavScreen(parent), deps_(std::move(deps))
+{
+    setTitle(L("25_07"));
+    setContentSize(QSize(kWidth, kHeight));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    texts_.loading = QStringLiteral("30_07");
+    texts_.running = QStringLiteral("26_10");
+    texts_.done = QStringLiteral("26_12");
+    texts_.failed = QStringLiteral("26_11");
+    texts_.failedDetail = QStringLiteral("18_03");
+    texts_.signInFailed = QStringLiteral("30_11");
+
+    listView_ = makeList(this);
+    connect(listView_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { selectRow(listView_->row(item)); });
+    connect(listView_, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { selectRow(listView_->row(item)); });
+    const Bar bar = makeBar(this, QStringLiteral("25_08"), QStringLiteral("25_09"));
+    infoLabel_ = bar.info;
+    downloadBtn_ = bar.action;
+    btnSort_ = bar.sort;
+    connect(downloadBtn_, &QAbstractButton::clicked, this, &GoogleImportViewController::startImport);
+    connect(btnSort_, &QAbstractButton::clicked, this, &GoogleImportViewController::OnSort);
+    setSortBtn(list_.listOrder());
+
+    progressView_ = new ProgressView(QRect(0, 0, kWidth, kHeight), 0.86, this);
+    runner_ = new OneWayRunner(this);
+
+    if (!authenticate()) {
+        // Not signed in: say so rather than leave a spinning overlay.
+        OneWayResult r;
+        r.ending = OneWayEnding::SignInFailed;
+        showState(OneWayOverlay::ended(r, texts_));
+        return;
+    }
+    showState(OneWayOverlay::loading(texts_));
+    loadDocFileList();
+}
+
+GoogleImportViewController::~GoogleImportViewController()
+{
+    if (popover_)
+        popover_->dismiss();
+}
+
+bool GoogleImportViewController::authenticate()
+{
+    driveService_ = nullptr;
+    if (!deps_.isSignedIn || !deps_.isSignedIn() || !deps_.service)
+        return false;
+    driveService_ = deps_.service();
+    return driveService_ != nullptr;
+}
+
+void GoogleImportViewController::loadDocFileList()
+{
+    list_.clear();
+    files_.clear();
+    DriveDocumentListing::listAll(
+        driveService_, this,
+        [this](const QList<DriveFile>& page) {
+            std::vector<DriveImportList::Document> docs;
+            for (const DriveFile& f : page) {
+                files_.insert(f.id, f);
+                docs.push_back(documentOf(f));
+            }
+            list_.addPage(docs);
+        },
+        [this](const DriveError& error) {
+            if (error) {
+                texts_.listingFailed = DriveDocumentListing::failureKey(error);
+                showState(OneWayOverlay::listingFailed(texts_));
+                return;
+            }
+            listLoaded_ = true;
+            showState(OneWayOverlay::hidden());
+            changeListOrder(list_.listOrder());
+        });
+}
+
+void GoogleImportViewController::changeListOrder(int order)
+{
+    list_.changeListOrder(order);
+    fillList();
+    listView_->scrollToTop();
+}
+
+void GoogleImportViewController::fillList()
+{
+    const FunctionDates dates;
+    listView_->clear();
+    const auto& docs = list_.fileList();
+    for (int i = 0; i < int(docs.size()); ++i) {
+        auto* item = new QListWidgetItem(docs[size_t(i)].title, listView_);
+        const double viewed = docs[size_t(i)].lastViewedByMe;
+        item->setData(kDetailRole, viewed > 0 ? dates.getDateStr(viewed, false, 1) : QString());
+        item->setData(kTickedRole, list_.isTicked(i));
+    }
+    downloadBtn_->setEnabled(list_.tickedCount() > 0);
+}
+
+void GoogleImportViewController::selectRow(int row)
+{
+    if (runner_->running() || row < 0 || row >= int(list_.fileList().size()))
+        return;
+    list_.flipTick(row);
+    if (QListWidgetItem* item = listView_->item(row))
+        item->setData(kTickedRole, list_.isTicked(row));
+    downloadBtn_->setEnabled(list_.tickedCount() > 0);
+}
+
+void GoogleImportViewController::OnSort()
+{
+    if (popover_)
+        return;
+    auto* menu = new PopupMenuCtrl(3, list_.listOrder(), -1);
+    auto* pop = new Popover(menu, window());
+    pop->setTitle(menu->title());
+    pop->setContentSize(menu->contentSize());
+    connect(menu, &PopupMenuCtrl::answered, this, [this](int type, int row) { Response_PopupMenuCtrl(type, row); });
+    connect(pop, &Popover::dismissed, pop, &QObject::deleteLater);
+    popover_ = pop;
+    pop->presentFromRect(QRect(btnSort_->mapTo(window(), QPoint()), btnSort_->size()), Popover::Arrow::Down);
+}
+
+void GoogleImportViewController::Response_PopupMenuCtrl(int menuType, int row)
+{
+    const SortMenuAnswer answer = DriveImportList::sortMenuAnswer(list_.listOrder(), row);
+    if (!answer.handled || menuType != 3)
+        return;
+    if (popover_)
+        popover_->dismiss();
+    if (!answer.popupKey.isEmpty())
+        showPopupMessage2(QStringLiteral("%1 : %2").arg(L("23_15"), LocalizedString(answer.popupKey)), this);
+    setSortBtn(answer.order);
+    changeListOrder(answer.order);
+}
+
+void GoogleImportViewController::setSortBtn(int order)
+{
+    setSortImage(btnSort_, DriveImportList::sortButtonImage(order));
+}
+
+void GoogleImportViewController::startImport()
+{
+    if (runner_->running())
+        return;
+    QList<DriveFile> ticked;
+    for (const DriveImportList::Document& d : list_.tickedDocuments())
+        ticked << files_.value(d.id);
+    DriveClient* service = driveService_;
+    const QString help = deps_.helpAddress;
+    const bool started = runner_->start(
+        [service, ticked, help](OneWayProgress& p) {
+            return DriveOneWayRun::importDocuments(service, ticked, help, p);
+        },
+        [this](double f) { progressView_->setProgressBar(true, f, true); },
+        [this](const OneWayResult& r) { finished(r); });
+    if (started)
+        showState(OneWayOverlay::running(texts_));
+}
+
+void GoogleImportViewController::finished(const OneWayResult& result)
+{
+    showState(OneWayOverlay::ended(result, texts_));
+    if (result.done > 0) {
+        // The new notes show, and reach the chosen service with the next automatic sync.
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_RELOAD_EVENT"));
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT"));
+    }
+    if (result.ending == OneWayEnding::Failed)
+        showErrorAlert(result.errorText);
+}
+
+void GoogleImportViewController::showErrorAlert(const QString& errorText)
+{
+    AlertQuestion q;
+    q.title = QStringLiteral("Error from Google Docs");
+    q.message = !errorText.isEmpty()
+        ? errorText
+        : QStringLiteral("%1\n\n%2\n\n%3")
+              .arg(L("18_02"), L("18_03"), DriveOneWayTexts::serviceErrorText(deps_.helpAddress));
+    q.buttons = {L("31_05"), QStringLiteral("More Info")};
+    q.cancelIndex = 0;
+    QPointer<GoogleImportViewController> self(this);
+    showAlert(this, q, [self](int index, const QStringList&) {
+        if (index == 1 && self && self->deps_.openHelp)
+            self->deps_.openHelp(self);
+    });
+}
+
+void GoogleImportViewController::showState(const OneWayOverlayState& state)
+{
+    apply(progressView_, state);
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The Drive import screen: the signed-in Drive's documents (every page), a
+// sort menu (date or title), ticks, and the import of the ticked documents
+// on the shared one-way runner, with the progress overlay and its endings.
+// Thin: the list is DriveImportList's, the listing DriveDocumentListing's,
+// the import DriveOneWayRun's.
+
+#include "drive/model/DriveFile.h"
+#include "platform/popover/NavScreen.h"
+#include "sync/oneway/OneWayOverlay.h"
+#include "sync/settingsmodel/ImportLists.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <functional>
+
+class DriveClient;
+class DrawnButton;
+class OneWayRunner;
+#include "platform/popover/Popover.h"
+class ProgressView;
+class QLabel;
+class QListWidget;
+
+class GoogleImportViewController : public NavScreen {
+    Q_OBJECT
+public:
+    struct Deps {
+        // The Drive client of the signed-in session (null: none).
+        std::function<DriveClient*()> service;
+        // True while the shared Drive session is signed in.
+        std::function<bool()> isSignedIn;
+        // The help page the failure texts name, and how "More Info" opens it.
+        QString helpAddress;
+        std::function<void(QWidget* over)> openHelp;
+    };
+
+    explicit GoogleImportViewController(Deps deps, QWidget* parent = nullptr);
+    ~GoogleImportViewController() override;
+
+    // Widgets and parts, for tests.
+    QListWidget* listView() const { return listView_; }
+    DrawnButton* downloadButton() const { return downloadBtn_; }
+    DrawnButton* sortButton() const { return btnSort_; }
+    QLabel* infoLabel() const { return infoLabel_; }
+    ProgressView* progressView() const { return progressView_; }
+    Popover* sortPopover() const { return popover_; }
+    OneWayRunner* runner() const { return runner_; }
+    const DriveImportList& importList() const { return list_; }
+    bool listLoaded() const { return listLoaded_; }
+
+    // The actions behind the taps.
+    void selectRow(int row);
+    void OnSort();
+    void Response_PopupMenuCtrl(int menuType, int row);
+    void startImport();
+
+private:
+    bool authenticate();
+    void loadDocFileList();
+    void changeListOrder(int order);
+    void setSortBtn(int order);
+    void fillList();
+    void showState(const OneWayOverlayState& state);
+    void finished(const OneWayResult& result);
+    void showErrorAlert(const QString& errorText);
+
+    Deps deps_;
+    DriveClient* driveService_ = nullptr;
+    DriveImportList list_;
+    QHash<QString, DriveFile> files_;   // the listed documents by id
+    OneWayTexts texts_;
+    OneWayRunner* runner_ = nullptr;
+    QListWidget* listView_ = nullptr;
+    DrawnButton* downloadBtn_ = nullptr;
+    DrawnButton* btnSort_ = nullptr;
+    QLabel* infoLabel_ = nullptr;
+    ProgressView* progressView_ = nullptr;
+    QPointer<Popover> popover_;
+    bool listLoaded_ = false;
+};
