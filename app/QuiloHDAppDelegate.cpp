@@ -266,6 +266,12 @@ void QuiloHDAppDelegate::onCalendarsAnswered()
 {
     if (!desktopView_ || !process2Done_ || !gDBAccess)
         return;
+    // Reloading the panel and the list for the device's items would hold
+    // back the first frame, which shows the stored ones: it follows that frame.
+    if (!firstFrameDrawn_) {
+        calendarsAnswerWaits_ = true;
+        return;
+    }
     // Access granted: the mirror folders and the device's items join the
     // screens shown without them.
     if (gDBAccess->calendarGrant() == 1 || gDBAccess->reminderGrant() == 1) {
@@ -319,6 +325,13 @@ void QuiloHDAppDelegate::showMainView()
     step(QStringLiteral("showMainView"));
     StartupLog::watchFirstPaint(desktopView_);
     ViewAnimation::animateAlpha(desktopView_, 1.0, 500);
+    FirstFrame::watch(desktopView_, FirstFrame::When::AfterPaint, [self = QPointer<QuiloHDAppDelegate>(this)] {
+        if (!self)
+            return;
+        self->firstFrameDrawn_ = true;
+        if (std::exchange(self->calendarsAnswerWaits_, false))
+            self->onCalendarsAnswered();
+    }, kAppearFallbackMs);
     // "Did appear" once its first frame is drawn, as the name says: its
     // settings write waits for the disk and would hold that frame back.
     FirstFrame::watch(desktopView_, FirstFrame::When::AfterPaint, [view = QPointer<MainView>(desktopView_)] {

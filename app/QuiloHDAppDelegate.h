@@ -138,6 +138,8 @@ private:
     bool launchReschedule_ = false;
     bool launchRollForward_ = false;
     bool calendarsAnswered_ = false;
+    bool firstFrameDrawn_ = false;
+    bool calendarsAnswerWaits_ = false;   // answered before the first frame: handled after it
     std::function<void()> quit_;
     QStringList steps_;
     QList<QUrl> pendingUrls_;

@@ -845,13 +845,15 @@ public:
     // statement with a LIMIT), for the first screenful of a long list. nullopt
     // when the first rows of the full list may be others: device items
     // (events, reminders) merge into it and re-sort it, or the folder is a
-    // mirror. Reads under the store lock: the rows are few.
+    // mirror. Reads as the full request does, without holding the store lock.
     std::optional<QList<Data_Note>> readNoteListHead(int folderIdx, int status, int filter,
                                                      const QString& searchWord, const QString& selectedTag,
                                                      NoteDate beginDate, NoteDate endDate, int limit);
     // Called on the requesting thread as a list read starts on the list's own
     // connection, outside the store lock (tests hold the read there).
     void setListReadObserver(std::function<void()> observer) { listReadObserver_ = std::move(observer); }
+    // The same for the read of a list's first rows (readNoteListHead).
+    void setListHeadReadObserver(std::function<void()> observer) { listHeadReadObserver_ = std::move(observer); }
     // The current list (a copy); nullopt when no item arrived since the last clear.
     std::optional<QList<Data_Note>> getNoteList();
     // Cancels the pending reminder fetch of the list and drops the list.
@@ -968,6 +970,7 @@ private:
     bool listDbFailed_ = false;      // listRequestMutex_
     sqlite3* listReadConnection();   // listRequestMutex_ held
     std::function<void()> listReadObserver_;
+    std::function<void()> listHeadReadObserver_;
     // Set once the open found the file sound; with the damage count at that
     // moment, it decides whether the close may stamp the file.
     bool knownGood_ = false;

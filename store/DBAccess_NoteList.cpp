@@ -248,6 +248,7 @@ std::optional<QList<Data_Note>> DBAccess::readNoteListHead(int folderIdx, int st
                                                            NoteDate beginDate, NoteDate endDate, int limit)
 {
     WorkerSettings::publish();
+    std::lock_guard requestLock(listRequestMutex_);
     QMutexLocker lock(&mutex_);
     const FolderRef folder = getFolderWithIdx(folderIdx);
     if (!folder || folder->type() == -3 || folder->type() == -4 || limit <= 0)
@@ -265,8 +266,26 @@ std::optional<QList<Data_Note>> DBAccess::readNoteListHead(int folderIdx, int st
     if (!statement)
         return QList<Data_Note>();
     NoteListRows::Reader reader(*this, dropsLockedFolders(folderIdx));
-    return reader.readList(statement->sql + QStringLiteral(" LIMIT %1").arg(limit), statement->binds,
-                           r.listviewmode != 1, r.listviewmode);
+    const QString sql = statement->sql + QStringLiteral(" LIMIT %1").arg(limit);
+    const bool withSummary = r.listviewmode != 1;
+    // Few rows, but the order may have to be found among every note: read on
+    // the list's own connection without the store lock, as the whole list is,
+    // so the screens' calls to the store never wait for it.
+    if (sqlite3* own = transactionDepth_ == 0 ? listReadConnection() : nullptr) {
+        reader.learnFolders();
+        reader.setConnection(own);
+        lock.unlock();
+        if (listHeadReadObserver_)
+            listHeadReadObserver_();
+        const StoreErrorCheck ownRead;
+        QList<Data_Note> rows = reader.readList(sql, statement->binds, withSummary, r.listviewmode);
+        if (!ownRead.failed())
+            return rows;
+        ownRead.forgive();   // read again below
+        lock.relock();
+        reader.setConnection(nullptr);
+    }
+    return reader.readList(sql, statement->binds, withSummary, r.listviewmode);
 }
 
 sqlite3* DBAccess::listReadConnection()

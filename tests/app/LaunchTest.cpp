@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <csignal>
+#include <optional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,6 +138,45 @@ TEST(Launch, TheMainScreenIsShownBeforeTheDevicesAnswerAndRollsForwardAfterItsFi
     ASSERT_EVENTUALLY(paintsAtRollForward != -1);
     EXPECT_GT(paintsAtRollForward, 0);
     app.delegate.desktopView()->removeEventFilter(&counter);
+}
+
+// Whether the device calendars' answer was taken when the watched widget
+// drew its first visible frame.
+class AnswerAtFirstFrame : public QObject {
+public:
+    explicit AnswerAtFirstFrame(const QuiloHDAppDelegate& app) : app_(app) {}
+    std::optional<bool> answered;
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && !answered && ViewAnimation::alpha(static_cast<QWidget*>(watched)) > 0)
+            answered = app_.calendarsAnswered();
+        return false;
+    }
+
+private:
+    const QuiloHDAppDelegate& app_;
+};
+
+// The device calendars' answer reloads the panel and the list: that waits for
+// the first frame of the main screen, however early the answer comes.
+TEST(Launch, TheDevicesAnswerIsTakenAfterTheFirstFrame)
+{
+    Clean clean;
+    {
+        App first;
+        first.launchAndWait();
+    }
+    ViewAnimation::setEnabled(true);   // the fade-in: its first frame comes after a turn of the loop
+    App app;
+    AnswerAtFirstFrame watch(app.delegate);
+    ASSERT_TRUE(app.delegate.initApp());
+    app.delegate.desktopView()->installEventFilter(&watch);
+    // An answer that comes before anything is drawn.
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_INITEVENTANDREMINDER"));
+    ASSERT_EVENTUALLY(app.delegate.calendarsAnswered());
+    ASSERT_TRUE(watch.answered.has_value());
+    EXPECT_FALSE(*watch.answered);
+    app.delegate.desktopView()->removeEventFilter(&watch);
 }
 
 TEST(Launch, ACrashSoonAfterTheLastStartHoldsTheStartUntilTheReporterAnswers)

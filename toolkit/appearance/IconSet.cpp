@@ -1,46 +1,90 @@
 #include "toolkit/appearance/IconSet.h"
 
-#include <QDirIterator>
+#include <QDir>
+#include <QFileInfo>
 #include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QSvgRenderer>
 
-#include <map>
+#include <functional>
+#include <set>
 
 namespace {
 
-// Icon name -> its files by size folder ("actions/22/tag.svg" is size 22).
-using Index = QHash<QString, std::map<int, QString>>;
+// One size folder of the set ("<root>/actions/22" holds size 22).
+struct SizeDir {
+    QString path;
+    int size;
+};
 
-Index buildIndex()
+// The set's size folders, in the order its folders are read on disk: a name
+// found in two places of one size is the one met first. Listing the folders
+// reads a few small directories; the icons' own names are looked up one by
+// one when asked for, so no start-up reads the thousands of files.
+QList<SizeDir> listSizeDirs()
 {
-    Index index;
     QStringList roots = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons/breeze"),
                                                   QStandardPaths::LocateDirectory);
     roots << QStringLiteral("/usr/share/icons/breeze");
     for (const QString& root : roots) {
-        QDirIterator it(root, {QStringLiteral("*.svg")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            const QString dir = file.section(QLatin1Char('/'), -2, -2);
-            bool ok = false;
-            const int size = dir.toInt(&ok);
-            if (!ok)
-                continue;
-            const QString name = it.fileInfo().completeBaseName();
-            index[name].emplace(size, file);  // the first root found wins
+        QList<SizeDir> dirs;
+        const QDir::Filters subdirs = QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks;
+        const QDir top(root);
+        for (const QString& context : top.entryList(subdirs, QDir::Unsorted)) {
+            const QDir contextDir(top.filePath(context));
+            for (const QString& sizeName : contextDir.entryList(subdirs, QDir::Unsorted)) {
+                bool ok = false;
+                const int size = sizeName.toInt(&ok);
+                if (ok)
+                    dirs.append({contextDir.filePath(sizeName), size});
+            }
         }
-        if (!index.isEmpty())
-            break;
+        if (!dirs.isEmpty())
+            return dirs;   // the first root that holds the set wins
     }
-    return index;
+    return {};
 }
 
-const Index& index()
+const QList<SizeDir>& sizeDirs()
 {
-    static const Index built = buildIndex();
-    return built;
+    static const QList<SizeDir> dirs = listSizeDirs();
+    return dirs;
+}
+
+QString findFile(const QString& iconName)
+{
+    const QList<SizeDir>& dirs = sizeDirs();
+    const QString file = iconName + QStringLiteral(".svg");
+    // Sizes in the order of preference: the folders up to 32 hold the set's
+    // one-colour line glyphs (larger ones are often full-colour pictures), the
+    // largest of those first; else the smallest of the rest.
+    std::set<int, std::greater<int>> small;
+    std::set<int> large;
+    for (const SizeDir& d : dirs) {
+        if (d.size <= 32)
+            small.insert(d.size);
+        else
+            large.insert(d.size);
+    }
+    auto find = [&](int size) -> QString {
+        for (const SizeDir& d : dirs) {
+            if (d.size != size)
+                continue;
+            const QString candidate = d.path + QLatin1Char('/') + file;
+            if (QFileInfo::exists(candidate))
+                return candidate;
+        }
+        return {};
+    };
+    for (int size : small)
+        if (QString found = find(size); !found.isEmpty())
+            return found;
+    for (int size : large)
+        if (QString found = find(size); !found.isEmpty())
+            return found;
+    return {};
 }
 
 } // namespace
@@ -49,15 +93,18 @@ namespace IconSet {
 
 QString path(const QString& iconName)
 {
-    const auto it = index().constFind(iconName);
-    if (it == index().constEnd() || it->empty())
+    // Names with a path of their own are never icon names.
+    if (iconName.isEmpty() || iconName.contains(QLatin1Char('/')) || iconName.startsWith(QLatin1Char('.')))
         return {};
-    // The folders up to 32 hold the set's one-colour line glyphs (larger ones
-    // are often full-colour pictures): the largest of those, else the nearest.
-    const auto small = it->upper_bound(32);
-    if (small != it->begin())
-        return std::prev(small)->second;
-    return it->begin()->second;
+    static QMutex mutex;
+    static QHash<QString, QString> found;
+    QMutexLocker lock(&mutex);
+    const auto it = found.constFind(iconName);
+    if (it != found.constEnd())
+        return *it;
+    const QString file = findFile(iconName);
+    found.insert(iconName, file);
+    return file;
 }
 
 QImage render(const QString& iconName, const QSize& size, const QColor& tint, int inset)

@@ -438,6 +438,34 @@ TEST_F(NoteListTest, AListReadLeavesTheStoreFree)
     EXPECT_EQ(sortedCopy(titlesOf(db().getNoteList().value_or(QList<Data_Note>()))), sortedCopy(words(kAll)));
 }
 
+// The first rows' read runs without the store lock too (its order may have to
+// be found among every note), and they are the whole list's first rows.
+TEST_F(NoteListTest, AListHeadReadLeavesTheStoreFree)
+{
+    std::binary_semaphore reading{0};
+    std::binary_semaphore goOn{0};
+    db().setListHeadReadObserver([&] {
+        reading.release();
+        goOn.acquire();
+    });
+    std::optional<QList<Data_Note>> head;
+    std::thread loader([&] {
+        head = db().readNoteListHead(0, 0, filterOf(0), {}, {}, std::nullopt, std::nullopt, 5);
+    });
+    ASSERT_TRUE(reading.try_acquire_for(std::chrono::seconds(10))) << "no read on the list's own connection";
+    const bool free = db().lock().try_lock();
+    EXPECT_TRUE(free);
+    if (free) {
+        db().lock().unlock();
+        EXPECT_EQ(db().getNoteCountByFolderIdx(1), 13);
+    }
+    goOn.release();
+    loader.join();
+    db().setListHeadReadObserver({});
+    ASSERT_TRUE(head.has_value());
+    EXPECT_EQ(titlesOf(*head), titles(0).mid(0, 5));
+}
+
 // While another writer holds the file past the list connection's short wait,
 // the store's own connection reads instead, waiting for the file as it always
 // did: the list still arrives whole and no failure is left behind.
