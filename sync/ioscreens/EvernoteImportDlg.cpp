@@ -51,6 +51,7 @@ EvernoteImportDlg::EvernoteImportDlg(EvernoteIoDeps deps, QWidget* parent)
 
 EvernoteImportDlg::~EvernoteImportDlg()
 {
+    gone_->store(true);
     if (sortPopover_)
         sortPopover_->dismiss();
 }
@@ -60,13 +61,15 @@ void EvernoteImportDlg::loginAndGetNoteList()
     panel_->showOverlay(OneWayOverlay::loading(evernoteImportTexts()));
     runOffMainThread<ListingAnswer>(
         this,
-        [makeClient = deps_.makeClient] {
+        [makeClient = deps_.makeClient, gone = gone_] {
             ListingAnswer answer;
             std::optional<NoteServiceClient> client = makeClient ? makeClient() : std::nullopt;
             if (!client)
                 return answer;
             answer.signedIn = true;
-            answer.listing = EvernoteImport::listAllNotes(*client, [] { return false; });
+            const auto abortTest = [gone] { return gone->load(); };
+            client->setAbortTest(abortTest);
+            answer.listing = EvernoteImport::listAllNotes(*client, abortTest);
             return answer;
         },
         [this](ListingAnswer answer) {

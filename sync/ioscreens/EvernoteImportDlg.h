@@ -15,6 +15,9 @@
 
 #include <QPointer>
 
+#include <atomic>
+#include <memory>
+
 class OneWayListPanel;
 class OneWayRunner;
 
@@ -55,4 +58,6 @@ private:
     OneWayRunner* runner_;
     QPointer<Popover> sortPopover_;
     bool listed_ = false;
+    // Set when the screen goes: a listing still running stops.
+    std::shared_ptr<std::atomic<bool>> gone_ = std::make_shared<std::atomic<bool>>(false);
 };

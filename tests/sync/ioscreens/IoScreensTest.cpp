@@ -16,7 +16,9 @@
 #include "platform/core/Strings.h"
 #include "platform/popover/NavController.h"
 #include "platform/ui/Alerts.h"
+#include "toolkit/Function.h"
 #include "toolkit/controls/DrawnButton.h"
+#include "toolkit/controls/PopupMenuCtrl.h"
 #include "toolkit/controls/ProgressView.h"
 
 #include "Eventually.h"
@@ -34,6 +36,8 @@ protected:
     void SetUp() override
     {
         IoFixture::SetUp();
+        toolkit = std::make_unique<Function>();
+        gFunction = toolkit.get();
         SleepInhibit::install([this] { sleepCalls << "disable"; }, [this] { sleepCalls << "enable"; });
         noticeContext = std::make_unique<QObject>();
         for (const char* name : {"NOTI_RELOAD_EVENT", "NOTI_PERFORMAUTOSYNC_EVENT"}) {
@@ -48,6 +52,8 @@ protected:
         QCoreApplication::processEvents();
         noticeContext.reset();
         SleepInhibit::install({}, {});
+        gFunction = nullptr;
+        toolkit.reset();
         IoFixture::TearDown();
     }
 
@@ -91,6 +97,7 @@ protected:
         return out;
     }
 
+    std::unique_ptr<Function> toolkit;
     ScriptedAlerts alerts;
     QStringList sleepCalls;
     QStringList notices;
@@ -201,9 +208,10 @@ TEST_F(IoScreensTest, ExportQuotaOnTheThirdOfFiveShowsTheFailureAndTheAlert)
 {
     for (int i = 1; i <= 5; ++i)
         addLocalNote({QStringLiteral("Note %1").arg(i), QStringLiteral("text %1").arg(i), 0});
-    auto* screen = present(new EvernoteExportDlg(deps()));
+    auto* screen = new EvernoteExportDlg(deps());
     bool loaded = false;
     QObject::connect(screen, &EvernoteExportDlg::listLoaded, [&] { loaded = true; });
+    present(screen);
     ASSERT_EVENTUALLY(loaded);
     ASSERT_EQ(screen->panel()->listView()->count(), 5);
     EXPECT_FALSE(screen->panel()->startButton()->isEnabled());
@@ -238,9 +246,10 @@ TEST_F(IoScreensTest, ExportQuotaOnTheThirdOfFiveShowsTheFailureAndTheAlert)
 TEST_F(IoScreensTest, ExportFinishesAndAStartClearsTheLastFailure)
 {
     addLocalNote({"Only", "text", 0});
-    auto* screen = present(new EvernoteExportDlg(deps()));
+    auto* screen = new EvernoteExportDlg(deps());
     bool loaded = false;
     QObject::connect(screen, &EvernoteExportDlg::listLoaded, [&] { loaded = true; });
+    present(screen);
     ASSERT_EVENTUALLY(loaded);
     screen->tapRow(0);
     int ends = 0;
@@ -254,6 +263,48 @@ TEST_F(IoScreensTest, ExportFinishesAndAStartClearsTheLastFailure)
     EXPECT_EQ(overlayText(screen->panel()), LocalizedString("24_06"));
     EXPECT_EQ(serviceNotes().size(), size_t(1));
     png("export-finished");
+}
+
+TEST_F(IoScreensTest, SortButtonsOpenTheirMenusWithTheOrderMarked)
+{
+    serviceNote("One", "a");
+    auto* import = present(new EvernoteImportDlg(deps()));
+    ASSERT_EVENTUALLY(import->listed());
+    import->Response_PopupMenuCtrl(4, 2);   // title order
+    import->panel()->sortButton()->click();
+    ASSERT_NE(import->sortPopover(), nullptr);
+    auto* menu = qobject_cast<PopupMenuCtrl*>(import->sortPopover()->content());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->menuType(), 4);
+    EXPECT_EQ(menu->selectedIdx(), EvernoteImportList::menuPreselected(2));
+    png("import-sort-menu");
+    // A choice through the menu closes it and rebuilds the list.
+    menu->button(1)->click();
+    EXPECT_EQ(import->list().listOrder(), 1);
+    ASSERT_EVENTUALLY(import->sortPopover() == nullptr);
+
+    auto* exportScreen = present(new EvernoteExportDlg(deps()));
+    exportScreen->panel()->sortButton()->click();
+    ASSERT_NE(exportScreen->sortPopover(), nullptr);
+    auto* menu5 = qobject_cast<PopupMenuCtrl*>(exportScreen->sortPopover()->content());
+    ASSERT_NE(menu5, nullptr);
+    EXPECT_EQ(menu5->menuType(), 5);
+    png("export-sort-menu");
+}
+
+TEST_F(IoScreensTest, LeavingWhileTheListingRunsDropsItsAnswer)
+{
+    serviceNote("One", "a");
+    FakeNoteService::FaultPlan stall = faultOf(FakeNoteService::Fault::Stall);
+    stall.seconds = 2;
+    service.injectFault("findNotes", 1, stall);
+    present(new EvernoteImportDlg(deps()));
+    nav.reset();   // gone before the listing answers
+    QCoreApplication::processEvents();
+    // A new screen lists normally meanwhile.
+    auto* again = present(new EvernoteImportDlg(deps()));
+    ASSERT_EVENTUALLY(again->listed());
+    EXPECT_EQ(rowTitles(again->panel()), QStringList{"One"});
 }
 
 } // namespace
