@@ -32,6 +32,14 @@ QRectF itemFrame(const QPointF& centre, bool full)
     return QRectF(centre.x() - w / 2, centre.y() - h / 2, w, h);
 }
 
-QPointF itemCentre(double x, double imageY) { return QPointF(x - 20, imageY); }
+QPointF tabCursor(const QPointF& pointer, const QRect& barFrame)
+{
+    return QPointF(pointer.x() - barFrame.x(), pointer.y() - barFrame.y() + 10);
+}
+
+QPointF calendarPoint(const QPointF& pointer, const QRect& calendarFrame)
+{
+    return QPointF(pointer.x() - calendarFrame.x() + 8, pointer.y() - calendarFrame.y());
+}
 
 } // namespace DragGeometry

@@ -5,6 +5,7 @@
 // numbers in the list panel's points.
 
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 
 namespace DragGeometry {
@@ -28,10 +29,16 @@ struct TargetY {
 // calendar sits above the table).
 TargetY targetY(double imageY, double tableFrameY, bool todoMode, bool calendarOpen, bool portrait);
 
+// The point handed to the Today bar's hover test for a pointer in the panel:
+// the pointer in the bar, lowered by the 10 points the test takes off its y.
+QPointF tabCursor(const QPointF& pointer, const QRect& barFrame);
+// The point handed to the month calendar's day test for a pointer in the
+// panel: the pointer in the calendar, moved right by the 8 points the test
+// takes off its x, so the day found is the cell drawn under the pointer.
+QPointF calendarPoint(const QPointF& pointer, const QRect& calendarFrame);
+
 // The image's frame about a centre: full size, or shrunk over a target.
 QRectF itemFrame(const QPointF& centre, bool full);
 
-// Where the image goes for a finger at (x, y'): its centre at (x - 20, y').
-QPointF itemCentre(double x, double imageY);
 
 } // namespace DragGeometry

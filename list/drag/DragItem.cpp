@@ -35,8 +35,7 @@ QString DragItem::iconName(const Data_Note& note)
 
 void DragItem::moveDragItemView(const QPointF& p)
 {
-    const QPointF c(p.x() - 20, p.y());
-    move(int(std::lround(c.x() - width() / 2.0)), int(std::lround(c.y() - height() / 2.0)));
+    move(int(std::lround(p.x() - width() / 2.0)), int(std::lround(p.y() - height() / 2.0)));
 }
 
 void DragItem::paintEvent(QPaintEvent*)

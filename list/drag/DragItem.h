@@ -18,7 +18,8 @@ public:
     // The kind icon's picture name for an item.
     static QString iconName(const Data_Note& note);
 
-    // The centre goes to (x - 20, y).
+    // The centre goes to p: the pointer holds the card by its middle, where
+    // it pressed the row.
     void moveDragItemView(const QPointF& p);
 
 protected:

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 
 namespace {
@@ -60,10 +61,18 @@ ListDrag::~ListDrag()
     delete dragPopup_.data();
 }
 
-QPointF ListDrag::inWindow(double x, double y) const
+QPointF ListDrag::inWindow(const QPointF& panelPoint) const
 {
     const QPointF origin = env_.panel->mapTo(env_.panel->window(), QPoint(0, 0));
-    return QPointF(x, y) + origin;
+    return panelPoint + origin;
+}
+
+QPointF ListDrag::pointerInPanel(const QPointF& tablePos) const
+{
+    if (env_.pointerInPanel)
+        return env_.pointerInPanel(tablePos);
+    const QRect t = env_.tableFrame();
+    return QPointF(tablePos.x() + t.x(), tablePos.y() - env_.contentOffset() + t.y());
 }
 
 double ListDrag::imageY(double tableY) const
@@ -73,19 +82,19 @@ double ListDrag::imageY(double tableY) const
 
 void ListDrag::responseDragCell(int phase, const QPointF& pos, const Data_Note& note)
 {
-    const double y = imageY(pos.y());
+    const QPointF pointer = pointerInPanel(pos);
     switch (phase) {
     case 1:
         if (!env_.isEdit())
-            start(pos, note, y);
+            start(pos, pointer, note);
         break;
     case 2:
         if (isDragging_)
-            moved(pos.x(), y);
+            moved(pos, pointer);
         break;
     case 0:
         if (isDragging_)
-            lifted(pos.x(), y);
+            lifted(pos, pointer);
         break;
     default:
         if (isDragging_)
@@ -94,68 +103,79 @@ void ListDrag::responseDragCell(int phase, const QPointF& pos, const Data_Note& 
     }
 }
 
-void ListDrag::start(const QPointF& pos, const Data_Note& note, double y)
+void ListDrag::start(const QPointF& tablePos, const QPointF& pointer, const Data_Note& note)
 {
     isDragging_ = true;
     lockAllScroll(true);
     delete dragItemView_.data();
     dragedNote_ = note;
+    lastPos_ = pointer;
     // On the window, so that it follows the pointer over the folder panel too.
     auto* item = new DragItem(QRect(0, 0, int(DragGeometry::kItemWidth), int(DragGeometry::kItemHeight)), note,
                               env_.panel->window());
     dragItemView_ = item;
     dragTargetState_ = true;   // the image starts at full size
-    item->moveDragItemView(inWindow(pos.x(), y));
+    item->moveDragItemView(inWindow(pointer));
     item->show();
     item->raise();
     showDragItemView(true);
     dragToTrash(1);
     env_.markRow(note, true);
     qApp->installEventFilter(this);
-    testTargets(pos.x(), y);
+    testTargets(tablePos, pointer);
 }
 
-void ListDrag::moved(double x, double y)
+// The image sits on the pointer, so the targets are tested at the pointer:
+// the trash by the image's place, a Today tab, a calendar day and (through
+// the main screen) a folder are each the one under the pointer.
+void ListDrag::moved(const QPointF& tablePos, const QPointF& pointer)
 {
-    lastPos_ = QPointF(x, y);
+    lastPos_ = pointer;
     if (dragItemView_)
-        dragItemView_->moveDragItemView(inWindow(x, y));
-    if (DragGeometry::overTrash(x, y, env_.portrait())) {
+        dragItemView_->moveDragItemView(inWindow(pointer));
+    if (DragGeometry::overTrash(pointer.x(), pointer.y(), env_.portrait())) {
         dragToTrash(2);
         setDragView(false);
         return;
     }
     if (!env_.calendarOpen() && env_.folderIdx() == -2 && env_.tabBarFrame) {
-        const QRect bar = env_.tabBarFrame();
-        if (env_.tabCursor(x - bar.x() - 20, y - bar.y() - 20)) {
+        const QPointF inBar = DragGeometry::tabCursor(pointer, env_.tabBarFrame());
+        if (env_.tabCursor(inBar.x(), inBar.y())) {
             setDragView(false);
             showDragPopup(true, env_.overedTab());
             return;
         }
     }
     dragToTrash(1);
-    testTargets(x, y);
+    testTargets(tablePos, pointer);
 }
 
-void ListDrag::testTargets(double x, double y)
+void ListDrag::testTargets(const QPointF& tablePos, const QPointF& pointer)
 {
     const bool calendar = env_.calendarOpen();
-    const DragGeometry::TargetY t =
-        DragGeometry::targetY(y, env_.tableFrame().y(), env_.todoMode(), calendar, env_.portrait());
+    const DragGeometry::TargetY t = DragGeometry::targetY(imageY(tablePos.y()), env_.tableFrame().y(),
+                                                          env_.todoMode(), calendar, env_.portrait());
+    const double x = tablePos.x();
     const int idx = dragedNote_ ? dragedNote_->idx() : -1;
     const int folder = dragedNote_ ? dragedNote_->folderidx() : -1;
-    if (calendar && env_.calendarHover(x - 30, t.forCalendar - env_.calendarFrame().y())) {
-        setDragView(false);
-        env_.dragInfo(idx, folder, 2, x - 360, t.forCalendar);
-        return;
+    if (calendar) {
+        const QPointF day = DragGeometry::calendarPoint(pointer, env_.calendarFrame());
+        if (env_.calendarHover(day.x(), day.y())) {
+            setDragView(false);
+            env_.dragInfo(idx, folder, 2, x - 360, t.forCalendar);
+            return;
+        }
     }
     showDragPopup(false, -1);
     const bool overFolder = env_.dragInfo(idx, folder, 0, x - 360, t.forPanel);
     setDragView(!overFolder);
 }
 
-void ListDrag::lifted(double x, double y)
+void ListDrag::lifted(const QPointF& tablePos, const QPointF& pointer)
 {
+    const double x = tablePos.x();
+    const double y = imageY(tablePos.y());
+    lastPos_ = pointer;
     lockAllScroll(false);
     showDragItemView(false);
     dropOnToday();
@@ -200,12 +220,35 @@ void ListDrag::refreshDrag()
 
 bool ListDrag::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::KeyPress && isDragging_
-        && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        cancelDrag();
-        return true;
+    if (!isDragging_)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            cancelDrag();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        // The row reports the release it sees; once that is delivered, a
+        // drag still running lost its release somewhere else.
+        if (watched->isWidgetType())
+            QMetaObject::invokeMethod(this, &ListDrag::endStrayDrag, Qt::QueuedConnection);
+        break;
+    case QEvent::MouseMove:
+        if (watched->isWidgetType() && static_cast<QMouseEvent*>(event)->buttons() == Qt::NoButton)
+            QMetaObject::invokeMethod(this, &ListDrag::endStrayDrag, Qt::QueuedConnection);
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void ListDrag::endStrayDrag()
+{
+    if (isDragging_)
+        cancelDrag();
 }
 
 // ---- Feedback ----------------------------------------------------------------------------

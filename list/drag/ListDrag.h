@@ -35,7 +35,9 @@ struct ListDragEnv {
     const FunctionDates* dates = nullptr;
 
     // The table: its frame in the panel and its content offset; lock stops it.
+    // pointerInPanel maps a point of the table's content into the panel.
     std::function<QRect()> tableFrame;
+    std::function<QPointF(const QPointF&)> pointerInPanel;
     std::function<double()> contentOffset;
     std::function<void(bool)> lockTable;
     // The top bar's buttons (edit, settings, sort, view, add, calendar).
@@ -98,10 +100,15 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void start(const QPointF& pos, const Data_Note& note, double y);
-    void moved(double x, double y);
-    void lifted(double x, double y);
-    void testTargets(double x, double y);
+    // tablePos: the row's report in the table's content; pointer: the same
+    // point in the panel.
+    void start(const QPointF& tablePos, const QPointF& pointer, const Data_Note& note);
+    void moved(const QPointF& tablePos, const QPointF& pointer);
+    void lifted(const QPointF& tablePos, const QPointF& pointer);
+    void testTargets(const QPointF& tablePos, const QPointF& pointer);
+    QPointF pointerInPanel(const QPointF& tablePos) const;
+    // A release or a buttonless move that the row never reported ends the drag.
+    void endStrayDrag();
     void lockAllScroll(bool lock);
     void showDragItemView(bool show);
     void setDragView(bool full);
@@ -113,7 +120,7 @@ private:
     void deleteDroppedNote();
     void onDeleteDroppedNote();
     double imageY(double tableY) const;
-    QPointF inWindow(double x, double y) const;
+    QPointF inWindow(const QPointF& panelPoint) const;
 
     ListDragEnv env_;
     bool isDragging_ = false;

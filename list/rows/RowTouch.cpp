@@ -2,6 +2,8 @@
 
 #include "list/rows/TileRow.h"
 
+#include <cmath>
+
 namespace RowTouch {
 
 void HoldTouch::began(QPointF pos)
@@ -108,6 +110,52 @@ TileTouch::Outcome TileTouch::cancelled()
     if (item_ && !editing_)
         out.drag = Report{3, finger_ + origin_};
     return out;
+}
+
+void HeldDrag::held(const Report& start, const Data_Note& item)
+{
+    item_ = item;
+    start_ = start;
+    last_ = start.pos;
+    started_ = false;
+}
+
+std::vector<Report> HeldDrag::moved(QPointF pos)
+{
+    std::vector<Report> out;
+    if (!item_)
+        return out;
+    last_ = pos;
+    if (!started_) {
+        const QPointF d = pos - start_.pos;
+        if (std::abs(d.x()) <= kStartDistance && std::abs(d.y()) <= kStartDistance)
+            return out;
+        started_ = true;
+        out.push_back(start_);
+    }
+    out.push_back({2, pos});
+    return out;
+}
+
+std::optional<Report> HeldDrag::ended(QPointF pos)
+{
+    const bool began = item_ && started_;
+    reset();
+    return began ? std::optional<Report>(Report{0, pos}) : std::nullopt;
+}
+
+std::optional<Report> HeldDrag::cancelled()
+{
+    const bool began = item_ && started_;
+    const QPointF at = last_;
+    reset();
+    return began ? std::optional<Report>(Report{3, at}) : std::nullopt;
+}
+
+void HeldDrag::reset()
+{
+    item_.reset();
+    started_ = false;
 }
 
 } // namespace RowTouch

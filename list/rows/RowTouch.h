@@ -13,6 +13,7 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
 namespace RowTouch {
 
@@ -71,6 +72,37 @@ private:
     bool editing_ = false;
     bool cancelTouches_ = false;
     bool pending_ = false;
+};
+
+// With a mouse a drag begins only when the pointer moves after the hold: a
+// press held still and released drags nothing. The held item is kept as a
+// copy, so rows reloaded under the pointer cannot put another note in its
+// place.
+class HeldDrag {
+public:
+    // How far (points, either axis) the pointer moves before the drag begins.
+    static constexpr double kStartDistance = 4;
+
+    // The hold fired: start is its phase-1 report.
+    void held(const Report& start, const Data_Note& item);
+    // A move of the held touch: nothing until the pointer leaves the press
+    // point, then the start (phase 1) once and the move (phase 2).
+    std::vector<Report> moved(QPointF pos);
+    // The lift: phase 0 when a drag began. Forgets the hold.
+    std::optional<Report> ended(QPointF pos);
+    // Phase 3 when a drag began. Forgets the hold.
+    std::optional<Report> cancelled();
+    void reset();
+
+    bool armed() const { return item_.has_value(); }
+    bool started() const { return started_; }
+    const Data_Note* item() const { return item_ ? &*item_ : nullptr; }
+
+private:
+    std::optional<Data_Note> item_;
+    Report start_;
+    QPointF last_;
+    bool started_ = false;
 };
 
 } // namespace RowTouch

@@ -107,6 +107,9 @@ void ListView::setUpDragAndEvents()
     env.events = events_;
     env.dates = toolkitDates();
     env.tableFrame = [this] { return table_->geometry(); };
+    env.pointerInPanel = [this](const QPointF& content) {
+        return table_->viewport()->mapTo(this, QPointF(content.x(), content.y() - table_->contentOffset()));
+    };
     env.contentOffset = [this] { return double(table_->contentOffset()); };
     env.lockTable = [this](bool) { table_->setContentOffset(table_->contentOffset()); };
     env.lockButtons = [this](bool lock) {

@@ -43,6 +43,14 @@ void NoteTable::setRowPainter(std::shared_ptr<ListRowPainter> painter)
 
 void NoteTable::setContent(QList<Data_Note>* items, const ListSections* sections, int viewMode)
 {
+    // New rows under a pressed pointer: that touch no longer points at the
+    // row it began on, so it neither drags nor taps.
+    if (touchIndex_ || heldDrag_.armed()) {
+        holdTimer_.stop();
+        touchIndex_.reset();
+        heldDrag_.reset();
+        touchLost_ = true;
+    }
     items_ = items;
     sections_ = sections;
     viewMode_ = viewMode;
@@ -236,6 +244,8 @@ bool NoteTable::isInnerVisibleRow(const IndexPath& path)
 
 void NoteTable::touchBegan(const TableIndex& index, QPointF local, QPointF content)
 {
+    touchLost_ = false;
+    heldDrag_.reset();
     touchIndex_ = index;
     pressed_ = RowHit::Row;
     pressedTile_ = -1;
@@ -268,23 +278,41 @@ void NoteTable::holdFired()
     if (!touchIndex_)
         return;
     const QList<const Data_Note*> row = rowItems({touchIndex_->section, touchIndex_->row});
+    // The drag itself begins when the pointer moves (HeldDrag).
     if (tiles()) {
         const auto out = tileTouch_.holdFired();
         if (out.drag && tileTouch_.item()) {
             setTouchCaptured(true);
-            emit dragCell(out.drag->phase, out.drag->pos, *tileTouch_.item());
+            heldDrag_.held(*out.drag, *tileTouch_.item());
         }
         return;
     }
     if (const auto rep = hold_.holdFired(editing_); rep && !row.isEmpty()) {
         setTouchCaptured(true);
-        emit dragCell(rep->phase, rep->pos, *row.first());
+        heldDrag_.held(*rep, *row.first());
     }
+}
+
+void NoteTable::reportHeldDrag(const std::vector<RowTouch::Report>& reports, const Data_Note& item)
+{
+    for (const RowTouch::Report& r : reports)
+        emit dragCell(r.phase, r.pos, item);
 }
 
 void NoteTable::touchMoved(const TableIndex& index, QPointF local, QPointF content)
 {
     holdTimer_.stop();
+    if (touchLost_)
+        return;
+    if (heldDrag_.armed()) {
+        const Data_Note item = *heldDrag_.item();
+        if (tiles())
+            tileTouch_.moved(local);
+        else
+            hold_.moved(content);
+        reportHeldDrag(heldDrag_.moved(content), item);
+        return;
+    }
     const QList<const Data_Note*> row = rowItems({index.section, index.row});
     if (tiles()) {
         const auto out = tileTouch_.moved(local);
@@ -302,6 +330,21 @@ bool NoteTable::touchEnded(const TableIndex& index, QPointF local, QPointF conte
 {
     holdTimer_.stop();
     touchIndex_.reset();
+    if (touchLost_) {
+        touchLost_ = false;
+        return false;
+    }
+    if (heldDrag_.armed()) {
+        // A held row takes no tap, whether or not the pointer moved.
+        const Data_Note item = *heldDrag_.item();
+        if (tiles())
+            tileTouch_.ended(local);
+        else
+            hold_.ended(content, nullptr);
+        if (const auto rep = heldDrag_.ended(content))
+            emit dragCell(rep->phase, rep->pos, item);
+        return false;
+    }
     const IndexPath path{index.section, index.row};
     const QList<const Data_Note*> row = rowItems(path);
     if (tiles()) {
@@ -374,6 +417,20 @@ void NoteTable::touchCancelled(const TableIndex& index)
 {
     holdTimer_.stop();
     touchIndex_.reset();
+    if (touchLost_) {
+        touchLost_ = false;
+        return;
+    }
+    if (heldDrag_.armed()) {
+        const Data_Note item = *heldDrag_.item();
+        if (tiles())
+            tileTouch_.cancelled();
+        else
+            hold_.cancelled();
+        if (const auto rep = heldDrag_.cancelled())
+            emit dragCell(rep->phase, rep->pos, item);
+        return;
+    }
     const QList<const Data_Note*> row = rowItems({index.section, index.row});
     if (tiles()) {
         const auto out = tileTouch_.cancelled();

@@ -114,6 +114,7 @@ private:
     Data_Note* mutableItem(const IndexPath& path, int sub) const;
     RowPaintState stateFor(const TableIndex& index) const;
     void holdFired();
+    void reportHeldDrag(const std::vector<RowTouch::Report>& reports, const Data_Note& item);
     void pressButton(Data_Note& item);
     void requestThumbnails(bool make);
     void thumbArrived(int idx, const QImage& img, bool clearOnly);
@@ -132,6 +133,8 @@ private:
     // The touch on a row.
     RowTouch::HoldTouch hold_;
     RowTouch::TileTouch tileTouch_;
+    RowTouch::HeldDrag heldDrag_;
+    bool touchLost_ = false;   // the rows changed under the pressed pointer
     QTimer holdTimer_;
     std::optional<TableIndex> touchIndex_;
     RowHit::Kind pressed_ = RowHit::Row;   // a button under the finger

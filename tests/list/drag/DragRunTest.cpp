@@ -97,18 +97,21 @@ protected:
         const auto stored = gDBAccess->insertNoteWithNoteData(n, title, title);
         return stored ? stored->idx() : -1;
     }
-    // The table content point for a point (x, y') of the list panel.
-    QPointF tablePoint(double x, double imageY) const
+    // The table content point for the pointer at (x, y) of the list panel,
+    // where the drag image sits.
+    QPointF tablePoint(double x, double y) const
     {
-        return QPointF(x, imageY + list->table()->contentOffset() - list->table()->y() + 30);
+        return QPointF(x - list->table()->x(), y + list->table()->contentOffset() - list->table()->y());
     }
-    // The table content point that reaches the panel at (px, py) of its test coordinates.
+    // The table content point that reaches the panel at (px, py) of its test
+    // coordinates: the panel is handed the table's x and the pointer's y
+    // less 30, converted.
     QPointF pointForPanel(double px, double py) const
     {
         const bool todoMode = list->currentFolder() && list->currentFolder()->listviewmode() == 2;
         const double yy = py + 140;
         const double imageY = yy + list->table()->y() - (todoMode ? 40 : -10);
-        return tablePoint(px - 680 + 360, imageY);
+        return QPointF(px - 680 + 360, imageY + 30 + list->table()->contentOffset() - list->table()->y());
     }
     void png(const QString& name)
     {
@@ -141,8 +144,8 @@ TEST_F(DragRunTest, ATodoLandsOnTheTomorrowTabAndThenInAFolder)
 
     // Hold, then over the "Tomorrow" tab: the hint bubble shows.
     const QRect bar = list->todoMenu()->geometry();
-    const double tabX = bar.x() + 20 + 2 * 86 + 43;
-    const double tabY = bar.y() + 20 + 10 + bar.height() / 2.0;
+    const double tabX = bar.x() + 2 * 86 + 43;
+    const double tabY = bar.y() + bar.height() / 2.0;
     drag->responseDragCell(1, tablePoint(200, 400), item);
     ASSERT_TRUE(drag->isDragging());
     ASSERT_TRUE(drag->dragItem());

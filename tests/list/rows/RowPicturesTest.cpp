@@ -248,13 +248,28 @@ TEST_F(RowPictures, HoldOnARowStartsADragInsteadOfATap)
     QCoreApplication::processEvents();
     QSignalSpy drags(&table, &NoteTable::dragCell);
     QSignalSpy taps(&table, &NoteTable::rowTapped);
+    // Held, then moved: the drag starts where the press was.
     QTest::mousePress(table.viewport(), Qt::LeftButton, {}, QPoint(200, 80));
     QTest::qWait(300);
-    QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, QPoint(200, 80));
-    ASSERT_GE(drags.size(), 2);
-    EXPECT_EQ(drags.first().at(0).toInt(), 1);
-    EXPECT_EQ(drags.first().at(1).toPointF(), QPointF(200, 80));   // in table coordinates
-    EXPECT_EQ(drags.last().at(0).toInt(), 0);
+    EXPECT_EQ(drags.size(), 0);   // not before the pointer moves
+    QTest::mouseMove(table.viewport(), QPoint(230, 120));
+    QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, QPoint(230, 120));
+    ASSERT_EQ(drags.size(), 3);
+    EXPECT_EQ(drags.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(drags.at(0).at(1).toPointF(), QPointF(200, 80));   // in table coordinates
+    EXPECT_EQ(drags.at(1).at(0).toInt(), 2);
+    EXPECT_EQ(drags.at(1).at(1).toPointF(), QPointF(230, 120));
+    EXPECT_EQ(drags.at(2).at(0).toInt(), 0);
+    EXPECT_EQ(drags.at(0).at(2).value<Data_Note>().title(), list[1].title());
+    EXPECT_EQ(taps.size(), 0);
+    // Held still and released: no drag, and still no tap.
+    drags.clear();
+    QTest::mousePress(table.viewport(), Qt::LeftButton, {}, QPoint(200, 80));
+    QTest::qWait(300);
+    QTest::mouseMove(table.viewport(), QPoint(202, 81));   // a hand's tremor
+    QTest::mouseRelease(table.viewport(), Qt::LeftButton, {}, QPoint(202, 81));
+    for (const QList<QVariant>& d : drags)
+        EXPECT_NE(d.at(0).toInt(), 1);
     EXPECT_EQ(taps.size(), 0);
 }
 
