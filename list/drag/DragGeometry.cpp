@@ -37,6 +37,8 @@ QPointF tabCursor(const QPointF& pointer, const QRect& barFrame)
     return QPointF(pointer.x() - barFrame.x(), pointer.y() - barFrame.y() + 10);
 }
 
+QPointF panelReport(const QPointF& windowPoint) { return windowPoint + QPointF(-680, 140); }
+
 QPointF calendarPoint(const QPointF& pointer, const QRect& calendarFrame)
 {
     return QPointF(pointer.x() - calendarFrame.x() + 8, pointer.y() - calendarFrame.y());

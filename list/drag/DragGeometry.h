@@ -37,6 +37,10 @@ QPointF tabCursor(const QPointF& pointer, const QRect& barFrame);
 // takes off its x, so the day found is the cell drawn under the pointer.
 QPointF calendarPoint(const QPointF& pointer, const QRect& calendarFrame);
 
+// What the folder panel is handed for the pointer at a point of the window:
+// the panel shifts every report by (+680, -140) before it tests its tiles.
+QPointF panelReport(const QPointF& windowPoint);
+
 // The image's frame about a centre: full size, or shrunk over a target.
 QRectF itemFrame(const QPointF& centre, bool full);
 

@@ -75,26 +75,21 @@ QPointF ListDrag::pointerInPanel(const QPointF& tablePos) const
     return QPointF(tablePos.x() + t.x(), tablePos.y() - env_.contentOffset() + t.y());
 }
 
-double ListDrag::imageY(double tableY) const
-{
-    return DragGeometry::imageY(tableY, env_.contentOffset(), env_.tableFrame().y());
-}
-
 void ListDrag::responseDragCell(int phase, const QPointF& pos, const Data_Note& note)
 {
     const QPointF pointer = pointerInPanel(pos);
     switch (phase) {
     case 1:
         if (!env_.isEdit())
-            start(pos, pointer, note);
+            start(pointer, note);
         break;
     case 2:
         if (isDragging_)
-            moved(pos, pointer);
+            moved(pointer);
         break;
     case 0:
         if (isDragging_)
-            lifted(pos, pointer);
+            lifted(pointer);
         break;
     default:
         if (isDragging_)
@@ -103,7 +98,7 @@ void ListDrag::responseDragCell(int phase, const QPointF& pos, const Data_Note& 
     }
 }
 
-void ListDrag::start(const QPointF& tablePos, const QPointF& pointer, const Data_Note& note)
+void ListDrag::start(const QPointF& pointer, const Data_Note& note)
 {
     isDragging_ = true;
     lockAllScroll(true);
@@ -122,13 +117,13 @@ void ListDrag::start(const QPointF& tablePos, const QPointF& pointer, const Data
     dragToTrash(1);
     env_.markRow(note, true);
     qApp->installEventFilter(this);
-    testTargets(tablePos, pointer);
+    testTargets(pointer);
 }
 
 // The image sits on the pointer, so the targets are tested at the pointer:
 // the trash by the image's place, a Today tab, a calendar day and (through
 // the main screen) a folder are each the one under the pointer.
-void ListDrag::moved(const QPointF& tablePos, const QPointF& pointer)
+void ListDrag::moved(const QPointF& pointer)
 {
     lastPos_ = pointer;
     if (dragItemView_)
@@ -147,43 +142,48 @@ void ListDrag::moved(const QPointF& tablePos, const QPointF& pointer)
         }
     }
     dragToTrash(1);
-    testTargets(tablePos, pointer);
+    testTargets(pointer);
 }
 
-void ListDrag::testTargets(const QPointF& tablePos, const QPointF& pointer)
+void ListDrag::testTargets(const QPointF& pointer)
 {
-    const bool calendar = env_.calendarOpen();
-    const DragGeometry::TargetY t = DragGeometry::targetY(imageY(tablePos.y()), env_.tableFrame().y(),
-                                                          env_.todoMode(), calendar, env_.portrait());
-    const double x = tablePos.x();
     const int idx = dragedNote_ ? dragedNote_->idx() : -1;
     const int folder = dragedNote_ ? dragedNote_->folderidx() : -1;
-    if (calendar) {
+    const QPointF report = DragGeometry::panelReport(inWindow(pointer));
+    if (env_.calendarOpen()) {
         const QPointF day = DragGeometry::calendarPoint(pointer, env_.calendarFrame());
         if (env_.calendarHover(day.x(), day.y())) {
             setDragView(false);
-            env_.dragInfo(idx, folder, 2, x - 360, t.forCalendar);
+            env_.dragInfo(idx, folder, 2, report.x(), report.y());
             return;
         }
     }
     showDragPopup(false, -1);
-    const bool overFolder = env_.dragInfo(idx, folder, 0, x - 360, t.forPanel);
+    const bool overFolder = env_.dragInfo(idx, folder, 0, report.x(), report.y());
     setDragView(!overFolder);
 }
 
-void ListDrag::lifted(const QPointF& tablePos, const QPointF& pointer)
+void ListDrag::lifted(const QPointF& pointer)
 {
-    const double x = tablePos.x();
-    const double y = imageY(tablePos.y());
+    const QPointF report = DragGeometry::panelReport(inWindow(pointer));
     lastPos_ = pointer;
     lockAllScroll(false);
     showDragItemView(false);
+    const std::optional<Data_Note> held = dragedNote_;
     dropOnToday();
     showDragPopup(false, -1);
     qApp->removeEventFilter(this);
+    if (held && !dragedNote_) {
+        // A Today tab took the note: the trash and the row's mark shown for
+        // the drag go too.
+        dragToTrash(0);
+        env_.markRow(*held, false);
+        isDragging_ = false;
+        return;
+    }
     if (dragedNote_) {
         dragToTrash(3);
-        if (env_.dragInfo(dragedNote_->idx(), dragedNote_->folderidx(), 1, x, y)) {
+        if (env_.dragInfo(dragedNote_->idx(), dragedNote_->folderidx(), 1, report.x(), report.y())) {
             env_.refreshCalendar();
             isDragging_ = false;   // the reload after the move releases the note
             return;

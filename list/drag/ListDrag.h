@@ -100,12 +100,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // tablePos: the row's report in the table's content; pointer: the same
-    // point in the panel.
-    void start(const QPointF& tablePos, const QPointF& pointer, const Data_Note& note);
-    void moved(const QPointF& tablePos, const QPointF& pointer);
-    void lifted(const QPointF& tablePos, const QPointF& pointer);
-    void testTargets(const QPointF& tablePos, const QPointF& pointer);
+    // pointer: the row's report turned into the panel's coordinates.
+    void start(const QPointF& pointer, const Data_Note& note);
+    void moved(const QPointF& pointer);
+    void lifted(const QPointF& pointer);
+    void testTargets(const QPointF& pointer);
     QPointF pointerInPanel(const QPointF& tablePos) const;
     // A release or a buttonless move that the row never reported ends the drag.
     void endStrayDrag();
@@ -119,7 +118,6 @@ private:
     void dropOnDay(double day);
     void deleteDroppedNote();
     void onDeleteDroppedNote();
-    double imageY(double tableY) const;
     QPointF inWindow(const QPointF& panelPoint) const;
 
     ListDragEnv env_;

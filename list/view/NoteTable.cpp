@@ -2,6 +2,7 @@
 
 #include "list/rows/Thumbnails.h"
 #include "list/rows/TileRow.h"
+#include "platform/core/SideDrags.h"
 #include "toolkit/appearance/ImageCatalog.h"
 
 #include <QPainter>
@@ -49,6 +50,7 @@ void NoteTable::setContent(QList<Data_Note>* items, const ListSections* sections
         holdTimer_.stop();
         touchIndex_.reset();
         heldDrag_.reset();
+        SideDrags::keep(viewport(), false);
         touchLost_ = true;
     }
     items_ = items;
@@ -246,6 +248,7 @@ void NoteTable::touchBegan(const TableIndex& index, QPointF local, QPointF conte
 {
     touchLost_ = false;
     heldDrag_.reset();
+    SideDrags::keep(viewport(), false);
     touchIndex_ = index;
     pressed_ = RowHit::Row;
     pressedTile_ = -1;
@@ -282,15 +285,23 @@ void NoteTable::holdFired()
     if (tiles()) {
         const auto out = tileTouch_.holdFired();
         if (out.drag && tileTouch_.item()) {
-            setTouchCaptured(true);
+            holdPointer(true);
             heldDrag_.held(*out.drag, *tileTouch_.item());
         }
         return;
     }
     if (const auto rep = hold_.holdFired(editing_); rep && !row.isEmpty()) {
-        setTouchCaptured(true);
+        holdPointer(true);
         heldDrag_.held(*rep, *row.first());
     }
+}
+
+void NoteTable::holdPointer(bool on)
+{
+    // Held, the row takes the moves: neither the table's scrolling nor a
+    // paging view around it starts on them.
+    setTouchCaptured(on);
+    SideDrags::keep(viewport(), on);
 }
 
 void NoteTable::reportHeldDrag(const std::vector<RowTouch::Report>& reports, const Data_Note& item)
@@ -341,6 +352,7 @@ bool NoteTable::touchEnded(const TableIndex& index, QPointF local, QPointF conte
             tileTouch_.ended(local);
         else
             hold_.ended(content, nullptr);
+        SideDrags::keep(viewport(), false);
         if (const auto rep = heldDrag_.ended(content))
             emit dragCell(rep->phase, rep->pos, item);
         return false;
@@ -427,6 +439,7 @@ void NoteTable::touchCancelled(const TableIndex& index)
             tileTouch_.cancelled();
         else
             hold_.cancelled();
+        SideDrags::keep(viewport(), false);
         if (const auto rep = heldDrag_.cancelled())
             emit dragCell(rep->phase, rep->pos, item);
         return;

@@ -63,6 +63,8 @@ public:
     void selectRow(std::optional<IndexPath> path, int sub = -1);
     std::optional<IndexPath> selectedRow() const;
     int selectedSub() const { return selectedSub_; }
+    // A row held long enough to be dragged, waiting for the pointer to move.
+    bool holdsRow() const { return heldDrag_.armed(); }
     // Scrolls the row to the top, or just into view.
     void scrollToRow(const IndexPath& path, bool toTop);
     // True when the row lies fully inside the view, not the first or last one visible.
@@ -114,6 +116,7 @@ private:
     Data_Note* mutableItem(const IndexPath& path, int sub) const;
     RowPaintState stateFor(const TableIndex& index) const;
     void holdFired();
+    void holdPointer(bool on);
     void reportHeldDrag(const std::vector<RowTouch::Report>& reports, const Data_Note& item);
     void pressButton(Data_Note& item);
     void requestThumbnails(bool make);

@@ -254,6 +254,9 @@ bool PagingScrollView::eventFilter(QObject* watched, QEvent* event)
         if (!dragging_) {
             if (!scrollEnabled_ || std::abs(d.x()) < kDragThreshold || std::abs(d.x()) < std::abs(d.y()))
                 return false;
+            // The view pressed may have taken the pointer since (a row held for a drag).
+            if (startsOnSidePager(pressTarget_))
+                return false;
             // The child that took the press lets go without a click (outside it).
             if (pressTarget_ && pressTarget_ != this) {
                 pressed_ = false;

@@ -31,7 +31,11 @@ bool FolderView::setDrag(int noteIdx, int folderIdx, int info, float x, float y)
     for (FolderItem* item : folderItemArray_)
         tiles.append({item->folderData().idx(), QRectF(item->geometry())});
     const double offset = scrollView_ ? scrollView_->contentOffset() : 0.0;
-    const PanelDrop::Step s = dropMachine().report(info, x, y, folderIdx, tiles, offset);
+    // The list reports the pointer in the window, less the shift every
+    // report gets here; the tiles are tested in the page area's coordinates.
+    const QPointF inWindow = PanelDrop::shifted(x, y);
+    const QPointF p = scrollView_ ? scrollView_->mapFrom(window(), inWindow) : inWindow;
+    const PanelDrop::Step s = dropMachine().reportAt(info, p, folderIdx, tiles, offset);
 
     if (s.unhighlightTile >= 0)
         if (FolderItem* item = itemForFolder(s.unhighlightTile))

@@ -23,8 +23,12 @@ void Machine::end(Step& s)
 
 Step Machine::report(int phase, double x, double y, int noteFolder, const QList<Tile>& tiles, double contentOffsetY)
 {
+    return reportAt(phase, shifted(x, y), noteFolder, tiles, contentOffsetY);
+}
+
+Step Machine::reportAt(int phase, const QPointF& p, int noteFolder, const QList<Tile>& tiles, double contentOffsetY)
+{
     Step s;
-    const QPointF p = shifted(x, y);
     if (phase == 0) {
         if (inAllNotesZone(p)) {
             s.answer = true;

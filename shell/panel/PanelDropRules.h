@@ -42,6 +42,8 @@ public:
     // phase 0 moving, 1 dropped, anything else left or cancelled.
     // tiles in panel order; noteFolder the dragged note's folder.
     Step report(int phase, double x, double y, int noteFolder, const QList<Tile>& tiles, double contentOffsetY);
+    // The same for a point already in the test coordinates (the page area's).
+    Step reportAt(int phase, const QPointF& p, int noteFolder, const QList<Tile>& tiles, double contentOffsetY);
 
     Kind kind() const { return kind_; }
     int highlighted() const { return highlighted_; }

@@ -22,6 +22,7 @@
 #include "platform/ui/InterfaceWindow.h"
 #include "shell/adapters/ListPanelAdapter.h"
 #include "shell/main/MainView.h"
+#include "shell/panel/FolderItem.h"
 #include "shell/panel/FolderView.h"
 #include "store/DBAccess.h"
 #include "toolkit/Function.h"
@@ -101,7 +102,7 @@ protected:
     void pressAndHold(QPoint at)
     {
         QTest::mousePress(viewport(), Qt::LeftButton, {}, at);
-        QTest::qWait(2 * 200);
+        ASSERT_EVENTUALLY(table()->holdsRow());
         QTest::mouseMove(viewport(), at + QPoint(6, 0));
         ASSERT_EVENTUALLY(list()->drag()->isDragging());
     }
@@ -188,6 +189,41 @@ TEST_F(DragDrop, TheNoteLandsOnTheDayUnderThePointer)
     }
 }
 
+// Moved sideways onto a folder of the folder panel, the drag stays a drag
+// (the main screen does not page) and the note goes into that folder.
+TEST_F(DragDrop, TheNoteGoesIntoTheFolderUnderThePointer)
+{
+    const QDate today = QDate::currentDate();
+    const int idx = addNote(QStringLiteral("parcel"), 0, at(today.addDays(-40), 12, 0));
+    ASSERT_GT(idx, 0);
+    auto* panel = dynamic_cast<FolderView*>(main()->folderPanel());
+    ASSERT_TRUE(panel);
+    for (InterfaceOrientation o : {InterfaceOrientation::LandscapeRight, InterfaceOrientation::Portrait}) {
+        SCOPED_TRACE(o == InterfaceOrientation::Portrait ? "portrait" : "landscape");
+        app->mainWindow()->rotateTo(o);
+        showFolder(0);
+        ASSERT_FALSE(panel->folderItems().isEmpty());
+        FolderItem* tile = panel->folderItems().first();
+        const int folder = tile->folderData().idx();
+        const std::optional<QPoint> from = placeOf(QStringLiteral("parcel"));
+        ASSERT_TRUE(from.has_value());
+        const QPointF mainOffset = main()->scrollView()->contentOffset();
+        const QPoint to = inViewport(tile, QRectF(tile->rect()).center());
+        pressAndHold(*from);
+        moveTo(*from + QPoint(6, 0), to);
+        EXPECT_TRUE(list()->drag()->isDragging());
+        EXPECT_EQ(main()->scrollView()->contentOffset(), mainOffset);
+        EXPECT_EQ(tile->dropAlpha(), 1.0);
+        release(to);
+        ASSERT_EVENTUALLY(gDBAccess->getNoteWithIdx(idx)->folderidx() == folder);
+        EXPECT_FALSE(list()->drag()->isDragging());
+        // Back out of the folder for the next round.
+        Data_Note n = *gDBAccess->getNoteWithIdx(idx);
+        n.setFolderidx(0);
+        ASSERT_TRUE(gDBAccess->updateNoteWithNoteData(n, false));
+    }
+}
+
 // Over a Today tab the tab lights up; released there, the to-do takes that
 // tab's day and keeps its time.
 TEST_F(DragDrop, ATodayTabLightsUnderThePointerAndTheDropGivesItsDay)
@@ -228,6 +264,9 @@ TEST_F(DragDrop, ATodayTabLightsUnderThePointerAndTheDropGivesItsDay)
         const double due = at(today.addDays(c.dayFromToday), 15, 30);
         ASSERT_EVENTUALLY(gDBAccess->getNoteWithIdx(idx)->duedate() == due);
         EXPECT_EQ(list()->todoMenu()->overedTabIdx(), -1);
+        // The trash shown during the drag goes with it.
+        EXPECT_FALSE(list()->trashImage()->isVisible());
+        EXPECT_FALSE(list()->openTrashImage()->isVisible());
         EXPECT_FALSE(list()->drag()->isDragging());
     }
 }
@@ -282,7 +321,8 @@ TEST_F(DragDrop, AStillPressDragsNothingAndEveryDragEndsOnRelease)
 
     // Held well past the hold, not moved, released.
     QTest::mousePress(viewport(), Qt::LeftButton, {}, *from);
-    QTest::qWait(3 * 200);
+    ASSERT_EVENTUALLY(table()->holdsRow());
+    QTest::qWait(200);   // held on
     EXPECT_FALSE(list()->drag()->isDragging());
     EXPECT_FALSE(list()->drag()->dragItem());
     release(*from);

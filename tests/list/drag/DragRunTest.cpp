@@ -103,15 +103,11 @@ protected:
     {
         return QPointF(x - list->table()->x(), y + list->table()->contentOffset() - list->table()->y());
     }
-    // The table content point that reaches the panel at (px, py) of its test
-    // coordinates: the panel is handed the table's x and the pointer's y
-    // less 30, converted.
-    QPointF pointForPanel(double px, double py) const
+    // The table content point with the pointer over a point of a tile.
+    QPointF pointForTile(const FolderItem* tile, QPoint at) const
     {
-        const bool todoMode = list->currentFolder() && list->currentFolder()->listviewmode() == 2;
-        const double yy = py + 140;
-        const double imageY = yy + list->table()->y() - (todoMode ? 40 : -10);
-        return QPointF(px - 680 + 360, imageY + 30 + list->table()->contentOffset() - list->table()->y());
+        const QPoint inList = list->mapFrom(screen.get(), tile->mapTo(screen.get(), at));
+        return tablePoint(inList.x(), inList.y());
     }
     void png(const QString& name)
     {
@@ -184,8 +180,7 @@ TEST_F(DragRunTest, ATodoLandsOnTheTomorrowTabAndThenInAFolder)
     // Onto the "Garden" tile of the folder panel.
     FolderItem* tile = panel->itemForFolder(folderB);
     ASSERT_TRUE(tile);
-    const QRect t = tile->geometry();
-    const QPointF over = pointForPanel(t.x() + t.width() / 2.0, t.y() + t.height() / 2.0);
+    const QPointF over = pointForTile(tile, tile->rect().center());
     drag->responseDragCell(1, tablePoint(200, 400), tomorrow);
     drag->responseDragCell(2, over, tomorrow);
     EXPECT_FALSE(drag->dragTargetState());

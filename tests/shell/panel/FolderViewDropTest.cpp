@@ -60,9 +60,10 @@ TEST_F(FolderViewDropTest, TileHighlightFollowsTheReports)
 {
     FolderItem* tile = view->itemForFolder(b);
     ASSERT_TRUE(tile);
-    const QRect t = tile->geometry();
-    const float x = float(t.center().x() - 680);
-    const float y = float(t.center().y() + 140);
+    // The list reports the pointer in the window, less the panel's shift.
+    const QPoint centre = tile->mapTo(view->window(), tile->rect().center());
+    const float x = float(centre.x() - 680);
+    const float y = float(centre.y() + 140);
     EXPECT_TRUE(view->setDrag(7, a, 0, x, y));
     EXPECT_EQ(tile->dropAlpha(), 1.0);
     EXPECT_FALSE(view->setDrag(7, a, 2, 0, 0));
