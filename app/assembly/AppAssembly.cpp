@@ -3,9 +3,15 @@
 #include "backup/screens/LocalBackupDlg.h"
 #include "backup/screens/iTunesBackupDlg.h"
 #include "backup/transport/TransportScreenMaker.h"
+#include "drive/screens/GoogleExportViewController.h"
+#include "drive/screens/GoogleImportViewController.h"
+#include "platform/googlesession/GoogleSession.h"
 #include "platform/media/CameraProbe.h"
+#include "platform/popover/NavController.h"
 #include "settings/hub/HubScreens.h"
 #include "settings/hub/SetupHubInstall.h"
+#include "settings/options/AboutLinks.h"
+#include "settings/options/GuideDlg.h"
 #include "shell/adapters/FolderChoosers.h"
 #include "shell/adapters/InstallListAndEditor.h"
 #include "shell/adapters/MainOverlays.h"
@@ -13,15 +19,51 @@
 #include "shell/panel/FolderView.h"
 #include "shell/panel/ShellPanels.h"
 #include "shell/syncapp/SyncApp.h"
+#include "shell/syncapp/SyncAppDrive.h"
+#include "store/DBAccess.h"
 #include "sync/ioscreens/EvernoteExportDlg.h"
 #include "sync/ioscreens/EvernoteImportDlg.h"
 #include "sync/settingsmodel/SyncTransferScreens.h"
+
+namespace {
+
+// What both Drive screens need of the app: the signed-in session's client,
+// the sign-in check and the help page.
+template <class Deps>
+Deps driveDeps()
+{
+    SyncAppDrive::setUp();
+    Deps d;
+    d.service = [] { return SyncAppDrive::service(); };
+    d.isSignedIn = [] { return GoogleSession::sharedSession()->isAuthenticated(); };
+    d.helpAddress = AboutValues::load().website;
+    return d;
+}
+
+void openHelp(QWidget* over)
+{
+    auto* screen = dynamic_cast<NavScreen*>(over);
+    if (screen && screen->navController())
+        screen->navController()->push(new GuideDlg(AboutValues::load().helpPage), true);
+}
+
+} // namespace
 
 SyncTransferScreens assembleSyncTransferScreens()
 {
     SyncTransferScreens screens;
     screens.evernoteImport = [] { return new EvernoteImportDlg(); };
     screens.evernoteExport = [] { return new EvernoteExportDlg(); };
+    screens.driveImport = []() -> NavScreen* {
+        auto d = driveDeps<GoogleImportViewController::Deps>();
+        d.openHelp = &openHelp;
+        return new GoogleImportViewController(d);
+    };
+    screens.driveExport = []() -> NavScreen* {
+        auto d = driveDeps<GoogleExportViewController::Deps>();
+        d.store = gDBAccess;
+        return new GoogleExportViewController(d);
+    };
     return screens;
 }
 
