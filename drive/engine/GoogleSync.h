@@ -57,6 +57,9 @@ public:
     // The sign-in's credentials; empty: the configured ones.
     QString clientId;
     QString clientSecret;
+    // Told each step number the machine passes (the settings-file steps 3 and
+    // 4 too), in order, on the engine's thread. Empty: nothing is told.
+    std::function<void(int step)> stepPassed;
 
     // ---- Run fields (engine thread while a run is under way) ----------------
     int retryConnect = 0;

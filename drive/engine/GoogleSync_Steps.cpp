@@ -100,6 +100,8 @@ void GoogleSync::stepProcess(int step)
             step = 1;
             continue;
         }
+        if (stepPassed)
+            stepPassed(step);
         const bool has = firstUnit(step) != nullptr;
         switch (step) {
         case 1:
@@ -572,6 +574,8 @@ void GoogleSync::stepConfigProcess(int step, int nextStep)
     if ((step != 3 && step != 4)) {
         return;
     }
+    if (stepPassed)
+        stepPassed(step);
     if (!unit) {
         delayStepProcess(nextStep, kSettingsPause);
         return;

@@ -185,7 +185,8 @@ TEST_F(SyncEndToEnd, HubSyncRowOpensTheRealSignInScreen)
 
 // Drive against the fake Drive: the sign-in's answer stores the account from
 // the about query (its quota too), then the first sync runs through the Drive
-// engine; a failing about query keeps the sign-in.
+// engine, the sync button sends a note written here; a failing about query
+// keeps the sign-in.
 TEST_F(SyncEndToEnd, DriveSignInStoresTheAccountFromTheAboutQuery)
 {
     FakeDrive drive;
@@ -222,6 +223,26 @@ TEST_F(SyncEndToEnd, DriveSignInStoresTheAccountFromTheAboutQuery)
     EXPECT_FALSE(gSettings.OPT_GOOGLEFULLSYNC);   // set for the new account, cleared by its first full run
     ASSERT_TRUE(gDBAccess->getUserWithUsername(QStringLiteral("d@example.com"), 1));
     EXPECT_FALSE(panel()->isSyncAnimating());
+
+    // A note written here goes up when the folder panel's sync button is pressed.
+    Data_Note note;
+    note.setIdx(-1);
+    note.setTitle(QStringLiteral("From the panel"));
+    note.setSettitle(1);
+    const QString body = QStringLiteral("From the panel\nsent by the sync button");
+    ASSERT_TRUE(gDBAccess->insertNoteWithNoteData(note, body, body));
+    auto sent = [&] {
+        for (const FakeDriveFile& f : drive.files()) {
+            if (f.title == QStringLiteral("From the panel") && !f.trashed)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(sent());
+    panel()->syncButton()->click();
+    // The run's pauses between uploads wait on the pinned clock.
+    ASSERT_EVENTUALLY_WITHIN((DelayedCall::advance(0.05), sent() && !panel()->isSyncAnimating()), 20000);
+    EXPECT_TRUE(alerts.isEmpty());
 
     FakeDriveFault fault;
     fault.method = QStringLiteral("GET");

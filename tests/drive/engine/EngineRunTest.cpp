@@ -12,7 +12,10 @@
 #include "platform/googlesession/GoogleSession.h"
 #include "store/SyncBits.h"
 
+#include <QMutex>
 #include <QTest>
+
+#include <utility>
 
 namespace {
 
@@ -253,4 +256,56 @@ TEST_F(EngineRunTest, TheNetworkLostWhileACallIsOutEndsTheRunAsFailed)
     EXPECT_EQ(got.count(SyncResult::Failed), 1);
     EXPECT_EQ(got.count(SyncResult::Done), 0);
     EXPECT_TRUE(engine->isExceptionError);
+}
+
+// The steps a run passes, as the machine tells them: only the steps that can
+// hold work (and the settings-file steps), a step passed several times in a
+// row told once.
+class StepOrderTest : public EngineRunTest {
+protected:
+    void SetUp() override
+    {
+        EngineRunTest::SetUp();
+        engine->stepPassed = [this](int step) {
+            static const QList<int> kWorking{1, 2, 3, 4, 6, 10, 11, 12, 13, 15, 16, 20, 21, 22, 23, 24, 25, 28, 35, 36};
+            if (!kWorking.contains(step))
+                return;
+            QMutexLocker lock(&mutex);
+            if (passed.isEmpty() || passed.last() != step)
+                passed.append(step);
+        };
+    }
+    QList<int> takeSteps()
+    {
+        QMutexLocker lock(&mutex);
+        return std::exchange(passed, {});
+    }
+    QMutex mutex;
+    QList<int> passed;
+};
+
+TEST_F(StepOrderTest, AKnownRootAndANewRootPassTheirSteps)
+{
+    // A first (full) run with the root on Drive: no step 1 in this mode; no
+    // settings file yet, so the run goes on without one (6); the folder goes
+    // up (20), its settings rewrite (4) finds no file and writes a new one
+    // (3), then the note (23).
+    firstRun();
+    EXPECT_EQ(takeSteps(), (QList<int>{6, 10, 11, 12, 13, 15, 16, 20, 4, 3, 20, 21, 22, 23, 24, 25, 28, 35, 36}));
+
+    // An incremental run with the root known: step 1 finds it by its id.
+    Clock::advance(60);
+    addNote(0, QStringLiteral("Loose"), QStringLiteral("Loose\nbody"));
+    EXPECT_EQ(runSync(), SyncResult::Done);
+    EXPECT_EQ(takeSteps(), (QList<int>{1, 6, 10, 11, 12, 13, 15, 16, 20, 21, 22, 23, 24, 25, 28, 35, 36}));
+
+    // The root gone for good: step 1 finds nothing, step 2 makes a new root,
+    // the settings file is written into it (3), and everything goes up again.
+    FakeDriveFile gone = *fake->file(rootId);
+    gone.trashed = true;
+    fake->addFile(gone);
+    Clock::advance(60);
+    addNote(0, QStringLiteral("Later"), QStringLiteral("Later\nbody"));
+    EXPECT_EQ(runSync(), SyncResult::Done);
+    EXPECT_EQ(takeSteps(), (QList<int>{1, 2, 3, 10, 11, 12, 13, 15, 16, 20, 4, 20, 21, 22, 23, 24, 25, 28, 35, 36}));
 }

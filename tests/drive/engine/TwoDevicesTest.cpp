@@ -1,0 +1,284 @@
+// Two devices through one fake Drive: this test's store is one, a child
+// process with a store of its own (drive_peer) the other. Full runs first,
+// then incremental runs with changes on either side; afterwards both stores
+// hold the same notes, and Drive holds each of them once.
+
+#include "EngineFixture.h"
+#include "PeerNotes.h"
+
+#include "drive/rules/DriveTitleTests.h"
+#include "platform/core/Clock.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+
+// One line per entry, so a difference reads as text.
+std::string asText(const QStringList& lines)
+{
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+QStringList linesAfter(const QStringList& lines, const QString& marker)
+{
+    const qsizetype at = lines.indexOf(marker);
+    return at < 0 ? QStringList() : lines.mid(at + 1);
+}
+
+} // namespace
+
+class TwoDevicesTest : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        tokens = fake->issueTokens();
+        fake->setNow(QDateTime::fromMSecsSinceEpoch(qint64(Clock::now() * 1000), Qt::UTC));
+        ASSERT_TRUE(peerHome.isValid());
+    }
+
+    // Runs the other device with ops (see drive_peer); its output lines.
+    QStringList peer(const QStringList& ops)
+    {
+        QProcess child;
+        child.start(QStringLiteral(DRIVE_PEER),
+                    QStringList{peerHome.path(), fake->baseUrl(), tokens.refresh, tokens.access,
+                                QString::number(Clock::now(), 'f', 3)}
+                        + ops);
+        EXPECT_TRUE(child.waitForFinished(180000));
+        EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+        return QString::fromUtf8(child.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // Both devices and the fake on one pinned time line: a minute per step.
+    void nextMinute()
+    {
+        Clock::advance(60);
+        fake->setNow(QDateTime::fromMSecsSinceEpoch(qint64(Clock::now() * 1000), Qt::UTC));
+    }
+    int peerSync(const QStringList& before = {})
+    {
+        nextMinute();
+        const QStringList out = peer(before + QStringList{QStringLiteral("sync")});
+        for (const QString& line : out)
+            if (line.startsWith(QLatin1String("result ")))
+                return line.mid(7).toInt();
+        return -1;
+    }
+    QStringList peerContents() { return linesAfter(peer({QStringLiteral("dump")}), QStringLiteral("contents")); }
+    int here()
+    {
+        nextMinute();
+        return runSync();
+    }
+    // Documents on the fake (not trashed) with that title.
+    int documents(const QString& title) const
+    {
+        int n = 0;
+        for (const FakeDriveFile& f : fake->files())
+            n += f.mimeType == kDriveDocumentMimeType && !f.trashed && f.title == title ? 1 : 0;
+        return n;
+    }
+    int driveFolders(const QString& title) const
+    {
+        int n = 0;
+        for (const FakeDriveFile& f : fake->files())
+            n += f.mimeType == kDriveFolderMimeType && !f.trashed && f.title == title ? 1 : 0;
+        return n;
+    }
+
+    // Here: "Work" with "Plan", "Home" with "Keep", "Loose" without a folder;
+    // sent, then the other device's first (full) run brings them down.
+    void bothInStep()
+    {
+        ASSERT_TRUE(PeerNotes::addFolder(QStringLiteral("Work")));
+        ASSERT_TRUE(PeerNotes::addFolder(QStringLiteral("Home")));
+        ASSERT_TRUE(PeerNotes::addNote(QStringLiteral("Work"), QStringLiteral("Plan"), QStringLiteral("Plan\nfirst")));
+        ASSERT_TRUE(PeerNotes::addNote(QStringLiteral("Home"), QStringLiteral("Keep"), QStringLiteral("Keep\nsafe")));
+        ASSERT_TRUE(PeerNotes::addNote(QString(), QStringLiteral("Loose"), QStringLiteral("Loose\nend")));
+        ASSERT_EQ(here(), SyncResult::Done);
+        ASSERT_EQ(peerSync({QStringLiteral("init")}), SyncResult::Done);
+        ASSERT_EQ(asText(peerContents()), asText(PeerNotes::contents()));
+    }
+
+    QTemporaryDir peerHome;
+    FakeDrive::Tokens tokens;
+};
+
+TEST_F(TwoDevicesTest, TheFirstRunsBringBothStoresToTheSameNotes)
+{
+    ASSERT_NO_FATAL_FAILURE(bothInStep());
+    const QStringList want{QStringLiteral("/Loose: Loose|end"), QStringLiteral("Home/Keep: Keep|safe"),
+                           QStringLiteral("Work/Plan: Plan|first"), QStringLiteral("[folder] Home"),
+                           QStringLiteral("[folder] Work")};
+    EXPECT_EQ(asText(PeerNotes::contents()), asText(want));
+    // The other device's own note goes up and comes here.
+    ASSERT_EQ(peerSync({QStringLiteral("add-note"), QStringLiteral("Work"), QStringLiteral("Theirs"),
+                        QStringLiteral("Theirs\nfrom there")}),
+              SyncResult::Done);
+    ASSERT_EQ(here(), SyncResult::Done);
+    EXPECT_EQ(asText(peerContents()), asText(PeerNotes::contents()));
+    EXPECT_TRUE(PeerNotes::contents().contains(QStringLiteral("Work/Theirs: Theirs|from there")));
+    for (const char* title : {"Plan", "Keep", "Loose", "Theirs"})
+        EXPECT_EQ(documents(QString::fromLatin1(title)), 1) << title;
+    EXPECT_EQ(driveFolders(kDriveRootFolderTitle), 1);
+    EXPECT_EQ(driveFolders(QStringLiteral("Work")), 1);
+}
+
+// One change on one side; after that side's run and then the other's, both
+// stores agree and hold the expected line (or lack the removed one).
+struct ChangeCase {
+    const char* name;
+    bool onPeer;          // the change is made on the other device
+    QStringList ops;      // drive_peer's words; the same change here
+    const char* present;  // a line both stores then hold ("" none)
+    const char* absent;   // a line neither holds any more ("" none)
+};
+
+class TwoDevicesChangeTest : public TwoDevicesTest, public ::testing::WithParamInterface<ChangeCase> {
+protected:
+    // The change made here, through the same store calls the peer makes.
+    bool applyHere(const QStringList& ops)
+    {
+        const QString op = ops.value(0);
+        if (op == QLatin1String("add-note"))
+            return PeerNotes::addNote(ops.value(1), ops.value(2), ops.value(3));
+        if (op == QLatin1String("edit-note"))
+            return PeerNotes::editNote(ops.value(1), ops.value(2));
+        if (op == QLatin1String("move-note"))
+            return PeerNotes::moveNote(ops.value(1), ops.value(2));
+        if (op == QLatin1String("delete-note"))
+            return PeerNotes::deleteNote(ops.value(1));
+        return false;
+    }
+};
+
+TEST_P(TwoDevicesChangeTest, TheChangeReachesTheOtherStore)
+{
+    const ChangeCase c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(bothInStep());
+    if (c.onPeer) {
+        ASSERT_EQ(peerSync(c.ops), SyncResult::Done);
+        ASSERT_EQ(here(), SyncResult::Done);
+    } else {
+        nextMinute();
+        ASSERT_TRUE(applyHere(c.ops));
+        ASSERT_EQ(here(), SyncResult::Done);
+        ASSERT_EQ(peerSync(), SyncResult::Done);
+    }
+    const QStringList mine = PeerNotes::contents();
+    EXPECT_EQ(asText(peerContents()), asText(mine));
+    if (*c.present) {
+        EXPECT_TRUE(mine.contains(QString::fromUtf8(c.present))) << mine.join(QLatin1Char('\n')).toStdString();
+    }
+    if (*c.absent) {
+        EXPECT_FALSE(mine.contains(QString::fromUtf8(c.absent))) << mine.join(QLatin1Char('\n')).toStdString();
+    }
+    // Another round on both sides changes nothing.
+    ASSERT_EQ(here(), SyncResult::Done);
+    ASSERT_EQ(peerSync(), SyncResult::Done);
+    EXPECT_EQ(asText(PeerNotes::contents()), asText(mine));
+    EXPECT_EQ(asText(peerContents()), asText(mine));
+}
+
+namespace {
+QStringList words(std::initializer_list<const char*> w)
+{
+    QStringList out;
+    for (const char* s : w)
+        out.append(QString::fromUtf8(s));
+    return out;
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TwoDevicesChangeTest,
+    ::testing::Values(
+        ChangeCase{"createdHere", false, words({"add-note", "Home", "New", "New\nhere"}), "Home/New: New|here", ""},
+        ChangeCase{"createdThere", true, words({"add-note", "Home", "New", "New\nthere"}), "Home/New: New|there", ""},
+        ChangeCase{"editedHere", false, words({"edit-note", "Plan", "Plan\nsecond"}), "Work/Plan: Plan|second",
+                   "Work/Plan: Plan|first"},
+        ChangeCase{"editedThere", true, words({"edit-note", "Plan", "Plan\nthird"}), "Work/Plan: Plan|third",
+                   "Work/Plan: Plan|first"},
+        ChangeCase{"deletedHere", false, words({"delete-note", "Keep"}), "", "Home/Keep: Keep|safe"},
+        ChangeCase{"deletedThere", true, words({"delete-note", "Keep"}), "", "Home/Keep: Keep|safe"},
+        ChangeCase{"movedHere", false, words({"move-note", "Plan", "Home"}), "Home/Plan: Plan|first",
+                   "Work/Plan: Plan|first"},
+        ChangeCase{"movedThere", true, words({"move-note", "Plan", "Home"}), "Home/Plan: Plan|first",
+                   "Work/Plan: Plan|first"},
+        ChangeCase{"movedOutOfAFolderThere", true, words({"move-note", "Keep", ""}), "/Keep: Keep|safe",
+                   "Home/Keep: Keep|safe"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The other device is killed (SIGKILL) in the middle of a run while documents
+// go up or come down; its next run ends with nothing lost and nothing twice,
+// on Drive and in both stores.
+struct KillCase {
+    const char* name;
+    bool upload;       // the killed run sends the notes (else it brings them down)
+    const char* method;
+    const char* path;  // the requests counted before the kill
+    int after;         // kill once this many were asked
+    bool hang;         // the last of them gets no answer (the kill finds it out)
+};
+
+class TwoDevicesKillTest : public TwoDevicesTest, public ::testing::WithParamInterface<KillCase> {};
+
+TEST_P(TwoDevicesKillTest, TheNextRunLosesNothingAndDuplicatesNothing)
+{
+    const KillCase c = GetParam();
+    constexpr int kNotes = 24;
+    QStringList setup{QStringLiteral("init"), QStringLiteral("add-folder"), QStringLiteral("Box")};
+    if (c.upload) {
+        setup += QStringList{QStringLiteral("bulk"), QStringLiteral("Box"), QString::number(kNotes)};
+    } else {
+        ASSERT_TRUE(PeerNotes::addFolder(QStringLiteral("Box")));
+        for (int k = 0; k < kNotes; ++k) {
+            const QString title = QStringLiteral("Bulk %1").arg(k);
+            ASSERT_TRUE(PeerNotes::addNote(QStringLiteral("Box"), title, title + QStringLiteral("\nbody %1").arg(k)));
+        }
+        ASSERT_EQ(here(), SyncResult::Done);
+        setup = QStringList{QStringLiteral("init")};
+    }
+    peer(setup);
+    const int before = requestsTo(QString::fromLatin1(c.method), QString::fromLatin1(c.path));
+    if (c.hang)
+        fake->addFault({QString::fromLatin1(c.method), QString::fromLatin1(c.path), before + c.after, 1, 0, {}, true});
+
+    nextMinute();
+    QProcess child;
+    child.start(QStringLiteral(DRIVE_PEER), QStringList{peerHome.path(), fake->baseUrl(), tokens.refresh, tokens.access,
+                                                        QString::number(Clock::now(), 'f', 3), QStringLiteral("sync")});
+    ASSERT_TRUE(child.waitForStarted());
+    bool exited = false;
+    QElapsedTimer waited;
+    waited.start();
+    while (requestsTo(QString::fromLatin1(c.method), QString::fromLatin1(c.path)) - before < c.after && !exited
+           && waited.elapsed() < 120000)
+        exited = child.waitForFinished(1);
+    ASSERT_FALSE(exited) << "the run ended before the kill";
+    child.kill();
+    ASSERT_TRUE(child.waitForFinished());
+
+    // The next runs on the other device and here end in step.
+    ASSERT_EQ(peerSync(), SyncResult::Done);
+    ASSERT_EQ(here(), SyncResult::Done);
+    ASSERT_EQ(peerSync(), SyncResult::Done);
+    const QStringList mine = PeerNotes::contents();
+    EXPECT_EQ(asText(peerContents()), asText(mine));
+    for (int k = 0; k < kNotes; ++k) {
+        const QString title = QStringLiteral("Bulk %1").arg(k);
+        EXPECT_TRUE(mine.contains(QStringLiteral("Box/%1: %1|body %2").arg(title).arg(k))) << k;
+        EXPECT_EQ(documents(title), 1) << title.toStdString();
+    }
+    EXPECT_EQ(mine.size(), kNotes + 1);
+    EXPECT_EQ(driveFolders(QStringLiteral("Box")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kills, TwoDevicesKillTest,
+                         ::testing::Values(KillCase{"whileSending", true, "POST", "/upload/", 8, true},
+                                           KillCase{"whileBringingDown", false, "GET", "/export/", 8, false},
+                                           KillCase{"whileBringingDownAnswerOut", false, "GET", "/export/", 5, true}),
+                         [](const auto& info) { return std::string(info.param.name); });

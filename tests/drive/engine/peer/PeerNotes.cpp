@@ -1,0 +1,112 @@
+#include "PeerNotes.h"
+
+#include "platform/core/Clock.h"
+#include "store/DBAccess.h"
+#include "store/DBStatement.h"
+
+#include <algorithm>
+
+namespace PeerNotes {
+
+namespace {
+
+QList<int> idxsWhere(const QString& sql, const QString& title)
+{
+    QList<int> out;
+    DBStatement st(gDBAccess->handle(), sql);
+    st.bindText(1, title);
+    while (st.next())
+        out.append(st.columnInt(0));
+    return out;
+}
+
+} // namespace
+
+int folderIdx(const QString& title)
+{
+    if (title.isEmpty())
+        return 0;
+    const QList<int> found = idxsWhere(QStringLiteral("SELECT idx FROM notefolder WHERE title = ?"), title);
+    return found.size() == 1 ? found.first() : -1;
+}
+
+int noteIdx(const QString& title)
+{
+    const QList<int> found = idxsWhere(QStringLiteral("SELECT idx FROM note WHERE title = ?"), title);
+    return found.size() == 1 ? found.first() : -1;
+}
+
+bool addFolder(const QString& title, int type)
+{
+    return gDBAccess->insertFolderWithTitle(title, {}, {}, 0, 0, false, 0, 16, 0, 0, 0, 0, true, type, 0, 0x1111) > 0;
+}
+
+bool addNote(const QString& folder, const QString& title, const QString& body)
+{
+    const int f = folderIdx(folder);
+    if (f < 0)
+        return false;
+    Data_Note note;
+    note.setIdx(-1);
+    note.setFolderidx(f);
+    note.setTitle(title);
+    note.setSettitle(1);
+    note.setRegdate(Clock::now());
+    note.setCreatedate(Clock::now());
+    return gDBAccess->insertNoteWithNoteData(note, body, body).has_value();
+}
+
+bool editNote(const QString& title, const QString& body)
+{
+    const int idx = noteIdx(title);
+    std::optional<Data_Note> note = idx > 0 ? gDBAccess->getNoteWithIdx(idx) : std::nullopt;
+    if (!note)
+        return false;
+    note->setRegdate(Clock::now());
+    return gDBAccess->updateNoteWithNoteDataAndText(*note, body, body, false);
+}
+
+bool moveNote(const QString& title, const QString& folder)
+{
+    const int idx = noteIdx(title);
+    const int f = folderIdx(folder);
+    std::optional<Data_Note> note = idx > 0 && f >= 0 ? gDBAccess->getNoteWithIdx(idx) : std::nullopt;
+    if (!note)
+        return false;
+    note->setFolderidx(f);
+    note->setRegdate(Clock::now());
+    return gDBAccess->updateNoteWithNoteData(*note, false);
+}
+
+bool deleteNote(const QString& title)
+{
+    const int idx = noteIdx(title);
+    const std::optional<Data_Note> note = idx > 0 ? gDBAccess->getNoteWithIdx(idx) : std::nullopt;
+    return note && gDBAccess->deleteNoteByData(&*note);
+}
+
+QStringList contents()
+{
+    QStringList notes;
+    {
+        DBStatement st(gDBAccess->handle(),
+                       QStringLiteral("SELECT IFNULL(f.title, ''), n.title, IFNULL(n.text, '') FROM note n "
+                                      "LEFT JOIN notefolder f ON f.idx = n.folderidx"));
+        while (st.next()) {
+            QString text = st.columnText(2);
+            text.replace(QLatin1Char('\n'), QLatin1Char('|'));
+            notes.append(st.columnText(0) + QLatin1Char('/') + st.columnText(1) + QStringLiteral(": ") + text);
+        }
+    }
+    QStringList folders;
+    {
+        DBStatement st(gDBAccess->handle(), QStringLiteral("SELECT title FROM notefolder"));
+        while (st.next())
+            folders.append(QStringLiteral("[folder] ") + st.columnText(0));
+    }
+    std::sort(notes.begin(), notes.end());
+    std::sort(folders.begin(), folders.end());
+    return notes + folders;
+}
+
+} // namespace PeerNotes

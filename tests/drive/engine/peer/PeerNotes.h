@@ -1,0 +1,31 @@
+#pragma once
+// The notes and folders of this process's store, named by title: what a user
+// of one device does to them, and what the store holds, as plain lines. Used
+// by the engine tests on their own store and by the second device (a child
+// process with a store of its own) alike, so both sides are read the same way.
+
+#include <QString>
+#include <QStringList>
+
+namespace PeerNotes {
+
+// The folder's idx: 0 for the empty title (notes without a folder), -1 when
+// there is no such folder.
+int folderIdx(const QString& title);
+// The idx of the one note of that title; -1 when there is none or several.
+int noteIdx(const QString& title);
+
+// A user's changes, each through the store as the screens make it (sync rows
+// marked for upload). False when the note or folder is not found or the write
+// failed. type < 0 makes a mirror folder (a calendar or reminder list's).
+bool addFolder(const QString& title, int type = 0);
+bool addNote(const QString& folder, const QString& title, const QString& body);
+bool editNote(const QString& title, const QString& body);
+bool moveNote(const QString& title, const QString& folder);
+bool deleteNote(const QString& title);
+
+// Every note as "folder/title: text" (text's line breaks as "|"), sorted;
+// then every folder as "[folder] title", sorted.
+QStringList contents();
+
+} // namespace PeerNotes
