@@ -7,6 +7,7 @@
 #include "drive/rules/DriveTimeRule.h"
 #include "drive/rules/DriveTitleTests.h"
 #include "drive/units/GoogleUnitProcess.h"
+#include "drive/units/UploadMark.h"
 
 #include "store/DBAccess.h"
 #include "store/StoreChange.h"
@@ -282,6 +283,16 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
     }
     if (document.trashed || DriveTitles::isSameFolderSettingNote(document))
         return;
+    if (std::optional<Data_SyncNote> unsaved = UploadMark::unsavedRow(document, syncuserinfo)) {
+        // Sent by a run that ended before the row was saved: linked, and
+        // sent again as an update (the note may have changed since).
+        unsaved->setServnoteid(document.id);
+        unsaved->setServparentfid(parentId);
+        unsaved->setServupdate(document.modifiedSeconds());
+        unsaved->setBeLUpdated(SyncBits::Changed);
+        saveRow(*unsaved);
+        return;
+    }
     if (const std::optional<Data_SyncNote> split = GoogleUnitProcess::findDivideCreatedLocalNote(syncuserinfo)) {
         GoogleUnitProcess* check = newUnit(UnitType::CheckSplitTodo);
         check->itsSyncfolderdb = folderRow;

@@ -151,6 +151,10 @@ private:
     void buildDocument(const Data_Note& note,
                        std::function<void(const QString& path, std::shared_ptr<NoteDocumentLock::Hold>, DriveError)> next);
     bool writeUploadedRow(const DriveFile& file, const Data_Note& note, bool created);
+    // The document with the note's upload mark in parent, when there is one:
+    // a failed insert may have been carried out with its answer lost.
+    void findMarkedDocument(const QString& parent, const Data_Note& note,
+                            std::function<void(const std::optional<DriveFile>&)> next);
 
     // Note download (GoogleUnitDownload.cpp).
     void createLocalNote(Done done);

@@ -4,6 +4,7 @@
 // the upload ended.
 
 #include "drive/units/GoogleUnitProcess.h"
+#include "drive/units/UploadMark.h"
 
 #include "drive/queries/GoogleUnitQueries.h"
 #include "drive/rules/DriveTitleTests.h"
@@ -91,8 +92,8 @@ void GoogleUnitProcess::createServerNote(Done done)
         if (built)
             return finish(done, DriveFile(), built);
         GoogleUnitQueries::insertFile(
-            service_, false, path, note.title(), QString(), parent, kNoteUploadMimeType, this,
-            [this, done, note, hold](const DriveFile& file, const DriveError& error) mutable {
+            service_, false, path, note.title(), UploadMark::forNote(note.idx()), parent, kNoteUploadMimeType, this,
+            [this, done, note, hold, parent](const DriveFile& file, const DriveError& error) mutable {
                 hold.reset();
                 if (!error) {
                     if (!writeUploadedRow(file, note, true))
@@ -102,11 +103,35 @@ void GoogleUnitProcess::createServerNote(Done done)
                 }
                 if (retryUpload < kMaxUploadRetries) {
                     ++retryUpload;
-                    return createServerNote(done);
+                    // Sent once only: a document the failed insert left is taken.
+                    return findMarkedDocument(parent, note, [this, done, note](const std::optional<DriveFile>& found) {
+                        if (!found)
+                            return createServerNote(done);
+                        if (!writeUploadedRow(*found, note, true))
+                            return finish(done, DriveFile(),
+                                          unitLocalError(UnitLocalError::StoreWrite, QStringLiteral("note row not stored")));
+                        finish(done, *found, DriveError::none());
+                    });
                 }
                 finish(done, DriveFile(), error);
             });
     });
+}
+
+void GoogleUnitProcess::findMarkedDocument(const QString& parent, const Data_Note& note,
+                                           std::function<void(const std::optional<DriveFile>&)> next)
+{
+    GoogleUnitQueries::loadDriveFiles(
+        service_, parent, QString(), kDriveDocumentMimeType, this,
+        [next = std::move(next), mark = UploadMark::forNote(note.idx())](const DriveFileList& list, const DriveError& error) {
+            if (!error) {
+                for (const DriveFile& f : list.items) {
+                    if (!f.trashed && f.description == mark)
+                        return next(f);
+                }
+            }
+            next(std::nullopt);
+        });
 }
 
 void GoogleUnitProcess::updateServerNote(Done done)

@@ -221,7 +221,7 @@ struct KillCase {
     const char* method;
     const char* path;  // the requests counted before the kill
     int after;         // kill once this many were asked
-    bool hang;         // the last of them gets no answer (the kill finds it out)
+    enum Hold { None, Before, After } hold;   // the last of them: no answer, before or after Drive carried it out
 };
 
 class TwoDevicesKillTest : public TwoDevicesTest, public ::testing::WithParamInterface<KillCase> {};
@@ -244,8 +244,19 @@ TEST_P(TwoDevicesKillTest, TheNextRunLosesNothingAndDuplicatesNothing)
     }
     peer(setup);
     const int before = requestsTo(QString::fromLatin1(c.method), QString::fromLatin1(c.path));
-    if (c.hang)
-        fake->addFault({QString::fromLatin1(c.method), QString::fromLatin1(c.path), before + c.after, 1, 0, {}, true});
+    if (c.hold != KillCase::None) {
+        FakeDriveFault hold{QString::fromLatin1(c.method), QString::fromLatin1(c.path), before + c.after, 1, 0, {}, false};
+        hold.hang = true;
+        hold.carriedOut = c.hold == KillCase::After;
+        fake->addFault(hold);
+    }
+    // Files uploaded to Drive (the settings file among them).
+    auto uploaded = [&] {
+        int n = 0;
+        for (const FakeDriveFile& f : fake->files())
+            n += f.mimeType != kDriveFolderMimeType ? 1 : 0;
+        return n;
+    };
 
     nextMinute();
     QProcess child;
@@ -255,8 +266,12 @@ TEST_P(TwoDevicesKillTest, TheNextRunLosesNothingAndDuplicatesNothing)
     bool exited = false;
     QElapsedTimer waited;
     waited.start();
-    while (requestsTo(QString::fromLatin1(c.method), QString::fromLatin1(c.path)) - before < c.after && !exited
-           && waited.elapsed() < 120000)
+    auto due = [&] {
+        if (requestsTo(QString::fromLatin1(c.method), QString::fromLatin1(c.path)) - before < c.after)
+            return false;
+        return c.hold != KillCase::After || uploaded() >= c.after;
+    };
+    while (!due() && !exited && waited.elapsed() < 120000)
         exited = child.waitForFinished(1);
     ASSERT_FALSE(exited) << "the run ended before the kill";
     child.kill();
@@ -278,7 +293,51 @@ TEST_P(TwoDevicesKillTest, TheNextRunLosesNothingAndDuplicatesNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, TwoDevicesKillTest,
-                         ::testing::Values(KillCase{"whileSending", true, "POST", "/upload/", 8, true},
-                                           KillCase{"whileBringingDown", false, "GET", "/export/", 8, false},
-                                           KillCase{"whileBringingDownAnswerOut", false, "GET", "/export/", 5, true}),
+                         ::testing::Values(KillCase{"whileSending", true, "POST", "/upload/", 8, KillCase::Before},
+                                           // Drive stored the document; the store never heard of it.
+                                           KillCase{"afterDriveStoredADocument", true, "POST", "/upload/", 8,
+                                                    KillCase::After},
+                                           KillCase{"whileBringingDown", false, "GET", "/export/", 8, KillCase::None},
+                                           KillCase{"whileBringingDownAnswerOut", false, "GET", "/export/", 5,
+                                                    KillCase::Before}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A mirror folder (a calendar's, negative type) and its note stay on this
+// device: no Drive folder, no document, nothing on the other device.
+TEST_F(TwoDevicesTest, MirrorFoldersAreNeverSent)
+{
+    ASSERT_NO_FATAL_FAILURE(bothInStep());
+    nextMinute();
+    ASSERT_TRUE(PeerNotes::addFolder(QStringLiteral("Holidays"), -1));
+    ASSERT_TRUE(PeerNotes::addNote(QStringLiteral("Holidays"), QStringLiteral("Trip"), QStringLiteral("Trip\naway")));
+    ASSERT_EQ(here(), SyncResult::Done);
+    EXPECT_EQ(driveFolders(QStringLiteral("Holidays")), 0);
+    EXPECT_EQ(documents(QStringLiteral("Trip")), 0);
+    ASSERT_EQ(peerSync(), SyncResult::Done);
+    const QStringList theirs = peerContents();
+    EXPECT_FALSE(theirs.contains(QStringLiteral("[folder] Holidays")));
+    EXPECT_FALSE(theirs.contains(QStringLiteral("Holidays/Trip: Trip|away")));
+    // And it stays so on the next run.
+    ASSERT_EQ(here(), SyncResult::Done);
+    EXPECT_EQ(documents(QStringLiteral("Trip")), 0);
+}
+
+// The root folder, known by its id, is missing from the listing of a full run
+// (a listing that lags behind): it is checked by id and kept, not made again,
+// and nothing is sent twice.
+TEST_F(TwoDevicesTest, ARootMissingFromTheListingIsNotMadeAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(bothInStep());
+    fake->hideFromListings(rootId);
+    // A full run here: the stored change id is forgotten.
+    sql(QStringLiteral("UPDATE syncuserinfo SET lastupdatecount = 0 WHERE useridx = 1 AND syncsite = 1"));
+    const int before = int(fake->files().size());
+    ASSERT_EQ(here(), SyncResult::Done);
+    EXPECT_EQ(folderRow(0, a1).servfolderid(), rootId);
+    EXPECT_EQ(driveFolders(kDriveRootFolderTitle), 1);
+    EXPECT_EQ(int(fake->files().size()), before);
+    for (const char* title : {"Plan", "Keep", "Loose"})
+        EXPECT_EQ(documents(QString::fromLatin1(title)), 1) << title;
+    ASSERT_EQ(peerSync(), SyncResult::Done);
+    EXPECT_EQ(asText(peerContents()), asText(PeerNotes::contents()));
+}

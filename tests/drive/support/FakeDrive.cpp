@@ -126,6 +126,8 @@ struct FakeDrive::State {
     mutable std::mutex mutex;
     std::condition_variable released;
     bool stopping = false;
+    bool keepBodies = false;
+    QStringList unlisted;
 
     QString clientId = QStringLiteral("fake-client-id");
     QString clientSecret = QStringLiteral("fake-client-secret");
@@ -249,9 +251,12 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
     // Every request is recorded; faults are answered before any route.
     svr.set_pre_routing_handler([s](const httplib::Request& req, httplib::Response& res) {
         std::unique_lock lock(s->mutex);
-        FakeDriveRequest seen{qs(req.method), qs(req.path), {}, qs(req.get_header_value("Authorization"))};
+        FakeDriveRequest seen{qs(req.method), qs(req.path), {}, qs(req.get_header_value("Authorization")),
+                              qs(req.get_header_value("Content-Type")), {}};
         for (const auto& [k, v] : req.params)
             seen.params.insert(qs(k), qs(v));
+        if (s->keepBodies)
+            seen.body = QByteArray::fromStdString(req.body);
         s->seen.append(seen);
         for (State::FaultState& fs : s->faults) {
             const FakeDriveFault& f = fs.fault;
@@ -260,6 +265,12 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
             const int n = ++fs.seen;
             if (n < f.nth || n >= f.nth + f.times)
                 continue;
+            if (f.carriedOut) {
+                // The route answers first; the answer is replaced afterwards.
+                res.set_header("X-Fake-Fault", f.hang ? "hang" : std::to_string(f.status));
+                res.set_header("X-Fake-Reason", ss(f.reason));
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
             if (f.hang) {
                 s->released.wait_for(lock, std::chrono::seconds(60), [s] { return s->stopping; });
                 sendError(res, 503, QStringLiteral("backendError"), QStringLiteral("Hung answer released"));
@@ -426,7 +437,7 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
             return sendError(res, 400, QStringLiteral("invalid"), QStringLiteral("Invalid Value: ") + error);
         QList<const FakeDriveFile*> picked;
         for (const FakeDriveFile& f : s->files)
-            if (query.matches(s->queryView(f)))
+            if (query.matches(s->queryView(f)) && !s->unlisted.contains(f.id))
                 picked << &f;
         qsizetype from = 0, to = 0;
         if (!page(req, res, picked.size(), 100, &from, &to))
@@ -573,6 +584,19 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
         res.status = 200;
         res.set_content(odt.toStdString(), ss(kOdt));
     }));
+
+    svr.set_post_routing_handler([s](const httplib::Request&, httplib::Response& res) {
+        if (!res.has_header("X-Fake-Fault"))
+            return;
+        const std::string fault = res.get_header_value("X-Fake-Fault");
+        const QString reason = qs(res.get_header_value("X-Fake-Reason"));
+        res.headers.clear();
+        if (fault != "hang")
+            return sendError(res, std::stoi(fault), reason, QStringLiteral("Injected fault"));
+        std::unique_lock lock(s->mutex);
+        s->released.wait_for(lock, std::chrono::seconds(60), [s] { return s->stopping; });
+        sendError(res, 503, QStringLiteral("backendError"), QStringLiteral("Hung answer released"));
+    });
 
     // Idle kept-alive connections end soon, so stopping never waits long.
     svr.set_keep_alive_timeout(1);
@@ -722,6 +746,18 @@ QStringList FakeDrive::listQueries() const
         if (r.method == QLatin1String("GET") && r.path == QLatin1String("/drive/v2/files"))
             out << r.params.value(QStringLiteral("q"));
     return out;
+}
+
+void FakeDrive::hideFromListings(const QString& id)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->unlisted.append(id);
+}
+
+void FakeDrive::setKeepBodies(bool keep)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->keepBodies = keep;
 }
 
 void FakeDrive::clearRequests()

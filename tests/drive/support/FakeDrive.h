@@ -48,6 +48,7 @@ struct FakeDriveFault {
     int status = 500;
     QString reason;        // Drive's error reason in the answer
     bool hang = false;     // no answer until the fake stops (or 60 s)
+    bool carriedOut = false; // the request is carried out first; the fault only replaces its answer
 };
 
 struct FakeDriveRequest {
@@ -55,6 +56,8 @@ struct FakeDriveRequest {
     QString path;
     QMap<QString, QString> params;   // decoded query (and form) parameters
     QString authorization;
+    QString contentType;
+    QByteArray body;                 // kept only after setKeepBodies(true)
 };
 
 class FakeDrive {
@@ -100,6 +103,9 @@ public:
     void setNow(const QDateTime& now);
     // files.list pages hold at most this many items when maxResults asks for more.
     void setPageCap(int items);
+    // files.list leaves the file out (as a listing that lags behind does);
+    // files.get still finds it.
+    void hideFromListings(const QString& id);
 
     // ---- Faults and what was asked ---------------------------------------
     void addFault(const FakeDriveFault& fault);
@@ -107,6 +113,8 @@ public:
     // The q parameters of files.list, in order.
     QStringList listQueries() const;
     void clearRequests();
+    // Requests are recorded with their bodies from now on (a replay needs them).
+    void setKeepBodies(bool keep);
 
 private:
     struct State;

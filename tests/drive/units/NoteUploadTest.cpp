@@ -132,6 +132,28 @@ TEST_F(NoteUploadTest, CreateThenUpdateWritesTheRow)
     EXPECT_EQ(uploadCount(), before);
 }
 
+// The insert is carried out but its answer is lost (a 503 after Drive stored
+// the document): the retry finds the document by the note's mark and takes it
+// instead of sending the note a second time.
+TEST_F(NoteUploadTest, ACreateWhoseAnswerWasLostIsNotSentTwice)
+{
+    const int note = addNote(work, "Once", "only once");
+    FakeDriveFault lost{"POST", "/upload/", 1, 1, 503, "backendError", false};
+    lost.carriedOut = true;
+    fake->addFault(lost);
+    auto create = noteUnit(UnitType::CreateServerNote, note);
+    UnitOutcome made;
+    run(*create, made);
+    ASSERT_FALSE(made.error) << made.error.toString().toStdString();
+    EXPECT_EQ(uploadCount(), 1);
+    int copies = 0;
+    for (const FakeDriveFile& f : fake->files())
+        copies += f.title == QLatin1String("Once") && !f.trashed ? 1 : 0;
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(noteRow(note, a1).servnoteid(), made.result.id);
+    EXPECT_EQ(noteRow(note, a1).beLUpdated(), 0);
+}
+
 TEST_F(NoteUploadTest, MissingNoteOrFolderIdIsRefused)
 {
     const int note = addNote(work, "Lost", "x");

@@ -1,0 +1,55 @@
+#include "drive/units/UploadMark.h"
+
+#include "platform/defaults/UserDefaults.h"
+#include "store/DBAccess.h"
+#include "store/SyncBits.h"
+
+#include <QMutex>
+#include <QUuid>
+
+namespace UploadMark {
+
+namespace {
+
+const QString kKey = QStringLiteral("DriveUploadMark");
+const QString kPrefix = QStringLiteral("vq-note:");
+
+QString installationMark()
+{
+    static QMutex mutex;
+    QMutexLocker lock(&mutex);
+    QString mark = UserDefaults::standard().stringForKey(kKey);
+    if (mark.isEmpty()) {
+        mark = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        UserDefaults::standard().setString(kKey, mark);
+        // On disk before any document carries it: a run can end by a kill.
+        UserDefaults::standard().synchronize();
+    }
+    return mark;
+}
+
+} // namespace
+
+QString forNote(int localNoteIdx)
+{
+    return kPrefix + installationMark() + QLatin1Char(':') + QString::number(localNoteIdx);
+}
+
+std::optional<Data_SyncNote> unsavedRow(const DriveFile& document, const Data_SyncUser& account)
+{
+    if (!document.description.startsWith(kPrefix) || !gDBAccess)
+        return std::nullopt;
+    const QString mine = kPrefix + installationMark() + QLatin1Char(':');
+    if (!document.description.startsWith(mine))
+        return std::nullopt;
+    bool ok = false;
+    const int idx = document.description.mid(mine.size()).toInt(&ok);
+    if (!ok || idx < 1)
+        return std::nullopt;
+    std::optional<Data_SyncNote> row = gDBAccess->getNoteFromSyncDBByLocalNoteIdx(idx, account);
+    if (!row || !row->servnoteid().isEmpty() || !(row->beLUpdated() & SyncBits::Created))
+        return std::nullopt;
+    return row;
+}
+
+} // namespace UploadMark
