@@ -225,6 +225,9 @@ void QuiloHDAppDelegate::initProcess()
         return;
     }
     DataHome::ensureDir(DataHome::documents());
+    // The folder tiles' overdue counts walk the notes: counted on a worker
+    // while the main screen is built, taken by the panel's first load.
+    gDBAccess->startOverduePrecount();
 
     // Alarms: missed ones fire before the first full reschedule may replace them.
     alarmAlerts_ = std::make_unique<AlarmAlerts>(window_.get());

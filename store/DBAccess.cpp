@@ -56,8 +56,9 @@ std::unique_ptr<DBAccess> DBAccess::create(QString* errorText)
 
 DBAccess::~DBAccess()
 {
-    // The calendar stores' completions run on their workers and use this
-    // object: they finish before any member goes.
+    // The calendar stores' completions and the overdue count run on their
+    // workers and use this object: they finish before any member goes.
+    waitForOverduePrecount();
     drainCalendarStores();
     std::lock_guard listLock(listRequestMutex_);
     if (listDb_) {

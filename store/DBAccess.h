@@ -31,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 struct sqlite3;
@@ -182,6 +183,16 @@ public:
     // counts again. For a start that waits for the device calendars with an
     // idle main thread.
     void preloadFolderList();
+    // Starts counting every folder's overdue items on a thread of its own, for
+    // the next setOverdueCountOfFolderArray: that pass then takes these counts
+    // when the database did not change meanwhile and the day and badge mode
+    // are the same, instead of reading them itself (else it reads as ever).
+    // Call on the main thread, which may build its screens meanwhile.
+    void startOverduePrecount();
+    // Waits until the count started above is done (at once when none runs).
+    void waitForOverduePrecount();
+    // Whether such counts wait for the next count pass.
+    bool hasOverduePrecount();
     // folderArray (its objects are the cache's); builds the cache when absent.
     QList<FolderRef> getFolderList();
     // The idx of each folderArray entry at the last reload (builds when absent).
@@ -1030,6 +1041,15 @@ private:
     // preloadFolderList's list, waiting for the next reload (mutex_).
     std::optional<ContentStamp> folderListPreloaded_;
     bool overdueCountsKept_ = false;   // the reload kept a list that has them (mutex_)
+    // startOverduePrecount's counts, waiting for the next count pass (mutex_).
+    struct OverduePrecount {
+        ContentStamp stamp;
+        double limit = 0;
+        double todayBegin = 0;
+        QHash<int, int> counts;   // folderidx -> overdue items
+    };
+    std::optional<OverduePrecount> overduePrecount_;
+    std::thread overduePrecountThread_;   // main thread only
     void askReminderListCounts();      // mutex_ held
     void countOverdueLocked();         // adds to the cached folders' overdue counts; mutex_ held
     bool writeFolderItemCount(int folderIdx, int count);

@@ -43,6 +43,24 @@ void bindOverdue(DBStatement& st, const OverdueBounds& b)
       .bindDouble(4, b.todayBegin + 86400);
 }
 
+// Adds each overdue item to its folder's count (items without a folder are
+// left out); false when the read failed. Under the store lock on its own
+// connection, or on the list's connection.
+bool readOverdueCounts(sqlite3* db, const OverdueBounds& b, QHash<int, int>* counts)
+{
+    const StoreErrorCheck check;
+    // Two range scans; one OR of the halves would walk every open item.
+    DBStatement st(db, QStringLiteral("SELECT folderidx FROM note WHERE %1 UNION ALL SELECT folderidx FROM note WHERE %2")
+                           .arg(QLatin1String(kOverdueTodos), QLatin1String(kOverdueAnniversaries)));
+    bindOverdue(st, b);
+    while (st.next()) {
+        const int folderidx = st.columnInt(0);
+        if (folderidx != 0)
+            ++(*counts)[folderidx];
+    }
+    return !check.failed();
+}
+
 // A folder without a date keeps NULL, as it was read.
 void bindRegdate(DBStatement& st, int index, const Data_Folder& folder)
 {
@@ -188,17 +206,57 @@ void DBAccess::setOverdueCountOfFolderArray()
 void DBAccess::countOverdueLocked()
 {
     const OverdueBounds b = overdueBounds();
-    // Two range scans; one OR of the halves would walk every open item.
-    DBStatement st(db_, QStringLiteral("SELECT folderidx FROM note WHERE %1 UNION ALL SELECT folderidx FROM note WHERE %2")
-                            .arg(QLatin1String(kOverdueTodos), QLatin1String(kOverdueAnniversaries)));
-    bindOverdue(st, b);
-    while (st.next()) {
-        const int folderidx = st.columnInt(0);
-        if (folderidx == 0)
-            continue;
-        if (const FolderRef f = folderDict_.value(folderidx))
-            f->addOverdueCount(1);
-    }
+    QHash<int, int> counts;
+    const std::optional<OverduePrecount> pre = std::exchange(overduePrecount_, std::nullopt);
+    if (pre && pre->stamp.changes >= 0 && pre->stamp == contentStamp() && pre->limit == b.limit &&
+        pre->todayBegin == b.todayBegin)
+        counts = pre->counts;
+    else
+        readOverdueCounts(db_, b, &counts);
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (const FolderRef f = folderDict_.value(it.key()))
+            f->addOverdueCount(it.value());
+}
+
+void DBAccess::startOverduePrecount()
+{
+    waitForOverduePrecount();
+    WorkerSettings::publish();   // the badge mode the count reads
+    overduePrecountThread_ = std::thread([this] {
+        // Read on the list's own connection, without the store lock, so the
+        // screens being built never wait for it. The stamp is taken first: a
+        // write after it makes the counts stale, and the pass then reads itself.
+        std::lock_guard requestLock(listRequestMutex_);
+        OverduePrecount pre;
+        const OverdueBounds b = overdueBounds();
+        pre.limit = b.limit;
+        pre.todayBegin = b.todayBegin;
+        {
+            QMutexLocker lock(&mutex_);
+            pre.stamp = contentStamp();
+        }
+        sqlite3* own = listReadConnection();
+        // A failed read leaves nothing: the count pass then reads itself.
+        const StoreErrorCheck read;
+        if (!own || !readOverdueCounts(own, b, &pre.counts)) {
+            read.forgive();
+            return;
+        }
+        QMutexLocker lock(&mutex_);
+        overduePrecount_ = std::move(pre);
+    });
+}
+
+void DBAccess::waitForOverduePrecount()
+{
+    if (overduePrecountThread_.joinable())
+        overduePrecountThread_.join();
+}
+
+bool DBAccess::hasOverduePrecount()
+{
+    QMutexLocker lock(&mutex_);
+    return overduePrecount_.has_value();
 }
 
 int DBAccess::getOverdueCountWithFoldeIdx(int idx)

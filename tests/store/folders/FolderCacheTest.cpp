@@ -296,6 +296,46 @@ TEST_F(FolderTest, CacheAfterDeletionsAndSaves)
     EXPECT_EQ(gDBAccess->getFolderWithIdx(list)->filter(), 0);
 }
 
+// The launch counts the overdue items on a worker while it builds the screens;
+// the panel's count pass takes them only while the database is as it was read.
+TEST_F(FolderTest, OverduePrecountIsTakenOnlyWhileTheDatabaseIsUnchanged)
+{
+    const int f = addFolder("Due");
+    addNote(f, 1, Clock::now() - 86400, 0, 0);   // one overdue to-do
+    auto reloadWithCounts = [f] {
+        gDBAccess->reloadFolderList();
+        gDBAccess->setOverdueCountOfFolderArray();
+        return gDBAccess->getFolderFromDic(f)->overdueCount();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> between;   // after the count, before the panel's pass
+        int overdue;
+    };
+    const QList<Case> cases = {
+        {"nothing changed", [] {}, 1},
+        {"an overdue to-do added here", [this, f] { addNote(f, 1, Clock::now() - 3600, 0, 0); }, 2},
+        {"an overdue to-do written by another program",
+         [this, f] {
+             addNoteElsewhere(f);
+             ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("UPDATE note SET notetype=1, nodate=0, duedate=%1 "
+                                                               "WHERE notetype=0")
+                                                    .arg(Clock::now() - 86400, 0, 'f', 0)));
+         },
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gDBAccess->startOverduePrecount();
+        gDBAccess->waitForOverduePrecount();
+        EXPECT_TRUE(gDBAccess->hasOverduePrecount());
+        c.between();
+        EXPECT_EQ(reloadWithCounts(), c.overdue);
+        EXPECT_FALSE(gDBAccess->hasOverduePrecount());   // taken once
+        EXPECT_EQ(reloadWithCounts(), c.overdue);        // and a later pass counts afresh
+    }
+}
+
 // The launch reads the folder list ahead; the reload after the device's answer
 // keeps it only while the database is as it was read.
 TEST_F(FolderTest, PreloadedListIsKeptOnlyWhileTheDatabaseIsUnchanged)
