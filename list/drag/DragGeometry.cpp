@@ -2,27 +2,11 @@
 
 namespace DragGeometry {
 
-double imageY(double tableY, double contentOffsetY, double tableFrameY)
-{
-    return tableY - contentOffsetY + tableFrameY - 30;
-}
-
 bool overTrash(double x, double y, bool portrait)
 {
     if (portrait)
         return x > 337 && x < 520 && y > 900 && y < 980;
     return x > 370 && x < 522 && y > 630 && y < 720;
-}
-
-TargetY targetY(double imageY, double tableFrameY, bool todoMode, bool calendarOpen, bool portrait)
-{
-    double y = imageY - tableFrameY + (todoMode ? 40 : -10);
-    if (calendarOpen)
-        y += (portrait ? 456 : 320) - (todoMode ? 40 : 0);
-    TargetY t;
-    t.forCalendar = y;
-    t.forPanel = calendarOpen ? y - (portrait ? 54 : 46) : y;
-    return t;
 }
 
 QRectF itemFrame(const QPointF& centre, bool full)

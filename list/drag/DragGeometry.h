@@ -1,7 +1,8 @@
 #pragma once
-// Where things are while a note is dragged out of the list: the drag image's
-// place, the trash zone per orientation, the conversion of the finger's y for
-// the month calendar and the folder panel, the image's two sizes. Plain
+// Where things are while a note is dragged out of the list: the trash zone
+// per orientation, the points handed to the Today tabs, the month calendar
+// and the folder panel for the pointer, the image's two sizes. The image sits
+// on the pointer, so each target is asked about the point under it. Plain
 // numbers in the list panel's points.
 
 #include <QPointF>
@@ -15,19 +16,8 @@ inline constexpr double kItemHeight = 66;
 inline constexpr double kShrink = 1.3;
 inline constexpr double kHoldSeconds = 0.2;
 
-// The image's y in the list panel for a finger at table y.
-double imageY(double tableY, double contentOffsetY, double tableFrameY);
-
-// Whether the image's point (x, y') lies over the trash.
-bool overTrash(double x, double imageY, bool portrait);
-
-struct TargetY {
-    double forCalendar = 0;   // y'' before the calendar test
-    double forPanel = 0;      // y'' after it (what the folder panel gets)
-};
-// The y used for the calendar and panel targets (calendarOpen: the month
-// calendar sits above the table).
-TargetY targetY(double imageY, double tableFrameY, bool todoMode, bool calendarOpen, bool portrait);
+// Whether the image's point (x, y) lies over the trash.
+bool overTrash(double x, double y, bool portrait);
 
 // The point handed to the Today bar's hover test for a pointer in the panel:
 // the pointer in the bar, lowered by the 10 points the test takes off its y.

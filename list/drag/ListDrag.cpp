@@ -104,7 +104,6 @@ void ListDrag::start(const QPointF& pointer, const Data_Note& note)
     lockAllScroll(true);
     delete dragItemView_.data();
     dragedNote_ = note;
-    lastPos_ = pointer;
     // On the window, so that it follows the pointer over the folder panel too.
     auto* item = new DragItem(QRect(0, 0, int(DragGeometry::kItemWidth), int(DragGeometry::kItemHeight)), note,
                               env_.panel->window());
@@ -125,7 +124,6 @@ void ListDrag::start(const QPointF& pointer, const Data_Note& note)
 // the main screen) a folder are each the one under the pointer.
 void ListDrag::moved(const QPointF& pointer)
 {
-    lastPos_ = pointer;
     if (dragItemView_)
         dragItemView_->moveDragItemView(inWindow(pointer));
     if (DragGeometry::overTrash(pointer.x(), pointer.y(), env_.portrait())) {
@@ -166,7 +164,6 @@ void ListDrag::testTargets(const QPointF& pointer)
 void ListDrag::lifted(const QPointF& pointer)
 {
     const QPointF report = DragGeometry::panelReport(inWindow(pointer));
-    lastPos_ = pointer;
     lockAllScroll(false);
     showDragItemView(false);
     const std::optional<Data_Note> held = dragedNote_;

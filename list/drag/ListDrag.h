@@ -127,5 +127,4 @@ private:
     QPointer<DragPopup> dragPopup_;
     TrashStates::Machine trash_;
     bool dragTargetState_ = false;
-    QPointF lastPos_;
 };

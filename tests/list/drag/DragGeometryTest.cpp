@@ -17,19 +17,16 @@ TEST(DragGeometryTest, TrashZonesPerOrientation)
         EXPECT_EQ(DragGeometry::overTrash(c.x, c.y, c.portrait), c.hit) << c.x << "," << c.y << " p" << c.portrait;
 }
 
-TEST(DragGeometryTest, ImageAndTargetY)
+TEST(DragGeometryTest, TargetsAreAskedAboutThePointer)
 {
-    EXPECT_EQ(DragGeometry::imageY(500, 200, 110), 380);
-    // Closed calendar: -10 (+40 in the to-do mode) below the table's top.
-    EXPECT_EQ(DragGeometry::targetY(380, 110, false, false, true).forPanel, 260);
-    EXPECT_EQ(DragGeometry::targetY(380, 110, true, false, true).forPanel, 310);
-    // Open calendar: +456 portrait / +320 landscape (less 40 in the to-do mode), then -54 / -46.
-    const auto p = DragGeometry::targetY(380, 110, false, true, true);
-    EXPECT_EQ(p.forCalendar, 716);
-    EXPECT_EQ(p.forPanel, 662);
-    const auto l = DragGeometry::targetY(380, 110, true, true, false);
-    EXPECT_EQ(l.forCalendar, 590);
-    EXPECT_EQ(l.forPanel, 544);
+    // The Today bar's hover test takes 10 off y: the pointer in the bar, lowered by 10.
+    EXPECT_EQ(DragGeometry::tabCursor(QPointF(200, 140), QRect(0, 110, 430, 50)), QPointF(200, 40));
+    EXPECT_EQ(DragGeometry::tabCursor(QPointF(90, 111), QRect(5, 110, 430, 50)), QPointF(85, 11));
+    // The calendar's day test takes 8 off x: the pointer in the calendar, moved right by 8.
+    EXPECT_EQ(DragGeometry::calendarPoint(QPointF(100, 300), QRect(0, 90, 430, 460)), QPointF(108, 210));
+    EXPECT_EQ(DragGeometry::calendarPoint(QPointF(20, 95), QRect(10, 90, 430, 460)), QPointF(18, 5));
+    // The folder panel shifts every report by (+680, -140): it is handed the window point less that.
+    EXPECT_EQ(DragGeometry::panelReport(QPointF(170, 320)), QPointF(-510, 460));
 }
 
 TEST(DragGeometryTest, ShrunkImageKeepsItsCentre)
