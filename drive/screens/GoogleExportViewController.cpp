@@ -3,11 +3,11 @@
 #include "drive/oneway/DriveExportList.h"
 #include "drive/oneway/DriveOneWayRun.h"
 #include "drive/oneway/DriveOneWayTexts.h"
-#include "drive/screens/DriveListParts.h"
 
 #include "platform/core/Strings.h"
 #include "platform/popover/Popover.h"
 #include "platform/ui/Alerts.h"
+#include "sync/ioscreens/OneWayListPanel.h"
 #include "sync/oneway/OneWayRunner.h"
 #include "sync/settingsmodel/ExportSort.h"
 #include "toolkit/controls/ControlHelpers.h"
@@ -15,10 +15,7 @@
 #include "toolkit/controls/PopupMenuCtrl.h"
 #include "toolkit/controls/ProgressView.h"
 
-#include <QLabel>
 #include <QListWidget>
-
-using namespace DriveListParts;
 
 namespace {
 
@@ -47,7 +44,7 @@ GoogleExportViewController::GoogleExportViewController(Deps deps, QWidget* paren
     : NavScreen(parent), deps_(std::move(deps))
 {
     setTitle(L("24_01"));
-    setContentSize(QSize(kWidth, kHeight));
+    setContentSize(QSize(OneWayListPanel::kWidth, OneWayListPanel::kHeight));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -61,22 +58,12 @@ GoogleExportViewController::GoogleExportViewController(Deps deps, QWidget* paren
     texts_.signInFailed = QStringLiteral("30_11");
 
     list_ = new DriveExportList(*deps_.store, this);
-    listView_ = makeList(this);
-    connect(listView_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { selectRow(listView_->row(item)); });
-    connect(listView_, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { selectRow(listView_->row(item)); });
-    const Bar bar = makeBar(this, QStringLiteral("24_02"), QStringLiteral("24_03"));
-    infoLabel_ = bar.info;
-    uploadBtn_ = bar.action;
-    btnSort_ = bar.sort;
-    connect(uploadBtn_, &QAbstractButton::clicked, this, &GoogleExportViewController::startExport);
-    connect(btnSort_, &QAbstractButton::clicked, this, &GoogleExportViewController::OnSort);
-    connect(list_, &DriveExportList::loaded, this, &GoogleExportViewController::fillList);
-
-    progressView_ = new ProgressView(QRect(0, 0, kWidth, kHeight), 0.86, this);
-    progressView_->showProgressInd(true);
-    progressView_->show(false);
+    panel_ = new OneWayListPanel(L("24_02"), L("24_03"), this);
+    connect(panel_, &OneWayListPanel::rowTapped, this, &GoogleExportViewController::selectRow);
+    connect(panel_, &OneWayListPanel::startTapped, this, &GoogleExportViewController::startExport);
+    connect(panel_, &OneWayListPanel::sortTapped, this, &GoogleExportViewController::OnSort);
+    connect(list_, &DriveExportList::loaded, this, [this] { fillList(false); });
+    panel_->setStartEnabled(false);
     runner_ = new OneWayRunner(this);
 
     if (authenticate()) {
@@ -85,7 +72,7 @@ GoogleExportViewController::GoogleExportViewController(Deps deps, QWidget* paren
     } else {
         OneWayResult r;
         r.ending = OneWayEnding::SignInFailed;
-        apply(progressView_, OneWayOverlay::ended(r, texts_));
+        panel_->showOverlay(OneWayOverlay::ended(r, texts_));
     }
 }
 
@@ -94,6 +81,11 @@ GoogleExportViewController::~GoogleExportViewController()
     if (popover_)
         popover_->dismiss();
 }
+
+QListWidget* GoogleExportViewController::listView() const { return panel_->listView(); }
+DrawnButton* GoogleExportViewController::uploadButton() const { return panel_->startButton(); }
+DrawnButton* GoogleExportViewController::sortButton() const { return panel_->sortButton(); }
+ProgressView* GoogleExportViewController::progressView() const { return panel_->progressView(); }
 
 bool GoogleExportViewController::authenticate()
 {
@@ -106,21 +98,18 @@ bool GoogleExportViewController::authenticate()
 
 void GoogleExportViewController::OnReloadList()
 {
-    uploadBtn_->setEnabled(false);
+    panel_->setStartEnabled(false);
     list_->reload();
 }
 
-void GoogleExportViewController::fillList()
+void GoogleExportViewController::fillList(bool keepScroll)
 {
-    listView_->clear();
+    QList<OneWayRow> rows;
     const QList<Data_Note>& notes = list_->notes();
-    for (qsizetype i = 0; i < notes.size(); ++i) {
-        auto* item = new QListWidgetItem(notes[i].title(), listView_);
-        item->setData(kDetailRole, notes[i].summary());
-        item->setData(kTickedRole, list_->isTicked(int(i)));
-    }
-    listView_->scrollToTop();
-    uploadBtn_->setEnabled(list_->tickedCount() > 0);
+    for (qsizetype i = 0; i < notes.size(); ++i)
+        rows.append({QStringLiteral("list.png"), notes[i].title(), notes[i].summary(), list_->isTicked(int(i))});
+    panel_->setRows(rows, keepScroll);
+    panel_->setStartEnabled(list_->tickedCount() > 0);
 }
 
 void GoogleExportViewController::selectRow(int row)
@@ -128,9 +117,7 @@ void GoogleExportViewController::selectRow(int row)
     if (runner_->running() || row < 0 || row >= list_->notes().size())
         return;
     list_->flipTick(row);
-    if (QListWidgetItem* item = listView_->item(row))
-        item->setData(kTickedRole, list_->isTicked(row));
-    uploadBtn_->setEnabled(list_->tickedCount() > 0);
+    fillList(true);
 }
 
 void GoogleExportViewController::OnSort()
@@ -144,7 +131,7 @@ void GoogleExportViewController::OnSort()
     connect(menu, &PopupMenuCtrl::answered, this, [this](int type, int row) { Response_PopupMenuCtrl(type, row); });
     connect(pop, &Popover::dismissed, pop, &QObject::deleteLater);
     popover_ = pop;
-    pop->presentFromRect(QRect(btnSort_->mapTo(window(), QPoint()), btnSort_->size()), Popover::Arrow::Down);
+    pop->presentFromRect(QRect(sortButton()->mapTo(window(), QPoint()), sortButton()->size()), Popover::Arrow::Down);
 }
 
 void GoogleExportViewController::Response_PopupMenuCtrl(int menuType, int row)
@@ -168,7 +155,9 @@ void GoogleExportViewController::Response_PopupMenuCtrl(int menuType, int row)
 
 void GoogleExportViewController::setSortBtn(int listOrder)
 {
-    setSortImage(btnSort_, exportSortButtonImage(listOrder));
+    const QString picture = exportSortButtonImage(listOrder);
+    if (!picture.isEmpty())
+        panel_->setSortImage(picture);
 }
 
 void GoogleExportViewController::startExport()
@@ -179,7 +168,7 @@ void GoogleExportViewController::startExport()
     if (!authenticate()) {
         OneWayResult r;
         r.ending = OneWayEnding::SignInFailed;
-        apply(progressView_, OneWayOverlay::ended(r, texts_));
+        panel_->showOverlay(OneWayOverlay::ended(r, texts_));
         return;
     }
     DriveClient* service = driveService_;
@@ -189,15 +178,15 @@ void GoogleExportViewController::startExport()
         [service, ticked, help](OneWayProgress& p) {
             return DriveOneWayRun::exportNotes(service, ticked, help, p);
         },
-        [this](double f) { progressView_->setProgressBar(true, f, true); },
+        [this](double f) { panel_->setProgress(f); },
         [this](const OneWayResult& r) { finished(r); });
     if (started)
-        apply(progressView_, OneWayOverlay::running(texts_));
+        panel_->showOverlay(OneWayOverlay::running(texts_));
 }
 
 void GoogleExportViewController::finished(const OneWayResult& result)
 {
-    apply(progressView_, OneWayOverlay::ended(result, texts_));
+    panel_->showOverlay(OneWayOverlay::ended(result, texts_));
     if (result.ending == OneWayEnding::Finished && !result.refusedTitles.isEmpty())
         showText(this, QString(), DriveOneWayTexts::tooLargeAlertText(result.refusedTitles));
     else if (result.ending == OneWayEnding::Failed || result.ending == OneWayEnding::QuotaReached)

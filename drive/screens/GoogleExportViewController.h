@@ -7,6 +7,7 @@
 // DriveOneWayRun's.
 
 #include "platform/popover/NavScreen.h"
+#include "platform/popover/Popover.h"
 #include "sync/oneway/OneWayOverlay.h"
 
 #include <QPointer>
@@ -17,10 +18,9 @@ class DBAccess;
 class DriveClient;
 class DriveExportList;
 class DrawnButton;
+class OneWayListPanel;
 class OneWayRunner;
-#include "platform/popover/Popover.h"
 class ProgressView;
-class QLabel;
 class QListWidget;
 
 class GoogleExportViewController : public NavScreen {
@@ -36,11 +36,11 @@ public:
     explicit GoogleExportViewController(Deps deps, QWidget* parent = nullptr);
     ~GoogleExportViewController() override;
 
-    QListWidget* listView() const { return listView_; }
-    DrawnButton* uploadButton() const { return uploadBtn_; }
-    DrawnButton* sortButton() const { return btnSort_; }
-    QLabel* infoLabel() const { return infoLabel_; }
-    ProgressView* progressView() const { return progressView_; }
+    OneWayListPanel* panel() const { return panel_; }
+    QListWidget* listView() const;
+    DrawnButton* uploadButton() const;
+    DrawnButton* sortButton() const;
+    ProgressView* progressView() const;
     Popover* sortPopover() const { return popover_; }
     OneWayRunner* runner() const { return runner_; }
     DriveExportList& exportList() const { return *list_; }
@@ -53,7 +53,7 @@ public:
 private:
     bool authenticate();
     void OnReloadList();
-    void fillList();
+    void fillList(bool keepScroll);
     void setSortBtn(int listOrder);
     void finished(const OneWayResult& result);
 
@@ -62,10 +62,6 @@ private:
     DriveExportList* list_ = nullptr;
     OneWayTexts texts_;
     OneWayRunner* runner_ = nullptr;
-    QListWidget* listView_ = nullptr;
-    DrawnButton* uploadBtn_ = nullptr;
-    DrawnButton* btnSort_ = nullptr;
-    QLabel* infoLabel_ = nullptr;
-    ProgressView* progressView_ = nullptr;
+    OneWayListPanel* panel_ = nullptr;
     QPointer<Popover> popover_;
 };

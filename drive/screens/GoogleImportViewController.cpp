@@ -3,12 +3,12 @@
 #include "drive/oneway/DriveDocumentListing.h"
 #include "drive/oneway/DriveOneWayRun.h"
 #include "drive/oneway/DriveOneWayTexts.h"
-#include "drive/screens/DriveListParts.h"
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/popover/Popover.h"
 #include "platform/ui/Alerts.h"
+#include "sync/ioscreens/OneWayListPanel.h"
 #include "sync/oneway/OneWayRunner.h"
 #include "toolkit/controls/ControlHelpers.h"
 #include "toolkit/controls/DrawnButton.h"
@@ -16,10 +16,7 @@
 #include "toolkit/controls/ProgressView.h"
 #include "toolkit/dates/FunctionDates.h"
 
-#include <QLabel>
 #include <QListWidget>
-
-using namespace DriveListParts;
 
 namespace {
 
@@ -41,7 +38,7 @@ GoogleImportViewController::GoogleImportViewController(Deps deps, QWidget* paren
     : NavScreen(parent), deps_(std::move(deps))
 {
     setTitle(L("25_07"));
-    setContentSize(QSize(kWidth, kHeight));
+    setContentSize(QSize(OneWayListPanel::kWidth, OneWayListPanel::kHeight));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -54,30 +51,22 @@ GoogleImportViewController::GoogleImportViewController(Deps deps, QWidget* paren
     texts_.failedDetail = QStringLiteral("18_03");
     texts_.signInFailed = QStringLiteral("30_11");
 
-    listView_ = makeList(this);
-    connect(listView_, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { selectRow(listView_->row(item)); });
-    connect(listView_, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { selectRow(listView_->row(item)); });
-    const Bar bar = makeBar(this, QStringLiteral("25_08"), QStringLiteral("25_09"));
-    infoLabel_ = bar.info;
-    downloadBtn_ = bar.action;
-    btnSort_ = bar.sort;
-    connect(downloadBtn_, &QAbstractButton::clicked, this, &GoogleImportViewController::startImport);
-    connect(btnSort_, &QAbstractButton::clicked, this, &GoogleImportViewController::OnSort);
+    panel_ = new OneWayListPanel(L("25_08"), L("25_09"), this);
+    connect(panel_, &OneWayListPanel::rowTapped, this, &GoogleImportViewController::selectRow);
+    connect(panel_, &OneWayListPanel::startTapped, this, &GoogleImportViewController::startImport);
+    connect(panel_, &OneWayListPanel::sortTapped, this, &GoogleImportViewController::OnSort);
+    panel_->setStartEnabled(false);
     setSortBtn(list_.listOrder());
-
-    progressView_ = new ProgressView(QRect(0, 0, kWidth, kHeight), 0.86, this);
     runner_ = new OneWayRunner(this);
 
     if (!authenticate()) {
         // Not signed in: say so rather than leave a spinning overlay.
         OneWayResult r;
         r.ending = OneWayEnding::SignInFailed;
-        showState(OneWayOverlay::ended(r, texts_));
+        panel_->showOverlay(OneWayOverlay::ended(r, texts_));
         return;
     }
-    showState(OneWayOverlay::loading(texts_));
+    panel_->showOverlay(OneWayOverlay::loading(texts_));
     loadDocFileList();
 }
 
@@ -86,6 +75,11 @@ GoogleImportViewController::~GoogleImportViewController()
     if (popover_)
         popover_->dismiss();
 }
+
+QListWidget* GoogleImportViewController::listView() const { return panel_->listView(); }
+DrawnButton* GoogleImportViewController::downloadButton() const { return panel_->startButton(); }
+DrawnButton* GoogleImportViewController::sortButton() const { return panel_->sortButton(); }
+ProgressView* GoogleImportViewController::progressView() const { return panel_->progressView(); }
 
 bool GoogleImportViewController::authenticate()
 {
@@ -113,11 +107,11 @@ void GoogleImportViewController::loadDocFileList()
         [this](const DriveError& error) {
             if (error) {
                 texts_.listingFailed = DriveDocumentListing::failureKey(error);
-                showState(OneWayOverlay::listingFailed(texts_));
+                panel_->showOverlay(OneWayOverlay::listingFailed(texts_));
                 return;
             }
             listLoaded_ = true;
-            showState(OneWayOverlay::hidden());
+            panel_->showOverlay(OneWayOverlay::hidden());
             changeListOrder(list_.listOrder());
         });
 }
@@ -125,22 +119,21 @@ void GoogleImportViewController::loadDocFileList()
 void GoogleImportViewController::changeListOrder(int order)
 {
     list_.changeListOrder(order);
-    fillList();
-    listView_->scrollToTop();
+    fillList(false);
 }
 
-void GoogleImportViewController::fillList()
+void GoogleImportViewController::fillList(bool keepScroll)
 {
     const FunctionDates dates;
-    listView_->clear();
+    QList<OneWayRow> rows;
     const auto& docs = list_.fileList();
     for (int i = 0; i < int(docs.size()); ++i) {
-        auto* item = new QListWidgetItem(docs[size_t(i)].title, listView_);
         const double viewed = docs[size_t(i)].lastViewedByMe;
-        item->setData(kDetailRole, viewed > 0 ? dates.getDateStr(viewed, false, 1) : QString());
-        item->setData(kTickedRole, list_.isTicked(i));
+        rows.append({QStringLiteral("list.png"), docs[size_t(i)].title,
+                     viewed > 0 ? dates.getDateStr(viewed, false, 1) : QString(), list_.isTicked(i)});
     }
-    downloadBtn_->setEnabled(list_.tickedCount() > 0);
+    panel_->setRows(rows, keepScroll);
+    panel_->setStartEnabled(list_.tickedCount() > 0);
 }
 
 void GoogleImportViewController::selectRow(int row)
@@ -148,9 +141,7 @@ void GoogleImportViewController::selectRow(int row)
     if (runner_->running() || row < 0 || row >= int(list_.fileList().size()))
         return;
     list_.flipTick(row);
-    if (QListWidgetItem* item = listView_->item(row))
-        item->setData(kTickedRole, list_.isTicked(row));
-    downloadBtn_->setEnabled(list_.tickedCount() > 0);
+    fillList(true);
 }
 
 void GoogleImportViewController::OnSort()
@@ -164,7 +155,7 @@ void GoogleImportViewController::OnSort()
     connect(menu, &PopupMenuCtrl::answered, this, [this](int type, int row) { Response_PopupMenuCtrl(type, row); });
     connect(pop, &Popover::dismissed, pop, &QObject::deleteLater);
     popover_ = pop;
-    pop->presentFromRect(QRect(btnSort_->mapTo(window(), QPoint()), btnSort_->size()), Popover::Arrow::Down);
+    pop->presentFromRect(QRect(sortButton()->mapTo(window(), QPoint()), sortButton()->size()), Popover::Arrow::Down);
 }
 
 void GoogleImportViewController::Response_PopupMenuCtrl(int menuType, int row)
@@ -182,7 +173,9 @@ void GoogleImportViewController::Response_PopupMenuCtrl(int menuType, int row)
 
 void GoogleImportViewController::setSortBtn(int order)
 {
-    setSortImage(btnSort_, DriveImportList::sortButtonImage(order));
+    const QString picture = DriveImportList::sortButtonImage(order);
+    if (!picture.isEmpty())
+        panel_->setSortImage(picture);
 }
 
 void GoogleImportViewController::startImport()
@@ -198,15 +191,15 @@ void GoogleImportViewController::startImport()
         [service, ticked, help](OneWayProgress& p) {
             return DriveOneWayRun::importDocuments(service, ticked, help, p);
         },
-        [this](double f) { progressView_->setProgressBar(true, f, true); },
+        [this](double f) { panel_->setProgress(f); },
         [this](const OneWayResult& r) { finished(r); });
     if (started)
-        showState(OneWayOverlay::running(texts_));
+        panel_->showOverlay(OneWayOverlay::running(texts_));
 }
 
 void GoogleImportViewController::finished(const OneWayResult& result)
 {
-    showState(OneWayOverlay::ended(result, texts_));
+    panel_->showOverlay(OneWayOverlay::ended(result, texts_));
     if (result.done > 0) {
         // The new notes show, and reach the chosen service with the next automatic sync.
         NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_RELOAD_EVENT"));
@@ -231,9 +224,4 @@ void GoogleImportViewController::showErrorAlert(const QString& errorText)
         if (index == 1 && self && self->deps_.openHelp)
             self->deps_.openHelp(self);
     });
-}
-
-void GoogleImportViewController::showState(const OneWayOverlayState& state)
-{
-    apply(progressView_, state);
 }

@@ -7,6 +7,7 @@
 
 #include "drive/model/DriveFile.h"
 #include "platform/popover/NavScreen.h"
+#include "platform/popover/Popover.h"
 #include "sync/oneway/OneWayOverlay.h"
 #include "sync/settingsmodel/ImportLists.h"
 
@@ -17,10 +18,9 @@
 
 class DriveClient;
 class DrawnButton;
+class OneWayListPanel;
 class OneWayRunner;
-#include "platform/popover/Popover.h"
 class ProgressView;
-class QLabel;
 class QListWidget;
 
 class GoogleImportViewController : public NavScreen {
@@ -40,11 +40,11 @@ public:
     ~GoogleImportViewController() override;
 
     // Widgets and parts, for tests.
-    QListWidget* listView() const { return listView_; }
-    DrawnButton* downloadButton() const { return downloadBtn_; }
-    DrawnButton* sortButton() const { return btnSort_; }
-    QLabel* infoLabel() const { return infoLabel_; }
-    ProgressView* progressView() const { return progressView_; }
+    OneWayListPanel* panel() const { return panel_; }
+    QListWidget* listView() const;
+    DrawnButton* downloadButton() const;
+    DrawnButton* sortButton() const;
+    ProgressView* progressView() const;
     Popover* sortPopover() const { return popover_; }
     OneWayRunner* runner() const { return runner_; }
     const DriveImportList& importList() const { return list_; }
@@ -61,8 +61,7 @@ private:
     void loadDocFileList();
     void changeListOrder(int order);
     void setSortBtn(int order);
-    void fillList();
-    void showState(const OneWayOverlayState& state);
+    void fillList(bool keepScroll);
     void finished(const OneWayResult& result);
     void showErrorAlert(const QString& errorText);
 
@@ -72,11 +71,7 @@ private:
     QHash<QString, DriveFile> files_;   // the listed documents by id
     OneWayTexts texts_;
     OneWayRunner* runner_ = nullptr;
-    QListWidget* listView_ = nullptr;
-    DrawnButton* downloadBtn_ = nullptr;
-    DrawnButton* btnSort_ = nullptr;
-    QLabel* infoLabel_ = nullptr;
-    ProgressView* progressView_ = nullptr;
+    OneWayListPanel* panel_ = nullptr;
     QPointer<Popover> popover_;
     bool listLoaded_ = false;
 };

@@ -10,6 +10,8 @@
 
 #include "toolkit/text/ZipArchive.h"
 
+#include <QFileInfo>
+
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -221,4 +223,54 @@ TEST_F(ImportJobTest, NothingTickedFinishesAtOnce)
     runImport(job, {}, end);
     EXPECT_EQ(end.ending, DriveImportJob::Ending::Finished);
     EXPECT_EQ(job.progress(), 0.0);
+}
+
+TEST_F(ImportJobTest, AHostilePackageWritesNothingOutsideItsFolderAndReadsOnlyItsOwnPictures)
+{
+    // A picture outside the package that a path in it names: never read.
+    picture("image", "secret.jpg", Qt::black);
+    QImage img(8, 8, QImage::Format_RGB32);
+    img.fill(Qt::magenta);
+    QTemporaryDir scratch;
+    ASSERT_TRUE(img.save(scratch.filePath("ok.jpg"), "JPG"));
+    QFile okFile(scratch.filePath("ok.jpg"));
+    ASSERT_TRUE(okFile.open(QIODevice::ReadOnly));
+    const QByteArray jpeg = okFile.readAll();
+    const QByteArray content =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><office:body><office:text>"
+        "<text:p>Hello</text:p>"
+        "<text:p><draw:frame><draw:image xlink:href=\"../../../image/secret.jpg\"/></draw:frame></text:p>"
+        "<text:p><draw:frame><draw:image xlink:href=\"/tmp/evil-abs.jpg\"/></draw:frame></text:p>"
+        "<text:p><draw:frame><draw:image xlink:href=\"Pictures/ok.jpg\"/></draw:frame></text:p>"
+        "</office:text></office:body></office:document-content>";
+    const QString zipPath = scratch.filePath("hostile.odt");
+    {
+        ZipWriter zip;
+        ASSERT_TRUE(zip.create(zipPath));
+        ASSERT_TRUE(zip.addData(content, "content.xml"));
+        ASSERT_TRUE(zip.addData("pwned", "../evil-entry.txt"));
+        ASSERT_TRUE(zip.addData("pwned", "../../../evil-entry2.txt"));
+        ASSERT_TRUE(zip.addData("pwned", "/tmp/evil-entry3.txt"));
+        ASSERT_TRUE(zip.addData(jpeg, "Pictures/ok.jpg"));
+        ASSERT_TRUE(zip.close());
+    }
+    QFile z(zipPath);
+    ASSERT_TRUE(z.open(QIODevice::ReadOnly));
+    const QString id = fake->addFile({{}, "Hostile", {}, kOdtMimeType, false, {}, {}, {"root"}, z.readAll(),
+                                      kOdtMimeType, 1});
+    DriveImportJob job(service.get());
+    ImportEnd end;
+    runImport(job, {metadata(id)}, end);
+    ASSERT_EQ(end.ending, DriveImportJob::Ending::Finished);
+    const int idx = job.importedNotes().value(0);
+    // Only the package's own picture became an attachment.
+    EXPECT_EQ(gDBAccess->getNoteAttachImage(idx).split('|').size(), 1);
+    EXPECT_TRUE(filesUnderHome("evil").isEmpty()) << filesUnderHome("evil").join(", ").toStdString();
+    EXPECT_FALSE(QFile::exists("/tmp/evil-entry3.txt"));
+    EXPECT_FALSE(QFile::exists(QFileInfo(home->path()).absolutePath() + "/evil-entry.txt"));
+    EXPECT_TRUE(filesUnderHome("/backup/").isEmpty());
 }

@@ -17,6 +17,7 @@
 #include "store/DBAccess.h"
 #include "sync/oneway/OneWayRunner.h"
 #include "toolkit/Function.h"
+#include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/ProgressView.h"
 #include "TempHome.h"
@@ -112,7 +113,6 @@ TEST_F(DriveScreensTest, ImportListsSortsTicksAndImports)
     EXPECT_EQ(s->listView()->geometry(), QRect(0, 0, 540, 476));
     EXPECT_EQ(s->downloadButton()->geometry(), QRect(20, 50, 170, 44));
     EXPECT_EQ(s->sortButton()->geometry(), QRect(469, 56, 56, 27));
-    EXPECT_EQ(s->infoLabel()->text(), LocalizedString("25_08"));
     EXPECT_FALSE(s->downloadButton()->isEnabled());
 
     s->selectRow(0);
@@ -185,11 +185,11 @@ TEST_F(DriveScreensTest, ExportListsSortsAndNamesTheRefusedNotes)
     GoogleExportViewController* s = openExport();
     ASSERT_EVENTUALLY(s->listView()->count() == 2);
     EXPECT_FALSE(rows(s->listView()).contains("Hidden"));
-    EXPECT_EQ(s->infoLabel()->text(), LocalizedString("24_02"));
     // Menu 5 row 2 is the store's order 1, titles; its icon is the name icon.
     s->OnSort();
     s->Response_PopupMenuCtrl(5, 2);
     EXPECT_EQ(s->exportList().listOrder(), 1);
+    EXPECT_EQ(s->sortButton()->image(DrawnButton::Normal), ImageCatalog::image("icon_sort_name.png"));
     ASSERT_EVENTUALLY(rows(s->listView()) == (QStringList{"Alpha", "Beta"}));
     EXPECT_FALSE(s->uploadButton()->isEnabled());
     s->selectRow(0);
