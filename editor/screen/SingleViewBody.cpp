@@ -73,8 +73,13 @@ protected:
     }
     void mousePressEvent(QMouseEvent* e) override
     {
-        if (!body_->viewMousePress(e))
-            QTextEdit::mousePressEvent(e);
+        if (body_->viewMousePress(e))
+            return;   // a checkbox, picture or map: the tap is theirs, reading goes on
+        // The body takes click focus itself, only off those objects (it has no
+        // click focus policy, so a press never starts editing before this runs).
+        if (e->button() == Qt::LeftButton && !hasFocus())
+            setFocus(Qt::MouseFocusReason);
+        QTextEdit::mousePressEvent(e);
     }
     bool canInsertFromMimeData(const QMimeData* source) const override
     {
@@ -120,6 +125,10 @@ SingleViewBody::SingleViewBody(QWidget* parent)
     edit_->setAutoFillBackground(false);
     edit_->viewport()->setAutoFillBackground(false);
     edit_->setStyleSheet(QStringLiteral("QTextEdit { background: transparent; }"));
+    // No click focus: a press on a checkbox toggles it without starting to
+    // edit; mousePressEvent gives the focus to every other press. The key bar,
+    // whose focus proxy is the body, keeps it while the body is being edited.
+    edit_->setFocusPolicy(Qt::TabFocus);
     edit_->installEventFilter(this);
     connect(edit_, &QTextEdit::cursorPositionChanged, this, &SingleViewBody::fixTypingFormat);
     setContent(NoteContent::Body{});

@@ -135,8 +135,8 @@ void ListTopBar::OnSelectMove()
     if (!chooser_)
         return;
     QWidget* content = chooser_->makeChooser([this](int code, int folderIdx) { Response_EditFolderList(code, folderIdx); });
-    showPopover(content, LocalizedString(QStringLiteral("list_move_title")), v_.selectMoveBtn_,
-                v_.selectMoveBtn_->rect());
+    // The chooser's own navigation bar carries its title; a popover title would be a second one.
+    showPopover(content, QString(), v_.selectMoveBtn_, v_.selectMoveBtn_->rect());
 }
 
 void ListTopBar::Response_EditFolderList(int code, int folderIdx)

@@ -16,6 +16,7 @@
 #include "platform/core/Strings.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
+#include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/ActivityIndicator.h"
 #include "platform/ui/ViewAnimation.h"
@@ -365,6 +366,7 @@ void ListView::completeRequestNoteList(const ListResult& r)
                           : nullptr);
     table_->reloadData();
     showReadError(r.readError);
+    showNoResult(r.readError.isEmpty() && noteArray_.isEmpty() && (!searchText_.isEmpty() || !selectedTag_.isEmpty()));
     setResetNoteListBackground();
     if (r.partial) {
         // The first rows: scrolled as the whole list would be; the counts,
@@ -436,6 +438,37 @@ void ListView::showReadError(const QString& text)
     readError_->setGeometry(table_->geometry());
     readError_->show();
     readError_->raise();
+}
+
+// A search that found nothing says so instead of leaving an empty list.
+void ListView::showNoResult(bool show)
+{
+    if (!show) {
+        if (noResult_)
+            noResult_->hide();
+        return;
+    }
+    if (!noResult_) {
+        noResult_ = new QLabel(this);
+        noResult_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        noResult_->setWordWrap(true);
+        noResult_->setContentsMargins(24, 60, 24, 0);
+        noResult_->setFont(FunctionAppearance::defaultFontWithSize(17));
+        QPalette pal = noResult_->palette();
+        pal.setColor(QPalette::WindowText, QColor(142, 142, 147));
+        noResult_->setPalette(pal);
+        noResult_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    const QString word = searchText_.isEmpty() ? selectedTag_ : searchText_;
+    noResult_->setText(LocalizedString(QStringLiteral("list_search_none")).arg(word));
+    noResult_->setGeometry(table_->geometry());
+    noResult_->show();
+    noResult_->raise();
+}
+
+QString ListView::noResultText() const
+{
+    return noResult_ && !noResult_->isHidden() ? noResult_->text() : QString();
 }
 
 QString ListView::readError() const

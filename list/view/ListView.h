@@ -143,6 +143,9 @@ public:
     // The text shown in place of the rows after a failed read; empty when the
     // list shows what was read.
     QString readError() const;
+    // The word shown over an empty list when a search or tag found nothing;
+    // empty otherwise.
+    QString noResultText() const;
     QLabel* openTrashImage() const { return imgTrashOpen_; }
     // Where the month calendar and its month picker answer.
     ListCalendarAnswers* calendarAnswers() const { return calendarAnswers_.get(); }
@@ -173,6 +176,7 @@ private:
     std::optional<TopAnchor> topAnchor();
     bool restoreTopAnchor(const TopAnchor& anchor);
     void showReadError(const QString& text);
+    void showNoResult(bool show);
     void showIndi(bool show);
     void initTodayTop(int idx);
     void changeFolderTheme();
@@ -216,6 +220,7 @@ private:
     DrawnButton* deleteCompletedBtn_ = nullptr;
     QWidget* completeDeleteView_ = nullptr;
     QLabel* readError_ = nullptr;   // over the table after a failed read
+    QLabel* noResult_ = nullptr;    // over the table when a search found nothing
     QLabel* progressBg_ = nullptr;
     ActivityIndicator* progressInd_ = nullptr;
     bool indiShown_ = false;

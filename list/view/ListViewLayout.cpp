@@ -106,6 +106,8 @@ void ListView::rotateScreen(bool portrait)
         calendarLine_->hide();
     }
     table_->setGeometry(l.table);
+    if (noResult_)
+        noResult_->setGeometry(l.table);
     imgTrash_->setGeometry(l.trash);
     imgTrashOpen_->setGeometry(l.trash);
     selectDeleteBtn_->setGeometry(l.deleteButton);

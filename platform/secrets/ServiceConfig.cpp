@@ -90,6 +90,9 @@ qint64 transferMaxPackageBytes()
     return ok && v > 0 ? v : 268435456LL;
 }
 QString supportAddress() { return lookup("VQ_SUPPORT_ADDRESS", QStringLiteral("support/address")); }
+QString websiteAddress() { return lookup("VQ_WEBSITE", QStringLiteral("links/website")).trimmed(); }
+QString socialPage() { return lookup("VQ_SOCIAL_PAGE", QStringLiteral("links/social_page")).trimmed(); }
+QString shareLink() { return lookup("VQ_SHARE_LINK", QStringLiteral("links/share_link")).trimmed(); }
 QString smtpHost() { return lookup("VQ_SMTP_HOST", QStringLiteral("smtp/host")); }
 QString smtpUser() { return lookup("VQ_SMTP_USER", QStringLiteral("smtp/user")); }
 QString smtpPassword() { return lookup("VQ_SMTP_PASSWORD", QStringLiteral("smtp/password")); }

@@ -20,6 +20,7 @@
 //   [backup]    password                         env VQ_BACKUP_PASSWORD
 //               lan_port, upload_limit           env VQ_LAN_BACKUP_PORT, VQ_LAN_UPLOAD_LIMIT
 //   [support]   address                          env VQ_SUPPORT_ADDRESS
+//   [links]     website, social_page, share_link env VQ_WEBSITE, VQ_SOCIAL_PAGE, VQ_SHARE_LINK
 //
 // The file holds passwords: it is kept owner-only (0600, its folder 0700).
 //
@@ -83,6 +84,14 @@ QList<int> smtpPorts();
 // The support mailbox of the support mail and the sync error report; empty
 // (the default) when none is set: no address is built in.
 QString supportAddress();
+
+// The project's web addresses, all empty unless set: none is built in, since
+// a dead address opened from the about screen helps no one. The web site; the
+// social account's web profile page ("{handle}" is replaced by the account
+// name); the link the recommendation mail carries.
+QString websiteAddress();
+QString socialPage();
+QString shareLink();
 
 // The password of the backup archives (ASCII). Its default is the fixed one
 // every archive so far was made with, so that they stay readable both ways;

@@ -2,6 +2,7 @@
 
 #include "platform/core/Strings.h"
 #include "settings/options/OptionHooks.h"
+#include "platform/ui/Alerts.h"
 #include "toolkit/Function.h"
 #include "toolkit/controls/GroupedTable.h"
 
@@ -26,6 +27,15 @@ TableRow row(const QString& title, const QString& value, bool disclosure)
 
 QString text(const char* key) { return LocalizedString(QString::fromLatin1(key)); }
 
+// A link row with no address to open says so and cannot be tapped.
+TableRow linkRow(const QString& title, bool available)
+{
+    TableRow r = row(title, available ? QString() : text("about_link_unset"), available);
+    if (!available)
+        r.detailColor = QColor(142, 142, 147);
+    return r;
+}
+
 } // namespace
 
 QString AboutDlg::versionText()
@@ -44,8 +54,9 @@ AboutDlg::AboutDlg(std::function<void(int, int)> respond, QWidget* parent)
     TableSection version;
     version.rows << row(QStringLiteral("%1 %2").arg(text("04_01"), QStringLiteral("for Desktop")), versionText(), false);
     TableSection links;
-    links.rows << row(text("08_07"), {}, true) << row(text("104_02"), {}, true) << row(text("08_03"), {}, true)
-               << row(text("08_09"), {}, true) << row(text("116_04"), {}, true)
+    links.rows << row(text("08_07"), {}, true) << linkRow(text("104_02"), socialLink().has_value())
+               << row(text("08_03"), {}, true) << linkRow(text("08_09"), !websiteLink().isEmpty())
+               << row(text("116_04"), {}, true)
                << row(QStringLiteral("Open Source Licenses"), {}, true);
     links.footer = values_.copyright;
     table_->setSections({version, links});
@@ -63,19 +74,38 @@ void AboutDlg::tapRow(int section, int row)
     switch (row) {
     case 0: answer(1); break;
     case 1:
-        if (const auto url = AboutLinks::socialAddress(values_, OptionHooksUse::canOpenUrl))
-            OptionHooksUse::openUrl(*url);
+        if (const auto url = socialLink())
+            open(*url);
         break;
     case 2: answer(5); break;
-    case 3: {
-        const QStringList langs = QLocale().uiLanguages();
-        OptionHooksUse::openUrl(AboutLinks::websiteAddress(values_, langs.isEmpty() ? QString() : langs.first()));
+    case 3:
+        if (const QUrl url = websiteLink(); !url.isEmpty())
+            open(url);
         break;
-    }
     case 4: answer(4); break;
     case 5: answer(3); break;
     default: break;
     }
+}
+
+std::optional<QUrl> AboutDlg::socialLink() const
+{
+    return AboutLinks::socialAddress(values_, OptionHooksUse::canOpenUrl);
+}
+
+QUrl AboutDlg::websiteLink() const
+{
+    const QStringList langs = QLocale().uiLanguages();
+    return AboutLinks::websiteAddress(values_, langs.isEmpty() ? QString() : langs.first());
+}
+
+void AboutDlg::open(const QUrl& url)
+{
+    // The desktop may have nothing that handles the address: say so rather
+    // than leave the tap unanswered.
+    if (!OptionHooksUse::openUrl(url))
+        showMessage(this, QString(), LocalizedString(QStringLiteral("about_open_failed")).arg(url.toDisplayString()),
+                    text("about_ok"));
 }
 
 void AboutDlg::resizeEvent(QResizeEvent* event)

@@ -1,11 +1,15 @@
 #pragma once
 // The about screen: the version, the guide pages and mails (answered to the
-// hub), the product's social account and the web site (opened outside).
+// hub), the product's social account and the web site (opened outside; a
+// row whose address is not set says so).
 
 #include "platform/popover/NavScreen.h"
 #include "settings/options/AboutLinks.h"
 
+#include <QUrl>
+
 #include <functional>
+#include <optional>
 
 class GroupedTable;
 
@@ -24,6 +28,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    std::optional<QUrl> socialLink() const;
+    QUrl websiteLink() const;
+    void open(const QUrl& url);
+
     std::function<void(int, int)> respond_;
     AboutValues values_;
     GroupedTable* table_;

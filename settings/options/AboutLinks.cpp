@@ -1,5 +1,7 @@
 #include "settings/options/AboutLinks.h"
 
+#include "platform/secrets/ServiceConfig.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,7 +19,8 @@ AboutValues AboutValues::load()
     v.handle = o.value(QStringLiteral("handle")).toString();
     for (const QJsonValue& t : o.value(QStringLiteral("social")).toArray())
         v.socialTemplates << t.toString();
-    v.website = o.value(QStringLiteral("website")).toString();
+    v.socialTemplates << ServiceConfig::socialPage();
+    v.website = ServiceConfig::websiteAddress();
     v.helpPage = QUrl(o.value(QStringLiteral("helpPage")).toString());
     v.licencePage = QUrl(o.value(QStringLiteral("licencePage")).toString());
     return v;
@@ -30,6 +33,8 @@ std::optional<QUrl> socialAddress(const AboutValues& v, const std::function<bool
     // The handle is ours, but it is still percent-encoded as a path/query part.
     const QString handle = QString::fromUtf8(QUrl::toPercentEncoding(v.handle));
     for (QString t : v.socialTemplates) {
+        if (t.trimmed().isEmpty())
+            continue;
         const QUrl url(t.replace(QStringLiteral("{handle}"), handle));
         if (url.isValid() && canOpen && canOpen(url))
             return url;
@@ -39,6 +44,8 @@ std::optional<QUrl> socialAddress(const AboutValues& v, const std::function<bool
 
 QUrl websiteAddress(const AboutValues& v, const QString& language)
 {
+    if (v.website.trimmed().isEmpty())
+        return {};
     QUrl url(v.website);
     QUrlQuery q(url);
     q.removeAllQueryItems(QStringLiteral("lang"));

@@ -31,8 +31,9 @@ Mail friendMail(const QString& storeLink)
 {
     Mail m;
     m.subject = LocalizedString(QStringLiteral("09_01"));
-    m.htmlBody = LocalizedString(QStringLiteral("09_02"))
-                 + QStringLiteral("<a href=\"%1\">%1</a>").arg(storeLink.toHtmlEscaped());
+    m.htmlBody = LocalizedString(QStringLiteral("09_02"));
+    if (!storeLink.trimmed().isEmpty())
+        m.htmlBody += QStringLiteral("<a href=\"%1\">%1</a>").arg(storeLink.trimmed().toHtmlEscaped());
     return m;
 }
 

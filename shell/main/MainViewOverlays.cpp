@@ -11,6 +11,8 @@
 #include "platform/calendarstore/EventStore.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/core/Strings.h"
+#include "platform/ui/Alerts.h"
 #include "platform/ui/ViewAnimation.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
@@ -145,6 +147,8 @@ void MainView::OnRequestAllNoteCount()
     if (!gDBAccess)
         return;
     gNoFolderNoteCount = gDBAccess->getNoteCountByFolderIdx(-1);
+    // Notes changed somewhere: the Today button's count is asked again too.
+    gDBAccess->requestNoteCountWithStatus(1);
     if (!gDBAccess->requestReminderNoteCount(gDBAccess->getFolderSeq(0))) {
         gSettings.allNoteCount = gDBAccess->getNoteCountByFolderIdx(0);
         NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_FOLDERCOUNTCHANGEALLNOTE"));
@@ -352,7 +356,9 @@ void MainView::sendMail(const QString& subject, const QString& htmlBody, const Q
 {
     // The desktop has no mail composer inside the app: the mail program opens
     // with recipient, subject and body filled in.
-    urlOpener()(MainMail::mailtoUrl({subject, htmlBody, to}));
+    // Nothing may handle mailto: here; the user is told rather than left waiting.
+    if (!urlOpener()(MainMail::mailtoUrl({subject, htmlBody, to})))
+        showMessage(this, QString(), LocalizedString(QStringLiteral("sh_mail_02")), LocalizedString(QStringLiteral("sh_ok")));
 }
 
 void MainView::sendMailToContact()
@@ -366,6 +372,6 @@ void MainView::sendMailToContact()
 
 void MainView::sendMailToFriend()
 {
-    const MainMail::Mail m = MainMail::friendMail(MainMail::kStoreLink);
+    const MainMail::Mail m = MainMail::friendMail(ServiceConfig::shareLink());
     sendMail(m.subject, m.htmlBody, m.to);
 }

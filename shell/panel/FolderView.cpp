@@ -340,6 +340,9 @@ void FolderView::updateFolderInfo(int folderIdx)
         folder->setOverdueCount(gDBAccess->getOverdueCountWithFoldeIdx(folderIdx));
         item->refreshNoteCount();
     }
+    // A change in one folder may date an item today or take one away: the
+    // Today button's count follows ("NOTI_CHANGE_TODAYCOUNT").
+    gDBAccess->requestNoteCountWithStatus(1);
 }
 
 void FolderView::setSelectFolderItem(int folderIdx)

@@ -253,6 +253,35 @@ void drawCheck(QPainter& p, const QRectF& r, bool on)
     }
 }
 
+// The editor's priority button: five star places, the first n filled.
+int priorityLevel(const QString& b)
+{
+    if (!b.startsWith(QLatin1String("check_priority_")))
+        return -1;
+    bool ok = false;
+    const int n = b.mid(15).toInt(&ok);
+    return ok ? qBound(0, n, 5) : 0;
+}
+
+void drawPriorityStars(QPainter& p, const QRectF& r, int level)
+{
+    const double step = r.width() / 5.0;
+    const double outer = std::min(step, r.height()) * 0.42;
+    for (int i = 0; i < 5; ++i) {
+        const QPointF c(r.left() + step * (i + 0.5), r.center().y());
+        QPolygonF star;
+        for (int k = 0; k < 10; ++k) {
+            const double radius = k % 2 == 0 ? outer : outer * 0.42;
+            const double a = -M_PI / 2 + k * M_PI / 5;
+            star << c + QPointF(radius * std::cos(a), radius * std::sin(a));
+        }
+        const bool on = i < level;
+        p.setPen(QPen(on ? QColor(225, 140, 20) : QColor(150, 150, 150), 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(on ? QColor(240, 160, 30) : QColor(Qt::transparent));
+        p.drawPolygon(star);
+    }
+}
+
 // Each mood has its own face from the icon set's emotes.
 const char* moodFace(const QString& mood)
 {
@@ -350,6 +379,8 @@ void drawStandIn(QPainter& p, const QString& b, const QSize& size)
         p.setFont(f);
         p.setPen(kInk);
         p.drawText(r, Qt::AlignCenter, keyLabel(b));
+    } else if (priorityLevel(b) >= 0) {
+        drawPriorityStars(p, r, priorityLevel(b));
     } else if (isCheck(b) || b.startsWith(QLatin1String("reminder_check")) || b.startsWith(QLatin1String("recent_check"))) {
         drawCheck(p, r, isOnState(b));
     } else if (b.startsWith(QLatin1String("diary_f_"))) {
@@ -415,6 +446,8 @@ QSize drawnSize(const QString& b)
         return {100, 2};
     if (isBackground(b) || has(b, "shadow"))
         return {100, 100};
+    if (priorityLevel(b) >= 0)
+        return {76, 29};
     if (isCheck(b) || b.startsWith(QLatin1String("reminder_check")) || b.startsWith(QLatin1String("recent_check")))
         return {30, 30};
     return {30, 30};

@@ -254,9 +254,18 @@ QString FunctionDates::getAlarmInfo(Data_Note& note) const
     if (note.extraint1()) {
         if (!note.duedate())
             return QString();
-        const double moment =
-            getDayBegin(*note.duedate()) + note.alarmvalcount() * 60.0 - note.alarmvalunit() * kDay;
-        return getDateStrFromDate(moment, false);
+        const double offset = note.alarmvalcount() * 60.0 - note.alarmvalunit() * kDay;
+        double due = *note.duedate();
+        // A repeating anniversary whose alarm time has passed rings next at a
+        // later occurrence (a new one for today has a day-before alarm that is
+        // already gone): that is the time to show, not the past one.
+        const int n = std::max(1, note.repeatcount());
+        const bool steps = note.notetype() == 3 && note.extraint2() == 0 && note.repeatmode() == 1
+                           && (note.repeatunit() == 2 || note.repeatunit() == 3);
+        const double now = Clock::now();
+        for (int i = 0; steps && i < kMaxSteps && getDayBegin(due) + offset <= now; ++i)
+            due = note.repeatunit() == 3 ? getNextYearFromDate(due, n) : getNextMonthFromDate(due, n);
+        return getDateStrFromDate(getDayBegin(due) + offset, false);
     }
     switch (note.alarmvalunit()) {
     case 1:

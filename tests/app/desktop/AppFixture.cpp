@@ -3,6 +3,10 @@
 #include "Eventually.h"
 
 #include "app/assembly/AppAssembly.h"
+#include "editor/screen/TextEditor.h"
+#include "list/view/ListView.h"
+#include "shell/adapters/EditorPanelAdapter.h"
+#include "shell/adapters/ListPanelAdapter.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/popover/NavController.h"
 #include "platform/ui/InterfaceWindow.h"
@@ -70,6 +74,48 @@ void AppFixture::wheel(QWidget* w, const QPoint& pos, const QPoint& angle)
     // Only spontaneous wheel events travel up to the parents.
     QSpontaneKeyEvent::setSpontaneous(&e);
     qApp->notify(w, &e);
+    QCoreApplication::processEvents();
+}
+
+ListView* AppFixture::list() const { return static_cast<ListPanelAdapter*>(main()->listPanel())->list(); }
+
+TextEditor* AppFixture::editor() const
+{
+    auto* e = static_cast<EditorPanelAdapter*>(main()->editor());
+    return e ? e->editor() : nullptr;
+}
+
+bool AppFixture::openStored(Data_Note& note, const QString& text)
+{
+    if (!gDBAccess->insertNoteWithNoteData(note, text, QString()))
+        return false;
+    const QString title = note.title();
+    const int folder = note.folderidx() > 0 ? note.folderidx() : 0;
+    main()->showFolder(folder == 0 ? -1 : 0);
+    main()->showFolder(folder);
+    int idx = -1;
+    const bool listed = QTest::qWaitFor([&] {
+        for (const Data_Note& n : list()->noteArray())
+            if (n.title() == title)
+                idx = n.idx();
+        return idx > 0 && !list()->isLoading();
+    }, kEventuallyMs);
+    if (!listed)
+        return false;
+    note.setIdx(idx);
+    list()->responseClickNote(idx);
+    const bool open = QTest::qWaitFor([&] { return editor() && editor()->memoData(); }, kEventuallyMs);
+    QCoreApplication::processEvents();
+    return open;
+}
+
+void AppFixture::clickAt(QWidget* w, const QPoint& at)
+{
+    const QPoint inWindow = w->mapTo(window(), at);
+    QWidget* target = window()->childAt(inWindow);
+    if (!target)
+        target = w;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window(), inWindow));
     QCoreApplication::processEvents();
 }
 

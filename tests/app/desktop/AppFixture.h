@@ -11,8 +11,11 @@
 
 #include <memory>
 
+class Data_Note;
+class ListView;
 class MainView;
 class NavController;
+class TextEditor;
 class QPoint;
 class QWidget;
 
@@ -30,6 +33,14 @@ protected:
     // A wheel turn over a widget as the window system gives it: a part that
     // leaves it unused passes it on to the widgets below.
     static void wheel(QWidget* w, const QPoint& pos, const QPoint& angle);
+    // The list panel's list, and the open note's editor (null when none).
+    ListView* list() const;
+    TextEditor* editor() const;
+    // Stores the note and opens it from the list of its folder (the note's
+    // folder idx; 0 the all-notes list). False when it never opened.
+    bool openStored(Data_Note& note, const QString& text = QString());
+    // Clicks as the mouse does: at the widget under a window point.
+    void clickAt(QWidget* w, const QPoint& at);
     // Writes the window into $VQ_TEST_OUTPUT/app-assembly/<name>.png.
     void shot(const QString& name) const;
 

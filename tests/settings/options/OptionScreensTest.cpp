@@ -214,8 +214,13 @@ TEST_F(OptionScreensTest, TaskPickersAreReadWhenShownAgain)
 
 TEST_F(OptionScreensTest, AboutAnswersAndLinks)
 {
+    // The web profile and the web site are settings; here both are set.
+    qputenv("VQ_SOCIAL_PAGE", "https://social.test/{handle}");
+    qputenv("VQ_WEBSITE", "https://quilo.test/");
     QList<int> codes;
     AboutDlg about([&codes](int code, int) { codes << code; });
+    qunsetenv("VQ_SOCIAL_PAGE");
+    qunsetenv("VQ_WEBSITE");
     EXPECT_EQ(about.values().socialTemplates.size(), 11);
     for (int row = 0; row < 6; ++row)
         about.tapRow(1, row);
