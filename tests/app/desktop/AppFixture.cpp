@@ -121,5 +121,9 @@ void AppFixture::clickAt(QWidget* w, const QPoint& at)
 
 void AppFixture::shot(const QString& name) const
 {
-    window()->grab().save(testOutputDir(QStringLiteral("app-assembly")) + QLatin1Char('/') + name + ".png");
+    // The top-level window, so that popovers (its children over the
+    // interface) are in the picture; cut to the interface.
+    QWidget* top = app->mainWindow();
+    const QRect r(window()->mapTo(top, QPoint(0, 0)), window()->size());
+    top->grab(r).save(testOutputDir(QStringLiteral("app-assembly")) + QLatin1Char('/') + name + ".png");
 }

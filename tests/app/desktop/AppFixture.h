@@ -41,7 +41,7 @@ protected:
     bool openStored(Data_Note& note, const QString& text = QString());
     // Clicks as the mouse does: at the widget under a window point.
     void clickAt(QWidget* w, const QPoint& at);
-    // Writes the window into $VQ_TEST_OUTPUT/app-assembly/<name>.png.
+    // Writes the window, popovers included, into $VQ_TEST_OUTPUT/app-assembly/<name>.png.
     void shot(const QString& name) const;
 
     std::unique_ptr<TempHome> home;
