@@ -123,7 +123,10 @@ void AppFixture::shot(const QString& name) const
 {
     // The top-level window, so that popovers (its children over the
     // interface) are in the picture; cut to the interface.
+    // (A scaled interface is drawn through a view instead: then the interface alone.)
     QWidget* top = app->mainWindow();
-    const QRect r(window()->mapTo(top, QPoint(0, 0)), window()->size());
-    top->grab(r).save(testOutputDir(QStringLiteral("app-assembly")) + QLatin1Char('/') + name + ".png");
+    const QPixmap picture = top && top->isAncestorOf(window())
+                                ? top->grab(QRect(window()->mapTo(top, QPoint(0, 0)), window()->size()))
+                                : window()->grab();
+    picture.save(testOutputDir(QStringLiteral("app-assembly")) + QLatin1Char('/') + name + ".png");
 }
