@@ -2,6 +2,7 @@
 
 #include "toolkit/appearance/GlyphArt.h"
 #include "toolkit/appearance/IconSet.h"
+#include "toolkit/appearance/PaperTones.h"
 
 #include <QHash>
 #include <QPainter>
@@ -253,6 +254,25 @@ void drawCheck(QPainter& p, const QRectF& r, bool on)
     }
 }
 
+// A note paper's tile ("note_cell<n>"): the paper's colour, so that the
+// title and text colours chosen for that paper read on it.
+int cellPaper(const QString& b)
+{
+    if (!b.startsWith(QLatin1String("note_cell")))
+        return -1;
+    bool ok = false;
+    const int n = b.mid(9).toInt(&ok);
+    return ok && n >= 0 ? n : -1;
+}
+
+void drawCellPaper(QPainter& p, const QRectF& r, int paper)
+{
+    const QColor tone = PaperTones::tone(paper);
+    p.setPen(QPen(tone.lightness() < 128 ? tone.lighter(160) : QColor(215, 215, 215), 1));
+    p.setBrush(tone);
+    p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+}
+
 // The editor's priority button: five star places, the first n filled.
 int priorityLevel(const QString& b)
 {
@@ -379,6 +399,8 @@ void drawStandIn(QPainter& p, const QString& b, const QSize& size)
         p.setFont(f);
         p.setPen(kInk);
         p.drawText(r, Qt::AlignCenter, keyLabel(b));
+    } else if (cellPaper(b) >= 0) {
+        drawCellPaper(p, r, cellPaper(b));
     } else if (priorityLevel(b) >= 0) {
         drawPriorityStars(p, r, priorityLevel(b));
     } else if (isCheck(b) || b.startsWith(QLatin1String("reminder_check")) || b.startsWith(QLatin1String("recent_check"))) {

@@ -1,7 +1,8 @@
 // Items in the running app: the Today badge follows a to-do dated today, the
 // priority button shows the priority, a new anniversary's alarm is one still
-// to come, and a click on a checkbox of a note being read does not start
-// editing it.
+// to come, a click on a checkbox of a note being read does not start editing
+// it, a tile on a dark paper shows that paper under its light title, and a
+// folder tile's overdue count sits on a red badge.
 
 #include "AppFixture.h"
 #include "Eventually.h"
@@ -10,10 +11,12 @@
 #include "editor/screen/EditorBody.h"
 #include "editor/screen/TextEditor.h"
 #include "list/view/ListView.h"
+#include "list/view/NoteTable.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/Clock.h"
 #include "platform/ui/KeyboardModel.h"
 #include "shell/main/MainView.h"
+#include "shell/panel/FolderItem.h"
 #include "shell/panel/FolderView.h"
 #include "shell/panel/TodayButton.h"
 #include "store/DBAccess.h"
@@ -170,4 +173,61 @@ TEST_F(ItemScreens, ACheckboxClickedWhileReadingTogglesWithoutStartingToEdit)
     const QRect words = edit->cursorRect(QTextCursor(edit->document()->findBlockByNumber(2)));
     clickAt(edit->viewport(), QPoint(words.left() + 60, words.center().y()));
     ASSERT_EVENTUALLY(typingInBody());
+}
+
+TEST_F(ItemScreens, ATileOnADarkPaperShowsThatPaperUnderItsLightTitle)
+{
+    const int folder = firstPlainFolder();
+    ASSERT_GE(folder, 1);
+    Data_Note anniversary = item(3, QStringLiteral("wedding day"), folder);
+    anniversary.setBgidx(15);
+    ASSERT_TRUE(gDBAccess->insertNoteWithNoteData(anniversary, QStringLiteral("wedding day"), QString()));
+    main()->showFolder(0);
+    main()->showFolder(folder);
+    ASSERT_EVENTUALLY(!list()->noteArray().isEmpty() && !list()->isLoading());
+    NoteTable* table = list()->table();
+    ASSERT_EQ(table->viewMode(), 0) << "the folder shows tiles";
+    std::optional<QRect> tile;
+    for (int s = 0; s < table->sectionCount() && !tile; ++s)
+        for (int r = 0; r < table->rowCount(s) && !tile; ++r) {
+            const QList<const Data_Note*> items = table->rowItems({s, r});
+            for (int i = 0; i < items.size(); ++i)
+                if (items[i]->title() == QLatin1String("wedding day")) {
+                    const QRect row = table->rectForRow({s, r});
+                    tile = QRect(16 + 136 * i, row.top() - table->contentOffset() + 10, 130, 158);
+                }
+        }
+    ASSERT_TRUE(tile.has_value());
+    shot(QStringLiteral("tile-dark-paper"));
+    const QImage picture = table->viewport()->grab().toImage();
+    // The paper below the text, and the title's own colour on it.
+    const QColor paper = picture.pixelColor(tile->topLeft() + QPoint(64, 110));
+    EXPECT_LT(paper.lightness(), 100) << paper.name().toStdString();
+    EXPECT_GT(QColor(255, 255, 255).lightness() - paper.lightness(), 120);
+}
+
+TEST_F(ItemScreens, AFolderTileShowsItsOverdueCountOnARedBadge)
+{
+    const int folder = firstPlainFolder();
+    ASSERT_GE(folder, 1);
+    Data_Note late = item(1, QStringLiteral("return the books"), folder);
+    late.setNodate(0);
+    late.setDuedate(Clock::now() - 3 * 86400);
+    ASSERT_TRUE(gDBAccess->insertNoteWithNoteData(late, QString(), QString()));
+    folders()->refreshAllFoldeInfo();
+    FolderItem* tile = nullptr;
+    ASSERT_EVENTUALLY([&] {
+        for (FolderItem* f : folders()->findChildren<FolderItem*>())
+            if (f->folderData().idx() == folder && f->badgeVisible())
+                tile = f;
+        return tile != nullptr;
+    }());
+    EXPECT_EQ(tile->overdueText(), QStringLiteral("1"));
+    shot(QStringLiteral("folder-tile-badge"));
+    const QImage picture = tile->grab().toImage();
+    // Left of the number, inside the badge (245, 32, 19, 19).
+    const QColor badge = picture.pixelColor(248, 41);
+    EXPECT_GT(badge.red(), 180) << badge.name().toStdString();
+    EXPECT_LT(badge.green(), 100) << badge.name().toStdString();
+    EXPECT_LT(badge.blue(), 100) << badge.name().toStdString();
 }
