@@ -214,8 +214,11 @@ void TodoInfo::changeTodoInfoForSetting()
         popover_->deleteLater();
     auto* nav = new NavController(screen);
     nav->setTintColor(OptionScreen::tintColor());
-    popover_ = presentInPopover(nav, window(), popoverAnchor(),
-                                note_->notetype() == 3 ? Popover::Arrow::Up : Popover::Arrow::Up);
+    // The anniversary's options point right, at the panel, in landscape; the
+    // others point up at it.
+    const bool portrait = gFunction ? gFunction->getScreenOrientation() : true;
+    const Popover::Arrow arrow = note_->notetype() == 3 && !portrait ? Popover::Arrow::Right : Popover::Arrow::Up;
+    popover_ = presentInPopover(nav, window(), popoverAnchor(portrait), arrow);
 }
 
 void TodoInfo::leaveEditMode()

@@ -175,6 +175,7 @@ void EditFolderListDlg::reloadRows()
     const Mode mode = logic_.mode();
     const bool editor = mode == Mode::Editor;
     TableSection section;
+    shownTitles_->clear();
     const int checked = logic_.checkedRow();
     for (int r = 0; r < logic_.rowCount(); ++r) {
         const DBAccess::FolderRef f = logic_.folderAtRow(r);
@@ -191,6 +192,7 @@ void EditFolderListDlg::reloadRows()
                                 : ImageCatalog::image(QStringLiteral("%1.png").arg(f->iconidx()));
         const FolderListRows::Frames fr = FolderListRows::frames(mode, !icon.isNull(), !kind.isEmpty(), root);
         const QString title = row.title;
+        const auto shownTitles = shownTitles_;
         row.paintContent = [=](QPainter& p, const QRect& content) {
             const QPoint o = content.topLeft();
             p.setOpacity(mirror ? 0.5 : 1.0);
@@ -213,13 +215,19 @@ void EditFolderListDlg::reloadRows()
                 p.drawText(fr.title.translated(o), Qt::AlignCenter, title);
                 return;
             }
+            // The title uses the room the picture has: the icon's place when
+            // there is no icon, and the picture to its end (a narrow row
+            // narrows the picture); it is cut only when that is not enough.
             QRect t = fr.title.translated(o);
-            t.setRight(qMin(t.right(), pic.right() - 6));
+            if (icon.isNull())
+                t.setLeft(fr.icon.translated(o).left());
+            t.setRight(pic.right() - 8);
+            const QString shown = QFontMetrics(font).elidedText(title, Qt::ElideMiddle, t.width());
+            shownTitles->insert(r, shown);
             p.setPen(QColor(0, 0, 0, 90));
-            p.drawText(t.translated(0, 1), Qt::AlignLeft | Qt::AlignVCenter,
-                       QFontMetrics(font).elidedText(title, Qt::ElideMiddle, t.width()));
+            p.drawText(t.translated(0, 1), Qt::AlignLeft | Qt::AlignVCenter, shown);
             p.setPen(Qt::white);
-            p.drawText(t, Qt::AlignLeft | Qt::AlignVCenter, QFontMetrics(font).elidedText(title, Qt::ElideMiddle, t.width()));
+            p.drawText(t, Qt::AlignLeft | Qt::AlignVCenter, shown);
             p.setOpacity(1.0);
             if (!kind.isEmpty()) {
                 p.setFont(FunctionAppearance::defaultFontWithSize(8));

@@ -10,6 +10,8 @@
 
 #include <QPointer>
 
+#include <QHash>
+
 #include <functional>
 #include <memory>
 
@@ -55,6 +57,9 @@ public:
     void optionForToday();
     void optionForAllNote();
     void OnReload();
+    // A row's title as last drawn (cut to its room when too long); empty
+    // before the row was drawn.
+    QString shownTitle(int row) const { return shownTitles_->value(row); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -78,4 +83,5 @@ private:
     QWidget* header_ = nullptr;
     QPushButton* todayButton_ = nullptr;
     QPushButton* allButton_ = nullptr;
+    std::shared_ptr<QHash<int, QString>> shownTitles_ = std::make_shared<QHash<int, QString>>();
 };

@@ -6,6 +6,7 @@
 #include "Eventually.h"
 
 #include "platform/popover/NavController.h"
+#include "platform/ui/InterfaceWindow.h"
 #include "platform/popover/Popover.h"
 #include "settings/folderlist/EditFolderListDlg.h"
 #include "settings/folders/DecoratedTable.h"
@@ -72,4 +73,30 @@ TEST_F(FolderSettingsScreen, TheTitleFieldIsWideAndTheLastRowsCanBeReached)
     EXPECT_TRUE(shown.contains(lastInPopover)) << "last row at " << lastInPopover.y() << ".." << lastInPopover.bottom()
                                                << ", shown " << shown.y() << ".." << shown.bottom();
     shot(QStringLiteral("folder-settings-bottom"));
+}
+
+TEST_F(FolderSettingsScreen, FolderNamesInEditFoldersUseTheRoomOfTheirPicture)
+{
+    for (InterfaceOrientation o : {InterfaceOrientation::LandscapeRight, InterfaceOrientation::Portrait}) {
+        SCOPED_TRACE(o == InterfaceOrientation::Portrait ? "portrait" : "landscape");
+        ASSERT_TRUE(app->mainWindow()->rotateTo(o));
+        app->mainWindow()->applyScale(1.0);
+        FolderView* panel = folders();
+        panel->editFoldersButton()->click();
+        QCoreApplication::processEvents();
+        auto* nav = panel->popover() ? qobject_cast<NavController*>(panel->popover()->content()) : nullptr;
+        ASSERT_NE(nav, nullptr);
+        auto* list = qobject_cast<EditFolderListDlg*>(nav->root());
+        ASSERT_NE(list, nullptr);
+        (void)list->table()->viewport()->grab();   // the rows as drawn
+        int row = -1;
+        for (int r = 0; r < list->logic().rowCount(); ++r)
+            if (list->logic().rowTitle(r).startsWith(QLatin1String("My Notes")))
+                row = r;
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(list->shownTitle(row), list->logic().rowTitle(row)) << "drawn whole";
+        shot(o == InterfaceOrientation::Portrait ? "edit-folders-names-portrait" : "edit-folders-names-landscape");
+        panel->popover()->dismiss();
+        QCoreApplication::processEvents();
+    }
 }
