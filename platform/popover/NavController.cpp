@@ -177,9 +177,12 @@ bool NavController::handleEscape()
     if (!s)
         return false;
     const BarItem& left = s->leftItem();
-    if (left.kind == BarItem::Kind::Cancel && left.enabled && left.action) {
-        left.action();
-        return true;
+    // A Cancel on either side (the sign-in screens keep theirs on the right).
+    for (const BarItem* item : {&left, &s->rightItem()}) {
+        if (item->kind == BarItem::Kind::Cancel && item->enabled && item->action) {
+            item->action();
+            return true;
+        }
     }
     if (left.isNone() && depth() > 1) {
         pop(true);

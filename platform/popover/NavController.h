@@ -43,7 +43,7 @@ public:
     int depth() const { return int(stack_.size()); }
     const QList<NavScreen*>& screens() const { return stack_; }
 
-    // Escape on the stack: the top screen's Cancel, else Back (pop), else at
+    // Escape on the stack: the top screen's Cancel (either side), else Back (pop), else at
     // any other its Done. False when the top offers none of these (the holder
     // may then close the stack itself).
     bool handleEscape();

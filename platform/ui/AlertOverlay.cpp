@@ -126,6 +126,7 @@ QRect AlertOverlay::buttonRect(int index) const
 
 void AlertOverlay::showOverlay()
 {
+    previousFocus_ = window() ? window()->focusWidget() : nullptr;
     raise();
     show();
     if (!fields_.isEmpty())
@@ -143,6 +144,9 @@ void AlertOverlay::choose(int index)
     for (QLineEdit* edit : fields_)
         texts.append(edit->text());
     hide();
+    // Before the answer, which may move the keyboard on itself.
+    if (previousFocus_ && previousFocus_ != this && previousFocus_->isVisible())
+        previousFocus_->setFocus(Qt::OtherFocusReason);
     emit answered(index, texts);
     close();
 }

@@ -2,11 +2,13 @@
 // The in-window alert: a dimming layer over the whole window with a rounded
 // box (alert: centred, 270 wide; action sheet: a column of buttons beside its
 // anchor). Escape or a tap outside an action sheet answers the cancel button.
+// Answered, it gives the keyboard back to what had it before.
 
 #include "platform/ui/Alerts.h"
 
 #include <QLineEdit>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class AlertOverlay : public QWidget {
@@ -43,4 +45,5 @@ private:
     QRect box_;
     QList<QLineEdit*> fields_;
     bool done_ = false;
+    QPointer<QWidget> previousFocus_;
 };

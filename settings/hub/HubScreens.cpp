@@ -12,6 +12,11 @@ NavScreen* makeLaterScreen(const QString& title)
     auto* s = new NavScreen;
     s->setTitle(title);
     s->setContentSize(QSize(540, 576));
+    // Its own ground, like the pages beside it: not the main screen showing through.
+    QPalette pal = s->palette();
+    pal.setColor(QPalette::Window, QColor(239, 239, 244));
+    s->setPalette(pal);
+    s->setAutoFillBackground(true);
     auto* label = new QLabel(LocalizedString(QStringLiteral("hub_screen_soon")), s);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

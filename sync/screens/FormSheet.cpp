@@ -20,6 +20,7 @@ FormSheet* FormSheet::present(QWidget* over, NavScreen* root)
 {
     QWidget* host = over ? over->window() : nullptr;
     auto* sheet = new FormSheet(host, root);
+    sheet->previousFocus_ = host ? host->focusWidget() : nullptr;
     if (host)
         sheet->setGeometry(host->rect());
     else
@@ -66,6 +67,14 @@ void FormSheet::keyPressEvent(QKeyEvent* event)
 }
 
 void FormSheet::resizeEvent(QResizeEvent*) { place(); }
+
+void FormSheet::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // Closed: the keyboard goes back, not to whatever comes next in the window.
+    if (previousFocus_ && previousFocus_->isVisible())
+        previousFocus_->setFocus(Qt::OtherFocusReason);
+}
 
 void FormSheet::paintEvent(QPaintEvent*)
 {

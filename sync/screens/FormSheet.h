@@ -1,7 +1,8 @@
 #pragma once
 // A modal form sheet: a navigation stack centred over a dimmed window, the
 // way the sync screens are shown. Escape goes to the stack (its Cancel or
-// Done). The sheet deletes itself when closed.
+// Done). The sheet deletes itself when closed, and gives the keyboard back
+// to what had it before (the settings sheet below, say).
 
 #include <QPointer>
 #include <QWidget>
@@ -23,10 +24,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     FormSheet(QWidget* host, NavScreen* root);
     void place();
     NavController* nav_ = nullptr;
+    QPointer<QWidget> previousFocus_;
 };
