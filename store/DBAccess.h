@@ -173,7 +173,8 @@ public:
 
     // Rebuilds folderArray (position 0: a fresh all-notes folder; then one
     // folder per row by ascending orderidx), keyArray and folderDict. Also
-    // rebuilds the tag dictionaries (resetTagDic) and asks the device for the
+    // marks the tag dictionaries stale (their next reader rebuilds them, as
+    // resetTagDic does) and asks the device for the
     // item count of each reminder-list mirror (itemcount -1 until it answers).
     void reloadFolderList();
     // Reads ahead what the next reloadFolderList and setOverdueCountOfFolderArray

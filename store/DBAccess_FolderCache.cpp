@@ -166,7 +166,7 @@ void DBAccess::reloadFolderList()
     folderDict_ = std::move(dict);
     folderCacheLoaded_ = true;
 
-    resetTagDic();
+    tagDicLoaded_ = false;   // rebuilt by its next reader, which may be a worker
     askReminderListCounts();
 }
 
