@@ -266,5 +266,38 @@ int DBAccess::transactionDepth() const
 bool DBAccess::vacuumDB()
 {
     QMutexLocker lock(&mutex_);
-    return exec(QStringLiteral("VACUUM;"));
+    if (!exec(QStringLiteral("VACUUM;")))
+        return false;
+    // VACUUM wrote the compacted pages to the log; the file shrinks only when
+    // they are folded back.
+    if (walOn_.load())
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    return true;
+}
+
+bool DBAccess::useWriteAheadLog()
+{
+    QMutexLocker lock(&mutex_);
+    if (transactionDepth_ > 0)
+        return false;
+    QByteArray mode;
+    char* message = nullptr;
+    const int rc = sqlite3_exec(
+        db_, "PRAGMA journal_mode=WAL",
+        [](void* out, int, char** values, char**) {
+            *static_cast<QByteArray*>(out) = values && values[0] ? QByteArray(values[0]).toLower() : QByteArray();
+            return 0;
+        },
+        &mode, &message);
+    if (rc != SQLITE_OK || mode != "wal") {
+        qCWarning(lcStore, "write-ahead log not set (%s): the rollback journal stays",
+                  message ? message : mode.constData());
+        sqlite3_free(message);
+        return false;
+    }
+    // Safe with the log: a power cut may lose the newest commits, never damage the file.
+    if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    walOn_.store(true);
+    return true;
 }

@@ -127,8 +127,19 @@ public:
     void rollbackTransaction();
     int transactionDepth() const;
     // Compacts the file now (VACUUM: seconds on a large file; never on the UI
-    // thread).
+    // thread). In write-ahead-log mode the log is folded back and emptied
+    // too, so the file itself shrinks.
     [[nodiscard]] bool vacuumDB();
+    // Puts the file in write-ahead-log mode with synchronous=NORMAL: a commit
+    // is one append to notebase.db-wal, a committed change survives a killed
+    // process, and a power cut may lose only the newest commits, never damage
+    // the file. The mode stays with the file; the log is folded back and
+    // removed when the last connection closes. Called once the file is at
+    // the latest version (an upgrade or a refused file leaves it untouched).
+    // False (the rollback journal stays, with full sync) when the mode could
+    // not be set, e.g. inside a transaction.
+    bool useWriteAheadLog();
+    bool writeAheadLogOn() const { return walOn_.load(); }
     // What deletions call instead: the file is compacted once, when the store
     // closes at the end of the run (the destructor), so nobody waits for it.
     void requestCompaction() { compactionRequested_.store(true); }
@@ -974,6 +985,7 @@ private:
     sqlite3* db_ = nullptr;
     int transactionDepth_ = 0;
     std::atomic<bool> compactionRequested_{false};
+    std::atomic<bool> walOn_{false};
     // The note list's long reads go through a read-only connection of their
     // own (opened on first use), outside the store lock; one request at a
     // time. Taken before mutex_, never after it.

@@ -29,6 +29,9 @@ void ensureIndexesOnce()
     gDBAccess->ensureSyncRowIndexes();
     gDBAccess->ensureNoteListIndexes();
     gDBAccess->ensureNoteIndexes();
+    // Only a file at the latest version: a refused or rolled-back upgrade
+    // leaves the file byte for byte as it was.
+    gDBAccess->useWriteAheadLog();
     g_indexedStore = gDBAccess;
 }
 

@@ -4,6 +4,8 @@
 #include "StoreTestSupport.h"
 
 #include "platform/core/DataHome.h"
+#include "store/DBAccess.h"
+#include "store/StoreStartup.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -126,4 +128,33 @@ TEST_F(StoreTest, KilledBeforeAnyUpgradeStatementNeverLeavesAMix)
         EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT count(*) FROM note"), "3001");
     }
     EXPECT_TRUE(finished);
+}
+
+TEST_F(StoreTest, AChangeCommittedBeforeAKillIsThereAfterReopening)
+{
+    const QString marker = home->file("commit.marker");
+    QProcess child;
+    child.start(STORE_UPGRADE_CHILD, {home->path(), "commit", marker});
+    ASSERT_TRUE(child.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    bool exited = false;
+    while (!QFile::exists(marker) && !exited && waited.elapsed() < 60000)
+        exited = child.waitForFinished(5);
+    ASSERT_TRUE(QFile::exists(marker)) << child.readAllStandardError().toStdString();
+    // The commit is in the log beside the file, not yet folded back.
+    EXPECT_TRUE(QFile::exists(dbPath() + "-wal"));
+    child.kill();   // SIGKILL: no close, no checkpoint
+    ASSERT_TRUE(child.waitForFinished());
+
+    QString error;
+    ASSERT_TRUE(createSharedStore(&error)) << error.toStdString();
+    ASSERT_TRUE(DBUpdate(&error)) << error.toStdString();
+    EXPECT_TRUE(gDBAccess->integrityScanned());   // no clean close: the whole file was checked
+    EXPECT_TRUE(gDBAccess->writeAheadLogOn());
+    EXPECT_EQ(gDBAccess->findNoteWithTitle("committed", "kept") > 0, true);
+    destroySharedStore();
+    // A clean close folds the log back and removes it.
+    EXPECT_FALSE(QFile::exists(dbPath() + "-wal"));
+    EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT count(*) FROM note WHERE title='committed'"), "1");
 }

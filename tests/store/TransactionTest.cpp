@@ -66,9 +66,12 @@ TEST_F(TransactionTest, VacuumShrinksAfterDeletes)
                                         .arg(QString(2000, QLatin1Char('t')))));
     ASSERT_TRUE(gDBAccess->endTransaction());
     ASSERT_TRUE(gDBAccess->exec("DELETE FROM note WHERE title='x'"));
-    const qint64 before = QFileInfo(dbPath()).size();
+    // What the store holds on disk: the file and the log beside it.
+    const auto onDisk = [&] { return QFileInfo(dbPath()).size() + QFileInfo(dbPath() + "-wal").size(); };
+    const qint64 before = onDisk();
     ASSERT_TRUE(gDBAccess->vacuumDB());
-    EXPECT_LT(QFileInfo(dbPath()).size(), before);
+    EXPECT_LT(onDisk(), before);
+    EXPECT_EQ(QFileInfo(dbPath() + "-wal").size(), 0);   // folded back: the file itself is the compact one
 }
 
 // Another thread writes while this one holds a transaction across several

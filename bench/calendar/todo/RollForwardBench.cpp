@@ -183,6 +183,8 @@ void restore(bool open)
     destroySharedStore();
     QFile::remove(dbPath());
     QFile::remove(dbPath() + QStringLiteral("-journal"));
+    QFile::remove(dbPath() + QStringLiteral("-wal"));
+    QFile::remove(dbPath() + QStringLiteral("-shm"));
     QFile::copy(pristinePath(), dbPath());
     // Copies are named by the (pinned) time of copying.
     const QString copied = QStringLiteral("img_%1").arg(qint64(Clock::now()));

@@ -77,6 +77,8 @@ void ScenarioTest::restorePristine()
     closeStore();
     QFile::remove(dbPath());
     QFile::remove(dbPath() + QStringLiteral("-journal"));
+    QFile::remove(dbPath() + QStringLiteral("-wal"));
+    QFile::remove(dbPath() + QStringLiteral("-shm"));
     ASSERT_TRUE(QFile::copy(pristine, dbPath()));
     for (const char* folder : kFolders) {
         for (const QString& f : filesIn(QLatin1String(folder))) {

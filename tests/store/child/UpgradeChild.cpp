@@ -4,6 +4,8 @@
 //   store_upgrade_child <home> stmt <n> <marker>  the same just before the n-th
 //       upgrade statement (1-based); upgrades to the end when there are fewer
 //   store_upgrade_child <home> run             upgrades and exits 0 on success
+//   store_upgrade_child <home> commit <marker>  upgrades, commits one note titled
+//       "committed", writes the marker and waits to be killed
 
 #include "platform/core/DataHome.h"
 #include "platform/defaults/UserDefaults.h"
@@ -63,5 +65,20 @@ int main(int argc, char** argv)
             return sql;
         });
     }
-    return DBUpdate(&error) ? 0 : 4;
+    if (!DBUpdate(&error))
+        return 4;
+    if (mode == QLatin1String("commit") && argc > 3) {
+        if (!gDBAccess->beginTransaction())
+            return 5;
+        gDBAccess->exec(QStringLiteral("INSERT INTO note (title, text) VALUES ('committed', 'kept')"));
+        if (!gDBAccess->endTransaction())
+            return 6;
+        QFile f(QString::fromLocal8Bit(argv[3]));
+        f.open(QIODevice::WriteOnly);
+        f.write("committed");
+        f.close();
+        for (;;)
+            QThread::sleep(1);
+    }
+    return 0;
 }

@@ -35,6 +35,9 @@ protected:
     {
         QFile::remove(dbPath());
         QFile::remove(dbPath() + "-journal");
+        // A killed child leaves its log; it must not be replayed over the copy.
+        QFile::remove(dbPath() + "-wal");
+        QFile::remove(dbPath() + "-shm");
         ASSERT_TRUE(QFile::copy(pristine, dbPath()));
         for (int idx : idxs)
             touch("image", QStringLiteral("img_%1.jpg").arg(idx));
