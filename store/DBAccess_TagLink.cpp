@@ -3,11 +3,22 @@
 
 #include "store/DBAccess.h"
 
+#include "store/DBStatement.h"
 #include "store/FolderAtomic.h"
 
 bool DBAccess::linkTagsFromServer(const QStringList& servtagids, int noteIdx, int useridx)
 {
     QMutexLocker lock(&mutex_);
+    if (servtagids.isEmpty()) {
+        // Most notes come down without tags: with none to take away either,
+        // there is nothing to count and the tag dictionaries stay as they are.
+        DBStatement st(db_, QStringLiteral("SELECT tagids FROM note WHERE idx=?"));
+        st.bindInt(1, noteIdx);
+        if (!st.next())
+            return false;
+        if (st.columnText(0).isEmpty())
+            return true;
+    }
     // The recount takes uses away and adds them again; a half-done one would
     // leave the counts wrong, so it is all or nothing.
     FolderAtomic atomic(*this, "tag_link");

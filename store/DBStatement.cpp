@@ -140,12 +140,27 @@ int DBStatement::columnIndex(const char* name) const
     if (columnNames_.isEmpty()) {
         const int n = columnCount();
         columnNames_.reserve(n);
-        for (int i = 0; i < n; ++i)
-            columnNames_ << QByteArray(sqlite3_column_name(stmt_, i));
+        for (int i = 0; i < n; ++i) {
+            QByteArray column(sqlite3_column_name(stmt_, i));
+            for (int j = 0; j < i && !namesRepeat_; ++j)
+                namesRepeat_ = qstricmp(columnNames_[j].constData(), column.constData()) == 0;
+            columnNames_ << column;
+        }
     }
-    for (int i = 0; i < columnNames_.size(); ++i) {
-        if (qstricmp(columnNames_[i].constData(), name) == 0)
+    const int n = int(columnNames_.size());
+    if (namesRepeat_) {
+        for (int i = 0; i < n; ++i) {
+            if (qstricmp(columnNames_[i].constData(), name) == 0)
+                return i;
+        }
+        return -1;
+    }
+    for (int k = 0; k < n; ++k) {
+        const int i = (lastHit_ + 1 + k) % n;
+        if (qstricmp(columnNames_[i].constData(), name) == 0) {
+            lastHit_ = i;
             return i;
+        }
     }
     return -1;
 }

@@ -65,4 +65,9 @@ private:
     // Result-column names, read from SQLite once on the first lookup by name:
     // a row reader asks for each of its columns on every row.
     mutable QList<QByteArray> columnNames_;
+    // Readers ask for the columns mostly in their order: the search starts
+    // one past the last hit. Only when no name repeats (a join may give two
+    // "idx"), so the answer is still the first column of that name.
+    mutable bool namesRepeat_ = false;
+    mutable int lastHit_ = -1;
 };

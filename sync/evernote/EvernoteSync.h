@@ -108,9 +108,12 @@ public:
     // The local records of this run: notes come down through the run's
     // transfer, and a folder switched on merges its notebook whole.
     LocalRecords runRecords();
-    bool createLocalNote(const Data_SyncFolder& folderRow, const edam::Note& fullNote);
+    bool createLocalNote(const Data_SyncFolder& folderRow, const edam::Note& fullNote,
+                         const std::function<bool()>& also = {});
     // Rewrites (or moves) the local note of row from the service note; false
-    // when the full note could not be fetched. Posts the rewrite notice.
+    // when the full note could not be fetched. Everything the service is
+    // asked for comes first; then the rewrite is one store change. Posts the
+    // rewrite notice.
     bool updateLocalNote(Data_SyncNote& row, const edam::Note& note, const Data_SyncFolder& folderRow);
     // Deletes the live local note of row with its rows, or only the rows when
     // the note is gone.

@@ -63,9 +63,10 @@ LocalRecords EvernoteSync::runRecords()
     return r;
 }
 
-bool EvernoteSync::createLocalNote(const Data_SyncFolder& folderRow, const edam::Note& fullNote)
+bool EvernoteSync::createLocalNote(const Data_SyncFolder& folderRow, const edam::Note& fullNote,
+                                   const std::function<bool()>& also)
 {
-    return runRecords().createLocalNote(folderRow, fullNote);
+    return runRecords().createLocalNote(folderRow, fullNote, also);
 }
 
 bool EvernoteSync::deleteLocalCopy(const Data_SyncNote& row)
@@ -84,6 +85,25 @@ bool EvernoteSync::updateLocalNote(Data_SyncNote& row, const edam::Note& note, c
     if (!t)
         return false;
 
+    const bool movedOnService = qs(full->notebookGuid).compare(row.servparentfid(), Qt::CaseInsensitive) != 0;
+    bool fromSyncedFolder = false;
+    if (movedOnService) {
+        const std::optional<Data_SyncFolder> oldFolder =
+            gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(row.localparentfid(), syncuserinfo);
+        fromSyncedFolder = oldFolder && oldFolder->dosync();
+        const bool inTrash = full->__isset.deleted && full->deleted != 0 && !full->active;
+        if (!fromSyncedFolder && !inTrash) {
+            // Coming from a folder that is not synced here: a note of its own
+            // (fetched, then stored in its own change).
+            createLocalNote(folderRow, *full);
+            return true;
+        }
+    }
+    // The pictures come first: the store is not held while the service answers.
+    std::optional<EvernoteNoteTransfer::Rewrite> rewrite = t->prepare2Note(row.localnoteid(), *full);
+    if (!rewrite)
+        return true;
+
     // The whole rewrite is one store change: a process ending in the middle
     // leaves the note and its rows as they were, and the next run meets the
     // same service change again.
@@ -94,10 +114,8 @@ bool EvernoteSync::updateLocalNote(Data_SyncNote& row, const edam::Note& note, c
     std::optional<Data_Note> local = gDBAccess->getNoteWithIdx(working.localnoteid());
     const double updatedSeconds = serverSecondsFromMillis(full->updated);
 
-    if (qs(full->notebookGuid).compare(working.servparentfid(), Qt::CaseInsensitive) != 0) {
-        const std::optional<Data_SyncFolder> oldFolder =
-            gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(working.localparentfid(), syncuserinfo);
-        if (oldFolder && oldFolder->dosync()) {
+    if (movedOnService) {
+        if (fromSyncedFolder) {
             // Moved on the service between synced folders: move it here too.
             if (local) {
                 local->setFolderidx(folderRow.localfolderid());
@@ -122,15 +140,6 @@ bool EvernoteSync::updateLocalNote(Data_SyncNote& row, const edam::Note& note, c
                 if (!other->updateToDB(user.syncsite()))
                     return true;
             }
-        } else {
-            const bool inTrash = full->__isset.deleted && full->deleted != 0 && !full->active;
-            if (!inTrash) {
-                // Coming from a folder that is not synced here: a note of its own.
-                if (!createLocalNote(folderRow, *full))
-                    return true;
-                change.commit();
-                return true;
-            }
         }
     }
 
@@ -139,7 +148,7 @@ bool EvernoteSync::updateLocalNote(Data_SyncNote& row, const edam::Note& note, c
         tagGuids << qs(g);
     if (!gDBAccess->linkTagsFromServer(tagGuids, working.localnoteid(), syncuserinfo.useridx()))
         return true;
-    const std::optional<Data_Note> rewritten = t->download2Note(working.localnoteid(), *full);
+    const std::optional<Data_Note> rewritten = t->store2Note(*rewrite);
     if (!rewritten)
         return true;
     const double regdate = rewritten->regdate().value_or(0);
@@ -165,6 +174,7 @@ bool EvernoteSync::updateLocalNote(Data_SyncNote& row, const edam::Note& note, c
     }
     if (!change.commit())
         return true;
+    t->settle2Note(*rewrite);
     row = working;
     // An editor showing this note answers the notice.
     postSyncRewroteNote(rewritten->idx());

@@ -6,7 +6,6 @@
 #include "sync/evernote/NotebookNames.h"
 
 #include "store/DBAccess.h"
-#include "store/StoreChange.h"
 #include "store/SyncBits.h"
 #include "toolkit/text/FunctionText.h"
 
@@ -109,21 +108,18 @@ bool EvernoteSync::divideCreatedProcessForLocal(const Data_SyncFolder& folderRow
                 row.updateToDB(syncuserinfo.syncsite());
             } else if (newer == SyncNewer::Server) {
                 // The service's copy replaces the local one: fetched first,
-                // so a failed fetch keeps the to-do.
+                // pictures and all, so a failed fetch keeps the to-do. The
+                // to-do goes in the new note's own store change: a download
+                // that stores nothing leaves it as it was.
                 const std::optional<edam::Note> full = getNoteWithSNoteGuid(m.guid, true, false, false, false);
                 if (!full)
                     return true;
-                StoreChange change(*gDBAccess, "ever_split_todo_replace");
-                if (!change.started())
-                    return true;
-                if (!(row.beLUpdated() & SyncBits::Deleted) && !gDBAccess->deleteNoteByDataForSync(&*local))
-                    return true;
-                if (!records().deleteSyncNoteDB(row) || !createLocalNote(folderRow, *full))
-                    return true;
-                // A download that made no note leaves the to-do as it was.
-                if (!gDBAccess->getNoteFromSyncDBByServerNoteIdx(qs(full->guid), syncuserinfo))
-                    return true;
-                change.commit();
+                const auto replaceTodo = [&] {
+                    if (!(row.beLUpdated() & SyncBits::Deleted) && !gDBAccess->deleteNoteByDataForSync(&*local))
+                        return false;
+                    return records().deleteSyncNoteDB(row);
+                };
+                createLocalNote(folderRow, *full, replaceTodo);
             }
             return true;
         }

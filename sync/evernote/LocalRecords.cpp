@@ -237,7 +237,8 @@ bool LocalRecords::deleteLocalFolder(const Data_SyncFolder& row, Data_Folder& fo
     return deleteSyncFolderRows(row) && change.commit();
 }
 
-bool LocalRecords::createLocalNote(const Data_SyncFolder& folderRow, const edam::Note& note)
+bool LocalRecords::createLocalNote(const Data_SyncFolder& folderRow, const edam::Note& note,
+                                   const std::function<bool()>& also)
 {
     if (!downloadNote)
         return true;
@@ -245,6 +246,8 @@ bool LocalRecords::createLocalNote(const Data_SyncFolder& folderRow, const edam:
     // once its pictures are fetched: the store is not held during a fetch.
     bool refused = false;
     const InsideDownload rows = [&](const Data_Note& local) {
+        if (also && !also())
+            return !(refused = true);
         for (const Data_SyncUser& user : gDBAccess->getUsers()) {
             Data_SyncNote row;
             row.setTitle(QString::fromStdString(note.title));

@@ -63,8 +63,11 @@ public:
     // Creates the local note of a full service note in the folder of
     // folderRow, with a row per account (this account's linked, bits 0; the
     // others Created). False when the store refused a part; a note the
-    // download could not make is skipped (true).
-    bool createLocalNote(const Data_SyncFolder& folderRow, const edam::Note& note);
+    // download could not make is skipped (true). also (when given) runs first
+    // in the note's store change: its writes commit only with the note, and
+    // false stores nothing.
+    bool createLocalNote(const Data_SyncFolder& folderRow, const edam::Note& note,
+                         const std::function<bool()>& also = {});
 
     // Deletes the local tag of row everywhere; each note-service account's
     // row of it is marked Deleted when the service has the tag, else removed.

@@ -69,7 +69,45 @@ public:
                                           const std::function<bool(const Data_Note&)>& inside = {});
     // Rewrites local note noteIdx from the service note (a new note when it is
     // gone); keeps the local pictures while the resources equal them.
+    // prepare2Note then store2Note.
     std::optional<Data_Note> download2Note(int noteIdx, const edam::Note& note);
+
+    struct Fetched {
+        QList<NoteDownload::StoredPicture> stored;
+        QStringList paths;           // files written, to remove when the note is not stored
+        int html = 0;                // picture bits
+        bool failed = false;
+        ServiceError error;
+    };
+    // A rewrite with everything it needs from the service: the content read
+    // and the new pictures, when the rewrite needs them, written as files.
+    // Files of a rewrite that is never stored go with it.
+    struct Rewrite {
+        int noteIdx = -1;
+        edam::Note note;
+        MarkupReadResult parsed;
+        bool anew = false;   // the local pictures give way to the fetched ones
+        Fetched fetched;
+        QStringList oldFiles;   // the pictures the new ones replace
+        bool written = false;   // store2Note's change committed
+        bool settled = false;   // the caller's commit too: the new files are the note's
+        Rewrite() = default;
+        Rewrite(Rewrite&& other) noexcept;
+        Rewrite& operator=(Rewrite&&) = delete;
+        ~Rewrite();
+    };
+    // The part of download2Note that calls the service; nothing (an error
+    // filed, the update count held when a fetch failed) on failure. Runs
+    // outside any store change, so that the store is not held during a fetch.
+    std::optional<Rewrite> prepare2Note(int noteIdx, const edam::Note& note);
+    // The part that writes, in one store change (a savepoint inside the
+    // caller's). When the local pictures changed since prepare2Note it stores
+    // nothing and holds the update count, so the next run meets the note again.
+    std::optional<Data_Note> store2Note(Rewrite& rewrite);
+    // After the outermost commit that holds store2Note's writes: the old
+    // pictures go. A rewrite dropped unsettled (the caller's change rolled
+    // back) removes the new files instead, so the note keeps the old ones.
+    void settle2Note(Rewrite& rewrite);
 
     // True once a failed fetch held the update count in this run.
     bool updateCountHeld() const { return updateCountHeld_; }
@@ -81,18 +119,13 @@ private:
         bool withPictures = false;   // html has bits besides the checkbox bit
         std::vector<edam::Resource> resources;
     };
-    struct Fetched {
-        QList<NoteDownload::StoredPicture> stored;
-        QStringList paths;           // files written, to remove when the note is not stored
-        int html = 0;                // picture bits
-        bool failed = false;
-        ServiceError error;
-    };
     Built build(const Data_Note& note, const QString& text) const;
     void updateRow(Data_SyncNote& row, const edam::Note& returned, const Data_Note& local, bool sendChanges);
     void fileUploadError(const ServiceError& error, int category, int noteIdx, const QString& title);
     void fileError(int category, int noteIdx, int code, const QString& detail, const QString& title);
     Fetched fetchPictures(const edam::Note& note, const QStringList& hashes, const QString& label);
+    // True when the local pictures of noteIdx must give way to the note's resources.
+    bool needsNewPictures(int noteIdx, const edam::Note& note, const MarkupReadResult& parsed);
     void holdUpdateCount();
     std::function<bool()> abortTest();
 

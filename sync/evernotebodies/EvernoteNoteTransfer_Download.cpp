@@ -157,79 +157,136 @@ std::optional<Data_Note> EvernoteNoteTransfer::downloadNote(const edam::Note& no
     return gDBAccess->getNoteWithIdx(stored->idx());
 }
 
+EvernoteNoteTransfer::Rewrite::Rewrite(Rewrite&& other) noexcept
+    : noteIdx(other.noteIdx), note(std::move(other.note)), parsed(std::move(other.parsed)), anew(other.anew),
+      fetched(std::move(other.fetched)), oldFiles(std::move(other.oldFiles)), written(other.written),
+      settled(other.settled)
+{
+    other.fetched.paths.clear();
+    other.oldFiles.clear();
+}
+
+EvernoteNoteTransfer::Rewrite::~Rewrite()
+{
+    if (!settled)
+        removeAll(fetched.paths);
+}
+
+bool EvernoteNoteTransfer::needsNewPictures(int noteIdx, const edam::Note& note, const MarkupReadResult& parsed)
+{
+    // Content naming no media keeps the local pictures and the bits that
+    // show them.
+    if (parsed.hashes.isEmpty())
+        return false;
+    const std::vector<edam::Resource> noResources;
+    const std::vector<edam::Resource>& resources = note.__isset.resources ? note.resources : noResources;
+    if (qsizetype(resources.size()) != parsed.hashes.size() || checkModifiedResource(noteIdx, &resources))
+        return true;
+    return gDBAccess->getNoteAttachInfo(noteIdx).isEmpty() && !parsed.attachInfo.isEmpty();
+}
+
 std::optional<Data_Note> EvernoteNoteTransfer::download2Note(int noteIdx, const edam::Note& note)
 {
+    std::optional<Rewrite> rewrite = prepare2Note(noteIdx, note);
+    if (!rewrite)
+        return std::nullopt;
+    std::optional<Data_Note> stored = store2Note(*rewrite);
+    if (stored)
+        settle2Note(*rewrite);
+    return stored;
+}
+
+void EvernoteNoteTransfer::settle2Note(Rewrite& r)
+{
+    if (!r.written || r.settled)
+        return;
+    r.settled = true;
+    for (const QString& path : r.oldFiles)
+        if (!r.fetched.paths.contains(path))
+            QFile::remove(path);
+}
+
+std::optional<EvernoteNoteTransfer::Rewrite> EvernoteNoteTransfer::prepare2Note(int noteIdx, const edam::Note& note)
+{
     const QString title = QString::fromStdString(note.title);
-    const MarkupReadResult parsed = NoteDownload::readNoteContent(text_, QString::fromStdString(note.content));
-    if (!parsed.ok) {
+    std::optional<Rewrite> r(std::in_place);
+    r->noteIdx = noteIdx;
+    r->note = note;
+    r->parsed = NoteDownload::readNoteContent(text_, QString::fromStdString(note.content));
+    if (!r->parsed.ok) {
         fileError(104, noteIdx, 104, QStringLiteral("unreadable note content"), title);
         return std::nullopt;
     }
+    r->anew = needsNewPictures(noteIdx, note, r->parsed);
+    if (r->anew) {
+        r->fetched = fetchPictures(note, r->parsed.hashes, QStringLiteral("download2Note"));
+        if (r->fetched.failed) {
+            fileError(104, noteIdx, r->fetched.error.errorCode, r->fetched.error.describe(), title);
+            holdUpdateCount();
+            return std::nullopt;
+        }
+    }
+    return r;
+}
+
+std::optional<Data_Note> EvernoteNoteTransfer::store2Note(Rewrite& r)
+{
+    const int noteIdx = r.noteIdx;
+    const edam::Note& note = r.note;
+    const MarkupReadResult& parsed = r.parsed;
+    const Fetched& fetched = r.fetched;
+    const bool anew = r.anew;
+    const QString title = QString::fromStdString(note.title);
     int folder = 0;
     if (const auto row = gDBAccess->getFolderFromSyncDBByServerFolderIdx(QString::fromStdString(note.notebookGuid),
                                                                          engine_.syncuserinfo))
         folder = row->localfolderid();
 
-    // Content naming no media keeps the local pictures and the bits that
-    // show them.
-    const std::vector<edam::Resource> noResources;
-    const std::vector<edam::Resource>& resources = note.__isset.resources ? note.resources : noResources;
-    bool anew = false;
-    if (!parsed.hashes.isEmpty()) {
-        anew = qsizetype(resources.size()) != parsed.hashes.size() || checkModifiedResource(noteIdx, &resources);
-        if (!anew && gDBAccess->getNoteAttachInfo(noteIdx).isEmpty() && !parsed.attachInfo.isEmpty())
-            anew = true;
-    }
-    Fetched fetched;
-    if (anew) {
-        fetched = fetchPictures(note, parsed.hashes, QStringLiteral("download2Note"));
-        if (fetched.failed) {
-            fileError(104, noteIdx, fetched.error.errorCode, fetched.error.describe(), title);
-            holdUpdateCount();
-            return std::nullopt;
-        }
-    }
-
-    const std::optional<Data_Note> existing = gDBAccess->getNoteWithIdx(noteIdx);
-    const QStringList oldFiles = anew && existing ? gDBAccess->attachmentFilesOfNote(noteIdx, true) : QStringList();
-    const QString oldAttachinfo = existing ? gDBAccess->getNoteAttachInfo(noteIdx) : QString();
-    Data_Note local = existing ? *existing : Data_Note();
-    const int todo = parsed.hasTodo ? NoteDownload::CheckboxBit : 0;
-    const int pictureBits = anew ? fetched.html : (existing ? existing->html() & ~NoteDownload::CheckboxBit : 0);
-    NoteDownload::applyNoteFields(local, note, parsed, !existing, dates_, Clock::now());
-    local.setFolderidx(folder);
-    local.setHtml(todo | pictureBits);
-
     bool ok = false;
+    std::optional<Data_Note> existing;
+    int localIdx = -1;
     {
         StoreChange change(*gDBAccess, "download2_note");
         if (change.started()) {
+            // Decided again under the change: the pictures fetched (or kept)
+            // must still be the right ones.
+            if (needsNewPictures(noteIdx, note, parsed) != anew) {
+                holdUpdateCount();
+                return std::nullopt;
+            }
+            existing = gDBAccess->getNoteWithIdx(noteIdx);
+            r.oldFiles = anew && existing ? gDBAccess->attachmentFilesOfNote(noteIdx, true) : QStringList();
+            const QString oldAttachinfo = existing ? gDBAccess->getNoteAttachInfo(noteIdx) : QString();
+            Data_Note local = existing ? *existing : Data_Note();
+            const int todo = parsed.hasTodo ? NoteDownload::CheckboxBit : 0;
+            const int pictureBits = anew ? fetched.html : (existing ? existing->html() & ~NoteDownload::CheckboxBit : 0);
+            NoteDownload::applyNoteFields(local, note, parsed, !existing, dates_, Clock::now());
+            local.setFolderidx(folder);
+            local.setHtml(todo | pictureBits);
+
             if (existing) {
                 ok = gDBAccess->updateNoteWithNoteDataAndText(local, parsed.text, parsed.text, true);
             } else if (auto stored = gDBAccess->insertNoteWithNoteDataForSync(local, parsed.text, parsed.text)) {
                 local.setIdx(stored->idx());
                 ok = true;
             }
-        }
-        const QList<int> positions = NoteDownload::mediaPositions(parsed.attachInfo);
-        if (ok && anew) {
-            const auto columns = NoteDownload::columnsFor(fetched.stored, positions, int(parsed.text.size()));
-            ok = (!existing || clearPictureColumns(local.idx(), fetched.html))
-                && (fetched.stored.isEmpty() || writeColumns(local.idx(), fetched.html, columns));
-        } else if (ok && pictureBits && !positions.isEmpty()) {
-            const QString info = NoteDownload::rebuildAttachInfo(oldAttachinfo, positions);
-            ok = info.isEmpty() || gDBAccess->updateNoteAttachInfo(info, local.idx(), true);
+            const QList<int> positions = NoteDownload::mediaPositions(parsed.attachInfo);
+            if (ok && anew) {
+                const auto columns = NoteDownload::columnsFor(fetched.stored, positions, int(parsed.text.size()));
+                ok = (!existing || clearPictureColumns(local.idx(), fetched.html))
+                    && (fetched.stored.isEmpty() || writeColumns(local.idx(), fetched.html, columns));
+            } else if (ok && pictureBits && !positions.isEmpty()) {
+                const QString info = NoteDownload::rebuildAttachInfo(oldAttachinfo, positions);
+                ok = info.isEmpty() || gDBAccess->updateNoteAttachInfo(info, local.idx(), true);
+            }
+            localIdx = local.idx();
         }
         ok = ok && change.commit();
     }
     if (!ok) {
-        removeAll(fetched.paths);
         fileError(104, noteIdx, 104, QStringLiteral("the note could not be stored"), title);
         return std::nullopt;
     }
-    // The new pictures are stored: only now do the old ones go.
-    for (const QString& path : oldFiles)
-        if (!fetched.paths.contains(path))
-            QFile::remove(path);
-    return gDBAccess->getNoteWithIdx(local.idx());
+    r.written = true;
+    return gDBAccess->getNoteWithIdx(localIdx);
 }

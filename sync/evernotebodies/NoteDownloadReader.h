@@ -45,8 +45,10 @@ QString folderName(StoredPicture::Kind kind);
 QString filePrefix(StoredPicture::Kind kind);
 int htmlBit(StoredPicture::Kind kind);
 
-// "<prefix>_<seconds>.jpg", or "<prefix>_<seconds>_<n>.jpg" with the first n
-// from 1 whose file does not exist in folder.
+// "<prefix>_<seconds>.jpg", or "<prefix>_<seconds>_<n>.jpg", whose file does
+// not exist in folder: the first free n from 1, counting on from where this
+// process's last search of the same folder, prefix and second ended while
+// the name before that is still there.
 QString freePictureName(const QString& folder, const QString& prefix, qint64 seconds);
 
 // The positions of the text's "en-media" elements ("IMAGE|12|IMAGE|40").

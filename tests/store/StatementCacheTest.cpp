@@ -95,4 +95,25 @@ TEST_F(StatementCacheTest, AfterReleaseTheConnectionClosesAndLateStatementsAreFi
     db_ = nullptr;
 }
 
+TEST_F(StatementCacheTest, ColumnsByNameInAnyOrderAndTheFirstOfARepeatedName)
+{
+    DBStatement st(db_, QStringLiteral("SELECT k, v, k*10 AS x FROM t WHERE k=2"));
+    ASSERT_TRUE(st.next());
+    // In order, out of order, again, and a name that is not there.
+    const struct { const char* name; int index; } reads[] = {
+        {"k", 0}, {"v", 1}, {"x", 2}, {"V", 1}, {"k", 0}, {"x", 2}, {"x", 2}, {"nope", -1}, {"k", 0},
+    };
+    for (const auto& r : reads)
+        EXPECT_EQ(st.columnIndex(r.name), r.index) << r.name;
+    EXPECT_EQ(st.intNamed("x"), 20);
+
+    // A join may give a name twice: the first column of that name answers.
+    DBStatement joined(db_, QStringLiteral("SELECT a.v, b.k, a.k FROM t a JOIN t b ON b.k=a.k+1 WHERE a.k=1"));
+    ASSERT_TRUE(joined.next());
+    EXPECT_EQ(joined.columnIndex("v"), 0);
+    EXPECT_EQ(joined.columnIndex("k"), 1);
+    EXPECT_EQ(joined.columnIndex("k"), 1);
+    EXPECT_EQ(joined.intNamed("k"), 2);
+}
+
 } // namespace

@@ -13,6 +13,11 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
 using namespace icubridge;
 
 namespace {
@@ -121,11 +126,24 @@ std::optional<double> parseWith(const QString& text, const char* pattern, const 
 QString formatWith(double date, const char* pattern, const icu::Locale& locale,
                    const icu::TimeZone& zone)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat f(icu::UnicodeString(pattern, -1, US_INV), locale, status);
-    if (U_FAILURE(status))
-        return QString();
-    f.setTimeZone(zone);
+    // Making a formatter costs far more than formatting: an upload writes a
+    // date into every note's footer. One per thread (a formatter is not safe
+    // to share), pattern and locale.
+    thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<icu::SimpleDateFormat>> made;
+    const std::pair<std::string, std::string> key{pattern, locale.getName()};
+    auto it = made.find(key);
+    if (it == made.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto f = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(pattern, -1, US_INV), locale, status);
+        if (U_FAILURE(status))
+            return QString();
+        if (made.size() >= 32)
+            made.clear();
+        it = made.emplace(key, std::move(f)).first;
+    }
+    icu::SimpleDateFormat& f = *it->second;
+    if (!(f.getTimeZone() == zone))
+        f.setTimeZone(zone);
     icu::UnicodeString out;
     f.format(toUDate(date), out);
     return toQt(out);

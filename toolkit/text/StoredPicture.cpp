@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 
 namespace {
@@ -30,6 +31,22 @@ QByteArray jpegData(const QImage& image, double quality)
 void FunctionText::saveImage(const QByteArray& data, const QString& writePath, bool changeType,
                              int defaultImageWidth, double defaultImageQuality) const
 {
+    if (!changeType) {
+        // Kept as it came when it needs no scaling: its header tells, without
+        // decoding the whole picture.
+        if (defaultImageWidth <= 0) {
+            writeFile(writePath, data);
+            return;
+        }
+        QBuffer probe;
+        probe.setData(data);
+        QImageReader reader(&probe);
+        const QSize size = reader.size();
+        if (size.isValid() && size.width() <= defaultImageWidth) {
+            writeFile(writePath, data);
+            return;
+        }
+    }
     const QImage image = QImage::fromData(data);
     if (image.isNull()) {
         if (!changeType)

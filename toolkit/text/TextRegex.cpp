@@ -3,7 +3,10 @@
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 
+#include <QHash>
+
 #include <memory>
+#include <mutex>
 
 namespace vqtext {
 namespace {
@@ -17,15 +20,53 @@ icu::UnicodeString alias(const QString& s)
     return icu::UnicodeString(false, reinterpret_cast<const char16_t*>(s.utf16()), int32_t(s.size()));
 }
 
-std::unique_ptr<icu::RegexMatcher> makeMatcher(const QString& pattern, const icu::UnicodeString& input)
+// Compiled patterns by their text. The callers pass a handful of fixed
+// patterns, thousands of times in a sync or a restore; compiling each time
+// cost more than the matching. A compiled pattern is read-only and shared
+// between threads; each match gets its own matcher.
+std::shared_ptr<const icu::RegexPattern> compiled(const QString& pattern)
 {
+    static std::mutex mutex;
+    static QHash<QString, std::shared_ptr<const icu::RegexPattern>> cache;
+    {
+        std::lock_guard lock(mutex);
+        if (const auto it = cache.constFind(pattern); it != cache.cend())
+            return *it;
+    }
     UErrorCode status = U_ZERO_ERROR;
-    auto m = std::make_unique<icu::RegexMatcher>(alias(pattern), input, 0, status);
-    if (U_FAILURE(status))
+    // A copy of the text, not an alias: the compiled pattern outlives the caller's string.
+    const icu::UnicodeString text(reinterpret_cast<const char16_t*>(pattern.utf16()), int32_t(pattern.size()));
+    std::shared_ptr<const icu::RegexPattern> made(icu::RegexPattern::compile(text, 0, status));
+    if (U_FAILURE(status) || !made)
         return nullptr;
+    std::lock_guard lock(mutex);
+    if (cache.size() >= 256)   // patterns built from varying text must not grow it for ever
+        cache.clear();
+    cache.insert(pattern, made);
+    return made;
+}
+
+// A matcher with the compiled pattern it reads, kept alive as long as it.
+struct Matcher {
+    std::shared_ptr<const icu::RegexPattern> pattern;
+    std::unique_ptr<icu::RegexMatcher> matcher;
+    icu::RegexMatcher* operator->() const { return matcher.get(); }
+    explicit operator bool() const { return bool(matcher); }
+};
+
+Matcher makeMatcher(const QString& pattern, const icu::UnicodeString& input)
+{
+    Matcher m;
+    m.pattern = compiled(pattern);
+    if (!m.pattern)
+        return {};
+    UErrorCode status = U_ZERO_ERROR;
+    m.matcher.reset(m.pattern->matcher(input, status));
+    if (U_FAILURE(status) || !m.matcher)
+        return {};
     m->setTimeLimit(kTimeLimitSteps, status);
     if (U_FAILURE(status))
-        return nullptr;
+        return {};
     return m;
 }
 

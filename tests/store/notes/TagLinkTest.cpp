@@ -76,6 +76,17 @@ TEST_F(TagLinkTest, NoIdsClearTheTags)
     EXPECT_EQ(tagCount("work"), 1);
 }
 
+TEST_F(TagLinkTest, NoIdsForAnUntaggedNoteAreNoChange)
+{
+    ASSERT_TRUE(gDBAccess->linkTagsFromServer({}, note, ever));   // clears its tags
+    const int work0 = tagCount("work");
+    EXPECT_TRUE(gDBAccess->linkTagsFromServer({}, note, ever));   // none to give, none to take
+    EXPECT_TRUE(gDBAccess->getTagIdsByNoteIdx(note).isNull());
+    EXPECT_EQ(tagCount("work"), work0);
+    EXPECT_EQ(gDBAccess->transactionDepth(), 0);
+    EXPECT_FALSE(gDBAccess->linkTagsFromServer({}, 987654, ever));   // a missing note is still refused
+}
+
 TEST_F(TagLinkTest, AMissingNoteChangesNothing)
 {
     EXPECT_FALSE(gDBAccess->linkTagsFromServer({"G-play"}, 987654, ever));

@@ -56,6 +56,27 @@ TEST(DownloadReader, NamesInOneSecondCount)
     EXPECT_EQ(freePictureName(dir.path(), "draw", 1781000000), "draw_1781000000.jpg");
 }
 
+TEST(DownloadReader, ManyNamesInOneSecondAreEachFree)
+{
+    QTemporaryDir dir;
+    QTemporaryDir other;
+    QStringList given;
+    for (int i = 0; i < 300; ++i) {
+        const QString name = freePictureName(dir.path(), "img", 1781000001);
+        ASSERT_FALSE(QFile::exists(dir.filePath(name))) << name.toStdString();
+        ASSERT_FALSE(given.contains(name)) << name.toStdString();
+        given << name;
+        QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
+    }
+    EXPECT_EQ(given.last(), "img_1781000001_299.jpg");
+    // A name given but never written is given again.
+    EXPECT_EQ(freePictureName(dir.path(), "img", 1781000001), "img_1781000001_300.jpg");
+    EXPECT_EQ(freePictureName(dir.path(), "img", 1781000001), "img_1781000001_300.jpg");
+    // Another folder, or the next second, starts from the first name.
+    EXPECT_EQ(freePictureName(other.path(), "img", 1781000001), "img_1781000001.jpg");
+    EXPECT_EQ(freePictureName(dir.path(), "img", 1781000002), "img_1781000002.jpg");
+}
+
 TEST(DownloadReader, ColumnsFollowTheirElements)
 {
     const QList<int> positions = mediaPositions("IMAGE|3|IMAGE|7|IMAGE|9|IMAGE|12");
