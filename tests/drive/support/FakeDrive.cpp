@@ -600,6 +600,9 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
 
     // Idle kept-alive connections end soon, so stopping never waits long.
     svr.set_keep_alive_timeout(1);
+    // An answer's head and body go out at once: Nagle's algorithm would hold
+    // the body until the client's delayed ACK, some 40 ms an answer.
+    svr.set_tcp_nodelay(true);
     s->port = svr.bind_to_any_port("127.0.0.1");
     if (s->port > 0) {
         s->thread = std::thread([s] { s->server.listen_after_bind(); });

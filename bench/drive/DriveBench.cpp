@@ -1,0 +1,266 @@
+// The Drive engine against the fake Drive on 127.0.0.1, beside its floor in
+// the same run:
+//  - BM_DriveFirstSync: 10,000 notes, 2,000 of them with a picture. One
+//    store's first run sends them all; then a second, empty store's first run
+//    brings them all down. The engine's pauses wait on the pinned clock, which
+//    the loop moves on as soon as the engine waits, so they cost no real time.
+//  - BM_Floor_DriveFirstSync: the very HTTP requests of those two runs
+//    (recorded with their bodies) sent again, in order, by a bare client on
+//    one kept-alive connection to a fresh fake, with nothing else done.
+// "cpu_s" is this process's processor time for one iteration (the fake shares
+// the process in both, so the floor carries its share too).
+
+#include "FakeDrive.h"
+#include "StoreBenchMain.h"
+
+#include "drive/client/DriveAuthorizer.h"
+#include "drive/client/DriveEndpoints.h"
+#include "drive/engine/GoogleSync.h"
+#include "model/settingsblock/SettingsBlock.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DelayedCall.h"
+#include "platform/googlesession/GoogleSession.h"
+#include "store/DBAccess.h"
+#include "store/SyncBits.h"
+#include "toolkit/controls/services/NetworkReachable.h"
+
+#include <benchmark/benchmark.h>
+#include <httplib.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QThread>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <ctime>
+#include <memory>
+
+namespace {
+
+constexpr int kNotes = 10000;
+constexpr int kPictureEvery = 5;   // 2,000 pictures
+
+double processCpu()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+class Owner : public QObject, public SyncDelegate {
+public:
+    int result = -1;
+    void Response_EvernoteSyncProcessView(int r) override
+    {
+        if (r == SyncResult::Done || r == SyncResult::Failed)
+            result = r;
+    }
+    void Response_EvernoteSyncProcessValue(int, int) override {}
+};
+
+// A fresh, empty store with Drive account 1 and its root row.
+void freshStore()
+{
+    destroySharedStore();
+    QDir(DataHome::root()).removeRecursively();
+    QDir().mkpath(DataHome::quiloFolder());
+    QString error;
+    if (!createSharedStore(&error) || !DBUpdate(&error))
+        qFatal("store: %s", qPrintable(error));
+    gDBAccess->exec(QStringLiteral("DELETE FROM note"));
+    gDBAccess->exec(QStringLiteral("DELETE FROM notefolder"));
+    gDBAccess->exec(QStringLiteral("INSERT INTO syncuserinfo (username, useridx, syncsite) VALUES ('first', 1, 1)"));
+    gDBAccess->exec(QStringLiteral("INSERT INTO syncfolder_google (servfolderid, localfolderid, servupdate, localupdate, "
+                                   "belocalupdated, beservupdated, dosync, useridx) VALUES ('', 0, 5, 6, %1, 0, 1, 1)")
+                        .arg(SyncBits::Created));
+}
+
+// kNotes notes without a folder, every kPictureEvery-th with a photo.
+void fillNotes()
+{
+    const QString dir = DataHome::quiloFolder() + QStringLiteral("/image");
+    QDir().mkpath(dir);
+    if (!gDBAccess->beginTransaction())
+        qFatal("transaction");
+    for (int i = 0; i < kNotes; ++i) {
+        Data_Note n;
+        n.setIdx(-1);
+        n.setTitle(QStringLiteral("Note %1").arg(i));
+        n.setSettitle(1);
+        n.setRegdate(Clock::now());
+        n.setCreatedate(Clock::now());
+        const QString text = QStringLiteral("Note %1\nThe quick brown fox jumps over the lazy dog.\n").arg(i);
+        std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(n, text, text);
+        if (!stored)
+            qFatal("note");
+        if (i % kPictureEvery == 0) {
+            const QString name = QStringLiteral("pic%1.jpg").arg(i);
+            QImage image(64, 48, QImage::Format_RGB32);
+            image.fill(QColor::fromHsv((i * 37) % 360, 200, 200));
+            image.save(dir + QLatin1Char('/') + name, "JPG", 80);
+            (void)gDBAccess->updateNoteAttachWithImageArray({name}, stored->idx(), false);
+            (void)gDBAccess->updateNoteAttachInfo(QStringLiteral("IMAGE|%1").arg(text.size()), stored->idx(), false);
+            Data_Note withPicture = *gDBAccess->getNoteWithIdx(stored->idx());
+            withPicture.setHtml(0x1);
+            (void)gDBAccess->updateNoteWithNoteData(withPicture, false);
+        }
+    }
+    if (!gDBAccess->endTransaction())
+        qFatal("commit");
+}
+
+// One engine run of account 1 against the fake; true when it finished.
+bool runEngine(FakeDrive& fake, const FakeDrive::Tokens& tokens)
+{
+    GoogleSession::resetShared();
+    GoogleSession::setSharedSessionID(QStringLiteral("bench-client"), QStringLiteral("bench-secret"),
+                                      kGoogleKeychainItemName);
+    GoogleSession::sharedSession()->saveSignIn(tokens.refresh, tokens.access, QStringLiteral("user@example.test"),
+                                               QDateTime());
+    const QString base = fake.baseUrl();
+    const DriveEndpoints endpoints{QUrl(base), QUrl(base + QStringLiteral("/o/oauth2/auth")),
+                                   QUrl(base + QStringLiteral("/o/oauth2/token"))};
+    DriveClientOptions options;
+    options.retry = false;
+    DriveClient service(endpoints, std::make_shared<SessionAuthorizer>(endpoints.tokenUrl), options);
+    Owner owner;
+    GoogleSync engine;
+    engine.makeService = [&service] { return &service; };
+    engine.clientId = QStringLiteral("bench-client");
+    engine.clientSecret = QStringLiteral("bench-secret");
+    engine.setDelegate(static_cast<SyncDelegate*>(&owner), &owner);
+    gSettings.userStartedSync = true;
+    Data_SyncUser account;
+    for (const Data_SyncUser& u : gDBAccess->getUsers())
+        if (u.useridx() == 1 && u.syncsite() == 1)
+            account = u;
+    engine.start(account);
+    // The main thread hands over the run's reports and its due pauses.
+    while (owner.result < 0 || engine.syncing) {
+        if (DelayedCall::pendingCount() > 0)
+            DelayedCall::advance(0.1);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QThread::usleep(50);
+    }
+    engine.terminateSync();
+    DelayedCall::dropAll();
+    return owner.result == SyncResult::Done;
+}
+
+std::unique_ptr<FakeDrive> freshFake(FakeDrive::Tokens* tokens)
+{
+    auto fake = std::make_unique<FakeDrive>();
+    if (!fake->running())
+        qFatal("fake Drive");
+    fake->setClient(QStringLiteral("bench-client"), QStringLiteral("bench-secret"));
+    fake->setPageCap(1000);
+    *tokens = fake->issueTokens();
+    return fake;
+}
+
+// The requests of the last engine iteration, for the floor.
+QList<FakeDriveRequest>& recorded()
+{
+    static QList<FakeDriveRequest> requests;
+    return requests;
+}
+
+void BM_DriveFirstSync(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        FakeDrive::Tokens tokens;
+        std::unique_ptr<FakeDrive> fake = freshFake(&tokens);
+        fake->setKeepBodies(true);
+        freshStore();
+        fillNotes();
+        state.ResumeTiming();
+        const double cpu = processCpu();
+        if (!runEngine(*fake, tokens))
+            return state.SkipWithError("the sending run failed");
+        state.PauseTiming();
+        const int sent = fake->files().size();
+        freshStore();
+        state.ResumeTiming();
+        if (!runEngine(*fake, tokens))
+            return state.SkipWithError("the receiving run failed");
+        state.counters["cpu_s"] = processCpu() - cpu;
+        state.PauseTiming();
+        state.counters["files"] = sent;
+        state.counters["notes"] = gDBAccess->getNoteListSyncDB(gDBAccess->getUsers().first()).size();
+        state.counters["requests"] = fake->requests().size();
+        recorded() = fake->requests();
+        state.ResumeTiming();
+    }
+}
+
+void BM_Floor_DriveFirstSync(benchmark::State& state)
+{
+    if (recorded().isEmpty())
+        return state.SkipWithError("run BM_DriveFirstSync first");
+    for (auto _ : state) {
+        state.PauseTiming();
+        FakeDrive::Tokens tokens;
+        std::unique_ptr<FakeDrive> fake = freshFake(&tokens);
+        const QUrl base(fake->baseUrl());
+        httplib::Client client(base.host().toStdString(), base.port());
+        client.set_keep_alive(true);
+        const std::string auth = "Bearer " + tokens.access.toStdString();
+        state.ResumeTiming();
+        const double cpu = processCpu();
+        for (const FakeDriveRequest& r : recorded()) {
+            if (r.path.startsWith(QLatin1String("/o/oauth2/")))
+                continue;   // sign-in traffic is not the sync's
+            QUrlQuery query;
+            for (auto it = r.params.cbegin(); it != r.params.cend(); ++it)
+                query.addQueryItem(it.key(), it.value());
+            QUrl target;
+            target.setPath(r.path);
+            target.setQuery(query);
+            const std::string path = target.toString(QUrl::FullyEncoded).toStdString();
+            const httplib::Headers headers{{"Authorization", auth}};
+            const std::string body = r.body.toStdString();
+            const std::string type = r.contentType.toStdString();
+            auto send = [&]() -> httplib::Result {
+                if (r.method == QLatin1String("POST"))
+                    return client.Post(path.c_str(), headers, body, type.c_str());
+                if (r.method == QLatin1String("PUT"))
+                    return client.Put(path.c_str(), headers, body, type.c_str());
+                if (r.method == QLatin1String("DELETE"))
+                    return client.Delete(path.c_str(), headers);
+                return client.Get(path.c_str(), headers);
+            };
+            const httplib::Result res = send();
+            if (!res)
+                return state.SkipWithError("request failed");
+            benchmark::DoNotOptimize(res->body.size());
+        }
+        state.counters["cpu_s"] = processCpu() - cpu;
+    }
+}
+
+BENCHMARK(BM_DriveFirstSync)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Floor_DriveFirstSync)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The documents' pictures and fonts need the GUI side of Qt.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    DataHome::init(StoreBench::workDir().filePath(QStringLiteral("home")));
+    QDir().mkpath(DataHome::quiloFolder());
+    SecretStore::setShared(std::make_shared<MemorySecretStore>());
+    UserDefaults::standard().open();
+    Clock::setFixed(1781000000);
+    NetworkReachable::setProbeForTesting([] { return NetworkReachable::LinkState{true, true, false}; });
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    destroySharedStore();
+    return 0;
+}
