@@ -91,7 +91,8 @@ public:
 private:
     // ---- Start (GoogleSync_Start.cpp) ----------------------------------------
     void checkConnection();
-    void authenticate();
+    // True when the run was handed to the engine's thread.
+    bool authenticate();
     void startSyncNoThread();   // engine thread from here on
     void getSyncInfoFromServer();
     int checkNeedToSync();

@@ -78,12 +78,13 @@ void GoogleSync::checkConnection()
     }
     if (const std::shared_ptr<SyncHost> host = SyncHost::shared())
         host->disableSleep();
-    authenticate();
-    if (retry && !syncing)
+    // Not `syncing` read afterwards: a handed-over run may already have ended
+    // on the engine's thread, and it reported its own end.
+    if (!authenticate())
         giveUp();
 }
 
-void GoogleSync::authenticate()
+bool GoogleSync::authenticate()
 {
     GoogleSession::setSharedSessionID(clientId.isEmpty() ? ServiceConfig::googleClientId() : clientId,
                                       clientSecret.isEmpty() ? ServiceConfig::googleClientSecret() : clientSecret,
@@ -93,12 +94,12 @@ void GoogleSync::authenticate()
         if (retryConnect > 1)
             needAuthenticate = true;   // the sign-in went during the run
         syncing = false;
-        return;
+        return false;
     }
     driveService = makeService ? makeService() : nullptr;
     if (!driveService) {
         syncing = false;
-        return;
+        return false;
     }
     // Set here, before the hand-over, so that the owner never starts a
     // second run meanwhile.
@@ -109,6 +110,7 @@ void GoogleSync::authenticate()
         if (run == runId_.load())
             startSyncNoThread();
     });
+    return true;
 }
 
 void GoogleSync::ensureLoop()
