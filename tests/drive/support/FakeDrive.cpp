@@ -406,16 +406,17 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
     svr.Get("/drive/v2/changes", authed([s, page](const httplib::Request& req, httplib::Response& res) {
         const qint64 start = req.has_param("startChangeId") ? qs(req.get_param_value("startChangeId")).toLongLong() : 1;
         const bool withDeleted = qs(req.get_param_value("includeDeleted")) != QLatin1String("false");
-        QList<State::Change> picked;
+        // Pointers, not copies: a long change log would be copied whole per page.
+        QList<const State::Change*> picked;
         for (const State::Change& c : s->changes)
             if (c.id >= start && (withDeleted || !c.deleted))
-                picked << c;
+                picked << &c;
         qsizetype from = 0, to = 0;
         if (!page(req, res, picked.size(), 100, &from, &to))
             return;
         QJsonArray items;
         for (qsizetype i = from; i < to; ++i) {
-            const State::Change& c = picked[i];
+            const State::Change& c = *picked[i];
             QJsonObject o{{QStringLiteral("kind"), QStringLiteral("drive#change")},
                           {QStringLiteral("id"), QString::number(c.id)},
                           {QStringLiteral("fileId"), c.fileId},
