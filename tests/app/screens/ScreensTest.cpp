@@ -133,6 +133,12 @@ public:
     }
     QImage shot()
     {
+        // A view-mode or folder change reloads on the worker; under load that
+        // takes longer than a few event-loop turns.
+        eventually([] {
+            const ListView* l = find<ListView>();
+            return !l || (!l->isLoading() && !l->checkReloadPending());
+        });
         settle();
         return window()->grab().toImage();
     }
