@@ -121,6 +121,8 @@ private:
     void keyboardWillHide();
     void observeNotices();
     void presentSheet(QWidget* content, const QSize& size);
+    // The same with a size that follows the window's (asked again when it turns).
+    void presentSheet(QWidget* content, std::function<QSize(QSize area)> sizeFor);
     void sendMail(const QString& subject, const QString& htmlBody, const QString& to);
 
     MainChildFactory factory_;

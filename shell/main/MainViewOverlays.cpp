@@ -44,7 +44,10 @@ constexpr qint64 kMaxImageFileBytes = 100LL * 1024 * 1024;
 // The backdrop of a sheet: darkens the screen and holds the sheet centred.
 class SheetBackdrop : public QWidget {
 public:
-    SheetBackdrop(QWidget* parent, QWidget* content, QSize size) : QWidget(parent), content_(content), size_(size)
+    // sizeFor: the sheet's size for the backdrop's, asked again at every
+    // resize (a turn of the window).
+    SheetBackdrop(QWidget* parent, QWidget* content, std::function<QSize(QSize)> sizeFor)
+        : QWidget(parent), content_(content), sizeFor_(std::move(sizeFor))
     {
         setFocusPolicy(Qt::StrongFocus);
         content->setParent(this);
@@ -70,7 +73,7 @@ protected:
     }
     void resizeEvent(QResizeEvent*) override
     {
-        const QSize s = size_.boundedTo(size());
+        const QSize s = sizeFor_(size()).boundedTo(size());
         content_->setGeometry(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s));
     }
     void paintEvent(QPaintEvent*) override
@@ -80,7 +83,7 @@ protected:
     }
 private:
     QPointer<QWidget> content_;
-    QSize size_;
+    std::function<QSize(QSize)> sizeFor_;
     bool forwarding_ = false;
 };
 
@@ -308,8 +311,13 @@ void MainView::closeDrawDialog()
 
 void MainView::presentSheet(QWidget* content, const QSize& size)
 {
+    presentSheet(content, [size](QSize) { return size; });
+}
+
+void MainView::presentSheet(QWidget* content, std::function<QSize(QSize)> sizeFor)
+{
     delete sheet_;
-    auto* backdrop = new SheetBackdrop(this, content, size);
+    auto* backdrop = new SheetBackdrop(this, content, std::move(sizeFor));
     sheet_ = backdrop;
     backdrop->setGeometry(rect());
     backdrop->show();
@@ -337,7 +345,7 @@ void MainView::dismissSetup(bool)
 
 void MainView::showPhotoViewer(const QStringList& images, int currentIdx)
 {
-    presentSheet(factory_.photoViewer(images, currentIdx), Orientation::interfaceSize(orientation_));
+    presentSheet(factory_.photoViewer(images, currentIdx), [](QSize area) { return area; });
 }
 
 void MainView::openGuidePage(int which)
@@ -347,7 +355,8 @@ void MainView::openGuidePage(int which)
     const QStringList langs = QLocale().uiLanguages();
     q.addQueryItem(QStringLiteral("lang"), langs.isEmpty() ? QStringLiteral("en") : langs.first());
     url.setQuery(q);
-    presentSheet(factory_.guidePage(url), QSize(768, height() - 20));
+    // As tall as the window less a margin, in either orientation.
+    presentSheet(factory_.guidePage(url), [](QSize area) { return QSize(768, area.height() - 20); });
 }
 
 // ---------------------------------------------------------------- mails

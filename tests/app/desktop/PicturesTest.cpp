@@ -1,7 +1,7 @@
 // The screens this round touched, in landscape and in portrait, written as
 // pictures to look at: the info panels with their options popovers (which
 // point at the panel from a place where they fit), folder settings, the about
-// screen, a search without results and the folder chooser.
+// screen and the guide page, which follows the window when it turns.
 
 #include "AppFixture.h"
 #include "Eventually.h"
@@ -128,5 +128,24 @@ TEST_F(Pictures, FolderSettingsEditFoldersAboutSearchAndChooser)
         shot(QStringLiteral("about-%1").arg(name(o)));
         main()->dismissSetup(false);
         ASSERT_EVENTUALLY(main()->presentedSheet() == nullptr);
+    }
+}
+
+TEST_F(Pictures, TheGuidePageFollowsTheWindowWhenItTurns)
+{
+    main()->openGuidePage(1);
+    QWidget* sheet = main()->presentedSheet();
+    ASSERT_NE(sheet, nullptr);
+    QWidget* page = nullptr;
+    for (QObject* child : sheet->children())
+        if (auto* w = qobject_cast<QWidget*>(child); w && !page)
+            page = w;
+    ASSERT_NE(page, nullptr);
+    for (InterfaceOrientation o : {InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeRight}) {
+        SCOPED_TRACE(name(o).toStdString());
+        turn(o);
+        EXPECT_EQ(page->height(), main()->height() - 20);
+        EXPECT_NEAR(page->geometry().center().y(), sheet->rect().center().y(), 1);
+        shot(QStringLiteral("guide-page-%1").arg(name(o)));
     }
 }
