@@ -24,6 +24,8 @@
 #include "sync/ioscreens/EvernoteExportDlg.h"
 #include "sync/ioscreens/EvernoteImportDlg.h"
 #include "sync/settingsmodel/SyncTransferScreens.h"
+#include "sync/settingsscreens/SyncSettingsScreen.h"
+#include "platform/core/Strings.h"
 
 namespace {
 
@@ -74,6 +76,18 @@ HubScreenMakers assembleHubScreens()
     screens.fileBackup = [] { return new iTunesBackupDlg(); };
     screens.localBackup = [] { return new LocalBackupDlg(); };
     screens.signInChooser = &SyncApp::showSignIn;
+    screens.noteServiceSync = [](int isLogin) -> NavScreen* {
+        SyncSettingsHost* host = SyncApp::settingsHost();
+        if (!host)
+            return makeLaterScreen(LocalizedString(QStringLiteral("07_10_e")));
+        return new EvernoteSyncDlg(*host, assembleSyncTransferScreens(), isLogin);
+    };
+    screens.driveSync = [](int isLogin) -> NavScreen* {
+        SyncSettingsHost* host = SyncApp::settingsHost();
+        if (!host)
+            return makeLaterScreen(LocalizedString(QStringLiteral("07_10")));
+        return new GoogleDocsSyncDlg(*host, assembleSyncTransferScreens(), isLogin);
+    };
     return screens;
 }
 

@@ -17,6 +17,7 @@
 #include "shell/sync/SyncEnvironment.h"
 
 #include "sync/SyncDelegate.h"
+#include "sync/settingsmodel/SyncSettingsTwin.h"
 
 #include <QObject>
 #include <QPointer>
@@ -24,7 +25,7 @@
 #include <functional>
 #include <memory>
 
-class SyncController : public QObject, public SyncControl, public SyncDelegate {
+class SyncController : public QObject, public SyncControl, public SyncDelegate, public SyncSettingsHost {
 public:
     SyncController(const SyncControlContext& context, SyncEnvironment environment);
     ~SyncController() override;
@@ -52,8 +53,17 @@ public:
     void getUserInformation(std::function<void()> next = {});
     void setFullSyncCancel(bool on) { fullSyncCancel_ = on; }
     bool getFullSyncCancel() const { return fullSyncCancel_; }
-    void setSyncButtonState(int state);
-    void setSyncButtonImage(int site);
+    void setSyncButtonState(int state) override;
+    void setSyncButtonImage(int site) override;
+
+    // ---- SyncSettingsHost (the sync settings screens)
+    // The desktop has no status-bar indicator: the flag is kept for whoever shows it.
+    void setNetworkActivity(bool on) override { networkActivity_ = on; }
+    bool networkActivity() const { return networkActivity_; }
+    bool signedIn(int site) override;
+    void readAccount(int site, QObject* context, std::function<void(const SyncAccountRead&)> done) override;
+    void checkAccount(int site, QObject* context, std::function<void(const SyncAccountRead&)> done) override;
+    void signOut(int site) override;
 
     // ---- Answers of the screens
     void Response_EvernoteRegDlg(int code, int extraInfo);
@@ -101,5 +111,6 @@ private:
     double timerFire_ = 0;
     int timerGeneration_ = 0;
     int syncProgressState_ = 0;
+    bool networkActivity_ = false;
     QList<std::shared_ptr<SyncErrorList>> syncErrorLists_;
 };

@@ -195,12 +195,24 @@ SyncEnvironment environment()
     return env;
 }
 
+namespace {
+QPointer<SyncController>& liveController()
+{
+    static QPointer<SyncController> controller;
+    return controller;
+}
+} // namespace
+
 void install(MainChildFactory& children)
 {
     children.syncControl = [](const SyncControlContext& context) {
-        return std::make_unique<SyncController>(context, environment());
+        auto controller = std::make_unique<SyncController>(context, environment());
+        liveController() = controller.get();
+        return controller;
     };
 }
+
+SyncSettingsHost* settingsHost() { return liveController().data(); }
 
 void showSignIn(QWidget* over, int whichSync, std::function<void(int, int)> answer)
 {

@@ -10,6 +10,7 @@
 #include <functional>
 
 struct MainChildFactory;
+class SyncSettingsHost;
 class QUrl;
 class QWidget;
 
@@ -20,6 +21,9 @@ SyncEnvironment environment();
 SignInBackend signInBackend();
 // Makes SyncController the main screen's sync control.
 void install(MainChildFactory& children);
+// The sync control of the main screen made last, for the sync settings
+// screens; null before one is made or once it is gone.
+SyncSettingsHost* settingsHost();
 // The hub's sign-in chooser: the real sign-in screen over `over` for a site.
 void showSignIn(QWidget* over, int whichSync, std::function<void(int code, int extraInfo)> answer);
 // Where the sync opens web pages (tests replace it); default: the desktop's browser.

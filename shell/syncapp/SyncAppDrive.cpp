@@ -9,6 +9,7 @@
 #include "platform/secrets/ServiceConfig.h"
 #include "platform/ui/Alerts.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <mutex>
@@ -16,16 +17,23 @@
 namespace SyncAppDrive {
 
 // The Drive client of the signed-in session, for the account query and the
-// engine.
+// engine: one per set of endpoints, so a changed setting reaches the next
+// query.
 DriveClient* service()
 {
-    static std::once_flag once;
-    static DriveClient* client = nullptr;
-    std::call_once(once, [] {
-        const DriveEndpoints endpoints = DriveEndpoints::fromSettings();
-        // Never destroyed: its thread serves the process to its end.
-        client = new DriveClient(endpoints, std::make_shared<SessionAuthorizer>(endpoints.tokenUrl));
-    });
+    static std::mutex mutex;
+    // Never destroyed: their threads serve the process to its end, and an
+    // engine may still hold an earlier one.
+    static QList<DriveClient*> clients;
+    const DriveEndpoints endpoints = DriveEndpoints::fromSettings();
+    std::lock_guard<std::mutex> lock(mutex);
+    for (DriveClient* c : clients) {
+        const DriveEndpoints& e = c->endpoints();
+        if (e.apiBase == endpoints.apiBase && e.authUrl == endpoints.authUrl && e.tokenUrl == endpoints.tokenUrl)
+            return c;
+    }
+    auto* client = new DriveClient(endpoints, std::make_shared<SessionAuthorizer>(endpoints.tokenUrl));
+    clients.append(client);
     return client;
 }
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 
+class QObject;
+
 // A byte count as the screens show it: "1023 Byte", "1 KB", "1 MB", "1 GB",
 // "1.50 GB" (whole kilobytes and megabytes truncated).
 QString syncSizeText(int64_t bytes);
@@ -46,19 +48,6 @@ struct SyncSettingsVariant {
 extern const SyncSettingsVariant kNoteServiceVariant;
 extern const SyncSettingsVariant kDriveVariant;
 
-// What the screens ask of the main screen's sync control.
-class SyncSettingsHost {
-public:
-    virtual ~SyncSettingsHost() = default;
-    virtual bool evernoteSyncNow() const = 0;
-    virtual bool googleSyncNow() const = 0;
-    virtual int getSyncButtonState() const = 0;
-    virtual void setSyncButtonState(int state) = 0;
-    virtual void setSyncButtonImage(int service) = 0;
-    virtual void performSync() = 0;
-    virtual void setNetworkActivity(bool on) = 0;
-};
-
 // The account as last read (Data_SyncUser's shown fields).
 struct SyncSettingsAccount {
     bool present = false;
@@ -66,6 +55,43 @@ struct SyncSettingsAccount {
     int64_t usedmonth = 0;
     int64_t capacity = 0;
     int remainday = 0;
+};
+
+// What an account read brings: the account, or a failure with the HTTP
+// status of a failed Drive query (0: no answer).
+struct SyncAccountRead {
+    bool ok = false;
+    SyncSettingsAccount account;
+    bool chinaHost = false;   // the note service's session is on the China host
+    int httpStatus = 0;
+};
+
+// What the screens ask of the main screen's sync control. Sites: 1 Drive,
+// 2 the note service.
+class SyncSettingsHost {
+public:
+    virtual ~SyncSettingsHost() = default;
+    virtual bool evernoteSyncNow() const = 0;
+    virtual bool googleSyncNow() const = 0;
+    virtual bool getSyncButtonState() const = 0;
+    virtual void setSyncButtonState(int state) = 0;
+    virtual void setSyncButtonImage(int service) = 0;
+    virtual void performSync() = 0;
+    virtual void setNetworkActivity(bool on) = 0;
+    // Sets up the site's shared session and answers whether it is signed in.
+    virtual bool signedIn(int site) = 0;
+    // Reads the signed-in account (the note service off the main thread,
+    // Drive through its about query); done runs on the main thread while
+    // context lives.
+    virtual void readAccount(int site, QObject* context, std::function<void(const SyncAccountRead&)> done) = 0;
+    // The read after a sign-in: the account's row is stored too (a new one
+    // gets its sync rows and asks for a first full sync; a first Drive account
+    // takes over the Drive rows made before any sign-in), and the service's
+    // user name setting follows it. A failed read stores nothing.
+    virtual void checkAccount(int site, QObject* context, std::function<void(const SyncAccountRead&)> done) = 0;
+    // Stops the site's running sync and signs its session out; the account
+    // row and the settings stay.
+    virtual void signOut(int site) = 0;
 };
 
 struct SyncSettingsRowState {

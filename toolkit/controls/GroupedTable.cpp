@@ -351,6 +351,8 @@ void GroupedTable::tap(const TableIndex& index, const QPoint& pos)
     }
     const TableRow r = row(index);
     if (r.accessory == TableRow::Accessory::Switch && switchRect(index).adjusted(-6, -6, 6, 6).contains(pos)) {
+        if (!r.accessoryEnabled)
+            return;
         sections_[index.section].rows[index.row].switchOn = !r.switchOn;
         selected_ = {};
         viewport()->update();
@@ -485,6 +487,9 @@ void GroupedTable::paintRow(QPainter& p, const TableIndex& index, const QRect& r
         }
         case TableRow::Accessory::Switch: {
             const QRectF s = switchRect(index).translated(0, rect.top() - rowRect(index).top());
+            p.save();
+            if (!r.accessoryEnabled)
+                p.setOpacity(112.0 / 255.0);
             p.setPen(r.switchOn ? Qt::NoPen : QPen(QColor(229, 229, 234), 1.5));
             p.setBrush(r.switchOn ? QColor(76, 217, 100) : QColor(Qt::white));
             p.drawRoundedRect(s, s.height() / 2, s.height() / 2);
@@ -493,6 +498,7 @@ void GroupedTable::paintRow(QPainter& p, const TableIndex& index, const QRect& r
             p.setPen(QPen(QColor(0, 0, 0, 40), 0.8));
             p.setBrush(Qt::white);
             p.drawEllipse(knob);
+            p.restore();
             right = int(s.left()) - 10;
             break;
         }

@@ -60,6 +60,7 @@ struct TableRow {
     int detailLines = 1;            // Subtitle rows: lines the detail may take
     Accessory accessory = Accessory::None;
     bool switchOn = false;
+    bool accessoryEnabled = true;   // false: the switch is dimmed and ignores taps
     QString buttonTitle;            // Accessory::Button
     int height = 44;
     bool selectable = true;

@@ -1,28 +1,14 @@
+#include "FakeSettingsHost.h"
+
 #include "sync/settingsmodel/SyncSettingsTwin.h"
 #include "platform/core/Strings.h"
 #include <gtest/gtest.h>
 
 namespace {
 
-class FakeHost : public SyncSettingsHost {
-public:
-    bool evernote = false, google = false;
-    int buttonState = 0;
-    int image = -1;
-    int performed = 0;
-    bool network = false;
-    bool evernoteSyncNow() const override { return evernote; }
-    bool googleSyncNow() const override { return google; }
-    int getSyncButtonState() const override { return buttonState; }
-    void setSyncButtonState(int s) override { buttonState = s; }
-    void setSyncButtonImage(int s) override { image = s; }
-    void performSync() override { ++performed; }
-    void setNetworkActivity(bool on) override { network = on; }
-};
-
 struct Fixture {
     SettingsBlock settings;
-    FakeHost host;
+    FakeSettingsHost host;
     SyncSettingsTwin twin;
     explicit Fixture(const SyncSettingsVariant& v) : twin(v, settings, host) {}
 };
@@ -148,11 +134,11 @@ TEST(SyncSettingsTwin, SwitchesRefusedWhileEitherEngineSyncs)
 TEST(SyncSettingsTwin, SwitchesChangeOnlyTheirSettings)
 {
     Fixture f(kDriveVariant);
-    f.host.buttonState = 1;
+    f.host.buttonState = true;
     EXPECT_EQ(f.twin.switchChanged(SyncSettingsTwin::SwitchKind::Default, true),
               SyncSettingsTwin::SwitchAnswer::Applied);
     EXPECT_EQ(f.settings.OPT_SYNCSITE, 1);
-    EXPECT_EQ(f.host.buttonState, 0);  // the error mark is cleared
+    EXPECT_FALSE(f.host.buttonState);  // the error mark is cleared
     f.twin.switchChanged(SyncSettingsTwin::SwitchKind::AutoSync, true);
     EXPECT_TRUE(f.settings.OPT_GOOGLEAUTOSYNC);
     EXPECT_TRUE(f.settings.autoSyncPending);
