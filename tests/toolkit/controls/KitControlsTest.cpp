@@ -475,3 +475,21 @@ TEST(KitGallery, DISABLED_PNG_ControlsToLookAt)
     const QString path = testOutputDir("kit") + "/controls.png";
     EXPECT_TRUE(page.grab().save(path));
 }
+
+TEST(GroupedTable, ADimmedSwitchIgnoresTaps)
+{
+    GroupedTable table;
+    table.resize(320, 300);
+    TableSection s;
+    TableRow sw;
+    sw.title = "Only over Wi-Fi";
+    sw.accessory = TableRow::Accessory::Switch;
+    sw.accessoryEnabled = false;
+    s.rows << sw;
+    table.setSections({s});
+    table.show();
+    QSignalSpy toggled(&table, &GroupedTable::switchToggled);
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.switchRect({0, 0}).center());
+    EXPECT_EQ(toggled.size(), 0);
+    EXPECT_FALSE(table.row({0, 0}).switchOn);
+}
