@@ -48,6 +48,9 @@ SyncSettingsScreen::SyncSettingsScreen(const SyncSettingsVariant& variant, SyncS
 {
     setTitle(twin_->title(false));
     setContentSize(QSize(kWidth, kHeight));
+    // Keys stay with the sheet that holds the stack (Escape goes back), and
+    // nothing focused goes away with the screen.
+    table_->setFocusPolicy(Qt::NoFocus);
     twin_->setDateWriter([](double t) { return gFunction ? gFunction->getDateStr(t, false, 1) : QString(); });
     infoCell_ = v_.syncSite == 2 ? static_cast<SyncInfoCell*>(new EvernoteInfoCell(table_->viewport()))
                                  : static_cast<SyncInfoCell*>(new GoogleInfoCell(table_->viewport()));
@@ -225,10 +228,10 @@ void SyncSettingsScreen::close(const QString& messageKey)
         [self] {
             if (!self)
                 return;
-            if (NavController* nav = self->navController()) {
-                if (nav->top() == self)
-                    nav->pop(gSettings.animateTransitions);
-            }
+            // Only while it is the settled top: the user may be leaving it already.
+            NavController* nav = self->navController();
+            if (nav && nav->top() == self && !nav->isAnimating())
+                nav->pop(false);
         },
         Qt::QueuedConnection);
 }

@@ -9,6 +9,8 @@
 #include "StoreTestSupport.h"
 
 #include "app/assembly/AppAssembly.h"
+#include "drive/screens/GoogleExportViewController.h"
+#include "drive/screens/GoogleImportViewController.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/DelayedCall.h"
 #include "platform/core/Strings.h"
@@ -23,6 +25,8 @@
 #include "shell/main/MainView.h"
 #include "shell/panel/FolderView.h"
 #include "store/DBAccess.h"
+#include "sync/ioscreens/EvernoteExportDlg.h"
+#include "sync/ioscreens/EvernoteImportDlg.h"
 #include "sync/settingsscreens/SyncInfoCell.h"
 #include "sync/settingsscreens/SyncSettingsScreen.h"
 #include "toolkit/controls/DrawnButton.h"
@@ -149,6 +153,20 @@ protected:
         ASSERT_TRUE(root->grab().save(testOutputDir("assembly") + "/" + name + ".png"));
     }
     static QString text(const char* key) { return LocalizedString(QString::fromLatin1(key)); }
+    // Taps the export (row 0) or import (row 1) row and answers whether the
+    // screen pushed is an Expected; pops it again.
+    template <class Expected>
+    bool transferRowOpens(SyncSettingsScreen* s, int row)
+    {
+        NavController* nav = s->navController();
+        const int depth = nav->depth();
+        s->tapRow(4, row);
+        const bool ok = nav->depth() == depth + 1 && qobject_cast<Expected*>(nav->top()) != nullptr;
+        if (nav->depth() > depth)
+            nav->pop(false);
+        QCoreApplication::processEvents();
+        return ok;
+    }
 
     FakeNoteService service;
     FakeDrive drive;
@@ -172,6 +190,9 @@ TEST_F(SyncSettingsEndToEnd, HubNoteSyncRowOpensTheRealSettingsScreenInBothOrien
         EXPECT_EQ(s->infoCell()->subtitle(), QStringLiteral("0 Byte / 1 GB"));
         EXPECT_TRUE(s->table()->row({1, 0}).selectable);
         png(portrait ? QStringLiteral("notes-settings-portrait") : QStringLiteral("notes-settings-landscape"));
+        // And these open the real export and import.
+        EXPECT_TRUE(transferRowOpens<EvernoteExportDlg>(s, 0));
+        EXPECT_TRUE(transferRowOpens<EvernoteImportDlg>(s, 1));
     }
 }
 
@@ -190,6 +211,8 @@ TEST_F(SyncSettingsEndToEnd, HubDriveSyncRowOpensTheRealSettingsScreenInBothOrie
         EXPECT_EQ(s->table()->row({2, 0}).title, text("104_05") + QStringLiteral(" : d@example.com"));
         EXPECT_EQ(s->infoCell()->subtitle(), QStringLiteral("0 Byte / 5 GB"));
         png(portrait ? QStringLiteral("drive-settings-portrait") : QStringLiteral("drive-settings-landscape"));
+        EXPECT_TRUE(transferRowOpens<GoogleExportViewController>(s, 0));
+        EXPECT_TRUE(transferRowOpens<GoogleImportViewController>(s, 1));
     }
 }
 
