@@ -20,6 +20,7 @@
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/GroupedTable.h"
 
+#include <QDebug>
 #include <QDesktopServices>
 #include <QPointer>
 #include <QResizeEvent>
@@ -169,10 +170,11 @@ void SetupDlg::checkSync(int site)
     switch (state) {
     case SignInCheck::State::Missing: {
         const QString service = LocalizedString(site == 1 ? QStringLiteral("07_10") : QStringLiteral("07_10_e"));
-        const QString message = LocalizedString(QStringLiteral("hub_signin_missing"))
-                                    .arg(service, SignInCheck::missingSettings(site) + QStringLiteral(" — ")
-                                                      + ServiceConfig::configFilePath());
-        showMessage(this, {}, message, LocalizedString(QStringLiteral("31_05")));
+        // The user reads what is missing in plain words; the settings names
+        // go to the log for whoever sets this copy up.
+        qInfo().noquote() << "Sign-in not set up, missing:" << SignInCheck::missingSettings(site);
+        showMessage(this, {}, LocalizedString(QStringLiteral("hub_signin_missing")).arg(service),
+                    LocalizedString(QStringLiteral("31_05")));
         break;
     }
     case SignInCheck::State::SignedIn:

@@ -13,7 +13,7 @@ enum class State { Missing, SignedIn, NeedsSignIn };
 State drive();
 // Sets up the note service's shared session with its host and consumer key.
 State noteService();
-// The settings names of what is missing, for the message ("google/client_id").
+// The settings names of what is missing, for the log ("google/client_id").
 QString missingSettings(int service);   // 1 drive, 2 note service
 
 } // namespace SignInCheck

@@ -20,6 +20,7 @@
 #include "platform/ui/Alerts.h"
 #include "toolkit/Function.h"
 
+#include <QDebug>
 #include <QDesktopServices>
 #include <QMetaObject>
 #include <QPointer>
@@ -92,8 +93,9 @@ void readNoteServiceAccount(QObject* context, std::function<void(std::optional<N
     });
 }
 
-// Without the service's registration no sign-in can work: the screen says
-// which settings are missing and where they go.
+// Without the service's registration no sign-in can work: the user reads
+// that in plain words; the missing settings names go to the log for whoever
+// sets this copy up.
 void sayWhatIsMissing(QObject* context, int site)
 {
     QStringList missing;
@@ -108,11 +110,10 @@ void sayWhatIsMissing(QObject* context, int site)
         if (ServiceConfig::evernoteConsumerSecret().isEmpty())
             missing << QStringLiteral("evernote/consumer_secret");
     }
+    qInfo().noquote() << "Sign-in not set up, missing:" << missing.join(QStringLiteral(", "));
     const QString service = LocalizedString(site == 1 ? QStringLiteral("07_10") : QStringLiteral("07_10_e"));
-    const QString message = LocalizedString(QStringLiteral("hub_signin_missing"))
-                                .arg(service, missing.join(QStringLiteral(", ")) + QStringLiteral(" — ")
-                                                  + ServiceConfig::configFilePath());
-    showMessage(qobject_cast<QWidget*>(context), {}, message, LocalizedString(QStringLiteral("31_05")));
+    showMessage(qobject_cast<QWidget*>(context), {}, LocalizedString(QStringLiteral("hub_signin_missing")).arg(service),
+                LocalizedString(QStringLiteral("31_05")));
 }
 
 } // namespace

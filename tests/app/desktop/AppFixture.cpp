@@ -128,5 +128,18 @@ void AppFixture::shot(const QString& name) const
     const QPixmap picture = top && top->isAncestorOf(window())
                                 ? top->grab(QRect(window()->mapTo(top, QPoint(0, 0)), window()->size()))
                                 : window()->grab();
-    picture.save(testOutputDir(QStringLiteral("app-assembly")) + QLatin1Char('/') + name + ".png");
+    picture.save(testOutputDir(QStringLiteral("app-assembly")) + QLatin1Char('/') + name + shotSuffix_ + ".png");
+}
+
+bool AppFixture::turnTo(InterfaceOrientation orientation)
+{
+    const bool turned = app->mainWindow()->rotateTo(orientation);
+    QCoreApplication::processEvents();
+    shotSuffix_ = orientation == InterfaceOrientation::Portrait ? QStringLiteral("-portrait") : QStringLiteral("-landscape");
+    return turned;
+}
+
+std::string orientationName(const ::testing::TestParamInfo<InterfaceOrientation>& info)
+{
+    return info.param == InterfaceOrientation::Portrait ? "portrait" : "landscape";
 }

@@ -6,6 +6,7 @@
 
 #include "app/QuiloHDAppDelegate.h"
 #include "platform/ui/Alerts.h"
+#include "platform/ui/Orientation.h"
 
 #include <gtest/gtest.h>
 
@@ -41,10 +42,36 @@ protected:
     bool openStored(Data_Note& note, const QString& text = QString());
     // Clicks as the mouse does: at the widget under a window point.
     void clickAt(QWidget* w, const QPoint& at);
-    // Writes the window, popovers included, into $VQ_TEST_OUTPUT/app-assembly/<name>.png.
+    // Writes the window, popovers included, into $VQ_TEST_OUTPUT/app-assembly/<name>.png
+    // (<name>-portrait.png or <name>-landscape.png after turnTo()).
     void shot(const QString& name) const;
+    // Turns the window; the pictures taken afterwards are named after it.
+    bool turnTo(InterfaceOrientation orientation);
 
     std::unique_ptr<TempHome> home;
     std::unique_ptr<QuiloHDAppDelegate> app;
     ScriptedAlerts alerts;
+
+private:
+    QString shotSuffix_;
 };
+
+// Runs a fixture's tests once in each orientation: the parameter turns the
+// window before the test body.
+template <class Fixture>
+class InBothOrientations : public Fixture, public ::testing::WithParamInterface<InterfaceOrientation> {
+protected:
+    void SetUp() override
+    {
+        Fixture::SetUp();
+        if (!::testing::Test::HasFatalFailure())
+            ASSERT_TRUE(this->turnTo(this->GetParam()));
+    }
+};
+
+std::string orientationName(const ::testing::TestParamInfo<InterfaceOrientation>& info);
+
+#define VQ_IN_BOTH_ORIENTATIONS(Suite)                                                                       \
+    INSTANTIATE_TEST_SUITE_P(Turned, Suite,                                                                  \
+                             ::testing::Values(InterfaceOrientation::LandscapeRight, InterfaceOrientation::Portrait), \
+                             orientationName)

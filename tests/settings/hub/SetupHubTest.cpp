@@ -195,11 +195,13 @@ TEST_F(SetupHubTest, MissingClientKeysAreSaidInsteadOfASignIn)
     hub->tapRow(2, 1);
     EXPECT_FALSE(screens.chooser);
     ASSERT_EQ(alerts->count(), 1);
-    EXPECT_TRUE(alerts->last().message.contains(QStringLiteral("google/client_id")));
+    EXPECT_EQ(alerts->last().message,
+              LocalizedString(QStringLiteral("hub_signin_missing")).arg(LocalizedString(QStringLiteral("07_10"))));
     alerts->answer(0);
     hub->tapRow(2, 0);
     ASSERT_EQ(alerts->count(), 1);
-    EXPECT_TRUE(alerts->last().message.contains(QStringLiteral("evernote/consumer_key")));
+    EXPECT_EQ(alerts->last().message,
+              LocalizedString(QStringLiteral("hub_signin_missing")).arg(LocalizedString(QStringLiteral("07_10_e"))));
     EXPECT_EQ(nav->depth(), 1);
 }
 
