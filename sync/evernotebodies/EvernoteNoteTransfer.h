@@ -22,6 +22,7 @@
 #include "sync/Sync.h"
 #include "sync/evernotebodies/NoteDownloadReader.h"
 #include "sync/evernotebodies/NoteUploadBuilder.h"
+#include "sync/evernotebodies/PictureFetch.h"
 #include "sync/evernoteclient/NoteServiceClient.h"
 
 #include "model/Data_Note.h"
@@ -72,13 +73,7 @@ public:
     // prepare2Note then store2Note.
     std::optional<Data_Note> download2Note(int noteIdx, const edam::Note& note);
 
-    struct Fetched {
-        QList<NoteDownload::StoredPicture> stored;
-        QStringList paths;           // files written, to remove when the note is not stored
-        int html = 0;                // picture bits
-        bool failed = false;
-        ServiceError error;
-    };
+    using Fetched = NoteDownload::FetchedPictures;
     // A rewrite with everything it needs from the service: the content read
     // and the new pictures, when the rewrite needs them, written as files.
     // Files of a rewrite that is never stored go with it.

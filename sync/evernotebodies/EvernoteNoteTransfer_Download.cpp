@@ -2,47 +2,16 @@
 
 #include "sync/evernotebodies/EvernoteNoteTransfer.h"
 
-#include "sync/evernoteclient/RateLimitWait.h"
-
 #include "platform/core/Clock.h"
-#include "platform/core/DataHome.h"
 #include "store/DBAccess.h"
 #include "store/StoreChange.h"
-#include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/text/FunctionText.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
 
 using NoteDownload::StoredPicture;
-
-void removeAll(const QStringList& paths)
-{
-    for (const QString& p : paths)
-        QFile::remove(p);
-}
-
-bool writtenWhole(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.exists() && info.size() > 0;
-}
-
-// The note's attachment columns written as a download leaves them; false
-// when a write failed.
-bool writeColumns(int idx, int html, const NoteDownload::AttachColumns& c)
-{
-    if ((html & NoteDownload::PhotoBit) && !gDBAccess->updateNoteAttachWithImageArray(c.images, idx, true))
-        return false;
-    if ((html & NoteDownload::DrawingBit) && !gDBAccess->updateNoteAttachWithDrawArray(c.draws, idx, true))
-        return false;
-    if ((html & NoteDownload::MapBit) && !gDBAccess->updateNoteAttachWithMapInfo(c.map, idx, true))
-        return false;
-    return c.attachinfo.isEmpty() || gDBAccess->updateNoteAttachInfo(c.attachinfo, idx, true);
-}
 
 // The old pictures' columns emptied, for a rewrite whose new pictures do not
 // name them again.
@@ -60,55 +29,7 @@ bool clearPictureColumns(int idx, int html)
 EvernoteNoteTransfer::Fetched EvernoteNoteTransfer::fetchPictures(const edam::Note& note, const QStringList& hashes,
                                                                    const QString& label)
 {
-    Fetched out;
-    const int width = FunctionAppearance::getDefaultImageWidth();
-    const double quality = FunctionAppearance::getDefaultImageQuality();
-    for (int i = 0; i < hashes.size(); ++i) {
-        const QByteArray hash = text_.getHashData(hashes.at(i));
-        if (hash.isEmpty())
-            continue;
-        ServiceResult<edam::Resource> result = callWaitingOutRateLimit(label, abortTest(), [&] {
-            return client_.getResourceByHash(note.guid, hash.toStdString(), true, false, false);
-        });
-        if (!result.ok()) {
-            out.failed = true;
-            out.error = result.error;
-            break;
-        }
-        const QString mime = QString::fromStdString(result.value.mime).toLower();
-        const bool jpeg = mime == QLatin1String("image/jpeg");
-        if (!jpeg && mime != QLatin1String("image/png") && mime != QLatin1String("image/gif"))
-            continue;
-        if (!result.value.__isset.data || result.value.data.body.empty())
-            continue;
-        const QByteArray data = QByteArray::fromStdString(result.value.data.body);
-        result = {};
-
-        StoredPicture picture = NoteDownload::classify(text_.getImageExifUserComment(data));
-        picture.element = i;
-        const QString folder = DataHome::quiloFolder() + QLatin1Char('/') + NoteDownload::folderName(picture.kind);
-        QDir().mkpath(folder);
-        picture.fileName = NoteDownload::freePictureName(folder, NoteDownload::filePrefix(picture.kind),
-                                                          qint64(Clock::now()));
-        const QString path = folder + QLatin1Char('/') + picture.fileName;
-        text_.saveImage(data, path, !jpeg, width, quality);
-        if (!writtenWhole(path)) {
-            QFile::remove(path);
-            out.failed = true;
-            out.error = ServiceError::other(QStringLiteral("picture not written: %1").arg(path));
-            break;
-        }
-        out.paths.append(path);
-        out.html |= NoteDownload::htmlBit(picture.kind);
-        out.stored.append(picture);
-    }
-    if (out.failed) {
-        removeAll(out.paths);
-        out.paths.clear();
-        out.stored.clear();
-        out.html = 0;
-    }
-    return out;
+    return NoteDownload::fetchPictures(client_, text_, note.guid, hashes, label, abortTest());
 }
 
 std::optional<Data_Note> EvernoteNoteTransfer::downloadNote(const edam::Note& note, int folderIdx,
@@ -141,7 +62,7 @@ std::optional<Data_Note> EvernoteNoteTransfer::downloadNote(const edam::Note& no
         if (ok && fetched.html) {
             const auto columns = NoteDownload::columnsFor(fetched.stored, NoteDownload::mediaPositions(parsed.attachInfo),
                                                           int(parsed.text.size()));
-            ok = writeColumns(stored->idx(), fetched.html, columns);
+            ok = NoteDownload::writeAttachColumns(stored->idx(), fetched.html, columns, true);
         }
         if (ok && inside)
             ok = inside(*stored);
@@ -150,7 +71,7 @@ std::optional<Data_Note> EvernoteNoteTransfer::downloadNote(const edam::Note& no
             stored.reset();
     }
     if (!stored) {
-        removeAll(fetched.paths);
+        NoteDownload::removeFiles(fetched.paths);
         fileError(103, -1, 103, QStringLiteral("the note could not be stored"), title);
         return std::nullopt;
     }
@@ -169,7 +90,7 @@ EvernoteNoteTransfer::Rewrite::Rewrite(Rewrite&& other) noexcept
 EvernoteNoteTransfer::Rewrite::~Rewrite()
 {
     if (!settled)
-        removeAll(fetched.paths);
+        NoteDownload::removeFiles(fetched.paths);
 }
 
 bool EvernoteNoteTransfer::needsNewPictures(int noteIdx, const edam::Note& note, const MarkupReadResult& parsed)
@@ -274,7 +195,8 @@ std::optional<Data_Note> EvernoteNoteTransfer::store2Note(Rewrite& r)
             if (ok && anew) {
                 const auto columns = NoteDownload::columnsFor(fetched.stored, positions, int(parsed.text.size()));
                 ok = (!existing || clearPictureColumns(local.idx(), fetched.html))
-                    && (fetched.stored.isEmpty() || writeColumns(local.idx(), fetched.html, columns));
+                    && (fetched.stored.isEmpty()
+                        || NoteDownload::writeAttachColumns(local.idx(), fetched.html, columns, true));
             } else if (ok && pictureBits && !positions.isEmpty()) {
                 const QString info = NoteDownload::rebuildAttachInfo(oldAttachinfo, positions);
                 ok = info.isEmpty() || gDBAccess->updateNoteAttachInfo(info, local.idx(), true);

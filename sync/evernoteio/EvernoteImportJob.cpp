@@ -1,18 +1,13 @@
 #include "sync/evernoteio/EvernoteImportJob.h"
 
 #include "sync/evernotebodies/NoteDownloadReader.h"
+#include "sync/evernotebodies/PictureFetch.h"
 #include "sync/evernoteclient/RateLimitWait.h"
 
 #include "platform/core/Clock.h"
-#include "platform/core/DataHome.h"
 #include "store/DBAccess.h"
 #include "store/StoreChange.h"
-#include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/text/FunctionText.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 
 namespace EvernoteImport {
 
@@ -20,91 +15,14 @@ namespace {
 
 constexpr int kPageSize = 256;
 
-using NoteDownload::StoredPicture;
-
-struct Pictures {
-    QList<StoredPicture> stored;
-    QStringList paths;   // written files, removed when the note is not stored
-    int html = 0;
-    bool failed = false;
-    bool stopped = false;
-    ServiceError error;
-};
-
-void removeAll(const QStringList& paths)
+// Pictures of one note; a stop asked for between pictures keeps none.
+NoteDownload::FetchedPictures fetchPictures(NoteServiceClient& client, const std::string& guid,
+                                            const QStringList& hashes, const OneWayProgress& progress,
+                                            const FunctionText& text)
 {
-    for (const QString& p : paths)
-        QFile::remove(p);
-}
-
-Pictures fetchPictures(NoteServiceClient& client, const std::string& guid, const QStringList& hashes,
-                       const OneWayProgress& progress, const FunctionText& text)
-{
-    Pictures out;
-    const auto abortTest = [&progress] { return progress.stopRequested(); };
-    const int width = FunctionAppearance::getDefaultImageWidth();
-    const double quality = FunctionAppearance::getDefaultImageQuality();
-    for (int i = 0; i < hashes.size(); ++i) {
-        if (progress.stopRequested()) {
-            out.stopped = true;
-            break;
-        }
-        const QByteArray hash = text.getHashData(hashes.at(i));
-        if (hash.isEmpty())
-            continue;
-        ServiceResult<edam::Resource> result = callWaitingOutRateLimit(
-            QStringLiteral("import picture"), abortTest,
-            [&] { return client.getResourceByHash(guid, hash.toStdString(), true, false, false); });
-        if (!result.ok()) {
-            out.failed = true;
-            out.error = result.error;
-            break;
-        }
-        const QString mime = QString::fromStdString(result.value.mime).toLower();
-        const bool jpeg = mime == QLatin1String("image/jpeg");
-        if (!jpeg && mime != QLatin1String("image/png") && mime != QLatin1String("image/gif"))
-            continue;
-        if (!result.value.__isset.data || result.value.data.body.empty())
-            continue;
-        const QByteArray data = QByteArray::fromStdString(result.value.data.body);
-
-        StoredPicture picture = NoteDownload::classify(text.getImageExifUserComment(data));
-        picture.element = i;
-        const QString folder = DataHome::quiloFolder() + QLatin1Char('/') + NoteDownload::folderName(picture.kind);
-        QDir().mkpath(folder);
-        picture.fileName = NoteDownload::freePictureName(folder, NoteDownload::filePrefix(picture.kind),
-                                                          qint64(Clock::now()));
-        const QString path = folder + QLatin1Char('/') + picture.fileName;
-        text.saveImage(data, path, !jpeg, width, quality);
-        const QFileInfo written(path);
-        if (!written.exists() || written.size() == 0) {
-            QFile::remove(path);
-            out.failed = true;
-            out.error = ServiceError::other(QStringLiteral("picture not written: %1").arg(path));
-            break;
-        }
-        out.paths.append(path);
-        out.html |= NoteDownload::htmlBit(picture.kind);
-        out.stored.append(picture);
-    }
-    if (out.failed || out.stopped) {
-        removeAll(out.paths);
-        out.paths.clear();
-        out.stored.clear();
-        out.html = 0;
-    }
-    return out;
-}
-
-bool writeColumns(int idx, int html, const NoteDownload::AttachColumns& c)
-{
-    if ((html & NoteDownload::PhotoBit) && !gDBAccess->updateNoteAttachWithImageArray(c.images, idx, false))
-        return false;
-    if ((html & NoteDownload::DrawingBit) && !gDBAccess->updateNoteAttachWithDrawArray(c.draws, idx, false))
-        return false;
-    if ((html & NoteDownload::MapBit) && !gDBAccess->updateNoteAttachWithMapInfo(c.map, idx, false))
-        return false;
-    return c.attachinfo.isEmpty() || gDBAccess->updateNoteAttachInfo(c.attachinfo, idx, false);
+    const auto stopTest = [&progress] { return progress.stopRequested(); };
+    return NoteDownload::fetchPictures(client, text, guid, hashes, QStringLiteral("import picture"), stopTest,
+                                       stopTest);
 }
 
 OneWayResult failed(OneWayResult result, const QString& title, const QString& why)
@@ -179,7 +97,7 @@ OneWayResult importNotes(NoteServiceClient& client, const std::vector<EvernoteIm
             progress.setUploadError(1);
             return failed(result, listed.title, QStringLiteral("unreadable note content"));
         }
-        const Pictures pictures = fetchPictures(client, guid, parsed.hashes, progress, text);
+        const NoteDownload::FetchedPictures pictures = fetchPictures(client, guid, parsed.hashes, progress, text);
         if (pictures.stopped || (pictures.failed && (pictures.error.aborted || progress.stopRequested()))) {
             result.ending = OneWayEnding::Stopped;
             return result;
@@ -208,12 +126,12 @@ OneWayResult importNotes(NoteServiceClient& client, const std::vector<EvernoteIm
             if (ok && pictures.html) {
                 const auto columns = NoteDownload::columnsFor(
                     pictures.stored, NoteDownload::mediaPositions(parsed.attachInfo), int(parsed.text.size()));
-                ok = writeColumns(stored->idx(), pictures.html, columns);
+                ok = NoteDownload::writeAttachColumns(stored->idx(), pictures.html, columns, false);
             }
             ok = ok && change.commit();
         }
         if (!ok) {
-            removeAll(pictures.paths);
+            NoteDownload::removeFiles(pictures.paths);
             progress.setUploadError(1);
             return failed(result, listed.title, QStringLiteral("the note could not be stored"));
         }
