@@ -3,6 +3,7 @@
 #include "drive/oneway/DriveExportList.h"
 #include "drive/oneway/DriveOneWayRun.h"
 #include "drive/oneway/DriveOneWayTexts.h"
+#include "drive/screens/DriveScreenParts.h"
 
 #include "platform/core/Strings.h"
 #include "platform/popover/Popover.h"
@@ -45,10 +46,7 @@ GoogleExportViewController::GoogleExportViewController(Deps deps, QWidget* paren
 {
     setTitle(L("24_01"));
     setContentSize(QSize(OneWayListPanel::kWidth, OneWayListPanel::kHeight));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    DriveScreenParts::paintWhite(this);
 
     texts_.loading = QStringLiteral("30_07");
     texts_.running = QStringLiteral("24_04");
@@ -70,9 +68,7 @@ GoogleExportViewController::GoogleExportViewController(Deps deps, QWidget* paren
         setSortBtn(list_->listOrder());
         OnReloadList();
     } else {
-        OneWayResult r;
-        r.ending = OneWayEnding::SignInFailed;
-        panel_->showOverlay(OneWayOverlay::ended(r, texts_));
+        panel_->showSignInFailed(texts_);
     }
 }
 
@@ -89,10 +85,7 @@ ProgressView* GoogleExportViewController::progressView() const { return panel_->
 
 bool GoogleExportViewController::authenticate()
 {
-    driveService_ = nullptr;
-    if (!deps_.isSignedIn || !deps_.isSignedIn() || !deps_.service)
-        return false;
-    driveService_ = deps_.service();
+    driveService_ = DriveScreenParts::signedInService(deps_);
     return driveService_ != nullptr;
 }
 
@@ -125,13 +118,8 @@ void GoogleExportViewController::OnSort()
     if (popover_)
         return;
     auto* menu = new PopupMenuCtrl(5, menuRowOfOrder(list_->listOrder()), list_->listOrder2());
-    auto* pop = new Popover(menu, window());
-    pop->setTitle(menu->title());
-    pop->setContentSize(menu->contentSize());
     connect(menu, &PopupMenuCtrl::answered, this, [this](int type, int row) { Response_PopupMenuCtrl(type, row); });
-    connect(pop, &Popover::dismissed, pop, &QObject::deleteLater);
-    popover_ = pop;
-    pop->presentFromRect(QRect(sortButton()->mapTo(window(), QPoint()), sortButton()->size()), Popover::Arrow::Down);
+    popover_ = panel_->presentSortMenu(menu);
 }
 
 void GoogleExportViewController::Response_PopupMenuCtrl(int menuType, int row)
@@ -166,9 +154,7 @@ void GoogleExportViewController::startExport()
         return;
     // The sign-in is checked again: it may have ended since the screen opened.
     if (!authenticate()) {
-        OneWayResult r;
-        r.ending = OneWayEnding::SignInFailed;
-        panel_->showOverlay(OneWayOverlay::ended(r, texts_));
+        panel_->showSignInFailed(texts_);
         return;
     }
     DriveClient* service = driveService_;

@@ -3,6 +3,7 @@
 #include "drive/oneway/DriveDocumentListing.h"
 #include "drive/oneway/DriveOneWayRun.h"
 #include "drive/oneway/DriveOneWayTexts.h"
+#include "drive/screens/DriveScreenParts.h"
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
@@ -39,10 +40,7 @@ GoogleImportViewController::GoogleImportViewController(Deps deps, QWidget* paren
 {
     setTitle(L("25_07"));
     setContentSize(QSize(OneWayListPanel::kWidth, OneWayListPanel::kHeight));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    DriveScreenParts::paintWhite(this);
 
     texts_.loading = QStringLiteral("30_07");
     texts_.running = QStringLiteral("26_10");
@@ -61,9 +59,7 @@ GoogleImportViewController::GoogleImportViewController(Deps deps, QWidget* paren
 
     if (!authenticate()) {
         // Not signed in: say so rather than leave a spinning overlay.
-        OneWayResult r;
-        r.ending = OneWayEnding::SignInFailed;
-        panel_->showOverlay(OneWayOverlay::ended(r, texts_));
+        panel_->showSignInFailed(texts_);
         return;
     }
     panel_->showOverlay(OneWayOverlay::loading(texts_));
@@ -83,10 +79,7 @@ ProgressView* GoogleImportViewController::progressView() const { return panel_->
 
 bool GoogleImportViewController::authenticate()
 {
-    driveService_ = nullptr;
-    if (!deps_.isSignedIn || !deps_.isSignedIn() || !deps_.service)
-        return false;
-    driveService_ = deps_.service();
+    driveService_ = DriveScreenParts::signedInService(deps_);
     return driveService_ != nullptr;
 }
 
@@ -149,13 +142,8 @@ void GoogleImportViewController::OnSort()
     if (popover_)
         return;
     auto* menu = new PopupMenuCtrl(3, list_.listOrder(), -1);
-    auto* pop = new Popover(menu, window());
-    pop->setTitle(menu->title());
-    pop->setContentSize(menu->contentSize());
     connect(menu, &PopupMenuCtrl::answered, this, [this](int type, int row) { Response_PopupMenuCtrl(type, row); });
-    connect(pop, &Popover::dismissed, pop, &QObject::deleteLater);
-    popover_ = pop;
-    pop->presentFromRect(QRect(sortButton()->mapTo(window(), QPoint()), sortButton()->size()), Popover::Arrow::Down);
+    popover_ = panel_->presentSortMenu(menu);
 }
 
 void GoogleImportViewController::Response_PopupMenuCtrl(int menuType, int row)

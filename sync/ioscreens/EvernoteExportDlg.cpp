@@ -86,13 +86,7 @@ void EvernoteExportDlg::OnSort()
         return;
     auto* menu = new PopupMenuCtrl(5, list_.listOrder, list_.listOrder2);
     menu->setDelegate(this);
-    auto* pop = new Popover(menu, window());
-    pop->setTitle(menu->title());
-    pop->setContentSize(menu->contentSize());
-    connect(pop, &Popover::dismissed, pop, &QObject::deleteLater);
-    sortPopover_ = pop;
-    DrawnButton* button = panel_->sortButton();
-    pop->presentFromRect(QRect(button->mapTo(window(), QPoint()), button->size()), Popover::Arrow::Down);
+    sortPopover_ = panel_->presentSortMenu(menu);
 }
 
 void EvernoteExportDlg::Response_PopupMenuCtrl(int menuType, int buttonIdx)
@@ -122,14 +116,10 @@ void EvernoteExportDlg::startExport()
     panel_->setStartEnabled(false);
     runner_->start(
         [makeClient = deps_.makeClient, ticked = list_.tickedIdx()](OneWayProgress& p) {
-            std::optional<NoteServiceClient> client = makeClient ? makeClient() : std::nullopt;
-            if (!client) {
-                OneWayResult r;
-                r.ending = OneWayEnding::SignInFailed;
-                return r;
-            }
-            const FunctionText text;
-            return EvernoteExport::exportNotes(*client, ticked, p, text);
+            return runWithClient(makeClient, [&](NoteServiceClient& client) {
+                const FunctionText text;
+                return EvernoteExport::exportNotes(client, ticked, p, text);
+            });
         },
         [this](double f) { panel_->setProgress(f); },
         [this, texts](const OneWayResult& r) {

@@ -76,9 +76,7 @@ void EvernoteImportDlg::loginAndGetNoteList()
             listed_ = true;
             const OneWayTexts texts = evernoteImportTexts();
             if (!answer.signedIn) {
-                OneWayResult r;
-                r.ending = OneWayEnding::SignInFailed;
-                panel_->showOverlay(OneWayOverlay::ended(r, texts));
+                panel_->showSignInFailed(texts);
             } else if (!answer.listing.ok) {
                 qInfo("Import: the notes could not be listed: %s", qPrintable(answer.listing.error.describe()));
                 panel_->showOverlay(OneWayOverlay::listingFailed(texts));
@@ -121,13 +119,7 @@ void EvernoteImportDlg::OnSort()
         return;
     auto* menu = new PopupMenuCtrl(4, EvernoteImportList::menuPreselected(list_.listOrder()), 0);
     menu->setDelegate(this);
-    auto* pop = new Popover(menu, window());
-    pop->setTitle(menu->title());
-    pop->setContentSize(menu->contentSize());
-    connect(pop, &Popover::dismissed, pop, &QObject::deleteLater);
-    sortPopover_ = pop;
-    DrawnButton* button = panel_->sortButton();
-    pop->presentFromRect(QRect(button->mapTo(window(), QPoint()), button->size()), Popover::Arrow::Down);
+    sortPopover_ = panel_->presentSortMenu(menu);
 }
 
 void EvernoteImportDlg::Response_PopupMenuCtrl(int menuType, int buttonIdx)
@@ -157,15 +149,11 @@ void EvernoteImportDlg::startImport()
     panel_->setStartEnabled(false);
     runner_->start(
         [makeClient = deps_.makeClient, ticked = list_.tickedNotes()](OneWayProgress& p) {
-            std::optional<NoteServiceClient> client = makeClient ? makeClient() : std::nullopt;
-            if (!client) {
-                OneWayResult r;
-                r.ending = OneWayEnding::SignInFailed;
-                return r;
-            }
-            const FunctionText text;
-            const FunctionDates localDates;
-            return EvernoteImport::importNotes(*client, ticked, p, text, localDates);
+            return runWithClient(makeClient, [&](NoteServiceClient& client) {
+                const FunctionText text;
+                const FunctionDates localDates;
+                return EvernoteImport::importNotes(client, ticked, p, text, localDates);
+            });
         },
         [this](double f) { panel_->setProgress(f); },
         [this, texts](const OneWayResult& r) {

@@ -17,6 +17,18 @@ EvernoteIoDeps EvernoteIoDeps::standard()
     return deps;
 }
 
+OneWayResult runWithClient(const std::function<std::optional<NoteServiceClient>()>& makeClient,
+                           const std::function<OneWayResult(NoteServiceClient&)>& job)
+{
+    std::optional<NoteServiceClient> client = makeClient ? makeClient() : std::nullopt;
+    if (!client) {
+        OneWayResult r;
+        r.ending = OneWayEnding::SignInFailed;
+        return r;
+    }
+    return job(*client);
+}
+
 OneWayTexts evernoteImportTexts()
 {
     OneWayTexts t;

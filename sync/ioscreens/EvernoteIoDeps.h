@@ -23,6 +23,11 @@ struct EvernoteIoDeps {
     static EvernoteIoDeps standard();
 };
 
+// A one-way job run with a client of makeClient; a sign-in failure when none
+// can be made. Runs on the job's thread.
+OneWayResult runWithClient(const std::function<std::optional<NoteServiceClient>()>& makeClient,
+                           const std::function<OneWayResult(NoteServiceClient&)>& job);
+
 // The overlay texts of the two screens.
 OneWayTexts evernoteImportTexts();
 OneWayTexts evernoteExportTexts();

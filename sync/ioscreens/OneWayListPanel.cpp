@@ -1,9 +1,11 @@
 #include "sync/ioscreens/OneWayListPanel.h"
 
+#include "platform/popover/Popover.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/LineView.h"
+#include "toolkit/controls/PopupMenuCtrl.h"
 #include "toolkit/controls/ProgressView.h"
 
 #include <QLabel>
@@ -159,4 +161,22 @@ void OneWayListPanel::showOverlay(const OneWayOverlayState& state)
 void OneWayListPanel::setProgress(double fraction)
 {
     progress_->setProgressBar(true, fraction, true);
+}
+
+void OneWayListPanel::showSignInFailed(const OneWayTexts& texts)
+{
+    OneWayResult r;
+    r.ending = OneWayEnding::SignInFailed;
+    showOverlay(OneWayOverlay::ended(r, texts));
+}
+
+Popover* OneWayListPanel::presentSortMenu(PopupMenuCtrl* menu)
+{
+    QWidget* over = window();
+    auto* pop = new Popover(menu, over);
+    pop->setTitle(menu->title());
+    pop->setContentSize(menu->contentSize());
+    connect(pop, &Popover::dismissed, pop, &QObject::deleteLater);
+    pop->presentFromRect(QRect(sort_->mapTo(over, QPoint()), sort_->size()), Popover::Arrow::Down);
+    return pop;
 }

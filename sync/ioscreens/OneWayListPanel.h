@@ -11,6 +11,8 @@
 
 class DrawnButton;
 class LineView;
+class Popover;
+class PopupMenuCtrl;
 class ProgressView;
 class QLabel;
 class QListWidget;
@@ -38,6 +40,11 @@ public:
     void setSortImage(const QString& picture);
     void showOverlay(const OneWayOverlayState& state);
     void setProgress(double fraction);
+    // The overlay of a screen whose service is not signed in.
+    void showSignInFailed(const OneWayTexts& texts);
+    // Shows menu in a popover over the window pointing down at the sort
+    // button; the popover deletes itself once dismissed.
+    Popover* presentSortMenu(PopupMenuCtrl* menu);
 
     QListWidget* listView() const { return list_; }
     DrawnButton* startButton() const { return start_; }
