@@ -6,6 +6,7 @@
 #include "Eventually.h"
 #include "FakeNoteService.h"
 #include "ListFixture.h"
+#include "ServiceSignIn.h"
 
 #include "app/assembly/AppAssembly.h"
 #include "platform/core/SleepInhibit.h"
@@ -28,15 +29,7 @@ protected:
     void SetUp() override
     {
         ListFixture::SetUp();
-        QString error;
-        ASSERT_TRUE(service.start(&error)) << error.toStdString();
-        qputenv("VQ_EVERNOTE_HOST", service.host().toUtf8());
-        EvernoteSignIn signIn;
-        signIn.host = service.host();
-        signIn.token = QString::fromStdString(service.issueToken());
-        signIn.username = QStringLiteral("first");
-        signIn.noteStoreUrl = service.noteStoreUrl();
-        ASSERT_TRUE(EvernoteSession::sharedSession()->saveSignIn(signIn));
+        ASSERT_NO_FATAL_FAILURE(ServiceSignIn::start(service, QStringLiteral("first"), false));
         std::lock_guard<std::mutex> lock(service.account().mutex());
         edam::Notebook nb;
         nb.__set_name("Notes");

@@ -6,6 +6,7 @@
 #include "FakeDrive.h"
 #include "FakeNoteService.h"
 #include "ListFixture.h"
+#include "ServiceSignIn.h"
 #include "NoticeRecorder.h"
 
 #include "app/assembly/AppAssembly.h"
@@ -43,25 +44,8 @@ protected:
         ViewAnimation::setEnabled(false);
         DelayedCall::dropAll();
         gSettings.animateTransitions = false;
-        QString error;
-        ASSERT_TRUE(service.start(&error)) << error.toStdString();
-        qputenv("VQ_EVERNOTE_HOST", service.host().toUtf8());
-        qputenv("VQ_EVERNOTE_CONSUMER_KEY", "key");
-        qputenv("VQ_EVERNOTE_CONSUMER_SECRET", "secret");
-        EvernoteSignIn signIn;
-        signIn.host = service.host();
-        signIn.token = QString::fromStdString(service.issueToken());
-        signIn.username = QStringLiteral("first");
-        signIn.noteStoreUrl = service.noteStoreUrl();
-        ASSERT_TRUE(EvernoteSession::sharedSession()->saveSignIn(signIn));
-        NetworkReachable::setProbeForTesting([] { return NetworkReachable::LinkState{true, true, false}; });
-        Data_SyncUser user;
-        user.setUsername(QStringLiteral("first"));
-        user.setSyncsite(2);
-        ASSERT_TRUE(user.insertToDB());
-        gSettings.OPT_SYNCSITE = 2;
-        gSettings.OPT_EVERNOTEUSERNAME = QStringLiteral("first");
-        gSettings.OPT_EVERNOTEFULLSYNC = false;
+        ASSERT_NO_FATAL_FAILURE(ServiceSignIn::start(service, QStringLiteral("first"), true));
+        ASSERT_NO_FATAL_FAILURE(ServiceSignIn::chooseForSync(QStringLiteral("first")));
         root = std::make_unique<QWidget>();
         root->resize(1024, 768);
     }

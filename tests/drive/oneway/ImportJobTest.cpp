@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -28,6 +29,46 @@ protected:
         return document(title, s);
     }
     int notes() { return count("SELECT COUNT(*) FROM note"); }
+
+    // An 8-point JPEG of one colour.
+    static QByteArray jpegOf(const QColor& colour)
+    {
+        QImage img(8, 8, QImage::Format_RGB32);
+        img.fill(colour);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(img.save(&buffer, "JPG"));
+        return bytes;
+    }
+    // A text document's content.xml around the paragraphs given.
+    static QByteArray odtContent(const QByteArray& paragraphs)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+               "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+               "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+               "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><office:body><office:text>"
+            + paragraphs + "</office:text></office:body></office:document-content>";
+    }
+    // A package of the entries (name, data) stored as a document of the
+    // fake Drive; its id, empty when the package could not be written.
+    QString addPackage(const QString& title, const QList<std::pair<QString, QByteArray>>& entries)
+    {
+        QTemporaryDir scratch;
+        const QString zipPath = scratch.filePath("package.odt");
+        ZipWriter zip;
+        bool ok = zip.create(zipPath);
+        for (const auto& [name, data] : entries)
+            ok = ok && zip.addData(data, name);
+        ok = ok && zip.close();
+        QFile z(zipPath);
+        if (!ok || !z.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "the package could not be written";
+            return {};
+        }
+        return fake->addFile({{}, title, {}, kOdtMimeType, false, {}, {}, {"root"}, z.readAll(), kOdtMimeType, 1});
+    }
 };
 
 } // namespace
@@ -77,39 +118,17 @@ TEST_F(ImportJobTest, ANoteWithPhotoDrawingAndMapArrivesInNoFolder)
 
 TEST_F(ImportJobTest, TwoMapsBothListedTheFirstFillsTheMapColumn)
 {
-    QImage img(8, 8, QImage::Format_RGB32);
-    img.fill(Qt::blue);
-    QTemporaryDir scratch;
-    ASSERT_TRUE(img.save(scratch.filePath("m.jpg"), "JPG"));
-    QFile jf(scratch.filePath("m.jpg"));
-    ASSERT_TRUE(jf.open(QIODevice::ReadOnly));
-    const QByteArray jpeg = jf.readAll();
+    const QByteArray jpeg = jpegOf(Qt::blue);
     const QByteArray first = text.setExifUserCommentWithImageData(jpeg, "Quilo|MAP|37.5|127.0");
     const QByteArray second = text.setExifUserCommentWithImageData(jpeg, "Quilo|MAP|1.5|2.5");
     const QByteArray content =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-        "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-        "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
-        "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><office:body><office:text>"
-        "<text:p>Route</text:p>"
-        "<text:p><draw:frame><draw:image xlink:href=\"Pictures/a.jpg\"/></draw:frame></text:p>"
-        "<text:p>Then</text:p>"
-        "<text:p><draw:frame><draw:image xlink:href=\"Pictures/b.jpg\"/></draw:frame></text:p>"
-        "</office:text></office:body></office:document-content>";
-    const QString zipPath = scratch.filePath("maps.odt");
-    {
-        ZipWriter zip;
-        ASSERT_TRUE(zip.create(zipPath));
-        ASSERT_TRUE(zip.addData(content, "content.xml"));
-        ASSERT_TRUE(zip.addData(first, "Pictures/a.jpg"));
-        ASSERT_TRUE(zip.addData(second, "Pictures/b.jpg"));
-        ASSERT_TRUE(zip.close());
-    }
-    QFile z(zipPath);
-    ASSERT_TRUE(z.open(QIODevice::ReadOnly));
-    const QString id = fake->addFile({{}, "Maps", {}, kOdtMimeType, false, {}, {}, {"root"}, z.readAll(),
-                                      kOdtMimeType, 1});
+        odtContent("<text:p>Route</text:p>"
+                   "<text:p><draw:frame><draw:image xlink:href=\"Pictures/a.jpg\"/></draw:frame></text:p>"
+                   "<text:p>Then</text:p>"
+                   "<text:p><draw:frame><draw:image xlink:href=\"Pictures/b.jpg\"/></draw:frame></text:p>");
+    const QString id =
+        addPackage("Maps", {{"content.xml", content}, {"Pictures/a.jpg", first}, {"Pictures/b.jpg", second}});
+    ASSERT_FALSE(id.isEmpty());
     DriveImportJob job(service.get());
     ImportEnd end;
     runImport(job, {metadata(id)}, end);
@@ -229,39 +248,17 @@ TEST_F(ImportJobTest, AHostilePackageWritesNothingOutsideItsFolderAndReadsOnlyIt
 {
     // A picture outside the package that a path in it names: never read.
     picture("image", "secret.jpg", Qt::black);
-    QImage img(8, 8, QImage::Format_RGB32);
-    img.fill(Qt::magenta);
-    QTemporaryDir scratch;
-    ASSERT_TRUE(img.save(scratch.filePath("ok.jpg"), "JPG"));
-    QFile okFile(scratch.filePath("ok.jpg"));
-    ASSERT_TRUE(okFile.open(QIODevice::ReadOnly));
-    const QByteArray jpeg = okFile.readAll();
     const QByteArray content =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-        "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-        "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
-        "xmlns:xlink=\"http://www.w3.org/1999/xlink\"><office:body><office:text>"
-        "<text:p>Hello</text:p>"
-        "<text:p><draw:frame><draw:image xlink:href=\"../../../image/secret.jpg\"/></draw:frame></text:p>"
-        "<text:p><draw:frame><draw:image xlink:href=\"/tmp/evil-abs.jpg\"/></draw:frame></text:p>"
-        "<text:p><draw:frame><draw:image xlink:href=\"Pictures/ok.jpg\"/></draw:frame></text:p>"
-        "</office:text></office:body></office:document-content>";
-    const QString zipPath = scratch.filePath("hostile.odt");
-    {
-        ZipWriter zip;
-        ASSERT_TRUE(zip.create(zipPath));
-        ASSERT_TRUE(zip.addData(content, "content.xml"));
-        ASSERT_TRUE(zip.addData("pwned", "../evil-entry.txt"));
-        ASSERT_TRUE(zip.addData("pwned", "../../../evil-entry2.txt"));
-        ASSERT_TRUE(zip.addData("pwned", "/tmp/evil-entry3.txt"));
-        ASSERT_TRUE(zip.addData(jpeg, "Pictures/ok.jpg"));
-        ASSERT_TRUE(zip.close());
-    }
-    QFile z(zipPath);
-    ASSERT_TRUE(z.open(QIODevice::ReadOnly));
-    const QString id = fake->addFile({{}, "Hostile", {}, kOdtMimeType, false, {}, {}, {"root"}, z.readAll(),
-                                      kOdtMimeType, 1});
+        odtContent("<text:p>Hello</text:p>"
+                   "<text:p><draw:frame><draw:image xlink:href=\"../../../image/secret.jpg\"/></draw:frame></text:p>"
+                   "<text:p><draw:frame><draw:image xlink:href=\"/tmp/evil-abs.jpg\"/></draw:frame></text:p>"
+                   "<text:p><draw:frame><draw:image xlink:href=\"Pictures/ok.jpg\"/></draw:frame></text:p>");
+    const QString id = addPackage("Hostile", {{"content.xml", content},
+                                              {"../evil-entry.txt", "pwned"},
+                                              {"../../../evil-entry2.txt", "pwned"},
+                                              {"/tmp/evil-entry3.txt", "pwned"},
+                                              {"Pictures/ok.jpg", jpegOf(Qt::magenta)}});
+    ASSERT_FALSE(id.isEmpty());
     DriveImportJob job(service.get());
     ImportEnd end;
     runImport(job, {metadata(id)}, end);
