@@ -3,6 +3,7 @@
 // reload at the end, the service chooser and the hub's sign-in.
 
 #include "Eventually.h"
+#include "DriveTestSupport.h"
 #include "FakeDrive.h"
 #include "FakeNoteService.h"
 #include "ListFixture.h"
@@ -175,17 +176,8 @@ TEST_F(SyncEndToEnd, DriveSignInStoresTheAccountFromTheAboutQuery)
 {
     FakeDrive drive;
     ASSERT_TRUE(drive.running());
-    drive.setClient(QStringLiteral("cid"), QStringLiteral("csecret"));
-    drive.setUserEmail(QStringLiteral("d@example.com"));
     drive.setQuotaBytesTotal(5000);
-    const FakeDrive::Tokens tokens = drive.issueTokens();
-    qputenv("VQ_GOOGLE_CLIENT_ID", "cid");
-    qputenv("VQ_GOOGLE_CLIENT_SECRET", "csecret");
-    qputenv("VQ_GOOGLE_API_URL", drive.baseUrl().toUtf8());
-    qputenv("VQ_GOOGLE_AUTH_URL", (drive.baseUrl() + QStringLiteral("/o/oauth2/auth")).toUtf8());
-    qputenv("VQ_GOOGLE_TOKEN_URL", (drive.baseUrl() + QStringLiteral("/o/oauth2/token")).toUtf8());
-    GoogleSession::setSharedSessionID(QStringLiteral("cid"), QStringLiteral("csecret"), kGoogleKeychainItemName);
-    ASSERT_TRUE(GoogleSession::sharedSession()->saveSignIn(tokens.refresh, tokens.access, QStringLiteral("d@example.com")));
+    ASSERT_TRUE(signInAppTo(drive, QStringLiteral("d@example.com")));
     gSettings.OPT_SYNCSITE = 1;
     gSettings.OPT_GOOGLEUSERNAME = QString();
     build();

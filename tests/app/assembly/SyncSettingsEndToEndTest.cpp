@@ -3,6 +3,7 @@
 // read the signed-in account, sign out, and wait for a running sync.
 
 #include "Eventually.h"
+#include "DriveTestSupport.h"
 #include "FakeDrive.h"
 #include "FakeNoteService.h"
 #include "ListFixture.h"
@@ -87,18 +88,8 @@ protected:
     void signInToDrive()
     {
         ASSERT_TRUE(drive.running());
-        drive.setClient(QStringLiteral("cid"), QStringLiteral("csecret"));
-        drive.setUserEmail(QStringLiteral("d@example.com"));
         drive.setQuotaBytesTotal(qint64(5) * 1073741824);
-        const FakeDrive::Tokens tokens = drive.issueTokens();
-        qputenv("VQ_GOOGLE_CLIENT_ID", "cid");
-        qputenv("VQ_GOOGLE_CLIENT_SECRET", "csecret");
-        qputenv("VQ_GOOGLE_API_URL", drive.baseUrl().toUtf8());
-        qputenv("VQ_GOOGLE_AUTH_URL", (drive.baseUrl() + QStringLiteral("/o/oauth2/auth")).toUtf8());
-        qputenv("VQ_GOOGLE_TOKEN_URL", (drive.baseUrl() + QStringLiteral("/o/oauth2/token")).toUtf8());
-        GoogleSession::setSharedSessionID(QStringLiteral("cid"), QStringLiteral("csecret"), kGoogleKeychainItemName);
-        ASSERT_TRUE(GoogleSession::sharedSession()->saveSignIn(tokens.refresh, tokens.access,
-                                                               QStringLiteral("d@example.com")));
+        ASSERT_TRUE(signInAppTo(drive, QStringLiteral("d@example.com")));
     }
     // Opens the hub and taps its sync row of the service.
     void tapHubSyncRow(HubRows::Action action)

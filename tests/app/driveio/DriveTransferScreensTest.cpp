@@ -3,6 +3,7 @@
 // client, and these list, import and export.
 
 #include "Eventually.h"
+#include "DriveTestSupport.h"
 #include "FakeDrive.h"
 #include "ListFixture.h"
 #include "TempHome.h"
@@ -30,25 +31,13 @@ protected:
         toolkit = std::make_unique<Function>();
         gFunction = toolkit.get();
         ASSERT_TRUE(drive.running());
-        drive.setClient(QStringLiteral("cid"), QStringLiteral("csecret"));
-        drive.setUserEmail(QStringLiteral("d@example.com"));
-        const FakeDrive::Tokens tokens = drive.issueTokens();
-        qputenv("VQ_GOOGLE_CLIENT_ID", "cid");
-        qputenv("VQ_GOOGLE_CLIENT_SECRET", "csecret");
-        qputenv("VQ_GOOGLE_API_URL", drive.baseUrl().toUtf8());
-        qputenv("VQ_GOOGLE_AUTH_URL", (drive.baseUrl() + QStringLiteral("/o/oauth2/auth")).toUtf8());
-        qputenv("VQ_GOOGLE_TOKEN_URL", (drive.baseUrl() + QStringLiteral("/o/oauth2/token")).toUtf8());
-        GoogleSession::setSharedSessionID(QStringLiteral("cid"), QStringLiteral("csecret"), kGoogleKeychainItemName);
-        ASSERT_TRUE(GoogleSession::sharedSession()->saveSignIn(tokens.refresh, tokens.access,
-                                                               QStringLiteral("d@example.com")));
+        ASSERT_TRUE(signInAppTo(drive, QStringLiteral("d@example.com")));
     }
     void TearDown() override
     {
         screen.reset();
         QCoreApplication::processEvents();
-        for (const char* name : {"VQ_GOOGLE_CLIENT_ID", "VQ_GOOGLE_CLIENT_SECRET", "VQ_GOOGLE_API_URL",
-                                 "VQ_GOOGLE_AUTH_URL", "VQ_GOOGLE_TOKEN_URL"})
-            qunsetenv(name);
+        clearAppDriveSettings();
         GoogleSession::resetShared();
         gFunction = nullptr;
         toolkit.reset();

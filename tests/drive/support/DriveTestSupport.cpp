@@ -42,3 +42,24 @@ DriveEndpoints DriveFixtureBase::endpoints() const
     const QString base = fake->baseUrl();
     return {QUrl(base), QUrl(base + QStringLiteral("/o/oauth2/auth")), QUrl(base + QStringLiteral("/o/oauth2/token"))};
 }
+
+bool signInAppTo(FakeDrive& drive, const QString& email)
+{
+    drive.setClient(QStringLiteral("cid"), QStringLiteral("csecret"));
+    drive.setUserEmail(email);
+    const FakeDrive::Tokens tokens = drive.issueTokens();
+    qputenv("VQ_GOOGLE_CLIENT_ID", "cid");
+    qputenv("VQ_GOOGLE_CLIENT_SECRET", "csecret");
+    qputenv("VQ_GOOGLE_API_URL", drive.baseUrl().toUtf8());
+    qputenv("VQ_GOOGLE_AUTH_URL", (drive.baseUrl() + QStringLiteral("/o/oauth2/auth")).toUtf8());
+    qputenv("VQ_GOOGLE_TOKEN_URL", (drive.baseUrl() + QStringLiteral("/o/oauth2/token")).toUtf8());
+    GoogleSession::setSharedSessionID(QStringLiteral("cid"), QStringLiteral("csecret"), kGoogleKeychainItemName);
+    return GoogleSession::sharedSession()->saveSignIn(tokens.refresh, tokens.access, email);
+}
+
+void clearAppDriveSettings()
+{
+    for (const char* name : {"VQ_GOOGLE_CLIENT_ID", "VQ_GOOGLE_CLIENT_SECRET", "VQ_GOOGLE_API_URL",
+                             "VQ_GOOGLE_AUTH_URL", "VQ_GOOGLE_TOKEN_URL"})
+        qunsetenv(name);
+}

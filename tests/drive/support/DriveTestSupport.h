@@ -38,6 +38,13 @@ struct Answer {
     }
 };
 
+// The app's Drive settings pointed at drive (client "cid", secret
+// "csecret") and the shared session signed in as email with tokens drive
+// issued; false when the sign-in could not be stored.
+bool signInAppTo(FakeDrive& drive, const QString& email);
+// The settings signInAppTo set, removed.
+void clearAppDriveSettings();
+
 class DriveFixtureBase {
 public:
     DriveFixtureBase();

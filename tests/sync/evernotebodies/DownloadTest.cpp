@@ -8,55 +8,14 @@
 
 namespace {
 
-struct ServerPicture {
-    QByteArray bytes;
-    std::string mime = "image/jpeg";
-};
-
-class DownloadTest : public TransferFixture {
-protected:
-    // A note on the service whose body is before, then one "en-media" element
-    // followed by "_" per picture, then footer.
-    std::string serverNote(const QString& title, const QString& before, const QList<ServerPicture>& pictures,
-                           const QString& footer = QString())
-    {
-        QString body = before;
-        edam::Note n;
-        n.__set_title(title.toStdString());
-        n.__set_notebookGuid(notebook);
-        n.__set_created(int64_t(1760000000) * 1000);
-        std::vector<edam::Resource> resources;
-        for (const ServerPicture& p : pictures) {
-            body += QStringLiteral("<div><en-media hash=\"%1\" type=\"%2\"/></div>")
-                        .arg(md5Hex(p.bytes), QString::fromStdString(p.mime))
-                + QLatin1Char('_');
-            edam::Resource r;
-            r.__set_mime(p.mime);
-            edam::Data d;
-            d.__set_body(p.bytes.toStdString());
-            r.__set_data(d);
-            resources.push_back(r);
-        }
-        if (!resources.empty())
-            n.__set_resources(resources);
-        n.__set_content(("<?xml version=\"1.0\" encoding=\"UTF-8\"?><en-note>" + body + footer + "</en-note>")
-                            .toStdString());
-        std::lock_guard<std::mutex> lock(service.account().mutex());
-        return service.account().createNote(n).guid;
-    }
-
-    QStringList filesIn(const QString& folder)
-    {
-        return QDir(DataHome::quiloFolder() + "/" + folder).entryList(QDir::Files, QDir::Name);
-    }
-};
+class DownloadTest : public TransferFixture {};
 
 TEST_F(DownloadTest, PictureTypesAndNames)
 {
     const QByteArray pdf("%PDF-1.4 not a picture");
     struct Case {
         const char* what;
-        QList<ServerPicture> pictures;
+        QList<ServicePicture> pictures;
         QStringList photos;
         int html;
         QString attachinfo;
@@ -71,7 +30,7 @@ TEST_F(DownloadTest, PictureTypesAndNames)
     };
     for (const Case& c : cases) {
         QDir(DataHome::quiloFolder() + "/image").removeRecursively();
-        const std::string guid = serverNote("Pictures", "ab", c.pictures);
+        const std::string guid = serviceNote("Pictures", "ab", c.pictures);
         const auto note = transfer->downloadNote(withContent(guid), 0);
         ASSERT_TRUE(note) << c.what;
         EXPECT_EQ(note->html(), c.html) << c.what;
@@ -98,7 +57,7 @@ TEST_F(DownloadTest, FooterFields)
     out.setDuedate(1781000000.0 - 5 * 86400 + 600);
     out.setCreatedate(1760000000.0);
     out.setRegdate(1760000000.0);
-    const auto note = transfer->downloadNote(withContent(serverNote("Due", "x", {}, text.getNoteInfoStr(out, 1))), 0);
+    const auto note = transfer->downloadNote(withContent(serviceNote("Due", "x", {}, text.getNoteInfoStr(out, 1))), 0);
     ASSERT_TRUE(note);
     EXPECT_EQ(note->fontidx(), 0);
     EXPECT_EQ(note->fontsize(), 16);
@@ -110,7 +69,7 @@ TEST_F(DownloadTest, FooterFields)
     EXPECT_LT(*note->duedate(), 1781000000.0 + 86400);
     EXPECT_EQ(gDBAccess->getNoteTextByIdx(note->idx()), "x");
 
-    const auto bare = transfer->downloadNote(withContent(serverNote("Bare", "y", {})), 0);
+    const auto bare = transfer->downloadNote(withContent(serviceNote("Bare", "y", {})), 0);
     ASSERT_TRUE(bare);
     EXPECT_EQ(bare->fontidx(), 0);
     EXPECT_EQ(bare->fontsize(), 16);
@@ -127,7 +86,7 @@ TEST_F(DownloadTest, UpdateKeepsLocalTags)
     ASSERT_EQ(before, QStringList{"home"});
     Data_Note footerNote;
     footerNote.setTags("00000|elsewhere");
-    const std::string guid = serverNote("Tagged", "new", {}, text.getNoteInfoStr(footerNote, 1));
+    const std::string guid = serviceNote("Tagged", "new", {}, text.getNoteInfoStr(footerNote, 1));
     const auto note = transfer->download2Note(idx, withContent(guid));
     ASSERT_TRUE(note);
     EXPECT_EQ(note->idx(), idx);
@@ -139,7 +98,7 @@ TEST_F(DownloadTest, ContentWithoutMediaKeepsThePictures)
 {
     ASSERT_TRUE(writePicture(picturePath("image", "old.jpg"), pictureData(Qt::red)));
     const int idx = addLocalNote({"P", "ab", 0x1, "old.jpg", {}, {}, "IMAGE|1"});
-    const auto note = transfer->download2Note(idx, withContent(serverNote("P", "abc", {})));
+    const auto note = transfer->download2Note(idx, withContent(serviceNote("P", "abc", {})));
     ASSERT_TRUE(note);
     EXPECT_EQ(note->html(), 0x1);
     EXPECT_EQ(gDBAccess->getNoteAttachImage(idx), "old.jpg");
@@ -157,7 +116,7 @@ protected:
         ASSERT_TRUE(writePicture(picturePath("image", "thumb_o1.jpg"), pictureData(Qt::gray)));
         idx = addLocalNote({"Three", "abc", 0x1, "o1.jpg|o2.jpg|o3.jpg", {}, {}, "IMAGE|0|IMAGE|1|IMAGE|2"});
         before = filesIn("image");
-        guid = serverNote("Three", "xyz", {{pictureData(Qt::red)}, {pictureData(Qt::green)}, {pictureData(Qt::blue)}});
+        guid = serviceNote("Three", "xyz", {{pictureData(Qt::red)}, {pictureData(Qt::green)}, {pictureData(Qt::blue)}});
     }
 
     int idx = -1;

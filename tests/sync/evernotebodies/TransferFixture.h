@@ -16,8 +16,15 @@
 #include "toolkit/text/FunctionText.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 
 #include <memory>
+
+// A picture put on the service with a note.
+struct ServicePicture {
+    QByteArray bytes;
+    std::string mime = "image/jpeg";
+};
 
 struct NoteSeed {
     NoteSeed(QString title, QString text, int html, QString image = {}, QString draw = {}, QString map = {},
@@ -160,6 +167,42 @@ protected:
     static QString md5Hex(const QByteArray& data)
     {
         return QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Md5).toHex());
+    }
+
+    // The file names in a folder of the data home, sorted.
+    static QStringList filesIn(const QString& folder)
+    {
+        return QDir(DataHome::quiloFolder() + "/" + folder).entryList(QDir::Files, QDir::Name);
+    }
+
+    // A note on the service: before, then per picture one "en-media" block
+    // followed by "_", then footer.
+    std::string serviceNote(const QString& title, const QString& before, const QList<ServicePicture>& pictures = {},
+                            const QString& footer = QString(), int64_t createdSeconds = 1760000000)
+    {
+        QString body = before;
+        edam::Note n;
+        n.__set_title(title.toStdString());
+        n.__set_notebookGuid(notebook);
+        n.__set_created(createdSeconds * 1000);
+        std::vector<edam::Resource> resources;
+        for (const ServicePicture& p : pictures) {
+            body += QStringLiteral("<div><en-media hash=\"%1\" type=\"%2\"/></div>")
+                        .arg(md5Hex(p.bytes), QString::fromStdString(p.mime))
+                + QLatin1Char('_');
+            edam::Resource r;
+            r.__set_mime(p.mime);
+            edam::Data d;
+            d.__set_body(p.bytes.toStdString());
+            r.__set_data(d);
+            resources.push_back(r);
+        }
+        if (!resources.empty())
+            n.__set_resources(resources);
+        n.__set_content(("<?xml version=\"1.0\" encoding=\"UTF-8\"?><en-note>" + body + footer + "</en-note>")
+                            .toStdString());
+        std::lock_guard<std::mutex> lock(service.account().mutex());
+        return service.account().createNote(n).guid;
     }
 
     FakeNoteService service;
