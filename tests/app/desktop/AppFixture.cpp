@@ -134,6 +134,8 @@ void AppFixture::shot(const QString& name) const
 bool AppFixture::turnTo(InterfaceOrientation orientation)
 {
     const bool turned = app->mainWindow()->rotateTo(orientation);
+    // Turning fits the interface to the (small) offscreen screen again; keep it 1:1 as at the start.
+    app->mainWindow()->applyScale(1.0);
     QCoreApplication::processEvents();
     shotSuffix_ = orientation == InterfaceOrientation::Portrait ? QStringLiteral("-portrait") : QStringLiteral("-landscape");
     return turned;

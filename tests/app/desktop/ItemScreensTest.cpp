@@ -73,6 +73,8 @@ int firstPlainFolder()
     return -1;
 }
 
+using ItemScreensTurned = InBothOrientations<ItemScreens>;
+
 } // namespace
 
 TEST_F(ItemScreens, TheTodayBadgeCountsAToDoOnceItIsDatedToday)
@@ -100,7 +102,7 @@ TEST_F(ItemScreens, TheTodayBadgeCountsAToDoOnceItIsDatedToday)
     }
 }
 
-TEST_F(ItemScreens, ThePriorityButtonShowsThePriority)
+TEST_P(ItemScreensTurned, ThePriorityButtonShowsThePriority)
 {
     Data_Note todo = item(1, QStringLiteral("file the taxes"), 0);
     ASSERT_TRUE(openStored(todo));
@@ -123,7 +125,7 @@ TEST_F(ItemScreens, ThePriorityButtonShowsThePriority)
     EXPECT_EQ(filledStars(), 0);
 }
 
-TEST_F(ItemScreens, ANewAnniversaryForTodayShowsAnAlarmStillToCome)
+TEST_P(ItemScreensTurned, ANewAnniversaryForTodayShowsAnAlarmStillToCome)
 {
     Data_Note anniversary = item(3, QStringLiteral("first met"), 0);
     ASSERT_TRUE(anniversary.alarm());
@@ -142,7 +144,7 @@ TEST_F(ItemScreens, ANewAnniversaryForTodayShowsAnAlarmStillToCome)
     shot(QStringLiteral("anniversary-new-alarm"));
 }
 
-TEST_F(ItemScreens, ACheckboxClickedWhileReadingTogglesWithoutStartingToEdit)
+TEST_P(ItemScreensTurned, ACheckboxClickedWhileReadingTogglesWithoutStartingToEdit)
 {
     Data_Note note = item(0, QStringLiteral("shopping"), 0);
     note.setHtml(0x10000);
@@ -175,7 +177,7 @@ TEST_F(ItemScreens, ACheckboxClickedWhileReadingTogglesWithoutStartingToEdit)
     ASSERT_EVENTUALLY(typingInBody());
 }
 
-TEST_F(ItemScreens, ATileOnADarkPaperShowsThatPaperUnderItsLightTitle)
+TEST_P(ItemScreensTurned, ATileOnADarkPaperShowsThatPaperUnderItsLightTitle)
 {
     const int folder = firstPlainFolder();
     ASSERT_GE(folder, 1);
@@ -206,7 +208,7 @@ TEST_F(ItemScreens, ATileOnADarkPaperShowsThatPaperUnderItsLightTitle)
     EXPECT_GT(QColor(255, 255, 255).lightness() - paper.lightness(), 120);
 }
 
-TEST_F(ItemScreens, AFolderTileShowsItsOverdueCountOnARedBadge)
+TEST_P(ItemScreensTurned, AFolderTileShowsItsOverdueCountOnARedBadge)
 {
     const int folder = firstPlainFolder();
     ASSERT_GE(folder, 1);
@@ -231,3 +233,5 @@ TEST_F(ItemScreens, AFolderTileShowsItsOverdueCountOnARedBadge)
     EXPECT_LT(badge.green(), 100) << badge.name().toStdString();
     EXPECT_LT(badge.blue(), 100) << badge.name().toStdString();
 }
+
+VQ_IN_BOTH_ORIENTATIONS(ItemScreensTurned);

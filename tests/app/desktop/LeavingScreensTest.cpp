@@ -258,9 +258,11 @@ Data_Note typedItem(int kind, const QString& title)
     return n;
 }
 
+using LeavingMoreScreensTurned = InBothOrientations<LeavingMoreScreens>;
+
 } // namespace
 
-TEST_F(LeavingMoreScreens, TheSyncRowsScreensByCancelDoneAndEscape)
+TEST_P(LeavingMoreScreensTurned, TheSyncRowsScreensByCancelDoneAndEscape)
 {
     SetupDlg* hub = openHub();
     ASSERT_NE(hub, nullptr);
@@ -326,7 +328,7 @@ TEST_F(LeavingMoreScreens, TheSyncRowsScreensByCancelDoneAndEscape)
     }
 }
 
-TEST_F(LeavingMoreScreens, TheCalendarOptionScreensByCancelDoneAndEscape)
+TEST_P(LeavingMoreScreensTurned, TheCalendarOptionScreensByCancelDoneAndEscape)
 {
     struct Case {
         int kind;
@@ -385,7 +387,7 @@ TEST_F(LeavingMoreScreens, TheCalendarOptionScreensByCancelDoneAndEscape)
     }
 }
 
-TEST_F(LeavingMoreScreens, TheFolderPickersByDoneAndEscape)
+TEST_P(LeavingMoreScreensTurned, TheFolderPickersByDoneAndEscape)
 {
     Data_Note note = typedItem(0, QStringLiteral("recipes"));
     // The list's "move to folder" chooser.
@@ -429,3 +431,5 @@ TEST_F(LeavingMoreScreens, TheFolderPickersByDoneAndEscape)
         ASSERT_EVENTUALLY(popoverGone(app->mainWindow()));
     }
 }
+
+VQ_IN_BOTH_ORIENTATIONS(LeavingMoreScreensTurned);

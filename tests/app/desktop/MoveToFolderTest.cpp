@@ -15,11 +15,11 @@
 
 namespace {
 
-class MoveToFolder : public AppFixture {};
+class MoveToFolder : public InBothOrientations<AppFixture> {};
 
 } // namespace
 
-TEST_F(MoveToFolder, TheChooserShowsOneTitle)
+TEST_P(MoveToFolder, TheChooserShowsOneTitle)
 {
     Data_Note note;
     note.setTitle(QStringLiteral("recipes"));
@@ -48,3 +48,5 @@ TEST_F(MoveToFolder, TheChooserShowsOneTitle)
     EXPECT_FALSE(nav->top()->title().isEmpty()) << "the chooser names itself";
     pop->dismiss();
 }
+
+VQ_IN_BOTH_ORIENTATIONS(MoveToFolder);

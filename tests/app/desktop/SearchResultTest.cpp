@@ -16,7 +16,7 @@
 
 namespace {
 
-class SearchResult : public AppFixture {};
+class SearchResult : public InBothOrientations<AppFixture> {};
 
 SearchView* searchBar(QWidget* window)
 {
@@ -28,7 +28,7 @@ SearchView* searchBar(QWidget* window)
 
 } // namespace
 
-TEST_F(SearchResult, ASearchWithoutResultsSaysSo)
+TEST_P(SearchResult, ASearchWithoutResultsSaysSo)
 {
     Data_Note note;
     note.setTitle(QStringLiteral("garden plans"));
@@ -55,3 +55,5 @@ TEST_F(SearchResult, ASearchWithoutResultsSaysSo)
     ASSERT_EVENTUALLY(!list()->noteArray().isEmpty() && !list()->isLoading());
     EXPECT_TRUE(list()->noResultText().isEmpty());
 }
+
+VQ_IN_BOTH_ORIENTATIONS(SearchResult);

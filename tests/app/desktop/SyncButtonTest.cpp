@@ -14,7 +14,7 @@
 
 namespace {
 
-class SyncButton : public AppFixture {};
+class SyncButton : public InBothOrientations<AppFixture> {};
 
 SelectDefaultSyncView* chooser(QWidget* window)
 {
@@ -26,7 +26,7 @@ SelectDefaultSyncView* chooser(QWidget* window)
 
 } // namespace
 
-TEST_F(SyncButton, WithNoServiceChosenItOpensTheServiceChooser)
+TEST_P(SyncButton, WithNoServiceChosenItOpensTheServiceChooser)
 {
     ASSERT_EQ(gSettings.OPT_SYNCSITE, 0);
     auto* panel = dynamic_cast<FolderView*>(main()->folderPanel());
@@ -42,3 +42,5 @@ TEST_F(SyncButton, WithNoServiceChosenItOpensTheServiceChooser)
     ASSERT_EVENTUALLY(chooser(window()) == nullptr);
     EXPECT_EQ(gSettings.OPT_SYNCSITE, 0);
 }
+
+VQ_IN_BOTH_ORIENTATIONS(SyncButton);
