@@ -119,6 +119,20 @@ void AppFixture::clickAt(QWidget* w, const QPoint& at)
     QCoreApplication::processEvents();
 }
 
+namespace {
+
+// Pictures of a test run in both orientations are named after its parameter
+// ("landscape" or "portrait").
+QString orientationSuffix()
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    if (!test || !test->value_param())
+        return {};
+    return QStringLiteral("-") + QString::fromStdString(test->name()).section(QLatin1Char('/'), -1);
+}
+
+} // namespace
+
 void AppFixture::shot(const QString& name) const
 {
     // The top-level window, so that popovers (its children over the
@@ -128,7 +142,7 @@ void AppFixture::shot(const QString& name) const
     const QPixmap picture = top && top->isAncestorOf(window())
                                 ? top->grab(QRect(window()->mapTo(top, QPoint(0, 0)), window()->size()))
                                 : window()->grab();
-    picture.save(testOutputDir(QStringLiteral("app-assembly")) + QLatin1Char('/') + name + shotSuffix_ + ".png");
+    picture.save(testOutputDir(QStringLiteral("app-assembly")) + QLatin1Char('/') + name + orientationSuffix() + ".png");
 }
 
 bool AppFixture::turnTo(InterfaceOrientation orientation)
@@ -137,7 +151,6 @@ bool AppFixture::turnTo(InterfaceOrientation orientation)
     // Turning fits the interface to the (small) offscreen screen again; keep it 1:1 as at the start.
     app->mainWindow()->applyScale(1.0);
     QCoreApplication::processEvents();
-    shotSuffix_ = orientation == InterfaceOrientation::Portrait ? QStringLiteral("-portrait") : QStringLiteral("-landscape");
     return turned;
 }
 

@@ -43,17 +43,14 @@ protected:
     // Clicks as the mouse does: at the widget under a window point.
     void clickAt(QWidget* w, const QPoint& at);
     // Writes the window, popovers included, into $VQ_TEST_OUTPUT/app-assembly/<name>.png
-    // (<name>-portrait.png or <name>-landscape.png after turnTo()).
+    // (<name>-portrait.png or <name>-landscape.png in a test run in both orientations).
     void shot(const QString& name) const;
-    // Turns the window; the pictures taken afterwards are named after it.
+    // Turns the window, keeping the interface 1:1.
     bool turnTo(InterfaceOrientation orientation);
 
     std::unique_ptr<TempHome> home;
     std::unique_ptr<QuiloHDAppDelegate> app;
     ScriptedAlerts alerts;
-
-private:
-    QString shotSuffix_;
 };
 
 // Runs a fixture's tests once in each orientation: the parameter turns the

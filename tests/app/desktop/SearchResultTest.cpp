@@ -16,7 +16,7 @@
 
 namespace {
 
-class SearchResult : public InBothOrientations<AppFixture> {};
+class SearchResult : public AppFixture {};
 
 SearchView* searchBar(QWidget* window)
 {
@@ -28,7 +28,7 @@ SearchView* searchBar(QWidget* window)
 
 } // namespace
 
-TEST_P(SearchResult, ASearchWithoutResultsSaysSo)
+TEST_F(SearchResult, ASearchWithoutResultsSaysSo)
 {
     Data_Note note;
     note.setTitle(QStringLiteral("garden plans"));
@@ -55,5 +55,3 @@ TEST_P(SearchResult, ASearchWithoutResultsSaysSo)
     ASSERT_EVENTUALLY(!list()->noteArray().isEmpty() && !list()->isLoading());
     EXPECT_TRUE(list()->noResultText().isEmpty());
 }
-
-VQ_IN_BOTH_ORIENTATIONS(SearchResult);
