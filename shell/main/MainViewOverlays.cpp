@@ -67,9 +67,12 @@ protected:
         }
         forwarding_ = true;
         QKeyEvent copy(event->type(), event->key(), event->modifiers());
+        // The content's answer may close the sheet and delete this backdrop.
+        const QPointer<QWidget> alive(this);
         QCoreApplication::sendEvent(content_, &copy);
-        forwarding_ = false;
         event->accept();
+        if (alive)
+            forwarding_ = false;
     }
     void resizeEvent(QResizeEvent*) override
     {
