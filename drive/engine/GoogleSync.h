@@ -104,6 +104,10 @@ private:
     void rootFolderProcess();
     void checkSyncCount();
     void firstQueryFailed(const DriveError& error);
+    // The answer handler of a query that reads the server side before any
+    // unit runs: an ended run's answer is dropped, a failure ends the run.
+    template <typename List>
+    DriveDone<List> firstQueryAnswer(std::function<void(const List&)> onList);
     void clearFullSyncFlag();
     std::optional<Data_SyncFolder> rootRow() const;
     bool saveRow(Data_SyncFolder row) const;

@@ -158,22 +158,30 @@ void GoogleSync::startSyncNoThread()
         sendProgressValue(SyncProgress::ServerStep);
 }
 
-void GoogleSync::getSyncInfoFromServer()
+template <typename List>
+DriveDone<List> GoogleSync::firstQueryAnswer(std::function<void(const List&)> onList)
 {
-    const int run = runId_;
-    driveService->changesList(1, QString(), 1, context_, [this, run](const DriveChangeList& list, const DriveError& error) {
+    return [this, run = runId_.load(), onList = std::move(onList)](const List& list, const DriveError& error) {
         if (!answerStands(run))
             return;
         if (error) {
             firstQueryFailed(error);
             return;
         }
+        onList(list);
+    };
+}
+
+void GoogleSync::getSyncInfoFromServer()
+{
+    driveService->changesList(1, QString(), 1, context_,
+                              firstQueryAnswer<DriveChangeList>([this](const DriveChangeList& list) {
         serverUpdateCount = int(list.largestChangeId);
         syncMode = checkNeedToSync();
         localFolderRename();
         if (syncMode >= SyncMode::LocalOnly && syncMode <= SyncMode::Incremental)
             syncChunk(syncMode);
-    });
+    }));
 }
 
 int GoogleSync::checkNeedToSync()
@@ -243,16 +251,9 @@ void GoogleSync::retrieveAllChangesFeed(qint64 startChangeId, const QString& pag
     const qint64 at = pageToken.toLongLong(&numeric);
     item = numeric ? int(at) : 0;
     sendProgressValue(SyncProgress::ServerStep);
-    const int run = runId_;
     // The client follows every page itself: one answer holds the whole feed.
     driveService->changesList(startChangeId, pageToken, 1000, context_,
-                              [this, run](const DriveChangeList& list, const DriveError& error) {
-        if (!answerStands(run))
-            return;
-        if (error) {
-            firstQueryFailed(error);
-            return;
-        }
+                              firstQueryAnswer<DriveChangeList>([this](const DriveChangeList& list) {
         // A file changed several times since the account's count is met once,
         // in its latest state.
         QHash<QString, qsizetype> latest;
@@ -276,7 +277,7 @@ void GoogleSync::retrieveAllChangesFeed(qint64 startChangeId, const QString& pag
         item = int(items);
         sendProgressValue(SyncProgress::ServerStep);
         preSyncNow();
-    });
+    }));
 }
 
 void GoogleSync::loadDriveFolderWithPageToken(const QString& pageToken)
@@ -285,38 +286,24 @@ void GoogleSync::loadDriveFolderWithPageToken(const QString& pageToken)
     const qint64 at = pageToken.toLongLong(&numeric);
     item = numeric ? int(at) : 0;
     sendProgressValue(SyncProgress::ServerStep);
-    const int run = runId_;
     GoogleUnitQueries::loadDriveFolders(driveService, pageToken, context_,
-                                        [this, run](const DriveFileList& list, const DriveError& error) {
-        if (!answerStands(run))
-            return;
-        if (error) {
-            firstQueryFailed(error);
-            return;
-        }
+                                        firstQueryAnswer<DriveFileList>([this](const DriveFileList& list) {
         servEnumFolderArray.append(list.items);
         item = int(items);
         sendProgressValue(SyncProgress::ServerStep);
         loadDriveNoteWithPageToken(QString());
-    });
+    }));
 }
 
 void GoogleSync::loadDriveNoteWithPageToken(const QString& pageToken)
 {
-    const int run = runId_;
+    // Documents never read must not be passed by the saved change id: a
+    // failure here tries the whole run again, as for the folders.
     GoogleUnitQueries::loadDriveFiles(driveService, QString(), pageToken, kDriveDocumentMimeType, context_,
-                                      [this, run](const DriveFileList& list, const DriveError& error) {
-        if (!answerStands(run))
-            return;
-        // Documents never read must not be passed by the saved change id:
-        // the whole run is tried again, as for the folders.
-        if (error) {
-            firstQueryFailed(error);
-            return;
-        }
+                                      firstQueryAnswer<DriveFileList>([this](const DriveFileList& list) {
         servEnumNoteArray.append(list.items);
         preSyncNow();
-    });
+    }));
 }
 
 std::optional<Data_SyncFolder> GoogleSync::rootRow() const
