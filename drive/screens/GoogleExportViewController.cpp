@@ -48,12 +48,7 @@ GoogleExportViewController::GoogleExportViewController(Deps deps, QWidget* paren
     setContentSize(QSize(OneWayListPanel::kWidth, OneWayListPanel::kHeight));
     DriveScreenParts::paintWhite(this);
 
-    texts_.loading = QStringLiteral("30_07");
-    texts_.running = QStringLiteral("24_04");
-    texts_.done = QStringLiteral("24_06");
-    texts_.failed = QStringLiteral("24_05");
-    texts_.failedDetail = QStringLiteral("18_03");
-    texts_.signInFailed = QStringLiteral("30_11");
+    texts_ = DriveScreenParts::overlayTexts(QStringLiteral("24_04"), QStringLiteral("24_06"), QStringLiteral("24_05"));
 
     list_ = new DriveExportList(*deps_.store, this);
     panel_ = new OneWayListPanel(L("24_02"), L("24_03"), this);

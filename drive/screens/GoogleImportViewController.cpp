@@ -42,12 +42,7 @@ GoogleImportViewController::GoogleImportViewController(Deps deps, QWidget* paren
     setContentSize(QSize(OneWayListPanel::kWidth, OneWayListPanel::kHeight));
     DriveScreenParts::paintWhite(this);
 
-    texts_.loading = QStringLiteral("30_07");
-    texts_.running = QStringLiteral("26_10");
-    texts_.done = QStringLiteral("26_12");
-    texts_.failed = QStringLiteral("26_11");
-    texts_.failedDetail = QStringLiteral("18_03");
-    texts_.signInFailed = QStringLiteral("30_11");
+    texts_ = DriveScreenParts::overlayTexts(QStringLiteral("26_10"), QStringLiteral("26_12"), QStringLiteral("26_11"));
 
     panel_ = new OneWayListPanel(L("25_08"), L("25_09"), this);
     connect(panel_, &OneWayListPanel::rowTapped, this, &GoogleImportViewController::selectRow);

@@ -29,28 +29,33 @@ OneWayResult runWithClient(const std::function<std::optional<NoteServiceClient>(
     return job(*client);
 }
 
-OneWayTexts evernoteImportTexts()
+namespace {
+
+// A job's own texts (running, done, failed) among those both screens show.
+OneWayTexts evernoteTexts(const QString& running, const QString& done, const QString& failed)
 {
     OneWayTexts t;
     t.loading = QStringLiteral("30_07_e");
-    t.running = QStringLiteral("26_10");
-    t.done = QStringLiteral("26_12");
-    t.failed = QStringLiteral("26_11");
+    t.running = running;
+    t.done = done;
+    t.failed = failed;
     t.failedDetail = QStringLiteral("18_03_e");
     t.signInFailed = QStringLiteral("30_08_e");
+    return t;
+}
+
+} // namespace
+
+OneWayTexts evernoteImportTexts()
+{
+    OneWayTexts t = evernoteTexts(QStringLiteral("26_10"), QStringLiteral("26_12"), QStringLiteral("26_11"));
     t.listingFailed = QStringLiteral("ow_listing_failed");
     return t;
 }
 
 OneWayTexts evernoteExportTexts()
 {
-    OneWayTexts t;
-    t.loading = QStringLiteral("30_07_e");
-    t.running = QStringLiteral("24_04");
-    t.done = QStringLiteral("24_06");
-    t.failed = QStringLiteral("24_05");
-    t.failedDetail = QStringLiteral("18_03_e");
-    t.signInFailed = QStringLiteral("30_08_e");
+    OneWayTexts t = evernoteTexts(QStringLiteral("24_04"), QStringLiteral("24_06"), QStringLiteral("24_05"));
     t.noNotebook = QStringLiteral("ow_no_notebook");
     return t;
 }
