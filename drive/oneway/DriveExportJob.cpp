@@ -3,8 +3,8 @@
 #include "drive/units/GoogleUnitErrors.h"
 #include "drive/units/GoogleUnitProcess.h"
 #include "drive/units/NoteDocumentLock.h"
+#include "drive/units/NoteDocumentSource.h"
 
-#include "store/DBAccess.h"
 #include "toolkit/text/FunctionText.h"
 
 #include <QFile>
@@ -13,20 +13,6 @@
 #include <memory>
 
 namespace {
-
-DocxNoteSource sourceOf(const Data_Note& note)
-{
-    DocxNoteSource s;
-    s.info = note;
-    if (!gDBAccess)
-        return s;
-    s.text = gDBAccess->getNoteTextByIdx(note.idx());
-    s.attachinfo = gDBAccess->getNoteAttachInfo(note.idx());
-    s.image = gDBAccess->getNoteAttachImage(note.idx());
-    s.draw = gDBAccess->getNoteAttachDraw(note.idx());
-    s.map = gDBAccess->getNoteAttachMap(note.idx());
-    return s;
-}
 
 struct Built {
     QString path;     // empty: no document
@@ -76,7 +62,7 @@ void DriveExportJob::uploadNext()
             [built, note] {
                 FunctionText text;
                 ZipWriter zip;
-                built->path = text.makeDocxByNote(sourceOf(note), zip);
+                built->path = text.makeDocxByNote(noteDocumentSource(note), zip);
                 if (!built->path.isEmpty())
                     built->size = QFileInfo(built->path).size();
             },

@@ -4,6 +4,7 @@
 // the upload ended.
 
 #include "drive/units/GoogleUnitProcess.h"
+#include "drive/units/NoteDocumentSource.h"
 #include "drive/units/UploadMark.h"
 
 #include "drive/queries/GoogleUnitQueries.h"
@@ -22,18 +23,6 @@ namespace {
 
 constexpr int kMaxUploadRetries = 3;
 
-DocxNoteSource sourceOf(const Data_Note& note)
-{
-    DocxNoteSource s;
-    s.info = note;
-    s.text = gDBAccess->getNoteTextByIdx(note.idx());
-    s.attachinfo = gDBAccess->getNoteAttachInfo(note.idx());
-    s.image = gDBAccess->getNoteAttachImage(note.idx());
-    s.draw = gDBAccess->getNoteAttachDraw(note.idx());
-    s.map = gDBAccess->getNoteAttachMap(note.idx());
-    return s;
-}
-
 } // namespace
 
 void GoogleUnitProcess::buildDocument(
@@ -43,7 +32,7 @@ void GoogleUnitProcess::buildDocument(
     NoteDocumentLock::acquire(this, [note, next](std::shared_ptr<NoteDocumentLock::Hold> hold) {
         FunctionText text;
         ZipWriter zip;
-        const QString path = text.makeDocxByNote(sourceOf(note), zip);
+        const QString path = text.makeDocxByNote(noteDocumentSource(note), zip);
         if (path.isEmpty())
             return next(QString(), nullptr, unitError(UnitError::TooLarge));
         if (QFileInfo(path).size() > kMaxNoteDocumentBytes) {
