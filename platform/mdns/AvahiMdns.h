@@ -1,13 +1,16 @@
 #pragma once
-// Publishers and browsers on the Avahi client library: each object runs its
-// own Avahi event loop on a thread (avahi's threaded poll) and hands results
-// to the main thread. Without a reachable avahi-daemon (none on the system
-// bus) publishing and browsing fail at once with the daemon's error text.
+// The Avahi backend. It lives in the mDNS module, loaded at the first call
+// (ProgramModule.h), so that the Avahi client libraries stay out of the
+// program's start. When the module cannot be loaded, the backend given
+// instead fails every publish and browse at once, with the reason as error().
 
 #include "platform/mdns/Mdns.h"
 
-class AvahiMdnsBackend : public MdnsBackend {
-public:
-    std::unique_ptr<MdnsPublisher> makePublisher() override;
-    std::unique_ptr<MdnsBrowser> makeBrowser() override;
-};
+MdnsBackend& avahiMdns();
+
+// The module's one entry point.
+using MdnsBackendEntry = MdnsBackend* (*)();
+inline constexpr const char* kMdnsBackendEntry = "vq_mdns_backend";
+
+// What avahiMdns() gives when the module is missing (for tests).
+MdnsBackend& unavailableMdns();

@@ -12,8 +12,7 @@ MdnsBackend& MdnsBackend::current()
 {
     if (gInstalled)
         return *gInstalled;
-    static AvahiMdnsBackend avahi;
-    return avahi;
+    return avahiMdns();
 }
 
 void MdnsBackend::setCurrent(MdnsBackend* b)

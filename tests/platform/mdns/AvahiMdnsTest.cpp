@@ -12,7 +12,7 @@
 // we announce is found by browsing.
 TEST(AvahiMdnsTest, PublishesAndFindsItsOwnServiceOrFailsCleanlyWithoutADaemon)
 {
-    AvahiMdnsBackend avahi;
+    MdnsBackend& avahi = avahiMdns();
     QObject context;
     auto pub = avahi.makePublisher();
     MdnsService s;
@@ -45,4 +45,38 @@ TEST(AvahiMdnsTest, PublishesAndFindsItsOwnServiceOrFailsCleanlyWithoutADaemon)
     EXPECT_TRUE(mdnsTxtStrings(found.last().txt).contains(QStringLiteral("path=/")));
     pub->withdraw();
     ASSERT_EVENTUALLY(!lost.isEmpty());
+}
+
+TEST(AvahiMdnsTest, TheClientComesFromItsModule)
+{
+    EXPECT_NE(&avahiMdns(), &unavailableMdns());
+    EXPECT_EQ(&avahiMdns(), &avahiMdns());
+}
+
+// A missing module: nothing is announced or found, and the callers hear why
+// at once, as they do when no daemon answers.
+TEST(AvahiMdnsTest, WithoutItsModulePublishingAndBrowsingFailAtOnceWithTheReason)
+{
+    MdnsBackend& missing = unavailableMdns();
+    QObject context;
+    auto pub = missing.makePublisher();
+    QList<MdnsState> states;
+    pub->onStateChanged(&context, [&states](MdnsState s) { states << s; });
+    MdnsService s;
+    s.type = QStringLiteral("_http._tcp");
+    s.port = 18080;
+    pub->publish(s);
+    EXPECT_EQ(pub->state(), MdnsState::Failed);
+    EXPECT_EQ(states, (QList<MdnsState>{MdnsState::Registering, MdnsState::Failed}));
+    EXPECT_TRUE(pub->error().contains(QStringLiteral("libvq_mdns.so"))) << pub->error().toStdString();
+    EXPECT_TRUE(pub->publishedName().isEmpty());
+    pub->withdraw();
+    EXPECT_EQ(pub->state(), MdnsState::Idle);
+
+    auto browser = missing.makeBrowser();
+    bool failed = false;
+    browser->onFailed(&context, [&failed] { failed = true; });
+    browser->browse(s.type);
+    EXPECT_TRUE(failed);
+    EXPECT_FALSE(browser->error().isEmpty());
 }

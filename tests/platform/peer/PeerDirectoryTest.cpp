@@ -56,7 +56,7 @@ TEST(PeerDirectoryTest, WithoutADaemonNothingIsFoundAndTheReasonIsKept)
 
 TEST(PeerDirectoryTest, TheAvahiPublisherIsFoundByBrowsingWhenADaemonAnswers)
 {
-    AvahiMdnsBackend avahi;
+    MdnsBackend& avahi = avahiMdns();
     MdnsBackend::setCurrent(&avahi);
     struct Restore {
         ~Restore() { MdnsBackend::setCurrent(nullptr); }
