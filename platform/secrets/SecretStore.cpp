@@ -1,9 +1,7 @@
 #include "platform/secrets/SecretStore.h"
 
-#include <qt6keychain/keychain.h>
-
-#include <QEventLoop>
-#include <QTimer>
+#include "platform/secrets/KeychainBackend.h"
+#include "platform/core/ProgramModule.h"
 
 namespace {
 
@@ -12,22 +10,16 @@ std::shared_ptr<SecretStore> g_shared;
 
 const QString kServiceName = QStringLiteral("velvet-quilo");
 
-// Runs a started job until it finishes or the time limit passes; true when it
-// finished without error.
-bool runJob(QKeychain::Job& job, int timeoutMs)
+// Null when the module cannot be loaded (ProgramModule logs why): every
+// keychain call then fails, as it does when no keychain answers.
+KeychainBackend* keychain()
 {
-    job.setAutoDelete(false);
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    job.start();
-    if (!finished)
-        loop.exec();
-    return finished && job.error() == QKeychain::NoError;
+    static KeychainBackend* const loaded = [] {
+        auto entry = reinterpret_cast<KeychainBackendEntry>(
+            ProgramModule::entry(VQ_KEYCHAIN_FILE, VQ_KEYCHAIN_BUILD_PATH, kKeychainBackendEntry));
+        return entry ? entry() : nullptr;
+    }();
+    return loaded;
 }
 
 } // namespace
@@ -85,28 +77,18 @@ int MemorySecretStore::count() const
 
 bool KeychainSecretStore::read(const QString& item, QByteArray* data)
 {
-    QKeychain::ReadPasswordJob job(kServiceName);
-    job.setKey(item);
-    if (!runJob(job, timeoutMs_))
-        return false;
-    if (data)
-        *data = job.binaryData();
-    return true;
+    KeychainBackend* k = keychain();
+    return k && k->read(kServiceName, item, data, timeoutMs_);
 }
 
 bool KeychainSecretStore::write(const QString& item, const QByteArray& data)
 {
-    QKeychain::WritePasswordJob job(kServiceName);
-    job.setKey(item);
-    job.setBinaryData(data);
-    return runJob(job, timeoutMs_);
+    KeychainBackend* k = keychain();
+    return k && k->write(kServiceName, item, data, timeoutMs_);
 }
 
 bool KeychainSecretStore::remove(const QString& item)
 {
-    QKeychain::DeletePasswordJob job(kServiceName);
-    job.setKey(item);
-    if (runJob(job, timeoutMs_))
-        return true;
-    return job.error() == QKeychain::EntryNotFound;
+    KeychainBackend* k = keychain();
+    return k && k->remove(kServiceName, item, timeoutMs_);
 }
