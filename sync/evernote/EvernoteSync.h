@@ -240,6 +240,12 @@ private:
     std::atomic<bool> updateCountHeld_{false};
     // The note pass found split rows of this account at its start.
     bool splitRowsPending_ = true;
+    // The note pass's new notes fetched ahead, and the one being stored.
+    std::unique_ptr<NoteReadAhead> readAhead_;
+    std::optional<NoteReadAhead::Ready> aheadNote_;
+    std::unique_ptr<NoteReadAhead> startReadAhead();
+    // The full note with content: fetched ahead when it was, else asked now.
+    std::optional<edam::Note> fullNewNote(const std::string& guid);
     std::unique_ptr<FunctionText> text_;
     std::unique_ptr<FunctionDates> dates_;
     std::unique_ptr<EvernoteNoteTransfer> transfer_;

@@ -57,7 +57,10 @@ LocalRecords EvernoteSync::runRecords()
     r.downloadNote = [this](const edam::Note& note, int folderIdx,
                             const LocalRecords::InsideDownload& inside) -> std::optional<Data_Note> {
         EvernoteNoteTransfer* t = transfer();
-        return t ? t->downloadNote(note, folderIdx, inside) : std::nullopt;
+        if (!t)
+            return std::nullopt;
+        NoteReadAhead::Ready* ahead = aheadNote_ && aheadNote_->note.guid == note.guid ? &*aheadNote_ : nullptr;
+        return t->downloadNote(note, folderIdx, inside, ahead);
     };
     r.mergeWholeFolder = [this](const edam::Notebook& notebook) { compareChunkAndServFolder(notebook); };
     return r;

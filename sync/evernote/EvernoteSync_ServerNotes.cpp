@@ -8,6 +8,9 @@
 #include "store/DBAccess.h"
 #include "store/SyncBits.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 bool sameId(const QString& a, const std::string& b) { return a.compare(qs(b), Qt::CaseInsensitive) == 0; }
@@ -20,6 +23,15 @@ void EvernoteSync::noteProcess()
         return;
     // The pass makes no split rows: without any at its start, none is looked for.
     splitRowsPending_ = !gDBAccess->getNoteListDivideCreatedSyncDB(syncuserinfo).isEmpty();
+    readAhead_ = startReadAhead();
+    struct EndReadAhead {
+        EvernoteSync& engine;
+        ~EndReadAhead()
+        {
+            engine.aheadNote_.reset();
+            engine.readAhead_.reset();
+        }
+    } end{*this};
     for (const edam::Note& note : *chunkDic.notes) {
         if (checkAbort())
             return;
@@ -28,7 +40,49 @@ void EvernoteSync::noteProcess()
         if (!folder || (folder->beLUpdated() & SyncBits::Deleted))
             continue;
         noteInClientWithFolder(*folder, note);
+        aheadNote_.reset();
     }
+}
+
+std::unique_ptr<NoteReadAhead> EvernoteSync::startReadAhead()
+{
+    const std::shared_ptr<NoteServiceClient> client = noteStore();
+    if (!client || !transfer())
+        return nullptr;
+    // The notes new here in a synced notebook: the ones case B fetches whole.
+    // A guess that turns out wrong only costs a fetch or leaves one to the pass.
+    QSet<QString> linked;
+    for (const Data_SyncNote& row : gDBAccess->getNoteListSyncDB(syncuserinfo))
+        if (!row.servnoteid().isEmpty())
+            linked.insert(row.servnoteid().toLower());
+    QHash<QString, bool> synced;
+    std::vector<NoteReadAhead::Item> items;
+    for (const edam::Note& note : *chunkDic.notes) {
+        if (inTrash(note) || (note.__isset.active && !note.active) || NotebookNames::isSettingsNote(qs(note.title)))
+            continue;
+        const QString notebook = qs(note.notebookGuid).toLower();
+        auto known = synced.constFind(notebook);
+        if (known == synced.cend()) {
+            const std::optional<Data_SyncFolder> folder = checkExistClientFolder(qs(note.notebookGuid));
+            known = synced.insert(notebook, folder && folder->dosync() && !(folder->beLUpdated() & SyncBits::Deleted));
+        }
+        if (*known && !linked.contains(qs(note.guid).toLower()))
+            items.push_back({note.guid, true});
+    }
+    if (items.size() < 2)
+        return nullptr;
+    return std::make_unique<NoteReadAhead>(*client, *text_, std::move(items), [this] { return abortTest(); });
+}
+
+std::optional<edam::Note> EvernoteSync::fullNewNote(const std::string& guid)
+{
+    if (readAhead_) {
+        if (std::optional<NoteReadAhead::Ready> ready = readAhead_->take(guid)) {
+            aheadNote_ = std::move(*ready);
+            return aheadNote_->note;
+        }
+    }
+    return getNoteWithSNoteGuid(guid, true, false, false, false);
 }
 
 bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const edam::Note& note)
@@ -82,14 +136,14 @@ bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, cons
         if (splitRowsPending_)
             split = findDivideCreatedLocalNote();
         if (split) {
-            full = getNoteWithSNoteGuid(note.guid, true, false, false, false);
+            full = fullNewNote(note.guid);
             if (full && isDivideCreatedLocalNoteCompare(*split, getDueDateInNote(*full), qs(full->title))) {
                 divideCreatedProcessForServer(*full, *split, folderRow);
                 return true;
             }
         }
         if (!full)
-            full = getNoteWithSNoteGuid(note.guid, true, false, false, false);
+            full = fullNewNote(note.guid);
         if (full)
             createLocalNote(folderRow, *full);
         return true;

@@ -21,6 +21,7 @@
 
 #include "sync/Sync.h"
 #include "sync/evernotebodies/NoteDownloadReader.h"
+#include "sync/evernotebodies/NoteReadAhead.h"
 #include "sync/evernotebodies/NoteUploadBuilder.h"
 #include "sync/evernotebodies/PictureFetch.h"
 #include "sync/evernoteclient/NoteServiceClient.h"
@@ -65,9 +66,12 @@ public:
     // a picture could not be fetched or the store refused the note. inside
     // (when given) runs in the note's own store change with the stored note,
     // before the commit: its writes commit with the note, and false rolls all
-    // of it back. The pictures are fetched before that change opens.
+    // of it back. The pictures are fetched before that change opens, or were
+    // fetched ahead (ahead, when prepared for this note: its files are then
+    // the download's).
     std::optional<Data_Note> downloadNote(const edam::Note& note, int folderIdx,
-                                          const std::function<bool(const Data_Note&)>& inside = {});
+                                          const std::function<bool(const Data_Note&)>& inside = {},
+                                          NoteReadAhead::Ready* ahead = nullptr);
     // Rewrites local note noteIdx from the service note (a new note when it is
     // gone); keeps the local pictures while the resources equal them.
     // prepare2Note then store2Note.

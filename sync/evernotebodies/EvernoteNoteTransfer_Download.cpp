@@ -33,19 +33,28 @@ EvernoteNoteTransfer::Fetched EvernoteNoteTransfer::fetchPictures(const edam::No
 }
 
 std::optional<Data_Note> EvernoteNoteTransfer::downloadNote(const edam::Note& note, int folderIdx,
-                                                            const std::function<bool(const Data_Note&)>& inside)
+                                                            const std::function<bool(const Data_Note&)>& inside,
+                                                            NoteReadAhead::Ready* ahead)
 {
     const QString title = QString::fromStdString(note.title);
-    const MarkupReadResult parsed = NoteDownload::readNoteContent(text_, QString::fromStdString(note.content));
-    if (!parsed.ok) {
-        fileError(103, -1, 103, QStringLiteral("unreadable note content"), title);
-        return std::nullopt;
-    }
-    const Fetched fetched = fetchPictures(note, parsed.hashes, QStringLiteral("downloadNote"));
-    if (fetched.failed) {
-        fileError(103, -1, fetched.error.errorCode, fetched.error.describe(), title);
-        holdUpdateCount();
-        return std::nullopt;
+    MarkupReadResult parsed;
+    Fetched fetched;
+    if (ahead && ahead->prepared && ahead->note.guid == note.guid) {
+        parsed = std::move(ahead->parsed);
+        fetched = std::move(ahead->fetched);
+        ahead->keepFiles();
+    } else {
+        parsed = NoteDownload::readNoteContent(text_, QString::fromStdString(note.content));
+        if (!parsed.ok) {
+            fileError(103, -1, 103, QStringLiteral("unreadable note content"), title);
+            return std::nullopt;
+        }
+        fetched = fetchPictures(note, parsed.hashes, QStringLiteral("downloadNote"));
+        if (fetched.failed) {
+            fileError(103, -1, fetched.error.errorCode, fetched.error.describe(), title);
+            holdUpdateCount();
+            return std::nullopt;
+        }
     }
 
     Data_Note local;
@@ -75,7 +84,11 @@ std::optional<Data_Note> EvernoteNoteTransfer::downloadNote(const edam::Note& no
         fileError(103, -1, 103, QStringLiteral("the note could not be stored"), title);
         return std::nullopt;
     }
-    return gDBAccess->getNoteWithIdx(stored->idx());
+    // The stored note is read again only when the picture columns or the
+    // tags were written after it.
+    if (fetched.html || !note.tagGuids.empty())
+        return gDBAccess->getNoteWithIdx(stored->idx());
+    return stored;
 }
 
 EvernoteNoteTransfer::Rewrite::Rewrite(Rewrite&& other) noexcept

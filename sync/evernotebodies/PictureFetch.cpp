@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <mutex>
+
 namespace NoteDownload {
 
 namespace {
@@ -59,11 +61,20 @@ FetchedPictures fetchPictures(NoteServiceClient& client, const FunctionText& tex
         StoredPicture picture = classify(text.getImageExifUserComment(data));
         picture.element = i;
         const QString folder = DataHome::quiloFolder() + QLatin1Char('/') + folderName(picture.kind);
-        QDir().mkpath(folder);
-        picture.fileName = freePictureName(folder, filePrefix(picture.kind), qint64(Clock::now()));
-        const QString path = folder + QLatin1Char('/') + picture.fileName;
-        text.saveImage(data, path, !jpeg, width, quality);
-        if (!writtenWhole(path)) {
+        QString path;
+        bool whole = false;
+        {
+            // A free name is only free until its file is written: two threads
+            // fetching pictures in the same second must not pick the same one.
+            static std::mutex naming;
+            std::lock_guard lock(naming);
+            QDir().mkpath(folder);
+            picture.fileName = freePictureName(folder, filePrefix(picture.kind), qint64(Clock::now()));
+            path = folder + QLatin1Char('/') + picture.fileName;
+            text.saveImage(data, path, !jpeg, width, quality);
+            whole = writtenWhole(path);
+        }
+        if (!whole) {
             QFile::remove(path);
             out.failed = true;
             out.error = ServiceError::other(QStringLiteral("picture not written: %1").arg(path));
