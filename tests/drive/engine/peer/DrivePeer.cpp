@@ -10,6 +10,9 @@
 //   add-note FOLDER TITLE BODY    (FOLDER "" for no folder)
 //   edit-note TITLE BODY          move-note TITLE FOLDER        delete-note TITLE
 //   bulk FOLDER N                 N notes "Bulk 0" ... in FOLDER
+//   add-todo FOLDER TITLE DUE MODE a to-do due at DUE (seconds), weekly when MODE is 1
+//   roll                          the repeat roll-forward; prints "rolled N" (copies stored)
+//   split-rows                    prints "split-rows N" (rows still marked split off)
 //   sync                          one run; prints "result R" (R: the run's result)
 //   dump                          prints "contents" and then PeerNotes::contents(), a line each
 // Exit 0 when every op succeeded; 3 when one failed (its name on stderr).
@@ -171,6 +174,15 @@ int main(int argc, char** argv)
                 ok = PeerNotes::addNote(arg(1), title, title + QStringLiteral("\nbody %1").arg(k));
             }
             i += 2;
+        } else if (op == QLatin1String("add-todo")) {
+            ok = PeerNotes::addTodo(arg(1), arg(2), arg(3).toDouble(), arg(4).toInt());
+            i += 4;
+        } else if (op == QLatin1String("roll")) {
+            const int rolled = PeerNotes::rollForward();
+            say(QStringLiteral("rolled %1").arg(rolled));
+            ok = rolled >= 0;
+        } else if (op == QLatin1String("split-rows")) {
+            say(QStringLiteral("split-rows %1").arg(PeerNotes::splitRows()));
         } else if (op == QLatin1String("sync")) {
             say(QStringLiteral("result %1").arg(runSync(*engine, reports)));
         } else if (op == QLatin1String("dump")) {

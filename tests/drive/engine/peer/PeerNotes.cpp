@@ -1,8 +1,11 @@
 #include "PeerNotes.h"
 
+#include "calendar/todo/TodoManager.h"
 #include "platform/core/Clock.h"
 #include "store/DBAccess.h"
 #include "store/DBStatement.h"
+#include "store/SyncBits.h"
+#include "toolkit/dates/FunctionDates.h"
 
 #include <algorithm>
 
@@ -83,6 +86,43 @@ bool deleteNote(const QString& title)
     const int idx = noteIdx(title);
     const std::optional<Data_Note> note = idx > 0 ? gDBAccess->getNoteWithIdx(idx) : std::nullopt;
     return note && gDBAccess->deleteNoteByData(&*note);
+}
+
+bool addTodo(const QString& folder, const QString& title, double due, int repeatmode)
+{
+    const int f = folderIdx(folder);
+    if (f < 0)
+        return false;
+    Data_Note todo;
+    todo.setIdx(-1);
+    todo.setFolderidx(f);
+    todo.setNoteType(1);
+    todo.setTitle(title);
+    todo.setSettitle(1);
+    todo.setRegdate(Clock::now());
+    todo.setCreatedate(Clock::now());
+    todo.setDuedate(due);
+    todo.setNodate(0);
+    todo.setRepeatmode(repeatmode);
+    todo.setRepeatunit(1);   // weeks
+    todo.setRepeatcount(1);
+    return gDBAccess->insertNoteWithNoteData(todo, title, title).has_value();
+}
+
+int rollForward()
+{
+    gDBAccess->setNoteAlarmCanceller([](int) {});
+    FunctionDates dates(QStringLiteral("UTC"), QStringLiteral("en_US"));
+    const TodoManager::Report report = TodoManager(*gDBAccess, dates).checkRepeatTodo();
+    return report.notesFailed > 0 ? -1 : report.copiesStored;
+}
+
+int splitRows()
+{
+    DBStatement st(gDBAccess->handle(),
+                   QStringLiteral("SELECT COUNT(*) FROM syncnote_google WHERE useridx = 1 AND belocalupdated & ? <> 0"));
+    st.bindInt(1, SyncBits::RollCopy);
+    return st.next() ? st.columnInt(0) : -1;
 }
 
 QStringList contents()

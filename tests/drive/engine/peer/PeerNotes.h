@@ -23,6 +23,13 @@ bool addNote(const QString& folder, const QString& title, const QString& body);
 bool editNote(const QString& title, const QString& body);
 bool moveNote(const QString& title, const QString& folder);
 bool deleteNote(const QString& title);
+// A to-do due at due (seconds), repeating weekly (repeatmode 1) or not (0).
+bool addTodo(const QString& folder, const QString& title, double due, int repeatmode);
+// Rolls the repeating to-dos forward at the pinned clock, as the app does on
+// start; the number of copies stored, -1 when a note failed.
+int rollForward();
+// The note rows of Drive account 1 still marked as split off a repeating to-do.
+int splitRows();
 
 // Every note as "folder/title: text" (text's line breaks as "|"), sorted;
 // then every folder as "[folder] title", sorted.

@@ -1,0 +1,97 @@
+// A repeating to-do rolled forward on two devices makes the same copy on
+// both; through one Drive it ends as one document, linked on both sides. A
+// title match that is no repeating to-do is not linked.
+
+#include "TwoDevicesFixture.h"
+
+#include <cmath>
+
+namespace {
+
+int linesStartingWith(const QStringList& lines, const QString& start)
+{
+    int n = 0;
+    for (const QString& line : lines)
+        n += line.startsWith(start) ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TwoDevicesSplitTodoTest : public TwoDevicesTest {
+protected:
+    void nextDays(int days)
+    {
+        Clock::advance(days * 86400.0);
+        nextMinute();
+    }
+    QStringList todoOps(const char* folder, const char* title, double due, int mode)
+    {
+        return {QStringLiteral("add-todo"), QString::fromUtf8(folder), QString::fromUtf8(title),
+                QString::number(qint64(due)), QString::number(mode)};
+    }
+};
+
+TEST_F(TwoDevicesSplitTodoTest, TheSameRolledCopyOnBothDevicesEndsLinkedOnce)
+{
+    // A weekly to-do due in an hour, in a folder and loose, on both devices.
+    const double due = std::floor(Clock::now() / 60) * 60 + 3600;
+    ASSERT_TRUE(PeerNotes::addFolder(QStringLiteral("Chores")));
+    ASSERT_TRUE(PeerNotes::addTodo(QStringLiteral("Chores"), QStringLiteral("Pay rent"), due, 1));
+    ASSERT_TRUE(PeerNotes::addTodo(QString(), QStringLiteral("Water plants"), due, 1));
+    ASSERT_EQ(here(), SyncResult::Done);
+    ASSERT_EQ(peerSync({QStringLiteral("init")}), SyncResult::Done);
+    ASSERT_EQ(asText(peerContents()), asText(PeerNotes::contents()));
+    ASSERT_EQ(documents(QStringLiteral("Pay rent")), 1);
+
+    // Two days later both roll them forward: one copy each, due a week on,
+    // marked split off since the to-dos are on Drive already.
+    nextDays(2);
+    ASSERT_EQ(PeerNotes::rollForward(), 2);
+    ASSERT_EQ(PeerNotes::splitRows(), 2);
+    ASSERT_EQ(peerNumber({QStringLiteral("roll")}, QStringLiteral("rolled")), 2);
+
+    // This side first: nothing of the other's copies is on Drive yet.
+    ASSERT_EQ(here(), SyncResult::Done);
+    EXPECT_EQ(documents(QStringLiteral("Pay rent")), 2);
+    EXPECT_EQ(documents(QStringLiteral("Water plants")), 2);
+    // The other side finds this side's copies and links its own to them.
+    ASSERT_EQ(peerSync(), SyncResult::Done);
+    ASSERT_EQ(here(), SyncResult::Done);
+    ASSERT_EQ(peerSync(), SyncResult::Done);
+
+    EXPECT_EQ(documents(QStringLiteral("Pay rent")), 2);
+    EXPECT_EQ(documents(QStringLiteral("Water plants")), 2);
+    const QStringList mine = PeerNotes::contents();
+    EXPECT_EQ(asText(peerContents()), asText(mine));
+    EXPECT_EQ(linesStartingWith(mine, QStringLiteral("Chores/Pay rent:")), 2) << asText(mine);
+    EXPECT_EQ(linesStartingWith(mine, QStringLiteral("/Water plants:")), 2) << asText(mine);
+    EXPECT_EQ(PeerNotes::splitRows(), 0);
+    EXPECT_EQ(peerNumber({QStringLiteral("split-rows")}, QStringLiteral("split-rows")), 0);
+}
+
+TEST_F(TwoDevicesSplitTodoTest, ATitleMatchThatIsNoRepeatingToDoIsNotLinked)
+{
+    ASSERT_NO_FATAL_FAILURE(bothInStep());
+    // The other device puts up a plain note "Call mom".
+    ASSERT_EQ(peerSync({QStringLiteral("add-note"), QStringLiteral("Work"), QStringLiteral("Call mom"),
+                        QStringLiteral("Call mom\nplain")}),
+              SyncResult::Done);
+    ASSERT_EQ(here(), SyncResult::Done);
+    ASSERT_EQ(documents(QStringLiteral("Call mom")), 1);
+    // Here a repeating to-do of the same title rolls forward: its copy is
+    // marked split off, and the plain note must not take its place.
+    nextMinute();
+    ASSERT_TRUE(PeerNotes::addTodo(QStringLiteral("Work"), QStringLiteral("Call mom"), Clock::now() - 86400 + 3600, 1));
+    ASSERT_EQ(here(), SyncResult::Done);
+    nextDays(2);
+    ASSERT_EQ(PeerNotes::rollForward(), 1);
+    ASSERT_EQ(here(), SyncResult::Done);
+    ASSERT_EQ(peerSync(), SyncResult::Done);
+    EXPECT_EQ(documents(QStringLiteral("Call mom")), 3);
+    const QStringList mine = PeerNotes::contents();
+    EXPECT_EQ(asText(peerContents()), asText(mine));
+    EXPECT_EQ(linesStartingWith(mine, QStringLiteral("Work/Call mom:")), 3) << asText(mine);
+    EXPECT_TRUE(mine.contains(QStringLiteral("Work/Call mom: Call mom|plain")));
+    EXPECT_EQ(PeerNotes::splitRows(), 0);
+}
