@@ -193,7 +193,11 @@ TEST_F(SyncEndToEnd, DriveSignInStoresTheAccountFromTheAboutQuery)
         }
         return false;
     };
-    ASSERT_EVENTUALLY_WITHIN(hasRoot() && !panel()->isSyncAnimating(), 20000);
+    // The root shows before the run's end, and the full-run flag is cleared
+    // on the main thread a moment later: wait for the end itself.
+    ASSERT_EVENTUALLY_WITHIN(hasRoot() && !sync->googleSyncNow() && !panel()->isSyncAnimating()
+                                 && !gSettings.OPT_GOOGLEFULLSYNC,
+                             20000);
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(QString(gSettings.OPT_GOOGLEUSERNAME), QStringLiteral("d@example.com"));
     EXPECT_FALSE(gSettings.OPT_GOOGLEFULLSYNC);   // set for the new account, cleared by its first full run
