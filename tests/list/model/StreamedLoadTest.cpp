@@ -5,6 +5,7 @@
 // superseded after its head delivers nothing more.
 
 #include "Eventually.h"
+#include "HeldListRead.h"
 #include "ListFixture.h"
 
 #include "list/model/NoteListLoader.h"
@@ -13,9 +14,7 @@
 #include "store/DBAccess.h"
 
 #include <QCoreApplication>
-#include <QSemaphore>
 
-#include <atomic>
 #include <vector>
 
 using namespace ListTest;
@@ -162,23 +161,7 @@ TEST_F(StreamedLoadTest, ASecondTapWhileTheRestLoadsShowsOnlyTheSecondFolder)
     std::vector<ListResult> got;
     QObject::connect(&loader, &NoteListLoader::loaded, &loader, [&got](const ListResult& r) { got.push_back(r); });
     // The first folder's whole read is held on its own connection until released.
-    QSemaphore entered, release;
-    std::atomic<bool> held{false};
-    db().setListReadObserver([&] {
-        if (held.exchange(true))
-            return;
-        entered.release();
-        release.acquire();
-    });
-    // Unblocks and clears the hold however the test ends.
-    struct Unhold {
-        QSemaphore& release;
-        ~Unhold()
-        {
-            release.release(2);
-            gDBAccess->setListReadObserver({});
-        }
-    } unhold{release};
+    HeldListRead hold;
 
     ListJob first;
     first.folderIdx = 1;
@@ -188,12 +171,12 @@ TEST_F(StreamedLoadTest, ASecondTapWhileTheRestLoadsShowsOnlyTheSecondFolder)
     ASSERT_EVENTUALLY(!got.empty());
     ASSERT_TRUE(got[0].partial);
     EXPECT_EQ(got[0].job.folderIdx, 1);
-    ASSERT_TRUE(entered.tryAcquire(1, 10000));   // the rest of folder 1 is being read
+    ASSERT_TRUE(hold.waitHeld());   // the rest of folder 1 is being read
 
     ListJob second = first;
     second.folderIdx = 2;
     loader.request(second);
-    release.release();
+    hold.release();
 
     ASSERT_EVENTUALLY(got.size() >= 2 && !got.back().partial);
     // After the tap: folder 2's head and its whole list, nothing of folder 1.

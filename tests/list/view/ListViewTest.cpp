@@ -3,6 +3,7 @@
 // and pictures of the main states.
 
 #include "Eventually.h"
+#include "HeldListRead.h"
 #include "ListFixture.h"
 
 #include "list/quick/QuickNoteView.h"
@@ -21,9 +22,6 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
-
-#include <QSemaphore>
-#include <atomic>
 
 using namespace ListTest;
 
@@ -155,25 +153,10 @@ TEST_F(ListViewTest, AFolderSwitchPaintsItsFirstRowsThenTheRestWithoutMovingThem
     addFolder(1, QStringLiteral("Folder 1"), false, 0, 0, 1);
     bulkNotes(3000, 1);
     // The whole list's read is held until released, so the first rows stay alone on screen.
-    QSemaphore entered, release;
-    std::atomic<bool> held{false};
-    db().setListReadObserver([&] {
-        if (held.exchange(true))
-            return;
-        entered.release();
-        release.acquire();
-    });
-    struct Unhold {
-        QSemaphore& release;
-        ~Unhold()
-        {
-            release.release(2);
-            gDBAccess->setListReadObserver({});
-        }
-    } unhold{release};
+    HeldListRead hold;
 
     view->changeFolder(1);
-    ASSERT_TRUE(entered.tryAcquire(1, 10000));
+    ASSERT_TRUE(hold.waitHeld());
     ASSERT_EVENTUALLY(!view->noteArray().isEmpty());
     EXPECT_EQ(view->noteArray().size(), NoteListLoader::kFirstScreenRows);
     EXPECT_EQ(view->noteArray().first().title(), QStringLiteral("bulk 2999"));
@@ -196,7 +179,7 @@ TEST_F(ListViewTest, AFolderSwitchPaintsItsFirstRowsThenTheRestWithoutMovingThem
         return out;
     };
     const auto seen = onScreen(before);
-    release.release();
+    hold.release();
     ASSERT_TRUE(waitShown(1));
 
     ASSERT_EQ(view->noteArray().size(), 3000);
