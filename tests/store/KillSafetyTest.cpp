@@ -54,6 +54,20 @@ void addNotes(const QString& path, int count)
     sqlite3_close(db);
 }
 
+// Starts the upgrade child with args and polls every pollMs until it wrote
+// marker or ended, a minute at most; false when it did not start.
+bool startUntilMarker(QProcess& child, const QStringList& args, const QString& marker, int pollMs)
+{
+    child.start(STORE_UPGRADE_CHILD, args);
+    if (!child.waitForStarted())
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(marker) && child.state() != QProcess::NotRunning && waited.elapsed() < 60000)
+        child.waitForFinished(pollMs);
+    return true;
+}
+
 } // namespace
 
 TEST_F(StoreTest, KilledInTheMiddleOfTheUpgradeLeavesTheOldVersion)
@@ -64,13 +78,7 @@ TEST_F(StoreTest, KilledInTheMiddleOfTheUpgradeLeavesTheOldVersion)
     const QString marker = home->file("step14.marker");
 
     QProcess child;
-    child.start(STORE_UPGRADE_CHILD, {home->path(), "pause", marker});
-    ASSERT_TRUE(child.waitForStarted());
-    QElapsedTimer waited;
-    waited.start();
-    bool exited = false;
-    while (!QFile::exists(marker) && !exited && waited.elapsed() < 60000)
-        exited = child.waitForFinished(5);
+    ASSERT_TRUE(startUntilMarker(child, {home->path(), "pause", marker}, marker, 5));
     ASSERT_TRUE(QFile::exists(marker)) << child.readAllStandardError().toStdString();
     // The transaction's pages are in the file, with the journal beside it.
     EXPECT_TRUE(QFile::exists(dbPath() + "-journal"));
@@ -106,20 +114,14 @@ TEST_F(StoreTest, KilledBeforeAnyUpgradeStatementNeverLeavesAMix)
         ASSERT_TRUE(QFile::copy(pristine, dbPath()));
         const QString marker = home->file(QStringLiteral("stmt%1.marker").arg(n));
         QProcess child;
-        child.start(STORE_UPGRADE_CHILD, {home->path(), "stmt", QString::number(n), marker});
-        ASSERT_TRUE(child.waitForStarted());
-        QElapsedTimer waited;
-        waited.start();
-        bool exited = false;
-        while (!QFile::exists(marker) && !exited && waited.elapsed() < 60000)
-            exited = child.waitForFinished(2);
+        ASSERT_TRUE(startUntilMarker(child, {home->path(), "stmt", QString::number(n), marker}, marker, 2));
         if (QFile::exists(marker)) {
             child.kill();
             child.waitForFinished();
             EXPECT_EQ(wholeVersion(dbPath()), 8) << "killed before statement " << n;
             EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT count(*) FROM syncfolder_ever"), "1");
         } else {
-            ASSERT_TRUE(exited);
+            ASSERT_EQ(child.state(), QProcess::NotRunning);
             EXPECT_EQ(child.exitCode(), 0);
             EXPECT_EQ(wholeVersion(dbPath()), 17) << "after " << n - 1 << " statements";
             EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT count(*) FROM syncfolder_ever"), "0");
@@ -134,13 +136,7 @@ TEST_F(StoreTest, AChangeCommittedBeforeAKillIsThereAfterReopening)
 {
     const QString marker = home->file("commit.marker");
     QProcess child;
-    child.start(STORE_UPGRADE_CHILD, {home->path(), "commit", marker});
-    ASSERT_TRUE(child.waitForStarted());
-    QElapsedTimer waited;
-    waited.start();
-    bool exited = false;
-    while (!QFile::exists(marker) && !exited && waited.elapsed() < 60000)
-        exited = child.waitForFinished(5);
+    ASSERT_TRUE(startUntilMarker(child, {home->path(), "commit", marker}, marker, 5));
     ASSERT_TRUE(QFile::exists(marker)) << child.readAllStandardError().toStdString();
     // The commit is in the log beside the file, not yet folded back.
     EXPECT_TRUE(QFile::exists(dbPath() + "-wal"));
