@@ -17,14 +17,6 @@ namespace {
 
 using Failure = BackupReport::Failure;
 
-const FunctionDates& toolkitDates()
-{
-    if (gFunction)
-        return *gFunction;
-    static const FunctionDates fallback;
-    return fallback;
-}
-
 // Removes the scratch folder "temp" when the restore leaves, whatever the way.
 struct TempFolder {
     QString path;
@@ -39,7 +31,7 @@ struct TempFolder {
 } // namespace
 
 BackupFunction::BackupFunction(DBAccess& store, const FunctionDates* dates)
-    : store_(store), dates_(dates ? *dates : toolkitDates())
+    : store_(store), dates_(dates ? *dates : functionDates())
 {
 }
 

@@ -4,13 +4,7 @@
 
 namespace AlarmQueryBounds {
 
-const FunctionDates& dates()
-{
-    if (gFunction)
-        return *gFunction;
-    static const FunctionDates fallback;
-    return fallback;
-}
+const FunctionDates& dates() { return functionDates(); }
 
 double badgeLimit(int badgeMode, double now)
 {

@@ -37,13 +37,7 @@ using namespace CalendarMirror;
 
 namespace CalendarMirror {
 
-const FunctionDates& dates()
-{
-    if (gFunction)
-        return *gFunction;
-    static const FunctionDates fallback;
-    return fallback;
-}
+const FunctionDates& dates() { return functionDates(); }
 
 QString cleanTitle(const QString& title)
 {

@@ -17,14 +17,6 @@ using namespace NoteListQuery;
 
 namespace {
 
-const FunctionDates& dates()
-{
-    if (gFunction)
-        return *gFunction;
-    static const FunctionDates fallback;
-    return fallback;
-}
-
 void appendTo(QList<Data_Note>& target, const QList<Data_Note>& items)
 {
     target.append(items);
@@ -56,7 +48,7 @@ void DBAccess::requestCalItems(int folderIdx, int calendarViewIdx, double beginD
     }
     auto page = std::make_shared<CalendarDataObj>(beginDate, endDate, false);
     calItemsTempByCalPageKey_.insert(calendarViewIdx, page);
-    const double dayKey = dates().getDateBegin(beginDate);
+    const double dayKey = functionDates().getDateBegin(beginDate);
 
     const FolderRef folder = getFolderWithIdx(folderIdx);
     if (!folder) {
@@ -126,7 +118,7 @@ void DBAccess::finishCalPage(const QList<Data_Note>& reminders, int calendarView
     if (!page)
         return;
     if (!reminders.isEmpty())
-        appendTo(page->arrayForDate(dates().getDateBegin(page->dateBegin())), reminders);
+        appendTo(page->arrayForDate(functionDates().getDateBegin(page->dateBegin())), reminders);
     for (double key : page->allKeys())
         NoteSort::sortMonthItems(page->arrayForDate(key));
     {

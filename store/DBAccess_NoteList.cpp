@@ -23,14 +23,6 @@ using namespace NoteListQuery;
 
 namespace {
 
-const FunctionDates& dates()
-{
-    if (gFunction)
-        return *gFunction;
-    static const FunctionDates fallback;
-    return fallback;
-}
-
 constexpr double kDay = 86400;           // 0x15180
 constexpr double kDayLess1 = 86399;      // 0x1517F
 constexpr double kTwoDays = 172800;      // 0x2A300
@@ -138,7 +130,7 @@ void DBAccess::requestNoteListByFolderIdx(int folderIdx, int status, int filter,
     const FolderRef folder = getFolderWithIdx(folderIdx);
     const bool mirror = folder && (folder->type() == -3 || folder->type() == -4);
     const double now = Clock::now();
-    const double t0 = dates().getDayBegin(now);
+    const double t0 = functionDates().getDayBegin(now);
 
     // Stored notes.
     if (folder && !mirror) {
@@ -260,7 +252,7 @@ std::optional<QList<Data_Note>> DBAccess::readNoteListHead(int folderIdx, int st
                               (platformVersion >= 6 && reminderGrant() == 1 && (filter & kFilterReminders)));
     if (deviceItems)
         return std::nullopt;
-    const double t0 = dates().getDayBegin(Clock::now());
+    const double t0 = functionDates().getDayBegin(Clock::now());
     const ListRequest r = storedListRequest(*this, folderIdx, *folder, status, filter, searchWord, selectedTag, beginDate, endDate, t0);
     const auto statement = listStatement(r);
     if (!statement)

@@ -23,3 +23,11 @@ Function::Function()
     setNoteInfoServices(services);
 }
 Function::~Function() = default;
+
+const FunctionDates& functionDates()
+{
+    if (gFunction)
+        return *gFunction;
+    static const FunctionDates fallback;
+    return fallback;
+}

@@ -18,3 +18,7 @@ public:
 
 // Created by the application object as the first step of its set-up; lives for the whole run.
 extern Function* gFunction;
+
+// The dates family of gFunction or, before it is made (tools, tests without
+// the application object), a default one built on first use.
+const FunctionDates& functionDates();

@@ -24,10 +24,7 @@ namespace {
 
 QString nowText()
 {
-    if (gFunction)
-        return gFunction->getDateStrFromDate(Clock::now(), false);
-    static const FunctionDates fallback;
-    return fallback.getDateStrFromDate(Clock::now(), false);
+    return functionDates().getDateStrFromDate(Clock::now(), false);
 }
 
 } // namespace

@@ -29,14 +29,6 @@ constexpr int kHeaderWidth = 540;
 constexpr int kHeaderWithFiles = 270;
 constexpr int kHeaderEmpty = 310;
 
-const FunctionDates& dates()
-{
-    if (gFunction)
-        return *gFunction;
-    static const FunctionDates fallback;
-    return fallback;
-}
-
 // The folder as the user knows it: the home folder written "~".
 QString shownFolder(const QString& path)
 {
@@ -139,7 +131,7 @@ void iTunesBackupDlg::layoutContent()
 
 void iTunesBackupDlg::refreshFileList()
 {
-    entries_ = BackupFolderList::read(BackupPaths::documents(), dates());
+    entries_ = BackupFolderList::read(BackupPaths::documents(), functionDates());
     TableSection section;
     for (const BackupFolderEntry& e : entries_) {
         TableRow row;

@@ -7,10 +7,9 @@
 
 NavScreen* makeTransportScreen()
 {
-    static const FunctionDates fallbackDates;
     TransportNote::Deps deps;
     deps.store = gDBAccess;
-    deps.dates = gFunction ? static_cast<const FunctionDates*>(gFunction) : &fallbackDates;
+    deps.dates = &functionDates();
     deps.directory = [] { return std::make_unique<MdnsPeerDirectory>(); };
     deps.options.ownName = TransportController::defaultOwnName();
     return new TransportNote(std::move(deps));

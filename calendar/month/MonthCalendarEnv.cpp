@@ -6,13 +6,7 @@
 
 namespace MonthCalendarEnv {
 
-const FunctionDates& dates()
-{
-    if (gFunction)
-        return *gFunction;
-    static const FunctionDates fallback;
-    return fallback;
-}
+const FunctionDates& dates() { return functionDates(); }
 
 QDate today()
 {

@@ -13,18 +13,6 @@
 #include <QEvent>
 #include <QThread>
 
-namespace {
-
-const FunctionDates& dates()
-{
-    static const FunctionDates fallback;
-    if (gFunction)
-        return *gFunction;
-    return fallback;
-}
-
-} // namespace
-
 // Lives on the loader's thread. The listener is the context of the store's
 // notice, so notices are handled on this thread, in order with the requests.
 class NoteListLoader::Worker : public QObject {
@@ -181,7 +169,7 @@ ListResult NoteListLoader::settle(const ListJob& job)
     if (!folder)
         return r;
 
-    r.plan = ListRules::prepareRequest(*folder, job.input, dates());
+    r.plan = ListRules::prepareRequest(*folder, job.input, functionDates());
     // Virtual folders keep their settings in the settings block: the UI thread saves those.
     if (r.plan.storeFolder && folder->idx() > 0 && gDBAccess)
         gDBAccess->updateFolderWithFolderData(*folder);
@@ -216,7 +204,7 @@ void NoteListLoader::finish(ListResult& r, QList<Data_Note> items)
     in.platformVersion = platformVersion;
     if (r.mode == SectionMode::Folder && gDBAccess)
         in.folders = gDBAccess->getFolderList();
-    r.sections = SectionBuilder::build(r.items, in, dates());
+    r.sections = SectionBuilder::build(r.items, in, functionDates());
     r.sections.todayIndexPath =
-        SectionBuilder::findTodayIndexPath(r.sections, r.items, r.mode, in.listorder2, in.now, dates());
+        SectionBuilder::findTodayIndexPath(r.sections, r.items, r.mode, in.listorder2, in.now, functionDates());
 }

@@ -16,14 +16,6 @@
 
 namespace {
 
-const FunctionDates& dates()
-{
-    if (gFunction)
-        return *gFunction;
-    static const FunctionDates fallback;
-    return fallback;
-}
-
 struct ListingAnswer {
     bool signedIn = false;
     EvernoteImport::Listing listing;
@@ -94,8 +86,8 @@ void EvernoteImportDlg::fillRows(bool keepScroll)
     QList<OneWayRow> rows;
     const auto& notes = list_.fileList();
     for (int i = 0; i < int(notes.size()); ++i)
-        rows.append({list_.rowImage(i), notes[size_t(i)].title, dates().getDateStr(list_.detailSeconds(i), false, 1),
-                     list_.isTicked(i)});
+        rows.append({list_.rowImage(i), notes[size_t(i)].title,
+                     functionDates().getDateStr(list_.detailSeconds(i), false, 1), list_.isTicked(i)});
     panel_->setRows(rows, keepScroll);
     panel_->setStartEnabled(list_.canImport() && !runner_->running());
 }
