@@ -8,6 +8,7 @@
 #include "shell/adapters/EditorPanelAdapter.h"
 #include "shell/adapters/ListPanelAdapter.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "platform/core/Clock.h"
 #include "platform/popover/NavController.h"
 #include "platform/ui/InterfaceWindow.h"
 #include "platform/ui/ViewAnimation.h"
@@ -83,6 +84,18 @@ TextEditor* AppFixture::editor() const
 {
     auto* e = static_cast<EditorPanelAdapter*>(main()->editor());
     return e ? e->editor() : nullptr;
+}
+
+Data_Note AppFixture::typedItem(int kind, const QString& title, int folder)
+{
+    Data_Note n;
+    n.setNoteType(kind);
+    n.setTitle(title);
+    n.setSettitle(1);
+    n.setFolderidx(folder);
+    n.setCreatedate(Clock::now());
+    n.setRegdate(Clock::now());
+    return n;
 }
 
 bool AppFixture::openStored(Data_Note& note, const QString& text)

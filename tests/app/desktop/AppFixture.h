@@ -18,6 +18,7 @@ class MainView;
 class NavController;
 class TextEditor;
 class QPoint;
+class QString;
 class QWidget;
 
 class AppFixture : public ::testing::Test {
@@ -37,6 +38,9 @@ protected:
     // The list panel's list, and the open note's editor (null when none).
     ListView* list() const;
     TextEditor* editor() const;
+    // An item of the kind, its title set, dated now, in the folder (0: the
+    // all-notes list only).
+    static Data_Note typedItem(int kind, const QString& title, int folder = 0);
     // Stores the note and opens it from the list of its folder (the note's
     // folder idx; 0 the all-notes list). False when it never opened.
     bool openStored(Data_Note& note, const QString& text = QString());

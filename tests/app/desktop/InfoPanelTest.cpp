@@ -8,7 +8,6 @@
 #include "editor/info/TodoInfo.h"
 #include "editor/screen/EditorBody.h"
 #include "editor/screen/TextEditor.h"
-#include "platform/core/Clock.h"
 #include "list/view/ListView.h"
 #include "platform/popover/Popover.h"
 #include "shell/adapters/EditorPanelAdapter.h"
@@ -37,13 +36,7 @@ protected:
     // Stores a note of the kind and opens it from the list.
     void openNew(int kind, const QString& title)
     {
-        Data_Note note;
-        note.setNoteType(kind);
-        note.setTitle(title);
-        note.setSettitle(1);
-        note.setFolderidx(0);
-        note.setCreatedate(Clock::now());
-        note.setRegdate(Clock::now());
+        Data_Note note = typedItem(kind, title);
         ASSERT_TRUE(gDBAccess->insertNoteWithNoteData(note, QString(), QString()));
         main()->showFolder(-1);
         main()->showFolder(0);

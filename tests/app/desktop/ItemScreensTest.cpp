@@ -39,18 +39,6 @@ protected:
     QTextEdit* bodyEdit() const { return qobject_cast<QTextEdit*>(editor()->body()->widget()); }
     bool typingInBody() const { return editor()->editingState().currentEditingControl == EditingState::BodyControl; }
 
-    static Data_Note item(int kind, const QString& title, int folder)
-    {
-        Data_Note n;
-        n.setNoteType(kind);
-        n.setTitle(title);
-        n.setSettitle(1);
-        n.setFolderidx(folder);
-        n.setCreatedate(Clock::now());
-        n.setRegdate(Clock::now());
-        return n;
-    }
-
     // Orange star pixels of the priority button as drawn.
     int filledStars() const
     {
@@ -85,7 +73,7 @@ TEST_F(ItemScreens, TheTodayBadgeCountsAToDoOnceItIsDatedToday)
     int expected = 0;
     for (int in : {folder, 0}) {
         SCOPED_TRACE(in);
-        Data_Note todo = item(1, QStringLiteral("call the plumber %1").arg(in), in);
+        Data_Note todo = typedItem(1, QStringLiteral("call the plumber %1").arg(in), in);
         todo.setNodate(1);
         ASSERT_TRUE(openStored(todo));
         ASSERT_EVENTUALLY_EQ(folders()->todayButton()->todayCount(), expected);
@@ -104,7 +92,7 @@ TEST_F(ItemScreens, TheTodayBadgeCountsAToDoOnceItIsDatedToday)
 
 TEST_P(ItemScreensTurned, ThePriorityButtonShowsThePriority)
 {
-    Data_Note todo = item(1, QStringLiteral("file the taxes"), 0);
+    Data_Note todo = typedItem(1, QStringLiteral("file the taxes"), 0);
     ASSERT_TRUE(openStored(todo));
     DrawnButton* button = editor()->priorityButton();
     ASSERT_TRUE(button->isVisible());
@@ -127,7 +115,7 @@ TEST_P(ItemScreensTurned, ThePriorityButtonShowsThePriority)
 
 TEST_P(ItemScreensTurned, ANewAnniversaryForTodayShowsAnAlarmStillToCome)
 {
-    Data_Note anniversary = item(3, QStringLiteral("first met"), 0);
+    Data_Note anniversary = typedItem(3, QStringLiteral("first met"), 0);
     ASSERT_TRUE(anniversary.alarm());
     // Its alarm, a day before at the set time, is gone for this year.
     ASSERT_TRUE(openStored(anniversary));
@@ -146,7 +134,7 @@ TEST_P(ItemScreensTurned, ANewAnniversaryForTodayShowsAnAlarmStillToCome)
 
 TEST_P(ItemScreensTurned, ACheckboxClickedWhileReadingTogglesWithoutStartingToEdit)
 {
-    Data_Note note = item(0, QStringLiteral("shopping"), 0);
+    Data_Note note = typedItem(0, QStringLiteral("shopping"), 0);
     note.setHtml(0x10000);
     ASSERT_TRUE(openStored(note, QStringLiteral("shopping\n\u25FB milk\n\u25FB bread")));
     QTextEdit* edit = bodyEdit();
@@ -181,7 +169,7 @@ TEST_P(ItemScreensTurned, ATileOnADarkPaperShowsThatPaperUnderItsLightTitle)
 {
     const int folder = firstPlainFolder();
     ASSERT_GE(folder, 1);
-    Data_Note anniversary = item(3, QStringLiteral("wedding day"), folder);
+    Data_Note anniversary = typedItem(3, QStringLiteral("wedding day"), folder);
     anniversary.setBgidx(15);
     ASSERT_TRUE(gDBAccess->insertNoteWithNoteData(anniversary, QStringLiteral("wedding day"), QString()));
     main()->showFolder(0);
@@ -212,7 +200,7 @@ TEST_P(ItemScreensTurned, AFolderTileShowsItsOverdueCountOnARedBadge)
 {
     const int folder = firstPlainFolder();
     ASSERT_GE(folder, 1);
-    Data_Note late = item(1, QStringLiteral("return the books"), folder);
+    Data_Note late = typedItem(1, QStringLiteral("return the books"), folder);
     late.setNodate(0);
     late.setDuedate(Clock::now() - 3 * 86400);
     ASSERT_TRUE(gDBAccess->insertNoteWithNoteData(late, QString(), QString()));

@@ -247,17 +247,6 @@ protected:
     }
 };
 
-Data_Note typedItem(int kind, const QString& title)
-{
-    Data_Note n;
-    n.setNoteType(kind);
-    n.setTitle(title);
-    n.setSettitle(1);
-    n.setCreatedate(Clock::now());
-    n.setRegdate(Clock::now());
-    return n;
-}
-
 using LeavingMoreScreensTurned = InBothOrientations<LeavingMoreScreens>;
 
 } // namespace

@@ -11,7 +11,6 @@
 #include "list/search/SearchView.h"
 #include "list/view/ListTopBar.h"
 #include "list/view/ListView.h"
-#include "platform/core/Clock.h"
 #include "platform/popover/NavController.h"
 #include "platform/popover/Popover.h"
 #include "platform/ui/InterfaceWindow.h"
@@ -46,17 +45,6 @@ protected:
         return nullptr;
     }
 };
-
-Data_Note typedItem(int kind, const QString& title)
-{
-    Data_Note n;
-    n.setNoteType(kind);
-    n.setTitle(title);
-    n.setSettitle(1);
-    n.setCreatedate(Clock::now());
-    n.setRegdate(Clock::now());
-    return n;
-}
 
 const InterfaceOrientation kBoth[] = {InterfaceOrientation::LandscapeRight, InterfaceOrientation::Portrait};
 
