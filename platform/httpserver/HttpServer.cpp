@@ -6,17 +6,12 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <atomic>
+
 namespace {
 
-HttpServerBackend* backend()
-{
-    static HttpServerBackend* const loaded = [] {
-        auto entry = reinterpret_cast<HttpServerBackendEntry>(
-            ProgramModule::entry(VQ_HTTPSERVER_FILE, VQ_HTTPSERVER_BUILD_PATH, kHttpServerBackendEntry));
-        return entry ? entry() : nullptr;
-    }();
-    return loaded;
-}
+std::atomic<bool> gReplaced{false};
+std::atomic<HttpServerBackend*> gReplacement{nullptr};
 
 QByteArray randomHex(int bytes)
 {
@@ -27,6 +22,34 @@ QByteArray randomHex(int bytes)
 }
 
 } // namespace
+
+namespace HttpServerModule {
+
+HttpServerBackend* backend()
+{
+    if (gReplaced)
+        return gReplacement;
+    static HttpServerBackend* const loaded = [] {
+        auto entry = reinterpret_cast<HttpServerBackendEntry>(
+            ProgramModule::entry(VQ_HTTPSERVER_FILE, VQ_HTTPSERVER_BUILD_PATH, kHttpServerBackendEntry));
+        return entry ? entry() : nullptr;
+    }();
+    return loaded;
+}
+
+void replaceForTesting(HttpServerBackend* b)
+{
+    gReplacement = b;
+    gReplaced = true;
+}
+
+void restore()
+{
+    gReplaced = false;
+    gReplacement = nullptr;
+}
+
+} // namespace HttpServerModule
 
 struct HttpServer::Impl {
     std::shared_ptr<HttpListener> listener;
@@ -52,7 +75,7 @@ bool HttpServer::start(const HttpServerConfig& config, QString* error)
         return fail(QStringLiteral("The folder %1 does not exist.").arg(config.documentRoot));
     if (!QFileInfo(config.uploadFolder).isDir())
         return fail(QStringLiteral("The folder %1 does not exist.").arg(config.uploadFolder));
-    HttpServerBackend* serving = backend();
+    HttpServerBackend* serving = HttpServerModule::backend();
     if (!serving)
         return fail(QStringLiteral("The web server could not be loaded: the file %1 is missing or damaged.")
                         .arg(QStringLiteral(VQ_HTTPSERVER_FILE)));

@@ -29,6 +29,15 @@ public:
                                                  std::shared_ptr<HttpSite> site, QString* error) = 0;
 };
 
+namespace HttpServerModule {
+// What start() serves with: the module's backend, loaded at the first call;
+// null when the module cannot be loaded (start() then fails with the reason).
+HttpServerBackend* backend();
+// Tests: backend() gives b until restore() (null: as if the module were missing).
+void replaceForTesting(HttpServerBackend* b);
+void restore();
+} // namespace HttpServerModule
+
 // The module's one entry point.
 using HttpServerBackendEntry = HttpServerBackend* (*)();
 inline constexpr const char* kHttpServerBackendEntry = "vq_httpserver_backend";

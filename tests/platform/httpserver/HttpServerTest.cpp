@@ -1,4 +1,5 @@
 #include "platform/httpserver/HttpServer.h"
+#include "platform/httpserver/HttpServerBackend.h"
 
 #include "Curl.h"
 #include "Eventually.h"
@@ -329,6 +330,33 @@ TEST_F(HttpServerTest, ATakenPortIsReportedAndAStoppedServerAnswersNothing)
     const QString address = url(QStringLiteral("/"));
     server_->stop();
     EXPECT_EQ(runCurl({address}).status, 0);
+}
+
+// The serving half is a module: the server loads it at its first start, and
+// without it start() says why and nothing serves.
+TEST_F(HttpServerTest, WithoutItsModuleTheServerDoesNotStartAndSaysWhy)
+{
+    ASSERT_NE(HttpServerModule::backend(), nullptr);
+    HttpServerModule::replaceForTesting(nullptr);
+    struct Restore {
+        ~Restore() { HttpServerModule::restore(); }
+    } restore;
+    HttpServerConfig c;
+    c.bindAddress = QStringLiteral("127.0.0.1");
+    c.port = 0;
+    c.documentRoot = root_;
+    c.uploadFolder = root_;
+    QString error;
+    EXPECT_FALSE(server_->start(c, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("libvq_httpserver.so"))) << error.toStdString();
+    EXPECT_FALSE(server_->isRunning());
+    EXPECT_EQ(server_->port(), 0);
+    EXPECT_TRUE(server_->accessToken().isEmpty());
+
+    HttpServerModule::restore();
+    start();
+    EXPECT_TRUE(server_->isRunning());
+    EXPECT_EQ(runCurl({url(QStringLiteral("/x"))}).body, QByteArray("PAGE /x"));
 }
 
 TEST(HttpServerDetailTest, TokenComparisonAndBrowserNames)
