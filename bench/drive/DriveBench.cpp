@@ -6,7 +6,8 @@
 //    the loop moves on as soon as the engine waits, so they cost no real time.
 //  - BM_Floor_DriveFirstSync: the very HTTP requests of those two runs
 //    (recorded with their bodies) sent again, in order, by a bare client on
-//    one kept-alive connection to a fresh fake, with nothing else done.
+//    one kept-alive connection to a fresh fake, with nothing else done. Each
+//    answer must have the status the engine's had.
 // "cpu_s" is this process's processor time for one iteration (the fake shares
 // the process in both, so the floor carries its share too).
 
@@ -40,8 +41,18 @@
 
 namespace {
 
-constexpr int kNotes = 10000;
 constexpr int kPictureEvery = 5;   // 2,000 pictures
+
+// 10,000 notes; VQ_BENCH_DRIVE_NOTES sets fewer for a quick profile.
+int noteCount()
+{
+    static const int n = [] {
+        bool ok = false;
+        const int v = qEnvironmentVariableIntValue("VQ_BENCH_DRIVE_NOTES", &ok);
+        return ok && v > 0 ? v : 10000;
+    }();
+    return n;
+}
 
 double processCpu()
 {
@@ -78,14 +89,14 @@ void freshStore()
                         .arg(SyncBits::Created));
 }
 
-// kNotes notes without a folder, every kPictureEvery-th with a photo.
+// noteCount() notes without a folder, every kPictureEvery-th with a photo.
 void fillNotes()
 {
     const QString dir = DataHome::quiloFolder() + QStringLiteral("/image");
     QDir().mkpath(dir);
     if (!gDBAccess->beginTransaction())
         qFatal("transaction");
-    for (int i = 0; i < kNotes; ++i) {
+    for (int i = 0; i < noteCount(); ++i) {
         Data_Note n;
         n.setIdx(-1);
         n.setTitle(QStringLiteral("Note %1").arg(i));
@@ -191,8 +202,12 @@ void BM_DriveFirstSync(benchmark::State& state)
         state.PauseTiming();
         state.counters["files"] = sent;
         state.counters["notes"] = gDBAccess->getNoteListSyncDB(gDBAccess->getUsers().first()).size();
-        state.counters["requests"] = fake->requests().size();
         recorded() = fake->requests();
+        state.counters["requests"] = recorded().size();
+        int refused = 0;
+        for (const FakeDriveRequest& r : recorded())
+            refused += r.status >= 400 || r.status == 0;
+        state.counters["refused"] = refused;
         state.ResumeTiming();
     }
 }
@@ -208,6 +223,8 @@ void BM_Floor_DriveFirstSync(benchmark::State& state)
         const QUrl base(fake->baseUrl());
         httplib::Client client(base.host().toStdString(), base.port());
         client.set_keep_alive(true);
+        // As Qt's client does: a body written after its head goes out at once.
+        client.set_tcp_nodelay(true);
         const std::string auth = "Bearer " + tokens.access.toStdString();
         state.ResumeTiming();
         const double cpu = processCpu();
@@ -236,6 +253,12 @@ void BM_Floor_DriveFirstSync(benchmark::State& state)
             const httplib::Result res = send();
             if (!res)
                 return state.SkipWithError("request failed");
+            // The same answer as the engine had, or the floor did other work.
+            if (res->status != r.status) {
+                qWarning("floor: %s %s answered %d, the engine had %d", qPrintable(r.method), path.c_str(),
+                         res->status, r.status);
+                return state.SkipWithError("an answer differs from the engine's");
+            }
             benchmark::DoNotOptimize(res->body.size());
         }
         state.counters["cpu_s"] = processCpu() - cpu;

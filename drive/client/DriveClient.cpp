@@ -308,3 +308,17 @@ void DriveClient::download(const QUrl& url, const QString& destPath, qint64 maxB
     };
     post(worker_, call);
 }
+
+void DriveClient::downloadData(const QUrl& url, qint64 maxBytes, QObject* context, DriveDone<QByteArray> done)
+{
+    auto call = std::make_shared<DriveCall>();
+    call->verb = "GET";
+    call->url = url;
+    call->intoMemory = true;
+    call->maxBytes = maxBytes;
+    QPointer<QObject> ctx(context);
+    call->done = [ctx, done](int, const QByteArray& body, const DriveError& error) {
+        deliver<QByteArray>(ctx, done, error ? QByteArray() : body, error);
+    };
+    post(worker_, call);
+}

@@ -9,7 +9,7 @@
 // on, 429, 5xx and the rate-limit reasons of 403 are repeated with a growing
 // wait (base, 2 x base, 4 x base ...). Every request has a time-out: no data
 // for timeoutMs ends it with kTimedOutCode. Uploads stream from their file,
-// downloads stream to theirs, bounded in size.
+// downloads stream to theirs (or into memory), bounded in size.
 //
 // Public operations are thread-safe.
 
@@ -99,6 +99,9 @@ public:
     // maxBytes ends it with kTooLargeCode. The result is destPath.
     void download(const QUrl& url, const QString& destPath, qint64 maxBytes, QObject* context,
                   DriveDone<QString> done);
+    // The same GET with the answer kept in memory (at most maxBytes): the
+    // result is the whole body.
+    void downloadData(const QUrl& url, qint64 maxBytes, QObject* context, DriveDone<QByteArray> done);
 
 private:
     DriveEndpoints endpoints_;

@@ -42,6 +42,7 @@ void DriveWorker::send(std::shared_ptr<DriveCall> call)
     call->tooLarge = false;
     call->received = 0;
     call->errorBody.clear();
+    call->data.clear();
 
     QNetworkRequest request(call->url);
     if (const std::shared_ptr<DriveAuthorizer> auth = shared_->currentAuthorizer()) {
@@ -85,14 +86,17 @@ void DriveWorker::send(std::shared_ptr<DriveCall> call)
         reply = manager()->sendCustomRequest(request, call->verb);
     }
 
-    if (!call->downloadPath.isEmpty()) {
-        auto* part = new QFile(call->downloadPath + QStringLiteral(".part"), reply);
-        if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            reply->abort();
-            reply->deleteLater();
-            finish(call, 0, {}, DriveError::transport(kLocalFileCode, QStringLiteral("localFile"),
-                                                      QStringLiteral("Cannot write ") + call->downloadPath));
-            return;
+    if (!call->downloadPath.isEmpty() || call->intoMemory) {
+        QFile* part = nullptr;
+        if (!call->intoMemory) {
+            part = new QFile(call->downloadPath + QStringLiteral(".part"), reply);
+            if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                reply->abort();
+                reply->deleteLater();
+                finish(call, 0, {}, DriveError::transport(kLocalFileCode, QStringLiteral("localFile"),
+                                                          QStringLiteral("Cannot write ") + call->downloadPath));
+                return;
+            }
         }
         connect(reply, &QNetworkReply::readyRead, reply, [call, reply, part] {
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -108,7 +112,9 @@ void DriveWorker::send(std::shared_ptr<DriveCall> call)
                 reply->abort();
                 return;
             }
-            if (part->write(chunk) != chunk.size())
+            if (!part)
+                call->data += chunk;
+            else if (part->write(chunk) != chunk.size())
                 reply->abort();
         });
     }
@@ -119,9 +125,9 @@ void DriveWorker::answered(std::shared_ptr<DriveCall> call, QNetworkReply* reply
 {
     reply->deleteLater();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool download = !call->downloadPath.isEmpty();
+    const bool download = !call->downloadPath.isEmpty() || call->intoMemory;
     QByteArray body = reply->readAll();
-    QFile* part = download ? reply->findChild<QFile*>() : nullptr;
+    QFile* part = download && !call->intoMemory ? reply->findChild<QFile*>() : nullptr;
     if (download) {
         if (status >= 400) {
             call->errorBody += body;
@@ -130,6 +136,8 @@ void DriveWorker::answered(std::shared_ptr<DriveCall> call, QNetworkReply* reply
             call->received += body.size();
             if (call->received > call->maxBytes)
                 call->tooLarge = true;
+            else if (call->intoMemory)
+                call->data += body;
             else if (part)
                 part->write(body);
         }
@@ -175,6 +183,10 @@ void DriveWorker::answered(std::shared_ptr<DriveCall> call, QNetworkReply* reply
             return;
         }
         finish(call, status, body, error);
+        return;
+    }
+    if (call->intoMemory) {
+        finish(call, status, std::exchange(call->data, {}), DriveError::none());
         return;
     }
     if (download) {

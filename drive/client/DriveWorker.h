@@ -35,8 +35,10 @@ struct DriveCall {
     QByteArray json;                 // a JSON body (POST and PUT without upload)
     std::optional<DriveUpload> upload;
     QString downloadPath;            // stream the answer here
-    qint64 maxBytes = 0;
-    // done(status, body, error); body is empty for downloads.
+    bool intoMemory = false;         // a bounded download kept in memory
+    qint64 maxBytes = 0;             // downloads' bound
+    // done(status, body, error); body is empty for downloads to a file and
+    // the whole answer for those into memory.
     std::function<void(int, const QByteArray&, const DriveError&)> done;
 
     // Per try.
@@ -45,6 +47,7 @@ struct DriveCall {
     bool tooLarge = false;
     qint64 received = 0;
     QByteArray errorBody;
+    QByteArray data;                 // a download into memory
 };
 
 class DriveWorker : public QObject {

@@ -33,14 +33,10 @@ bool storeColumns(const DriveExport::AttachColumns& c, int idx)
 
 } // namespace
 
-DriveDocumentImportResult importExport(const QString& zipPath, const QString& workDir, const QString& title)
+DriveDocumentImportResult importExport(const QString& zipPath, const QString& title)
 {
     DriveDocumentImportResult result;
-    const QString extractDir = workDir + QStringLiteral("/extract");
-    auto removeScratch = [&] {
-        QFile::remove(zipPath);
-        QDir(extractDir).removeRecursively();
-    };
+    auto removeScratch = [&] { QFile::remove(zipPath); };
     if (!gDBAccess) {
         removeScratch();
         result.why = QStringLiteral("no store");
@@ -48,13 +44,14 @@ DriveDocumentImportResult importExport(const QString& zipPath, const QString& wo
     }
 
     FunctionText text;
-    const std::optional<OdtReadResult> read = DriveExport::readExport(text, zipPath, extractDir, &result.why);
+    const DriveExport::ExportPackage package(zipPath);
+    const std::optional<OdtReadResult> read = DriveExport::readExport(text, package, &result.why);
     if (!read) {
         removeScratch();
         return result;
     }
     QList<DriveExport::StoredPicture> pictures;
-    if (!DriveExport::storePictures(text, *read, extractDir, &pictures)) {
+    if (!DriveExport::storePictures(text, *read, package, &pictures)) {
         removeScratch();
         result.why = QStringLiteral("a picture was not stored");
         return result;

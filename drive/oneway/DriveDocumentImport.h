@@ -21,8 +21,8 @@ struct DriveDocumentImportResult {
 
 namespace DriveDocumentImport {
 
-// zipPath: the downloaded export; workDir: a folder of this import's own (the
-// package is unpacked into workDir/extract); title: the document's title.
-DriveDocumentImportResult importExport(const QString& zipPath, const QString& workDir, const QString& title);
+// zipPath: the downloaded export (read in place, removed afterwards); title:
+// the document's title.
+DriveDocumentImportResult importExport(const QString& zipPath, const QString& title);
 
 } // namespace DriveDocumentImport

@@ -85,12 +85,11 @@ void DriveImportJob::downloadFromUrl()
                               DriveOneWayTexts::downloadErrorText(doc.title, error, helpAddress_));
             }
             auto result = std::make_shared<DriveDocumentImportResult>();
-            const QString workDir = work_->path();
             auto keep = work_;
             offThread_(
                 this,
-                [result, path, workDir, keep, title = doc.title] {
-                    *result = DriveDocumentImport::importExport(path, workDir, title);
+                [result, path, keep, title = doc.title] {
+                    *result = DriveDocumentImport::importExport(path, title);
                 },
                 [this, result] {
                     if (result->ok())

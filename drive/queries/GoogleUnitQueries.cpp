@@ -96,27 +96,47 @@ void GoogleUnitQueries::loadDriveFiles(DriveClient* service, const QString& fold
     service->filesList({DriveQuery::filesOfType(mimeType, folderId), 1000, pageToken}, context, std::move(done));
 }
 
+namespace {
+
+// The file's download address (its export link for mimeType kept as its
+// downloadUrl), or false after answering "no link" on the caller's loop.
+template <class T>
+bool resolveDownloadUrl(DriveFile& file, const QString& mimeType, QObject* context, const DriveDone<T>& done)
+{
+    if (!file.downloadUrl.isEmpty())
+        return true;
+    const QString link = file.exportLinks.value(mimeType);
+    if (!link.isEmpty()) {
+        file.downloadUrl = link;
+        return true;
+    }
+    QPointer<QObject> ctx(context);
+    // Still an answer on the caller's loop, never from inside the call.
+    QMetaObject::invokeMethod(
+        context, [ctx, done] {
+            if (ctx)
+                done(T{}, DriveError::transport(kNoDownloadUrlCode, QStringLiteral("noDownloadUrl"),
+                                                QStringLiteral("The file has no download or export link")));
+        },
+        Qt::QueuedConnection);
+    return false;
+}
+
+} // namespace
+
 void GoogleUnitQueries::downloadFileContent(DriveClient* service, DriveFile& file, const QString& mimeType,
                                             const QString& destPath, QObject* context, DriveDone<QString> done,
                                             qint64 maxBytes)
 {
-    if (file.downloadUrl.isEmpty()) {
-        const QString link = file.exportLinks.value(mimeType);
-        if (link.isEmpty()) {
-            QPointer<QObject> ctx(context);
-            // Still an answer on the caller's loop, never from inside the call.
-            QMetaObject::invokeMethod(
-                context, [ctx, done] {
-                    if (ctx)
-                        done(QString(), DriveError::transport(kNoDownloadUrlCode, QStringLiteral("noDownloadUrl"),
-                                                              QStringLiteral("The file has no download or export link")));
-                },
-                Qt::QueuedConnection);
-            return;
-        }
-        file.downloadUrl = link;
-    }
-    service->download(QUrl(file.downloadUrl), destPath, maxBytes, context, std::move(done));
+    if (resolveDownloadUrl(file, mimeType, context, done))
+        service->download(QUrl(file.downloadUrl), destPath, maxBytes, context, std::move(done));
+}
+
+void GoogleUnitQueries::downloadFileData(DriveClient* service, DriveFile& file, const QString& mimeType,
+                                         QObject* context, DriveDone<QByteArray> done, qint64 maxBytes)
+{
+    if (resolveDownloadUrl(file, mimeType, context, done))
+        service->downloadData(QUrl(file.downloadUrl), maxBytes, context, std::move(done));
 }
 
 void GoogleUnitQueries::insertFile(DriveClient* service, bool folder, const QString& path, const QString& title,

@@ -53,6 +53,9 @@ public:
     static void downloadFileContent(DriveClient* service, DriveFile& file, const QString& mimeType,
                                     const QString& destPath, QObject* context, DriveDone<QString> done,
                                     qint64 maxBytes = kMaxDriveDownloadBytes);
+    // The same, with the content kept in memory: the result is its bytes.
+    static void downloadFileData(DriveClient* service, DriveFile& file, const QString& mimeType, QObject* context,
+                                 DriveDone<QByteArray> done, qint64 maxBytes = kMaxDriveDownloadBytes);
 
     // ---- Writing ------------------------------------------------------------
     // A folder (metadata only) or a document uploaded from path with

@@ -55,55 +55,61 @@ QString pathOf(const StoredPicture& p)
 
 } // namespace
 
-std::optional<OdtReadResult> readExport(const FunctionText& text, const QString& zipPath, const QString& extractDir,
-                                        QString* why)
+ExportPackage::ExportPackage(const QString& zipPath)
+{
+    open_ = zip_.open(zipPath);
+    indexEntries();
+}
+
+ExportPackage::ExportPackage(const QByteArray& bytes)
+{
+    open_ = zip_.openData(bytes);
+    indexEntries();
+}
+
+void ExportPackage::indexEntries()
+{
+    if (!open_)
+        return;
+    for (const QString& name : zip_.entryNames()) {
+        const QString safe = safePackageEntryName(name);
+        if (!safe.isEmpty() && !name.endsWith(QLatin1Char('/')))
+            bySafeName_.insert(safe, name);
+    }
+}
+
+std::optional<QByteArray> ExportPackage::entry(const QString& packagePath, qint64 maxBytes) const
+{
+    const QString safe = safePackageEntryName(packagePath);
+    const auto found = bySafeName_.constFind(safe);
+    if (safe.isEmpty() || found == bySafeName_.constEnd())
+        return std::nullopt;
+    QByteArray data;
+    if (!zip_.readEntry(*found, &data, maxBytes))
+        return std::nullopt;
+    return data;
+}
+
+std::optional<OdtReadResult> readExport(const FunctionText& text, const ExportPackage& package, QString* why)
 {
     auto fail = [why](const QString& reason) {
         if (why)
             *why = reason;
         return std::nullopt;
     };
-    QDir(extractDir).removeRecursively();
-    if (!QDir().mkpath(extractDir))
-        return fail(QStringLiteral("the extract folder cannot be made"));
-    ZipReader zip;
-    if (!zip.open(zipPath))
+    if (!package.isOpen())
         return fail(QStringLiteral("the export is not a readable package"));
-    for (const QString& name : zip.entryNames()) {
-        const QString safe = safePackageEntryName(name);
-        if (safe.isEmpty() || name.endsWith(QLatin1Char('/')))
-            continue;
-        const QString dest = extractDir + QLatin1Char('/') + safe;
-        if (!QDir().mkpath(QFileInfo(dest).absolutePath()))
-            continue;
-        // A damaged entry is left out; content.xml is checked below.
-        zip.extractEntry(name, dest, kMaxEntryBytes);
-    }
-    QFile content(extractDir + QStringLiteral("/content.xml"));
-    if (!content.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = package.entry(QStringLiteral("content.xml"), kMaxEntryBytes);
+    if (!bytes)
         return fail(QStringLiteral("the export has no content.xml"));
-    const QByteArray bytes = content.read(kMaxEntryBytes);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString xml = utf8.decode(bytes);
+    const QString xml = utf8.decode(*bytes);
     if (utf8.hasError())
         return fail(QStringLiteral("content.xml is not UTF-8"));
     OdtReadResult read = text.getPlainTextFromODTforGoogleDocs(xml);
     if (!read.ok)
         return fail(QStringLiteral("content.xml was refused"));
     return read;
-}
-
-QString pictureFileInside(const QString& extractDir, const QString& packagePath)
-{
-    const QString safe = safePackageEntryName(packagePath);
-    if (safe.isEmpty())
-        return {};
-    const QString root = QFileInfo(extractDir).canonicalFilePath();
-    const QFileInfo file(extractDir + QLatin1Char('/') + safe);
-    const QString real = file.canonicalFilePath();
-    if (root.isEmpty() || real.isEmpty() || !real.startsWith(root + QLatin1Char('/')) || !QFileInfo(real).isFile())
-        return {};
-    return real;
 }
 
 StoredPicture classify(const QString& exifDescription, const QString& kinds, int k)
@@ -147,24 +153,16 @@ QString freePictureName(const QString& folder, const QString& prefix, qint64 sec
     return name;
 }
 
-bool storePictures(const FunctionText& text, const OdtReadResult& read, const QString& extractDir,
+bool storePictures(const FunctionText& text, const OdtReadResult& read, const ExportPackage& package,
                    QList<StoredPicture>* stored)
 {
     const int width = FunctionAppearance::getDefaultImageWidth();
     const double quality = FunctionAppearance::getDefaultImageQuality();
     for (int k = 0; k < read.paths.size(); ++k) {
-        const QString source = pictureFileInside(extractDir, read.paths[k]);
-        if (source.isEmpty())
+        const std::optional<QByteArray> entry = package.entry(read.paths[k], kMaxEntryBytes);
+        if (!entry || entry->isEmpty())
             continue;
-        QByteArray data;
-        {
-            QFile f(source);
-            if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxEntryBytes)
-                continue;
-            data = f.readAll();
-        }
-        if (data.isEmpty())
-            continue;
+        const QByteArray& data = *entry;
         StoredPicture p = classify(text.getImageExifUserComment(data), read.kinds, k);
         const QString folder = DataHome::quiloFolder() + QLatin1Char('/') + folderOf(p.kind);
         QDir().mkpath(folder);

@@ -1,15 +1,18 @@
 #pragma once
-// A Drive document's OpenDocument export turned into a note: the package
-// unpacked into a folder of the unit's own (entry names confined to it), its
+// A Drive document's OpenDocument export turned into a note: the package's
+// entries read straight from it (entry names checked, each read bounded), its
 // content.xml read, its pictures told apart (EXIF marker first, then the
 // text's markers) and stored under names of their time of arrival, and the
 // note's fields and attachment columns built from what was read.
 //
-// Plain functions over files; no Drive calls, no store writes.
+// Plain functions; no Drive calls, no store writes.
 
 #include "model/Data_Note.h"
 #include "toolkit/text/FunctionText.h"
+#include "toolkit/text/ZipArchive.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -26,17 +29,30 @@ inline constexpr int MapBit = 0x10;
 inline constexpr int DrawingBit = 0x100;
 inline constexpr int CheckboxBit = 0x10000;
 
-// Unpacks the package at zipPath into extractDir (emptied first): entries
-// whose names safePackageEntryName refuses are passed over, and each is bounded
-// in size. Then reads extractDir/content.xml as UTF-8 and runs the reader.
-// Nothing, with *why set, when the package cannot be opened, content.xml is
-// missing, not UTF-8, or refused by the reader.
-std::optional<OdtReadResult> readExport(const FunctionText& text, const QString& zipPath, const QString& extractDir,
-                                        QString* why);
+// An export package open for reading. Its entries are looked up by their
+// checked names (safePackageEntryName; a later entry of the same name wins),
+// so a path of the document never reaches outside the package.
+class ExportPackage {
+public:
+    explicit ExportPackage(const QString& zipPath);
+    explicit ExportPackage(const QByteArray& bytes);
+    bool isOpen() const { return open_; }
+    // The bytes of the entry a package path names, at most maxBytes; nothing
+    // for an unsafe or unknown name, a directory, a damaged or larger entry.
+    std::optional<QByteArray> entry(const QString& packagePath, qint64 maxBytes) const;
 
-// The file of a picture path of the package: only an existing regular file
-// inside extractDir (links resolved), else a null string.
-QString pictureFileInside(const QString& extractDir, const QString& packagePath);
+private:
+    void indexEntries();
+
+    ZipReader zip_;
+    QHash<QString, QString> bySafeName_;
+    bool open_ = false;
+};
+
+// Reads the package's content.xml as UTF-8 and runs the reader. Nothing, with
+// *why set, when the package is not open, content.xml is missing, not UTF-8,
+// or refused by the reader.
+std::optional<OdtReadResult> readExport(const FunctionText& text, const ExportPackage& package, QString* why);
 
 struct StoredPicture {
     enum Kind { Photo, Drawing, Map } kind = Photo;
@@ -56,9 +72,9 @@ QString freePictureName(const QString& folder, const QString& prefix, qint64 sec
 
 // Stores every picture of the document (re-encoded as JPEG, no thumbnail) in
 // the image, draw or map folder of the data home, each named by the clock of
-// its arrival. Pictures whose path names no file inside extractDir are passed
+// its arrival. Pictures whose path names no entry of the package are passed
 // over. False when a picture could not be written (those written are removed).
-bool storePictures(const FunctionText& text, const OdtReadResult& read, const QString& extractDir,
+bool storePictures(const FunctionText& text, const OdtReadResult& read, const ExportPackage& package,
                    QList<StoredPicture>* stored);
 // Removes the files of stored pictures (after a failed store write).
 void removePictures(const QList<StoredPicture>& stored);

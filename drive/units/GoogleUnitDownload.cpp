@@ -1,6 +1,6 @@
 // Note download units: a local note from a Drive document (12) and its
-// update (13). The document comes as an OpenDocument export into the unit's
-// own folder; the note, its pictures' columns and the rows of every account
+// update (13). The document comes as an OpenDocument export, read in
+// memory; the note, its pictures' columns and the rows of every account
 // are written as one store change.
 
 #include "drive/units/GoogleUnitProcess.h"
@@ -58,18 +58,18 @@ struct ReadExport {
     DriveError error;
 };
 
-ReadExport readAndStorePictures(const QString& exportPath, const QString& extractDir, bool withPictures)
+ReadExport readAndStorePictures(const DriveExport::ExportPackage& package, bool withPictures)
 {
     ReadExport r;
     FunctionText text;
     QString why;
-    r.read = DriveExport::readExport(text, exportPath, extractDir, &why);
+    r.read = DriveExport::readExport(text, package, &why);
     if (!r.read) {
         r.error = unitLocalError(UnitLocalError::ExportUnreadable, why);
         return r;
     }
     if (withPictures) {
-        if (!DriveExport::storePictures(text, *r.read, extractDir, &r.pictures)) {
+        if (!DriveExport::storePictures(text, *r.read, package, &r.pictures)) {
             r.error = unitLocalError(UnitLocalError::PictureNotStored, QStringLiteral("a picture was not stored"));
             r.read.reset();
             return r;
@@ -84,29 +84,22 @@ int htmlOf(const ReadExport& r)
     return r.columns.html | (r.read && r.read->hasCheckbox ? DriveExport::CheckboxBit : 0);
 }
 
-void removeScratch(const QString& exportPath, const QString& extractDir)
-{
-    QFile::remove(exportPath);
-    QDir(extractDir).removeRecursively();
-}
-
 } // namespace
 
-void GoogleUnitProcess::downloadExport(DriveFile file, std::function<void(const QString&, const DriveError&)> next)
+void GoogleUnitProcess::downloadExport(DriveFile file, std::function<void(const QByteArray&, const DriveError&)> next)
 {
-    const QString dest = workFolder() + QStringLiteral("/download_%1.zip").arg(qint64(std::floor(Clock::now())));
-    GoogleUnitQueries::downloadFileContent(service_, file, kOdtMimeType, dest, this, std::move(next));
+    GoogleUnitQueries::downloadFileData(service_, file, kOdtMimeType, this, std::move(next));
 }
 
 void GoogleUnitProcess::downloadWithRetry(const DriveFile& file,
-                                          std::function<void(const QString&, const DriveError&)> next)
+                                          std::function<void(const QByteArray&, const DriveError&)> next)
 {
-    downloadExport(file, [this, file, next](const QString& path, const DriveError& error) {
+    downloadExport(file, [this, file, next](const QByteArray& package, const DriveError& error) {
         if (error && retryDownload < kMaxDownloadRetries) {
             ++retryDownload;
             return downloadWithRetry(file, next);
         }
-        next(path, error);
+        next(package, error);
     });
 }
 
@@ -124,12 +117,12 @@ void GoogleUnitProcess::reportLinked(const Done& done, int code, const DriveErro
 
 void GoogleUnitProcess::createLocalNote(Done done)
 {
-    downloadWithRetry(driveFile, [this, done](const QString& path, const DriveError& error) {
+    downloadWithRetry(driveFile, [this, done](const QByteArray& package, const DriveError& error) {
         if (error)
             return finish(done, DriveFile(), error);
         bool linked = false;
         DriveError failed;
-        downloadDoc(driveFile, path, &linked, &failed, done);
+        downloadDoc(driveFile, package, &linked, &failed, done);
         if (linked)
             return;
         if (failed)
@@ -138,13 +131,12 @@ void GoogleUnitProcess::createLocalNote(Done done)
     });
 }
 
-std::optional<Data_Note> GoogleUnitProcess::downloadDoc(const DriveFile& file, const QString& exportPath, bool* linked,
+std::optional<Data_Note> GoogleUnitProcess::downloadDoc(const DriveFile& file, const QByteArray& exportData, bool* linked,
                                                         DriveError* error, Done done)
 {
-    const QString extractDir = workFolder() + QStringLiteral("/extract");
-    ReadExport r = readAndStorePictures(exportPath, extractDir, false);
+    const DriveExport::ExportPackage package(exportData);
+    ReadExport r = readAndStorePictures(package, false);
     if (!r.read) {
-        removeScratch(exportPath, extractDir);
         *error = r.error;
         return std::nullopt;
     }
@@ -155,7 +147,6 @@ std::optional<Data_Note> GoogleUnitProcess::downloadDoc(const DriveFile& file, c
             if ((row.beLUpdated() & SyncBits::Deleted)
                 || !isDivideCreatedLocalNoteCompare(row, r.read->noteInfo->duedate(), file.title))
                 continue;
-            removeScratch(exportPath, extractDir);
             driveFile = file;
             itsSyncnotedb = row;
             divide_link = true;
@@ -183,13 +174,11 @@ std::optional<Data_Note> GoogleUnitProcess::downloadDoc(const DriveFile& file, c
     }
 
     FunctionText text;
-    if (!DriveExport::storePictures(text, *r.read, extractDir, &r.pictures)) {
-        removeScratch(exportPath, extractDir);
+    if (!DriveExport::storePictures(text, *r.read, package, &r.pictures)) {
         *error = unitLocalError(UnitLocalError::PictureNotStored, QStringLiteral("a picture was not stored"));
         return std::nullopt;
     }
     r.columns = DriveExport::columnsFor(r.pictures, r.read->attachInfo);
-    removeScratch(exportPath, extractDir);
 
     Data_Note note;
     FunctionDates dates;
@@ -285,13 +274,13 @@ void GoogleUnitProcess::updateLocalNote(Done done)
 
 void GoogleUnitProcess::download2Note(const DriveFile& file, Done done)
 {
-    downloadWithRetry(file, [this, file, done](const QString& path, const DriveError& error) {
+    downloadWithRetry(file, [this, file, done](const QByteArray& package, const DriveError& error) {
         if (error) {
             retryDownload = 0;
             return finish(done, DriveFile(), error);
         }
         DriveError failed;
-        updateDoc(file, *itsSyncnotedb, path, &failed);
+        updateDoc(file, *itsSyncnotedb, package, &failed);
         if (failed)
             return finish(done, DriveFile(), failed);
         finish(done, file, DriveError::none());
@@ -299,11 +288,9 @@ void GoogleUnitProcess::download2Note(const DriveFile& file, Done done)
 }
 
 std::optional<Data_Note> GoogleUnitProcess::updateDoc(const DriveFile& file, const Data_SyncNote& row,
-                                                      const QString& exportPath, DriveError* error)
+                                                      const QByteArray& exportData, DriveError* error)
 {
-    const QString extractDir = workFolder() + QStringLiteral("/extract");
-    ReadExport r = readAndStorePictures(exportPath, extractDir, true);
-    removeScratch(exportPath, extractDir);
+    ReadExport r = readAndStorePictures(DriveExport::ExportPackage(exportData), true);
     if (!r.read) {
         *error = r.error;
         return std::nullopt;

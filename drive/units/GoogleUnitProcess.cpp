@@ -46,17 +46,6 @@ GoogleUnitProcess::~GoogleUnitProcess()
         qDeleteAll(units);
 }
 
-QString GoogleUnitProcess::workFolder() const
-{
-    if (!work_) {
-        const QString scratch = DataHome::quiloFolder() + QStringLiteral("/backup");
-        QDir().mkpath(scratch);
-        auto* self = const_cast<GoogleUnitProcess*>(this);
-        self->work_ = std::make_unique<QTemporaryDir>(scratch + QStringLiteral("/unit-XXXXXX"));
-    }
-    return work_->isValid() ? work_->path() : QString();
-}
-
 void GoogleUnitProcess::finish(const Done& done, const DriveFile& result, const DriveError& error)
 {
     if (!done || !*done)
@@ -199,19 +188,12 @@ void GoogleUnitProcess::readSettings(Done done)
             if (settings.isNull())
                 return finish(done, DriveFile(), unitError(UnitError::NotFound));
             driveFile = settings;
-            const QString dest = workFolder() + QStringLiteral("/settings.xml");
-            GoogleUnitQueries::downloadFileContent(
-                service_, driveFile, QStringLiteral("text/plain"), dest, this,
-                [this, done](const QString& path, const DriveError& e) {
+            GoogleUnitQueries::downloadFileData(
+                service_, driveFile, QStringLiteral("text/plain"), this,
+                [this, done](const QByteArray& data, const DriveError& e) {
                     if (e)
                         return finish(done, DriveFile(), e);
-                    QFile f(path);
-                    if (!f.open(QIODevice::ReadOnly))
-                        return finish(done, DriveFile(),
-                                      unitLocalError(UnitLocalError::ExportUnreadable, QStringLiteral("settings file")));
-                    configNoteData = f.readAll();
-                    f.close();
-                    QFile::remove(path);
+                    configNoteData = data;
                     finish(done, driveFile, DriveError::none());
                 });
         });

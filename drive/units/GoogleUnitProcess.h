@@ -32,7 +32,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <map>
@@ -121,9 +120,6 @@ public:
     void addDictionary(GoogleUnitProcess* unit, int step);   // takes ownership
     void stepProcess(int step);
 
-    // Where this unit unpacks exports (a folder of its own, removed with it).
-    QString workFolder() const;
-
 private:
     using Done = std::shared_ptr<Completion>;
     static void finish(const Done& done, const DriveFile& result, const DriveError& error);
@@ -161,13 +157,15 @@ private:
     void updateLocalNote(Done done);
     void download2Note(const DriveFile& file, Done done);
     // Downloads file's export into the work folder; the path or the error.
-    void downloadExport(DriveFile file, std::function<void(const QString& path, const DriveError& error)> next);
-    void downloadWithRetry(const DriveFile& file, std::function<void(const QString& path, const DriveError& error)> next);
+    // The document's OpenDocument export, kept in memory.
+    void downloadExport(DriveFile file, std::function<void(const QByteArray& package, const DriveError& error)> next);
+    void downloadWithRetry(const DriveFile& file,
+                           std::function<void(const QByteArray& package, const DriveError& error)> next);
     // downloadDoc: the new note, nothing (a linked split to-do: *linked set),
     // or an error.
-    std::optional<Data_Note> downloadDoc(const DriveFile& file, const QString& exportPath, bool* linked,
+    std::optional<Data_Note> downloadDoc(const DriveFile& file, const QByteArray& exportData, bool* linked,
                                          DriveError* error, Done done);
-    std::optional<Data_Note> updateDoc(const DriveFile& file, const Data_SyncNote& row, const QString& exportPath,
+    std::optional<Data_Note> updateDoc(const DriveFile& file, const Data_SyncNote& row, const QByteArray& exportData,
                                        DriveError* error);
     bool writeCreatedRows(const DriveFile& file, const Data_Note& note);
     bool writeUpdatedRows(const DriveFile& file, const Data_Note& note);
@@ -188,12 +186,11 @@ private:
     void downloadNote4divide(const DriveFile& candidate, std::function<void(const DriveFile&, const DriveError&)> next);
     // ownRowOnly: the unit's own row must be the match (type 28); else the
     // account's first matching split to-do row becomes the unit's (type 16).
-    bool downloadDoc4divide(const QString& exportPath, bool ownRowOnly);
+    bool downloadDoc4divide(const QByteArray& exportData, bool ownRowOnly);
     void replaceSplitTodo(const DriveFile& document, std::function<void(const DriveError&)> next);
 
     const int type_;
     DriveClient* service_;
     bool started_ = false;
     std::map<int, QList<GoogleUnitProcess*>> stepDictionary_;
-    std::unique_ptr<QTemporaryDir> work_;
 };

@@ -70,13 +70,11 @@ std::optional<Data_Note> GoogleUnitProcess::isSameSyncNoteDb(const Data_SyncNote
     return note;
 }
 
-bool GoogleUnitProcess::downloadDoc4divide(const QString& exportPath, bool ownRowOnly)
+bool GoogleUnitProcess::downloadDoc4divide(const QByteArray& exportData, bool ownRowOnly)
 {
-    const QString extractDir = workFolder() + QStringLiteral("/extract");
     FunctionText text;
-    const std::optional<OdtReadResult> read = DriveExport::readExport(text, exportPath, extractDir, nullptr);
-    QFile::remove(exportPath);
-    QDir(extractDir).removeRecursively();
+    const std::optional<OdtReadResult> read =
+        DriveExport::readExport(text, DriveExport::ExportPackage(exportData), nullptr);
     if (!read || !read->noteInfo || read->noteInfo->repeatmode() == 0 || !gDBAccess)
         return false;
     const std::optional<double> due = read->noteInfo->duedate();
@@ -107,11 +105,11 @@ void GoogleUnitProcess::checkSplitTodo(Done done)
     service_->filesGet(driveFile.id, QString(), this, [this, done](const DriveFile& fetched, const DriveError& error) {
         if (error)
             return finish(done, DriveFile(), error);
-        downloadExport(fetched, [this, done, fetched](const QString& path, const DriveError& e) {
+        downloadExport(fetched, [this, done, fetched](const QByteArray& package, const DriveError& e) {
             if (e)
                 return finish(done, DriveFile(), e);
             retryDownload = 0;
-            if (!downloadDoc4divide(path, false))
+            if (!downloadDoc4divide(package, false))
                 return finish(done, DriveFile(), unitError(UnitError::NotFound));
             const std::optional<Data_Note> note =
                 itsSyncnotedb ? gDBAccess->getNoteWithIdx(itsSyncnotedb->localnoteid()) : std::nullopt;
@@ -211,7 +209,7 @@ void GoogleUnitProcess::downloadNote4divide(const DriveFile& candidate,
             }
             return next(DriveFile(), unitError(UnitError::NotFound));
         }
-        downloadExport(fetched, [this, candidate, fetched, next](const QString& path, const DriveError& e) {
+        downloadExport(fetched, [this, candidate, fetched, next](const QByteArray& package, const DriveError& e) {
             if (e) {
                 if (retryDownload < kMaxRetries) {
                     ++retryDownload;
@@ -220,7 +218,7 @@ void GoogleUnitProcess::downloadNote4divide(const DriveFile& candidate,
                 return next(DriveFile(), e);
             }
             retryDownload = 0;
-            if (!downloadDoc4divide(path, true))
+            if (!downloadDoc4divide(package, true))
                 return next(fetched, DriveError::none());
             link = true;
             switch (DriveTimeRule::compareNoteTime(*itsSyncnotedb, fetched)) {

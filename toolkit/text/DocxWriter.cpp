@@ -169,11 +169,9 @@ QString textLineParagraph(const QString& line, const FunctionText& text)
         + kRunOpen + kRunProps + run + QStringLiteral("</w:r>") + kEmptyRun + QStringLiteral("</w:p>");
 }
 
-} // namespace
-
-bool FunctionText::makeStep1() const
+QString contentTypes()
 {
-    const QString types = kXmlDecl + QStringLiteral(
+    return kXmlDecl + QStringLiteral(
         "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
         "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
         "<Default Extension=\"jpg\" ContentType=\"image/jpeg\"/>"
@@ -181,8 +179,14 @@ bool FunctionText::makeStep1() const
         "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
         "<Override PartName=\"/document.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
         "</Types>");
+}
+
+} // namespace
+
+bool FunctionText::makeStep1() const
+{
     DataHome::ensureDir(workFolder());
-    return writeUtf8(workFolder() + QStringLiteral("/[Content_Types].xml"), types);
+    return writeUtf8(workFolder() + QStringLiteral("/[Content_Types].xml"), contentTypes());
 }
 
 QString FunctionText::makeDocxByNote(const DocxNoteSource& note, ZipWriter& zip) const
@@ -190,7 +194,7 @@ QString FunctionText::makeDocxByNote(const DocxNoteSource& note, ZipWriter& zip)
     QMutexLocker lock(&gDocxMutex);
     const QString work = workFolder();
     const QString quilo = DataHome::quiloFolder();
-    if (!makeStep1())
+    if (!DataHome::ensureDir(work))
         return QString();
 
     bool ok = true;
@@ -276,39 +280,18 @@ QString FunctionText::makeDocxByNote(const DocxNoteSource& note, ZipWriter& zip)
     rels += QStringLiteral("</Relationships>");
     const QString document = documentHead() + body + QStringLiteral("<w:p></w:p></w:body></w:document>");
 
-    const QString relsDir = work + QStringLiteral("/_rels");
-    const QString typesPath = work + QStringLiteral("/[Content_Types].xml");
-    const QString docPath = work + QStringLiteral("/document.xml");
     const QString docxPath = work + QStringLiteral("/note.docx");
-    if (QFileInfo::exists(relsDir) && !QDir(relsDir).removeRecursively()) {
-        QFile::remove(typesPath);
-        return QString();
-    }
-    if (!QDir().mkpath(relsDir)) {
-        QFile::remove(typesPath);
-        return QString();
-    }
-    auto cleanUp = [&] {
-        QFile::remove(typesPath);
-        QDir(relsDir).removeRecursively();
-        QFile::remove(docPath);
-    };
     // The package also carries the package-level relationship to its main
     // part, without which word processors do not find the document.
     const QString packageRels = kXmlDecl + QStringLiteral(
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
         "<Relationship Id=\"rId0\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"document.xml\"/>"
         "</Relationships>");
-    if (!writeUtf8(relsDir + QStringLiteral("/document.xml.rels"), rels) || !writeUtf8(docPath, document)
-        || !writeUtf8(relsDir + QStringLiteral("/.rels"), packageRels)) {
-        cleanUp();
-        return QString();
-    }
-
-    bool packaged = zip.create(docxPath) && zip.addFile(typesPath, QStringLiteral("[Content_Types].xml"))
-        && zip.addFile(relsDir + QStringLiteral("/.rels"), QStringLiteral("_rels/.rels"))
-        && zip.addFile(relsDir + QStringLiteral("/document.xml.rels"), QStringLiteral("_rels/document.xml.rels"))
-        && zip.addFile(docPath, QStringLiteral("document.xml"));
+    // The parts go in from memory: only the package itself touches the disk.
+    bool packaged = zip.create(docxPath) && zip.addData(contentTypes().toUtf8(), QStringLiteral("[Content_Types].xml"))
+        && zip.addData(packageRels.toUtf8(), QStringLiteral("_rels/.rels"))
+        && zip.addData(rels.toUtf8(), QStringLiteral("_rels/document.xml.rels"))
+        && zip.addData(document.toUtf8(), QStringLiteral("document.xml"));
     if (packaged) {
         for (const QString& name : photos) {
             if (!name.isEmpty())
@@ -328,7 +311,6 @@ QString FunctionText::makeDocxByNote(const DocxNoteSource& note, ZipWriter& zip)
         }
     }
     packaged = zip.close() && packaged;
-    cleanUp();
     if (!packaged) {
         QFile::remove(docxPath);
         return QString();

@@ -256,6 +256,45 @@ bool ZipWriter::close()
     return rc == ZIP_OK;
 }
 
+// An archive in memory, read through minizip's file functions.
+struct ZipReader::Memory {
+    QByteArray data;
+    quint64 pos = 0;
+
+    static voidpf open(voidpf opaque, const void*, int) { return opaque; }
+    static uLong read(voidpf, voidpf stream, void* buf, uLong size)
+    {
+        auto* m = static_cast<Memory*>(stream);
+        const quint64 left = quint64(m->data.size()) - qMin<quint64>(m->pos, quint64(m->data.size()));
+        const uLong n = uLong(qMin<quint64>(left, size));
+        std::memcpy(buf, m->data.constData() + m->pos, n);
+        m->pos += n;
+        return n;
+    }
+    static uLong write(voidpf, voidpf, const void*, uLong) { return 0; }
+    static ZPOS64_T tell(voidpf, voidpf stream) { return static_cast<Memory*>(stream)->pos; }
+    static long seek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+    {
+        auto* m = static_cast<Memory*>(stream);
+        quint64 base = 0;
+        if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+            base = m->pos;
+        else if (origin == ZLIB_FILEFUNC_SEEK_END)
+            base = quint64(m->data.size());
+        else if (origin != ZLIB_FILEFUNC_SEEK_SET)
+            return -1;
+        const quint64 to = base + offset;
+        if (to < base || to > quint64(m->data.size()))
+            return -1;
+        m->pos = to;
+        return 0;
+    }
+    static int close(voidpf, voidpf) { return 0; }
+    static int error(voidpf, voidpf) { return 0; }
+};
+
+ZipReader::ZipReader() = default;
+
 ZipReader::~ZipReader()
 {
     close();
@@ -266,7 +305,31 @@ bool ZipReader::open(const QString& path)
     close();
     const QByteArray native = QFile::encodeName(path);
     unz_ = unzOpen64(native.constData());
+    return readDirectory();
+}
+
+bool ZipReader::openData(const QByteArray& data)
+{
+    close();
+    memory_ = std::make_unique<Memory>();
+    memory_->data = data;
+    zlib_filefunc64_def functions{};
+    functions.zopen64_file = &Memory::open;
+    functions.zread_file = &Memory::read;
+    functions.zwrite_file = &Memory::write;
+    functions.ztell64_file = &Memory::tell;
+    functions.zseek64_file = &Memory::seek;
+    functions.zclose_file = &Memory::close;
+    functions.zerror_file = &Memory::error;
+    functions.opaque = memory_.get();
+    unz_ = unzOpen2_64("memory", &functions);
+    return readDirectory();
+}
+
+bool ZipReader::readDirectory()
+{
     if (!unz_) {
+        memory_.reset();
         status_ = ZipStatus::Damaged;
         return false;
     }
@@ -296,6 +359,7 @@ void ZipReader::close()
     if (unz_)
         unzClose(static_cast<unzFile>(unz_));
     unz_ = nullptr;
+    memory_.reset();
     entries_.clear();
     positions_.clear();
 }

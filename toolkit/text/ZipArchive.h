@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // Why the last call of a ZipWriter or ZipReader failed.
 enum class ZipStatus {
@@ -77,13 +78,15 @@ struct ZipEntryInfo {
 // value, never a path outside the package or an unbounded allocation.
 class ZipReader {
 public:
-    ZipReader() = default;
+    ZipReader();
     ~ZipReader();
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
 
     // Opens the archive; false for a missing, truncated or non-zip file.
     bool open(const QString& path);
+    // Opens an archive held in memory (kept by the reader until close()).
+    bool openData(const QByteArray& data);
     void close();
     // Encrypted entries are read with this password (its bytes as given).
     void setPassword(const QByteArray& password) { password_ = password; }
@@ -107,7 +110,11 @@ private:
     using Sink = std::function<bool(const char* data, qsizetype n)>;
     bool readInto(const QString& entryName, qint64 maxBytes, const Sink& sink) const;
 
+    bool readDirectory();
+
     void* unz_ = nullptr;
+    struct Memory;
+    std::unique_ptr<Memory> memory_;   // the bytes openData reads
     QByteArray password_;
     QList<ZipEntryInfo> entries_;
     // Entry name -> position in the central directory (the first of a name),

@@ -152,6 +152,11 @@ TEST_F(DriveClientTest, EveryCallAgainstTheFake)
     QFile d(downloaded.result);
     ASSERT_TRUE(d.open(QIODevice::ReadOnly));
     EXPECT_EQ(d.readAll(), "bread");
+    Answer<QByteArray> inMemory;
+    client->downloadData(QUrl(touched.result.downloadUrl), 1000, &context, inMemory.take());
+    wait(inMemory);
+    ASSERT_FALSE(inMemory.error) << inMemory.error.toString().toStdString();
+    EXPECT_EQ(inMemory.result, "bread");
 
     Answer<DriveFile> trashed;
     client->filesTrash(rename.id, &context, trashed.take());
@@ -350,6 +355,17 @@ TEST_F(DriveClientTest, DownloadsAreBounded)
     EXPECT_EQ(a.error.code, kTooLargeCode);
     EXPECT_FALSE(QFile::exists(dir.filePath("big.txt")));
     EXPECT_FALSE(QFile::exists(dir.filePath("big.txt.part")));
+
+    Answer<QByteArray> inMemory;
+    client->downloadData(QUrl(meta.result.downloadUrl), 10, &context, inMemory.take());
+    wait(inMemory);
+    EXPECT_EQ(inMemory.error.code, kTooLargeCode);
+    EXPECT_TRUE(inMemory.result.isEmpty());
+    Answer<QByteArray> exact;
+    client->downloadData(QUrl(meta.result.downloadUrl), 100, &context, exact.take());
+    wait(exact);
+    EXPECT_FALSE(exact.error);
+    EXPECT_EQ(exact.result, QByteArray(100, 'x'));
 }
 
 TEST_F(DriveClientTest, OnlyHttpsOrLoopbackIsSpokenTo)

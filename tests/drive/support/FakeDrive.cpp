@@ -255,8 +255,8 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
                               qs(req.get_header_value("Content-Type")), {}};
         for (const auto& [k, v] : req.params)
             seen.params.insert(qs(k), qs(v));
-        if (s->keepBodies)
-            seen.body = QByteArray::fromStdString(req.body);
+        // The answer's status is noted on this entry, found again by this mark.
+        res.set_header("X-Fake-Request", std::to_string(s->seen.size()));
         s->seen.append(seen);
         for (State::FaultState& fs : s->faults) {
             const FakeDriveFault& f = fs.fault;
@@ -586,21 +586,38 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
         res.set_content(odt.toStdString(), ss(kOdt));
     }));
 
-    svr.set_post_routing_handler([s](const httplib::Request&, httplib::Response& res) {
-        if (!res.has_header("X-Fake-Fault"))
+    svr.set_post_routing_handler([s](const httplib::Request& req, httplib::Response& res) {
+        const std::string mark = res.get_header_value("X-Fake-Request");
+        if (res.has_header("X-Fake-Fault")) {
+            const std::string fault = res.get_header_value("X-Fake-Fault");
+            const QString reason = qs(res.get_header_value("X-Fake-Reason"));
+            res.headers.clear();
+            if (fault != "hang") {
+                sendError(res, std::stoi(fault), reason, QStringLiteral("Injected fault"));
+            } else {
+                std::unique_lock lock(s->mutex);
+                s->released.wait_for(lock, std::chrono::seconds(60), [s] { return s->stopping; });
+                sendError(res, 503, QStringLiteral("backendError"), QStringLiteral("Hung answer released"));
+            }
+        }
+        // The answer as it goes out, noted on its request before it is sent;
+        // the body too, which is read only after the request was first seen.
+        if (mark.empty())
             return;
-        const std::string fault = res.get_header_value("X-Fake-Fault");
-        const QString reason = qs(res.get_header_value("X-Fake-Reason"));
-        res.headers.clear();
-        if (fault != "hang")
-            return sendError(res, std::stoi(fault), reason, QStringLiteral("Injected fault"));
-        std::unique_lock lock(s->mutex);
-        s->released.wait_for(lock, std::chrono::seconds(60), [s] { return s->stopping; });
-        sendError(res, 503, QStringLiteral("backendError"), QStringLiteral("Hung answer released"));
+        const qsizetype at = qsizetype(std::stoll(mark));
+        std::lock_guard lock(s->mutex);
+        if (at < 0 || at >= s->seen.size())
+            return;
+        s->seen[at].status = res.status;
+        if (s->keepBodies)
+            s->seen[at].body = QByteArray::fromStdString(req.body);
     });
 
     // Idle kept-alive connections end soon, so stopping never waits long.
     svr.set_keep_alive_timeout(1);
+    // A client keeps its connection for a whole run, as Drive lets it; the
+    // library's default would close it after every fifth request.
+    svr.set_keep_alive_max_count(100000);
     // An answer's head and body go out at once: Nagle's algorithm would hold
     // the body until the client's delayed ACK, some 40 ms an answer.
     svr.set_tcp_nodelay(true);

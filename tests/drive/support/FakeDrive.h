@@ -58,6 +58,7 @@ struct FakeDriveRequest {
     QString authorization;
     QString contentType;
     QByteArray body;                 // kept only after setKeepBodies(true)
+    int status = 0;                  // the answer's (0: not yet, or a fault answered before routing)
 };
 
 class FakeDrive {

@@ -1,0 +1,96 @@
+// Archives read from memory: the same entries as from the file, and a cut or
+// damaged copy gives an error value, never a crash or bytes past the copy.
+
+#include "TempHome.h"
+#include "TextTestSupport.h"
+
+#include "toolkit/text/ZipArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace {
+
+QByteArray archiveBytes(const QString& path, bool withPassword)
+{
+    ZipWriter zip;
+    if (!zip.create(path))
+        return {};
+    if (withPassword)
+        zip.setPassword("pw");
+    if (!zip.addData(QByteArray("<office:document-content/>").repeated(50), "content.xml")
+        || !zip.addData(makeJpeg(40, 30), "Pictures/one.jpg") || !zip.addData(QByteArray(), "empty.txt")
+        || !zip.close())
+        return {};
+    return readBytes(path);
+}
+
+} // namespace
+
+TEST(ZipMemoryTest, AnArchiveInMemoryReadsLikeItsFile)
+{
+    TempHome home;
+    for (const bool withPassword : {false, true}) {
+        const QString path = home.file(withPassword ? "locked.zip" : "plain.zip");
+        const QByteArray bytes = archiveBytes(path, withPassword);
+        ASSERT_FALSE(bytes.isEmpty());
+        ZipReader fromFile;
+        ZipReader fromMemory;
+        ASSERT_TRUE(fromFile.open(path));
+        ASSERT_TRUE(fromMemory.openData(bytes));
+        fromFile.setPassword(withPassword ? "pw" : "");
+        fromMemory.setPassword(withPassword ? "pw" : "");
+        ASSERT_EQ(fromMemory.entryNames(), fromFile.entryNames());
+        for (const QString& name : fromFile.entryNames()) {
+            QByteArray a, b;
+            EXPECT_TRUE(fromFile.readEntry(name, &a)) << name.toStdString();
+            EXPECT_TRUE(fromMemory.readEntry(name, &b)) << name.toStdString();
+            EXPECT_EQ(a, b) << name.toStdString();
+        }
+        QByteArray small;
+        EXPECT_FALSE(fromMemory.readEntry("Pictures/one.jpg", &small, 10));
+        EXPECT_EQ(fromMemory.lastStatus(), ZipStatus::TooLarge);
+        EXPECT_FALSE(fromMemory.readEntry("missing.jpg", &small));
+        EXPECT_EQ(fromMemory.lastStatus(), ZipStatus::Missing);
+    }
+}
+
+TEST(ZipMemoryTest, CutOrGarbledCopiesAreRefusedOrReadAsDamaged)
+{
+    TempHome home;
+    const QByteArray whole = archiveBytes(home.file("a.zip"), false);
+    ASSERT_FALSE(whole.isEmpty());
+    // A byte of the first entry's data: past its local header, name and extra field.
+    const int extra = quint8(whole[28]) | quint8(whole[29]) << 8;
+    const int dataAt = 30 + int(qstrlen("content.xml")) + extra + 2;
+    QByteArray flipped = whole;
+    flipped[dataAt] = char(flipped[dataAt] ^ 0x5a);
+    const struct {
+        const char* label;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"not a zip", QByteArray("not a zip at all").repeated(20)},
+        {"first half", whole.left(whole.size() / 2)},
+        {"all but the last byte", whole.left(whole.size() - 1)},
+        {"directory only", whole.right(120)},
+        {"a data byte changed", flipped},
+    };
+    for (const auto& c : cases) {
+        ZipReader r;
+        if (!r.openData(c.bytes)) {
+            EXPECT_EQ(r.lastStatus(), ZipStatus::Damaged) << c.label;
+            EXPECT_TRUE(r.entryNames().isEmpty()) << c.label;
+            continue;
+        }
+        // Whatever opens reads each entry whole and correct, or fails.
+        for (const QString& name : r.entryNames()) {
+            QByteArray got;
+            if (r.readEntry(name, &got))
+                EXPECT_EQ(got, zipEntry(home.file("a.zip"), name)) << c.label << " " << name.toStdString();
+            else
+                EXPECT_NE(r.lastStatus(), ZipStatus::Ok) << c.label;
+        }
+    }
+}
