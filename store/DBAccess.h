@@ -195,16 +195,19 @@ public:
     // counts again. For a start that waits for the device calendars with an
     // idle main thread.
     void preloadFolderList();
-    // Starts counting every folder's overdue items on a thread of its own, for
-    // the next setOverdueCountOfFolderArray: that pass then takes these counts
-    // when the database did not change meanwhile and the day and badge mode
-    // are the same, instead of reading them itself (else it reads as ever).
-    // Call on the main thread, which may build its screens meanwhile.
+    // Starts counting every folder's overdue items, and the stored part of
+    // the Today count, on a thread of its own, for the next
+    // setOverdueCountOfFolderArray and getNoteCountWithStatus(1): each takes
+    // its count when the database did not change meanwhile and the day and
+    // settings it read are the same, instead of reading it itself (else it
+    // reads as ever). Call on the main thread, which may build its screens
+    // meanwhile.
     void startOverduePrecount();
     // Waits until the count started above is done (at once when none runs).
     void waitForOverduePrecount();
-    // Whether such counts wait for the next count pass.
+    // Whether such counts wait for the next count pass / Today count.
     bool hasOverduePrecount();
+    bool hasTodayPrecount();
     // folderArray (its objects are the cache's); builds the cache when absent.
     QList<FolderRef> getFolderList();
     // The idx of each folderArray entry at the last reload (builds when absent).
@@ -1062,6 +1065,23 @@ private:
         QHash<int, int> counts;   // folderidx -> overdue items
     };
     std::optional<OverduePrecount> overduePrecount_;
+    // What the stored part of a Today or Tomorrow count reads besides the rows.
+    struct DueCountKey {
+        double dayBegin = 0;
+        int filter = 0;
+        bool hideLocked = false;
+        bool operator==(const DueCountKey&) const = default;
+    };
+    static DueCountKey dueCountKey();   // now, with the published settings
+    // That count (status 1 or 2) on `db`; nullopt when the read failed.
+    static std::optional<int> readDueCount(sqlite3* db, int status, const DueCountKey& key);
+    // startOverduePrecount's Today count, waiting for getNoteCountWithStatus(1) (mutex_).
+    struct TodayPrecount {
+        ContentStamp stamp;
+        DueCountKey key;
+        int count = 0;
+    };
+    std::optional<TodayPrecount> todayPrecount_;
     std::thread overduePrecountThread_;   // main thread only
     void askReminderListCounts();      // mutex_ held
     void countOverdueLocked();         // adds to the cached folders' overdue counts; mutex_ held

@@ -12,6 +12,8 @@
 
 #include <QMutexLocker>
 
+#include <utility>
+
 namespace {
 
 constexpr double kDay = 86400.0;
@@ -111,27 +113,33 @@ QHash<int, int> DBAccess::getAlarmNoteIdxList()
     return idxs;
 }
 
-int DBAccess::getNoteCountWithStatus(int status)
+DBAccess::DueCountKey DBAccess::dueCountKey()
+{
+    DueCountKey key;
+    key.dayBegin = AlarmQueryBounds::dates().getDayBegin(Clock::now());
+    key.filter = WorkerSettings::current().todayCalFilter;
+    key.hideLocked = WorkerSettings::current().passcodeLockOn;
+    return key;
+}
+
+std::optional<int> DBAccess::readDueCount(sqlite3* db, int status, const DueCountKey& key)
 {
     if (status != 1 && status != 2)
         return 0;
-    const int filter = WorkerSettings::current().todayCalFilter;
-    if (!(filter & 0x10) && !(filter & 0x1000))
+    if (!(key.filter & 0x10) && !(key.filter & 0x1000))
         return 0;
-    const bool hideLocked = WorkerSettings::current().passcodeLockOn;
-
-    const double b = AlarmQueryBounds::dates().getDayBegin(Clock::now());
+    const double b = key.dayBegin;
     const double endOfToday = b + kDay - 1;
     const double tomorrow = b + kDay;
     const double endOfTomorrow = tomorrow + kDay - 1;
 
     // With a passcode, the notes of locked folders stay out; notes without a
     // folder have no folder row and always count.
-    const QString p = hideLocked ? QStringLiteral("a.") : QString();
-    const QString from = hideLocked ? QStringLiteral("note a LEFT JOIN notefolder b ON a.folderidx = b.idx WHERE "
-                                                     "(a.folderidx = 0 OR b.lock = 0) AND ")
-                                    : QStringLiteral("note WHERE ");
-    const QString kinds = kindClause(filter, p + QStringLiteral("notetype"));
+    const QString p = key.hideLocked ? QStringLiteral("a.") : QString();
+    const QString from = key.hideLocked ? QStringLiteral("note a LEFT JOIN notefolder b ON a.folderidx = b.idx WHERE "
+                                                         "(a.folderidx = 0 OR b.lock = 0) AND ")
+                                        : QStringLiteral("note WHERE ");
+    const QString kinds = kindClause(key.filter, p + QStringLiteral("notetype"));
     const QString open = QStringLiteral("SELECT count(*) FROM %1%2checked=0 AND %2nodate=0 AND %2duedate!=? AND "
                                         "%2status!=? AND %2status!=? AND ").arg(from, p);
     // Today: the to-dos due by its end plus the anniversaries due in it, as two
@@ -141,8 +149,7 @@ int DBAccess::getNoteCountWithStatus(int status)
               .arg(open, p, kinds)
         : QStringLiteral("%1(%2duedate>=? AND %2duedate<=? AND (%2notetype=? OR %2notetype=?))%3").arg(open, p, kinds);
 
-    QMutexLocker lock(&mutex_);
-    DBStatement st(db_, sql);
+    DBStatement st(db, sql);
     st.bindDouble(1, kSomeDayDue).bindInt(2, kStatusCancelled).bindInt(3, kStatusOnHold);
     if (status == 1) {
         st.bindDouble(4, endOfToday).bindInt(5, kNoteKindTodo);
@@ -151,7 +158,29 @@ int DBAccess::getNoteCountWithStatus(int status)
     } else {
         st.bindDouble(4, tomorrow).bindDouble(5, endOfTomorrow).bindInt(6, kNoteKindTodo).bindInt(7, kNoteKindAnniversary);
     }
-    return st.next() ? st.columnInt(0) : 0;
+    if (!st.next())
+        return std::nullopt;
+    return st.columnInt(0);
+}
+
+int DBAccess::getNoteCountWithStatus(int status)
+{
+    const DueCountKey key = dueCountKey();
+    QMutexLocker lock(&mutex_);
+    if (status == 1) {
+        // The count made ahead on the worker stands for this one only while
+        // the rows, the day and the settings it read are the same.
+        const std::optional<TodayPrecount> pre = std::exchange(todayPrecount_, std::nullopt);
+        if (pre && pre->stamp.changes >= 0 && pre->stamp == contentStamp() && pre->key == key)
+            return pre->count;
+    }
+    return readDueCount(db_, status, key).value_or(0);
+}
+
+bool DBAccess::hasTodayPrecount()
+{
+    QMutexLocker lock(&mutex_);
+    return todayPrecount_.has_value();
 }
 
 int DBAccess::getTodayCount(int status) const

@@ -242,8 +242,19 @@ void DBAccess::startOverduePrecount()
             read.forgive();
             return;
         }
+        // The Today button's count, asked for by the same pass.
+        TodayPrecount today;
+        today.stamp = pre.stamp;
+        today.key = dueCountKey();
+        const std::optional<int> due = readDueCount(own, 1, today.key);
+        if (read.failed())
+            read.forgive();
         QMutexLocker lock(&mutex_);
         overduePrecount_ = std::move(pre);
+        if (due) {
+            today.count = *due;
+            todayPrecount_ = today;
+        }
     });
 }
 

@@ -5,8 +5,11 @@
 #include "AlarmStoreFixture.h"
 
 #include "model/settingsblock/SettingsBlock.h"
+#include "platform/core/Clock.h"
 
 #include <QSet>
+
+#include <functional>
 
 namespace AlarmStoreTest {
 namespace {
@@ -319,6 +322,46 @@ TEST_F(AlarmQueriesTest, LockedFoldersStayOutOfTheTodayCountsUnderAPasscode)
         EXPECT_EQ(db().getNoteCountWithStatus(1), c.today) << c.passcode;
         EXPECT_EQ(db().getNoteCountWithStatus(2), c.tomorrow) << c.passcode;
         EXPECT_EQ(badge(), c.badge) << c.passcode;
+    }
+}
+
+// The start counts Today's stored items on a worker; the Today button's first
+// count takes that number only while a count made then would give the same.
+TEST_F(AlarmQueriesTest, TheTodayCountMadeAheadIsTakenOnlyWhileACountNowGivesTheSame)
+{
+    addNote(todo(seoul(2026, 6, 10, 15)));
+    addNote(todo(seoul(2026, 6, 9, 15)));
+    addNote(todo(seoul(2026, 6, 11, 15)));
+    struct Case {
+        const char* what;
+        std::function<void()> between;   // after the count ahead, before the button's count
+        int today;
+    };
+    const QList<Case> cases = {
+        {"nothing changed", [] {}, 2},
+        {"a to-do due today added here", [this] { addNote(todo(seoul(2026, 6, 10, 18))); }, 3},
+        {"a to-do moved to today by another program",
+         [this] {
+             ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("UPDATE note SET duedate=%1 WHERE duedate=%2")
+                                                    .arg(seoul(2026, 6, 10, 20), 0, 'f', 0)
+                                                    .arg(seoul(2026, 6, 11, 15), 0, 'f', 0)));
+         },
+         4},
+        {"the filter leaves the to-dos out", [] { gSettings.OPT_TODAYCALFILTER = 0x1001; }, 0},
+        {"the day moved on", [] { Clock::setFixed(seoul(2026, 6, 11, 10, 0)); }, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gSettings.OPT_TODAYCALFILTER = 0x1111;
+        Clock::setFixed(seoul(2026, 6, 10, 10, 0));
+        db().startOverduePrecount();
+        db().waitForOverduePrecount();
+        EXPECT_TRUE(db().hasTodayPrecount());
+        c.between();
+        const int shown = db().getNoteCountWithStatus(1);
+        EXPECT_FALSE(db().hasTodayPrecount());   // taken once
+        EXPECT_EQ(shown, c.today);
+        EXPECT_EQ(db().getNoteCountWithStatus(1), c.today);   // what a count now gives
     }
 }
 
