@@ -48,13 +48,18 @@ void parseFile(const QString& path, QHash<QString, QString>& table)
 }
 
 // The main table, then one file per screen area under en/, in name order.
+void readDefault(QHash<QString, QString>& table)
+{
+    parseFile(QStringLiteral(":/strings/en.strings"), table);
+    const QDir areas(QStringLiteral(":/strings/en"));
+    for (const QString& name : areas.entryList({QStringLiteral("*.strings")}, QDir::Files, QDir::Name))
+        parseFile(areas.filePath(name), table);
+}
+
 void loadDefaultLocked()
 {
     g_table.clear();
-    parseFile(QStringLiteral(":/strings/en.strings"), g_table);
-    const QDir areas(QStringLiteral(":/strings/en"));
-    for (const QString& name : areas.entryList({QStringLiteral("*.strings")}, QDir::Files, QDir::Name))
-        parseFile(areas.filePath(name), g_table);
+    readDefault(g_table);
     g_loaded = true;
 }
 
@@ -94,6 +99,19 @@ void loadDefault()
 {
     QMutexLocker lock(&g_mutex);
     loadDefaultLocked();
+}
+
+void preload()
+{
+    // Read outside the lock: a text asked for meanwhile is never held up by
+    // this; it loads the table itself, and this copy is then dropped.
+    QHash<QString, QString> table;
+    readDefault(table);
+    QMutexLocker lock(&g_mutex);
+    if (!g_loaded) {
+        g_table = std::move(table);
+        g_loaded = true;
+    }
 }
 
 } // namespace Strings

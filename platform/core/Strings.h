@@ -19,4 +19,7 @@ namespace Strings {
 void loadFrom(const QString& tableText);
 // Re-reads the built-in table.
 void loadDefault();
+// Reads the built-in table on the calling thread (any thread), unless a table
+// is loaded by then; for a start that reads it while the main thread works.
+void preload();
 }

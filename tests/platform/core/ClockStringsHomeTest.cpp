@@ -8,6 +8,8 @@
 #include <QHash>
 #include <gtest/gtest.h>
 
+#include <thread>
+
 TEST(Clock, PinnedClockAndReset)
 {
     Clock::setFixed(1'700'000'000.5);
@@ -27,6 +29,16 @@ TEST(Strings, TableLookupEscapesAndMissingKeys)
     EXPECT_EQ(LocalizedString("99_99"), "99_99");   // gaps show as their key
     Strings::loadDefault();
     EXPECT_EQ(LocalizedString("0_01"), "Velvet Quilo");   // the built-in table is compiled in
+}
+
+// The start reads the table ahead on another thread; a table loaded by then stays.
+TEST(Strings, APreloadNeverReplacesALoadedTable)
+{
+    Strings::loadFrom("31_06 = Remove\n");
+    std::thread([] { Strings::preload(); }).join();
+    EXPECT_EQ(LocalizedString("31_06"), "Remove");
+    EXPECT_EQ(LocalizedString("0_01"), "0_01");
+    Strings::loadDefault();
 }
 
 TEST(Strings, CountsOfOneAndZeroTakeTheirOwnFormsWhenTheTableHasThem)
