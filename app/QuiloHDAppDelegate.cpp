@@ -34,6 +34,7 @@
 #include "store/StoreStartup.h"
 #include "store/holidays/Holidays.h"
 #include "toolkit/Function.h"
+#include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/ProgressView.h"
 #include "toolkit/controls/services/SoundEffect.h"
 #include "toolkit/dates/DayChangeWatcher.h"
@@ -332,6 +333,8 @@ void QuiloHDAppDelegate::showMainView()
         if (!self)
             return;
         self->firstFrameDrawn_ = true;
+        // Pictures drawn ahead for that frame and not asked for by it.
+        ImageCatalog::dropPrepared();
         if (std::exchange(self->calendarsAnswerWaits_, false))
             self->onCalendarsAnswered();
     }, kAppearFallbackMs);

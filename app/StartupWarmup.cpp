@@ -1,12 +1,68 @@
 #include "app/StartupWarmup.h"
 
+#include "platform/core/Strings.h"
 #include "toolkit/appearance/FunctionAppearance.h"
+#include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/dates/FunctionDates.h"
 
 #include <QDBusConnection>
 #include <QThreadPool>
 
+#include <utility>
+
 namespace StartupWarmup {
+
+QStringList mainScreenPictures()
+{
+    return {
+        // The folder panel: its button group, bars and tiles.
+        QStringLiteral("m_add_camera.png"), QStringLiteral("m_add_search.png"), QStringLiteral("m_add.png"),
+        QStringLiteral("icon_sync.png"), QStringLiteral("icon_setup.png"), QStringLiteral("icon_edit.png"),
+        QStringLiteral("todo_tab_drag.png"), QStringLiteral("divider_up.png"), QStringLiteral("divider_down.png"),
+        QStringLiteral("main_folder_basic.png"), QStringLiteral("main_folder_effect.png"),
+        // The note list: its header, bars and quick-entry bar.
+        QStringLiteral("folder_allnote.png"), QStringLiteral("list.png"), QStringLiteral("bg_list_menu.png"),
+        QStringLiteral("list_btn_editlist.png"), QStringLiteral("list_btn_calendar.png"),
+        QStringLiteral("list_btn_calendar_on.png"), QStringLiteral("list_btn_editfolder.png"),
+        QStringLiteral("list_btn_add.png"), QStringLiteral("icon_view_tile.png"),
+        QStringLiteral("icon_sort_date_e.png"), QStringLiteral("bar_icon_x.png"), QStringLiteral("btn_long.png"),
+        QStringLiteral("popup_msg2.png"), QStringLiteral("drag_delete.png"), QStringLiteral("drag_delete_on.png"),
+        // The recent list.
+        QStringLiteral("recent_check_normal.png"), QStringLiteral("recent_check_done.png"),
+    };
+}
+
+Early::Early()
+    : thread_([this] {
+          Strings::preload();
+          ready_.wait();
+          if (!cancelled_)
+              ImageCatalog::prepare(mainScreenPictures());
+      })
+{
+}
+
+Early::~Early()
+{
+    join();
+}
+
+void Early::join()
+{
+    if (!std::exchange(readySaid_, true)) {
+        cancelled_ = true;
+        ready_.count_down();
+    }
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void Early::applicationReady()
+{
+    if (std::exchange(readySaid_, true))
+        return;
+    ready_.count_down();
+}
 
 void start()
 {

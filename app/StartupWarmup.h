@@ -1,10 +1,43 @@
 #pragma once
 // Loading that the first screen needs and another core can do while the main
-// thread builds the window: the installed fonts, the date library's data and
-// the session bus connection.
-// Each lands in process-wide state, where the main thread then finds it.
+// thread builds the window: the string table, the installed fonts, the date
+// library's data, the session bus connection and the main screen's pictures.
+// Each lands in process-wide state, where the main thread then finds it (or,
+// when it comes first, loads it itself: it never waits for these).
+
+#include <QStringList>
+
+#include <latch>
+#include <thread>
 
 namespace StartupWarmup {
+
+// The pictures the main screen draws for its first frame (the folder panel,
+// the list's bars, the recent list). A name missing here is only drawn on
+// the main thread; one drawn here and not asked for is dropped after it.
+QStringList mainScreenPictures();
+
+// A thread started before the application object exists: it reads the
+// string table at once, and draws the main screen's pictures once
+// applicationReady() says the toolkit can draw.
+class Early {
+public:
+    Early();
+    ~Early();
+    Early(const Early&) = delete;
+    Early& operator=(const Early&) = delete;
+
+    void applicationReady();
+    // Waits for the thread (cancelling the drawing when not yet begun). Call
+    // before the application object goes; again does nothing.
+    void join();
+
+private:
+    std::latch ready_{1};
+    bool readySaid_ = false;
+    bool cancelled_ = false;   // set before ready_ counts down when the start ended early
+    std::thread thread_;
+};
 
 // Starts the loading on the global thread pool and returns at once. Call
 // once, after the application object exists.

@@ -13,6 +13,7 @@
 #include "shell/main/MainChildren.h"
 
 #include <QApplication>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -51,12 +52,17 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The string table needs no application object: read ahead while it is made.
+    StartupWarmup::Early early;
     QApplication app(argc, argv);
+    // Its drawing ends before the application object goes.
+    const auto joinEarly = qScopeGuard([&early] { early.join(); });
     // The raster engine spreads every tall fill over the shared pool, which
     // makes a thread per core on first need, from the painting thread: four
     // serve the fills and our few background jobs without that cost.
     QThreadPool::globalInstance()->setMaxThreadCount(std::min(4, QThreadPool::globalInstance()->maxThreadCount()));
     StartupWarmup::start();
+    early.applicationReady();
     InterfaceStyle::install();
     QApplication::setApplicationName(QStringLiteral("velvet-quilo"));
     QApplication::setApplicationVersion(QStringLiteral(VQ_VERSION));

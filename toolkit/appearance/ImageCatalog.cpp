@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QMutex>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -91,6 +92,16 @@ private:
     std::optional<QImage> png_;
 };
 
+// prepare()'s drawings by base name, until taken.
+QMutex g_preparedMutex;
+QHash<QString, QImage> g_prepared;
+
+QImage draw(const QString& base)
+{
+    ArtFiles art(base);
+    return art.draw(art.size()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 } // namespace
 
 namespace ImageCatalog {
@@ -124,8 +135,37 @@ QSize pointSize(const QString& name)
 
 QImage render(const QString& name)
 {
-    ArtFiles art(baseName(name));
-    return art.draw(art.size()).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QString base = baseName(name);
+    {
+        QMutexLocker lock(&g_preparedMutex);
+        if (!g_prepared.isEmpty()) {
+            const auto it = g_prepared.constFind(base);
+            if (it != g_prepared.constEnd()) {
+                QImage made = *it;
+                g_prepared.erase(it);
+                return made;
+            }
+        }
+    }
+    return draw(base);
+}
+
+void prepare(const QStringList& names)
+{
+    for (const QString& name : names) {
+        const QString base = baseName(name);
+        // The drawing is made outside the lock: the main thread never waits
+        // for it, and draws a name itself when it comes first.
+        const QImage made = draw(base);
+        QMutexLocker lock(&g_preparedMutex);
+        g_prepared.insert(base, made);
+    }
+}
+
+void dropPrepared()
+{
+    QMutexLocker lock(&g_preparedMutex);
+    g_prepared.clear();
 }
 
 QImage image(const QString& name)

@@ -8,14 +8,24 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 namespace ImageCatalog {
 
 // The picture of that name; never null. Cached (main thread).
 QImage image(const QString& name);
 
-// The same, freshly drawn.
+// The same, freshly drawn (or taken from prepare()).
 QImage render(const QString& name);
+
+// Draws these pictures now, on the calling thread (any thread), so that the
+// next image() or render() of each name takes the drawing instead of drawing
+// it again; each is taken once. For start-up: another core draws what the
+// main screen's first frame shows while the main thread builds it.
+void prepare(const QStringList& names);
+
+// Forgets the prepared pictures nobody took.
+void dropPrepared();
 
 // The picture's size in points.
 QSize pointSize(const QString& name);

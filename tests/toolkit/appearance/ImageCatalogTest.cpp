@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 bool hasVisiblePixel(const QImage& img)
@@ -33,6 +35,34 @@ TEST(ImageCatalogTest, MenuPicturesHaveOwnArt)
         EXPECT_TRUE(ImageCatalog::hasArt(QString::fromLatin1(name))) << name;
     EXPECT_FALSE(ImageCatalog::hasArt(QStringLiteral("no_such_picture.png")));
     EXPECT_FALSE(ImageCatalog::image(QStringLiteral("no_such_picture.png")).isNull());
+}
+
+// Pictures drawn ahead on another thread are the ones the main thread would
+// draw; each is taken once, and later asks draw afresh.
+TEST(ImageCatalogTest, PicturesPreparedOnAnotherThreadAreTheSameAndTakenOnce)
+{
+    const QStringList names = {
+        QStringLiteral("m_add_camera.png"),     // a glyph of the icon set
+        QStringLiteral("icon_sort_date_e.png"), // art of our own
+        QStringLiteral("main_folder_basic.png"),
+        QStringLiteral("popup_msg2.png"),       // drawn in code
+        QStringLiteral("folder_allnote.png"),
+    };
+    QList<QImage> drawnHere;
+    for (const QString& n : names)
+        drawnHere << ImageCatalog::render(n);
+    std::thread([&names] { ImageCatalog::prepare(names); }).join();
+    for (int i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(qPrintable(names[i]));
+        const QImage taken = ImageCatalog::render(names[i]);
+        EXPECT_EQ(taken, drawnHere[i]);
+        QImage again = ImageCatalog::render(names[i]);
+        EXPECT_EQ(again, drawnHere[i]);
+        EXPECT_NE(again.constBits(), taken.constBits());   // drawn afresh, not kept
+    }
+    ImageCatalog::prepare({QStringLiteral("list.png")});
+    ImageCatalog::dropPrepared();
+    EXPECT_EQ(ImageCatalog::render(QStringLiteral("list.png")), ImageCatalog::render(QStringLiteral("list.png")));
 }
 
 TEST(ImageCatalogTest, BaseNames)
