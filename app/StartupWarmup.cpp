@@ -20,8 +20,9 @@ QStringList mainScreenPictures()
         QStringLiteral("icon_sync.png"), QStringLiteral("icon_setup.png"), QStringLiteral("icon_edit.png"),
         QStringLiteral("todo_tab_drag.png"), QStringLiteral("divider_up.png"), QStringLiteral("divider_down.png"),
         QStringLiteral("main_folder_basic.png"), QStringLiteral("main_folder_effect.png"),
-        // The note list: its header, bars and quick-entry bar.
-        QStringLiteral("folder_allnote.png"), QStringLiteral("list.png"), QStringLiteral("bg_list_menu.png"),
+        // The note list: its header (drawn when the list is made and again
+        // for the folder it opens), bars and quick-entry bar.
+        QStringLiteral("folder_allnote.png"), QStringLiteral("folder_allnote.png"), QStringLiteral("list.png"), QStringLiteral("bg_list_menu.png"),
         QStringLiteral("list_btn_editlist.png"), QStringLiteral("list_btn_calendar.png"),
         QStringLiteral("list_btn_calendar_on.png"), QStringLiteral("list_btn_editfolder.png"),
         QStringLiteral("list_btn_add.png"), QStringLiteral("icon_view_tile.png"),

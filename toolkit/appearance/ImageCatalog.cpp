@@ -92,9 +92,9 @@ private:
     std::optional<QImage> png_;
 };
 
-// prepare()'s drawings by base name, until taken.
+// prepare()'s drawings by base name, until taken (a name listed twice, twice).
 QMutex g_preparedMutex;
-QHash<QString, QImage> g_prepared;
+QMultiHash<QString, QImage> g_prepared;
 
 QImage draw(const QString& base)
 {
@@ -139,8 +139,8 @@ QImage render(const QString& name)
     {
         QMutexLocker lock(&g_preparedMutex);
         if (!g_prepared.isEmpty()) {
-            const auto it = g_prepared.constFind(base);
-            if (it != g_prepared.constEnd()) {
+            const auto it = g_prepared.find(base);
+            if (it != g_prepared.end()) {
                 QImage made = *it;
                 g_prepared.erase(it);
                 return made;

@@ -20,7 +20,7 @@ QImage render(const QString& name);
 
 // Draws these pictures now, on the calling thread (any thread), so that the
 // next image() or render() of each name takes the drawing instead of drawing
-// it again; each is taken once. For start-up: another core draws what the
+// it again; each is taken once (a name listed twice: twice). For start-up: another core draws what the
 // main screen's first frame shows while the main thread builds it.
 void prepare(const QStringList& names);
 

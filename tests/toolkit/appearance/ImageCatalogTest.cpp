@@ -60,9 +60,14 @@ TEST(ImageCatalogTest, PicturesPreparedOnAnotherThreadAreTheSameAndTakenOnce)
         EXPECT_EQ(again, drawnHere[i]);
         EXPECT_NE(again.constBits(), taken.constBits());   // drawn afresh, not kept
     }
-    ImageCatalog::prepare({QStringLiteral("list.png")});
+    // A name listed twice is taken twice; what is left is dropped.
+    ImageCatalog::prepare({QStringLiteral("list.png"), QStringLiteral("list.png"), QStringLiteral("m_add.png")});
+    const QImage first = ImageCatalog::render(QStringLiteral("list.png"));
+    const QImage second = ImageCatalog::render(QStringLiteral("list.png"));
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first.constBits(), second.constBits());
     ImageCatalog::dropPrepared();
-    EXPECT_EQ(ImageCatalog::render(QStringLiteral("list.png")), ImageCatalog::render(QStringLiteral("list.png")));
+    EXPECT_FALSE(ImageCatalog::render(QStringLiteral("m_add.png")).isNull());
 }
 
 TEST(ImageCatalogTest, BaseNames)
