@@ -283,7 +283,7 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
     }
     if (document.trashed || DriveTitles::isSameFolderSettingNote(document))
         return;
-    if (std::optional<Data_SyncNote> unsaved = UploadMark::unsavedRow(document, syncuserinfo)) {
+    if (std::optional<Data_SyncNote> unsaved = UploadMark::unsavedRow(document, syncuserinfo, folderRow.localfolderid())) {
         // Sent by a run that ended before the row was saved: linked, and
         // sent again as an update (the note may have changed since).
         unsaved->setServnoteid(document.id);

@@ -641,6 +641,16 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
             merge->rootDriveFolderId = rootDriveFolderId;
             merge->delegate = this;
             addDictionary(merge, 36);
+        } else if (type == 36 && code == 1 && unit->itsSyncfolderdb) {
+            // Merged: the folder's whole-folder mark goes only now.
+            std::optional<Data_SyncFolder> row =
+                gDBAccess ? gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(unit->itsSyncfolderdb->localfolderid(),
+                                                                            syncuserinfo)
+                          : std::nullopt;
+            if (row && (row->beLUpdated() & SyncBits::CompareFolder)) {
+                row->setBeLUpdated(row->beLUpdated() & ~SyncBits::CompareFolder);
+                saveRow(*row);
+            }
         } else if (code == 0) {
             const QString title = folderTitle(unit);
             if (isSignInRefusal(error)) {

@@ -8,9 +8,12 @@
 #include "drive/rules/DriveTimeRule.h"
 #include "drive/rules/DriveTitleTests.h"
 #include "drive/units/SyncRowBookkeeping.h"
+#include "drive/units/UploadMark.h"
 
 #include "store/DBAccess.h"
 #include "store/SyncBits.h"
+
+#include <QSet>
 
 namespace {
 
@@ -68,6 +71,7 @@ void GoogleUnitProcess::folderFullSync()
     const QList<Data_SyncNote> rows =
         gDBAccess ? gDBAccess->getNoteListSyncDBByFolderIdx(folder.localfolderid(), syncuserinfo) : QList<Data_SyncNote>();
     stepDictionary_.clear();
+    QSet<QString> linkedIds;   // documents linked to rows just now
 
     auto queue = [this](int type, const std::optional<Data_SyncNote>& row, const DriveFile& file) {
         auto* unit = new GoogleUnitProcess(type, service_);
@@ -111,13 +115,40 @@ void GoogleUnitProcess::folderFullSync()
             }
             continue;
         }
+        if (row.servnoteid().isEmpty()) {
+            // An earlier merge that ended before saving the row (the process
+            // killed) left the note's document here: linked, and sent again
+            // as an update (the note may have changed since).
+            const DriveFile* marked = nullptr;
+            for (const DriveFile& d : std::as_const(servNoteList)) {
+                if (isMergeable(d) && !d.trashed && UploadMark::isForNote(d, row.localnoteid())) {
+                    marked = &d;
+                    break;
+                }
+            }
+            if (marked) {
+                Data_SyncNote linked = row;
+                linked.setServnoteid(marked->id);
+                linked.setServparentfid(folder.servfolderid());
+                linked.setServupdate(marked->modifiedSeconds());
+                linked.setBeLUpdated(SyncBits::Changed);
+                if (!linked.updateToDB(syncuserinfo.syncsite())) {
+                    isError = true;
+                    return report(UnitType::FolderFullSync, 0,
+                                  unitLocalError(UnitLocalError::StoreWrite, QStringLiteral("note row not stored")));
+                }
+                linkedIds.insert(marked->id.toLower());
+                queue(UnitType::UpdateServerNote, linked, *marked);
+                continue;
+            }
+        }
         Data_SyncNote toCreate = row;
         toCreate.setServparentfid(folder.servfolderid());
         queue(UnitType::CreateServerNote, toCreate, DriveFile());
     }
 
     for (const DriveFile& d : std::as_const(servNoteList)) {
-        if (!isMergeable(d))
+        if (!isMergeable(d) || linkedIds.contains(d.id.toLower()))
             continue;
         bool known = false;
         for (const Data_SyncNote& row : rows) {

@@ -32,6 +32,14 @@ const QRegularExpression& deletedMark()
     return re;
 }
 
+// A folder whose sync was switched on keeps its whole-folder mark until the
+// merge itself ended, so that a run ending before (the process killed)
+// merges the folder again.
+int mergePending(const Data_SyncFolder& row)
+{
+    return row.dosync() ? (row.beLUpdated() & SyncBits::CompareFolder) : 0;
+}
+
 // The Drive title without its "[Sync Off]" and "[Deleted]" marks.
 QString withoutMarks(QString title)
 {
@@ -147,7 +155,7 @@ void GoogleUnitProcess::createServerFolder(Done done)
                 row.setServupdate(created.modifiedSeconds());
                 row.setServfolderid(created.id);
                 row.setBeSUpdated(0);
-                row.setBeLUpdated(0);
+                row.setBeLUpdated(mergePending(row));
                 if (!row.updateToDB(syncuserinfo.syncsite()))
                     return finish(done, DriveFile(), storeError("folder row not stored"));
                 return finish(done, created, DriveError::none());
@@ -163,7 +171,7 @@ void GoogleUnitProcess::createServerFolder(Done done)
                         Data_SyncFolder& row = *itsSyncfolderdb;
                         row.setServfolderid(f.id);
                         row.setServupdate(f.modifiedSeconds());
-                        row.setBeLUpdated(0);
+                        row.setBeLUpdated(mergePending(row));
                         StoreChange change(*gDBAccess, "drive_found_server_folder");
                         bool ok = change.started() && row.updateToDB(syncuserinfo.syncsite());
                         for (const Data_SyncFolder& other : gDBAccess->getFolderListByServerFolderIdx(f.id, syncuserinfo)) {
@@ -212,7 +220,7 @@ void GoogleUnitProcess::updateServerFolder(Done done)
             r.setServupdate(updated.modifiedSeconds());
             r.setServfolderid(updated.id);
             r.setBeSUpdated(0);
-            r.setBeLUpdated(0);
+            r.setBeLUpdated(mergePending(r));
             if (!r.updateToDB(syncuserinfo.syncsite()))
                 return finish(done, DriveFile(), storeError("folder row not stored"));
             finish(done, updated, DriveError::none());

@@ -35,7 +35,12 @@ QString forNote(int localNoteIdx)
     return kPrefix + installationMark() + QLatin1Char(':') + QString::number(localNoteIdx);
 }
 
-std::optional<Data_SyncNote> unsavedRow(const DriveFile& document, const Data_SyncUser& account)
+bool isForNote(const DriveFile& document, int localNoteIdx)
+{
+    return document.description.startsWith(kPrefix) && document.description == forNote(localNoteIdx);
+}
+
+std::optional<Data_SyncNote> unsavedRow(const DriveFile& document, const Data_SyncUser& account, int documentFolder)
 {
     if (!document.description.startsWith(kPrefix) || !gDBAccess)
         return std::nullopt;
@@ -47,7 +52,11 @@ std::optional<Data_SyncNote> unsavedRow(const DriveFile& document, const Data_Sy
     if (!ok || idx < 1)
         return std::nullopt;
     std::optional<Data_SyncNote> row = gDBAccess->getNoteFromSyncDBByLocalNoteIdx(idx, account);
-    if (!row || !row->servnoteid().isEmpty() || !(row->beLUpdated() & SyncBits::Created))
+    if (!row || !row->servnoteid().isEmpty() || (row->beLUpdated() & SyncBits::Deleted))
+        return std::nullopt;
+    const bool waitsForUpload = row->beLUpdated() & SyncBits::Created;
+    const bool inTheSameFolder = documentFolder >= 0 && row->localparentfid() == documentFolder;
+    if (!waitsForUpload && !inTheSameFolder)
         return std::nullopt;
     return row;
 }

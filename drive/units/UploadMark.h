@@ -22,7 +22,13 @@ QString forNote(int localNoteIdx);
 
 // The account's row of the note a document of this installation was made
 // for, while that row still waits for its first upload (marked created, no
-// Drive id); nothing for any other document.
-std::optional<Data_SyncNote> unsavedRow(const DriveFile& document, const Data_SyncUser& account);
+// Drive id), or while it has no Drive id and its note is in documentFolder
+// (the local folder of the document's Drive folder; a whole-folder merge
+// sends notes whose rows carry no marks); nothing for any other document.
+std::optional<Data_SyncNote> unsavedRow(const DriveFile& document, const Data_SyncUser& account,
+                                        int documentFolder = -1);
+
+// True when document carries the mark of that note of this installation.
+bool isForNote(const DriveFile& document, int localNoteIdx);
 
 } // namespace UploadMark

@@ -115,7 +115,8 @@ INSTANTIATE_TEST_SUITE_P(
 // on Drive and in both stores.
 struct KillCase {
     const char* name;
-    bool upload;       // the killed run sends the notes (else it brings them down)
+    enum Run { Upload, Download, Merge } run;   // the killed run sends the notes, brings them down, or
+                                                // merges a folder whose sync it switched on
     const char* method;
     const char* path;  // the requests counted before the kill
     int after;         // kill once this many were asked
@@ -129,8 +130,24 @@ TEST_P(TwoDevicesKillTest, TheNextRunLosesNothingAndDuplicatesNothing)
     const KillCase c = GetParam();
     constexpr int kNotes = 24;
     QStringList setup{QStringLiteral("init"), QStringLiteral("add-folder"), QStringLiteral("Box")};
-    if (c.upload) {
+    QString folder = QStringLiteral("Box");
+    if (c.run == KillCase::Upload) {
         setup += QStringList{QStringLiteral("bulk"), QStringLiteral("Box"), QString::number(kNotes)};
+    } else if (c.run == KillCase::Merge) {
+        // The notes go up in "Box", then move into "Off" whose sync is off:
+        // their documents go, their rows stay without Drive ids. Switching
+        // "Off" on makes the killed run merge it whole, sending them again.
+        folder = QStringLiteral("Off");
+        const QString n = QString::number(kNotes);
+        peer(setup + QStringList{QStringLiteral("add-folder"), folder, QStringLiteral("bulk"), QStringLiteral("Box"), n,
+                                 QStringLiteral("sync")});
+        nextMinute();
+        peer({QStringLiteral("folder-sync"), folder, QStringLiteral("0"), QStringLiteral("sync")});
+        nextMinute();
+        peer({QStringLiteral("move-all"), QStringLiteral("Box"), folder, QStringLiteral("sync")});
+        nextMinute();
+        ASSERT_EQ(documents(QStringLiteral("Bulk 0")), 0);
+        setup = QStringList{QStringLiteral("folder-sync"), folder, QStringLiteral("1")};
     } else {
         ASSERT_TRUE(PeerNotes::addFolder(QStringLiteral("Box")));
         for (int k = 0; k < kNotes; ++k) {
@@ -155,6 +172,8 @@ TEST_P(TwoDevicesKillTest, TheNextRunLosesNothingAndDuplicatesNothing)
             n += f.mimeType != kDriveFolderMimeType ? 1 : 0;
         return n;
     };
+    // The merge's set-up left documents of its own (in the trash).
+    const int filesBefore = c.run == KillCase::Merge ? uploaded() : 0;
 
     nextMinute();
     QProcess child;
@@ -167,7 +186,7 @@ TEST_P(TwoDevicesKillTest, TheNextRunLosesNothingAndDuplicatesNothing)
     auto due = [&] {
         if (requestsTo(QString::fromLatin1(c.method), QString::fromLatin1(c.path)) - before < c.after)
             return false;
-        return c.hold != KillCase::After || uploaded() >= c.after;
+        return c.hold != KillCase::After || uploaded() - filesBefore >= c.after;
     };
     while (!due() && !exited && waited.elapsed() < 120000)
         exited = child.waitForFinished(1);
@@ -183,21 +202,31 @@ TEST_P(TwoDevicesKillTest, TheNextRunLosesNothingAndDuplicatesNothing)
     EXPECT_EQ(asText(peerContents()), asText(mine));
     for (int k = 0; k < kNotes; ++k) {
         const QString title = QStringLiteral("Bulk %1").arg(k);
-        EXPECT_TRUE(mine.contains(QStringLiteral("Box/%1: %1|body %2").arg(title).arg(k))) << k;
+        EXPECT_TRUE(mine.contains(QStringLiteral("%1/%2: %2|body %3").arg(folder, title).arg(k))) << k;
         EXPECT_EQ(documents(title), 1) << title.toStdString();
     }
-    EXPECT_EQ(mine.size(), kNotes + 1);
+    const int folders = c.run == KillCase::Merge ? 2 : 1;
+    EXPECT_EQ(mine.size(), kNotes + folders) << asText(mine);
     EXPECT_EQ(driveFolders(QStringLiteral("Box")), 1);
+    if (c.run == KillCase::Merge)
+        EXPECT_EQ(driveFolders(folder), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, TwoDevicesKillTest,
-                         ::testing::Values(KillCase{"whileSending", true, "POST", "/upload/", 8, KillCase::Before},
+                         ::testing::Values(KillCase{"whileSending", KillCase::Upload, "POST", "/upload/", 8,
+                                                    KillCase::Before},
                                            // Drive stored the document; the store never heard of it.
-                                           KillCase{"afterDriveStoredADocument", true, "POST", "/upload/", 8,
+                                           KillCase{"afterDriveStoredADocument", KillCase::Upload, "POST", "/upload/", 8,
                                                     KillCase::After},
-                                           KillCase{"whileBringingDown", false, "GET", "/export/", 8, KillCase::None},
-                                           KillCase{"whileBringingDownAnswerOut", false, "GET", "/export/", 5,
-                                                    KillCase::Before}),
+                                           KillCase{"whileBringingDown", KillCase::Download, "GET", "/export/", 8,
+                                                    KillCase::None},
+                                           KillCase{"whileBringingDownAnswerOut", KillCase::Download, "GET", "/export/",
+                                                    5, KillCase::Before},
+                                           // The same during a whole-folder merge.
+                                           KillCase{"whileMergingAFolder", KillCase::Merge, "POST", "/upload/", 8,
+                                                    KillCase::Before},
+                                           KillCase{"afterDriveStoredADocumentOfAMerge", KillCase::Merge, "POST",
+                                                    "/upload/", 8, KillCase::After}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A mirror folder (a calendar's, negative type) and its note stay on this

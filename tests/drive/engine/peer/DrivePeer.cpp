@@ -10,6 +10,8 @@
 //   add-note FOLDER TITLE BODY    (FOLDER "" for no folder)
 //   edit-note TITLE BODY          move-note TITLE FOLDER        delete-note TITLE
 //   bulk FOLDER N                 N notes "Bulk 0" ... in FOLDER
+//   folder-sync TITLE 0|1         the folder's sync off or on
+//   move-all FROM TO              every note of FROM into TO
 //   add-todo FOLDER TITLE DUE MODE a to-do due at DUE (seconds), weekly when MODE is 1
 //   roll                          the repeat roll-forward; prints "rolled N" (copies stored)
 //   split-rows                    prints "split-rows N" (rows still marked split off)
@@ -173,6 +175,12 @@ int main(int argc, char** argv)
                 const QString title = QStringLiteral("Bulk %1").arg(k);
                 ok = PeerNotes::addNote(arg(1), title, title + QStringLiteral("\nbody %1").arg(k));
             }
+            i += 2;
+        } else if (op == QLatin1String("folder-sync")) {
+            ok = PeerNotes::setFolderSync(arg(1), arg(2).toInt() != 0);
+            i += 2;
+        } else if (op == QLatin1String("move-all")) {
+            ok = PeerNotes::moveAll(arg(1), arg(2));
             i += 2;
         } else if (op == QLatin1String("add-todo")) {
             ok = PeerNotes::addTodo(arg(1), arg(2), arg(3).toDouble(), arg(4).toInt());

@@ -88,6 +88,42 @@ bool deleteNote(const QString& title)
     return note && gDBAccess->deleteNoteByData(&*note);
 }
 
+bool setFolderSync(const QString& title, bool sync)
+{
+    const int idx = folderIdx(title);
+    const DBAccess::FolderRef folder = idx > 0 ? gDBAccess->getFolderWithIdx(idx) : nullptr;
+    if (!folder)
+        return false;
+    Data_Folder changed = *folder;
+    changed.setSync(sync);
+    return gDBAccess->updateFolderWithFolderData(changed);
+}
+
+bool moveAll(const QString& from, const QString& to)
+{
+    const int f = folderIdx(from);
+    const int t = folderIdx(to);
+    if (f < 0 || t < 0)
+        return false;
+    QList<int> idxs;
+    {
+        DBStatement st(gDBAccess->handle(), QStringLiteral("SELECT idx FROM note WHERE folderidx = ? ORDER BY idx"));
+        st.bindInt(1, f);
+        while (st.next())
+            idxs.append(st.columnInt(0));
+    }
+    for (int idx : idxs) {
+        std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(idx);
+        if (!note)
+            return false;
+        note->setFolderidx(t);
+        note->setRegdate(Clock::now());
+        if (!gDBAccess->updateNoteWithNoteData(*note, false))
+            return false;
+    }
+    return true;
+}
+
 bool addTodo(const QString& folder, const QString& title, double due, int repeatmode)
 {
     const int f = folderIdx(folder);

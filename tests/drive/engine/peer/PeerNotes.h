@@ -23,6 +23,10 @@ bool addNote(const QString& folder, const QString& title, const QString& body);
 bool editNote(const QString& title, const QString& body);
 bool moveNote(const QString& title, const QString& folder);
 bool deleteNote(const QString& title);
+// Switches the folder's sync on or off, as its settings screen does.
+bool setFolderSync(const QString& folder, bool sync);
+// Moves every note of one folder into another; false when one move failed.
+bool moveAll(const QString& from, const QString& to);
 // A to-do due at due (seconds), repeating weekly (repeatmode 1) or not (0).
 bool addTodo(const QString& folder, const QString& title, double due, int repeatmode);
 // Rolls the repeating to-dos forward at the pinned clock, as the app does on
