@@ -4,6 +4,7 @@
 // listed), in one of the store's list orders, with ticks.
 
 #include "model/Data_Note.h"
+#include "sync/settingsmodel/RowTicks.h"
 
 #include <QList>
 #include <QString>
@@ -38,5 +39,5 @@ public:
 
 private:
     QList<Data_Note> notes_;
-    std::vector<int> checkList_;
+    RowTicks ticks_;
 };

@@ -24,7 +24,7 @@ void EvernoteImportList::changeListOrder(int order)
 {
     listOrder_ = order;
     fileList_.clear();
-    checkList_.clear();
+    ticks_.reset(0);
     for (auto it = noteList_.rbegin(); it != noteList_.rend(); ++it) {
         const Note& p = *it;
         if (!p.active)
@@ -40,33 +40,21 @@ void EvernoteImportList::changeListOrder(int order)
                 if (q->created / 1000 < p.created / 1000) { pos = q; break; }
         }
         fileList_.insert(pos, p);
-        checkList_.push_back(0);
+        ticks_.addRow();
     }
 }
 
-bool EvernoteImportList::isTicked(int row) const
-{
-    return row >= 0 && size_t(row) < checkList_.size() && checkList_[size_t(row)] != 0;
-}
+bool EvernoteImportList::isTicked(int row) const { return ticks_.isTicked(row); }
 
-void EvernoteImportList::flipTick(int row)
-{
-    if (row >= 0 && size_t(row) < checkList_.size())
-        checkList_[size_t(row)] = checkList_[size_t(row)] ? 0 : 1;
-}
+void EvernoteImportList::flipTick(int row) { ticks_.flip(row); }
 
-int EvernoteImportList::tickedCount() const
-{
-    int n = 0;
-    for (int c : checkList_) n += c ? 1 : 0;
-    return n;
-}
+int EvernoteImportList::tickedCount() const { return ticks_.count(); }
 
 std::vector<EvernoteImportList::Note> EvernoteImportList::tickedNotes() const
 {
     std::vector<Note> out;
     for (size_t i = 0; i < fileList_.size(); ++i)
-        if (checkList_[i]) out.push_back(fileList_[i]);
+        if (ticks_.isTicked(int(i))) out.push_back(fileList_[i]);
     return out;
 }
 
@@ -121,7 +109,7 @@ void DriveImportList::clear()
 {
     servNoteArray_.clear();
     fileList_.clear();
-    checkList_.clear();
+    ticks_.reset(0);
 }
 
 bool DriveImportList::isListed(const Document& doc)
@@ -133,7 +121,7 @@ void DriveImportList::changeListOrder(int order)
 {
     listOrder_ = order;
     fileList_.clear();
-    checkList_.clear();
+    ticks_.reset(0);
     for (const Document& d : servNoteArray_) {
         if (!isListed(d))
             continue;
@@ -143,33 +131,21 @@ void DriveImportList::changeListOrder(int order)
                 if (titlePrecedes(d.title, q->title)) { pos = q; break; }
         }
         fileList_.insert(pos, d);
-        checkList_.push_back(0);
+        ticks_.addRow();
     }
 }
 
-bool DriveImportList::isTicked(int row) const
-{
-    return row >= 0 && size_t(row) < checkList_.size() && checkList_[size_t(row)] != 0;
-}
+bool DriveImportList::isTicked(int row) const { return ticks_.isTicked(row); }
 
-void DriveImportList::flipTick(int row)
-{
-    if (row >= 0 && size_t(row) < checkList_.size())
-        checkList_[size_t(row)] = checkList_[size_t(row)] ? 0 : 1;
-}
+void DriveImportList::flipTick(int row) { ticks_.flip(row); }
 
-int DriveImportList::tickedCount() const
-{
-    int n = 0;
-    for (int c : checkList_) n += c ? 1 : 0;
-    return n;
-}
+int DriveImportList::tickedCount() const { return ticks_.count(); }
 
 std::vector<DriveImportList::Document> DriveImportList::tickedDocuments() const
 {
     std::vector<Document> out;
     for (size_t i = 0; i < fileList_.size(); ++i)
-        if (checkList_[i]) out.push_back(fileList_[i]);
+        if (ticks_.isTicked(int(i))) out.push_back(fileList_[i]);
     return out;
 }
 

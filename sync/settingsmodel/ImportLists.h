@@ -1,6 +1,8 @@
 #pragma once
 // The lists of the two one-way imports, without widgets: what is shown, in
 // which order, which rows are ticked, and what the sort menus answer.
+#include "sync/settingsmodel/RowTicks.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -62,7 +64,7 @@ public:
 private:
     std::vector<Note> noteList_;
     std::vector<Note> fileList_;
-    std::vector<int> checkList_;
+    RowTicks ticks_;
     int listOrder_ = 0;
 };
 
@@ -100,6 +102,6 @@ public:
 private:
     std::vector<Document> servNoteArray_;
     std::vector<Document> fileList_;
-    std::vector<int> checkList_;
+    RowTicks ticks_;
     int listOrder_ = 0;
 };
