@@ -40,11 +40,8 @@ protected:
         NavController* nav = sheetStack();
         if (!nav)
             return nullptr;
-        const QList<HubRows::Section> sections = HubRows::sections();
-        for (int s = 0; s < sections.size(); ++s)
-            for (int r = 0; r < sections[s].rows.size(); ++r)
-                if (sections[s].rows[r].action == HubRows::Action::About)
-                    qobject_cast<SetupDlg*>(nav->root())->tapRow(s, r);
+        const auto [section, row] = hubRow(HubRows::Action::About);
+        qobject_cast<SetupDlg*>(nav->root())->tapRow(section, row);
         (void)QTest::qWaitFor([nav] { return nav->depth() == 2 && !nav->isAnimating(); }, kEventuallyMs);
         return qobject_cast<AboutDlg*>(nav->top());
     }

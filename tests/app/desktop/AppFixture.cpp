@@ -98,6 +98,16 @@ Data_Note AppFixture::typedItem(int kind, const QString& title, int folder)
     return n;
 }
 
+std::pair<int, int> AppFixture::hubRow(HubRows::Action action)
+{
+    const QList<HubRows::Section> sections = HubRows::sections();
+    for (int s = 0; s < sections.size(); ++s)
+        for (int r = 0; r < sections[s].rows.size(); ++r)
+            if (sections[s].rows[r].action == action)
+                return {s, r};
+    return {-1, -1};
+}
+
 bool AppFixture::openStored(Data_Note& note, const QString& text)
 {
     if (!gDBAccess->insertNoteWithNoteData(note, text, QString()))

@@ -7,10 +7,12 @@
 #include "app/QuiloHDAppDelegate.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Orientation.h"
+#include "settings/hub/HubRows.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 class Data_Note;
 class ListView;
@@ -41,6 +43,8 @@ protected:
     // An item of the kind, its title set, dated now, in the folder (0: the
     // all-notes list only).
     static Data_Note typedItem(int kind, const QString& title, int folder = 0);
+    // The settings hub's section and row of an action; {-1, -1} when none.
+    static std::pair<int, int> hubRow(HubRows::Action action);
     // Stores the note and opens it from the list of its folder (the note's
     // folder idx; 0 the all-notes list). False when it never opened.
     bool openStored(Data_Note& note, const QString& text = QString());

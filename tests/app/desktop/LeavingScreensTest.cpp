@@ -49,17 +49,6 @@ const char* wayName(Way w)
     return "";
 }
 
-// The hub row of an action.
-std::pair<int, int> hubRow(Action action)
-{
-    const QList<HubRows::Section> sections = HubRows::sections();
-    for (int s = 0; s < sections.size(); ++s)
-        for (int r = 0; r < sections[s].rows.size(); ++r)
-            if (sections[s].rows[r].action == action)
-                return {s, r};
-    return {-1, -1};
-}
-
 class LeavingScreens : public AppFixture {
 protected:
     // Leaves the stack's top screen one way. False when the screen offers no

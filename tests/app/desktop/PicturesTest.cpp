@@ -107,11 +107,8 @@ TEST_F(Pictures, FolderSettingsEditFoldersAboutSearchAndChooser)
         main()->showSetup();
         NavController* hub = sheetStack();
         ASSERT_NE(hub, nullptr);
-        const QList<HubRows::Section> sections = HubRows::sections();
-        for (int s = 0; s < sections.size(); ++s)
-            for (int r = 0; r < sections[s].rows.size(); ++r)
-                if (sections[s].rows[r].action == HubRows::Action::About)
-                    qobject_cast<SetupDlg*>(hub->root())->tapRow(s, r);
+        const auto [section, row] = hubRow(HubRows::Action::About);
+        qobject_cast<SetupDlg*>(hub->root())->tapRow(section, row);
         ASSERT_EVENTUALLY(hub->depth() == 2 && !hub->isAnimating());
         shot(QStringLiteral("about-%1").arg(name(o)));
         main()->dismissSetup(false);

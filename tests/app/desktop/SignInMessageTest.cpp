@@ -44,16 +44,6 @@ protected:
     }
 };
 
-std::pair<int, int> hubRow(HubRows::Action action)
-{
-    const QList<HubRows::Section> sections = HubRows::sections();
-    for (int s = 0; s < sections.size(); ++s)
-        for (int r = 0; r < sections[s].rows.size(); ++r)
-            if (sections[s].rows[r].action == action)
-                return {s, r};
-    return {-1, -1};
-}
-
 } // namespace
 
 TEST_F(SignInMessage, TheSyncRowsSayInPlainWordsThatSignInIsNotSetUp)

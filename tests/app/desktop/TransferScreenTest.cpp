@@ -19,16 +19,6 @@
 
 namespace {
 
-std::pair<int, int> transferRow()
-{
-    const QList<HubRows::Section> sections = HubRows::sections();
-    for (int s = 0; s < sections.size(); ++s)
-        for (int r = 0; r < sections[s].rows.size(); ++r)
-            if (sections[s].rows[r].action == HubRows::Action::Transfer)
-                return {s, r};
-    return {-1, -1};
-}
-
 class TransferScreen : public AppFixture {};
 
 TEST_F(TransferScreen, TheLockedTransferRowOpensTheRealScreenAfterThePasscode)
@@ -43,7 +33,7 @@ TEST_F(TransferScreen, TheLockedTransferRowOpensTheRealScreenAfterThePasscode)
     auto* hub = qobject_cast<SetupDlg*>(nav->root());
     ASSERT_NE(hub, nullptr);
 
-    const auto [section, row] = transferRow();
+    const auto [section, row] = hubRow(HubRows::Action::Transfer);
     hub->tapRow(section, row);
     PasscodeView* pad = nullptr;
     ASSERT_EVENTUALLY((pad = hub->findChild<PasscodeView*>()) != nullptr && pad->isVisible());
