@@ -601,6 +601,8 @@ public:
     static QString getSummary(const QString& text);
     // A new object from the row (not its text), or nothing.
     std::optional<Data_Note> getNoteWithIdx(int idx);
+    // True when a note row idx is there (no columns read).
+    bool noteExists(int idx);
     // idx of the first row whose title and text equal both exactly; -1 if none.
     int findNoteWithTitle(const QString& title, const QString& text);
     // The indexes that keep every note write from scanning whole tables (the

@@ -279,6 +279,14 @@ bool DBAccess::updateNote(Data_Note& note, bool withText, const QString& text, b
     return atomic.commit();
 }
 
+bool DBAccess::noteExists(int idx)
+{
+    QMutexLocker lock(&mutex_);
+    DBStatement st(db_, QStringLiteral("SELECT 1 FROM note WHERE idx=?"));
+    st.bindInt(1, idx);
+    return st.next();
+}
+
 std::optional<Data_Note> DBAccess::getNoteWithIdx(int idx)
 {
     QMutexLocker lock(&mutex_);

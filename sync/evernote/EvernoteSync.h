@@ -227,6 +227,8 @@ private:
     void writeFailed(const ServiceError& error);
     // The note pass for one row (EvernoteSync_SendNotes.cpp).
     void sendNoteRow(Data_SyncNote& row);
+    // A row with only its Created bit: the create call is left running.
+    void sendNewNote(Data_SyncNote& row, const Data_Note& local);
     void sendFolderRow(Data_SyncFolder& row);
     void fileWriteError(int category, int code, const QString& detail, const QString& title, int folderIdx = -1);
 

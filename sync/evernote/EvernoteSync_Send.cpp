@@ -117,6 +117,16 @@ void EvernoteSync::sendFolderRow(Data_SyncFolder& row)
 
 void EvernoteSync::localToServerSyncNote()
 {
+    // A new note's create call may still be running when sendNoteRow returns;
+    // it is settled before anything else of the run's goes on.
+    struct Settle {
+        EvernoteSync& engine;
+        ~Settle()
+        {
+            if (engine.transfer_)
+                engine.transfer_->settleUpload();
+        }
+    } settle{*this};
     for (Data_SyncNote& row : gDBAccess->getNoteListWillSyncDB(syncuserinfo)) {
         if (checkAbort())
             return;
@@ -124,10 +134,24 @@ void EvernoteSync::localToServerSyncNote()
     }
 }
 
+void EvernoteSync::sendNewNote(Data_SyncNote& row, const Data_Note& local)
+{
+    EvernoteNoteTransfer* t = transfer();
+    if (t)
+        t->beginUpload(row, row.servparentfid(), local, true);
+}
+
 void EvernoteSync::sendNoteRow(Data_SyncNote& row)
 {
     const int site = syncuserinfo.syncsite();
-    if (!isSameSyncNoteDb(row)) {
+    // A new note with nothing else pending reads and builds itself while the
+    // call of the one before runs: up to its own call it only reads, or
+    // drops its own row. Any other row settles that call first.
+    const bool onlyNew = row.beLUpdated() == SyncBits::Created && row.servnoteid().isEmpty();
+    if (!onlyNew && transfer_)
+        transfer_->settleUpload();
+    const std::optional<Data_Note> local = isSameSyncNoteDb(row);
+    if (!local) {
         // The note is gone here. One that never reached the service only
         // loses its row.
         if (row.servnoteid().isEmpty())
@@ -185,7 +209,10 @@ void EvernoteSync::sendNoteRow(Data_SyncNote& row)
     if (bits & SyncBits::Created) {
         row.setServparentfid(folder->servfolderid());
         increaseLocalProgress();
-        createServerNote(row, true);
+        if (onlyNew)
+            sendNewNote(row, *local);
+        else
+            createServerNote(row, true);
         return;
     }
     if (!(bits & (SyncBits::Changed | SyncBits::Moved | SyncBits::LegacyChanged)))

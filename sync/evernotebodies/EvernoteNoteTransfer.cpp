@@ -74,17 +74,10 @@ bool EvernoteNoteTransfer::checkModifiedResource(int noteIdx, const std::vector<
     return NoteUpload::picturesDiffer(columnsOf(noteIdx, folders_), resources);
 }
 
-std::optional<edam::Note> EvernoteNoteTransfer::uploadNote(Data_SyncNote& row, const QString& parentGuid,
-                                                           bool sendChanges)
+edam::Note EvernoteNoteTransfer::createBody(const Data_Note& local, const Built& built, const QString& parentGuid)
 {
-    const int idx = row.localnoteid();
-    const std::optional<Data_Note> local = gDBAccess->getNoteWithIdx(idx);
-    if (!local)
-        return std::nullopt;
-    const Built built = build(*local, gDBAccess->getNoteTextByIdx(idx));
-
     edam::Note note;
-    note.__set_created(createdMs(*local));
+    note.__set_created(createdMs(local));
     note.__set_title(built.title.toStdString());
     note.__set_notebookGuid(parentGuid.toStdString());
     if (built.withPictures)
@@ -92,9 +85,22 @@ std::optional<edam::Note> EvernoteNoteTransfer::uploadNote(Data_SyncNote& row, c
     note.__set_updated(0);
     note.__set_content(built.content.toStdString());
     note.__set_tagGuids({});
-    note.__set_tagNames(tagNamesOf(idx));
+    note.__set_tagNames(tagNamesOf(local.idx()));
+    return note;
+}
 
-    if (!gDBAccess->getNoteWithIdx(idx))
+std::optional<edam::Note> EvernoteNoteTransfer::uploadNote(Data_SyncNote& row, const QString& parentGuid,
+                                                           bool sendChanges)
+{
+    settleUpload();
+    const int idx = row.localnoteid();
+    const std::optional<Data_Note> local = gDBAccess->getNoteWithIdx(idx);
+    if (!local)
+        return std::nullopt;
+    const Built built = build(*local, gDBAccess->getNoteTextByIdx(idx));
+    const edam::Note note = createBody(*local, built, parentGuid);
+
+    if (!gDBAccess->noteExists(idx))
         return std::nullopt;
     const ServiceResult<edam::Note> result = callWaitingOutRateLimit(
         QStringLiteral("uploadNote 4"), abortTest(), [&] { return client_.createNote(note); });
@@ -106,9 +112,52 @@ std::optional<edam::Note> EvernoteNoteTransfer::uploadNote(Data_SyncNote& row, c
     return result.value;
 }
 
+void EvernoteNoteTransfer::beginUpload(const Data_SyncNote& row, const QString& parentGuid, const Data_Note& local,
+                                       bool sendChanges)
+{
+    const Built built = build(local, gDBAccess->getNoteTextByIdx(local.idx()));
+    auto note = std::make_shared<const edam::Note>(createBody(local, built, parentGuid));
+    settleUpload();
+    // What the pass would have checked before this row, had the call before
+    // been answered then: a stop (a full quota among them), and the note
+    // deleted while it was being built.
+    if (engine_.checkAbort() || !gDBAccess->noteExists(local.idx()))
+        return;
+    if (!lane_) {
+        laneClient_ = std::make_unique<NoteServiceClient>(client_);
+        lane_ = std::make_unique<CallLane>();
+    }
+    pending_ = std::make_unique<PendingUpload>();
+    pending_->row = row;
+    pending_->local = local;
+    pending_->title = built.title;
+    pending_->sendChanges = sendChanges;
+    PendingUpload* p = pending_.get();
+    lane_->start([this, p, note] {
+        p->result = callWaitingOutRateLimit(QStringLiteral("uploadNote 4"), abortTest(),
+                                            [&] { return laneClient_->createNote(*note); });
+    });
+}
+
+void EvernoteNoteTransfer::settleUpload()
+{
+    if (!pending_)
+        return;
+    lane_->wait();
+    const std::unique_ptr<PendingUpload> p = std::move(pending_);
+    if (!p->result.ok()) {
+        fileUploadError(p->result.error, 103, p->local.idx(), p->title);
+        return;
+    }
+    updateRow(p->row, p->result.value, p->local, p->sendChanges);
+}
+
+EvernoteNoteTransfer::~EvernoteNoteTransfer() { settleUpload(); }
+
 std::optional<edam::Note> EvernoteNoteTransfer::upload2Note(Data_SyncNote& row, const Data_Note& local,
                                                             edam::Note& serviceNote, bool sendChanges)
 {
+    settleUpload();
     const Built built = build(local, gDBAccess->getNoteTextByIdx(local.idx()));
     serviceNote.__set_title(built.title.toStdString());
     serviceNote.__set_notebookGuid(row.servparentfid().toStdString());

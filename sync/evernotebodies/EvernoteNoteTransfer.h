@@ -20,6 +20,7 @@
 // meets the note again.
 
 #include "sync/Sync.h"
+#include "sync/evernotebodies/CallLane.h"
 #include "sync/evernotebodies/NoteDownloadReader.h"
 #include "sync/evernotebodies/NoteReadAhead.h"
 #include "sync/evernotebodies/NoteUploadBuilder.h"
@@ -30,6 +31,7 @@
 #include "store/Data_SyncNote.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -54,6 +56,18 @@ public:
     // Creates the service's note from row's local note in notebook parentGuid.
     // The returned note, after row was updated and saved; nothing on failure.
     std::optional<edam::Note> uploadNote(Data_SyncNote& row, const QString& parentGuid, bool sendChanges);
+    // uploadNote for a local note just read, with its create call left
+    // running on a thread of its own so that the caller can read and build
+    // the next note meanwhile. The call before it is settled first (after
+    // this note is built), and nothing is sent when the run was stopped by
+    // then or the note is gone.
+    void beginUpload(const Data_SyncNote& row, const QString& parentGuid, const Data_Note& local, bool sendChanges);
+    // Waits for the call beginUpload left running and does what uploadNote
+    // does after its call: the row saved and the update-count hook, or the
+    // error filed. Every other service call or row write of the caller's
+    // comes after it; the other calls here settle first themselves.
+    void settleUpload();
+    ~EvernoteNoteTransfer();
     // Sends note as an update of serviceNote (changed in place). The returned
     // note (row updated when it carries an update sequence number); nothing
     // on failure.
@@ -119,6 +133,7 @@ private:
         std::vector<edam::Resource> resources;
     };
     Built build(const Data_Note& note, const QString& text) const;
+    edam::Note createBody(const Data_Note& local, const Built& built, const QString& parentGuid);
     void updateRow(Data_SyncNote& row, const edam::Note& returned, const Data_Note& local, bool sendChanges);
     void fileUploadError(const ServiceError& error, int category, int noteIdx, const QString& title);
     void fileError(int category, int noteIdx, int code, const QString& detail, const QString& title);
@@ -135,4 +150,15 @@ private:
     Hooks hooks_;
     NoteUpload::PictureSource folders_;
     bool updateCountHeld_ = false;
+
+    struct PendingUpload {
+        Data_SyncNote row;
+        Data_Note local;
+        QString title;
+        bool sendChanges = false;
+        ServiceResult<edam::Note> result;
+    };
+    std::unique_ptr<PendingUpload> pending_;
+    std::unique_ptr<NoteServiceClient> laneClient_;
+    std::unique_ptr<CallLane> lane_;   // last: its thread ends before the rest goes
 };

@@ -36,6 +36,7 @@ std::optional<Data_Note> EvernoteNoteTransfer::downloadNote(const edam::Note& no
                                                             const std::function<bool(const Data_Note&)>& inside,
                                                             NoteReadAhead::Ready* ahead)
 {
+    settleUpload();
     const QString title = QString::fromStdString(note.title);
     MarkupReadResult parsed;
     Fetched fetched;
@@ -142,6 +143,7 @@ void EvernoteNoteTransfer::settle2Note(Rewrite& r)
 
 std::optional<EvernoteNoteTransfer::Rewrite> EvernoteNoteTransfer::prepare2Note(int noteIdx, const edam::Note& note)
 {
+    settleUpload();
     const QString title = QString::fromStdString(note.title);
     std::optional<Rewrite> r(std::in_place);
     r->noteIdx = noteIdx;
@@ -165,6 +167,7 @@ std::optional<EvernoteNoteTransfer::Rewrite> EvernoteNoteTransfer::prepare2Note(
 
 std::optional<Data_Note> EvernoteNoteTransfer::store2Note(Rewrite& r)
 {
+    settleUpload();
     const int noteIdx = r.noteIdx;
     const edam::Note& note = r.note;
     const MarkupReadResult& parsed = r.parsed;
