@@ -384,5 +384,9 @@ bool DBAccess::ensureSyncRowIndexes()
     // these a large store scans the whole table for each one.
     bool ok = exec(QStringLiteral("CREATE INDEX IF NOT EXISTS syncnote_ever_servnoteid ON syncnote_ever (servnoteid)"));
     ok = exec(QStringLiteral("CREATE INDEX IF NOT EXISTS syncnote_google_servnoteid ON syncnote_google (servnoteid)")) && ok;
+    // Each note a Drive run brings down is checked against the few split
+    // to-dos (bit 64); the expression matches getNoteListDivideCreatedSyncDB's.
+    ok = exec(QStringLiteral("CREATE INDEX IF NOT EXISTS syncnote_google_split ON syncnote_google (useridx) "
+                             "WHERE (belocalupdated & 64) != 0")) && ok;
     return ok;
 }

@@ -5,7 +5,6 @@
 #include "platform/core/Clock.h"
 #include "store/DBAccess.h"
 #include "store/StoreChange.h"
-#include "toolkit/dates/FunctionDates.h"
 #include "toolkit/text/FunctionText.h"
 
 #include <QDir>
@@ -60,8 +59,7 @@ DriveDocumentImportResult importExport(const QString& zipPath, const QString& ti
     removeScratch();
 
     Data_Note note;
-    FunctionDates dates;
-    DriveExport::applyNoteFields(note, *read, columns.html & kPictureBits, dates, Clock::now());
+    DriveExport::applyNoteFields(note, *read, columns.html & kPictureBits, Clock::now());
     note.setIdx(-1);
     note.setFolderidx(0);
     note.setTitle(title);

@@ -139,14 +139,15 @@ void GoogleUnitQueries::downloadFileData(DriveClient* service, DriveFile& file, 
         service->downloadData(QUrl(file.downloadUrl), maxBytes, context, std::move(done));
 }
 
-void GoogleUnitQueries::insertFile(DriveClient* service, bool folder, const QString& path, const QString& title,
-                                   const QString& description, const QString& parentId, const QString& mimeType,
-                                   QObject* context, DriveDone<DriveFile> done)
+namespace {
+
+void insertWith(DriveClient* service, bool folder, const DriveUpload& content, const QString& title,
+                const QString& description, const QString& parentId, QObject* context, DriveDone<DriveFile> done)
 {
     DriveFile meta;
     meta.title = documentTitle(title);
     meta.description = description;
-    meta.mimeType = mimeType;
+    meta.mimeType = content.contentType;
     if (!parentId.isEmpty())
         meta.parents = {parentId};
     auto after = [service, context, done](const DriveFile& inserted, const DriveError& error) {
@@ -159,8 +160,52 @@ void GoogleUnitQueries::insertFile(DriveClient* service, bool folder, const QStr
         service->filesInsert(meta, nullptr, {false, true, true, -1}, context, after);
         return;
     }
-    const DriveUpload upload{path, {}, mimeType};
-    service->filesInsert(meta, &upload, {true, true, true, -1}, context, after);
+    service->filesInsert(meta, &content, {true, true, true, -1}, context, after);
+}
+
+void updateWith(DriveClient* service, bool folder, const DriveUpload& content, const QString& fileId,
+                const QString& parentId, const QString& newTitle, const QString& newDescription, bool isNewRevision,
+                QObject* context, DriveDone<DriveFile> done)
+{
+    fetchLive(service, fileId, context, [=](const DriveFile& fetched, const DriveError& error) {
+        if (error) {
+            done(DriveFile(), error);
+            return;
+        }
+        DriveFile meta = fetched;
+        meta.title = folder ? folderTitle(newTitle) : documentTitle(newTitle);
+        meta.description = newDescription;
+        meta.mimeType = content.contentType;
+        meta.modifiedDate = QDateTime();
+        if (!folder && !parentId.isEmpty())
+            meta.parents = {parentId};
+        const DriveWriteOptions options{!folder, true, true, isNewRevision ? 1 : 0};
+        auto after = [service, context, done](const DriveFile& updated, const DriveError& e) {
+            if (e)
+                done(DriveFile(), e);
+            else
+                touchThenComplete(service, updated, context, done);
+        };
+        service->filesUpdate(fileId, meta, folder ? nullptr : &content, options, context, after);
+    });
+}
+
+} // namespace
+
+void GoogleUnitQueries::insertFile(DriveClient* service, bool folder, const QString& path, const QString& title,
+                                   const QString& description, const QString& parentId, const QString& mimeType,
+                                   QObject* context, DriveDone<DriveFile> done)
+{
+    insertWith(service, folder, DriveUpload{path, {}, mimeType}, title, description, parentId, context,
+               std::move(done));
+}
+
+void GoogleUnitQueries::insertDocument(DriveClient* service, const QByteArray& content, const QString& title,
+                                       const QString& description, const QString& parentId, const QString& mimeType,
+                                       QObject* context, DriveDone<DriveFile> done)
+{
+    insertWith(service, false, DriveUpload{{}, content, mimeType}, title, description, parentId, context,
+               std::move(done));
 }
 
 void GoogleUnitQueries::insertFileInApplicationDataFolder(DriveClient* service, const QString& title,
@@ -183,32 +228,17 @@ void GoogleUnitQueries::updateFile(DriveClient* service, bool folder, const QStr
                                    const QString& newMimeType, bool isNewRevision, QObject* context,
                                    DriveDone<DriveFile> done)
 {
-    fetchLive(service, fileId, context, [=](const DriveFile& fetched, const DriveError& error) {
-        if (error) {
-            done(DriveFile(), error);
-            return;
-        }
-        DriveFile meta = fetched;
-        meta.title = folder ? folderTitle(newTitle) : documentTitle(newTitle);
-        meta.description = newDescription;
-        meta.mimeType = newMimeType;
-        meta.modifiedDate = QDateTime();
-        if (!folder && !parentId.isEmpty())
-            meta.parents = {parentId};
-        const DriveWriteOptions options{!folder, true, true, isNewRevision ? 1 : 0};
-        auto after = [service, context, done](const DriveFile& updated, const DriveError& e) {
-            if (e)
-                done(DriveFile(), e);
-            else
-                touchThenComplete(service, updated, context, done);
-        };
-        if (folder) {
-            service->filesUpdate(fileId, meta, nullptr, options, context, after);
-        } else {
-            const DriveUpload upload{path, {}, newMimeType};
-            service->filesUpdate(fileId, meta, &upload, options, context, after);
-        }
-    });
+    updateWith(service, folder, DriveUpload{path, {}, newMimeType}, fileId, parentId, newTitle, newDescription,
+               isNewRevision, context, std::move(done));
+}
+
+void GoogleUnitQueries::updateDocument(DriveClient* service, const QByteArray& content, const QString& fileId,
+                                       const QString& parentId, const QString& newTitle,
+                                       const QString& newDescription, const QString& newMimeType, bool isNewRevision,
+                                       QObject* context, DriveDone<DriveFile> done)
+{
+    updateWith(service, false, DriveUpload{{}, content, newMimeType}, fileId, parentId, newTitle, newDescription,
+               isNewRevision, context, std::move(done));
 }
 
 void GoogleUnitQueries::updateFileInApplicationDataFolder(DriveClient* service, const QString& fileId,

@@ -64,6 +64,10 @@ public:
     static void insertFile(DriveClient* service, bool folder, const QString& path, const QString& title,
                            const QString& description, const QString& parentId, const QString& mimeType,
                            QObject* context, DriveDone<DriveFile> done);
+    // The same for a document whose content is in memory.
+    static void insertDocument(DriveClient* service, const QByteArray& content, const QString& title,
+                               const QString& description, const QString& parentId, const QString& mimeType,
+                               QObject* context, DriveDone<DriveFile> done);
     // A file with bytes as content; no conversion, no time options.
     static void insertFileInApplicationDataFolder(DriveClient* service, const QString& title, const QString& parentId,
                                                   const QString& description, const QString& mimeType,
@@ -73,6 +77,11 @@ public:
     static void updateFile(DriveClient* service, bool folder, const QString& path, const QString& fileId,
                            const QString& parentId, const QString& newTitle, const QString& newDescription,
                            const QString& newMimeType, bool isNewRevision, QObject* context, DriveDone<DriveFile> done);
+    // The same for a document whose content is in memory.
+    static void updateDocument(DriveClient* service, const QByteArray& content, const QString& fileId,
+                               const QString& parentId, const QString& newTitle, const QString& newDescription,
+                               const QString& newMimeType, bool isNewRevision, QObject* context,
+                               DriveDone<DriveFile> done);
     // files.get (trashed: kDriveFileTrashedCode), then files.update with bytes.
     static void updateFileInApplicationDataFolder(DriveClient* service, const QString& fileId, const QString& newTitle,
                                                   const QString& newDescription, const QString& newMimeType,

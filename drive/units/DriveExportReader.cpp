@@ -216,7 +216,7 @@ AttachColumns columnsFor(const QList<StoredPicture>& stored, const QString& posi
     return c;
 }
 
-void applyNoteFields(Data_Note& note, const OdtReadResult& read, int html, const FunctionDates& dates, double now)
+void applyNoteFields(Data_Note& note, const OdtReadResult& read, int html, double now)
 {
     if (read.noteInfo) {
         const Data_Note& f = *read.noteInfo;
@@ -224,7 +224,9 @@ void applyNoteFields(Data_Note& note, const OdtReadResult& read, int html, const
             note.setCreatedate(f.createdate());
         applyNoteFooterFields(note, f);
         note.setTags(f.tags());
-        dates.resetDuedateForRepeat(note);
+        // Only a repeat needs the calendar, which is costly to set up.
+        if (note.repeatmode() != 0)
+            FunctionDates().resetDuedateForRepeat(note);
     } else {
         note.setBgidx(0);
         note.setFontidx(0);

@@ -19,8 +19,6 @@
 
 #include <optional>
 
-class FunctionDates;
-
 namespace DriveExport {
 
 // html bits of what a note holds.
@@ -93,6 +91,6 @@ AttachColumns columnsFor(const QList<StoredPicture>& stored, const QString& posi
 // index 0 above 138, size 16 above 127, background 0 above 17), or the
 // defaults without one; the due date of a repeat rolled on; html, regdate now.
 // The title and folder are the caller's.
-void applyNoteFields(Data_Note& note, const OdtReadResult& read, int html, const FunctionDates& dates, double now);
+void applyNoteFields(Data_Note& note, const OdtReadResult& read, int html, double now);
 
 } // namespace DriveExport

@@ -14,7 +14,6 @@
 #include "store/DBAccess.h"
 #include "store/StoreChange.h"
 #include "store/SyncBits.h"
-#include "toolkit/dates/FunctionDates.h"
 #include "toolkit/text/FunctionText.h"
 
 #include <QDir>
@@ -181,8 +180,7 @@ std::optional<Data_Note> GoogleUnitProcess::downloadDoc(const DriveFile& file, c
     r.columns = DriveExport::columnsFor(r.pictures, r.read->attachInfo);
 
     Data_Note note;
-    FunctionDates dates;
-    DriveExport::applyNoteFields(note, *r.read, htmlOf(r), dates, Clock::now());
+    DriveExport::applyNoteFields(note, *r.read, htmlOf(r), Clock::now());
     note.setFolderidx(itsSyncfolderdb ? itsSyncfolderdb->localfolderid() : 0);
     note.setTitle(file.title);
     note.setSettitle(1);
@@ -301,8 +299,7 @@ std::optional<Data_Note> GoogleUnitProcess::updateDoc(const DriveFile& file, con
         *error = unitError(UnitError::MissingLocal);
         return std::nullopt;
     }
-    FunctionDates dates;
-    DriveExport::applyNoteFields(*note, *r.read, htmlOf(r), dates, Clock::now());
+    DriveExport::applyNoteFields(*note, *r.read, htmlOf(r), Clock::now());
     note->setTitle(file.title);
 
     StoreChange change(*gDBAccess, "drive_update_local_note");

@@ -142,10 +142,10 @@ private:
     void createServerNote(Done done);
     void updateServerNote(Done done);
     void deleteServerNote(Done done);
-    // Builds the note's document under the document lock and hands its path
-    // (or the error) to next, which must release the hold when its upload ended.
+    // Builds the note's document in memory under the document lock and hands
+    // it (or the error) to next, which must release the hold when its upload ended.
     void buildDocument(const Data_Note& note,
-                       std::function<void(const QString& path, std::shared_ptr<NoteDocumentLock::Hold>, DriveError)> next);
+                       std::function<void(const QByteArray& document, std::shared_ptr<NoteDocumentLock::Hold>, DriveError)> next);
     bool writeUploadedRow(const DriveFile& file, const Data_Note& note, bool created);
     // The document with the note's upload mark in parent, when there is one:
     // a failed insert may have been carried out with its answer lost.
@@ -156,8 +156,7 @@ private:
     void createLocalNote(Done done);
     void updateLocalNote(Done done);
     void download2Note(const DriveFile& file, Done done);
-    // Downloads file's export into the work folder; the path or the error.
-    // The document's OpenDocument export, kept in memory.
+    // The document's OpenDocument export, kept in memory; or the error.
     void downloadExport(DriveFile file, std::function<void(const QByteArray& package, const DriveError& error)> next);
     void downloadWithRetry(const DriveFile& file,
                            std::function<void(const QByteArray& package, const DriveError& error)> next);

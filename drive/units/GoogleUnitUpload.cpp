@@ -1,7 +1,7 @@
 // Note upload units: a Drive document for a local note (23), its update (22)
-// and its removal to the trash (24). The document is built by the toolkit's
-// DOCX writer on its fixed file, under the document lock from building until
-// the upload ended.
+// and its removal to the trash (24). The document is built in memory by the
+// toolkit's DOCX writer, under the document lock from building until the
+// upload ended (the writer marks the note's drawing and map files).
 
 #include "drive/units/GoogleUnitProcess.h"
 #include "drive/units/NoteDocumentSource.h"
@@ -15,8 +15,6 @@
 #include "store/SyncBits.h"
 #include "toolkit/text/FunctionText.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QPointer>
 
 namespace {
@@ -27,19 +25,14 @@ constexpr int kMaxUploadRetries = 3;
 
 void GoogleUnitProcess::buildDocument(
     const Data_Note& note,
-    std::function<void(const QString& path, std::shared_ptr<NoteDocumentLock::Hold>, DriveError)> next)
+    std::function<void(const QByteArray& document, std::shared_ptr<NoteDocumentLock::Hold>, DriveError)> next)
 {
     NoteDocumentLock::acquire(this, [note, next](std::shared_ptr<NoteDocumentLock::Hold> hold) {
         FunctionText text;
-        ZipWriter zip;
-        const QString path = text.makeDocxByNote(noteDocumentSource(note), zip);
-        if (path.isEmpty())
-            return next(QString(), nullptr, unitError(UnitError::TooLarge));
-        if (QFileInfo(path).size() > kMaxNoteDocumentBytes) {
-            QFile::remove(path);
-            return next(QString(), nullptr, unitError(UnitError::TooLarge));
-        }
-        next(path, std::move(hold), DriveError::none());
+        const QByteArray document = text.makeDocxDataByNote(noteDocumentSource(note));
+        if (document.isEmpty() || document.size() > kMaxNoteDocumentBytes)
+            return next(QByteArray(), nullptr, unitError(UnitError::TooLarge));
+        next(document, std::move(hold), DriveError::none());
     });
 }
 
@@ -74,14 +67,14 @@ void GoogleUnitProcess::createServerNote(Done done)
     if (parent.isEmpty())
         return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
 
-    buildDocument(*note, [this, done, note = *note, parent](const QString& path,
+    buildDocument(*note, [this, done, note = *note, parent](const QByteArray& document,
                                                             std::shared_ptr<NoteDocumentLock::Hold> hold,
                                                             const DriveError& built) {
         // A document too large (or not built) comes out the same next time.
         if (built)
             return finish(done, DriveFile(), built);
-        GoogleUnitQueries::insertFile(
-            service_, false, path, note.title(), UploadMark::forNote(note.idx()), parent, kNoteUploadMimeType, this,
+        GoogleUnitQueries::insertDocument(
+            service_, document, note.title(), UploadMark::forNote(note.idx()), parent, kNoteUploadMimeType, this,
             [this, done, note, hold, parent](const DriveFile& file, const DriveError& error) mutable {
                 hold.reset();
                 if (!error) {
@@ -137,13 +130,13 @@ void GoogleUnitProcess::updateServerNote(Done done)
             const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(itsSyncnotedb->localnoteid());
             if (!note)
                 return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
-            buildDocument(*note, [this, done, note = *note](const QString& path,
+            buildDocument(*note, [this, done, note = *note](const QByteArray& document,
                                                             std::shared_ptr<NoteDocumentLock::Hold> hold,
                                                             const DriveError& built) {
                 if (built)
                     return finish(done, DriveFile(), built);
-                GoogleUnitQueries::updateFile(
-                    service_, false, path, itsSyncnotedb->servnoteid(), itsSyncnotedb->servparentfid(), note.title(),
+                GoogleUnitQueries::updateDocument(
+                    service_, document, itsSyncnotedb->servnoteid(), itsSyncnotedb->servparentfid(), note.title(),
                     QString(), kNoteUploadMimeType, false, this,
                     [this, done, note, hold](const DriveFile& file, const DriveError& error) mutable {
                         hold.reset();

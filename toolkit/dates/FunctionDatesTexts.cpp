@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <utility>
 
 using namespace icubridge;
@@ -97,8 +98,9 @@ bool hasDayChar(const QString& p)
 // First line, trimmed, without U+0003 and line breaks, tabs made blanks.
 QString cleanedLine(const QString& text)
 {
+    thread_local const QRegularExpression lineBreak(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]"));
     QString s = text;
-    const qsizetype br = s.indexOf(QRegularExpression(QStringLiteral("[\\r\\n\\x{2028}\\x{2029}]")));
+    const qsizetype br = s.indexOf(lineBreak);
     if (br >= 0)
         s.truncate(br);
     s.remove(QChar(0x0003));
@@ -106,18 +108,41 @@ QString cleanedLine(const QString& text)
     return s.trimmed();
 }
 
+// Making a formatter costs far more than using it: an upload writes a date
+// into every note's footer and a download reads one back. One per thread (a
+// formatter is not safe to share), pattern, locale and use (a parser is made
+// strict, a formatter is not).
+icu::SimpleDateFormat* madeFormat(const char* pattern, const icu::Locale& locale, bool forParsing)
+{
+    using Key = std::tuple<std::string, std::string, bool>;
+    thread_local std::map<Key, std::unique_ptr<icu::SimpleDateFormat>> made;
+    const Key key{pattern, locale.getName(), forParsing};
+    auto it = made.find(key);
+    if (it == made.end()) {
+        UErrorCode status = U_ZERO_ERROR;
+        auto f = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(pattern, -1, US_INV), locale, status);
+        if (U_FAILURE(status))
+            return nullptr;
+        if (forParsing)
+            f->setLenient(false);
+        if (made.size() >= 32)
+            made.clear();
+        it = made.emplace(key, std::move(f)).first;
+    }
+    return it->second.get();
+}
+
 std::optional<double> parseWith(const QString& text, const char* pattern, const icu::Locale& locale,
                                 const icu::TimeZone& zone)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat f(icu::UnicodeString(pattern, -1, US_INV), locale, status);
-    if (U_FAILURE(status))
+    icu::SimpleDateFormat* f = madeFormat(pattern, locale, true);
+    if (!f)
         return std::nullopt;
-    f.setTimeZone(zone);
-    f.setLenient(false);
+    if (!(f->getTimeZone() == zone))
+        f->setTimeZone(zone);
     const icu::UnicodeString source = toIcu(text);
     icu::ParsePosition pos(0);
-    const UDate t = f.parse(source, pos);
+    const UDate t = f->parse(source, pos);
     if (pos.getErrorIndex() >= 0 || pos.getIndex() == 0 || pos.getIndex() != source.length())
         return std::nullopt;
     return toSeconds(t);
@@ -126,26 +151,13 @@ std::optional<double> parseWith(const QString& text, const char* pattern, const 
 QString formatWith(double date, const char* pattern, const icu::Locale& locale,
                    const icu::TimeZone& zone)
 {
-    // Making a formatter costs far more than formatting: an upload writes a
-    // date into every note's footer. One per thread (a formatter is not safe
-    // to share), pattern and locale.
-    thread_local std::map<std::pair<std::string, std::string>, std::unique_ptr<icu::SimpleDateFormat>> made;
-    const std::pair<std::string, std::string> key{pattern, locale.getName()};
-    auto it = made.find(key);
-    if (it == made.end()) {
-        UErrorCode status = U_ZERO_ERROR;
-        auto f = std::make_unique<icu::SimpleDateFormat>(icu::UnicodeString(pattern, -1, US_INV), locale, status);
-        if (U_FAILURE(status))
-            return QString();
-        if (made.size() >= 32)
-            made.clear();
-        it = made.emplace(key, std::move(f)).first;
-    }
-    icu::SimpleDateFormat& f = *it->second;
-    if (!(f.getTimeZone() == zone))
-        f.setTimeZone(zone);
+    icu::SimpleDateFormat* f = madeFormat(pattern, locale, false);
+    if (!f)
+        return QString();
+    if (!(f->getTimeZone() == zone))
+        f->setTimeZone(zone);
     icu::UnicodeString out;
-    f.format(toUDate(date), out);
+    f->format(toUDate(date), out);
     return toQt(out);
 }
 

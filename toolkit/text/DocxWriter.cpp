@@ -193,9 +193,28 @@ QString FunctionText::makeDocxByNote(const DocxNoteSource& note, ZipWriter& zip)
 {
     QMutexLocker lock(&gDocxMutex);
     const QString work = workFolder();
-    const QString quilo = DataHome::quiloFolder();
     if (!DataHome::ensureDir(work))
         return QString();
+    const QString docxPath = work + QStringLiteral("/note.docx");
+    if (!writeDocx(note, zip, [&] { return zip.create(docxPath); })) {
+        QFile::remove(docxPath);
+        return QString();
+    }
+    return docxPath;
+}
+
+QByteArray FunctionText::makeDocxDataByNote(const DocxNoteSource& note) const
+{
+    QMutexLocker lock(&gDocxMutex);
+    ZipWriter zip;
+    if (!writeDocx(note, zip, [&] { return zip.createInMemory(); }))
+        return QByteArray();
+    return zip.takeData();
+}
+
+bool FunctionText::writeDocx(const DocxNoteSource& note, ZipWriter& zip, const std::function<bool()>& create) const
+{
+    const QString quilo = DataHome::quiloFolder();
 
     bool ok = true;
     QString text = note.text;
@@ -235,7 +254,7 @@ QString FunctionText::makeDocxByNote(const DocxNoteSource& note, ZipWriter& zip)
         text = regexReplaceAll(text, pattern, QStringLiteral("\n") + QChar(mark) + QStringLiteral("\n"), &ok);
     }
     if (!ok)
-        return QString();
+        return false;
 
     QString body;
     QString rels = kXmlDecl + QStringLiteral("<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">");
@@ -280,7 +299,6 @@ QString FunctionText::makeDocxByNote(const DocxNoteSource& note, ZipWriter& zip)
     rels += QStringLiteral("</Relationships>");
     const QString document = documentHead() + body + QStringLiteral("<w:p></w:p></w:body></w:document>");
 
-    const QString docxPath = work + QStringLiteral("/note.docx");
     // The package also carries the package-level relationship to its main
     // part, without which word processors do not find the document.
     const QString packageRels = kXmlDecl + QStringLiteral(
@@ -288,7 +306,7 @@ QString FunctionText::makeDocxByNote(const DocxNoteSource& note, ZipWriter& zip)
         "<Relationship Id=\"rId0\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"document.xml\"/>"
         "</Relationships>");
     // The parts go in from memory: only the package itself touches the disk.
-    bool packaged = zip.create(docxPath) && zip.addData(contentTypes().toUtf8(), QStringLiteral("[Content_Types].xml"))
+    bool packaged = create() && zip.addData(contentTypes().toUtf8(), QStringLiteral("[Content_Types].xml"))
         && zip.addData(packageRels.toUtf8(), QStringLiteral("_rels/.rels"))
         && zip.addData(rels.toUtf8(), QStringLiteral("_rels/document.xml.rels"))
         && zip.addData(document.toUtf8(), QStringLiteral("document.xml"));
@@ -310,10 +328,5 @@ QString FunctionText::makeDocxByNote(const DocxNoteSource& note, ZipWriter& zip)
             zip.addFile(path, mapFile);
         }
     }
-    packaged = zip.close() && packaged;
-    if (!packaged) {
-        QFile::remove(docxPath);
-        return QString();
-    }
-    return docxPath;
+    return zip.close() && packaged;
 }

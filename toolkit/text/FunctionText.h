@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Glyphs and marks shared by the text conversions.
@@ -117,6 +118,9 @@ public:
     // created) and returns its path, or a null string. Marks the note's drawing
     // and map files with their EXIF markers on the way.
     QString makeDocxByNote(const DocxNoteSource& note, ZipWriter& zip) const;
+    // The same package in memory (the working folder is not used); empty
+    // when it cannot be made.
+    QByteArray makeDocxDataByNote(const DocxNoteSource& note) const;
     // Writes "[Content_Types].xml" into the working folder.
     bool makeStep1() const;
     // The text of an ODT "content.xml" back to a note.
@@ -143,5 +147,7 @@ public:
     bool resizeImageForThumbnail(const QString& imagePath, const QString& writePath) const;
 
 private:
+    // The DOCX package through zip, opened by create; false when not made.
+    bool writeDocx(const DocxNoteSource& note, ZipWriter& zip, const std::function<bool()>& create) const;
     NoteInfoServices services_;
 };

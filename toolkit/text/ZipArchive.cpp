@@ -10,6 +10,7 @@
 #include <minizip/zip.h>
 
 #include <cstring>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -117,6 +118,81 @@ struct ZipWriter::Source {
     }
 };
 
+struct ZipMemoryFile {
+    QByteArray data;
+    quint64 pos = 0;
+    bool open = false;
+
+    static voidpf openFile(voidpf opaque, const void*, int)
+    {
+        auto* m = static_cast<ZipMemoryFile*>(opaque);
+        m->pos = 0;
+        m->open = true;
+        return m;
+    }
+    static uLong read(voidpf, voidpf stream, void* buf, uLong size)
+    {
+        auto* m = static_cast<ZipMemoryFile*>(stream);
+        const quint64 end = quint64(m->data.size());
+        const uLong n = m->pos >= end ? 0 : uLong(qMin<quint64>(end - m->pos, size));
+        if (n)
+            std::memcpy(buf, m->data.constData() + m->pos, n);
+        m->pos += n;
+        return n;
+    }
+    static uLong write(voidpf, voidpf stream, const void* buf, uLong size)
+    {
+        auto* m = static_cast<ZipMemoryFile*>(stream);
+        const quint64 end = m->pos + size;
+        if (end > quint64(std::numeric_limits<qsizetype>::max() / 2))
+            return 0;
+        if (end > quint64(m->data.size()))
+            m->data.resize(qsizetype(end));
+        std::memcpy(m->data.data() + m->pos, buf, size);
+        m->pos = end;
+        return size;
+    }
+    static ZPOS64_T tell(voidpf, voidpf stream) { return static_cast<ZipMemoryFile*>(stream)->pos; }
+    static long seek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+    {
+        auto* m = static_cast<ZipMemoryFile*>(stream);
+        quint64 base = 0;
+        if (origin == ZLIB_FILEFUNC_SEEK_CUR)
+            base = m->pos;
+        else if (origin == ZLIB_FILEFUNC_SEEK_END)
+            base = quint64(m->data.size());
+        else if (origin != ZLIB_FILEFUNC_SEEK_SET)
+            return -1;
+        const quint64 to = base + offset;
+        if (to < base || to > quint64(m->data.size()))
+            return -1;
+        m->pos = to;
+        return 0;
+    }
+    static int close(voidpf, voidpf stream)
+    {
+        static_cast<ZipMemoryFile*>(stream)->open = false;
+        return 0;
+    }
+    static int error(voidpf, voidpf) { return 0; }
+
+    zlib_filefunc64_def functions()
+    {
+        zlib_filefunc64_def f{};
+        f.zopen64_file = &ZipMemoryFile::openFile;
+        f.zread_file = &ZipMemoryFile::read;
+        f.zwrite_file = &ZipMemoryFile::write;
+        f.ztell64_file = &ZipMemoryFile::tell;
+        f.zseek64_file = &ZipMemoryFile::seek;
+        f.zclose_file = &ZipMemoryFile::close;
+        f.zerror_file = &ZipMemoryFile::error;
+        f.opaque = this;
+        return f;
+    }
+};
+
+ZipWriter::ZipWriter() = default;
+
 ZipWriter::~ZipWriter()
 {
     if (zip_)
@@ -133,10 +209,33 @@ bool ZipWriter::create(const QString& path)
 {
     if (zip_)
         return fail(ZipStatus::NotOpen);
+    memory_.reset();
     const QByteArray native = QFile::encodeName(path);
     zip_ = zipOpen64(native.constData(), APPEND_STATUS_CREATE);
     status_ = zip_ ? ZipStatus::Ok : ZipStatus::WriteFailed;
     return zip_ != nullptr;
+}
+
+bool ZipWriter::createInMemory()
+{
+    if (zip_)
+        return fail(ZipStatus::NotOpen);
+    memory_ = std::make_unique<ZipMemoryFile>();
+    zlib_filefunc64_def functions = memory_->functions();
+    zip_ = zipOpen2_64("memory", APPEND_STATUS_CREATE, nullptr, &functions);
+    if (!zip_)
+        memory_.reset();
+    status_ = zip_ ? ZipStatus::Ok : ZipStatus::WriteFailed;
+    return zip_ != nullptr;
+}
+
+QByteArray ZipWriter::takeData()
+{
+    if (zip_ || !memory_)
+        return {};
+    QByteArray data = std::move(memory_->data);
+    memory_.reset();
+    return data;
 }
 
 bool ZipWriter::addData(const QByteArray& data, const QString& entryName, const QDateTime& modified)
@@ -256,43 +355,6 @@ bool ZipWriter::close()
     return rc == ZIP_OK;
 }
 
-// An archive in memory, read through minizip's file functions.
-struct ZipReader::Memory {
-    QByteArray data;
-    quint64 pos = 0;
-
-    static voidpf open(voidpf opaque, const void*, int) { return opaque; }
-    static uLong read(voidpf, voidpf stream, void* buf, uLong size)
-    {
-        auto* m = static_cast<Memory*>(stream);
-        const quint64 left = quint64(m->data.size()) - qMin<quint64>(m->pos, quint64(m->data.size()));
-        const uLong n = uLong(qMin<quint64>(left, size));
-        std::memcpy(buf, m->data.constData() + m->pos, n);
-        m->pos += n;
-        return n;
-    }
-    static uLong write(voidpf, voidpf, const void*, uLong) { return 0; }
-    static ZPOS64_T tell(voidpf, voidpf stream) { return static_cast<Memory*>(stream)->pos; }
-    static long seek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
-    {
-        auto* m = static_cast<Memory*>(stream);
-        quint64 base = 0;
-        if (origin == ZLIB_FILEFUNC_SEEK_CUR)
-            base = m->pos;
-        else if (origin == ZLIB_FILEFUNC_SEEK_END)
-            base = quint64(m->data.size());
-        else if (origin != ZLIB_FILEFUNC_SEEK_SET)
-            return -1;
-        const quint64 to = base + offset;
-        if (to < base || to > quint64(m->data.size()))
-            return -1;
-        m->pos = to;
-        return 0;
-    }
-    static int close(voidpf, voidpf) { return 0; }
-    static int error(voidpf, voidpf) { return 0; }
-};
-
 ZipReader::ZipReader() = default;
 
 ZipReader::~ZipReader()
@@ -311,17 +373,9 @@ bool ZipReader::open(const QString& path)
 bool ZipReader::openData(const QByteArray& data)
 {
     close();
-    memory_ = std::make_unique<Memory>();
+    memory_ = std::make_unique<ZipMemoryFile>();
     memory_->data = data;
-    zlib_filefunc64_def functions{};
-    functions.zopen64_file = &Memory::open;
-    functions.zread_file = &Memory::read;
-    functions.zwrite_file = &Memory::write;
-    functions.ztell64_file = &Memory::tell;
-    functions.zseek64_file = &Memory::seek;
-    functions.zclose_file = &Memory::close;
-    functions.zerror_file = &Memory::error;
-    functions.opaque = memory_.get();
+    zlib_filefunc64_def functions = memory_->functions();
     unz_ = unzOpen2_64("memory", &functions);
     return readDirectory();
 }

@@ -30,16 +30,24 @@ enum class ZipStatus {
     WrongPassword,     // encrypted and the check byte or CRC does not match
 };
 
+// An archive's bytes in memory, read and written through minizip.
+struct ZipMemoryFile;
+
 // Writes a zip archive. Not copyable; closes (without reporting) on destruction.
 class ZipWriter {
 public:
-    ZipWriter() = default;
+    ZipWriter();
     ~ZipWriter();
     ZipWriter(const ZipWriter&) = delete;
     ZipWriter& operator=(const ZipWriter&) = delete;
 
     // Creates (or overwrites) the archive at path. False when it cannot.
     bool create(const QString& path);
+    // Creates the archive in memory; its bytes are taken after close().
+    bool createInMemory();
+    // The bytes of an archive made by createInMemory, once closed (and only
+    // once); empty otherwise.
+    QByteArray takeData();
     // Entries added from now on are encrypted under password (its bytes as
     // given; empty: no encryption).
     void setPassword(const QByteArray& password) { password_ = password; }
@@ -61,6 +69,7 @@ private:
     bool fail(ZipStatus status);
 
     void* zip_ = nullptr;
+    std::unique_ptr<ZipMemoryFile> memory_;   // createInMemory's bytes
     QByteArray password_;
     ZipStatus status_ = ZipStatus::Ok;
 };
@@ -113,8 +122,7 @@ private:
     bool readDirectory();
 
     void* unz_ = nullptr;
-    struct Memory;
-    std::unique_ptr<Memory> memory_;   // the bytes openData reads
+    std::unique_ptr<ZipMemoryFile> memory_;   // the bytes openData reads
     QByteArray password_;
     QList<ZipEntryInfo> entries_;
     // Entry name -> position in the central directory (the first of a name),

@@ -2,10 +2,8 @@
 
 #include "toolkit/text/ZipArchive.h"
 
-#include <QFile>
 #include <QHash>
 #include <QList>
-#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 namespace {
@@ -35,14 +33,8 @@ QString firstEntry(const ZipReader& zip, const QStringList& names)
 Docx readDocx(const QByteArray& bytes)
 {
     Docx d;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("in.docx"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        return d;
-    f.close();
     ZipReader zip;
-    if (!zip.open(path))
+    if (!zip.openData(bytes))
         return d;
     const QString docName = firstEntry(zip, {QStringLiteral("document.xml"), QStringLiteral("word/document.xml")});
     QByteArray doc, rels;
@@ -147,7 +139,7 @@ QString docxText(const QByteArray& docx)
     return lines.join(QLatin1Char('\n'));
 }
 
-QByteArray docxToOdt(const QByteArray& docx, const QString& workDir)
+QByteArray docxToOdt(const QByteArray& docx)
 {
     const Docx d = readDocx(docx);
     if (!d.ok)
@@ -191,21 +183,14 @@ QByteArray docxToOdt(const QByteArray& docx, const QString& workDir)
                         .arg(escaped(it.key()));
     manifest += QStringLiteral("</manifest:manifest>");
 
-    const QString out = workDir + QStringLiteral("/export.odt");
     ZipWriter zip;
-    bool ok = zip.create(out) && zip.addData("application/vnd.oasis.opendocument.text", QStringLiteral("mimetype"))
+    bool ok = zip.createInMemory() && zip.addData("application/vnd.oasis.opendocument.text", QStringLiteral("mimetype"))
         && zip.addData(content.toUtf8(), QStringLiteral("content.xml"))
         && zip.addData(manifest.toUtf8(), QStringLiteral("META-INF/manifest.xml"));
     for (auto it = d.pictures.begin(); ok && it != d.pictures.end(); ++it)
         ok = zip.addData(it.value(), QStringLiteral("Pictures/") + it.key());
     ok = zip.close() && ok;
-    QFile f(out);
-    if (!ok || !f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray bytes = f.readAll();
-    f.close();
-    QFile::remove(out);
-    return bytes;
+    return ok ? zip.takeData() : QByteArray();
 }
 
 } // namespace FakeConverter

@@ -10,7 +10,7 @@ namespace FakeConverter {
 
 // The plain text of a DOCX (paragraphs joined by "\n"); empty when it is none.
 QString docxText(const QByteArray& docx);
-// The ODT package of a DOCX; empty when the DOCX cannot be read.
-QByteArray docxToOdt(const QByteArray& docx, const QString& workDir);
+// The ODT package of a DOCX, made in memory; empty when the DOCX cannot be read.
+QByteArray docxToOdt(const QByteArray& docx);
 
 } // namespace FakeConverter

@@ -7,7 +7,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
@@ -578,8 +577,7 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
         }
         if (want != kOdt)
             return sendError(res, 400, QStringLiteral("badRequest"), QStringLiteral("Export format not supported"));
-        QTemporaryDir work;
-        const QByteArray odt = FakeConverter::docxToOdt(f->content, work.path());
+        const QByteArray odt = FakeConverter::docxToOdt(f->content);
         if (odt.isEmpty())
             return sendError(res, 500, QStringLiteral("conversionFailed"), QStringLiteral("Conversion failed"));
         res.status = 200;

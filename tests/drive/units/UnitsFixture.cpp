@@ -104,11 +104,10 @@ Data_SyncNote UnitsFixture::noteRow(int localNote, const Data_SyncUser& user) co
 
 QByteArray UnitsFixture::docxOf(const DocxNoteSource& source)
 {
-    ZipWriter zip;
-    const QString path = text.makeDocxByNote(source, zip);
-    EXPECT_FALSE(path.isEmpty());
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    // The document as the upload units build it.
+    const QByteArray docx = text.makeDocxDataByNote(source);
+    EXPECT_FALSE(docx.isEmpty());
+    return docx;
 }
 
 QString UnitsFixture::addDocument(const QString& parent, const QString& title, const DocxNoteSource& source,

@@ -181,3 +181,27 @@ TEST(ZipReaderTest, PackageNamesStayInsideThePackage)
 }
 
 } // namespace
+
+TEST_F(DocxTest, TheDocumentInMemoryIsTheFilesPackageAndTouchesNoFile)
+{
+    putPicture("image", QStringLiteral("p1.jpg"), 400, 300);
+    putPicture("draw", QStringLiteral("d1.jpg"), 100, 80);
+    DocxNoteSource note;
+    note.text = QStringLiteral("Milk\n\nBread\n\n");
+    note.info.setHtml(0x1 | 0x100);
+    note.attachinfo = QStringLiteral("IMAGE|4|DRAW|11");
+    note.image = QStringLiteral("p1.jpg");
+    note.draw = QStringLiteral("d1.jpg");
+    const QByteArray data = f.makeDocxDataByNote(note);
+    ASSERT_FALSE(data.isEmpty());
+    EXPECT_FALSE(QFile::exists(folder("image") + QStringLiteral("/note.docx")));
+
+    ZipWriter zip;
+    const QString path = f.makeDocxByNote(note, zip);
+    ASSERT_FALSE(path.isEmpty());
+    const QString copy = home.file(QStringLiteral("memory.docx"));
+    ASSERT_TRUE(writeBytes(copy, data));
+    ASSERT_EQ(zipEntries(copy), zipEntries(path));
+    for (const QString& name : zipEntries(path))
+        EXPECT_EQ(zipEntry(copy, name), zipEntry(path, name)) << name.toStdString();
+}

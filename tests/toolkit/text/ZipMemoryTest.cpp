@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QProcess>
 
 namespace {
 
@@ -92,5 +93,39 @@ TEST(ZipMemoryTest, CutOrGarbledCopiesAreRefusedOrReadAsDamaged)
             else
                 EXPECT_NE(r.lastStatus(), ZipStatus::Ok) << c.label;
         }
+    }
+}
+
+TEST(ZipMemoryTest, AnArchiveWrittenInMemoryReadsBackAndIsTakenOnce)
+{
+    TempHome home;
+    for (const bool withPassword : {false, true}) {
+        ZipWriter zip;
+        ASSERT_TRUE(zip.createInMemory());
+        if (withPassword)
+            zip.setPassword("pw");
+        const QByteArray big = makeJpeg(300, 200);
+        ASSERT_TRUE(zip.addData(QByteArray("hello ").repeated(1000), "a.txt"));
+        ASSERT_TRUE(zip.addData(big, "Pictures/b.jpg"));
+        EXPECT_TRUE(zip.takeData().isEmpty()) << "not yet closed";
+        ASSERT_TRUE(zip.close());
+        const QByteArray bytes = zip.takeData();
+        ASSERT_FALSE(bytes.isEmpty());
+        EXPECT_TRUE(zip.takeData().isEmpty()) << "taken once";
+
+        // Ours and `unzip` read it as any archive written to a file.
+        const QString path = home.file(withPassword ? "m-locked.zip" : "m-plain.zip");
+        ASSERT_TRUE(writeBytes(path, bytes));
+        ZipReader fromFile;
+        ASSERT_TRUE(fromFile.open(path));
+        fromFile.setPassword(withPassword ? "pw" : "");
+        QByteArray got;
+        EXPECT_TRUE(fromFile.readEntry("Pictures/b.jpg", &got));
+        EXPECT_EQ(got, big);
+        EXPECT_EQ(zipEntries(path), (QStringList{"a.txt", "Pictures/b.jpg"}));
+        QProcess unzip;
+        unzip.start("unzip", {"-tq", "-P", "pw", path});
+        ASSERT_TRUE(unzip.waitForFinished(60000));
+        EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().constData();
     }
 }
