@@ -99,6 +99,13 @@ bool setFolderSync(const QString& title, bool sync)
     return gDBAccess->updateFolderWithFolderData(changed);
 }
 
+bool deleteFolder(const QString& title)
+{
+    const int idx = folderIdx(title);
+    const DBAccess::FolderRef folder = idx > 0 ? gDBAccess->getFolderWithIdx(idx) : nullptr;
+    return folder && gDBAccess->deleteFolderByData(folder.get(), true);
+}
+
 bool moveAll(const QString& from, const QString& to)
 {
     const int f = folderIdx(from);
@@ -176,9 +183,10 @@ QStringList contents()
     }
     QStringList folders;
     {
-        DBStatement st(gDBAccess->handle(), QStringLiteral("SELECT title FROM notefolder"));
+        DBStatement st(gDBAccess->handle(), QStringLiteral("SELECT title, sync FROM notefolder"));
         while (st.next())
-            folders.append(QStringLiteral("[folder] ") + st.columnText(0));
+            folders.append(QStringLiteral("[folder] ") + st.columnText(0)
+                           + (st.columnInt(1) == 0 ? QStringLiteral(" (sync off)") : QString()));
     }
     std::sort(notes.begin(), notes.end());
     std::sort(folders.begin(), folders.end());

@@ -25,6 +25,8 @@ bool moveNote(const QString& title, const QString& folder);
 bool deleteNote(const QString& title);
 // Switches the folder's sync on or off, as its settings screen does.
 bool setFolderSync(const QString& folder, bool sync);
+// Deletes the folder with its notes, as the folder list does.
+bool deleteFolder(const QString& folder);
 // Moves every note of one folder into another; false when one move failed.
 bool moveAll(const QString& from, const QString& to);
 // A to-do due at due (seconds), repeating weekly (repeatmode 1) or not (0).
@@ -36,7 +38,8 @@ int rollForward();
 int splitRows();
 
 // Every note as "folder/title: text" (text's line breaks as "|"), sorted;
-// then every folder as "[folder] title", sorted.
+// then every folder as "[folder] title" (" (sync off)" added when its sync
+// is off), sorted.
 QStringList contents();
 
 } // namespace PeerNotes
