@@ -242,19 +242,22 @@ void DBAccess::startOverduePrecount()
             read.forgive();
             return;
         }
-        // The Today button's count, asked for by the same pass.
         TodayPrecount today;
         today.stamp = pre.stamp;
+        {
+            QMutexLocker lock(&mutex_);
+            overduePrecount_ = std::move(pre);
+        }
+        // The Today button's count, asked for right after the same pass.
         today.key = dueCountKey();
         const std::optional<int> due = readDueCount(own, 1, today.key);
-        if (read.failed())
+        if (!due) {
             read.forgive();
-        QMutexLocker lock(&mutex_);
-        overduePrecount_ = std::move(pre);
-        if (due) {
-            today.count = *due;
-            todayPrecount_ = today;
+            return;
         }
+        today.count = *due;
+        QMutexLocker lock(&mutex_);
+        todayPrecount_ = today;
     });
 }
 
