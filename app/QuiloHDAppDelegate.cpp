@@ -217,7 +217,6 @@ void QuiloHDAppDelegate::initProcess()
     step(QStringLiteral("initProcess"));
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("NOTI_INITEVENTANDREMINDER"),
                                                     [this](const Notification&) { onCalendarsAnswered(); });
-    gFunction->initDateFormatter();
     QString error;
     const bool ok = createSharedStore(&error) && DBUpdate(&error);
     delete overlay_;
@@ -335,6 +334,10 @@ void QuiloHDAppDelegate::showMainView()
         self->firstFrameDrawn_ = true;
         // Pictures drawn ahead for that frame and not asked for by it.
         ImageCatalog::dropPrepared();
+        // The date formats the first frame used were made as it asked for
+        // them (the same ones); the rest are made here, not before it.
+        if (gFunction)
+            gFunction->initDateFormatter();
         if (std::exchange(self->calendarsAnswerWaits_, false))
             self->onCalendarsAnswered();
     }, kAppearFallbackMs);

@@ -18,6 +18,7 @@
 #include "toolkit/controls/UIButtonWithLongTap.h"
 
 #include <QGraphicsDropShadowEffect>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -49,10 +50,8 @@ void setLabelColor(QLabel* l, const QColor& c)
 
 // The picture of a half of the All notes / No category pair; drawn here while
 // the art has none.
-QImage halfPicture(const QString& name, bool on, bool left)
+QImage drawHalf(bool on, bool left)
 {
-    if (ImageCatalog::hasArt(name))
-        return ImageCatalog::image(name);
     QImage img(140, 40, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -63,10 +62,24 @@ QImage halfPicture(const QString& name, bool on, bool left)
     // Square the inner edge so the two halves meet.
     path.addRect(left ? QRectF(120, 4.5, 20, 31) : QRectF(0.5, 4.5, 20, 31));
     path.setFillRule(Qt::WindingFill);
-    p.fillPath(path.simplified(), on ? QColor(86, 60, 21, 200) : QColor(255, 255, 255, 170));
+    const QPainterPath outline = path.simplified();
+    p.fillPath(outline, on ? QColor(86, 60, 21, 200) : QColor(255, 255, 255, 170));
     p.setPen(QPen(QColor(86, 60, 21, 120), 1));
-    p.drawPath(path.simplified());
+    p.drawPath(outline);
     return img;
+}
+
+QImage halfPicture(const QString& name, bool on, bool left)
+{
+    if (ImageCatalog::hasArt(name))
+        return ImageCatalog::image(name);
+    // Drawn once for each of its four looks (main thread only).
+    static QHash<int, QImage> drawn;
+    const int key = (on ? 2 : 0) | (left ? 1 : 0);
+    auto it = drawn.constFind(key);
+    if (it == drawn.constEnd())
+        it = drawn.insert(key, drawHalf(on, left));
+    return *it;
 }
 
 DrawnButton* segmentButton(QWidget* parent, const QString& title, const QString& base, bool left)
