@@ -15,6 +15,9 @@
 #include "shell/main/MainChildren.h"
 #include "shell/main/MainView.h"
 #include "store/DBAccess.h"
+#include "toolkit/controls/DrawnButton.h"
+#include "platform/popover/Popover.h"
+#include "shell/panel/FolderView.h"
 
 #include <QApplication>
 #include <QSpontaneKeyEvent>
@@ -84,6 +87,18 @@ TextEditor* AppFixture::editor() const
 {
     auto* e = static_cast<EditorPanelAdapter*>(main()->editor());
     return e ? e->editor() : nullptr;
+}
+
+FolderView* AppFixture::folders() const { return dynamic_cast<FolderView*>(main()->folderPanel()); }
+
+NavController* AppFixture::openEditFolders()
+{
+    FolderView* panel = folders();
+    if (!panel)
+        return nullptr;
+    panel->editFoldersButton()->click();
+    QCoreApplication::processEvents();
+    return panel->popover() ? qobject_cast<NavController*>(panel->popover()->content()) : nullptr;
 }
 
 Data_Note AppFixture::typedItem(int kind, const QString& title, int folder)

@@ -15,6 +15,7 @@
 #include <utility>
 
 class Data_Note;
+class FolderView;
 class ListView;
 class MainView;
 class NavController;
@@ -40,6 +41,10 @@ protected:
     // The list panel's list, and the open note's editor (null when none).
     ListView* list() const;
     TextEditor* editor() const;
+    // The folder panel (null when none), and the stack of the Edit Folders
+    // popover its button opens (null when none opened).
+    FolderView* folders() const;
+    NavController* openEditFolders();
     // An item of the kind, its title set, dated now, in the folder (0: the
     // all-notes list only).
     static Data_Note typedItem(int kind, const QString& title, int folder = 0);

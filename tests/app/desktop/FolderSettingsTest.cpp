@@ -23,7 +23,6 @@ namespace {
 
 class FolderSettingsScreen : public AppFixture {
 protected:
-    FolderView* folders() const { return dynamic_cast<FolderView*>(main()->folderPanel()); }
 };
 
 } // namespace
@@ -32,9 +31,7 @@ TEST_F(FolderSettingsScreen, TheTitleFieldIsWideAndTheLastRowsCanBeReached)
 {
     FolderView* panel = folders();
     ASSERT_NE(panel, nullptr);
-    panel->editFoldersButton()->click();
-    QCoreApplication::processEvents();
-    auto* nav = panel->popover() ? qobject_cast<NavController*>(panel->popover()->content()) : nullptr;
+    NavController* nav = openEditFolders();
     ASSERT_NE(nav, nullptr);
     auto* list = qobject_cast<EditFolderListDlg*>(nav->root());
     ASSERT_NE(list, nullptr);
@@ -82,9 +79,7 @@ TEST_F(FolderSettingsScreen, FolderNamesInEditFoldersUseTheRoomOfTheirPicture)
         ASSERT_TRUE(app->mainWindow()->rotateTo(o));
         app->mainWindow()->applyScale(1.0);
         FolderView* panel = folders();
-        panel->editFoldersButton()->click();
-        QCoreApplication::processEvents();
-        auto* nav = panel->popover() ? qobject_cast<NavController*>(panel->popover()->content()) : nullptr;
+        NavController* nav = openEditFolders();
         ASSERT_NE(nav, nullptr);
         auto* list = qobject_cast<EditFolderListDlg*>(nav->root());
         ASSERT_NE(list, nullptr);

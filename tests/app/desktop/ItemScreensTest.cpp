@@ -35,7 +35,6 @@ protected:
         AppFixture::SetUp();
         KeyboardModel::shared().install();
     }
-    FolderView* folders() const { return dynamic_cast<FolderView*>(main()->folderPanel()); }
     QTextEdit* bodyEdit() const { return qobject_cast<QTextEdit*>(editor()->body()->widget()); }
     bool typingInBody() const { return editor()->editingState().currentEditingControl == EditingState::BodyControl; }
 

@@ -75,7 +75,6 @@ protected:
         return true;
     }
 
-    FolderView* folders() const { return dynamic_cast<FolderView*>(main()->folderPanel()); }
 };
 
 } // namespace
@@ -125,21 +124,16 @@ TEST_F(LeavingScreens, EditFoldersAndFolderSettingsByCancelDoneAndEscape)
 {
     FolderView* panel = folders();
     ASSERT_NE(panel, nullptr);
-    auto open = [&]() -> NavController* {
-        panel->editFoldersButton()->click();
-        QCoreApplication::processEvents();
-        return panel->popover() ? qobject_cast<NavController*>(panel->popover()->content()) : nullptr;
-    };
     // The editor itself: Done and Escape close its popover.
     for (Way way : {Way::Left, Way::Escape}) {
         SCOPED_TRACE(wayName(way));
-        NavController* nav = open();
+        NavController* nav = openEditFolders();
         ASSERT_NE(nav, nullptr);
         ASSERT_TRUE(leave(nav, way));
         ASSERT_EVENTUALLY(panel->popover() == nullptr);
     }
     // The All-notes settings pushed from it: Cancel, Done and Escape go back.
-    NavController* nav = open();
+    NavController* nav = openEditFolders();
     ASSERT_NE(nav, nullptr);
     auto* editor = qobject_cast<EditFolderListDlg*>(nav->root());
     ASSERT_NE(editor, nullptr);

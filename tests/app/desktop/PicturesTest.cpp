@@ -36,7 +36,6 @@ protected:
         QCoreApplication::processEvents();
     }
     static QString name(InterfaceOrientation o) { return o == InterfaceOrientation::Portrait ? "portrait" : "landscape"; }
-    FolderView* folders() const { return dynamic_cast<FolderView*>(main()->folderPanel()); }
     Popover* shownPopover() const
     {
         for (Popover* p : app->mainWindow()->findChildren<Popover*>())
@@ -92,9 +91,7 @@ TEST_F(Pictures, FolderSettingsEditFoldersAboutSearchAndChooser)
         turn(o);
         // Edit Folders and the first folder's settings.
         FolderView* panel = folders();
-        panel->editFoldersButton()->click();
-        QCoreApplication::processEvents();
-        auto* nav = panel->popover() ? qobject_cast<NavController*>(panel->popover()->content()) : nullptr;
+        NavController* nav = openEditFolders();
         ASSERT_NE(nav, nullptr);
         shot(QStringLiteral("edit-folders-%1").arg(name(o)));
         qobject_cast<EditFolderListDlg*>(nav->root())->openFolderSettings(0);
