@@ -1,6 +1,7 @@
 #include "backup/BackupJob.h"
 
 #include "platform/core/MainThread.h"
+#include "store/DBAccess.h"
 
 #include <QPointer>
 
@@ -8,7 +9,8 @@
 #include <thread>
 
 struct BackupJob::State {
-    State(DBAccess& store, const FunctionDates* dates) : engine(store, dates) {}
+    State(DBAccess& store, const FunctionDates* dates) : store(store), engine(store, dates) {}
+    DBAccess& store;
     BackupFunction engine;
     std::atomic<bool> started{false};
     std::atomic<bool> running{false};
@@ -57,9 +59,12 @@ bool runOnThread(const std::shared_ptr<BackupJob::State>& state, QObject* contex
     state->running.store(true);
     QPointer<QObject> guard(context);
     BackupFunction::Progress onProgress = relay(state, guard, std::move(progress));
-    std::thread([state, guard, onProgress, work = std::move(work), done = std::move(done)] {
+    // The store waits for the job's thread before it goes.
+    std::thread([state, guard, onProgress, hold = state->store.holdForWorker(), work = std::move(work),
+                 done = std::move(done)]() mutable {
         const T answer = work(state->engine, onProgress);
         const BackupReport report = state->engine.report();
+        hold.release();
         MainThread::post([state, guard, answer, report, done] {
             state->running.store(false);
             if (guard && done)

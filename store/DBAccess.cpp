@@ -56,8 +56,9 @@ std::unique_ptr<DBAccess> DBAccess::create(QString* errorText)
 
 DBAccess::~DBAccess()
 {
-    // The calendar stores' completions and the overdue count run on their
-    // workers and use this object: they finish before any member goes.
+    // The calendar stores' completions, the overdue count and the screens'
+    // own threads use this object: they finish before any member goes.
+    workerHolds_.waitForNone();
     waitForOverduePrecount();
     drainCalendarStores();
     std::lock_guard listLock(listRequestMutex_);

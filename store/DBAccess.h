@@ -21,6 +21,7 @@
 #include "store/Data_SyncTag.h"
 #include "store/CalendarMirrorTypes.h"
 #include "store/StoreError.h"
+#include "store/WorkerHolds.h"
 
 #include <QHash>
 #include <QList>
@@ -205,6 +206,9 @@ public:
     void startOverduePrecount();
     // Waits until the count started above is done (at once when none runs).
     void waitForOverduePrecount();
+    // For a thread of its own that uses this store: the destructor waits until
+    // the hold is released. Take it on the owner's thread before the thread starts.
+    WorkerHolds::Hold holdForWorker() { return workerHolds_.take(); }
     // Whether such counts wait for the next count pass / Today count.
     bool hasOverduePrecount();
     bool hasTodayPrecount();
@@ -995,6 +999,7 @@ private:
     // own (opened on first use), outside the store lock; one request at a
     // time. Taken before mutex_, never after it.
     std::mutex listRequestMutex_;
+    WorkerHolds workerHolds_;   // holdForWorker
     sqlite3* listDb_ = nullptr;      // listRequestMutex_
     bool listDbFailed_ = false;      // listRequestMutex_
     sqlite3* listReadConnection();   // listRequestMutex_ held

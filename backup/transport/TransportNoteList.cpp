@@ -18,10 +18,13 @@ void TransportNoteList::reload()
     QPointer<TransportNoteList> self(this);
     DBAccess* store = &store_;
     const int order = listOrder_, order2 = listOrder2_;
-    std::thread([self, store, order, order2, generation] {
+    // The store waits for this thread before it goes (a screen closed at once
+    // may leave it running while the app shuts down).
+    std::thread([self, store, hold = store->holdForWorker(), order, order2, generation]() mutable {
         // Folder 0 lists every note; locked folders included, sync-off folders left out.
         QList<Data_Note> notes = store->getNoteListByFolderIdxFull(0, order, order2, std::nullopt, std::nullopt,
                                                                    true, false);
+        hold.release();
         MainThread::post([self, notes = std::move(notes), generation]() mutable {
             if (!self || self->generation_ != generation)
                 return;

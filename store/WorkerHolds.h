@@ -1,0 +1,44 @@
+#pragma once
+// Counts the threads that use an object from outside its owner's thread, so
+// that the owner waits for them before the object goes. A hold is taken on
+// the owner's thread while the object surely lives (before the thread starts)
+// and released by the thread when it no longer touches the object.
+
+#include <condition_variable>
+#include <mutex>
+
+class WorkerHolds {
+public:
+    class Hold {
+    public:
+        Hold() = default;
+        Hold(Hold&& other) noexcept : holds_(other.holds_) { other.holds_ = nullptr; }
+        Hold& operator=(Hold&& other) noexcept;
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        ~Hold() { release(); }
+
+        // Idempotent; the object may go once every hold is released.
+        void release();
+        bool held() const { return holds_ != nullptr; }
+
+    private:
+        friend class WorkerHolds;
+        explicit Hold(WorkerHolds* holds) : holds_(holds) {}
+        WorkerHolds* holds_ = nullptr;
+    };
+
+    WorkerHolds() = default;
+    WorkerHolds(const WorkerHolds&) = delete;
+    WorkerHolds& operator=(const WorkerHolds&) = delete;
+
+    Hold take();
+    // Blocks until no hold is left. A hold taken meanwhile is waited for too.
+    void waitForNone();
+    int count() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::condition_variable none_;
+    int count_ = 0;
+};
