@@ -1,4 +1,5 @@
 #include "backup/transport/TransferProtocol.h"
+#include "store/DBAccess.h"
 
 #include "backup/BackupPaths.h"
 #include "backup/TransferPackage.h"
@@ -80,8 +81,10 @@ bool TransferProtocol::sendNote(int noteIdx, const QString& title)
     const PackageMaker maker = maker_;
     const QString path = paths_.package;
     const double sendTime = Clock::now();
-    std::thread([self, maker, noteIdx, path, sendTime, generation] {
+    // The store waits for this thread before it goes.
+    std::thread([self, maker, hold = store_.holdForWorker(), noteIdx, path, sendTime, generation]() mutable {
         const TransferPackage::Built built = maker(noteIdx, path, sendTime);
+        hold.release();
         QByteArray bytes;
         if (built.ok) {
             QFile file(path);
@@ -301,8 +304,9 @@ void TransferProtocol::receiveBlock(const QByteArray& message)
     QPointer<TransferProtocol> self(this);
     const Importer importer = importer_;
     const Paths paths = paths_;
-    std::thread([self, importer, paths, generation] {
+    std::thread([self, importer, hold = store_.holdForWorker(), paths, generation]() mutable {
         const TransferPackage::Imported imported = importer(paths.package, paths.temp);
+        hold.release();
         MainThread::post([self, imported, generation] {
             if (self)
                 self->imported(imported.ok, imported.noteIdx, imported.title, generation);

@@ -18,9 +18,11 @@ void DriveExportList::reload()
     QPointer<DriveExportList> self(this);
     DBAccess* store = &store_;
     const int order = listOrder_, order2 = listOrder2_;
-    std::thread([self, store, order, order2, generation] {
+    // The store waits for this thread before it goes.
+    std::thread([self, store, hold = store->holdForWorker(), order, order2, generation]() mutable {
         QList<Data_Note> notes =
             store->getNoteListByFolderIdxFull(0, order, order2, std::nullopt, std::nullopt, true, false);
+        hold.release();
         MainThread::post([self, notes = std::move(notes), generation]() mutable {
             if (!self || self->generation_ != generation)
                 return;

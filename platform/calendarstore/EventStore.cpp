@@ -35,12 +35,29 @@ EventStore::~EventStore()
         QMutexLocker lock(&fetchMutex_);
         pending_.clear();
     }
-    worker_.waitForDone();
+    waitForIdle();
+    worker_.waitForDone();   // nothing is queued any more: only the threads go
 }
 
 void EventStore::waitForIdle()
 {
-    worker_.waitForDone();
+    QMutexLocker lock(&idleMutex_);
+    while (inFlight_ > 0)
+        idle_.wait(&idleMutex_);
+}
+
+void EventStore::run(std::function<void()> task)
+{
+    {
+        QMutexLocker lock(&idleMutex_);
+        ++inFlight_;
+    }
+    worker_.start([this, task = std::move(task)] {
+        task();
+        QMutexLocker lock(&idleMutex_);
+        if (--inFlight_ == 0)
+            idle_.wakeAll();
+    });
 }
 
 QString EventStore::defaultRootFolder()
@@ -70,7 +87,7 @@ void EventStore::resetAuthorization()
 void EventStore::requestAccessToEntityType(EntityType type, AccessCompletion completion)
 {
     std::shared_ptr<VdirStore> disk = disk_;
-    worker_.start([type, disk, completion = std::move(completion)] {
+    run([type, disk, completion = std::move(completion)] {
         const char* key = type == EntityType::Event ? kDenyEventsKey : kDenyRemindersKey;
         const bool denied = UserDefaults::standard().boolForKey(QString::fromLatin1(key));
         if (denied) {
@@ -235,7 +252,7 @@ EventStore::FetchId EventStore::fetchRemindersMatchingPredicate(const ReminderPr
         QMutexLocker lock(&fetchMutex_);
         pending_.insert(id);
     }
-    worker_.start([this, id, predicate, completion = std::move(completion)] {
+    run([this, id, predicate, completion = std::move(completion)] {
         {
             QMutexLocker lock(&fetchMutex_);
             if (!pending_.contains(id))

@@ -24,6 +24,7 @@
 #include "platform/calendarstore/VdirStore.h"
 
 #include <QMutex>
+#include <QWaitCondition>
 #include <QSet>
 #include <QThreadPool>
 #include <atomic>
@@ -118,7 +119,16 @@ private:
     std::optional<CalendarInfo> defaultFor(EntityType type, const char* key) const;
 
     std::shared_ptr<VdirStore> disk_;
+    // Runs `task` on the worker, counted until it returns.
+    void run(std::function<void()> task);
+
     QThreadPool worker_;
+    // Tasks queued or running. Idle is waited for on this count: the pool's
+    // own waitForDone tears its threads down and must not meet a task queued
+    // meanwhile (a completion may queue the next fetch).
+    QMutex idleMutex_;
+    QWaitCondition idle_;
+    int inFlight_ = 0;   // idleMutex_
     std::atomic<FetchId> nextFetch_{1};
     mutable QMutex fetchMutex_;
     QSet<FetchId> pending_;

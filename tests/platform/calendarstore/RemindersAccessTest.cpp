@@ -190,3 +190,28 @@ TEST_F(StoreTest, ADeniedKindServesNothingAndRefusesWrites)
     EXPECT_EQ(store.calendarsForEntityType(EntityType::Event).size(), 1);
     UserDefaults::standard().removeKey(QString::fromLatin1(EventStore::kDenyRemindersKey));
 }
+
+// A completion queues the next fetch while another thread waits for the store
+// to be idle (as a closing store does): the wait covers that fetch too, and
+// the store then goes cleanly.
+TEST_F(StoreTest, WaitingForIdleCoversAFetchQueuedByACompletion)
+{
+    auto store = openStore();
+    const ReminderPredicate all = EventStore::predicateForReminders(std::nullopt);
+    QSemaphore go;
+    std::atomic<bool> second{false};
+    store->fetchRemindersMatchingPredicate(all, [&](const QList<ReminderItem>&) {
+        go.acquire();
+        store->fetchRemindersMatchingPredicate(all, [&](const QList<ReminderItem>&) { second = true; });
+    });
+    std::atomic<bool> secondAtIdle{false};
+    std::unique_ptr<QThread> waiter(QThread::create([&] {
+        store->waitForIdle();
+        secondAtIdle = second.load();
+    }));
+    waiter->start();
+    go.release();
+    waiter->wait();
+    EXPECT_TRUE(secondAtIdle.load());
+    store.reset();
+}
