@@ -184,6 +184,9 @@ TEST_F(SyncEndToEnd, DriveSignInStoresTheAccountFromTheAboutQuery)
     auto* sync = dynamic_cast<SyncController*>(main->syncControl());
     ASSERT_TRUE(sync);
     ScriptedAlerts alerts;
+    // A run's end as the screen sees it: its stop notice, after the run's
+    // setting changes; the panel's animation stops after it (queued).
+    NoticeRecorder notices({kStop});
     sync->Response_EvernoteRegDlg(1, 0);   // the sign-in screen's "signed in"
     // The first sync runs through the Drive engine: the fake gains the root folder.
     auto hasRoot = [&] {
@@ -195,9 +198,8 @@ TEST_F(SyncEndToEnd, DriveSignInStoresTheAccountFromTheAboutQuery)
     };
     // The root shows before the run's end, and the full-run flag is cleared
     // on the main thread a moment later: wait for the end itself.
-    ASSERT_EVENTUALLY_WITHIN(hasRoot() && !sync->googleSyncNow() && !panel()->isSyncAnimating()
-                                 && !gSettings.OPT_GOOGLEFULLSYNC,
-                             20000);
+    ASSERT_EVENTUALLY_WITHIN(notices.count(kStop) == 1 && !panel()->isSyncAnimating(), 20000);
+    EXPECT_TRUE(hasRoot());
     EXPECT_TRUE(alerts.isEmpty());
     EXPECT_EQ(QString(gSettings.OPT_GOOGLEUSERNAME), QStringLiteral("d@example.com"));
     EXPECT_FALSE(gSettings.OPT_GOOGLEFULLSYNC);   // set for the new account, cleared by its first full run
@@ -220,8 +222,11 @@ TEST_F(SyncEndToEnd, DriveSignInStoresTheAccountFromTheAboutQuery)
     };
     EXPECT_FALSE(sent());
     panel()->syncButton()->click();
-    // The run's pauses between uploads wait on the pinned clock.
-    ASSERT_EVENTUALLY_WITHIN((DelayedCall::advance(0.05), sent() && !panel()->isSyncAnimating()), 20000);
+    // The run's pauses between uploads wait on the pinned clock; the note is
+    // sent before the run's end.
+    ASSERT_EVENTUALLY_WITHIN((DelayedCall::advance(0.05), notices.count(kStop) == 2 && !panel()->isSyncAnimating()),
+                             20000);
+    EXPECT_TRUE(sent());
     EXPECT_TRUE(alerts.isEmpty());
 
     FakeDriveFault fault;
