@@ -207,8 +207,9 @@ public:
     // Waits until the count started above is done (at once when none runs).
     void waitForOverduePrecount();
     // For a thread of its own that uses this store: the destructor waits until
-    // the hold is released. Take it on the owner's thread before the thread starts.
-    WorkerHolds::Hold holdForWorker() { return workerHolds_.take(); }
+    // the hold is released. Take it on the owner's thread before the thread
+    // starts; it also publishes the settings the thread may read, as of now.
+    WorkerHolds::Hold holdForWorker();
     // Whether such counts wait for the next count pass / Today count.
     bool hasOverduePrecount();
     bool hasTodayPrecount();

@@ -5,6 +5,7 @@
 
 #include "platform/core/Strings.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/WorkerSettings.h"
 #include "store/DBStatement.h"
 #include "store/FolderRowReader.h"
 
@@ -81,51 +82,52 @@ DBAccess::FolderRef DBAccess::getRootFolder(int idx)
     if (idx > 0 || idx < -3)
         return f;
 
-    SettingsBlock& s = gSettings;
+    // Workers build these folders too: they read the settings published for
+    // them, and only the main thread, which owns gSettings, keeps the default
+    // font size a size never set reads as.
+    if (WorkerSettings::onOwnerThread()) {
+        int& size = idx == -2 ? gSettings.OPT_TODAYDEFAULTFONTSIZE : gSettings.OPT_DEFAULTFONTSIZE;
+        if (size < 1)
+            size = WorkerSettings::kDefaultFontSize;
+    }
+    const WorkerSettings settings = WorkerSettings::current();
+    auto applyLook = [&f](const WorkerSettings::BuiltInFolder& s) {
+        f->setType(s.folderType);
+        f->setListorder(s.listOrder);
+        f->setListorder2(s.listOrder2);
+        f->setFilter(s.calFilter);
+        f->setLock(false);
+        f->setThemetype(s.themeType);
+        f->setBgidx(s.bgIdx);
+        f->setFontidx(s.fontIdx);
+        f->setFontsize(s.fontSize);
+    };
     if (idx == -2) {
-        if (s.OPT_TODAYDEFAULTFONTSIZE < 1)
-            s.OPT_TODAYDEFAULTFONTSIZE = 16;
+        const WorkerSettings::BuiltInFolder& s = settings.today;
         f->setIdx(-2);
         f->setTitle(joined(LocalizedString(QStringLiteral("162_03")), LocalizedString(QStringLiteral("162_09"))));
-        f->setType(s.OPT_TODAYDEFAULTFOLDERTYPE);
-        f->setListorder(s.OPT_TODAYLISTORDER);
-        f->setListorder2(s.OPT_TODAYLISTORDER2);
+        applyLook(s);
         f->setListviewmode(2);
-        f->setFilter(s.OPT_TODAYCALFILTER);
-        f->setDefaultCalendar(s.OPT_TODAYDEFAULTCALENDAR);
-        f->setDefaultReminderList(s.OPT_TODAYDEFAULTREMINDERLIST);
-        f->setLock(false);
-        f->setThemetype(s.OPT_TODAYDEFAULTFOLDERTHEMETYPE);
-        f->setBgidx(s.OPT_TODAYDEFAULTBGIDX);
-        f->setFontidx(s.OPT_TODAYDEFAULTFONTIDX);
-        f->setFontsize(s.OPT_TODAYDEFAULTFONTSIZE);
-        f->setCalendarmode(s.OPT_CALENDARMODERFORTODAY);
-        f->setShowcalendar(s.OPT_TODAYSHOWCALENDAR);
+        f->setDefaultCalendar(s.defaultCalendar);
+        f->setDefaultReminderList(s.defaultReminderList);
+        f->setCalendarmode(s.calendarMode);
+        f->setShowcalendar(s.showCalendar);
         return f;
     }
 
     // 0, -1 and -3 share the all-notes settings.
-    if (s.OPT_DEFAULTFONTSIZE < 1)
-        s.OPT_DEFAULTFONTSIZE = 16;
+    const WorkerSettings::BuiltInFolder& s = settings.allNotes;
     f->setIdx(idx);
     f->setTitle(idx == -1 ? noFolderTitle() : LocalizedString(QStringLiteral("05_02")));
-    f->setType(s.OPT_DEFAULTFOLDERTYPE);
-    f->setListorder(s.OPT_LISTORDER);
-    f->setListorder2(s.OPT_LISTORDER2);
-    f->setListviewmode(idx == -3 ? 4 : s.OPT_LISTVIEWMODE);
-    f->setFilter(s.OPT_CALFILTER);
-    f->setLock(false);
-    f->setThemetype(s.OPT_DEFAULTFOLDERTHEMETYPE);
-    f->setBgidx(s.OPT_DEFAULTBGIDX);
-    f->setFontidx(s.OPT_DEFAULTFONTIDX);
-    f->setFontsize(s.OPT_DEFAULTFONTSIZE);
+    applyLook(s);
+    f->setListviewmode(idx == -3 ? 4 : s.listViewMode);
     if (idx == -1) {
-        f->setDefaultCalendar(s.OPT_DEFAULTCALENDAR);
-        f->setDefaultReminderList(s.OPT_DEFAULTREMINDERLIST);
+        f->setDefaultCalendar(s.defaultCalendar);
+        f->setDefaultReminderList(s.defaultReminderList);
     }
     if (idx != -3) {
-        f->setCalendarmode(s.OPT_CALENDARMODERFORALLNOTE);
-        f->setShowcalendar(s.OPT_DEFAULTSHOWCALENDAR);
+        f->setCalendarmode(s.calendarMode);
+        f->setShowcalendar(s.showCalendar);
     }
     if (idx == 0)
         f->setItemcount(getNoteCountByFolderIdx(0));

@@ -261,6 +261,12 @@ void DBAccess::startOverduePrecount()
     });
 }
 
+WorkerHolds::Hold DBAccess::holdForWorker()
+{
+    WorkerSettings::publish();
+    return workerHolds_.take();
+}
+
 void DBAccess::waitForOverduePrecount()
 {
     if (overduePrecountThread_.joinable())

@@ -9,6 +9,7 @@
 
 #include "platform/core/Strings.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/WorkerSettings.h"
 #include "store/DBStatement.h"
 #include "store/SyncBits.h"
 
@@ -82,7 +83,7 @@ bool DBAccess::syncEvernoteAllData(const Data_SyncUser& user)
         FolderFacts root;
         root.idx = 0;
         root.title = LocalizedString(QStringLiteral("05_02"));
-        root.type = gSettings.OPT_DEFAULTFOLDERTYPE;
+        root.type = WorkerSettings::current().allNotes.folderType;   // runs on the sync thread
         folders << root;
         {
             DBStatement st(db_, QStringLiteral("SELECT idx, title, regdate, sync, type FROM notefolder ORDER BY orderidx ASC"));

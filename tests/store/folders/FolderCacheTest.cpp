@@ -3,9 +3,11 @@
 #include "FolderFixture.h"
 
 #include "model/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/WorkerSettings.h"
 #include "platform/core/Clock.h"
 
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -196,6 +198,51 @@ TEST_F(FolderTest, VirtualFoldersCopyTheSettings)
     const auto other = gDBAccess->getRootFolder(-7);
     EXPECT_EQ(other->idx(), -1);
     EXPECT_EQ(other->filter(), 4369);
+}
+
+// A worker builds the built-in folders from the settings published at the
+// last hand-over: it neither reads gSettings, which the main thread may be
+// changing, nor writes it.
+TEST_F(FolderTest, WorkersBuildTheBuiltInFoldersFromThePublishedSettings)
+{
+    gSettings.OPT_LISTORDER = 2;
+    gSettings.OPT_TODAYLISTORDER = 3;
+    gSettings.OPT_DEFAULTCALENDAR = "published";
+    gSettings.OPT_DEFAULTFONTSIZE = 0;
+    gSettings.OPT_TODAYDEFAULTFONTSIZE = 0;
+    WorkerSettings::publish();
+    gSettings.OPT_LISTORDER = 5;   // changed on the main thread since
+    gSettings.OPT_TODAYLISTORDER = 6;
+    gSettings.OPT_DEFAULTCALENDAR = "changed";
+
+    struct Seen {
+        int listorder = -1, fontsize = -1;
+        QString calendar;
+    };
+    Seen all, noFolder, today;
+    std::thread worker([&] {
+        const auto a = gDBAccess->getRootFolder(0);
+        all = {a->listorder(), a->fontsize(), {}};
+        const auto n = gDBAccess->getRootFolder(-1);
+        noFolder = {n->listorder(), n->fontsize(), n->defaultCalendar()};
+        const auto t = gDBAccess->getRootFolder(-2);
+        today = {t->listorder(), t->fontsize(), {}};
+    });
+    worker.join();
+    EXPECT_EQ(all.listorder, 2);
+    EXPECT_EQ(all.fontsize, 16);
+    EXPECT_EQ(noFolder.calendar, "published");
+    EXPECT_EQ(today.listorder, 3);
+    EXPECT_EQ(today.fontsize, 16);
+    EXPECT_EQ(gSettings.OPT_DEFAULTFONTSIZE, 0);   // left to the main thread
+    EXPECT_EQ(gSettings.OPT_TODAYDEFAULTFONTSIZE, 0);
+
+    // The main thread reads its own variables and keeps the default size in them.
+    EXPECT_EQ(gDBAccess->getRootFolder(0)->listorder(), 5);
+    EXPECT_EQ(gDBAccess->getRootFolder(-1)->defaultCalendar(), "changed");
+    EXPECT_EQ(gDBAccess->getRootFolder(-2)->listorder(), 6);
+    EXPECT_EQ(gSettings.OPT_DEFAULTFONTSIZE, 16);
+    EXPECT_EQ(gSettings.OPT_TODAYDEFAULTFONTSIZE, 16);
 }
 
 // Which settings keys a save of each virtual folder lands in.
