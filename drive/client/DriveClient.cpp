@@ -163,7 +163,7 @@ void listPages(DriveWorker* worker, std::shared_ptr<DriveClientShared> shared,
     auto call = std::make_shared<DriveCall>();
     call->verb = "GET";
     call->url = urlFor(token);
-    call->done = [=](int, const QByteArray& body, const DriveError& error) {
+    call->done = [=](int, const QByteArray& body, const DriveError& error) mutable {
         if (error) {
             deliver<List>(ctx, done, List{}, error);
             return;
@@ -175,7 +175,9 @@ void listPages(DriveWorker* worker, std::shared_ptr<DriveClientShared> shared,
             return;
         }
         const List page = List::fromJson(o);
-        List all = acc;
+        // Taken, not copied: the items gathered so far are held only here, so
+        // each page is appended once instead of copying every earlier one.
+        List all = std::move(acc);
         all.items += page.items;
         all.nextPageToken = page.nextPageToken;
         if constexpr (std::is_same_v<List, DriveChangeList>)

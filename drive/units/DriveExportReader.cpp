@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QStringDecoder>
 
 #include <cmath>
@@ -147,9 +149,23 @@ StoredPicture classify(const QString& exifDescription, const QString& kinds, int
 
 QString freePictureName(const QString& folder, const QString& prefix, qint64 seconds)
 {
-    QString name = QStringLiteral("%1_%2.jpg").arg(prefix).arg(seconds);
-    for (int n = 1; QFileInfo::exists(folder + QLatin1Char('/') + name); ++n)
-        name = QStringLiteral("%1_%2_%3.jpg").arg(prefix).arg(seconds).arg(n);
+    // Many pictures can arrive within one second: the counter given last is
+    // remembered, so that each does not test every earlier name again.
+    static QMutex mutex;
+    static QHash<QString, int> nextCounter;
+    const QString key = folder + QLatin1Char('/') + prefix + QLatin1Char('_') + QString::number(seconds);
+    QMutexLocker lock(&mutex);
+    int n = nextCounter.value(key, 0);
+    auto nameFor = [&](int counter) {
+        return counter == 0 ? QStringLiteral("%1_%2.jpg").arg(prefix).arg(seconds)
+                            : QStringLiteral("%1_%2_%3.jpg").arg(prefix).arg(seconds).arg(counter);
+    };
+    QString name = nameFor(n);
+    while (QFileInfo::exists(folder + QLatin1Char('/') + name))
+        name = nameFor(++n);
+    if (nextCounter.size() >= 64)
+        nextCounter.clear();
+    nextCounter.insert(key, n);
     return name;
 }
 
