@@ -209,3 +209,24 @@ TEST_F(FolderSyncTest, AStoppedMergeSendsNothingAndReportsNothing)
         EXPECT_FALSE(r.path.startsWith("/upload/")) << r.path.toStdString();
     EXPECT_TRUE(noteRow(note, a1).servnoteid().isEmpty());
 }
+
+// A merge that ended (the process killed) after Drive stored a note's
+// document but before the row was saved: the next merge links the row to the
+// document it finds by the note's upload mark, instead of sending the note a
+// second time and bringing the document down as a copy.
+TEST_F(FolderSyncTest, AMergeLinksTheDocumentAnEndedMergeLeft)
+{
+    const int note = addNote(work, "Once", "o");
+    const DriveFile sent = upload(note);
+    ASSERT_FALSE(sent.id.isEmpty());
+    sql(QStringLiteral("UPDATE syncnote_google SET servnoteid = '', belocalupdated = 0 WHERE localnoteid = %1 "
+                       "AND useridx = 1")
+            .arg(note));
+    const int before = int(fake->files().size());
+    const QList<UnitOutcome::Report> reports = merge();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].code, 1);
+    EXPECT_EQ(int(fake->files().size()), before);
+    EXPECT_EQ(noteRow(note, a1).servnoteid(), sent.id);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM note WHERE title = 'Once'"), 1);
+}
