@@ -7,6 +7,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/popover/Popover.h"
+#include "platform/ui/FirstFrame.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/main/MainView.h"
 #include "shell/panel/FolderPanelRules.h"
@@ -59,6 +60,9 @@ QImage plate(const QString& name, const QSize& size)
     p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 8, 8);
     return img;
 }
+
+// A panel never drawn (hidden or minimized) still makes all its tiles after this.
+constexpr int kTilesFallbackMs = 1000;
 
 bool authorized(CalendarStore::EntityType t)
 {
@@ -178,7 +182,7 @@ void FolderView::initMainView()
     nc.addObserver(this, QStringLiteral("NOTI_FOLDERCOUNTCHANGE"), [this](const Notification& n) {
         if (!n.object.isValid() || n.object.isNull())
             return;
-        if (FolderItem* item = itemForFolder(n.object.toInt()))
+        if (FolderItem* item = madeItemForFolder(n.object.toInt()))   // one made later reads its count then
             item->refreshNoteCount();
     });
     nc.addObserver(this, QStringLiteral("NOTI_CHANGE_TODAYCOUNT"), [this](const Notification& n) {
@@ -189,6 +193,10 @@ void FolderView::initMainView()
     resetTodayInfo();
     rotateScreen(isVertical_);
     setSyncButton();
+    FirstFrame::watch(this, FirstFrame::When::AfterPaint, [this] {
+        firstFrameDrawn_ = true;
+        makeAllTiles();
+    }, kTilesFallbackMs);
 }
 
 void FolderView::rotateScreen(bool isVertical)
@@ -247,7 +255,10 @@ void FolderView::loadFolderItems(bool)
     delete scrollView_;
     delete pageControl_;
     scrollView_ = new TilePager(this);
-    scrollView_->didScroll = [this] { scrollViewDidScroll(); };
+    scrollView_->didScroll = [this] {
+        makeAllTiles();   // another page comes into sight
+        scrollViewDidScroll();
+    };
     scrollView_->stackUnder(imgDivTop_);
     pageControl_ = new PageDots(this);
     pageControl_->setNumberOfPages(numberOfPages_);
@@ -257,13 +268,12 @@ void FolderView::loadFolderItems(bool)
     pageControl_->valueChanged = [this] { changePage(); };
     rotateScreen(isVertical_);
 
-    for (const TilePlace& t : layout.tiles) {
-        auto* item = new FolderItem(t.frame, t.page, byIdx.value(t.folderIdx), t.isFirstOfPage, scrollView_->content());
-        item->setDelegate(this);
-        if (t.folderIdx == selectedItemIdx_)
-            item->UpdateItemSelect(true);
-        scrollView_->watch(item);
-        folderItemArray_.append(item);
+    tileSlots_.clear();
+    for (const TilePlace& t : layout.tiles)
+        tileSlots_.append({t.folderIdx, t.page, t.frame, t.isFirstOfPage, byIdx.value(t.folderIdx), nullptr});
+    for (TileSlot& slot : tileSlots_) {
+        if (firstFrameDrawn_ || slot.page == oldCurrentPage_)
+            folderItemArray_.append(makeTile(slot));
     }
     scrollView_->show();
     pageControl_->show();
@@ -273,6 +283,39 @@ void FolderView::loadFolderItems(bool)
         setPage(oldCurrentPage_, false);
     else
         scrollViewDidScroll();
+}
+
+FolderItem* FolderView::makeTile(TileSlot& slot)
+{
+    auto* item = new FolderItem(slot.frame, slot.page, slot.folder, slot.isFirstOfPage, scrollView_->content());
+    item->setDelegate(this);
+    if (slot.folderIdx == selectedItemIdx_)
+        item->UpdateItemSelect(true);
+    scrollView_->watch(item);
+    slot.item = item;
+    return item;
+}
+
+void FolderView::makeAllTiles()
+{
+    bool made = false;
+    for (TileSlot& slot : tileSlots_) {
+        if (!slot.item) {
+            makeTile(slot)->show();
+            made = true;
+        }
+    }
+    if (!made)
+        return;
+    folderItemArray_.clear();
+    for (const TileSlot& slot : std::as_const(tileSlots_))
+        folderItemArray_.append(slot.item);
+}
+
+const QList<FolderItem*>& FolderView::folderItems()
+{
+    makeAllTiles();
+    return folderItemArray_;
 }
 
 void FolderView::scrollViewDidScroll()
@@ -301,7 +344,13 @@ void FolderView::setPage(int page, bool animated)
     pageControl_->setCurrentPage(page);
 }
 
-FolderItem* FolderView::itemForFolder(int folderIdx) const
+FolderItem* FolderView::itemForFolder(int folderIdx)
+{
+    makeAllTiles();
+    return madeItemForFolder(folderIdx);
+}
+
+FolderItem* FolderView::madeItemForFolder(int folderIdx) const
 {
     for (FolderItem* item : folderItemArray_)
         if (item->folderData().idx() == folderIdx)
@@ -349,15 +398,20 @@ void FolderView::setSelectFolderItem(int folderIdx)
 {
     if (folderIdx < 1)
         return;
-    if (FolderItem* item = itemForFolder(folderIdx)) {
+    if (FolderItem* item = madeItemForFolder(folderIdx)) {
         item->UpdateItemSelect(true);
         selectedItemIdx_ = folderIdx;
+        return;
     }
+    // A tile still to make is made selected.
+    for (const TileSlot& slot : std::as_const(tileSlots_))
+        if (slot.folderIdx == folderIdx && !slot.item)
+            selectedItemIdx_ = folderIdx;
 }
 
 void FolderView::resetSelected()
 {
-    if (FolderItem* item = itemForFolder(selectedItemIdx_))
+    if (FolderItem* item = madeItemForFolder(selectedItemIdx_))
         item->UpdateItemSelect(false);
     selectedItemIdx_ = -1;
 }

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class DrawnButton;
 class MonthDatePicker;
@@ -100,8 +101,9 @@ public:
     int selectedItemIdx() const { return selectedItemIdx_; }
     int numberOfPages() const { return numberOfPages_; }
     int currentPage() const { return oldCurrentPage_; }
-    const QList<FolderItem*>& folderItems() const { return folderItemArray_; }
-    FolderItem* itemForFolder(int folderIdx) const;
+    // Every tile, in layout order (the ones still to make are made first).
+    const QList<FolderItem*>& folderItems();
+    FolderItem* itemForFolder(int folderIdx);
     TodayButton* todayButton() const { return btnToday_; }
     MonthDatePicker* smallCalendar() const { return viewSmallCalendar_; }
     SegmentControl* counts() const { return segmentAllNoteAndNoCategory_; }
@@ -136,6 +138,21 @@ public:
     void OnLongPressAddBtn();
 
 private:
+    // One tile of the layout. Before the panel's first frame only the tiles
+    // of the page it shows are made; the others, out of sight until the user
+    // turns the page, are made right after that frame (or when first asked for).
+    struct TileSlot {
+        int folderIdx = 0;
+        int page = 0;
+        QRect frame;
+        bool isFirstOfPage = false;
+        std::shared_ptr<Data_Folder> folder;
+        FolderItem* item = nullptr;
+    };
+    FolderItem* makeTile(TileSlot& slot);
+    void makeAllTiles();
+    FolderItem* madeItemForFolder(int folderIdx) const;
+
     void initMainView();
     void probeCamera();
     void send(int code, int info);
@@ -165,6 +182,8 @@ private:
     QList<FolderItem*> folderItemArray_;
     int numberOfPages_ = 1;
     int oldCurrentPage_ = 0;
+    QList<TileSlot> tileSlots_;
+    bool firstFrameDrawn_ = false;
     QLabel* imgDivTop_ = nullptr;
     QLabel* imgDivBottom_ = nullptr;
     DrawnButton* setupBtn_ = nullptr;

@@ -27,8 +27,9 @@ PanelDrop::Machine& dropMachine()
 bool FolderView::setDrag(int noteIdx, int folderIdx, int info, float x, float y)
 {
     QList<PanelDrop::Tile> tiles;
-    tiles.reserve(folderItemArray_.size());
-    for (FolderItem* item : folderItemArray_)
+    const QList<FolderItem*>& items = folderItems();
+    tiles.reserve(items.size());
+    for (FolderItem* item : items)
         tiles.append({item->folderData().idx(), QRectF(item->geometry())});
     const double offset = scrollView_ ? scrollView_->contentOffset() : 0.0;
     // The list reports the pointer in the window, less the shift every

@@ -1,4 +1,5 @@
 #include "PanelTestSupport.h"
+#include "Eventually.h"
 
 #include "platform/core/NotificationCenter.h"
 #include "shell/main/MainView.h"
@@ -84,6 +85,51 @@ TEST_F(FolderViewTest, HundredFoldersPageInBothOrientations)
         v->loadFolderItems(true);
         EXPECT_EQ(v->currentPage(), v->numberOfPages() - 1);
     }
+}
+
+// Before its first frame the panel makes only the tiles of the page it shows;
+// the others follow that frame, in layout order, a chosen one selected.
+TEST_F(FolderViewTest, TilesOfTheOtherPagesAreMadeAfterTheFirstFrame)
+{
+    const QList<int> ids = addFolders(40);
+    QWidget window;
+    window.resize(1024, 768);
+    auto* v = new FolderView(false, &window);
+    v->setGeometry(0, 0, 340, 748);
+    v->setDelegate(&rec);
+    v->loadFolderList();
+    v->loadFolderItems(true);
+    const qsizetype made = v->findChildren<FolderItem*>().size();
+    EXPECT_GT(made, 0);
+    EXPECT_LT(made, ids.size());
+    v->setSelectFolderItem(ids.last());   // on the last page: made selected
+    EXPECT_EQ(v->selectedItemIdx(), ids.last());
+
+    window.show();
+    ASSERT_EVENTUALLY_EQ(v->findChildren<FolderItem*>().size(), ids.size());
+    QList<int> order;
+    for (FolderItem* tile : v->folderItems())
+        order << tile->folderData().idx();
+    EXPECT_EQ(order, ids);
+    EXPECT_EQ(v->itemForFolder(ids.last())->selectionAlpha(), 1.0);
+    EXPECT_EQ(v->itemForFolder(ids.first())->selectionAlpha(), 0.0);
+
+    // Once drawn, a rebuild makes every tile at once.
+    v->loadFolderItems(true);
+    EXPECT_EQ(v->findChildren<FolderItem*>().size(), ids.size());
+}
+
+// Asked for before the first frame, the tiles are all there.
+TEST_F(FolderViewTest, TilesAskedForBeforeTheFirstFrameAreAllMade)
+{
+    const QList<int> ids = addFolders(40);
+    FolderView v(false);
+    v.resize(340, 748);
+    v.loadFolderList();
+    v.loadFolderItems(true);
+    ASSERT_NE(v.itemForFolder(ids.last()), nullptr);
+    EXPECT_EQ(v.folderItems().size(), ids.size());
+    EXPECT_EQ(v.folderItems().last()->folderData().idx(), ids.last());
 }
 
 TEST_F(FolderViewTest, DragPagesAndIsNoTap)
