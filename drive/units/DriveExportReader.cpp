@@ -6,13 +6,12 @@
 #include "toolkit/dates/FunctionDates.h"
 #include "toolkit/text/NoteFooterFields.h"
 #include "toolkit/text/PictureMarks.h"
+#include "toolkit/text/PictureNames.h"
 #include "toolkit/text/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QMutex>
 #include <QStringDecoder>
 
 #include <cmath>
@@ -149,24 +148,7 @@ StoredPicture classify(const QString& exifDescription, const QString& kinds, int
 
 QString freePictureName(const QString& folder, const QString& prefix, qint64 seconds)
 {
-    // Many pictures can arrive within one second: the counter given last is
-    // remembered, so that each does not test every earlier name again.
-    static QMutex mutex;
-    static QHash<QString, int> nextCounter;
-    const QString key = folder + QLatin1Char('/') + prefix + QLatin1Char('_') + QString::number(seconds);
-    QMutexLocker lock(&mutex);
-    int n = nextCounter.value(key, 0);
-    auto nameFor = [&](int counter) {
-        return counter == 0 ? QStringLiteral("%1_%2.jpg").arg(prefix).arg(seconds)
-                            : QStringLiteral("%1_%2_%3.jpg").arg(prefix).arg(seconds).arg(counter);
-    };
-    QString name = nameFor(n);
-    while (QFileInfo::exists(folder + QLatin1Char('/') + name))
-        name = nameFor(++n);
-    if (nextCounter.size() >= 64)
-        nextCounter.clear();
-    nextCounter.insert(key, n);
-    return name;
+    return PictureNames::freePictureName(folder, prefix, seconds);
 }
 
 bool storePictures(const FunctionText& text, const OdtReadResult& read, const ExportPackage& package,

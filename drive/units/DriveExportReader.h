@@ -64,9 +64,9 @@ struct StoredPicture {
 // marker list's entry for k ("DRAW|k" or "MAP|k|lat,lon").
 StoredPicture classify(const QString& exifDescription, const QString& kinds, int k);
 
-// "<prefix>_<seconds>.jpg", or "<prefix>_<seconds>_<n>.jpg" with n from 1 on:
-// a name whose file does not exist in folder, tested from the last one given
-// for that second (the first free name when none was given yet).
+// "<prefix>_<seconds>.jpg", or "<prefix>_<seconds>_<n>.jpg" with the first n
+// from 1 whose file does not exist in folder (the shared search, which counts
+// on from where the last one of the same folder and second ended).
 QString freePictureName(const QString& folder, const QString& prefix, qint64 seconds);
 
 // Stores every picture of the document (re-encoded as JPEG, no thumbnail) in
