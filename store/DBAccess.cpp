@@ -299,6 +299,11 @@ bool DBAccess::useWriteAheadLog()
     // Safe with the log: a power cut may lose the newest commits, never damage the file.
     if (sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
+    // Each checkpoint waits for the disk twice; a bulk write (a first sync's
+    // ten thousand notes, one change each) otherwise pays that every ~1,000
+    // pages. The log may grow to about 16 MB between checkpoints.
+    if (sqlite3_exec(db_, "PRAGMA wal_autocheckpoint=4000", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
     walOn_.store(true);
     return true;
 }

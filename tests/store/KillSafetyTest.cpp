@@ -5,6 +5,7 @@
 
 #include "platform/core/DataHome.h"
 #include "store/DBAccess.h"
+#include "store/DBStatement.h"
 #include "store/StoreStartup.h"
 
 #include <QDir>
@@ -148,6 +149,12 @@ TEST_F(StoreTest, AChangeCommittedBeforeAKillIsThereAfterReopening)
     ASSERT_TRUE(DBUpdate(&error)) << error.toStdString();
     EXPECT_TRUE(gDBAccess->integrityScanned());   // no clean close: the whole file was checked
     EXPECT_TRUE(gDBAccess->writeAheadLogOn());
+    {
+        // Checkpoints (each waiting for the disk) come every 4,000 pages, not 1,000.
+        DBStatement st(gDBAccess->handle(), QStringLiteral("PRAGMA wal_autocheckpoint"));
+        ASSERT_TRUE(st.next());
+        EXPECT_EQ(st.columnInt(0), 4000);
+    }
     EXPECT_EQ(gDBAccess->findNoteWithTitle("committed", "kept") > 0, true);
     destroySharedStore();
     // A clean close folds the log back and removes it.
