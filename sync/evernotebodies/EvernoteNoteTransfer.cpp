@@ -117,12 +117,24 @@ void EvernoteNoteTransfer::beginUpload(const Data_SyncNote& row, const QString& 
 {
     const Built built = build(local, gDBAccess->getNoteTextByIdx(local.idx()));
     auto note = std::make_shared<const edam::Note>(createBody(local, built, parentGuid));
-    settleUpload();
+    std::unique_ptr<PendingUpload> done;
+    if (pending_) {
+        lane_->wait();
+        done = std::move(pending_);
+    }
+    // A refused call is settled before the next is sent: it may stop the run
+    // (a full quota).
+    if (done && !done->result.ok()) {
+        finishUpload(*done);
+        done.reset();
+    }
     // What the pass would have checked before this row, had the call before
-    // been answered then: a stop (a full quota among them), and the note
-    // deleted while it was being built.
-    if (engine_.checkAbort() || !gDBAccess->noteExists(local.idx()))
+    // been answered then: a stop, and the note deleted while it was built.
+    if (engine_.checkAbort() || !gDBAccess->noteExists(local.idx())) {
+        if (done)
+            finishUpload(*done);
         return;
+    }
     if (!lane_) {
         laneClient_ = std::make_unique<NoteServiceClient>(client_);
         lane_ = std::make_unique<CallLane>();
@@ -137,6 +149,9 @@ void EvernoteNoteTransfer::beginUpload(const Data_SyncNote& row, const QString& 
         p->result = callWaitingOutRateLimit(QStringLiteral("uploadNote 4"), abortTest(),
                                             [&] { return laneClient_->createNote(*note); });
     });
+    // The answered note's row is saved while this one's call runs.
+    if (done)
+        finishUpload(*done);
 }
 
 void EvernoteNoteTransfer::settleUpload()
@@ -145,11 +160,16 @@ void EvernoteNoteTransfer::settleUpload()
         return;
     lane_->wait();
     const std::unique_ptr<PendingUpload> p = std::move(pending_);
-    if (!p->result.ok()) {
-        fileUploadError(p->result.error, 103, p->local.idx(), p->title);
+    finishUpload(*p);
+}
+
+void EvernoteNoteTransfer::finishUpload(PendingUpload& p)
+{
+    if (!p.result.ok()) {
+        fileUploadError(p.result.error, 103, p.local.idx(), p.title);
         return;
     }
-    updateRow(p->row, p->result.value, p->local, p->sendChanges);
+    updateRow(p.row, p.result.value, p.local, p.sendChanges);
 }
 
 EvernoteNoteTransfer::~EvernoteNoteTransfer() { settleUpload(); }

@@ -158,6 +158,8 @@ private:
         bool sendChanges = false;
         ServiceResult<edam::Note> result;
     };
+    // The row saved and the hook, or the error filed, for an answered call.
+    void finishUpload(PendingUpload& p);
     std::unique_ptr<PendingUpload> pending_;
     std::unique_ptr<NoteServiceClient> laneClient_;
     std::unique_ptr<CallLane> lane_;   // last: its thread ends before the rest goes
