@@ -1,4 +1,5 @@
 #include "platform/mdns/AvahiMdns.h"
+#include "platform/mdns/BoundCallback.h"
 
 #include "platform/core/ProgramModule.h"
 
@@ -12,23 +13,6 @@ QString unavailableText()
     return QStringLiteral("mDNS is not available: the file %1 is missing or damaged.")
         .arg(QStringLiteral(VQ_MDNS_FILE));
 }
-
-// A callback bound to a context object: runs only while the context lives.
-template <class... Args>
-struct Bound {
-    QPointer<QObject> context;
-    std::function<void(Args...)> fn;
-    void set(QObject* c, std::function<void(Args...)> f)
-    {
-        context = c;
-        fn = std::move(f);
-    }
-    void operator()(Args... args) const
-    {
-        if (context && fn)
-            fn(args...);
-    }
-};
 
 class UnavailablePublisher final : public MdnsPublisher {
 public:
@@ -62,7 +46,7 @@ private:
 
     MdnsState state_ = MdnsState::Idle;
     QString error_;
-    Bound<MdnsState> changed_;
+    BoundCallback<MdnsState> changed_;
 };
 
 class UnavailableBrowser final : public MdnsBrowser {
@@ -80,7 +64,7 @@ public:
 
 private:
     QString error_;
-    Bound<> failed_;
+    BoundCallback<> failed_;
 };
 
 class UnavailableMdns final : public MdnsBackend {

@@ -1,26 +1,11 @@
 #include "platform/mdns/FakeMdns.h"
+#include "platform/mdns/BoundCallback.h"
 
 #include <QPointer>
 
 #include <algorithm>
 
 namespace {
-
-template <class... Args>
-struct Bound {
-    QPointer<QObject> context;
-    std::function<void(Args...)> fn;
-    void set(QObject* c, std::function<void(Args...)> f)
-    {
-        context = c;
-        fn = std::move(f);
-    }
-    void operator()(Args... args) const
-    {
-        if (context && fn)
-            fn(args...);
-    }
-};
 
 QString fullType(const QString& type)
 {
@@ -89,7 +74,7 @@ private:
     MdnsState state_ = MdnsState::Idle;
     QString publishedName_;
     QString error_;
-    Bound<MdnsState> changed_;
+    BoundCallback<MdnsState> changed_;
 };
 
 class FakeBrowser final : public MdnsBrowser, public FakeMdnsBrowserBase {
@@ -153,9 +138,9 @@ private:
     int generation_ = 0;
     QString type_;
     QString error_;
-    Bound<const MdnsFound&> found_;
-    Bound<const QString&> lost_;
-    Bound<> failed_;
+    BoundCallback<const MdnsFound&> found_;
+    BoundCallback<const QString&> lost_;
+    BoundCallback<> failed_;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 // program's own state is duplicated in it.
 
 #include "platform/mdns/Mdns.h"
+#include "platform/mdns/BoundCallback.h"
 
 #include <avahi-client/client.h>
 #include <avahi-client/lookup.h>
@@ -24,23 +25,6 @@
 #include <atomic>
 
 namespace {
-
-// A callback bound to a context object: runs only while the context lives.
-template <class... Args>
-struct Bound {
-    QPointer<QObject> context;
-    std::function<void(Args...)> fn;
-    void set(QObject* c, std::function<void(Args...)> f)
-    {
-        context = c;
-        fn = std::move(f);
-    }
-    void operator()(Args... args) const
-    {
-        if (context && fn)
-            fn(args...);
-    }
-};
 
 QString avahiError(int code)
 {
@@ -283,7 +267,7 @@ private:
     MdnsState state_ = MdnsState::Idle;
     QString publishedName_;
     QString error_;
-    Bound<MdnsState> changed_;
+    BoundCallback<MdnsState> changed_;
 };
 
 // ---------------------------------------------------------------------------
@@ -464,9 +448,9 @@ private:
     // Main thread's side.
     QHash<QString, MdnsFound> found_;
     QString error_;
-    Bound<const MdnsFound&> foundCb_;
-    Bound<const QString&> lostCb_;
-    Bound<> failed_;
+    BoundCallback<const MdnsFound&> foundCb_;
+    BoundCallback<const QString&> lostCb_;
+    BoundCallback<> failed_;
 };
 
 class AvahiMdnsBackend final : public MdnsBackend {
