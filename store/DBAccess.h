@@ -608,6 +608,9 @@ public:
     std::optional<Data_Note> getNoteWithIdx(int idx);
     // True when a note row idx is there (no columns read).
     bool noteExists(int idx);
+    // As noteExists, but answers nothing at once, without waiting, while
+    // another thread holds the store (for a thread that must never block on it).
+    std::optional<bool> noteExistsIfFree(int idx);
     // idx of the first row whose title and text equal both exactly; -1 if none.
     int findNoteWithTitle(const QString& title, const QString& text);
     // The indexes that keep every note write from scanning whole tables (the

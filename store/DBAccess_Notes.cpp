@@ -287,6 +287,14 @@ bool DBAccess::noteExists(int idx)
     return st.next();
 }
 
+std::optional<bool> DBAccess::noteExistsIfFree(int idx)
+{
+    std::unique_lock lock(mutex_, std::try_to_lock);
+    if (!lock.owns_lock())
+        return std::nullopt;
+    return noteExists(idx);
+}
+
 std::optional<Data_Note> DBAccess::getNoteWithIdx(int idx)
 {
     QMutexLocker lock(&mutex_);

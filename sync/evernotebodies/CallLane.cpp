@@ -37,22 +37,58 @@ void CallLane::wait()
     changed_.wait(lock, [&] { return !busy_; });
 }
 
+bool CallLane::follow(std::function<bool()> gate, std::function<void()> job)
+{
+    std::unique_lock lock(mutex_);
+    gate_ = std::move(gate);
+    followJob_ = std::move(job);
+    decided_ = false;
+    lock.unlock();
+    changed_.notify_all();
+    lock.lock();
+    changed_.wait(lock, [&] { return decided_; });
+    decided_ = false;
+    return followed_;
+}
+
 void CallLane::run()
 {
+    std::function<void()> job;
     for (;;) {
-        std::function<void()> job;
-        {
+        if (!job) {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stop_ || (busy_ && job_); });
+            changed_.wait(lock, [&] { return stop_ || (busy_ && job_) || (!busy_ && gate_); });
             if (stop_)
                 return;
-            job = std::move(job_);
-            job_ = nullptr;
+            if (busy_) {
+                job = std::move(job_);
+                job_ = nullptr;
+            }
         }
-        job();
+        if (job) {
+            job();
+            job = nullptr;
+        }
+        // A follow-up handed over meanwhile is decided here, without waking
+        // the owner first.
+        std::function<bool()> gate;
         {
             std::lock_guard lock(mutex_);
             busy_ = false;
+            gate = std::move(gate_);
+            gate_ = nullptr;
+            if (gate)
+                job = std::move(followJob_);
+            followJob_ = nullptr;
+        }
+        if (gate) {
+            const bool go = gate();   // outside the lock: it may take the store's
+            if (!go)
+                job = nullptr;
+            std::lock_guard lock(mutex_);
+            busy_ = go;
+            followed_ = go;
+            decided_ = true;
         }
         changed_.notify_all();
     }

@@ -117,38 +117,53 @@ void EvernoteNoteTransfer::beginUpload(const Data_SyncNote& row, const QString& 
 {
     const Built built = build(local, gDBAccess->getNoteTextByIdx(local.idx()));
     auto note = std::make_shared<const edam::Note>(createBody(local, built, parentGuid));
-    std::unique_ptr<PendingUpload> done;
-    if (pending_) {
-        lane_->wait();
-        done = std::move(pending_);
-    }
-    // A refused call is settled before the next is sent: it may stop the run
-    // (a full quota).
-    if (done && !done->result.ok()) {
-        finishUpload(*done);
-        done.reset();
-    }
-    // What the pass would have checked before this row, had the call before
-    // been answered then: a stop, and the note deleted while it was built.
-    if (engine_.checkAbort() || !gDBAccess->noteExists(local.idx())) {
-        if (done)
-            finishUpload(*done);
-        return;
-    }
     if (!lane_) {
         laneClient_ = std::make_unique<NoteServiceClient>(client_);
         lane_ = std::make_unique<CallLane>();
     }
-    pending_ = std::make_unique<PendingUpload>();
-    pending_->row = row;
-    pending_->local = local;
-    pending_->title = built.title;
-    pending_->sendChanges = sendChanges;
-    PendingUpload* p = pending_.get();
-    lane_->start([this, p, note] {
+    auto next = std::make_unique<PendingUpload>();
+    next->row = row;
+    next->local = local;
+    next->title = built.title;
+    next->sendChanges = sendChanges;
+    PendingUpload* p = next.get();
+    auto call = [this, p, note] {
         p->result = callWaitingOutRateLimit(QStringLiteral("uploadNote 4"), abortTest(),
                                             [&] { return laneClient_->createNote(*note); });
-    });
+    };
+    std::unique_ptr<PendingUpload> done = std::move(pending_);
+    // The usual case is decided on the lane the moment the call before ends:
+    // answered, no stop, the note still there. Anything else (or the store
+    // busy elsewhere) comes back here and is handled below.
+    bool started = false;
+    if (done) {
+        const PendingUpload* before = done.get();
+        const int idx = local.idx();
+        started = lane_->follow(
+            [this, before, idx] {
+                return before->result.ok() && !engine_.checkAbort() &&
+                       gDBAccess->noteExistsIfFree(idx).value_or(false);
+            },
+            call);
+    }
+    if (!started) {
+        // A refused call is settled before the next is sent: it may stop the
+        // run (a full quota).
+        if (done && !done->result.ok()) {
+            finishUpload(*done);
+            done.reset();
+        }
+        // What the pass would have checked before this row, had the call
+        // before been answered then: a stop, and the note deleted while it
+        // was built.
+        if (engine_.checkAbort() || !gDBAccess->noteExists(local.idx())) {
+            if (done)
+                finishUpload(*done);
+            return;
+        }
+        lane_->start(call);
+    }
+    pending_ = std::move(next);
     // The answered note's row is saved while this one's call runs.
     if (done)
         finishUpload(*done);

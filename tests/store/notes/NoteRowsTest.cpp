@@ -4,6 +4,9 @@
 
 #include "store/SyncBits.h"
 
+#include <mutex>
+#include <thread>
+
 namespace {
 
 struct KindCase {
@@ -292,4 +295,23 @@ TEST_F(NotesTest, FindNoteWithTitleComparesTitleAndTextExactly)
     };
     for (const auto& c : cases)
         EXPECT_EQ(gDBAccess->findNoteWithTitle(c.title, c.text), c.expected) << c.title << "/" << c.text;
+}
+
+// The existence check for a thread that must not block: an answer while the
+// store is free, nothing while another thread holds it.
+TEST_F(NotesTest, NoteExistsIfFreeAnswersNothingWhileTheStoreIsHeld)
+{
+    addFolder(10, "Work");
+    Data_Note note = makeNote(0, 10, QStringLiteral("there"));
+    const int idx = gDBAccess->insertNoteWithNoteData(note, "t", "t")->idx();
+    EXPECT_EQ(gDBAccess->noteExistsIfFree(idx), std::optional<bool>(true));
+    EXPECT_EQ(gDBAccess->noteExistsIfFree(idx + 1000), std::optional<bool>(false));
+
+    std::optional<bool> whileHeld = true;
+    {
+        std::lock_guard hold(gDBAccess->lock());
+        std::thread([&] { whileHeld = gDBAccess->noteExistsIfFree(idx); }).join();
+    }
+    EXPECT_EQ(whileHeld, std::nullopt);
+    EXPECT_EQ(gDBAccess->noteExistsIfFree(idx), std::optional<bool>(true));
 }
