@@ -3,7 +3,6 @@
 #include "calendar/month/MonthDatePicker.h"
 #include "platform/calendarstore/EventStore.h"
 #include "platform/core/Clock.h"
-#include "platform/core/MainThread.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/popover/Popover.h"
@@ -23,7 +22,6 @@
 #include <QPointer>
 #include <QLabel>
 #include <QPainter>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace {
@@ -268,13 +266,9 @@ void FolderView::loadFolderItems(bool)
     pageControl_->valueChanged = [this] { changePage(); };
     rotateScreen(isVertical_);
 
-    tileSlots_.clear();
-    for (const TilePlace& t : layout.tiles)
-        tileSlots_.append({t.folderIdx, t.page, t.frame, t.isFirstOfPage, byIdx.value(t.folderIdx), nullptr});
-    for (TileSlot& slot : tileSlots_) {
-        if (firstFrameDrawn_ || slot.page == oldCurrentPage_)
-            folderItemArray_.append(makeTile(slot));
-    }
+    tileFolders_ = byIdx;
+    tiles_.reset(layout.tiles, firstFrameDrawn_, oldCurrentPage_, [this](const TilePlace& p) { return makeTile(p); });
+    folderItemArray_ = tiles_.made();
     scrollView_->show();
     pageControl_->show();
     for (FolderItem* item : folderItemArray_)
@@ -285,31 +279,26 @@ void FolderView::loadFolderItems(bool)
         scrollViewDidScroll();
 }
 
-FolderItem* FolderView::makeTile(TileSlot& slot)
+FolderItem* FolderView::makeTile(const TilePlace& place)
 {
-    auto* item = new FolderItem(slot.frame, slot.page, slot.folder, slot.isFirstOfPage, scrollView_->content());
+    auto* item = new FolderItem(place.frame, place.page, tileFolders_.value(place.folderIdx), place.isFirstOfPage,
+                                scrollView_->content());
     item->setDelegate(this);
-    if (slot.folderIdx == selectedItemIdx_)
+    if (place.folderIdx == selectedItemIdx_)
         item->UpdateItemSelect(true);
     scrollView_->watch(item);
-    slot.item = item;
     return item;
 }
 
 void FolderView::makeAllTiles()
 {
-    bool made = false;
-    for (TileSlot& slot : tileSlots_) {
-        if (!slot.item) {
-            makeTile(slot)->show();
-            made = true;
-        }
-    }
-    if (!made)
-        return;
-    folderItemArray_.clear();
-    for (const TileSlot& slot : std::as_const(tileSlots_))
-        folderItemArray_.append(slot.item);
+    const bool made = tiles_.makeRest([this](const TilePlace& p) {
+        FolderItem* item = makeTile(p);
+        item->show();
+        return item;
+    });
+    if (made)
+        folderItemArray_ = tiles_.made();
 }
 
 const QList<FolderItem*>& FolderView::folderItems()
@@ -403,10 +392,8 @@ void FolderView::setSelectFolderItem(int folderIdx)
         selectedItemIdx_ = folderIdx;
         return;
     }
-    // A tile still to make is made selected.
-    for (const TileSlot& slot : std::as_const(tileSlots_))
-        if (slot.folderIdx == folderIdx && !slot.item)
-            selectedItemIdx_ = folderIdx;
+    if (tiles_.isWaiting(folderIdx))
+        selectedItemIdx_ = folderIdx;   // made selected when its turn comes
 }
 
 void FolderView::resetSelected()
@@ -534,98 +521,4 @@ void FolderView::Response_PopupMenuCtrl(int menuType, int buttonIdx)
     dismissPopover(false);
     if (menuType == 11)
         send(19, buttonIdx);
-}
-
-namespace {
-FolderView::FolderListEditorMaker& folderListEditorMaker()
-{
-    static FolderView::FolderListEditorMaker maker;
-    return maker;
-}
-} // namespace
-
-namespace {
-std::function<bool()>& cameraProbe()
-{
-    static std::function<bool()> probe;
-    return probe;
-}
-} // namespace
-
-void FolderView::setCameraProbe(std::function<bool()> probe) { cameraProbe() = std::move(probe); }
-
-void FolderView::probeCamera()
-{
-    const std::function<bool()> probe = cameraProbe();
-    if (!probe)
-        return;
-    // Device nodes can be slow to answer: never on the UI thread.
-    QPointer<DrawnButton> button(addCameraBtn_);
-    QThreadPool::globalInstance()->start([probe, button] {
-        const bool found = probe();
-        MainThread::post([found, button] {
-            gSettings.cameraAvailable = found;
-            if (button)
-                button->setEnabled(found);
-        });
-    });
-}
-
-void FolderView::setFolderListEditorMaker(FolderListEditorMaker maker)
-{
-    folderListEditorMaker() = std::move(maker);
-}
-
-void FolderView::OnEditFolderList()
-{
-    QPointer<FolderView> self(this);
-    auto answer = [self](int code, int info) {
-        if (self)
-            self->Response_EditFolderList(code, info);
-    };
-    // The editor lives with the settings screens; the app's assembly sets its maker.
-    if (!folderListEditorMaker())
-        return;
-    showPopover(folderListEditorMaker()(answer), editfolderBtn_, int(Popover::Arrow::Left));
-}
-
-void FolderView::Response_EditFolderList(int code, int info)
-{
-    switch (code) {
-    case 2:
-        send(3, info);
-        dismissPopover(true);
-        if (gSettings.autoSyncPending)
-            NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT"));
-        break;
-    case 3:
-        send(8, info);
-        gSettings.autoSyncPending = true;
-        break;
-    case 4:
-    case 7:
-        send(7, 0);
-        gSettings.autoSyncPending = true;
-        break;
-    default:
-        dismissPopover(gSettings.animateTransitions);
-        break;
-    }
-}
-
-void FolderView::showPopover(QWidget* content, QWidget* anchor, int arrow)
-{
-    dismissPopover(false);
-    auto* pop = new Popover(content, window());
-    popoverController_ = pop;
-    connect(pop, &Popover::dismissed, pop, &QObject::deleteLater);
-    const QRect r(anchor->mapTo(window(), QPoint(0, 0)), anchor->size());
-    pop->presentFromRect(r, Popover::Arrow(arrow));
-}
-
-void FolderView::dismissPopover(bool)
-{
-    if (popoverController_)
-        popoverController_->dismiss();
-    popoverController_ = nullptr;
 }

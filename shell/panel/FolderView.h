@@ -7,10 +7,12 @@
 
 #include "platform/core/AtomicValue.h"
 #include "shell/main/MainChildren.h"
+#include "shell/panel/DeferredTiles.h"
 #include "shell/panel/FolderItem.h"
 #include "toolkit/controls/PopupMenuCtrl.h"
 #include "toolkit/controls/UIButtonWithLongTap.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -138,18 +140,8 @@ public:
     void OnLongPressAddBtn();
 
 private:
-    // One tile of the layout. Before the panel's first frame only the tiles
-    // of the page it shows are made; the others, out of sight until the user
-    // turns the page, are made right after that frame (or when first asked for).
-    struct TileSlot {
-        int folderIdx = 0;
-        int page = 0;
-        QRect frame;
-        bool isFirstOfPage = false;
-        std::shared_ptr<Data_Folder> folder;
-        FolderItem* item = nullptr;
-    };
-    FolderItem* makeTile(TileSlot& slot);
+    // Before the panel's first frame only the shown page's tiles are made (DeferredTiles).
+    FolderItem* makeTile(const FolderPanelRules::TilePlace& place);
     void makeAllTiles();
     FolderItem* madeItemForFolder(int folderIdx) const;
 
@@ -182,7 +174,8 @@ private:
     QList<FolderItem*> folderItemArray_;
     int numberOfPages_ = 1;
     int oldCurrentPage_ = 0;
-    QList<TileSlot> tileSlots_;
+    DeferredTiles<FolderItem> tiles_;
+    QHash<int, std::shared_ptr<Data_Folder>> tileFolders_;
     bool firstFrameDrawn_ = false;
     QLabel* imgDivTop_ = nullptr;
     QLabel* imgDivBottom_ = nullptr;
