@@ -10,6 +10,8 @@ enum : int {
     Deleted = 0x04,         // the server copy is to be deleted (assigned, never ORed)
     CompareFolder = 0x08,   // folders: compare the whole folder in the next run
     Moved = 0x10,           // notes: moved to another local folder (always with Changed)
+    MergeFromServer = 0x20, // Drive folders: a whole-folder merge begun because another device switched
+                            // the folder's sync on has not ended yet; kept here only, nothing to send
     RollCopy = 0x40,        // notes: roll-forward copy of a to-do already on the server
     LegacyChanged = 0x80,   // notes: treated like Changed by the note-service engine; never set
 };

@@ -153,6 +153,8 @@ private:
 
     // ---- Local to server (GoogleSync_Local.cpp) ---------------------------------
     void localToServerSyncNotebook();
+    // A whole-folder merge of the row's folder is queued in this run.
+    bool mergeQueued(const Data_SyncFolder& row) const;
     void localToServerSyncWillDeleteNotebook();
     void localToServerSyncNote();
 

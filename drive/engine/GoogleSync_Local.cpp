@@ -38,16 +38,27 @@ void GoogleSync::localToServerSyncNotebook()
                 queueUpdate();   // the Drive folder takes the sync-off title
             continue;
         }
-        if (bits & SyncBits::CompareFolder) {
-            if (!row.servfolderid().isEmpty())
-                queueUpdate();
-            else
-                queueCreate();
+        auto queueMerge = [&] {
             GoogleUnitProcess* list = newUnit(UnitType::ListFolder);
             list->itsSyncfolderdb = row;
             list->rootDriveFolderId = rootDriveFolderId;
             list->delegate = this;
             addDictionary(list, 35);
+        };
+        if (bits & SyncBits::CompareFolder) {
+            if (!row.servfolderid().isEmpty())
+                queueUpdate();
+            else
+                queueCreate();
+            queueMerge();
+        } else if ((bits & SyncBits::MergeFromServer) && !row.servfolderid().isEmpty()) {
+            // A merge another device's switch-on began and an earlier run did
+            // not end: merged again (not when this run's server pass has
+            // queued it already). The Drive folder needs no change for it.
+            if (bits & SyncBits::Changed)
+                queueUpdate();
+            if (!mergeQueued(row))
+                queueMerge();
         } else if (bits & SyncBits::Created) {
             if (row.localfolderid() > 0) {
                 queueCreate();
@@ -60,6 +71,18 @@ void GoogleSync::localToServerSyncNotebook()
             queueUpdate();
         }
     }
+}
+
+bool GoogleSync::mergeQueued(const Data_SyncFolder& row) const
+{
+    const auto queued = stepDictionary.find(UnitType::ListFolder);
+    if (queued == stepDictionary.end())
+        return false;
+    for (const GoogleUnitProcess* unit : queued->second) {
+        if (unit->itsSyncfolderdb && unit->itsSyncfolderdb->localfolderid() == row.localfolderid())
+            return true;
+    }
+    return false;
 }
 
 void GoogleSync::localToServerSyncWillDeleteNotebook()

@@ -15,6 +15,10 @@
 
 namespace {
 bool sameId(const QString& a, const QString& b) { return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// The row's local changes: a merge still owed to a switch-on from another
+// device is none.
+int localChangeBits(const Data_SyncFolder& row) { return row.beLUpdated() & ~SyncBits::MergeFromServer; }
 } // namespace
 
 bool GoogleSync::isRootId(const QString& id) const { return sameId(id, rootDriveFolderId); }
@@ -65,7 +69,7 @@ void GoogleSync::notebookInClient(const DriveFile& folder, bool serverSync)
         addDictionary(list, 35);
         return;
     }
-    if (row->beLUpdated() != 0) {
+    if (localChangeBits(*row) != 0) {
         if (row->beLUpdated() & SyncBits::Deleted)
             return;
         if (row->localfolderid() == 0) {
@@ -98,6 +102,10 @@ void GoogleSync::clientFolderProcess(Data_SyncFolder row, const DriveFile& folde
     const bool switchedOn = serverSync && !row.dosync();
     if (row.dosync() != serverSync) {
         row.setDosync(serverSync);
+        // Kept until the merge below has ended, so that a run cut short
+        // merges the folder again.
+        if (switchedOn)
+            row.addBeLUpdated(SyncBits::MergeFromServer);
         saveRow(row);
     }
     GoogleUnitProcess* update = newUnit(UnitType::UpdateLocalFolder);
@@ -138,10 +146,15 @@ void GoogleSync::deletedNotebookInClient(const QString& serverFolderId)
         return;
     if (row->beLUpdated() & SyncBits::Deleted)
         return;
-    bool localChanges = row->beLUpdated() != 0;
+    bool localChanges = localChangeBits(*row) != 0;
+    // Before a merge owed to a switch-on ended, a note not yet on Drive is a
+    // local change too.
+    const bool mergeOwed = row->beLUpdated() & SyncBits::MergeFromServer;
     if (!localChanges) {
         for (const Data_SyncNote& note : gDBAccess->getNoteListSyncDBByFolderIdx(row->localfolderid(), syncuserinfo)) {
-            if (note.beLUpdated() != 0 && !(note.beLUpdated() & SyncBits::Deleted)) {
+            if (note.beLUpdated() & SyncBits::Deleted)
+                continue;
+            if (note.beLUpdated() != 0 || (mergeOwed && note.servnoteid().isEmpty())) {
                 localChanges = true;
                 break;
             }

@@ -642,13 +642,14 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
             merge->delegate = this;
             addDictionary(merge, 36);
         } else if (type == 36 && code == 1 && unit->itsSyncfolderdb) {
-            // Merged: the folder's whole-folder mark goes only now.
+            // Merged: the folder's whole-folder marks go only now.
+            constexpr int kMergeMarks = SyncBits::CompareFolder | SyncBits::MergeFromServer;
             std::optional<Data_SyncFolder> row =
                 gDBAccess ? gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(unit->itsSyncfolderdb->localfolderid(),
                                                                             syncuserinfo)
                           : std::nullopt;
-            if (row && (row->beLUpdated() & SyncBits::CompareFolder)) {
-                row->setBeLUpdated(row->beLUpdated() & ~SyncBits::CompareFolder);
+            if (row && (row->beLUpdated() & kMergeMarks)) {
+                row->setBeLUpdated(row->beLUpdated() & ~kMergeMarks);
                 saveRow(*row);
             }
         } else if (code == 0) {

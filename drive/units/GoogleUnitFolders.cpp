@@ -32,12 +32,12 @@ const QRegularExpression& deletedMark()
     return re;
 }
 
-// A folder whose sync was switched on keeps its whole-folder mark until the
-// merge itself ended, so that a run ending before (the process killed)
-// merges the folder again.
+// A folder whose sync was switched on (here or on another device) keeps its
+// whole-folder marks until the merge itself ended, so that a run ending
+// before (the process killed) merges the folder again.
 int mergePending(const Data_SyncFolder& row)
 {
-    return row.dosync() ? (row.beLUpdated() & SyncBits::CompareFolder) : 0;
+    return row.dosync() ? (row.beLUpdated() & (SyncBits::CompareFolder | SyncBits::MergeFromServer)) : 0;
 }
 
 // The Drive title without its "[Sync Off]" and "[Deleted]" marks.
@@ -114,7 +114,7 @@ bool GoogleUnitProcess::updateLocalFolder()
             row.setLocalfolderid(folder.idx());
             row.setLocalupdate(folder.regdate().value_or(0));
             row.setBeSUpdated(0);
-            row.setBeLUpdated(0);
+            row.setBeLUpdated(mergePending(row));
             if (!row.updateToDB(syncuserinfo.syncsite()))
                 return false;
             continue;

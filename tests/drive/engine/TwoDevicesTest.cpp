@@ -115,15 +115,71 @@ INSTANTIATE_TEST_SUITE_P(
 // on Drive and in both stores.
 struct KillCase {
     const char* name;
-    enum Run { Upload, Download, Merge } run;   // the killed run sends the notes, brings them down, or
-                                                // merges a folder whose sync it switched on
+    enum Run { Upload, Download, Merge, MergeStartedHere } run;
+    // the killed run sends the notes, brings them down, merges a folder whose
+    // sync it switched on, or merges one whose sync this device switched on
     const char* method;
     const char* path;  // the requests counted before the kill
     int after;         // kill once this many were asked
     enum Hold { None, Before, After } hold;   // the last of them: no answer, before or after Drive carried it out
 };
 
-class TwoDevicesKillTest : public TwoDevicesTest, public ::testing::WithParamInterface<KillCase> {};
+class TwoDevicesMergeTest : public TwoDevicesTest {
+protected:
+    // Both devices hold "Off" with its sync off; the other device holds n
+    // notes in it that never reached Drive (their documents went when they
+    // moved in). Then this device switches "Off" on: the other device's next
+    // run meets the switch on Drive and merges the folder whole.
+    void switchedOnHereWithNotesThere(int n)
+    {
+        peer({QStringLiteral("init"), QStringLiteral("add-folder"), QStringLiteral("Box"), QStringLiteral("add-folder"),
+              QStringLiteral("Off"), QStringLiteral("bulk"), QStringLiteral("Box"), QString::number(n),
+              QStringLiteral("sync")});
+        ASSERT_EQ(here(), SyncResult::Done);
+        ASSERT_EQ(peerSync({QStringLiteral("folder-sync"), QStringLiteral("Off"), QStringLiteral("0")}),
+                  SyncResult::Done);
+        ASSERT_EQ(here(), SyncResult::Done);
+        ASSERT_EQ(peerSync({QStringLiteral("move-all"), QStringLiteral("Box"), QStringLiteral("Off")}),
+                  SyncResult::Done);
+        ASSERT_EQ(here(), SyncResult::Done);
+        ASSERT_EQ(documents(QStringLiteral("Bulk 0")), 0);
+        ASSERT_TRUE(PeerNotes::contents().contains(QStringLiteral("[folder] Off (sync off)")));
+        nextMinute();
+        ASSERT_TRUE(PeerNotes::setFolderSync(QStringLiteral("Off"), true));
+        ASSERT_EQ(here(), SyncResult::Done);
+        ASSERT_EQ(driveFolders(QStringLiteral("Off")), 1);
+    }
+    // Files uploaded to Drive (the settings file among them).
+    int uploaded() const
+    {
+        int n = 0;
+        for (const FakeDriveFile& f : fake->files())
+            n += f.mimeType != kDriveFolderMimeType ? 1 : 0;
+        return n;
+    }
+    // After the next runs on both devices: every note of "Off" once in both
+    // stores, and each of their documents once on Drive.
+    void bothHoldEveryNoteOnce(const QString& folder, int n, int folders)
+    {
+        ASSERT_EQ(peerSync(), SyncResult::Done);
+        ASSERT_EQ(here(), SyncResult::Done);
+        ASSERT_EQ(peerSync(), SyncResult::Done);
+        const QStringList mine = PeerNotes::contents();
+        EXPECT_EQ(asText(peerContents()), asText(mine));
+        for (int k = 0; k < n; ++k) {
+            const QString title = QStringLiteral("Bulk %1").arg(k);
+            EXPECT_TRUE(mine.contains(QStringLiteral("%1/%2: %2|body %3").arg(folder, title).arg(k))) << k;
+            EXPECT_EQ(documents(title), 1) << title.toStdString();
+        }
+        EXPECT_EQ(mine.size(), n + folders) << asText(mine);
+        EXPECT_EQ(driveFolders(QStringLiteral("Box")), 1);
+        if (folders > 1) {
+            EXPECT_EQ(driveFolders(folder), 1);
+        }
+    }
+};
+
+class TwoDevicesKillTest : public TwoDevicesMergeTest, public ::testing::WithParamInterface<KillCase> {};
 
 TEST_P(TwoDevicesKillTest, TheNextRunLosesNothingAndDuplicatesNothing)
 {
@@ -148,6 +204,10 @@ TEST_P(TwoDevicesKillTest, TheNextRunLosesNothingAndDuplicatesNothing)
         nextMinute();
         ASSERT_EQ(documents(QStringLiteral("Bulk 0")), 0);
         setup = QStringList{QStringLiteral("folder-sync"), folder, QStringLiteral("1")};
+    } else if (c.run == KillCase::MergeStartedHere) {
+        folder = QStringLiteral("Off");
+        ASSERT_NO_FATAL_FAILURE(switchedOnHereWithNotesThere(kNotes));
+        setup.clear();
     } else {
         ASSERT_TRUE(PeerNotes::addFolder(QStringLiteral("Box")));
         for (int k = 0; k < kNotes; ++k) {
@@ -157,23 +217,19 @@ TEST_P(TwoDevicesKillTest, TheNextRunLosesNothingAndDuplicatesNothing)
         ASSERT_EQ(here(), SyncResult::Done);
         setup = QStringList{QStringLiteral("init")};
     }
-    peer(setup);
+    if (!setup.isEmpty())
+        peer(setup);
     const int before = requestsTo(QString::fromLatin1(c.method), QString::fromLatin1(c.path));
     if (c.hold != KillCase::None) {
-        FakeDriveFault hold{QString::fromLatin1(c.method), QString::fromLatin1(c.path), before + c.after, 1, 0, {}, false};
+        // The fault counts the requests from now on.
+        FakeDriveFault hold{QString::fromLatin1(c.method), QString::fromLatin1(c.path), c.after, 1, 0, {}, false};
         hold.hang = true;
         hold.carriedOut = c.hold == KillCase::After;
         fake->addFault(hold);
     }
-    // Files uploaded to Drive (the settings file among them).
-    auto uploaded = [&] {
-        int n = 0;
-        for (const FakeDriveFile& f : fake->files())
-            n += f.mimeType != kDriveFolderMimeType ? 1 : 0;
-        return n;
-    };
     // The merge's set-up left documents of its own (in the trash).
-    const int filesBefore = c.run == KillCase::Merge ? uploaded() : 0;
+    const bool merge = c.run == KillCase::Merge || c.run == KillCase::MergeStartedHere;
+    const int filesBefore = merge ? uploaded() : 0;
 
     nextMinute();
     QProcess child;
@@ -195,21 +251,7 @@ TEST_P(TwoDevicesKillTest, TheNextRunLosesNothingAndDuplicatesNothing)
     ASSERT_TRUE(child.waitForFinished());
 
     // The next runs on the other device and here end in step.
-    ASSERT_EQ(peerSync(), SyncResult::Done);
-    ASSERT_EQ(here(), SyncResult::Done);
-    ASSERT_EQ(peerSync(), SyncResult::Done);
-    const QStringList mine = PeerNotes::contents();
-    EXPECT_EQ(asText(peerContents()), asText(mine));
-    for (int k = 0; k < kNotes; ++k) {
-        const QString title = QStringLiteral("Bulk %1").arg(k);
-        EXPECT_TRUE(mine.contains(QStringLiteral("%1/%2: %2|body %3").arg(folder, title).arg(k))) << k;
-        EXPECT_EQ(documents(title), 1) << title.toStdString();
-    }
-    const int folders = c.run == KillCase::Merge ? 2 : 1;
-    EXPECT_EQ(mine.size(), kNotes + folders) << asText(mine);
-    EXPECT_EQ(driveFolders(QStringLiteral("Box")), 1);
-    if (c.run == KillCase::Merge)
-        EXPECT_EQ(driveFolders(folder), 1);
+    bothHoldEveryNoteOnce(folder, kNotes, merge ? 2 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kills, TwoDevicesKillTest,
@@ -226,8 +268,34 @@ INSTANTIATE_TEST_SUITE_P(Kills, TwoDevicesKillTest,
                                            KillCase{"whileMergingAFolder", KillCase::Merge, "POST", "/upload/", 8,
                                                     KillCase::Before},
                                            KillCase{"afterDriveStoredADocumentOfAMerge", KillCase::Merge, "POST",
-                                                    "/upload/", 8, KillCase::After}),
+                                                    "/upload/", 8, KillCase::After},
+                                           // The same when the merge began because this device
+                                           // switched the folder's sync on.
+                                           KillCase{"whileMergingAFolderSwitchedOnHere", KillCase::MergeStartedHere,
+                                                    "POST", "/upload/", 8, KillCase::Before},
+                                           KillCase{"afterDriveStoredADocumentOfAMergeSwitchedOnHere",
+                                                    KillCase::MergeStartedHere, "POST", "/upload/", 8,
+                                                    KillCase::After}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The same merge fails midway (Drive refuses an upload) instead: the next run
+// merges the folder again, and nothing is lost or sent twice.
+TEST_F(TwoDevicesMergeTest, AMergeSwitchedOnHereThatFailedThereRunsAgain)
+{
+    constexpr int kNotes = 12;
+    ASSERT_NO_FATAL_FAILURE(switchedOnHereWithNotesThere(kNotes));
+    const int before = requestsTo(QStringLiteral("POST"), QStringLiteral("/upload/"));
+    // The fault counts the requests from now on: the fifth upload is refused
+    // on each of its tries.
+    fake->addFault({QStringLiteral("POST"), QStringLiteral("/upload/"), 5, 4, 503, {}, false, false});
+    peerSync();   // failed or done: the merge did not end
+    ASSERT_GE(requestsTo(QStringLiteral("POST"), QStringLiteral("/upload/")) - before, 5);
+    int sent = 0;
+    for (int k = 0; k < kNotes; ++k)
+        sent += documents(QStringLiteral("Bulk %1").arg(k));
+    ASSERT_LT(sent, kNotes) << "the refused upload did not cut the merge short";
+    bothHoldEveryNoteOnce(QStringLiteral("Off"), kNotes, 2);
+}
 
 // A mirror folder (a calendar's, negative type) and its note stay on this
 // device: no Drive folder, no document, nothing on the other device.
