@@ -30,6 +30,7 @@ WorkerHolds::Hold WorkerHolds::take()
 
 void WorkerHolds::waitForNone()
 {
+    closing_ = true;
     std::unique_lock lock(mutex_);
     none_.wait(lock, [this] { return count_ == 0; });
 }

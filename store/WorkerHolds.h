@@ -4,6 +4,7 @@
 // the owner's thread while the object surely lives (before the thread starts)
 // and released by the thread when it no longer touches the object.
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -21,6 +22,10 @@ public:
         // Idempotent; the object may go once every hold is released.
         void release();
         bool held() const { return holds_ != nullptr; }
+        // True once the owner waits for its holds (the object is going): a
+        // thread that would wait for the owner's thread stops waiting, and
+        // long work ends early. Any thread, while held.
+        bool ownerClosing() const { return holds_ && holds_->closing_.load(); }
 
     private:
         friend class WorkerHolds;
@@ -34,6 +39,7 @@ public:
 
     Hold take();
     // Blocks until no hold is left. A hold taken meanwhile is waited for too.
+    // From then on every hold answers ownerClosing().
     void waitForNone();
     int count() const;
 
@@ -41,4 +47,5 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable none_;
     int count_ = 0;
+    std::atomic<bool> closing_{false};
 };

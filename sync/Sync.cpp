@@ -5,8 +5,10 @@
 
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/MainThread.h"
+#include "store/DBAccess.h"
 
 #include <QCoreApplication>
+#include <utility>
 #include "platform/defaults/UserDefaults.h"
 
 namespace {
@@ -57,6 +59,10 @@ void Sync::deliver(std::function<void(SyncDelegate&)> call)
 
 bool Sync::checkAbort()
 {
+    if (storeClosing()) {
+        abortSync = true;
+        return true;
+    }
     const std::shared_ptr<SyncHost> host = SyncHost::shared();
     if (host && host->inBackground() && host->backgroundTimeRemaining() < kMinBackgroundSeconds) {
         abortSync = true;
@@ -75,6 +81,43 @@ bool Sync::terminateSync(int timeoutMs)
         return false;
     freeMemory();
     return true;
+}
+
+// ---- The shared store ---------------------------------------------------------
+
+std::shared_ptr<WorkerHolds::Hold> Sync::holdStore()
+{
+    return std::make_shared<WorkerHolds::Hold>(gDBAccess ? gDBAccess->holdForWorker() : WorkerHolds::Hold());
+}
+
+void Sync::keepStoreHold(std::shared_ptr<WorkerHolds::Hold> hold)
+{
+    std::shared_ptr<WorkerHolds::Hold> before;
+    {
+        QMutexLocker lock(&holdMutex_);
+        before = std::exchange(storeHold_, std::move(hold));
+        if (before == storeHold_)
+            return;
+    }
+    if (before)
+        before->release();
+}
+
+void Sync::releaseStoreHold()
+{
+    std::shared_ptr<WorkerHolds::Hold> hold;
+    {
+        QMutexLocker lock(&holdMutex_);
+        hold = std::exchange(storeHold_, nullptr);
+    }
+    if (hold)
+        hold->release();
+}
+
+bool Sync::storeClosing() const
+{
+    QMutexLocker lock(&holdMutex_);
+    return storeHold_ && storeHold_->ownerClosing();
 }
 
 // ---- Reports ------------------------------------------------------------------

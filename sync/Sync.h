@@ -18,11 +18,17 @@
 // - sync settings are changed on the main thread only (onMainThread,
 //   sendUserDefaults), and the main thread never waits for an engine;
 // - forceTerminate only sets abortSync; terminateSync also waits, bounded,
-//   for the engine's thread before anything is released.
+//   for the engine's thread before anything is released;
+// - a run reads the settings copied as it was handed to the engine's thread
+//   (runSettings), never gSettings;
+// - a run holds the shared store from its hand-over to its end: the store
+//   waits for it before it goes, and a run ends at its next abort test once
+//   the store waits.
 
 #include "sync/ConfigNoteXMLParser.h"
 #include "sync/SyncDelegate.h"
 #include "sync/SyncErrorList.h"
+#include "sync/SyncRunSettings.h"
 #include "sync/SyncThread.h"
 
 #include "model/Data_Folder.h"
@@ -31,6 +37,7 @@
 #include "store/Data_SyncFolder.h"
 #include "store/Data_SyncNote.h"
 #include "store/Data_SyncUser.h"
+#include "store/WorkerHolds.h"
 
 #include <QList>
 #include <QMutex>
@@ -106,13 +113,32 @@ public:
     std::shared_ptr<ConfigNoteXMLParser> confignoteParser;   // null until a document was read
     Data_SyncUser syncuserinfo;                              // the account being synced
     QList<std::shared_ptr<SyncErrorList>> syncErrors;        // this run's errors
+    // The settings of the run under way, copied on the main thread as it was
+    // handed to the engine's thread. Engine thread during a run.
+    SyncRunSettings runSettings;
+
+    // ---- The shared store during a run ---------------------------------------
+
+    // Main thread, before the run's work is handed to the engine's thread: a
+    // hold on the shared store (an empty one without a store). Shared, so
+    // that it rides in copyable hand-overs.
+    static std::shared_ptr<WorkerHolds::Hold> holdStore();
+    // The run keeps hold until releaseStoreHold (a further keep replaces it).
+    // Any thread.
+    void keepStoreHold(std::shared_ptr<WorkerHolds::Hold> hold);
+    // The run no longer touches the store. Idempotent; any thread.
+    void releaseStoreHold();
+    // True while the store waits for the run kept above (the program quits).
+    // Any thread.
+    bool storeClosing() const;
 
     // ---- Overridden by the engines -----------------------------------------
 
     // Drops the engine's service objects (empty here).
     virtual void freeMemory() {}
-    // The abort test: in the background with less than 60 seconds left, sets
-    // abortSync and answers true; otherwise answers abortSync unchanged.
+    // The abort test: in the background with less than 60 seconds left, or
+    // once the store waits for the run, sets abortSync and answers true;
+    // otherwise answers abortSync unchanged.
     virtual bool checkAbort();
     // Sets abortSync; the run stops at its next abort test. Any thread.
     virtual void forceTerminate();
@@ -210,4 +236,6 @@ private:
 
     mutable QMutex linkMutex_;
     std::shared_ptr<const DelegateLink> link_;
+    mutable QMutex holdMutex_;
+    std::shared_ptr<WorkerHolds::Hold> storeHold_;
 };

@@ -145,6 +145,10 @@ bool GoogleSync::terminateSync(int timeoutMs)
 
 bool GoogleSync::checkAbort()
 {
+    if (storeClosing()) {
+        abortSync = true;
+        return true;
+    }
     if (const std::shared_ptr<SyncHost> host = SyncHost::shared()) {
         if (host->inBackground() && host->backgroundTimeRemaining() < 60.0) {
             abortSync = true;
@@ -175,6 +179,7 @@ void GoogleSync::freeMemory()
     servEnumNoteArray.clear();
     servEnumDeletedArray.clear();
     detachUnits();
+    releaseStoreHold();   // last: the run no longer touches the store
 }
 
 void GoogleSync::endRun(int result, bool countSaved)
@@ -225,6 +230,9 @@ void GoogleSync::FinishedFail()
         // Answers of the failed attempt are dropped; the retry starts over.
         ++runId_;
         detachUnits();
+        // The retry starts on the main thread, which takes a new hold: the
+        // store is not held while it waits its turn there.
+        releaseStoreHold();
         const int run = runId_;
         DelayedCall::onContextThread(context_, 1.0, [this, run] {
             if (run != runId_.load() || !syncing)

@@ -106,9 +106,14 @@ bool GoogleSync::authenticate()
     syncing = true;
     ensureLoop();
     const int run = ++runId_;
-    engineThread.post([this, run] {
-        if (run == runId_.load())
-            startSyncNoThread();
+    // The run reads the settings as they are now, and holds the store until
+    // it ends (freeMemory) or hands a retry back here.
+    engineThread.post([this, run, hold = holdStore(), settings = SyncRunSettings::take()] {
+        if (run != runId_.load())
+            return;
+        keepStoreHold(hold);
+        runSettings = settings;
+        startSyncNoThread();
     });
     return true;
 }
@@ -154,7 +159,7 @@ void GoogleSync::startSyncNoThread()
             sendUserDefaults({SyncSetting::RunningMarkers, true});
         });
     getSyncInfoFromServer();
-    if (gSettings.userStartedSync)
+    if (runSettings.userStartedSync)
         sendProgressValue(SyncProgress::ServerStep);
 }
 
@@ -198,7 +203,7 @@ int GoogleSync::checkNeedToSync()
 void GoogleSync::syncChunk(int mode)
 {
     auto announce = [this] {
-        if (gSettings.OPT_GOOGLEAUTOSYNC && !gSettings.userStartedSync) {
+        if (runSettings.googleAutoSync && !runSettings.userStartedSync) {
             sendResponse(SyncResult::Started);
             sendProgressValue(SyncProgress::ServerStep);
         }
@@ -236,8 +241,10 @@ void GoogleSync::syncChunk(int mode)
 
 void GoogleSync::clearFullSyncFlag()
 {
-    if (!gSettings.OPT_GOOGLEFULLSYNC)
+    if (!runSettings.googleFullSync)
         return;
+    runSettings.googleFullSync = false;
+    // The flag the user sees and the one saved are the main thread's.
     toMain(
         [this] {
             gSettings.OPT_GOOGLEFULLSYNC = false;

@@ -1,5 +1,8 @@
 #include "drive/oneway/OffThread.h"
 
+#include "store/DBAccess.h"
+#include "store/WorkerHolds.h"
+
 #include <QMetaObject>
 #include <QPointer>
 #include <QThreadPool>
@@ -10,8 +13,11 @@ OffThreadRun pool()
 {
     return [](QObject* context, std::function<void()> work, std::function<void()> then) {
         QPointer<QObject> ctx(context);
-        QThreadPool::globalInstance()->start([ctx, work = std::move(work), then = std::move(then)] {
+        // The work reads and writes the store: it waits for the work before it goes.
+        auto hold = std::make_shared<WorkerHolds::Hold>(gDBAccess ? gDBAccess->holdForWorker() : WorkerHolds::Hold());
+        QThreadPool::globalInstance()->start([ctx, hold, work = std::move(work), then = std::move(then)] {
             work();
+            hold->release();
             if (ctx)
                 QMetaObject::invokeMethod(ctx.data(), then, Qt::QueuedConnection);
         });

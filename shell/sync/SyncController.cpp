@@ -11,6 +11,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/ui/Alerts.h"
 #include "store/DBAccess.h"
+#include "store/WorkerHolds.h"
 
 #include <QMetaObject>
 #include <QThreadPool>
@@ -39,8 +40,12 @@ void releaseLater(QObject* context, std::unique_ptr<SyncEngine> engine)
 void runOffMain(QObject* context, std::function<void()> work, std::function<void()> done)
 {
     QPointer<QObject> ctx(context);
-    QThreadPool::globalInstance()->start([ctx, work = std::move(work), done = std::move(done)]() mutable {
+    // The work reads and writes the store: it waits for the work before it goes.
+    auto hold = std::make_shared<WorkerHolds::Hold>(gDBAccess ? gDBAccess->holdForWorker() : WorkerHolds::Hold());
+    QThreadPool::globalInstance()->start([ctx, hold, work = std::move(work), done = std::move(done)]() mutable {
         work();
+        work = nullptr;
+        hold->release();
         if (!ctx)
             return;
         QMetaObject::invokeMethod(ctx.data(), [done = std::move(done)] { if (done) done(); }, Qt::QueuedConnection);

@@ -83,9 +83,10 @@ void EvernoteSync::handOver(std::function<void()> fn)
         state->cv.notify_all();
     });
     // The main thread may be waiting for this thread to end (terminateSync,
-    // destruction): then the run goes on without the hand-over.
+    // destruction, the store closing): then the run goes on without the
+    // hand-over.
     std::unique_lock lock(state->m);
-    while (!state->done && !ending_)
+    while (!state->done && !ending_ && !storeClosing())
         state->cv.wait_for(lock, std::chrono::milliseconds(20));
 }
 
@@ -162,7 +163,14 @@ void EvernoteSync::authenticate()
 
 void EvernoteSync::startThreadWhenFree(int attempts)
 {
-    if (engineThread.start([this] { startSyncThread(); }))
+    // The run reads the settings as they are now, and holds the store to its end.
+    std::shared_ptr<WorkerHolds::Hold> hold = holdStore();
+    if (engineThread.start([this, hold, settings = SyncRunSettings::take()] {
+            keepStoreHold(hold);
+            runSettings = settings;
+            startSyncThread();
+            releaseStoreHold();
+        }))
         return;
     // The last run's thread is finishing its final statements (a further
     // run starts from its stopSync): try again shortly, never waiting here.
@@ -232,7 +240,8 @@ bool EvernoteSync::willSync()
     checkLocalProgressValue();
     if (syncMode != SyncMode::LocalOnly || localitems > 0)
         return true;
-    if (gSettings.OPT_EVERNOTEFULLSYNC) {
+    if (runSettings.evernoteFullSync) {
+        runSettings.evernoteFullSync = false;
         handOver([this] {
             gSettings.OPT_EVERNOTEFULLSYNC = false;
             sendUserDefaults({SyncSetting::EvernoteFullSync, false});
@@ -312,7 +321,8 @@ bool EvernoteSync::loadSync()
         getConfigNote();
         syncNowByLocal();
     }
-    if (gSettings.OPT_EVERNOTEFULLSYNC) {
+    if (runSettings.evernoteFullSync) {
+        runSettings.evernoteFullSync = false;
         handOver([this] {
             gSettings.OPT_EVERNOTEFULLSYNC = false;
             sendUserDefaults({SyncSetting::EvernoteFullSync, false});

@@ -12,6 +12,7 @@
 #include "platform/secrets/ServiceConfig.h"
 #include "platform/ui/Alerts.h"
 #include "store/DBAccess.h"
+#include "store/WorkerHolds.h"
 #include "toolkit/controls/ControlHelpers.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/text/FunctionText.h"
@@ -46,8 +47,12 @@ void EvernoteExportDlg::OnReloadList()
     const quint64 generation = ++loadGeneration_;
     runOffMainThread<QList<Data_Note>>(
         this,
-        [order = list_.listOrder, order2 = list_.listOrder2] {
-            return gDBAccess ? EvernoteExportList::load(*gDBAccess, order, order2) : QList<Data_Note>();
+        [order = list_.listOrder, order2 = list_.listOrder2,
+         hold = std::make_shared<WorkerHolds::Hold>(gDBAccess ? gDBAccess->holdForWorker() : WorkerHolds::Hold())] {
+            // The store waits for this read before it goes.
+            QList<Data_Note> notes = hold->held() ? EvernoteExportList::load(*gDBAccess, order, order2) : QList<Data_Note>();
+            hold->release();
+            return notes;
         },
         [this, generation](QList<Data_Note> notes) {
             if (generation != loadGeneration_)

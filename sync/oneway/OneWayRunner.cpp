@@ -1,6 +1,8 @@
 #include "sync/oneway/OneWayRunner.h"
 
 #include "platform/core/SleepInhibit.h"
+#include "store/DBAccess.h"
+#include "store/WorkerHolds.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -59,9 +61,12 @@ bool OneWayRunner::start(Job job, ProgressFn progress, EndFn ended)
     timer_->start();
 
     std::shared_ptr<Shared> shared = shared_;
-    std::thread([shared, job = std::move(job)]() mutable {
+    // Jobs read and write the store: it waits for this thread before it goes.
+    WorkerHolds::Hold hold = gDBAccess ? gDBAccess->holdForWorker() : WorkerHolds::Hold();
+    std::thread([shared, job = std::move(job), hold = std::move(hold)]() mutable {
         OneWayResult result = job(shared->progress);
         job = nullptr;   // what the job holds goes on its own thread
+        hold.release();
         std::lock_guard<std::mutex> lock(shared->mutex);
         if (OneWayRunner* runner = shared->receiver) {
             QMetaObject::invokeMethod(

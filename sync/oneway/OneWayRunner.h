@@ -17,7 +17,9 @@
 //
 // Main thread only. Destroying the runner asks the job to stop and lets the
 // machine sleep; it does not wait: the job must own (or share) everything it
-// touches, and its ending is dropped.
+// touches, and its ending is dropped. The shared store (gDBAccess) is the
+// exception: a hold on it is taken at each start and released when the job
+// returns, so the store waits for a running job before it closes.
 
 #include "sync/oneway/OneWayJob.h"
 

@@ -77,6 +77,25 @@ TEST(WorkerHolds, WaitingEndsWhenTheLastHoldOnAnotherThreadIsReleased)
     worker.join();
 }
 
+// A worker that would otherwise wait for the owner's thread learns that the
+// owner now waits for it, and lets go.
+TEST(WorkerHolds, AHoldSeesItsOwnerWaiting)
+{
+    WorkerHolds holds;
+    std::atomic<bool> sawClosing{false};
+    std::thread worker([&sawClosing, hold = holds.take()]() mutable {
+        EXPECT_TRUE(hold.held());
+        while (!hold.ownerClosing())
+            std::this_thread::yield();
+        sawClosing = true;
+        hold.release();
+        EXPECT_FALSE(hold.ownerClosing()) << "a released hold knows no owner";
+    });
+    holds.waitForNone();
+    EXPECT_TRUE(sawClosing.load());
+    worker.join();
+}
+
 // The store's destructor begins while a worker still has a read to do: the
 // read runs on a live store, and the destructor returns only after it.
 TEST_F(StoreTest, ClosingTheStoreWaitsForTheThreadsThatHoldIt)
