@@ -9,9 +9,7 @@
 #include <QString>
 #include <QUrl>
 
-#include <functional>
-
-class QNetworkAccessManager;
+class HttpClient;
 
 class DriveAuthorizer {
 public:
@@ -20,9 +18,9 @@ public:
     virtual QString accessToken() const = 0;
     // True when the token has expired or will within a minute.
     virtual bool needsRefresh() const = 0;
-    // Gets a new access token, on the thread of manager (the Drive thread).
-    // done(error): no error when a new token is in place.
-    virtual void refresh(QNetworkAccessManager* manager, std::function<void(const DriveError&)> done) = 0;
+    // Gets a new access token through http, blocking the calling thread; no
+    // error when a new token is in place.
+    virtual DriveError refresh(HttpClient& http) = 0;
 };
 
 // The sign-in stored by GoogleSession (its installed authorizer). A refresh
@@ -35,7 +33,7 @@ public:
     SessionAuthorizer(const QUrl& tokenUrl, int timeoutMs = 30000) : tokenUrl_(tokenUrl), timeoutMs_(timeoutMs) {}
     QString accessToken() const override;
     bool needsRefresh() const override;
-    void refresh(QNetworkAccessManager* manager, std::function<void(const DriveError&)> done) override;
+    DriveError refresh(HttpClient& http) override;
 
 private:
     QUrl tokenUrl_;

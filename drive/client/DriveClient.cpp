@@ -1,11 +1,16 @@
 #include "drive/client/DriveClient.h"
 
-#include "drive/client/DriveWorker.h"
+#include "drive/client/DriveTransport.h"
 
+#include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QThread>
+
+#include <condition_variable>
+#include <deque>
+#include <thread>
 
 namespace {
 
@@ -72,131 +77,197 @@ QList<QPair<QString, QString>> writeParams(const DriveWriteOptions& o, bool uplo
 
 } // namespace
 
-class DriveClient::Thread : public QThread {
+// Where calls run: on the calling thread, or (for the main thread, which
+// must never wait on the network) on one thread of the client's own.
+class DriveClient::Core {
 public:
-    std::shared_ptr<DriveClientShared> shared = std::make_shared<DriveClientShared>();
+    explicit Core(std::shared_ptr<DriveClientShared> s) : shared(std::move(s)), transport(shared) {}
+
+    ~Core()
+    {
+        transport.close();
+        std::unique_lock lock(mutex);
+        stopping = true;
+        tasks.clear();
+        changed.notify_all();
+        lock.unlock();
+        if (worker.joinable())
+            worker.join();
+        lock.lock();
+        changed.wait(lock, [this] { return active == 0; });
+    }
+
+    void dispatch(std::function<void()> task)
+    {
+        const QCoreApplication* app = QCoreApplication::instance();
+        if (app && QThread::currentThread() == app->thread()) {
+            std::lock_guard lock(mutex);
+            if (stopping)
+                return;
+            if (!worker.joinable())
+                worker = std::thread([this] { serve(); });
+            tasks.push_back(std::move(task));
+            changed.notify_all();
+            return;
+        }
+        {
+            std::lock_guard lock(mutex);
+            if (stopping)
+                return;
+            ++active;
+        }
+        task();
+        std::lock_guard lock(mutex);
+        --active;
+        changed.notify_all();
+    }
+
+    std::shared_ptr<DriveClientShared> shared;
+    DriveTransport transport;
+
+private:
+    void serve()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [this] { return stopping || !tasks.empty(); });
+            if (stopping)
+                return;
+            std::function<void()> task = std::move(tasks.front());
+            tasks.pop_front();
+            ++active;
+            lock.unlock();
+            task();
+            task = nullptr;
+            lock.lock();
+            --active;
+            changed.notify_all();
+        }
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::function<void()>> tasks;
+    std::thread worker;
+    int active = 0;
+    bool stopping = false;
 };
 
 DriveClient::DriveClient(const DriveEndpoints& endpoints, std::shared_ptr<DriveAuthorizer> authorizer,
                          const DriveClientOptions& options)
-    : endpoints_(endpoints), thread_(std::make_unique<Thread>())
+    : endpoints_(endpoints)
 {
-    thread_->setObjectName(QStringLiteral("Drive"));
-    auto& shared = *thread_->shared;
-    shared.endpoints = endpoints;
-    shared.options = options;
-    shared.autoPaging = options.autoPaging;
-    shared.retry = options.retry;
-    shared.authorizer = std::move(authorizer);
-    worker_ = new DriveWorker(thread_->shared);
-    worker_->moveToThread(thread_.get());
-    QObject::connect(thread_.get(), &QThread::finished, worker_, &QObject::deleteLater);
-    thread_->start();
+    auto shared = std::make_shared<DriveClientShared>();
+    shared->endpoints = endpoints;
+    shared->options = options;
+    shared->autoPaging = options.autoPaging;
+    shared->retry = options.retry;
+    shared->authorizer = std::move(authorizer);
+    core_ = std::make_unique<Core>(std::move(shared));
 }
 
-DriveClient::~DriveClient()
-{
-    thread_->quit();
-    thread_->wait();
-}
+DriveClient::~DriveClient() = default;
 
-void DriveClient::setAutoPaging(bool on) { thread_->shared->autoPaging = on; }
-bool DriveClient::autoPaging() const { return thread_->shared->autoPaging; }
-void DriveClient::setRetry(bool on) { thread_->shared->retry = on; }
+void DriveClient::setAutoPaging(bool on) { core_->shared->autoPaging = on; }
+bool DriveClient::autoPaging() const { return core_->shared->autoPaging; }
+void DriveClient::setRetry(bool on) { core_->shared->retry = on; }
 
 void DriveClient::setAuthorizer(std::shared_ptr<DriveAuthorizer> authorizer)
 {
-    QMutexLocker lock(&thread_->shared->mutex);
-    thread_->shared->authorizer = std::move(authorizer);
+    std::lock_guard lock(core_->shared->mutex);
+    core_->shared->authorizer = std::move(authorizer);
 }
 
 std::shared_ptr<DriveAuthorizer> DriveClient::authorizer() const
 {
-    return thread_->shared->currentAuthorizer();
+    return core_->shared->currentAuthorizer();
+}
+
+void DriveClient::abortCalls()
+{
+    core_->transport.abortAll();
+}
+
+int DriveClient::connectionsOpened() const
+{
+    return core_->transport.connectionsOpened();
 }
 
 namespace {
 
-// Starts call on the worker's thread.
-void post(DriveWorker* worker, std::shared_ptr<DriveCall> call)
-{
-    QMetaObject::invokeMethod(worker, [worker, call] { worker->run(call); }, Qt::QueuedConnection);
-}
-
 // A call whose answer is one JSON resource turned into T by parse.
 template <class T>
-std::shared_ptr<DriveCall> jsonCall(QByteArray verb, QUrl url, QObject* context, DriveDone<T> done,
-                                    std::function<T(const QJsonObject&)> parse)
+std::function<void()> jsonTask(DriveTransport* transport, DriveRequest request, QObject* context, DriveDone<T> done,
+                               std::function<T(const QJsonObject&)> parse)
 {
-    auto call = std::make_shared<DriveCall>();
-    call->verb = std::move(verb);
-    call->url = std::move(url);
-    QPointer<QObject> ctx(context);
-    call->done = [ctx, done, parse](int, const QByteArray& body, const DriveError& error) {
-        if (error) {
-            deliver<T>(ctx, done, T{}, error);
+    return [transport, request = std::move(request), ctx = QPointer<QObject>(context), done = std::move(done),
+            parse = std::move(parse)] {
+        const DriveAnswer a = transport->run(request);
+        if (a.error) {
+            deliver<T>(ctx, done, T{}, a.error);
             return;
         }
         DriveError parseError;
-        const QJsonObject o = jsonOf(body, &parseError);
+        const QJsonObject o = jsonOf(a.body, &parseError);
         deliver<T>(ctx, done, parseError ? T{} : parse(o), parseError);
     };
-    return call;
+}
+
+DriveRequest requestOf(QByteArray verb, QUrl url)
+{
+    DriveRequest r;
+    r.verb = std::move(verb);
+    r.url = std::move(url);
+    return r;
+}
+
+// Fetches pages from token on while paging is on; one answer for all.
+template <class List>
+std::function<void()> listTask(DriveTransport* transport, std::shared_ptr<DriveClientShared> shared,
+                               std::function<QUrl(const QString& token)> urlFor, QString token, QObject* context,
+                               DriveDone<List> done)
+{
+    return [=, ctx = QPointer<QObject>(context)] {
+        List all;
+        QString at = token;
+        for (int pages = 0;; ++pages) {
+            const DriveAnswer a = transport->run(requestOf("GET", urlFor(at)));
+            if (a.error) {
+                deliver<List>(ctx, done, List{}, a.error);
+                return;
+            }
+            DriveError parseError;
+            const QJsonObject o = jsonOf(a.body, &parseError);
+            if (parseError) {
+                deliver<List>(ctx, done, List{}, parseError);
+                return;
+            }
+            List page = List::fromJson(o);
+            all.items += std::move(page.items);
+            all.nextPageToken = page.nextPageToken;
+            if constexpr (std::is_same_v<List, DriveChangeList>)
+                all.largestChangeId = page.largestChangeId;
+            // A token the service repeats would loop for ever: stop there.
+            const bool more = shared->autoPaging.load() && !page.nextPageToken.isEmpty() && page.nextPageToken != at
+                && pages + 1 < shared->options.maxPages;
+            if (!more) {
+                if (shared->autoPaging.load())
+                    all.nextPageToken.clear();
+                deliver<List>(ctx, done, all, DriveError::none());
+                return;
+            }
+            at = page.nextPageToken;
+        }
+    };
 }
 
 } // namespace
 
 void DriveClient::about(QObject* context, DriveDone<DriveAbout> done)
 {
-    post(worker_, jsonCall<DriveAbout>("GET", endpoints_.api(QStringLiteral("/drive/v2/about")), context, std::move(done),
-                                       &DriveAbout::fromJson));
+    core_->dispatch(jsonTask<DriveAbout>(&core_->transport, requestOf("GET", endpoints_.api(QStringLiteral("/drive/v2/about"))),
+                                         context, std::move(done), &DriveAbout::fromJson));
 }
-
-namespace {
-
-// Fetches pages from token on, adding to acc, while paging is on.
-template <class List>
-void listPages(DriveWorker* worker, std::shared_ptr<DriveClientShared> shared,
-               std::function<QUrl(const QString& token)> urlFor, QString token, List acc, int pages,
-               QPointer<QObject> ctx, DriveDone<List> done)
-{
-    auto call = std::make_shared<DriveCall>();
-    call->verb = "GET";
-    call->url = urlFor(token);
-    call->done = [=](int, const QByteArray& body, const DriveError& error) mutable {
-        if (error) {
-            deliver<List>(ctx, done, List{}, error);
-            return;
-        }
-        DriveError parseError;
-        const QJsonObject o = jsonOf(body, &parseError);
-        if (parseError) {
-            deliver<List>(ctx, done, List{}, parseError);
-            return;
-        }
-        const List page = List::fromJson(o);
-        // Taken, not copied: the items gathered so far are held only here, so
-        // each page is appended once instead of copying every earlier one.
-        List all = std::move(acc);
-        all.items += page.items;
-        all.nextPageToken = page.nextPageToken;
-        if constexpr (std::is_same_v<List, DriveChangeList>)
-            all.largestChangeId = page.largestChangeId;
-        // A token the service repeats would loop for ever: stop there.
-        const bool more = shared->autoPaging.load() && !page.nextPageToken.isEmpty() && page.nextPageToken != token
-            && pages + 1 < shared->options.maxPages;
-        if (!more) {
-            if (shared->autoPaging.load())
-                all.nextPageToken.clear();
-            deliver<List>(ctx, done, all, DriveError::none());
-            return;
-        }
-        listPages<List>(worker, shared, urlFor, page.nextPageToken, all, pages + 1, ctx, done);
-    };
-    worker->run(call);
-}
-
-} // namespace
 
 void DriveClient::changesList(qint64 startChangeId, const QString& pageToken, int maxResults, QObject* context,
                               DriveDone<DriveChangeList> done)
@@ -212,12 +283,7 @@ void DriveClient::changesList(qint64 startChangeId, const QString& pageToken, in
             p.append({QStringLiteral("pageToken"), token});
         return withQuery(ep.api(QStringLiteral("/drive/v2/changes")), p);
     };
-    DriveWorker* worker = worker_;
-    auto shared = thread_->shared;
-    QPointer<QObject> ctx(context);
-    QMetaObject::invokeMethod(worker, [=] {
-        listPages<DriveChangeList>(worker, shared, urlFor, pageToken, {}, 0, ctx, done);
-    }, Qt::QueuedConnection);
+    core_->dispatch(listTask<DriveChangeList>(&core_->transport, core_->shared, urlFor, pageToken, context, std::move(done)));
 }
 
 void DriveClient::filesList(const DriveListParams& params, QObject* context, DriveDone<DriveFileList> done)
@@ -233,12 +299,7 @@ void DriveClient::filesList(const DriveListParams& params, QObject* context, Dri
             p.append({QStringLiteral("pageToken"), token});
         return withQuery(ep.api(QStringLiteral("/drive/v2/files")), p);
     };
-    DriveWorker* worker = worker_;
-    auto shared = thread_->shared;
-    QPointer<QObject> ctx(context);
-    QMetaObject::invokeMethod(worker, [=] {
-        listPages<DriveFileList>(worker, shared, urlFor, params.pageToken, {}, 0, ctx, done);
-    }, Qt::QueuedConnection);
+    core_->dispatch(listTask<DriveFileList>(&core_->transport, core_->shared, urlFor, params.pageToken, context, std::move(done)));
 }
 
 void DriveClient::filesGet(const QString& fileId, const QString& q, QObject* context, DriveDone<DriveFile> done)
@@ -246,81 +307,78 @@ void DriveClient::filesGet(const QString& fileId, const QString& q, QObject* con
     QList<QPair<QString, QString>> p;
     if (!q.isNull())
         p.append({QStringLiteral("q"), q});
-    post(worker_, jsonCall<DriveFile>("GET", withQuery(endpoints_.api(QStringLiteral("/drive/v2/files/") + pathId(fileId)), p),
-                                      context, std::move(done), &DriveFile::fromJson));
+    core_->dispatch(jsonTask<DriveFile>(
+        &core_->transport, requestOf("GET", withQuery(endpoints_.api(QStringLiteral("/drive/v2/files/") + pathId(fileId)), p)),
+        context, std::move(done), &DriveFile::fromJson));
 }
 
 void DriveClient::filesInsert(const DriveFile& metadata, const DriveUpload* upload, const DriveWriteOptions& options,
                               QObject* context, DriveDone<DriveFile> done)
 {
     const QString path = upload ? QStringLiteral("/upload/drive/v2/files") : QStringLiteral("/drive/v2/files");
-    auto call = jsonCall<DriveFile>("POST", withQuery(endpoints_.api(path), writeParams(options, upload)), context,
-                                    std::move(done), &DriveFile::fromJson);
-    call->json = QJsonDocument(metadata.toInsertJson()).toJson(QJsonDocument::Compact);
+    DriveRequest r = requestOf("POST", withQuery(endpoints_.api(path), writeParams(options, upload)));
+    r.json = QJsonDocument(metadata.toInsertJson()).toJson(QJsonDocument::Compact);
     if (upload)
-        call->upload = *upload;
-    post(worker_, call);
+        r.upload = *upload;
+    core_->dispatch(jsonTask<DriveFile>(&core_->transport, std::move(r), context, std::move(done), &DriveFile::fromJson));
 }
 
 void DriveClient::filesUpdate(const QString& fileId, const DriveFile& metadata, const DriveUpload* upload,
                               const DriveWriteOptions& options, QObject* context, DriveDone<DriveFile> done)
 {
     const QString path = (upload ? QStringLiteral("/upload/drive/v2/files/") : QStringLiteral("/drive/v2/files/")) + pathId(fileId);
-    auto call = jsonCall<DriveFile>("PUT", withQuery(endpoints_.api(path), writeParams(options, upload)), context,
-                                    std::move(done), &DriveFile::fromJson);
-    call->json = QJsonDocument(metadata.toInsertJson()).toJson(QJsonDocument::Compact);
+    DriveRequest r = requestOf("PUT", withQuery(endpoints_.api(path), writeParams(options, upload)));
+    r.json = QJsonDocument(metadata.toInsertJson()).toJson(QJsonDocument::Compact);
     if (upload)
-        call->upload = *upload;
-    post(worker_, call);
+        r.upload = *upload;
+    core_->dispatch(jsonTask<DriveFile>(&core_->transport, std::move(r), context, std::move(done), &DriveFile::fromJson));
 }
 
 void DriveClient::filesTouch(const QString& fileId, QObject* context, DriveDone<DriveFile> done)
 {
-    post(worker_, jsonCall<DriveFile>("POST", endpoints_.api(QStringLiteral("/drive/v2/files/%1/touch").arg(pathId(fileId))),
-                                      context, std::move(done), &DriveFile::fromJson));
+    core_->dispatch(jsonTask<DriveFile>(
+        &core_->transport, requestOf("POST", endpoints_.api(QStringLiteral("/drive/v2/files/%1/touch").arg(pathId(fileId)))),
+        context, std::move(done), &DriveFile::fromJson));
 }
 
 void DriveClient::filesTrash(const QString& fileId, QObject* context, DriveDone<DriveFile> done)
 {
-    post(worker_, jsonCall<DriveFile>("POST", endpoints_.api(QStringLiteral("/drive/v2/files/%1/trash").arg(pathId(fileId))),
-                                      context, std::move(done), &DriveFile::fromJson));
+    core_->dispatch(jsonTask<DriveFile>(
+        &core_->transport, requestOf("POST", endpoints_.api(QStringLiteral("/drive/v2/files/%1/trash").arg(pathId(fileId)))),
+        context, std::move(done), &DriveFile::fromJson));
 }
 
 void DriveClient::filesDelete(const QString& fileId, QObject* context, DriveDone<bool> done)
 {
-    auto call = std::make_shared<DriveCall>();
-    call->verb = "DELETE";
-    call->url = endpoints_.api(QStringLiteral("/drive/v2/files/") + pathId(fileId));
-    QPointer<QObject> ctx(context);
-    call->done = [ctx, done](int, const QByteArray&, const DriveError& error) { deliver<bool>(ctx, done, !error, error); };
-    post(worker_, call);
+    DriveTransport* transport = &core_->transport;
+    core_->dispatch([transport, r = requestOf("DELETE", endpoints_.api(QStringLiteral("/drive/v2/files/") + pathId(fileId))),
+                     ctx = QPointer<QObject>(context), done = std::move(done)] {
+        const DriveAnswer a = transport->run(r);
+        deliver<bool>(ctx, done, !a.error, a.error);
+    });
 }
 
 void DriveClient::download(const QUrl& url, const QString& destPath, qint64 maxBytes, QObject* context,
                            DriveDone<QString> done)
 {
-    auto call = std::make_shared<DriveCall>();
-    call->verb = "GET";
-    call->url = url;
-    call->downloadPath = destPath;
-    call->maxBytes = maxBytes;
-    QPointer<QObject> ctx(context);
-    call->done = [ctx, done, destPath](int, const QByteArray&, const DriveError& error) {
-        deliver<QString>(ctx, done, error ? QString() : destPath, error);
-    };
-    post(worker_, call);
+    DriveRequest r = requestOf("GET", url);
+    r.downloadPath = destPath;
+    r.maxBytes = maxBytes;
+    DriveTransport* transport = &core_->transport;
+    core_->dispatch([transport, r = std::move(r), ctx = QPointer<QObject>(context), done = std::move(done)] {
+        const DriveAnswer a = transport->run(r);
+        deliver<QString>(ctx, done, a.error ? QString() : r.downloadPath, a.error);
+    });
 }
 
 void DriveClient::downloadData(const QUrl& url, qint64 maxBytes, QObject* context, DriveDone<QByteArray> done)
 {
-    auto call = std::make_shared<DriveCall>();
-    call->verb = "GET";
-    call->url = url;
-    call->intoMemory = true;
-    call->maxBytes = maxBytes;
-    QPointer<QObject> ctx(context);
-    call->done = [ctx, done](int, const QByteArray& body, const DriveError& error) {
-        deliver<QByteArray>(ctx, done, error ? QByteArray() : body, error);
-    };
-    post(worker_, call);
+    DriveRequest r = requestOf("GET", url);
+    r.intoMemory = true;
+    r.maxBytes = maxBytes;
+    DriveTransport* transport = &core_->transport;
+    core_->dispatch([transport, r = std::move(r), ctx = QPointer<QObject>(context), done = std::move(done)] {
+        DriveAnswer a = transport->run(r);
+        deliver<QByteArray>(ctx, done, a.error ? QByteArray() : std::move(a.body), a.error);
+    });
 }

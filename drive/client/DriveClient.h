@@ -1,15 +1,20 @@
 #pragma once
-// The Drive (API version 2) client: every call runs on one Drive thread with
-// its own QNetworkAccessManager, and its answer comes back as a queued call
-// on the thread of a context object (never after that object is destroyed).
-// Each completion runs exactly once, with a result or an error.
+// The Drive (API version 2) client. A call made on the application's main
+// thread runs on the client's own thread; a call made on any other thread (a
+// sync engine's) runs there and then, blocking it until the answer. Either
+// way its answer comes back as a queued call on the thread of a context
+// object (never after that object is destroyed), and each completion runs
+// exactly once, with a result or an error. Requests go over kept-alive
+// connections (HttpClient).
 //
 // Requests carry the authorizer's access token. An expiring token is
 // refreshed first; a 401 refreshes once and repeats the request. With retry
 // on, 429, 5xx and the rate-limit reasons of 403 are repeated with a growing
 // wait (base, 2 x base, 4 x base ...). Every request has a time-out: no data
 // for timeoutMs ends it with kTimedOutCode. Uploads stream from their file,
-// downloads stream to theirs (or into memory), bounded in size.
+// downloads stream to theirs (or into memory), bounded in size. Redirects
+// are followed only to https or loopback, never from https down to http,
+// and the token goes only to the address it was meant for.
 //
 // Public operations are thread-safe.
 
@@ -57,13 +62,13 @@ struct DriveListParams {
 template <class T>
 using DriveDone = std::function<void(const T& result, const DriveError& error)>;
 
-class DriveWorker;
-
 class DriveClient {
 public:
     DriveClient(const DriveEndpoints& endpoints, std::shared_ptr<DriveAuthorizer> authorizer,
                 const DriveClientOptions& options = {});
-    ~DriveClient();   // ends the Drive thread; unfinished calls complete nowhere
+    // Stops the calls in flight and waits for them; unfinished calls
+    // complete nowhere.
+    ~DriveClient();
     DriveClient(const DriveClient&) = delete;
     DriveClient& operator=(const DriveClient&) = delete;
 
@@ -75,6 +80,11 @@ public:
     void setAuthorizer(std::shared_ptr<DriveAuthorizer> authorizer);
     std::shared_ptr<DriveAuthorizer> authorizer() const;
     const DriveEndpoints& endpoints() const { return endpoints_; }
+    // From any thread: every call in flight ends now with kCancelledCode (a
+    // blocked calling thread is released at once). Later calls run normally.
+    void abortCalls();
+    // Connections opened so far; kept-alive ones are reused.
+    int connectionsOpened() const;
 
     void about(QObject* context, DriveDone<DriveAbout> done);
     // changes.list from startChangeId (0: from the start), deleted changes included.
@@ -104,8 +114,7 @@ public:
     void downloadData(const QUrl& url, qint64 maxBytes, QObject* context, DriveDone<QByteArray> done);
 
 private:
+    class Core;
     DriveEndpoints endpoints_;
-    class Thread;
-    std::unique_ptr<Thread> thread_;
-    DriveWorker* worker_ = nullptr;
+    std::unique_ptr<Core> core_;
 };

@@ -128,8 +128,11 @@ bool GoogleSync::terminateSync(int timeoutMs)
     abortSync = true;
     if (!engineThread.isRunning())
         return Sync::terminateSync(timeoutMs);
-    // The outstanding calls answer to the context: dropping it (on its
-    // thread) drops their answers before anything else is released.
+    // A call blocking the engine's thread ends now; the outstanding calls
+    // answer to the context: dropping it (on its thread) drops their answers
+    // before anything else is released.
+    if (driveService)
+        driveService->abortCalls();
     if (context_)
         DelayedCall::dropFor(context_);
     ++runId_;

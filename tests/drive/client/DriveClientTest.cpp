@@ -8,10 +8,17 @@
 
 #include "drive/rules/DriveQueryStrings.h"
 #include "platform/googlesession/GoogleSession.h"
+#include "platform/httpclient/HttpClient.h"
+#include "platform/httpclient/HttpClientBackend.h"
 
 #include <QFile>
 #include <QJsonDocument>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -440,4 +447,163 @@ TEST_F(DriveClientTest, AFullDriveRefusesUploadsWithItsReason)
     client->about(&context, about.take());
     wait(about);
     EXPECT_EQ(about.result.quotaBytesTotal, 8);
+}
+
+namespace {
+
+// Calls made on a thread other than the main one run on that thread.
+class CallerThread {
+public:
+    CallerThread()
+    {
+        thread_.start();
+        context_.moveToThread(&thread_);
+    }
+    ~CallerThread()
+    {
+        thread_.quit();
+        thread_.wait();
+    }
+    // Runs f on the thread (where it may block) and returns at once.
+    void post(std::function<void()> f) { QMetaObject::invokeMethod(&context_, std::move(f), Qt::QueuedConnection); }
+    QObject* context() { return &context_; }
+
+private:
+    QThread thread_;
+    QObject context_;
+};
+
+// Answers every connection with fixed bytes, then closes it.
+class RawAnswerServer {
+public:
+    explicit RawAnswerServer(QByteArray answer)
+    {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this, answer] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [s, answer] {
+                    s->readAll();
+                    s->write(answer);
+                    s->disconnectFromHost();
+                });
+                QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    QUrl base() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort())); }
+
+private:
+    QTcpServer server_;
+};
+
+} // namespace
+
+TEST_F(DriveClientTest, AnotherThreadEndsACallThatBlocksItsCaller)
+{
+    DriveClientOptions o;
+    o.timeoutMs = 59000;   // only the abort can end the call in time
+    makeClient(o);
+    fake->addFault({"GET", "/drive/v2/about", 1, 1, 0, {}, true});
+    CallerThread caller;
+    std::atomic<int> calls{0};
+    std::atomic<int> code{0};
+    caller.post([&] {
+        client->about(caller.context(), [&](const DriveAbout&, const DriveError& e) {
+            code = e.code;
+            ++calls;
+        });
+    });
+    // An abort before the call started leaves it running: repeat until it ends.
+    ASSERT_EVENTUALLY((client->abortCalls(), calls.load() == 1));
+    EXPECT_EQ(code.load(), kCancelledCode);
+    // The client goes on working.
+    Answer<DriveAbout> later;
+    client->about(&context, later.take());
+    wait(later);
+    EXPECT_FALSE(later.error) << later.error.toString().toStdString();
+}
+
+TEST_F(DriveClientTest, CallsFromEitherThreadShareOneKeptConnection)
+{
+    CallerThread caller;
+    std::atomic<int> calls{0};
+    std::atomic<int> failures{0};
+    for (int i = 0; i < 10; ++i) {
+        Answer<DriveAbout> a;
+        client->about(&context, a.take());
+        wait(a);
+        EXPECT_FALSE(a.error);
+        caller.post([&] {
+            client->about(caller.context(), [&](const DriveAbout&, const DriveError& e) {
+                failures += e.isError();
+                ++calls;
+            });
+        });
+        ASSERT_EVENTUALLY(calls.load() == i + 1);
+    }
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(client->connectionsOpened(), 1);
+}
+
+TEST_F(DriveClientTest, WithoutTheNetworkModuleCallsFailClearly)
+{
+    HttpClientModule::replaceForTesting(nullptr);
+    makeClient({});
+    const int before = fake->requests().size();
+    Answer<DriveAbout> a;
+    client->about(&context, a.take());
+    wait(a);
+    HttpClientModule::restore();
+    EXPECT_EQ(a.error.code, kCannotConnectCode);
+    EXPECT_EQ(a.error.reason, "noNetworkModule");
+    EXPECT_FALSE(a.error.message.isEmpty());
+    EXPECT_EQ(fake->requests().size(), before);
+}
+
+TEST_F(DriveClientTest, BrokenAnswersAreErrors)
+{
+    struct Case {
+        const char* name;
+        QByteArray answer;
+        int code;
+    } cases[] = {
+        {"not json", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nnot json!", 502},
+        {"cut body", "HTTP/1.1 200 OK\r\nContent-Length: 200\r\n\r\n{\"kind\":\"drive#about\"", kCannotConnectCode},
+        {"garbage", "\x01\x02 nonsense\r\n\r\n", kCannotConnectCode},
+    };
+    for (const Case& c : cases) {
+        RawAnswerServer server(c.answer);
+        DriveEndpoints ep = endpoints();
+        ep.apiBase = server.base();
+        DriveClient broken(ep, std::make_shared<SessionAuthorizer>(ep.tokenUrl));
+        Answer<DriveAbout> a;
+        broken.about(&context, a.take());
+        wait(a);
+        EXPECT_EQ(a.error.code, c.code) << c.name;
+        EXPECT_EQ(a.calls, 1) << c.name;
+    }
+}
+
+TEST_F(DriveClientTest, RedirectsStayOnSafeAddresses)
+{
+    struct Case {
+        const char* name;
+        QByteArray location;
+        int code;
+    } cases[] = {
+        {"to plain http elsewhere", "http://drive.example.test/drive/v2/about", kBadAddressCode},
+        {"to another scheme", "ftp://127.0.0.1/about", kBadAddressCode},
+        // Followed, but the token stays behind: the fake refuses the call.
+        {"to the fake", (endpoints().apiBase.toString() + "/drive/v2/about").toUtf8(), 401},
+    };
+    for (const Case& c : cases) {
+        RawAnswerServer server("HTTP/1.1 302 Found\r\nLocation: " + c.location + "\r\nContent-Length: 0\r\n\r\n");
+        DriveEndpoints ep = endpoints();
+        ep.apiBase = server.base();
+        DriveClient redirected(ep, std::make_shared<SessionAuthorizer>(ep.tokenUrl));
+        Answer<DriveAbout> a;
+        redirected.about(&context, a.take());
+        wait(a);
+        EXPECT_EQ(a.error.code, c.code) << c.name << " " << a.error.toString().toStdString();
+    }
 }

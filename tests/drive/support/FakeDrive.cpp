@@ -276,6 +276,9 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
             } else {
                 sendError(res, f.status, f.reason, QStringLiteral("Injected fault"));
             }
+            // The request's body is left unread: the connection ends after
+            // the answer, or its bytes would be read as the next request.
+            res.set_header("Connection", "close");
             return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;

@@ -1,0 +1,352 @@
+// The HTTP client module: HttpSession on cpp-httplib, one kept-alive
+// connection per request in flight, reused by host. Links Qt and the HTTP
+// library only, so that nothing of the program's own state is duplicated.
+
+#include "platform/httpclient/HttpClientBackend.h"
+
+#include <httplib.h>
+
+#include <QFile>
+
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <set>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr qint64 kErrorBodyCap = 64 * 1024;
+constexpr size_t kFileChunk = 256 * 1024;
+constexpr size_t kIdlePerHost = 4;
+
+using Connection = std::unique_ptr<httplib::ClientImpl>;
+
+struct Target {
+    bool https = false;
+    std::string host;
+    int port = 0;
+    std::string key() const { return (https ? "https://" : "http://") + host + ':' + std::to_string(port); }
+};
+
+// One request in flight: what abortAll() needs to reach it.
+struct Flight {
+    httplib::ClientImpl* connection = nullptr;
+    bool aborted = false;
+};
+
+// The body's pieces, with the length of each file measured before sending.
+class BodySource {
+public:
+    bool open(const QList<HttpBodyPart>& parts, QString* error)
+    {
+        for (const HttpBodyPart& p : parts) {
+            Piece piece;
+            if (p.filePath.isEmpty()) {
+                piece.bytes = p.bytes;
+                piece.size = p.bytes.size();
+            } else {
+                piece.file = std::make_unique<QFile>(p.filePath);
+                if (!piece.file->open(QIODevice::ReadOnly)) {
+                    *error = QStringLiteral("Cannot read %1").arg(p.filePath);
+                    return false;
+                }
+                piece.size = piece.file->size();
+            }
+            total_ += piece.size;
+            pieces_.push_back(std::move(piece));
+        }
+        return true;
+    }
+    size_t total() const { return size_t(total_); }
+    bool hasFile() const
+    {
+        for (const Piece& p : pieces_)
+            if (p.file)
+                return true;
+        return false;
+    }
+    std::string joined() const
+    {
+        std::string s;
+        s.reserve(total());
+        for (const Piece& p : pieces_)
+            s.append(p.bytes.constData(), size_t(p.bytes.size()));
+        return s;
+    }
+    // Writes the next stretch from offset into sink; false when a file fails.
+    bool provide(size_t offset, httplib::DataSink& sink)
+    {
+        qint64 start = 0;
+        for (Piece& p : pieces_) {
+            if (qint64(offset) < start + p.size) {
+                const qint64 at = qint64(offset) - start;
+                if (!p.file)
+                    return sink.write(p.bytes.constData() + at, size_t(p.size - at));
+                const qint64 n = std::min<qint64>(qint64(kFileChunk), p.size - at);
+                buffer_.resize(size_t(n));
+                if (!p.file->seek(at) || p.file->read(buffer_.data(), n) != n) {
+                    fileFailed = true;
+                    return false;
+                }
+                return sink.write(buffer_.data(), size_t(n));
+            }
+            start += p.size;
+        }
+        return true;
+    }
+    bool fileFailed = false;
+
+private:
+    struct Piece {
+        QByteArray bytes;
+        std::unique_ptr<QFile> file;
+        qint64 size = 0;
+    };
+    std::vector<Piece> pieces_;
+    qint64 total_ = 0;
+    std::vector<char> buffer_;
+};
+
+QByteArray hostHeader(const QUrl& url)
+{
+    QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    if (url.port() >= 0)
+        host += ':' + QByteArray::number(url.port());
+    return host;
+}
+
+class Session : public HttpSession {
+public:
+    HttpResponse send(const HttpRequest& request) override
+    {
+        HttpResponse out;
+        const QString scheme = request.url.scheme().toLower();
+        if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || request.url.host().isEmpty()) {
+            out.failure = HttpFailure::Connect;
+            out.message = QStringLiteral("Not an http or https address");
+            return out;
+        }
+        Target target{scheme == QLatin1String("https"), request.url.host().toStdString(),
+                      request.url.port(scheme == QLatin1String("https") ? 443 : 80)};
+        BodySource body;
+        if (!body.open(request.body, &out.message)) {
+            out.failure = HttpFailure::LocalFile;
+            return out;
+        }
+        // A kept connection the server closed meanwhile fails before any
+        // answer: the request goes once more on a new connection.
+        for (int round = 0;; ++round) {
+            bool reused = false;
+            Connection connection = take(target, &reused);
+            out = HttpResponse{};
+            const bool keep = sendOn(*connection, request, body, &out);
+            const bool retry = !keep && reused && round == 0 && out.failure == HttpFailure::Connect && out.status == 0;
+            if (keep)
+                giveBack(target, std::move(connection));
+            if (!retry)
+                return out;
+        }
+    }
+
+    void abortAll() override
+    {
+        std::lock_guard lock(mutex_);
+        for (Flight* f : flights_) {
+            f->aborted = true;
+            f->connection->stop();
+        }
+    }
+
+    int connectionsOpened() const override
+    {
+        std::lock_guard lock(mutex_);
+        return opened_;
+    }
+
+private:
+    Connection take(const Target& t, bool* reused)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            auto it = idle_.find(t.key());
+            if (it != idle_.end() && !it->second.empty()) {
+                Connection c = std::move(it->second.back());
+                it->second.pop_back();
+                *reused = true;
+                return c;
+            }
+            ++opened_;
+        }
+        Connection c;
+        if (t.https) {
+            auto ssl = std::make_unique<httplib::SSLClient>(t.host, t.port);
+            ssl->enable_server_certificate_verification(true);
+            c = std::move(ssl);
+        } else {
+            c = std::make_unique<httplib::ClientImpl>(t.host, t.port);
+        }
+        c->set_keep_alive(true);
+        c->set_tcp_nodelay(true);
+        c->set_follow_location(false);
+        c->set_url_encode(false);
+        return c;
+    }
+
+    void giveBack(const Target& t, Connection c)
+    {
+        std::lock_guard lock(mutex_);
+        auto& list = idle_[t.key()];
+        if (list.size() < kIdlePerHost)
+            list.push_back(std::move(c));
+    }
+
+    // Runs request on c; true when c may be kept for another request.
+    bool sendOn(httplib::ClientImpl& c, const HttpRequest& request, BodySource& source, HttpResponse* out)
+    {
+        const auto timeout = std::chrono::milliseconds(std::max(1, request.timeoutMs));
+        c.set_connection_timeout(timeout);
+        c.set_read_timeout(timeout);
+        c.set_write_timeout(timeout);
+
+        httplib::Request req;
+        req.method = request.verb.toStdString();
+        req.path = request.url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment).toStdString();
+        if (req.path.empty() || req.path[0] != '/')
+            req.path.insert(0, "/");
+        req.headers.emplace("Host", hostHeader(request.url).toStdString());
+        for (const auto& [k, v] : request.headers)
+            req.headers.emplace(k.toStdString(), v.toStdString());
+        if (!request.contentType.isEmpty())
+            req.headers.emplace("Content-Type", request.contentType.toStdString());
+        if (source.hasFile()) {
+            req.content_length_ = source.total();
+            req.content_provider_ = [&source](size_t offset, size_t, httplib::DataSink& sink) {
+                return source.provide(offset, sink);
+            };
+        } else {
+            req.body = source.joined();
+        }
+
+        Flight flight{&c, false};
+        Clock::time_point lastData = Clock::now();
+        bool tooLarge = false;
+        bool saveFailed = false;
+        bool aborted = false;
+        qint64 received = 0;
+        std::unique_ptr<QFile> saved;
+        const auto isAborted = [&] {
+            std::lock_guard lock(mutex_);
+            aborted = flight.aborted;
+            return aborted;
+        };
+        req.response_handler = [&](const httplib::Response& res) {
+            lastData = Clock::now();
+            out->status = res.status;
+            if (isAborted())
+                return false;
+            if (res.status >= 200 && res.status < 300 && !request.saveTo.isEmpty()) {
+                saved = std::make_unique<QFile>(request.saveTo);
+                if (!saved->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                    saveFailed = true;
+                    return false;
+                }
+            }
+            return true;
+        };
+        req.content_receiver = [&](const char* data, size_t n, uint64_t, uint64_t) {
+            lastData = Clock::now();
+            if (isAborted())
+                return false;
+            if (out->status < 200 || out->status >= 300) {
+                if (out->body.size() < kErrorBodyCap)
+                    out->body.append(data, qsizetype(std::min<qint64>(qint64(n), kErrorBodyCap - out->body.size())));
+                return true;
+            }
+            received += qint64(n);
+            if (request.maxBytes >= 0 && received > request.maxBytes) {
+                tooLarge = true;
+                return false;
+            }
+            if (saved) {
+                if (saved->write(data, qint64(n)) != qint64(n)) {
+                    saveFailed = true;
+                    return false;
+                }
+                return true;
+            }
+            out->body.append(data, qsizetype(n));
+            return true;
+        };
+
+        {
+            std::lock_guard lock(mutex_);
+            flights_.insert(&flight);
+        }
+        httplib::Response res;
+        httplib::Error error = httplib::Error::Success;
+        const bool sent = c.send(req, res, error);
+        {
+            std::lock_guard lock(mutex_);
+            flights_.erase(&flight);
+            aborted = aborted || flight.aborted;
+        }
+        if (saved && !saved->flush())
+            saveFailed = true;
+        if (saved)
+            saved->close();
+
+        if (sent && error == httplib::Error::Success && !aborted) {
+            out->status = res.status;
+            for (const auto& [k, v] : res.headers)
+                out->headers.append({QByteArray::fromStdString(k), QByteArray::fromStdString(v)});
+            return true;
+        }
+        if (saved)
+            saved->remove();
+        out->body.clear();
+        if (aborted) {
+            out->failure = HttpFailure::Aborted;
+            out->message = QStringLiteral("The request was stopped");
+        } else if (tooLarge) {
+            out->failure = HttpFailure::TooLarge;
+            out->message = QStringLiteral("The answer is larger than %1 bytes").arg(request.maxBytes);
+        } else if (saveFailed || source.fileFailed) {
+            out->failure = HttpFailure::LocalFile;
+            out->message = saveFailed ? QStringLiteral("Cannot write %1").arg(request.saveTo)
+                                      : QStringLiteral("A file to send could not be read");
+        } else if (error == httplib::Error::ConnectionTimeout
+                   || ((error == httplib::Error::Read || error == httplib::Error::Write)
+                       && Clock::now() - lastData >= timeout - std::chrono::milliseconds(20))) {
+            out->failure = HttpFailure::TimedOut;
+            out->message = QStringLiteral("The request timed out");
+        } else {
+            out->failure = HttpFailure::Connect;
+            out->message = error == httplib::Error::SSLServerVerification
+                ? QStringLiteral("The server's certificate could not be verified")
+                : QString::fromStdString(httplib::to_string(error));
+        }
+        return false;
+    }
+
+    mutable std::mutex mutex_;
+    std::map<std::string, std::vector<Connection>> idle_;
+    std::set<Flight*> flights_;
+    int opened_ = 0;
+};
+
+class Backend : public HttpClientBackend {
+public:
+    std::unique_ptr<HttpSession> openSession() override { return std::make_unique<Session>(); }
+};
+
+} // namespace
+
+extern "C" Q_DECL_EXPORT HttpClientBackend* vq_httpclient_backend()
+{
+    static Backend backend;
+    return &backend;
+}

@@ -1,0 +1,304 @@
+// The blocking HTTP client against servers of the test's own: kept-alive
+// reuse, streamed and bounded bodies, time-outs, an abort from another
+// thread, broken answers and the module missing.
+
+#include "platform/httpclient/HttpClient.h"
+#include "platform/httpclient/HttpClientBackend.h"
+
+#include <httplib.h>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// An HTTP server on 127.0.0.1 with a few routes.
+class TestServer {
+public:
+    TestServer()
+    {
+        server_.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+        server_.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(std::string(100000, 'b'), "application/octet-stream");
+        });
+        server_.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 404;
+            res.set_content("{\"error\":\"nope\"}", "application/json");
+        });
+        server_.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+            const QByteArray body = QByteArray::fromStdString(req.body);
+            res.set_content(QCryptographicHash::hash(body, QCryptographicHash::Sha256).toHex().toStdString() + ' '
+                                + std::to_string(body.size()) + ' ' + req.get_header_value("Content-Type")
+                                + ' ' + req.get_header_value("X-Test"),
+                            "text/plain");
+        });
+        server_.Get("/hang", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(mutex_);
+            hanging_ = true;
+            changed_.notify_all();
+            changed_.wait_for(lock, std::chrono::seconds(60), [this] { return released_; });
+            res.set_content("late", "text/plain");
+        });
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~TestServer()
+    {
+        release();
+        server_.stop();
+        thread_.join();
+    }
+    QUrl url(const char* path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(QLatin1String(path))); }
+    void waitUntilHanging()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return hanging_; });
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    httplib::Server server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool hanging_ = false;
+    bool released_ = false;
+};
+
+// Answers every connection with fixed bytes, then closes it.
+class RawServer {
+public:
+    explicit RawServer(QByteArray answer) : answer_(std::move(answer))
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(fd_, 4);
+        socklen_t len = sizeof a;
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
+        port_ = ntohs(a.sin_port);
+        thread_ = std::thread([this] {
+            for (;;) {
+                const int c = ::accept(fd_, nullptr, nullptr);
+                if (c < 0 || stopping_)
+                    return;
+                char buf[4096];
+                (void)::recv(c, buf, sizeof buf, 0);
+                (void)::send(c, answer_.constData(), size_t(answer_.size()), MSG_NOSIGNAL);
+                ::close(c);
+            }
+        });
+    }
+    ~RawServer()
+    {
+        stopping_ = true;
+        ::shutdown(fd_, SHUT_RDWR);
+        ::close(fd_);
+        thread_.join();
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(port_)); }
+
+private:
+    QByteArray answer_;
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+HttpRequest get(const QUrl& url)
+{
+    HttpRequest r;
+    r.url = url;
+    r.timeoutMs = 60000;
+    return r;
+}
+
+TEST(HttpClient, KeptAliveConnectionIsReused)
+{
+    TestServer server;
+    HttpClient client;
+    for (int i = 0; i < 20; ++i) {
+        const HttpResponse r = client.send(get(server.url("/hello")));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.body, "hello");
+    }
+    EXPECT_EQ(client.connectionsOpened(), 1);
+}
+
+TEST(HttpClient, ErrorAnswersKeepTheirStatusAndBody)
+{
+    TestServer server;
+    HttpClient client;
+    const HttpResponse r = client.send(get(server.url("/missing")));
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.status, 404);
+    EXPECT_EQ(r.body, "{\"error\":\"nope\"}");
+    EXPECT_EQ(r.header("content-type"), "application/json");
+}
+
+TEST(HttpClient, BodiesFromBytesAndFilesArriveWhole)
+{
+    TestServer server;
+    QTemporaryDir dir;
+    const QByteArray fileBytes(700000, 'f');
+    QFile f(dir.filePath("up.bin"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(fileBytes);
+    f.close();
+    HttpClient client;
+    HttpRequest r;
+    r.verb = "POST";
+    r.url = server.url("/echo");
+    r.contentType = "multipart/related; boundary=\"b\"";
+    r.headers.append(qMakePair(QByteArray("X-Test"), QByteArray("yes")));
+    r.body = {HttpBodyPart{"head:", {}}, HttpBodyPart{{}, f.fileName()}, HttpBodyPart{":tail", {}}};
+    const QByteArray whole = "head:" + fileBytes + ":tail";
+    const HttpResponse a = client.send(r);
+    ASSERT_TRUE(a.ok()) << a.message.toStdString();
+    EXPECT_EQ(a.body, QCryptographicHash::hash(whole, QCryptographicHash::Sha256).toHex() + ' '
+                          + QByteArray::number(whole.size()) + " multipart/related; boundary=\"b\" yes");
+
+    r.body = {HttpBodyPart{{}, dir.filePath("absent.bin")}};
+    const HttpResponse missing = client.send(r);
+    EXPECT_EQ(missing.failure, HttpFailure::LocalFile);
+}
+
+TEST(HttpClient, BoundedAndSavedAnswers)
+{
+    TestServer server;
+    QTemporaryDir dir;
+    HttpClient client;
+    HttpRequest r = get(server.url("/big"));
+    r.maxBytes = 100000;
+    EXPECT_EQ(client.send(r).body.size(), 100000);
+
+    r.maxBytes = 99999;
+    const HttpResponse tooLarge = client.send(r);
+    EXPECT_EQ(tooLarge.failure, HttpFailure::TooLarge);
+    EXPECT_TRUE(tooLarge.body.isEmpty());
+
+    r.maxBytes = -1;
+    r.saveTo = dir.filePath("big.part");
+    const HttpResponse saved = client.send(r);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_TRUE(saved.body.isEmpty());
+    EXPECT_EQ(QFileInfo(r.saveTo).size(), 100000);
+
+    // A cut answer leaves no file behind.
+    r.maxBytes = 10;
+    r.saveTo = dir.filePath("cut.part");
+    EXPECT_EQ(client.send(r).failure, HttpFailure::TooLarge);
+    EXPECT_FALSE(QFile::exists(r.saveTo));
+
+    // Where nothing can be written.
+    r.maxBytes = -1;
+    r.saveTo = dir.filePath("no/such/folder/file");
+    EXPECT_EQ(client.send(r).failure, HttpFailure::LocalFile);
+}
+
+TEST(HttpClient, SilenceEndsWithATimeOut)
+{
+    TestServer server;
+    HttpClient client;
+    HttpRequest r = get(server.url("/hang"));
+    r.timeoutMs = 200;
+    const HttpResponse a = client.send(r);
+    EXPECT_EQ(a.failure, HttpFailure::TimedOut);
+    server.release();
+    // The connection of the timed-out request is not reused.
+    const HttpResponse b = client.send(get(server.url("/hello")));
+    EXPECT_TRUE(b.ok());
+    EXPECT_EQ(b.body, "hello");
+}
+
+TEST(HttpClient, AnotherThreadAbortsABlockedSend)
+{
+    TestServer server;
+    HttpClient client;
+    HttpResponse answer;
+    // Only the abort can end this request: its time-out is a minute.
+    std::thread caller([&] { answer = client.send(get(server.url("/hang"))); });
+    server.waitUntilHanging();
+    client.abortAll();
+    caller.join();
+    EXPECT_EQ(answer.failure, HttpFailure::Aborted);
+    server.release();
+    // Later sends run normally.
+    EXPECT_EQ(client.send(get(server.url("/hello"))).body, "hello");
+}
+
+struct BrokenCase {
+    const char* name;
+    QByteArray answer;
+};
+
+TEST(HttpClient, BrokenAnswersAreFailures)
+{
+    const BrokenCase cases[] = {
+        {"garbage", "this is not http\r\n\r\n"},
+        {"cut body", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly a few bytes"},
+        {"cut headers", "HTTP/1.1 200 OK\r\nContent-Le"},
+        {"nothing", ""},
+        {"bad chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n"},
+    };
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawServer server(c.answer);
+        HttpClient client;
+        HttpRequest r = get(server.url());
+        r.timeoutMs = 5000;
+        const HttpResponse a = client.send(r);
+        EXPECT_EQ(a.failure, HttpFailure::Connect);
+        EXPECT_TRUE(a.body.isEmpty());
+        EXPECT_FALSE(a.message.isEmpty());
+    }
+}
+
+TEST(HttpClient, NoServerIsAConnectFailure)
+{
+    HttpClient client;
+    RawServer* gone = new RawServer("");
+    const QUrl url = gone->url();
+    delete gone;
+    EXPECT_EQ(client.send(get(url)).failure, HttpFailure::Connect);
+}
+
+TEST(HttpClient, WithoutTheModuleEverySendFailsClearly)
+{
+    TestServer server;
+    HttpClientModule::replaceForTesting(nullptr);
+    {
+        HttpClient client;
+        const HttpResponse a = client.send(get(server.url("/hello")));
+        EXPECT_EQ(a.failure, HttpFailure::Unavailable);
+        EXPECT_TRUE(a.message.contains(QLatin1String("missing"))) << a.message.toStdString();
+        client.abortAll();
+    }
+    HttpClientModule::restore();
+    HttpClient client;
+    EXPECT_TRUE(client.send(get(server.url("/hello"))).ok());
+}
+
+} // namespace
