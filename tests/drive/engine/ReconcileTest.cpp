@@ -172,3 +172,108 @@ TEST_F(ReconcileTest, ADoubtfulRootLookupRetriesTheRunInsteadOfMakingANewRoot)
     EXPECT_EQ(folderRow(work, a1).servfolderid(), workId);
     EXPECT_EQ(notesTitled("From elsewhere"), 1);
 }
+
+// Switched on elsewhere: the folder is merged whole once in that run, and the
+// row keeps no mark after the merge ended.
+TEST_F(ReconcileTest, ASwitchOnFromDriveIsMergedOnceAndLeavesNoMark)
+{
+    changeWorkOnDrive(QStringLiteral("[Sync Off] Work"), {rootId});
+    ASSERT_EQ(runSync(), SyncResult::Done);
+    ASSERT_FALSE(folderRow(work, a1).dosync());
+    // A note that came in while the sync was off, its row without bits.
+    const int draft = addNote(work, QStringLiteral("Draft"), QStringLiteral("Draft\nwhile off"));
+    sql(QStringLiteral("UPDATE syncnote_google SET belocalupdated = 0 WHERE localnoteid = %1 AND useridx = 1")
+            .arg(draft));
+    Clock::advance(60);
+    changeWorkOnDrive(QStringLiteral("Work"), {rootId});
+    auto listings = [&] {
+        int n = 0;
+        for (const FakeDriveRequest& r : fake->requests())
+            n += r.method == QLatin1String("GET") && r.params.value(QStringLiteral("q")).contains(workId)
+                    && r.params.value(QStringLiteral("q")).contains(kDriveDocumentMimeType);
+        return n;
+    };
+    const int before = listings();
+    EXPECT_EQ(runSync(), SyncResult::Done);
+    EXPECT_TRUE(folderRow(work, a1).dosync());
+    EXPECT_EQ(folderRow(work, a1).beLUpdated(), 0);
+    EXPECT_EQ(listings() - before, 1);
+    EXPECT_EQ(filesIn(*fake, workId, kDriveDocumentMimeType).size(), 2);
+    EXPECT_FALSE(noteRow(draft, a1).servnoteid().isEmpty());
+}
+
+// A merge owed to a sync switch-on from another device, which an earlier run
+// did not end (the process killed): "Draft" is in "Work" here but not on Drive,
+// its row without bits, and the folder row carries the owed-merge mark.
+class OwedMergeTest : public ReconcileTest {
+protected:
+    void SetUp() override
+    {
+        ReconcileTest::SetUp();
+        draft = addNote(work, QStringLiteral("Draft"), QStringLiteral("Draft\nnot sent"));
+        sql(QStringLiteral("UPDATE syncnote_google SET belocalupdated = 0, servnoteid = '', servparentfid = '' "
+                           "WHERE localnoteid = %1 AND useridx = 1")
+                .arg(draft));
+        sql(QStringLiteral("UPDATE syncfolder_google SET belocalupdated = %1 WHERE localfolderid = %2 AND useridx = 1")
+                .arg(SyncBits::MergeFromServer)
+                .arg(work));
+    }
+    int draft = 0;
+};
+
+TEST_F(OwedMergeTest, TheNextRunMergesTheFolderWithoutChangingIt)
+{
+    EXPECT_EQ(runSync(), SyncResult::Done);
+    EXPECT_EQ(filesIn(*fake, workId, kDriveDocumentMimeType).size(), 2);
+    EXPECT_FALSE(noteRow(draft, a1).servnoteid().isEmpty());
+    EXPECT_EQ(noteRow(note, a1).servnoteid(), documentId);
+    EXPECT_EQ(folderRow(work, a1).beLUpdated(), 0);
+    // No local change of the folder: its Drive folder is left as it was.
+    EXPECT_EQ(requestsTo(QStringLiteral("PUT"), QStringLiteral("/files/") + workId), 0);
+    EXPECT_EQ(notesTitled("Draft"), 1);
+    EXPECT_EQ(notesTitled("Plan"), 1);
+}
+
+// The Drive folder is trashed elsewhere before the merge ran again: the mark
+// alone is no local change (the folder goes here too), a note it owes to
+// Drive is (the folder is sent again with its notes).
+struct OwedMergeDeletedCase {
+    const char* name;
+    bool draftSent;   // "Draft" reached Drive before the folder was trashed
+    bool kept;        // "Work" stays here, sent again
+};
+
+class OwedMergeDeletedTest : public OwedMergeTest, public ::testing::WithParamInterface<OwedMergeDeletedCase> {};
+
+TEST_P(OwedMergeDeletedTest, OnlyAnUnsentNoteKeepsTheFolder)
+{
+    const OwedMergeDeletedCase c = GetParam();
+    if (c.draftSent) {
+        // As if it had: its document is on Drive, linked to its row.
+        const QString id = addDocument(workId, QStringLiteral("Draft"),
+                                       DocxNoteSource{{}, QStringLiteral("Draft\nnot sent")});
+        sql(QStringLiteral("UPDATE syncnote_google SET servnoteid = '%1', servparentfid = '%2' "
+                           "WHERE localnoteid = %3 AND useridx = 1")
+                .arg(id, workId)
+                .arg(draft));
+    }
+    FakeDriveFile f = *fake->file(workId);
+    f.trashed = true;
+    f.modifiedDate = QDateTime::fromSecsSinceEpoch(qint64(Clock::now()), Qt::UTC);
+    fake->addFile(f);
+    EXPECT_EQ(runSync(), SyncResult::Done);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM notefolder WHERE title = 'Work'"), c.kept ? 1 : 0);
+    EXPECT_EQ(notesTitled("Plan"), c.kept ? 1 : 0);
+    EXPECT_EQ(notesTitled("Draft"), c.kept ? 1 : 0);
+    if (c.kept) {
+        const QString again = folderRow(work, a1).servfolderid();
+        ASSERT_FALSE(again.isEmpty());
+        EXPECT_NE(again, workId);
+        EXPECT_EQ(filesIn(*fake, again, kDriveDocumentMimeType).size(), 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OwedMergeDeletedTest,
+                         ::testing::Values(OwedMergeDeletedCase{"nothingOwed", true, false},
+                                           OwedMergeDeletedCase{"aNoteOwed", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
