@@ -12,7 +12,6 @@
 #include "platform/secrets/ServiceConfig.h"
 #include "platform/ui/Alerts.h"
 #include "store/DBAccess.h"
-#include "store/WorkerHolds.h"
 #include "toolkit/controls/ControlHelpers.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/text/FunctionText.h"
@@ -45,14 +44,10 @@ void EvernoteExportDlg::OnReloadList()
 {
     // The newest load wins; the store is read off the UI thread.
     const quint64 generation = ++loadGeneration_;
-    runOffMainThread<QList<Data_Note>>(
+    readStoreOffMainThread<QList<Data_Note>>(
         this,
-        [order = list_.listOrder, order2 = list_.listOrder2,
-         hold = std::make_shared<WorkerHolds::Hold>(gDBAccess ? gDBAccess->holdForWorker() : WorkerHolds::Hold())] {
-            // The store waits for this read before it goes.
-            QList<Data_Note> notes = hold->held() ? EvernoteExportList::load(*gDBAccess, order, order2) : QList<Data_Note>();
-            hold->release();
-            return notes;
+        [order = list_.listOrder, order2 = list_.listOrder2](DBAccess& store) {
+            return EvernoteExportList::load(store, order, order2);
         },
         [this, generation](QList<Data_Note> notes) {
             if (generation != loadGeneration_)
