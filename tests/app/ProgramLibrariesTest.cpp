@@ -51,3 +51,14 @@ TEST(ProgramLibraries, FeaturesUsedLaterAreNotLoadedWithTheProgram)
         for (const QString& name : needed)
             EXPECT_FALSE(name.startsWith(QLatin1String(later))) << name.toStdString();
 }
+
+// The loader looks symbols up library by library in this order; nearly all
+// lookups (the program's class tables, Qt's own calls) end in Qt.
+TEST(ProgramLibraries, QtComesFirst)
+{
+    const QStringList needed = neededLibraries(QStringLiteral(VQ_APP_PROGRAM));
+    ASSERT_GE(needed.size(), 3) << needed.join(' ').toStdString();
+    EXPECT_EQ(needed.mid(0, 3), (QStringList{QStringLiteral("libQt6Widgets.so.6"), QStringLiteral("libQt6Gui.so.6"),
+                                             QStringLiteral("libQt6Core.so.6")}))
+        << needed.join(' ').toStdString();
+}
