@@ -332,6 +332,7 @@ void QuiloHDAppDelegate::showMainView()
         if (!self)
             return;
         self->firstFrameDrawn_ = true;
+        self->installSessionLockWatch();
         // Pictures drawn ahead for that frame and not asked for by it.
         ImageCatalog::dropPrepared();
         // The date formats the first frame used were made as it asked for

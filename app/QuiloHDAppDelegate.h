@@ -103,6 +103,9 @@ private:
     void fail(const QString& message);
     void step(const QString& name);
     void installWindowWatch();
+    // The session bus is reached through its own thread, which the caller
+    // waits for: done once the first frame is drawn, not before it.
+    void installSessionLockWatch();
     // Runs the life-cycle steps a desktop change maps to.
     void runSteps(const QList<ActivationMap::Step>& steps);
     // The full alarm and badge reschedule: the launch's runs on a worker once
@@ -139,6 +142,7 @@ private:
     bool launchRollForward_ = false;
     bool calendarsAnswered_ = false;
     bool firstFrameDrawn_ = false;
+    bool sessionLockWatched_ = false;
     bool calendarsAnswerWaits_ = false;   // answered before the first frame: handled after it
     std::function<void()> quit_;
     QStringList steps_;

@@ -77,6 +77,13 @@ void QuiloHDAppDelegate::installWindowWatch()
         if (!terminated_)
             runSteps(activation_.windowAway(away));
     }));
+}
+
+void QuiloHDAppDelegate::installSessionLockWatch()
+{
+    if (sessionLockWatched_)
+        return;
+    sessionLockWatched_ = true;
     new SessionLockWatch(this, [this](bool locked) {
         if (!terminated_)
             runSteps(activation_.sessionLocked(locked));

@@ -6,8 +6,11 @@
 #include "toolkit/dates/FunctionDates.h"
 
 #include <QDBusConnection>
+#include <QCoreApplication>
 #include <QThreadPool>
 
+#include <latch>
+#include <memory>
 #include <utility>
 
 namespace StartupWarmup {
@@ -65,16 +68,37 @@ void Early::applicationReady()
     ready_.count_down();
 }
 
+namespace {
+
+// The global pool makes its threads on first need, from the thread asking:
+// for the raster engine's first tall fill that is the main thread, which
+// then pays for making them. Made here, they wait idle for that fill.
+void fillGlobalPool()
+{
+    QThreadPool* global = QThreadPool::globalInstance();
+    const int n = global->maxThreadCount();
+    auto met = std::make_shared<std::latch>(n);
+    for (int i = 0; i < n; ++i)
+        global->start([met] { met->arrive_and_wait(); });   // each holds a thread until all are made
+}
+
+} // namespace
+
 void start()
 {
+    // Not the global pool: the raster engine hands a tall fill's bands to
+    // that one and waits for them, so a warm-up job there holds up the first
+    // frame's drawing. The application object waits for this one as it goes.
+    auto* pool = new QThreadPool(QCoreApplication::instance());
+    pool->setMaxThreadCount(3);
     // One thread is started from here and starts the others itself: making a
     // thread costs the main thread a good part of a millisecond.
-    QThreadPool::globalInstance()->start([] {
-        QThreadPool* pool = QThreadPool::globalInstance();
+    pool->start([pool] {
+        pool->start([] { FunctionAppearance::warmUpDrawing(); });
         pool->start([] { FunctionDates::warmUpCaches(); });
+        fillGlobalPool();
         // The alarms' desktop notifier asks for it early in the start.
-        pool->start([] { QDBusConnection::sessionBus(); });
-        FunctionAppearance::warmUpDrawing();
+        QDBusConnection::sessionBus();
     });
 }
 

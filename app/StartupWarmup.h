@@ -39,8 +39,9 @@ private:
     std::thread thread_;
 };
 
-// Starts the loading on the global thread pool and returns at once. Call
-// once, after the application object exists.
+// Starts the loading on a pool of its own (a child of the application
+// object, which waits for it as it goes) and returns at once. Call once,
+// after the application object exists.
 void start();
 
 } // namespace StartupWarmup

@@ -3,6 +3,7 @@
 #include "app/DesktopPictures.h"
 #include "app/QuiloHDAppDelegate.h"
 #include "app/QuitSignals.h"
+#include "app/SessionLockWatch.h"
 #include "app/SingleInstance.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/defaults/UserDefaults.h"
@@ -177,6 +178,23 @@ TEST(Launch, TheDevicesAnswerIsTakenAfterTheFirstFrame)
     ASSERT_TRUE(watch.answered.has_value());
     EXPECT_FALSE(*watch.answered);
     app.delegate.desktopView()->removeEventFilter(&watch);
+}
+
+// Reaching the session bus waits for its connection thread: the lock watch
+// is set up once the main screen's first frame is drawn, not before it.
+TEST(Launch, TheSessionLockIsWatchedFromTheFirstFrameOn)
+{
+    Clean clean;
+    {
+        App first;   // leaves a data home at the latest version
+        first.launchAndWait();
+    }
+    App app;
+    ASSERT_TRUE(app.delegate.initApp());
+    ASSERT_TRUE(app.delegate.steps().contains("showMainView"));
+    EXPECT_EQ(app.delegate.findChild<SessionLockWatch*>(), nullptr);
+    ASSERT_EVENTUALLY(app.delegate.findChild<SessionLockWatch*>() != nullptr);
+    EXPECT_EQ(app.delegate.findChildren<SessionLockWatch*>().size(), 1);
 }
 
 TEST(Launch, ACrashSoonAfterTheLastStartHoldsTheStartUntilTheReporterAnswers)
