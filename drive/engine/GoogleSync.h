@@ -60,6 +60,9 @@ public:
     // Told each step number the machine passes (the settings-file steps 3 and
     // 4 too), in order, on the engine's thread. Empty: nothing is told.
     std::function<void(int step)> stepPassed;
+    // Told once the folder titles were made distinct at the start of a run,
+    // on the thread that renamed them (the main thread). Empty: nothing.
+    std::function<void()> foldersRenamed;
 
     // ---- Run fields (engine thread while a run is under way) ----------------
     int retryConnect = 0;
@@ -178,6 +181,11 @@ private:
     bool answerStands(int run);
     void ensureLoop();
     void toMain(std::function<void()> fn);
+    // Engine thread: runs fn on the main thread and waits until it has run
+    // (true). Gives up while fn still waits its turn there once the run is
+    // stopped or replaced or the store closes (the main thread may be the
+    // one waiting for this thread then): false, and fn never runs.
+    bool handOver(std::function<void()> fn);
 
     QObject* context_ = nullptr;   // lives on the engine's thread; parent of the units
     std::atomic<int> runId_{0};

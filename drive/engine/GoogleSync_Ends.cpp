@@ -12,8 +12,15 @@
 #include "sync/SyncHost.h"
 #include "toolkit/controls/services/NetworkReachable.h"
 
+#include "platform/core/MainThread.h"
+
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 bool isHttp(const DriveError& e, int status)
@@ -90,6 +97,45 @@ void GoogleSync::toMain(std::function<void()> fn)
     });
 }
 
+bool GoogleSync::handOver(std::function<void()> fn)
+{
+    if (!QCoreApplication::instance() || MainThread::isCurrent()) {
+        fn();
+        return true;
+    }
+    enum class Phase { Queued, Running, Done, Dropped };
+    struct State {
+        std::mutex m;
+        std::condition_variable cv;
+        Phase phase = Phase::Queued;
+    };
+    auto state = std::make_shared<State>();
+    const int run = runId_;
+    onMainThread([state, fn = std::move(fn)] {
+        {
+            std::lock_guard lock(state->m);
+            if (state->phase == Phase::Dropped)
+                return;
+            state->phase = Phase::Running;
+        }
+        fn();
+        std::lock_guard lock(state->m);
+        state->phase = Phase::Done;
+        state->cv.notify_all();
+    });
+    // Once fn has begun the main thread is busy with it, not waiting for
+    // this thread: it is waited for to the end.
+    std::unique_lock lock(state->m);
+    while (state->phase != Phase::Done) {
+        if (state->phase == Phase::Queued && (abortSync || storeClosing() || run != runId_.load())) {
+            state->phase = Phase::Dropped;
+            return false;
+        }
+        state->cv.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 void GoogleSync::detachUnits()
 {
     for (auto& [step, queue] : stepDictionary) {
@@ -155,7 +201,9 @@ bool GoogleSync::checkAbort()
     if (const std::shared_ptr<SyncHost> host = SyncHost::shared()) {
         if (host->inBackground() && host->backgroundTimeRemaining() < 60.0) {
             abortSync = true;
-            if (syncing)
+            // The run's state is the engine thread's: a test on the main
+            // thread (the folder renaming) leaves the ending to the run.
+            if (syncing && engineThread.isCurrent())
                 FinishedSuccessByAbort();
             return true;
         }

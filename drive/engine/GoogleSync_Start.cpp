@@ -183,7 +183,17 @@ void GoogleSync::getSyncInfoFromServer()
                               firstQueryAnswer<DriveChangeList>([this](const DriveChangeList& list) {
         serverUpdateCount = int(list.largestChangeId);
         syncMode = checkNeedToSync();
-        localFolderRename();
+        // The renaming changes the cached folders the screens show: it is
+        // the main thread's. The run reads the new titles from here on, so
+        // it waits for it.
+        const int run = runId_;
+        handOver([this] {
+            localFolderRename();
+            if (foldersRenamed)
+                foldersRenamed();
+        });
+        if (!answerStands(run))
+            return;
         if (syncMode >= SyncMode::LocalOnly && syncMode <= SyncMode::Incremental)
             syncChunk(syncMode);
     }));

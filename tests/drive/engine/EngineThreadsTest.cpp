@@ -11,8 +11,11 @@
 #include "store/StoreStartup.h"
 
 #include <QSemaphore>
+#include <QThread>
 
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 class EngineThreadsTest : public EngineFixture {
@@ -91,4 +94,78 @@ TEST_F(EngineThreadsTest, ClosingTheStoreWaitsForTheRun)
     // The run ended (stopped at its abort test) before the store went.
     EXPECT_EQ(engine->driveService, nullptr) << "the store went while the run still used it";
     EXPECT_TRUE(engine->abortSync.load());
+}
+
+TEST_F(EngineThreadsTest, TheFoldersAreRenamedOnTheMainThreadBeforeTheRunGoesOn)
+{
+    const int first = addFolder(QStringLiteral("Plans"));
+    const int second = addFolder(QStringLiteral("plans"));
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    gDBAccess->getFolderList();   // the cache the screens read
+    std::mutex m;
+    QStringList order;
+    QThread* renamedOn = nullptr;
+    engine->foldersRenamed = [&] {
+        std::lock_guard lock(m);
+        renamedOn = QThread::currentThread();
+        order.append(QStringLiteral("renamed"));
+    };
+    engine->stepPassed = [&](int step) {
+        std::lock_guard lock(m);
+        order.append(QString::number(step));
+    };
+    ASSERT_EQ(runSync(), SyncResult::Done);
+
+    std::lock_guard lock(m);
+    EXPECT_EQ(renamedOn, QThread::currentThread()) << "renamed on the engine's thread";
+    ASSERT_FALSE(order.isEmpty());
+    EXPECT_EQ(order.first(), QStringLiteral("renamed")) << order.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(order.count(QStringLiteral("renamed")), 1);
+    const DBAccess::FolderRef cached = gDBAccess->getFolderFromDic(second);
+    ASSERT_TRUE(cached);
+    EXPECT_EQ(cached->title(), QStringLiteral("plans_"));
+    // The run sent the titles as renamed.
+    QStringList onDrive;
+    for (const FakeDriveFile& f : fake->files())
+        if (f.mimeType == QLatin1String("application/vnd.google-apps.folder") && !f.trashed)
+            onDrive.append(f.title);
+    EXPECT_TRUE(onDrive.contains(QStringLiteral("Plans"))) << onDrive.join(QLatin1Char(',')).toStdString();
+    EXPECT_TRUE(onDrive.contains(QStringLiteral("plans_"))) << onDrive.join(QLatin1Char(',')).toStdString();
+    EXPECT_FALSE(onDrive.contains(QStringLiteral("plans"))) << onDrive.join(QLatin1Char(',')).toStdString();
+}
+
+TEST_F(EngineThreadsTest, AStopWhileTheRenamingWaitsForTheMainThreadEndsTheRun)
+{
+    addFolder(QStringLiteral("Plans"));
+    addFolder(QStringLiteral("plans"));
+    std::atomic<bool> renamed = false;
+    std::atomic<bool> stepped = false;
+    engine->foldersRenamed = [&] { renamed = true; };
+    engine->stepPassed = [&](int) { stepped = true; };
+    const qsizetype before = reports.results.size();
+    const auto countBefore = storedAccount().lastupdatecount();
+    engine->serverUpdateCount = -1;
+    engine->start(storedAccount());
+    // The main thread serves no events meanwhile: once the run has read the
+    // largest change id it waits for the renaming, which cannot run yet.
+    for (int i = 0; i < 2000 && engine->serverUpdateCount.load() == -1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_NE(engine->serverUpdateCount.load(), -1) << "the run did not read the change id";
+    engine->forceTerminate();
+    // Still without serving the main thread: the run lets the renaming go
+    // and ends.
+    for (int i = 0; i < 2000 && engine->syncing.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_FALSE(engine->syncing.load()) << "the run still waits for the main thread";
+    ASSERT_TRUE(advanceUntil([&] {
+        for (qsizetype i = before; i < reports.results.size(); ++i)
+            if (reports.results[i] != SyncResult::Started)
+                return true;
+        return false;
+    }));
+    EXPECT_FALSE(renamed.load()) << "renamed after the run had given the renaming up";
+    EXPECT_FALSE(stepped.load()) << "the run went on past its stop";
+    EXPECT_EQ(reports.results.mid(before).count(SyncResult::Done), 1);
+    EXPECT_EQ(storedAccount().lastupdatecount(), countBefore) << "a stopped run saved its change id";
 }
