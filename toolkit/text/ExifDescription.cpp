@@ -1,15 +1,13 @@
 // The picture markers in EXIF tag 270 (ImageDescription) of JPEG data. The
-// EXIF block is read and rebuilt with libexif; the JPEG segments around it
-// are copied byte for byte, so the picture is never re-encoded.
+// EXIF block is read and rebuilt with libexif (from its module, ExifCalls.h);
+// the JPEG segments around it are copied byte for byte, so the picture is
+// never re-encoded.
 
+#include "toolkit/text/ExifCalls.h"
 #include "toolkit/text/FunctionText.h"
 
 #include <QFile>
 #include <QSaveFile>
-
-#include <libexif/exif-data.h>
-#include <libexif/exif-entry.h>
-#include <libexif/exif-mem.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -85,16 +83,16 @@ QByteArray payload(const QByteArray& d, const Segment& s)
     return d.mid(s.start + 4, s.length - 4);
 }
 
-ExifData* loadExif(const QByteArray& exifPayload)
+ExifData* loadExif(const ExifCalls* ex, const QByteArray& exifPayload)
 {
-    ExifData* ed = exif_data_new();
+    ExifData* ed = ex->exif_data_new();
     if (!ed)
         return nullptr;
     // Keep the block as it is: no added or "fixed" entries.
-    exif_data_unset_option(ed, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    ex->exif_data_unset_option(ed, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
     if (!exifPayload.isEmpty())
-        exif_data_load_data(ed, reinterpret_cast<const unsigned char*>(exifPayload.constData()),
-                            unsigned(exifPayload.size()));
+        ex->exif_data_load_data(ed, reinterpret_cast<const unsigned char*>(exifPayload.constData()),
+                                unsigned(exifPayload.size()));
     return ed;
 }
 
@@ -107,11 +105,14 @@ QString FunctionText::getImageExifUserComment(const QByteArray& jpeg) const
     const JpegLayout l = scanJpeg(jpeg);
     if (!l.ok || l.exif.start < 0)
         return QString();
-    ExifData* ed = loadExif(payload(jpeg, l.exif));
+    const ExifCalls* ex = ExifModule::calls();
+    if (!ex)
+        return QString();
+    ExifData* ed = loadExif(ex, payload(jpeg, l.exif));
     if (!ed)
         return QString();
     QString value;
-    if (ExifEntry* e = exif_content_get_entry(ed->ifd[EXIF_IFD_0], EXIF_TAG_IMAGE_DESCRIPTION)) {
+    if (ExifEntry* e = ex->exif_content_get_entry(ed->ifd[EXIF_IFD_0], EXIF_TAG_IMAGE_DESCRIPTION)) {
         if (e->data && e->size > 0) {
             const auto* p = reinterpret_cast<const char*>(e->data);
             value = QString::fromUtf8(p, qsizetype(strnlen(p, e->size)));
@@ -119,7 +120,7 @@ QString FunctionText::getImageExifUserComment(const QByteArray& jpeg) const
             value = QLatin1String("");
         }
     }
-    exif_data_unref(ed);
+    ex->exif_data_unref(ed);
     return value;
 }
 
@@ -130,19 +131,22 @@ QByteArray FunctionText::setExifUserCommentWithImageData(const QByteArray& jpeg,
     const JpegLayout l = scanJpeg(jpeg);
     if (!l.ok)
         return QByteArray();
-    ExifData* ed = loadExif(l.exif.start >= 0 ? payload(jpeg, l.exif) : QByteArray());
+    const ExifCalls* ex = ExifModule::calls();
+    if (!ex)
+        return QByteArray();
+    ExifData* ed = loadExif(ex, l.exif.start >= 0 ? payload(jpeg, l.exif) : QByteArray());
     if (!ed)
         return QByteArray();
 
     ExifContent* ifd0 = ed->ifd[EXIF_IFD_0];
-    if (ExifEntry* old = exif_content_get_entry(ifd0, EXIF_TAG_IMAGE_DESCRIPTION))
-        exif_content_remove_entry(ifd0, old);
+    if (ExifEntry* old = ex->exif_content_get_entry(ifd0, EXIF_TAG_IMAGE_DESCRIPTION))
+        ex->exif_content_remove_entry(ifd0, old);
     const QByteArray text = comment.toUtf8();
-    ExifMem* mem = exif_mem_new_default();
-    ExifEntry* e = exif_entry_new_mem(mem);
+    ExifMem* mem = ex->exif_mem_new_default();
+    ExifEntry* e = ex->exif_entry_new_mem(mem);
     bool ok = e != nullptr;
     if (ok) {
-        e->data = static_cast<unsigned char*>(exif_mem_alloc(mem, ExifLong(text.size() + 1)));
+        e->data = static_cast<unsigned char*>(ex->exif_mem_alloc(mem, ExifLong(text.size() + 1)));
         ok = e->data != nullptr;
     }
     if (ok) {
@@ -152,17 +156,17 @@ QByteArray FunctionText::setExifUserCommentWithImageData(const QByteArray& jpeg,
         e->components = static_cast<unsigned long>(text.size() + 1);
         e->format = EXIF_FORMAT_ASCII;
         e->tag = EXIF_TAG_IMAGE_DESCRIPTION;
-        exif_content_add_entry(ifd0, e);
+        ex->exif_content_add_entry(ifd0, e);
     }
     if (e)
-        exif_entry_unref(e);
-    exif_mem_unref(mem);
+        ex->exif_entry_unref(e);
+    ex->exif_mem_unref(mem);
 
     unsigned char* block = nullptr;
     unsigned int blockSize = 0;
     if (ok)
-        exif_data_save_data(ed, &block, &blockSize);
-    exif_data_unref(ed);
+        ex->exif_data_save_data(ed, &block, &blockSize);
+    ex->exif_data_unref(ed);
     // One APP1 segment holds at most 65533 bytes of payload.
     if (!ok || !block || blockSize == 0 || blockSize > 65533) {
         std::free(block);

@@ -1,13 +1,11 @@
 #include "toolkit/text/ZipArchive.h"
 
+#include "toolkit/text/MinizipCalls.h"
 #include "toolkit/text/ZipCipher.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-
-#include <minizip/unzip.h>
-#include <minizip/zip.h>
 
 #include <cstring>
 #include <limits>
@@ -196,7 +194,7 @@ ZipWriter::ZipWriter() = default;
 ZipWriter::~ZipWriter()
 {
     if (zip_)
-        zipClose(static_cast<zipFile>(zip_), nullptr);
+        mz_->zipClose(static_cast<zipFile>(zip_), nullptr);
 }
 
 bool ZipWriter::fail(ZipStatus status)
@@ -210,8 +208,10 @@ bool ZipWriter::create(const QString& path)
     if (zip_)
         return fail(ZipStatus::NotOpen);
     memory_.reset();
+    if (!(mz_ = MinizipModule::calls()))
+        return fail(ZipStatus::Unavailable);
     const QByteArray native = QFile::encodeName(path);
-    zip_ = zipOpen64(native.constData(), APPEND_STATUS_CREATE);
+    zip_ = mz_->zipOpen64(native.constData(), APPEND_STATUS_CREATE);
     status_ = zip_ ? ZipStatus::Ok : ZipStatus::WriteFailed;
     return zip_ != nullptr;
 }
@@ -220,9 +220,11 @@ bool ZipWriter::createInMemory()
 {
     if (zip_)
         return fail(ZipStatus::NotOpen);
+    if (!(mz_ = MinizipModule::calls()))
+        return fail(ZipStatus::Unavailable);
     memory_ = std::make_unique<ZipMemoryFile>();
     zlib_filefunc64_def functions = memory_->functions();
-    zip_ = zipOpen2_64("memory", APPEND_STATUS_CREATE, nullptr, &functions);
+    zip_ = mz_->zipOpen2_64("memory", APPEND_STATUS_CREATE, nullptr, &functions);
     if (!zip_)
         memory_.reset();
     status_ = zip_ ? ZipStatus::Ok : ZipStatus::WriteFailed;
@@ -296,9 +298,9 @@ bool ZipWriter::addEntry(Source& source, const QString& entryName)
     const quint64 bound = source.size + source.size / 1000 + 1024 + ZipCipher::kHeaderSize;
     const int zip64 = bound >= 0xffffffffull ? 1 : 0;
     const uLong flags = kFlagUtf8 | (encrypt ? kFlagEncrypted : 0);
-    if (zipOpenNewFileInZip4_64(zf, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                Z_DEFAULT_COMPRESSION, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr,
-                                0, kMadeByUnix, flags, zip64) != ZIP_OK)
+    if (mz_->zipOpenNewFileInZip4_64(zf, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+                                     Z_DEFAULT_COMPRESSION, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                     nullptr, 0, kMadeByUnix, flags, zip64) != ZIP_OK)
         return fail(ZipStatus::WriteFailed);
 
     std::optional<ZipCipher> cipher;
@@ -306,12 +308,12 @@ bool ZipWriter::addEntry(Source& source, const QString& entryName)
     auto write = [&](char* data, qsizetype n) {
         if (cipher)
             cipher->encrypt(data, n);
-        return zipWriteInFileInZip(zf, data, unsigned(n)) == ZIP_OK;
+        return mz_->zipWriteInFileInZip(zf, data, unsigned(n)) == ZIP_OK;
     };
     if (encrypt) {
         cipher.emplace(password_);
         QByteArray header = cipher->makeHeader(ZipCipher::checkByte(uint32_t(crc), 0, false));
-        ok = zipWriteInFileInZip(zf, header.constData(), unsigned(header.size())) == ZIP_OK;
+        ok = mz_->zipWriteInFileInZip(zf, header.constData(), unsigned(header.size())) == ZIP_OK;
     }
 
     Deflater deflater;
@@ -338,7 +340,7 @@ bool ZipWriter::addEntry(Source& source, const QString& entryName)
     // A file that changed between the two passes would not match its CRC.
     if (encrypt && total != source.size && !source.bytes)
         ok = false;
-    const bool closed = zipCloseFileInZipRaw64(zf, total, crc) == ZIP_OK;
+    const bool closed = mz_->zipCloseFileInZipRaw64(zf, total, crc) == ZIP_OK;
     if (!ok || !closed)
         return fail(sourceFailed ? ZipStatus::SourceUnreadable : ZipStatus::WriteFailed);
     status_ = ZipStatus::Ok;
@@ -349,7 +351,7 @@ bool ZipWriter::close()
 {
     if (!zip_)
         return fail(ZipStatus::NotOpen);
-    const int rc = zipClose(static_cast<zipFile>(zip_), nullptr);
+    const int rc = mz_->zipClose(static_cast<zipFile>(zip_), nullptr);
     zip_ = nullptr;
     status_ = rc == ZIP_OK ? ZipStatus::Ok : ZipStatus::WriteFailed;
     return rc == ZIP_OK;
@@ -365,18 +367,26 @@ ZipReader::~ZipReader()
 bool ZipReader::open(const QString& path)
 {
     close();
+    if (!(mz_ = MinizipModule::calls())) {
+        status_ = ZipStatus::Unavailable;
+        return false;
+    }
     const QByteArray native = QFile::encodeName(path);
-    unz_ = unzOpen64(native.constData());
+    unz_ = mz_->unzOpen64(native.constData());
     return readDirectory();
 }
 
 bool ZipReader::openData(const QByteArray& data)
 {
     close();
+    if (!(mz_ = MinizipModule::calls())) {
+        status_ = ZipStatus::Unavailable;
+        return false;
+    }
     memory_ = std::make_unique<ZipMemoryFile>();
     memory_->data = data;
     zlib_filefunc64_def functions = memory_->functions();
-    unz_ = unzOpen2_64("memory", &functions);
+    unz_ = mz_->unzOpen2_64("memory", &functions);
     return readDirectory();
 }
 
@@ -388,12 +398,12 @@ bool ZipReader::readDirectory()
         return false;
     }
     auto* uf = static_cast<unzFile>(unz_);
-    for (int rc = unzGoToFirstFile(uf); rc == UNZ_OK; rc = unzGoToNextFile(uf)) {
+    for (int rc = mz_->unzGoToFirstFile(uf); rc == UNZ_OK; rc = mz_->unzGoToNextFile(uf)) {
         char name[1024];
         unz_file_info64 info;
         unz64_file_pos pos;
-        if (unzGetCurrentFileInfo64(uf, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK
-            || unzGetFilePos64(uf, &pos) != UNZ_OK)
+        if (mz_->unzGetCurrentFileInfo64(uf, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK
+            || mz_->unzGetFilePos64(uf, &pos) != UNZ_OK)
             break;
         ZipEntryInfo e;
         e.name = QString::fromUtf8(name);
@@ -411,7 +421,7 @@ bool ZipReader::readDirectory()
 void ZipReader::close()
 {
     if (unz_)
-        unzClose(static_cast<unzFile>(unz_));
+        mz_->unzClose(static_cast<unzFile>(unz_));
     unz_ = nullptr;
     memory_.reset();
     entries_.clear();
@@ -441,8 +451,8 @@ bool ZipReader::readInto(const QString& entryName, qint64 maxBytes, const Sink& 
     auto* uf = static_cast<unzFile>(unz_);
     unz64_file_pos pos{found->dirOffset, found->fileNumber};
     unz_file_info64 info;
-    if (unzGoToFilePos64(uf, &pos) != UNZ_OK
-        || unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+    if (mz_->unzGoToFilePos64(uf, &pos) != UNZ_OK
+        || mz_->unzGetCurrentFileInfo64(uf, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
         return failWith(ZipStatus::Damaged);
     if (qint64(info.uncompressed_size) > maxBytes || info.uncompressed_size > quint64(INT64_MAX))
         return failWith(ZipStatus::TooLarge);
@@ -455,19 +465,20 @@ bool ZipReader::readInto(const QString& entryName, qint64 maxBytes, const Sink& 
 
     int method = 0;
     int level = 0;
-    if (unzOpenCurrentFile3(uf, &method, &level, 1, nullptr) != UNZ_OK)
+    if (mz_->unzOpenCurrentFile3(uf, &method, &level, 1, nullptr) != UNZ_OK)
         return failWith(ZipStatus::Damaged);
     struct Closer {
+        const MinizipCalls* mz;
         unzFile uf;
-        ~Closer() { unzCloseCurrentFile(uf); }
-    } closer{uf};
+        ~Closer() { mz->unzCloseCurrentFile(uf); }
+    } closer{mz_, uf};
 
     quint64 remaining = info.compressed_size;
     // Reads up to n raw bytes; false on a read error or a short file.
     auto readRaw = [&](char* buf, qsizetype n, qsizetype* got) {
         *got = 0;
         while (*got < n) {
-            const int r = unzReadCurrentFile(uf, buf + *got, unsigned(n - *got));
+            const int r = mz_->unzReadCurrentFile(uf, buf + *got, unsigned(n - *got));
             if (r < 0)
                 return false;
             if (r == 0)

@@ -1,6 +1,7 @@
 #pragma once
 // Small wrappers over minizip: a writer for the packages and archives we make
-// and a bounded reader for the ones we receive. Both speak the traditional
+// and a bounded reader for the ones we receive. minizip comes from a module
+// loaded with the first archive (MinizipCalls.h). Both speak the traditional
 // PKWARE encryption (ZipCipher) themselves over minizip's raw mode, since the
 // distribution's minizip can neither encrypt nor decrypt.
 //
@@ -28,10 +29,12 @@ enum class ZipStatus {
     TooLarge,          // bigger than the caller's bound (declared or really)
     Damaged,           // truncated, CRC mismatch, unknown method
     WrongPassword,     // encrypted and the check byte or CRC does not match
+    Unavailable,       // the zip module could not be loaded (the log names the file)
 };
 
 // An archive's bytes in memory, read and written through minizip.
 struct ZipMemoryFile;
+struct MinizipCalls;
 
 // Writes a zip archive. Not copyable; closes (without reporting) on destruction.
 class ZipWriter {
@@ -68,6 +71,7 @@ private:
     bool addEntry(Source& source, const QString& entryName);
     bool fail(ZipStatus status);
 
+    const MinizipCalls* mz_ = nullptr;   // the calls zip_ was opened with
     void* zip_ = nullptr;
     std::unique_ptr<ZipMemoryFile> memory_;   // createInMemory's bytes
     QByteArray password_;
@@ -121,6 +125,7 @@ private:
 
     bool readDirectory();
 
+    const MinizipCalls* mz_ = nullptr;   // the calls unz_ was opened with
     void* unz_ = nullptr;
     std::unique_ptr<ZipMemoryFile> memory_;   // the bytes openData reads
     QByteArray password_;
