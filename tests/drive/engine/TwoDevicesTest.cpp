@@ -115,9 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
 // on Drive and in both stores.
 struct KillCase {
     const char* name;
-    enum Run { Upload, Download, Merge, MergeStartedHere } run;
+    enum Run { Upload, Download, Merge, MergeStartedHere, MergeMatchedByTitle } run;
     // the killed run sends the notes, brings them down, merges a folder whose
-    // sync it switched on, or merges one whose sync this device switched on
+    // sync it switched on, merges one whose sync this device switched on, or
+    // merges a new Drive folder with its own folder of the same title
     const char* method;
     const char* path;  // the requests counted before the kill
     int after;         // kill once this many were asked
@@ -146,6 +147,27 @@ protected:
         ASSERT_TRUE(PeerNotes::contents().contains(QStringLiteral("[folder] Off (sync off)")));
         nextMinute();
         ASSERT_TRUE(PeerNotes::setFolderSync(QStringLiteral("Off"), true));
+        ASSERT_EQ(here(), SyncResult::Done);
+        ASSERT_EQ(driveFolders(QStringLiteral("Off")), 1);
+    }
+    // The other device holds "Off" with its sync off and n notes in it that
+    // never reached Drive (their documents went when they moved in). This
+    // device, which never saw that folder, makes a folder "Off" of its own:
+    // the other device's next run meets it as a new Drive folder, links it
+    // to its own "Off" by the title, and merges the folder whole.
+    void sameTitleHereWithNotesThere(int n)
+    {
+        const QString count = QString::number(n);
+        peer({QStringLiteral("init"), QStringLiteral("add-folder"), QStringLiteral("Box"), QStringLiteral("add-folder"),
+              QStringLiteral("Off"), QStringLiteral("bulk"), QStringLiteral("Box"), count, QStringLiteral("sync")});
+        nextMinute();
+        peer({QStringLiteral("folder-sync"), QStringLiteral("Off"), QStringLiteral("0"), QStringLiteral("sync")});
+        nextMinute();
+        peer({QStringLiteral("move-all"), QStringLiteral("Box"), QStringLiteral("Off"), QStringLiteral("sync")});
+        ASSERT_EQ(documents(QStringLiteral("Bulk 0")), 0);
+        ASSERT_EQ(driveFolders(QStringLiteral("Off")), 0);
+        nextMinute();
+        ASSERT_TRUE(PeerNotes::addFolder(QStringLiteral("Off")));
         ASSERT_EQ(here(), SyncResult::Done);
         ASSERT_EQ(driveFolders(QStringLiteral("Off")), 1);
     }
@@ -208,6 +230,10 @@ TEST_P(TwoDevicesKillTest, TheNextRunLosesNothingAndDuplicatesNothing)
         folder = QStringLiteral("Off");
         ASSERT_NO_FATAL_FAILURE(switchedOnHereWithNotesThere(kNotes));
         setup.clear();
+    } else if (c.run == KillCase::MergeMatchedByTitle) {
+        folder = QStringLiteral("Off");
+        ASSERT_NO_FATAL_FAILURE(sameTitleHereWithNotesThere(kNotes));
+        setup.clear();
     } else {
         ASSERT_TRUE(PeerNotes::addFolder(QStringLiteral("Box")));
         for (int k = 0; k < kNotes; ++k) {
@@ -228,7 +254,8 @@ TEST_P(TwoDevicesKillTest, TheNextRunLosesNothingAndDuplicatesNothing)
         fake->addFault(hold);
     }
     // The merge's set-up left documents of its own (in the trash).
-    const bool merge = c.run == KillCase::Merge || c.run == KillCase::MergeStartedHere;
+    const bool merge = c.run == KillCase::Merge || c.run == KillCase::MergeStartedHere
+        || c.run == KillCase::MergeMatchedByTitle;
     const int filesBefore = merge ? uploaded() : 0;
 
     nextMinute();
@@ -275,6 +302,18 @@ INSTANTIATE_TEST_SUITE_P(Kills, TwoDevicesKillTest,
                                                     "POST", "/upload/", 8, KillCase::Before},
                                            KillCase{"afterDriveStoredADocumentOfAMergeSwitchedOnHere",
                                                     KillCase::MergeStartedHere, "POST", "/upload/", 8,
+                                                    KillCase::After},
+                                           // The same when the merge began because a new Drive
+                                           // folder matched a folder there by its title. The
+                                           // killed run saved no change id, so the next one meets
+                                           // that Drive folder again, now linked to a folder whose
+                                           // sync is off there: a switch-on from Drive, merged
+                                           // whole under its merge mark.
+                                           KillCase{"whileMergingAFolderMatchedByTitle",
+                                                    KillCase::MergeMatchedByTitle, "POST", "/upload/", 8,
+                                                    KillCase::Before},
+                                           KillCase{"afterDriveStoredADocumentOfAMergeMatchedByTitle",
+                                                    KillCase::MergeMatchedByTitle, "POST", "/upload/", 8,
                                                     KillCase::After}),
                          [](const auto& info) { return std::string(info.param.name); });
 
