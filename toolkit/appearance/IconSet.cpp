@@ -1,12 +1,13 @@
 #include "toolkit/appearance/IconSet.h"
 
+#include "toolkit/appearance/SvgDrawing.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
 #include <QStandardPaths>
-#include <QSvgRenderer>
 
 #include <functional>
 #include <set>
@@ -115,8 +116,8 @@ QImage render(const QString& iconName, const QSize& size, const QColor& tint, in
     const QString file = path(iconName);
     if (file.isEmpty())
         return {};
-    QSvgRenderer svg(file);
-    if (!svg.isValid())
+    const std::unique_ptr<SvgDrawing> svg = SvgModule::load(file);
+    if (!svg || !svg->isValid())
         return {};
     QImage out(size, QImage::Format_ARGB32_Premultiplied);
     out.fill(Qt::transparent);
@@ -124,7 +125,7 @@ QImage render(const QString& iconName, const QSize& size, const QColor& tint, in
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF box((size.width() - side) / 2.0, (size.height() - side) / 2.0, side, side);
-    svg.render(&p, box);
+    svg->render(&p, box);
     if (tint.isValid()) {
         p.setCompositionMode(QPainter::CompositionMode_SourceIn);
         p.fillRect(out.rect(), tint);

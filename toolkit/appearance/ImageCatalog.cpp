@@ -1,12 +1,12 @@
 #include "toolkit/appearance/ImageCatalog.h"
 
 #include "toolkit/appearance/CatalogArt.h"
+#include "toolkit/appearance/SvgDrawing.h"
 
 #include <QFile>
 #include <QHash>
 #include <QMutex>
 #include <QPainter>
-#include <QSvgRenderer>
 
 #include <memory>
 #include <optional>
@@ -23,7 +23,7 @@ QString pngPath(const QString& base)
     return QStringLiteral(":/images/%1.png").arg(base);
 }
 
-QImage renderSvg(QSvgRenderer& svg, QSize size)
+QImage renderSvg(SvgDrawing& svg, QSize size)
 {
     if (!svg.isValid())
         return {};
@@ -70,12 +70,12 @@ public:
     }
 
 private:
-    QSvgRenderer* svg()
+    SvgDrawing* svg()
     {
         if (!svgRead_) {
             svgRead_ = true;
             if (QFile::exists(svgPath(base_)))
-                svg_ = std::make_unique<QSvgRenderer>(svgPath(base_));
+                svg_ = SvgModule::load(svgPath(base_));
         }
         return svg_.get();
     }
@@ -88,7 +88,7 @@ private:
 
     QString base_;
     bool svgRead_ = false;
-    std::unique_ptr<QSvgRenderer> svg_;
+    std::unique_ptr<SvgDrawing> svg_;
     std::optional<QImage> png_;
 };
 
