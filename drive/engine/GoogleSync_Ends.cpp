@@ -167,6 +167,10 @@ void GoogleSync::forceTerminate()
         }
         FinishedSuccessByAbort();
     });
+    // A call blocking the engine's thread would hold the stop back until its
+    // time-out: it ends now, its answer queued after the stop.
+    if (driveService)
+        driveService->abortCalls();
 }
 
 bool GoogleSync::terminateSync(int timeoutMs)
@@ -174,11 +178,8 @@ bool GoogleSync::terminateSync(int timeoutMs)
     abortSync = true;
     if (!engineThread.isRunning())
         return Sync::terminateSync(timeoutMs);
-    // A call blocking the engine's thread ends now; the outstanding calls
-    // answer to the context: dropping it (on its thread) drops their answers
-    // before anything else is released.
-    if (driveService)
-        driveService->abortCalls();
+    // The outstanding calls answer to the context: dropping it (on its
+    // thread) drops their answers before anything else is released.
     if (context_)
         DelayedCall::dropFor(context_);
     ++runId_;
@@ -187,6 +188,10 @@ bool GoogleSync::terminateSync(int timeoutMs)
         delete context_;
         context_ = nullptr;
     });
+    // A call blocking the engine's thread ends now. Its answer is queued
+    // after the drop above, so it finds the context gone.
+    if (driveService)
+        driveService->abortCalls();
     const bool ended = Sync::terminateSync(timeoutMs);
     syncing = false;
     return ended;

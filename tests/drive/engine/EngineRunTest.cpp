@@ -309,3 +309,21 @@ TEST_F(StepOrderTest, AKnownRootAndANewRootPassTheirSteps)
     EXPECT_EQ(runSync(), SyncResult::Done);
     EXPECT_EQ(takeSteps(), (QList<int>{1, 2, 3, 10, 11, 12, 13, 15, 16, 20, 4, 20, 21, 22, 23, 24, 25, 28, 35, 36}));
 }
+
+TEST_F(EngineRunTest, TerminatingEndsACallThatHoldsTheEnginesThread)
+{
+    firstRun();
+    // Only the termination can end this call in time: its own time-out is ten minutes.
+    DriveClientOptions o;
+    o.timeoutMs = 600000;
+    o.retry = false;
+    service = std::make_unique<DriveClient>(service->endpoints(), service->authorizer(), o);
+    Clock::advance(60);
+    addNote(0, QStringLiteral("One more"), QStringLiteral("One more\nbody"));
+    fake->addFault({QStringLiteral("POST"), QStringLiteral("/upload/"), 1, 1, 0, {}, true});
+    fake->clearRequests();
+    engine->start(storedAccount());
+    ASSERT_TRUE(advanceUntil([&] { return requestsTo("POST", "/upload/") >= 1; }));
+    EXPECT_TRUE(engine->terminateSync());
+    EXPECT_FALSE(engine->syncing);
+}
