@@ -193,6 +193,14 @@ bool GoogleSync::terminateSync(int timeoutMs)
     if (driveService)
         driveService->abortCalls();
     const bool ended = Sync::terminateSync(timeoutMs);
+    // The loop may end before it reached the drop: the context and its
+    // units go now, with the answers still queued for them (and what those
+    // hold, such as the document lock). Nothing runs on that thread any more.
+    if (ended && context_) {
+        detachUnits();
+        delete context_;
+        context_ = nullptr;
+    }
     syncing = false;
     return ended;
 }

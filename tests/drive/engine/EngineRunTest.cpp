@@ -5,6 +5,7 @@
 #include "EngineFixture.h"
 
 #include "drive/rules/DriveTitleTests.h"
+#include "drive/units/NoteDocumentLock.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "model/EditingNote.h"
 #include "platform/core/Clock.h"
@@ -326,4 +327,6 @@ TEST_F(EngineRunTest, TerminatingEndsACallThatHoldsTheEnginesThread)
     ASSERT_TRUE(advanceUntil([&] { return requestsTo("POST", "/upload/") >= 1; }));
     EXPECT_TRUE(engine->terminateSync());
     EXPECT_FALSE(engine->syncing);
+    // What the held call's unit held is let go: a later run can build its documents.
+    EXPECT_FALSE(NoteDocumentLock::isHeld());
 }
