@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 DBStatement::DBStatement(sqlite3* db, const QString& sql) : db_(db)
@@ -90,8 +91,11 @@ bool DBStatement::next()
 {
     if (!stmt_)
         return false;
+    if (!midRun_)
+        forgetNames();
     rc_ = sqlite3_step(stmt_);
-    if (rc_ == SQLITE_ROW)
+    midRun_ = rc_ == SQLITE_ROW;
+    if (midRun_)
         return true;
     if (rc_ != SQLITE_DONE)
         noteError();
@@ -113,6 +117,15 @@ void DBStatement::reset()
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
     }
+    midRun_ = false;
+    forgetNames();
+}
+
+void DBStatement::forgetNames() const
+{
+    columnNames_.clear();
+    namesRepeat_ = false;
+    lastHit_ = -1;
 }
 
 int DBStatement::columnCount() const { return stmt_ ? sqlite3_column_count(stmt_) : 0; }
@@ -141,23 +154,26 @@ int DBStatement::columnIndex(const char* name) const
         const int n = columnCount();
         columnNames_.reserve(n);
         for (int i = 0; i < n; ++i) {
-            QByteArray column(sqlite3_column_name(stmt_, i));
-            for (int j = 0; j < i && !namesRepeat_; ++j)
-                namesRepeat_ = qstricmp(columnNames_[j].constData(), column.constData()) == 0;
-            columnNames_ << column;
+            const char* column = sqlite3_column_name(stmt_, i);
+            columnNames_.append(column ? column : "");
         }
+        // Sorted, a repeated name sits next to itself.
+        QVarLengthArray<const char*, 48> sorted(columnNames_.cbegin(), columnNames_.cend());
+        std::sort(sorted.begin(), sorted.end(), [](const char* a, const char* b) { return qstricmp(a, b) < 0; });
+        for (qsizetype i = 1; i < sorted.size() && !namesRepeat_; ++i)
+            namesRepeat_ = qstricmp(sorted[i - 1], sorted[i]) == 0;
     }
     const int n = int(columnNames_.size());
     if (namesRepeat_) {
         for (int i = 0; i < n; ++i) {
-            if (qstricmp(columnNames_[i].constData(), name) == 0)
+            if (qstricmp(columnNames_[i], name) == 0)
                 return i;
         }
         return -1;
     }
     for (int k = 0; k < n; ++k) {
         const int i = (lastHit_ + 1 + k) % n;
-        if (qstricmp(columnNames_[i].constData(), name) == 0) {
+        if (qstricmp(columnNames_[i], name) == 0) {
             lastHit_ = i;
             return i;
         }

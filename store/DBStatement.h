@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QVarLengthArray>
 #include <QString>
 #include <cstdint>
 
@@ -62,9 +63,13 @@ private:
     QString error_;
     QString sqlText_;
     QByteArray sqlUtf8_;   // the key the statement goes back under
-    // Result-column names, read from SQLite once on the first lookup by name:
-    // a row reader asks for each of its columns on every row.
-    mutable QList<QByteArray> columnNames_;
+    void forgetNames() const;
+    // Result-column names, read from SQLite once per run on the first lookup
+    // by name: a row reader asks for each of its columns on every row. SQLite
+    // keeps the texts until the statement is prepared again, which only the
+    // first step of a run may do: a new run forgets them.
+    mutable QVarLengthArray<const char*, 48> columnNames_;
+    bool midRun_ = false;
     // Readers ask for the columns mostly in their order: the search starts
     // one past the last hit. Only when no name repeats (a join may give two
     // "idx"), so the answer is still the first column of that name.

@@ -526,7 +526,6 @@ void GoogleSync::folderWritten(int step, GoogleUnitProcess* unit, const DriveFil
 
 void GoogleSync::noteWritten(int step, GoogleUnitProcess* unit, const DriveError& error)
 {
-    const QString title = noteTitle(unit);
     if (!error) {
         // A document moved on Drive into a folder whose sync is off: the
         // local note goes now that its changes are on Drive.
@@ -538,6 +537,8 @@ void GoogleSync::noteWritten(int step, GoogleUnitProcess* unit, const DriveError
         delayStepProcess(step, kUnitPause);
         return;
     }
+    // Read only for a failure: it costs a note read per call.
+    const QString title = noteTitle(unit);
     if (refusalEnds(error, title))
         return;
     if (isSdk(error, -19996)) {

@@ -116,4 +116,35 @@ TEST_F(StatementCacheTest, ColumnsByNameInAnyOrderAndTheFirstOfARepeatedName)
     EXPECT_EQ(joined.intNamed("k"), 2);
 }
 
+TEST_F(StatementCacheTest, ColumnsByNameFollowTheTableWhenItGrowsBetweenRuns)
+{
+    // A "*" statement is prepared again by SQLite after the table changes:
+    // names read in an earlier run must not answer for the new one.
+    DBStatement st(db_, QStringLiteral("SELECT * FROM t WHERE k=?"));
+    st.bindInt(1, 2);
+    ASSERT_TRUE(st.next());
+    EXPECT_EQ(st.textNamed("v"), "two");
+    EXPECT_EQ(st.columnIndex("w"), -1);
+    st.reset();
+    ASSERT_EQ(sqlite3_exec(db_, "ALTER TABLE t ADD COLUMN w TEXT DEFAULT 'new';"
+                                "ALTER TABLE t RENAME COLUMN v TO vv;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    st.bindInt(1, 3);
+    ASSERT_TRUE(st.next());
+    EXPECT_EQ(st.columnIndex("v"), -1);
+    EXPECT_EQ(st.textNamed("vv"), "three");
+    EXPECT_EQ(st.textNamed("w"), "new");
+    EXPECT_EQ(st.intNamed("k"), 3);
+    EXPECT_FALSE(st.next());
+
+    // The kept statement, taken again, reads the grown table too.
+    st.reset();
+    DBStatement again(db_, QStringLiteral("SELECT * FROM t WHERE k=?"));
+    again.bindInt(1, 1);
+    ASSERT_TRUE(again.next());
+    EXPECT_EQ(again.textNamed("vv"), "one");
+    EXPECT_EQ(again.textNamed("w"), "new");
+}
+
 } // namespace

@@ -207,6 +207,8 @@ QByteArray FunctionText::makeDocxDataByNote(const DocxNoteSource& note) const
 {
     QMutexLocker lock(&gDocxMutex);
     ZipWriter zip;
+    // Sent at once and converted on arrival: speed matters more than a few bytes.
+    zip.setLevel(1);
     if (!writeDocx(note, zip, [&] { return zip.createInMemory(); }))
         return QByteArray();
     return zip.takeData();

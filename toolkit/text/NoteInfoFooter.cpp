@@ -196,6 +196,10 @@ QString keyPattern(const QString& key)
 Field findField(const QString& text, const QString& key)
 {
     Field f;
+    // Most keys are absent from a footer: without the key's fixed letters
+    // there is no match, and the search is cheap next to the pattern's.
+    if (!text.contains(QStringView(key).mid(1)))
+        return f;
     const QString kp = keyPattern(key);
     const RegexMatch m = regexFirstMatch(text, QStringLiteral("\\|\\s*") + kp + QStringLiteral("\\s*:\\s*.*?\\|"));
     if (!m.found())

@@ -51,42 +51,6 @@ uLong unixMode(QFileDevice::Permissions p)
     return mode;
 }
 
-// Raw deflate of a stream in pieces.
-class Deflater {
-public:
-    Deflater()
-    {
-        std::memset(&z_, 0, sizeof z_);
-        ok_ = deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
-    }
-    ~Deflater() { deflateEnd(&z_); }
-    bool ok() const { return ok_; }
-    // Compresses in (finish: the last piece) and hands each output piece to out.
-    template <class Out>
-    bool feed(const char* in, qsizetype n, bool finish, Out&& out)
-    {
-        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
-        z_.avail_in = uInt(n);
-        char buf[kChunk / 4];
-        for (;;) {
-            z_.next_out = reinterpret_cast<Bytef*>(buf);
-            z_.avail_out = sizeof buf;
-            const int rc = deflate(&z_, finish ? Z_FINISH : Z_NO_FLUSH);
-            if (rc == Z_STREAM_ERROR)
-                return false;
-            const qsizetype produced = qsizetype(sizeof buf - z_.avail_out);
-            if (produced > 0 && !out(buf, produced))
-                return false;
-            if (finish ? rc == Z_STREAM_END : z_.avail_out != 0)
-                return true;
-        }
-    }
-
-private:
-    z_stream z_;
-    bool ok_ = false;
-};
-
 } // namespace
 
 // What an entry is made from: bytes in memory or a file read in pieces.
@@ -102,7 +66,9 @@ struct ZipWriter::Source {
     std::optional<QByteArray> next(qsizetype* offset)
     {
         if (bytes) {
-            const QByteArray piece = bytes->mid(*offset, kChunk);
+            // A view, not a copy: the bytes outlive the piece.
+            const qsizetype n = qMin(kChunk, bytes->size() - *offset);
+            const QByteArray piece = n > 0 ? QByteArray::fromRawData(bytes->constData() + *offset, n) : QByteArray();
             *offset += piece.size();
             return piece;
         }
@@ -189,6 +155,44 @@ struct ZipMemoryFile {
     }
 };
 
+// Raw deflate of a stream in pieces; reset() readies it for the next stream.
+struct ZipWriter::Deflater {
+    explicit Deflater(int level)
+    {
+        std::memset(&z_, 0, sizeof z_);
+        ok_ = deflateInit2(&z_, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~Deflater() { deflateEnd(&z_); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+    bool ok() const { return ok_; }
+    bool reset() { return ok_ && deflateReset(&z_) == Z_OK; }
+    // Compresses in (finish: the last piece) and hands each output piece to out.
+    template <class Out>
+    bool feed(const char* in, qsizetype n, bool finish, Out&& out)
+    {
+        z_.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in));
+        z_.avail_in = uInt(n);
+        for (;;) {
+            z_.next_out = reinterpret_cast<Bytef*>(buf_);
+            z_.avail_out = sizeof buf_;
+            const int rc = deflate(&z_, finish ? Z_FINISH : Z_NO_FLUSH);
+            if (rc == Z_STREAM_ERROR)
+                return false;
+            const qsizetype produced = qsizetype(sizeof buf_ - z_.avail_out);
+            if (produced > 0 && !out(buf_, produced))
+                return false;
+            if (finish ? rc == Z_STREAM_END : z_.avail_out != 0)
+                return true;
+        }
+    }
+
+private:
+    z_stream z_;
+    bool ok_ = false;
+    char buf_[kChunk / 4];
+};
+
 ZipWriter::ZipWriter() = default;
 
 ZipWriter::~ZipWriter()
@@ -210,6 +214,7 @@ bool ZipWriter::create(const QString& path)
     memory_.reset();
     if (!(mz_ = MinizipModule::calls()))
         return fail(ZipStatus::Unavailable);
+    nowStamp_ = 0;
     const QByteArray native = QFile::encodeName(path);
     zip_ = mz_->zipOpen64(native.constData(), APPEND_STATUS_CREATE);
     status_ = zip_ ? ZipStatus::Ok : ZipStatus::WriteFailed;
@@ -223,6 +228,7 @@ bool ZipWriter::createInMemory()
     if (!(mz_ = MinizipModule::calls()))
         return fail(ZipStatus::Unavailable);
     memory_ = std::make_unique<ZipMemoryFile>();
+    nowStamp_ = 0;
     zlib_filefunc64_def functions = memory_->functions();
     zip_ = mz_->zipOpen2_64("memory", APPEND_STATUS_CREATE, nullptr, &functions);
     if (!zip_)
@@ -245,8 +251,33 @@ bool ZipWriter::addData(const QByteArray& data, const QString& entryName, const 
     Source s;
     s.bytes = &data;
     s.size = quint64(data.size());
-    s.dosDate = dosDateTime(modified);
+    s.dosDate = modified.isValid() ? dosDateTime(modified) : nowStamp();
     return addEntry(s, entryName);
+}
+
+void ZipWriter::setLevel(int level)
+{
+    level = qBound(1, level, 9);
+    if (level != level_)
+        deflater_.reset();
+    level_ = level;
+}
+
+unsigned long ZipWriter::nowStamp()
+{
+    // The clock in local time reads the zone anew each time: once per archive
+    // and once per second of the thread will do.
+    if (nowStamp_ == 0) {
+        thread_local qint64 second = -1;
+        thread_local uLong stamp = 0;
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        if (now != second) {
+            stamp = dosDateTime(QDateTime::fromSecsSinceEpoch(now));
+            second = now;
+        }
+        nowStamp_ = stamp;
+    }
+    return nowStamp_;
 }
 
 bool ZipWriter::addFile(const QString& filePath, const QString& entryName)
@@ -299,7 +330,7 @@ bool ZipWriter::addEntry(Source& source, const QString& entryName)
     const int zip64 = bound >= 0xffffffffull ? 1 : 0;
     const uLong flags = kFlagUtf8 | (encrypt ? kFlagEncrypted : 0);
     if (mz_->zipOpenNewFileInZip4_64(zf, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                     Z_DEFAULT_COMPRESSION, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
+                                     level_, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
                                      nullptr, 0, kMadeByUnix, flags, zip64) != ZIP_OK)
         return fail(ZipStatus::WriteFailed);
 
@@ -316,8 +347,10 @@ bool ZipWriter::addEntry(Source& source, const QString& entryName)
         ok = mz_->zipWriteInFileInZip(zf, header.constData(), unsigned(header.size())) == ZIP_OK;
     }
 
-    Deflater deflater;
-    ok = ok && deflater.ok();
+    if (!deflater_)
+        deflater_ = std::make_unique<Deflater>(level_);
+    Deflater& deflater = *deflater_;
+    ok = ok && deflater.reset();
     const bool computeCrc = !encrypt;
     quint64 total = 0;
     qsizetype off = 0;

@@ -54,6 +54,9 @@ public:
     // Entries added from now on are encrypted under password (its bytes as
     // given; empty: no encryption).
     void setPassword(const QByteArray& password) { password_ = password; }
+    // How hard entries added from now on are deflated: 1 (fastest) to 9
+    // (smallest); 6 unless set.
+    void setLevel(int level);
     // Adds the file at filePath under entryName (deflated), read in pieces,
     // with the file's modification time and mode. False when the archive is
     // not open, the file cannot be read (SourceUnreadable: the archive is as
@@ -68,11 +71,18 @@ public:
 
 private:
     struct Source;
+    struct Deflater;
     bool addEntry(Source& source, const QString& entryName);
     bool fail(ZipStatus status);
+    unsigned long nowStamp();
 
     const MinizipCalls* mz_ = nullptr;   // the calls zip_ was opened with
     void* zip_ = nullptr;
+    // One compressor for all entries, reset between them: setting one up
+    // costs far more than deflating a small part.
+    std::unique_ptr<Deflater> deflater_;
+    unsigned long nowStamp_ = 0;   // the DOS time of "now", taken once per archive
+    int level_ = 6;
     std::unique_ptr<ZipMemoryFile> memory_;   // createInMemory's bytes
     QByteArray password_;
     ZipStatus status_ = ZipStatus::Ok;
@@ -103,6 +113,9 @@ public:
     void close();
     // Encrypted entries are read with this password (its bytes as given).
     void setPassword(const QByteArray& password) { password_ = password; }
+    // How hard entries added from now on are deflated: 1 (fastest) to 9
+    // (smallest); 6 unless set.
+    void setLevel(int level);
     // The names of all entries, in archive order; empty when not open.
     QStringList entryNames() const;
     // All entries, in archive order; empty when not open.

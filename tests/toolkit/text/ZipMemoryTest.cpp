@@ -27,6 +27,59 @@ QByteArray archiveBytes(const QString& path, bool withPassword)
     return readBytes(path);
 }
 
+TEST(ZipMemoryTest, ManyEntriesAtEveryLevelReadBackWhole)
+{
+    // One compressor serves every entry of an archive: each entry must still
+    // be a stream of its own, whatever came before it (big, empty, random).
+    TempHome home;
+    QByteArray random(70000, Qt::Uninitialized);
+    quint32 x = 12345;
+    for (char& c : random) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 24);
+    }
+    const QList<QPair<QString, QByteArray>> entries{
+        {"big.xml", QByteArray("<w:p>text</w:p>").repeated(30000)},
+        {"empty.xml", QByteArray()},
+        {"random.bin", random},
+        {"small.xml", QByteArray("<a/>")},
+        {"again.xml", QByteArray("<w:p>text</w:p>").repeated(30000)},
+    };
+    for (const int level : {1, 6, 9}) {
+        for (const bool withPassword : {false, true}) {
+            ZipWriter zip;
+            ASSERT_TRUE(zip.createInMemory());
+            zip.setLevel(level);
+            if (withPassword)
+                zip.setPassword("pw");
+            for (const auto& [name, data] : entries)
+                ASSERT_TRUE(zip.addData(data, name)) << name.toStdString();
+            // A change of level between entries.
+            zip.setLevel(level == 1 ? 9 : 1);
+            ASSERT_TRUE(zip.addData(random, "last.bin"));
+            ASSERT_TRUE(zip.close());
+            const QString path = home.file(QStringLiteral("levels-%1-%2.zip").arg(level).arg(withPassword));
+            ASSERT_TRUE(writeBytes(path, zip.takeData()));
+
+            ZipReader reader;
+            ASSERT_TRUE(reader.open(path));
+            reader.setPassword(withPassword ? "pw" : "");
+            for (const auto& [name, data] : entries) {
+                QByteArray got;
+                EXPECT_TRUE(reader.readEntry(name, &got)) << name.toStdString();
+                EXPECT_EQ(got, data) << name.toStdString() << " at level " << level;
+            }
+            QByteArray last;
+            EXPECT_TRUE(reader.readEntry("last.bin", &last));
+            EXPECT_EQ(last, random);
+            QProcess unzip;
+            unzip.start("unzip", {"-tq", "-P", "pw", path});
+            ASSERT_TRUE(unzip.waitForFinished(60000));
+            EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAllStandardOutput().constData();
+        }
+    }
+}
+
 } // namespace
 
 TEST(ZipMemoryTest, AnArchiveInMemoryReadsLikeItsFile)
