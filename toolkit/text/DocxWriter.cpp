@@ -207,8 +207,6 @@ QByteArray FunctionText::makeDocxDataByNote(const DocxNoteSource& note) const
 {
     QMutexLocker lock(&gDocxMutex);
     ZipWriter zip;
-    // Sent at once and converted on arrival: speed matters more than a few bytes.
-    zip.setLevel(1);
     if (!writeDocx(note, zip, [&] { return zip.createInMemory(); }))
         return QByteArray();
     return zip.takeData();
@@ -224,7 +222,11 @@ bool FunctionText::writeDocx(const DocxNoteSource& note, ZipWriter& zip, const s
     text.remove(QChar(NoteGlyph::PhotoMark));
     text.remove(QChar(NoteGlyph::DrawingMark));
     text.remove(QChar(NoteGlyph::MapMark));
-    text = regexReplaceAll(text, QStringLiteral("[\\n]+\\z"), QString(), &ok);
+    // The line breaks at the end go.
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1] == QLatin1Char('\n'))
+        --end;
+    text.truncate(end);
 
     const int html = note.info.html();
     QStringList photos, drawings, mapParts;
@@ -252,6 +254,8 @@ bool FunctionText::writeDocx(const DocxNoteSource& note, ZipWriter& zip, const s
         }
     }
     for (const char16_t mark : {NoteGlyph::PhotoMark, NoteGlyph::DrawingMark, NoteGlyph::MapMark}) {
+        if (!text.contains(QChar(mark)))
+            continue;
         const QString pattern = QStringLiteral("[\\n]?\\x{%1}[\\n]?").arg(int(mark), 4, 16, QLatin1Char('0'));
         text = regexReplaceAll(text, pattern, QStringLiteral("\n") + QChar(mark) + QStringLiteral("\n"), &ok);
     }
@@ -308,6 +312,9 @@ bool FunctionText::writeDocx(const DocxNoteSource& note, ZipWriter& zip, const s
         "<Relationship Id=\"rId0\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" Target=\"document.xml\"/>"
         "</Relationships>");
     // The parts go in from memory: only the package itself touches the disk.
+    // A document is sent at once and converted on arrival: speed matters more
+    // than a few bytes.
+    zip.setLevel(1);
     bool packaged = create() && zip.addData(contentTypes().toUtf8(), QStringLiteral("[Content_Types].xml"))
         && zip.addData(packageRels.toUtf8(), QStringLiteral("_rels/.rels"))
         && zip.addData(rels.toUtf8(), QStringLiteral("_rels/document.xml.rels"))
