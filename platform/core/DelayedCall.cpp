@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 
 #include <algorithm>
@@ -24,6 +26,7 @@ struct Pending {
 
 // Filled from any thread (onContextThread); drained on the main thread.
 std::mutex g_mutex;
+std::condition_variable g_added;   // a call joined the list
 std::vector<Pending>& pending()
 {
     static std::vector<Pending> list;
@@ -42,6 +45,7 @@ void after(QObject* context, double seconds, std::function<void()> fn)
     if (Clock::isFixed()) {
         std::lock_guard lock(g_mutex);
         pending().push_back({Clock::now() + seconds, g_order++, QPointer<QObject>(context), std::move(fn), nullptr});
+        g_added.notify_all();
         return;
     }
     QTimer::singleShot(int(seconds * 1000.0 + 0.5), context, std::move(fn));
@@ -54,6 +58,7 @@ void onContextThread(QObject* context, double seconds, std::function<void()> fn)
     if (Clock::isFixed()) {
         std::lock_guard lock(g_mutex);
         pending().push_back({Clock::now() + seconds, g_order++, QPointer<QObject>(), std::move(fn), context});
+        g_added.notify_all();
         return;
     }
     const int ms = int(seconds * 1000.0 + 0.5);
@@ -112,6 +117,13 @@ int pendingCount()
                               [](const Pending& p) { return !p.target && p.context.isNull(); }),
                list.end());
     return int(list.size());
+}
+
+bool waitForPending(int maxMicroseconds)
+{
+    std::unique_lock lock(g_mutex);
+    return g_added.wait_for(lock, std::chrono::microseconds(std::max(0, maxMicroseconds)),
+                            [] { return !pending().empty(); });
 }
 
 void dropAll()

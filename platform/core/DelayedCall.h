@@ -30,6 +30,10 @@ void advance(double seconds);
 
 // Calls waiting for a pinned clock (tests).
 int pendingCount();
+// Pinned clock only: blocks the calling thread until a call waits or
+// maxMicroseconds pass, so that whoever moves the clock on needs no polling.
+// True when a call waits.
+bool waitForPending(int maxMicroseconds);
 // Forgets every waiting call (tests, between cases).
 void dropAll();
 

@@ -320,6 +320,8 @@ bool FunctionText::writeDocx(const DocxNoteSource& note, ZipWriter& zip, const s
         && zip.addData(rels.toUtf8(), QStringLiteral("_rels/document.xml.rels"))
         && zip.addData(document.toUtf8(), QStringLiteral("document.xml"));
     if (packaged) {
+        // Pictures are compressed already: deflating them again gains nothing.
+        zip.setLevel(0);
         for (const QString& name : photos) {
             if (!name.isEmpty())
                 zip.addFile(quilo + QStringLiteral("/image/") + name, name);

@@ -157,7 +157,7 @@ struct ZipMemoryFile {
 
 // Raw deflate of a stream in pieces; reset() readies it for the next stream.
 struct ZipWriter::Deflater {
-    explicit Deflater(int level)
+    explicit Deflater(int level) : level_(level)
     {
         std::memset(&z_, 0, sizeof z_);
         ok_ = deflateInit2(&z_, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
@@ -166,7 +166,16 @@ struct ZipWriter::Deflater {
     Deflater(const Deflater&) = delete;
     Deflater& operator=(const Deflater&) = delete;
     bool ok() const { return ok_; }
-    bool reset() { return ok_ && deflateReset(&z_) == Z_OK; }
+    // Ready for the next stream, deflated at level.
+    bool reset(int level)
+    {
+        if (!ok_ || deflateReset(&z_) != Z_OK)
+            return false;
+        if (level != level_ && deflateParams(&z_, level, Z_DEFAULT_STRATEGY) != Z_OK)
+            return false;
+        level_ = level;
+        return true;
+    }
     // Compresses in (finish: the last piece) and hands each output piece to out.
     template <class Out>
     bool feed(const char* in, qsizetype n, bool finish, Out&& out)
@@ -190,6 +199,7 @@ struct ZipWriter::Deflater {
 private:
     z_stream z_;
     bool ok_ = false;
+    int level_ = 0;
     char buf_[kChunk / 4];
 };
 
@@ -257,10 +267,7 @@ bool ZipWriter::addData(const QByteArray& data, const QString& entryName, const 
 
 void ZipWriter::setLevel(int level)
 {
-    level = qBound(1, level, 9);
-    if (level != level_)
-        deflater_.reset();
-    level_ = level;
+    level_ = qBound(0, level, 9);
 }
 
 unsigned long ZipWriter::nowStamp()
@@ -350,7 +357,7 @@ bool ZipWriter::addEntry(Source& source, const QString& entryName)
     if (!deflater_)
         deflater_ = std::make_unique<Deflater>(level_);
     Deflater& deflater = *deflater_;
-    ok = ok && deflater.reset();
+    ok = ok && deflater.reset(level_);
     const bool computeCrc = !encrypt;
     quint64 total = 0;
     qsizetype off = 0;

@@ -54,7 +54,8 @@ public:
     // Entries added from now on are encrypted under password (its bytes as
     // given; empty: no encryption).
     void setPassword(const QByteArray& password) { password_ = password; }
-    // How hard entries added from now on are deflated: 1 (fastest) to 9
+    // How hard entries added from now on are deflated: 0 (kept as they are,
+    // for data already compressed such as pictures), 1 (fastest) to 9
     // (smallest); 6 unless set.
     void setLevel(int level);
     // Adds the file at filePath under entryName (deflated), read in pieces,
@@ -113,7 +114,8 @@ public:
     void close();
     // Encrypted entries are read with this password (its bytes as given).
     void setPassword(const QByteArray& password) { password_ = password; }
-    // How hard entries added from now on are deflated: 1 (fastest) to 9
+    // How hard entries added from now on are deflated: 0 (kept as they are,
+    // for data already compressed such as pictures), 1 (fastest) to 9
     // (smallest); 6 unless set.
     void setLevel(int level);
     // The names of all entries, in archive order; empty when not open.

@@ -45,7 +45,7 @@ TEST(ZipMemoryTest, ManyEntriesAtEveryLevelReadBackWhole)
         {"small.xml", QByteArray("<a/>")},
         {"again.xml", QByteArray("<w:p>text</w:p>").repeated(30000)},
     };
-    for (const int level : {1, 6, 9}) {
+    for (const int level : {0, 1, 6, 9}) {
         for (const bool withPassword : {false, true}) {
             ZipWriter zip;
             ASSERT_TRUE(zip.createInMemory());
@@ -55,7 +55,7 @@ TEST(ZipMemoryTest, ManyEntriesAtEveryLevelReadBackWhole)
             for (const auto& [name, data] : entries)
                 ASSERT_TRUE(zip.addData(data, name)) << name.toStdString();
             // A change of level between entries.
-            zip.setLevel(level == 1 ? 9 : 1);
+            zip.setLevel(level == 0 ? 9 : 0);
             ASSERT_TRUE(zip.addData(random, "last.bin"));
             ASSERT_TRUE(zip.close());
             const QString path = home.file(QStringLiteral("levels-%1-%2.zip").arg(level).arg(withPassword));
