@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -299,6 +300,35 @@ TEST(HttpClient, WithoutTheModuleEverySendFailsClearly)
     HttpClientModule::restore();
     HttpClient client;
     EXPECT_TRUE(client.send(get(server.url("/hello"))).ok());
+}
+
+TEST(HttpClient, HttpsRefusesACertificateNoAuthorityVouchesFor)
+{
+    // A server with a certificate of its own making, as an impostor would have.
+    QTemporaryDir dir;
+    const QString key = dir.filePath("key.pem");
+    const QString cert = dir.filePath("cert.pem");
+    const int made = QProcess::execute(QStringLiteral("openssl"),
+                                       {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", cert,
+                                        "-days", "1", "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1"});
+    ASSERT_EQ(made, 0);
+    httplib::SSLServer server(cert.toLocal8Bit().constData(), key.toLocal8Bit().constData());
+    ASSERT_TRUE(server.is_valid());
+    server.Get("/hello", [](const httplib::Request&, httplib::Response& res) { res.set_content("hello", "text/plain"); });
+    const int port = server.bind_to_any_port("127.0.0.1");
+    std::thread serving([&] { server.listen_after_bind(); });
+
+    HttpClient client;
+    HttpRequest r;
+    r.url = QUrl(QStringLiteral("https://127.0.0.1:%1/hello").arg(port));
+    r.timeoutMs = 10000;
+    const HttpResponse a = client.send(r);
+    server.stop();
+    serving.join();
+    EXPECT_EQ(a.failure, HttpFailure::Connect);
+    EXPECT_EQ(a.status, 0);
+    EXPECT_TRUE(a.body.isEmpty());
+    EXPECT_EQ(a.message, QStringLiteral("The server's certificate could not be verified"));
 }
 
 } // namespace
