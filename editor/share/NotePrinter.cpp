@@ -1,7 +1,7 @@
 #include "editor/share/NotePrinter.h"
 
 #include "editor/share/PrintBackend.h"
-#include "platform/core/ProgramModule.h"
+#include "platform/core/LoadedModule.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,11 +81,8 @@ namespace {
 // The print module (null without it: then nothing can be printed).
 PrintBackend* printing(QString* error)
 {
-    static PrintBackend* const loaded = [] {
-        auto entry = reinterpret_cast<PrintBackendEntry>(
-            ProgramModule::entry(VQ_PRINT_FILE, VQ_PRINT_BUILD_PATH, kPrintBackendEntry));
-        return entry ? entry() : nullptr;
-    }();
+    static constinit LoadedModule<PrintBackend> module{VQ_PRINT_FILE, VQ_PRINT_BUILD_PATH, kPrintBackendEntry};
+    PrintBackend* const loaded = module.get();
     if (!loaded && error)
         *error = QStringLiteral("printing is not installed with this program");
     return loaded;

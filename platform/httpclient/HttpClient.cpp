@@ -1,14 +1,12 @@
 #include "platform/httpclient/HttpClient.h"
 
 #include "platform/httpclient/HttpClientBackend.h"
-#include "platform/core/ProgramModule.h"
-
-#include <atomic>
+#include "platform/core/LoadedModule.h"
 
 namespace {
 
-std::atomic<bool> gReplaced{false};
-std::atomic<HttpClientBackend*> gReplacement{nullptr};
+constinit LoadedModule<HttpClientBackend> gModule{VQ_HTTPCLIENT_FILE, VQ_HTTPCLIENT_BUILD_PATH,
+                                                  kHttpClientBackendEntry};
 
 HttpResponse unavailable()
 {
@@ -22,29 +20,11 @@ HttpResponse unavailable()
 
 namespace HttpClientModule {
 
-HttpClientBackend* backend()
-{
-    if (gReplaced)
-        return gReplacement;
-    static HttpClientBackend* const loaded = [] {
-        auto entry = reinterpret_cast<HttpClientBackendEntry>(
-            ProgramModule::entry(VQ_HTTPCLIENT_FILE, VQ_HTTPCLIENT_BUILD_PATH, kHttpClientBackendEntry));
-        return entry ? entry() : nullptr;
-    }();
-    return loaded;
-}
+HttpClientBackend* backend() { return gModule.get(); }
 
-void replaceForTesting(HttpClientBackend* b)
-{
-    gReplacement = b;
-    gReplaced = true;
-}
+void replaceForTesting(HttpClientBackend* b) { gModule.replaceForTesting(b); }
 
-void restore()
-{
-    gReplaced = false;
-    gReplacement = nullptr;
-}
+void restore() { gModule.restore(); }
 
 } // namespace HttpClientModule
 

@@ -1,17 +1,15 @@
 #include "platform/httpserver/HttpServer.h"
 
 #include "platform/httpserver/HttpServerBackend.h"
-#include "platform/core/ProgramModule.h"
+#include "platform/core/LoadedModule.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
 
-#include <atomic>
-
 namespace {
 
-std::atomic<bool> gReplaced{false};
-std::atomic<HttpServerBackend*> gReplacement{nullptr};
+constinit LoadedModule<HttpServerBackend> gModule{VQ_HTTPSERVER_FILE, VQ_HTTPSERVER_BUILD_PATH,
+                                                  kHttpServerBackendEntry};
 
 QByteArray randomHex(int bytes)
 {
@@ -25,29 +23,11 @@ QByteArray randomHex(int bytes)
 
 namespace HttpServerModule {
 
-HttpServerBackend* backend()
-{
-    if (gReplaced)
-        return gReplacement;
-    static HttpServerBackend* const loaded = [] {
-        auto entry = reinterpret_cast<HttpServerBackendEntry>(
-            ProgramModule::entry(VQ_HTTPSERVER_FILE, VQ_HTTPSERVER_BUILD_PATH, kHttpServerBackendEntry));
-        return entry ? entry() : nullptr;
-    }();
-    return loaded;
-}
+HttpServerBackend* backend() { return gModule.get(); }
 
-void replaceForTesting(HttpServerBackend* b)
-{
-    gReplacement = b;
-    gReplaced = true;
-}
+void replaceForTesting(HttpServerBackend* b) { gModule.replaceForTesting(b); }
 
-void restore()
-{
-    gReplaced = false;
-    gReplacement = nullptr;
-}
+void restore() { gModule.restore(); }
 
 } // namespace HttpServerModule
 

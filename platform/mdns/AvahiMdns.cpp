@@ -1,7 +1,7 @@
 #include "platform/mdns/AvahiMdns.h"
 #include "platform/mdns/BoundCallback.h"
 
-#include "platform/core/ProgramModule.h"
+#include "platform/core/LoadedModule.h"
 
 #include <QObject>
 #include <QPointer>
@@ -83,11 +83,7 @@ MdnsBackend& unavailableMdns()
 
 MdnsBackend& avahiMdns()
 {
-    static MdnsBackend* const loaded = [] {
-        auto entry = reinterpret_cast<MdnsBackendEntry>(
-            ProgramModule::entry(VQ_MDNS_FILE, VQ_MDNS_BUILD_PATH, kMdnsBackendEntry));
-        MdnsBackend* avahi = entry ? entry() : nullptr;
-        return avahi ? avahi : &unavailableMdns();
-    }();
-    return *loaded;
+    static constinit LoadedModule<MdnsBackend> module{VQ_MDNS_FILE, VQ_MDNS_BUILD_PATH, kMdnsBackendEntry};
+    MdnsBackend* avahi = module.get();
+    return avahi ? *avahi : unavailableMdns();
 }

@@ -1,7 +1,7 @@
 #include "platform/secrets/SecretStore.h"
 
 #include "platform/secrets/KeychainBackend.h"
-#include "platform/core/ProgramModule.h"
+#include "platform/core/LoadedModule.h"
 
 namespace {
 
@@ -12,15 +12,10 @@ const QString kServiceName = QStringLiteral("velvet-quilo");
 
 // Null when the module cannot be loaded (ProgramModule logs why): every
 // keychain call then fails, as it does when no keychain answers.
-KeychainBackend* keychain()
-{
-    static KeychainBackend* const loaded = [] {
-        auto entry = reinterpret_cast<KeychainBackendEntry>(
-            ProgramModule::entry(VQ_KEYCHAIN_FILE, VQ_KEYCHAIN_BUILD_PATH, kKeychainBackendEntry));
-        return entry ? entry() : nullptr;
-    }();
-    return loaded;
-}
+constinit LoadedModule<KeychainBackend> gKeychain{VQ_KEYCHAIN_FILE, VQ_KEYCHAIN_BUILD_PATH,
+                                                  kKeychainBackendEntry};
+
+KeychainBackend* keychain() { return gKeychain.get(); }
 
 } // namespace
 

@@ -1,45 +1,22 @@
 #include "toolkit/appearance/SvgDrawing.h"
 
-#include "platform/core/ProgramModule.h"
-
-#include <atomic>
+#include "platform/core/LoadedModule.h"
 
 namespace SvgModule {
 namespace {
 
-std::atomic<bool> gReplaced{false};
-std::atomic<SvgBackend*> gReplacement{nullptr};
-
-SvgBackend* backend()
-{
-    if (gReplaced.load())
-        return gReplacement.load();
-    static SvgBackend* const loaded = [] {
-        auto entry = reinterpret_cast<SvgBackendEntry>(
-            ProgramModule::entry(VQ_SVG_FILE, VQ_SVG_BUILD_PATH, kSvgBackendEntry));
-        return entry ? entry() : nullptr;
-    }();
-    return loaded;
-}
+constinit LoadedModule<SvgBackend> gModule{VQ_SVG_FILE, VQ_SVG_BUILD_PATH, kSvgBackendEntry};
 
 } // namespace
 
 std::unique_ptr<SvgDrawing> load(const QString& file)
 {
-    SvgBackend* b = backend();
+    SvgBackend* b = gModule.get();
     return b ? b->load(file) : nullptr;
 }
 
-void replaceForTesting(SvgBackend* b)
-{
-    gReplacement.store(b);
-    gReplaced.store(true);
-}
+void replaceForTesting(SvgBackend* b) { gModule.replaceForTesting(b); }
 
-void restore()
-{
-    gReplaced.store(false);
-    gReplacement.store(nullptr);
-}
+void restore() { gModule.restore(); }
 
 } // namespace SvgModule

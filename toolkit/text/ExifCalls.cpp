@@ -1,39 +1,18 @@
 #include "toolkit/text/ExifCalls.h"
 
-#include "platform/core/ProgramModule.h"
-
-#include <atomic>
+#include "platform/core/LoadedModule.h"
 
 namespace ExifModule {
 namespace {
 
-std::atomic<bool> gReplaced{false};
-std::atomic<const ExifCalls*> gReplacement{nullptr};
+constinit LoadedModule<const ExifCalls> gModule{VQ_EXIF_FILE, VQ_EXIF_BUILD_PATH, kExifCallsEntry};
 
 } // namespace
 
-const ExifCalls* calls()
-{
-    if (gReplaced.load())
-        return gReplacement.load();
-    static const ExifCalls* const loaded = [] {
-        auto entry = reinterpret_cast<ExifCallsEntry>(
-            ProgramModule::entry(VQ_EXIF_FILE, VQ_EXIF_BUILD_PATH, kExifCallsEntry));
-        return entry ? entry() : nullptr;
-    }();
-    return loaded;
-}
+const ExifCalls* calls() { return gModule.get(); }
 
-void replaceForTesting(const ExifCalls* c)
-{
-    gReplacement.store(c);
-    gReplaced.store(true);
-}
+void replaceForTesting(const ExifCalls* c) { gModule.replaceForTesting(c); }
 
-void restore()
-{
-    gReplaced.store(false);
-    gReplacement.store(nullptr);
-}
+void restore() { gModule.restore(); }
 
 } // namespace ExifModule

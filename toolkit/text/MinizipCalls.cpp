@@ -1,39 +1,18 @@
 #include "toolkit/text/MinizipCalls.h"
 
-#include "platform/core/ProgramModule.h"
-
-#include <atomic>
+#include "platform/core/LoadedModule.h"
 
 namespace MinizipModule {
 namespace {
 
-std::atomic<bool> gReplaced{false};
-std::atomic<const MinizipCalls*> gReplacement{nullptr};
+constinit LoadedModule<const MinizipCalls> gModule{VQ_MINIZIP_FILE, VQ_MINIZIP_BUILD_PATH, kMinizipCallsEntry};
 
 } // namespace
 
-const MinizipCalls* calls()
-{
-    if (gReplaced.load())
-        return gReplacement.load();
-    static const MinizipCalls* const loaded = [] {
-        auto entry = reinterpret_cast<MinizipCallsEntry>(
-            ProgramModule::entry(VQ_MINIZIP_FILE, VQ_MINIZIP_BUILD_PATH, kMinizipCallsEntry));
-        return entry ? entry() : nullptr;
-    }();
-    return loaded;
-}
+const MinizipCalls* calls() { return gModule.get(); }
 
-void replaceForTesting(const MinizipCalls* c)
-{
-    gReplacement.store(c);
-    gReplaced.store(true);
-}
+void replaceForTesting(const MinizipCalls* c) { gModule.replaceForTesting(c); }
 
-void restore()
-{
-    gReplaced.store(false);
-    gReplacement.store(nullptr);
-}
+void restore() { gModule.restore(); }
 
 } // namespace MinizipModule
