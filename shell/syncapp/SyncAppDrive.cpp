@@ -16,17 +16,14 @@
 
 namespace SyncAppDrive {
 
-// The Drive client of the signed-in session, for the account query and the
-// engine: one per set of endpoints, so a changed setting reaches the next
-// query.
-DriveClient* service()
+namespace {
+
+// One client per set of endpoints, so a changed setting reaches the next
+// call. Never destroyed: their threads serve the process to its end, and an
+// engine may still hold an earlier one.
+DriveClient* clientIn(QList<DriveClient*>& clients)
 {
-    static std::mutex mutex;
-    // Never destroyed: their threads serve the process to its end, and an
-    // engine may still hold an earlier one.
-    static QList<DriveClient*> clients;
     const DriveEndpoints endpoints = DriveEndpoints::fromSettings();
-    std::lock_guard<std::mutex> lock(mutex);
     for (DriveClient* c : clients) {
         const DriveEndpoints& e = c->endpoints();
         if (e.apiBase == endpoints.apiBase && e.authUrl == endpoints.authUrl && e.tokenUrl == endpoints.tokenUrl)
@@ -37,10 +34,32 @@ DriveClient* service()
     return client;
 }
 
+std::mutex gClientsMutex;
+
+// The engine's own: stopping a sync aborts every call of its client, which
+// must not end an import or export the user runs meanwhile.
+DriveClient* engineService()
+{
+    static QList<DriveClient*> clients;
+    std::lock_guard<std::mutex> lock(gClientsMutex);
+    return clientIn(clients);
+}
+
+} // namespace
+
+// The Drive client of the signed-in session, for the account query and the
+// import and export screens.
+DriveClient* service()
+{
+    static QList<DriveClient*> clients;
+    std::lock_guard<std::mutex> lock(gClientsMutex);
+    return clientIn(clients);
+}
+
 std::unique_ptr<SyncEngine> makeEngine()
 {
     auto drive = std::make_unique<SyncEngineOf<GoogleSync>>();
-    drive->engine().makeService = [] { return service(); };
+    drive->engine().makeService = [] { return engineService(); };
     return drive;
 }
 

@@ -18,7 +18,8 @@ namespace SyncAppDrive {
 bool setUp();
 // The Drive client of the signed-in session (made on first use).
 DriveClient* service();
-// The Drive engine on that client.
+// The Drive engine, on a client of its own: a stop aborts the calls of its
+// client, never those of the import and export screens on service().
 std::unique_ptr<SyncEngine> makeEngine();
 void signIn(QObject* context, std::function<void(SignInBackend::Outcome)> done);
 void readAccount(QObject* context, std::function<void(DriveAccount, AccountQueryError)> done);

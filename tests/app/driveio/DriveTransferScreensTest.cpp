@@ -9,10 +9,14 @@
 #include "TempHome.h"
 
 #include "app/assembly/AppAssembly.h"
+#include "drive/client/DriveClient.h"
+#include "drive/engine/GoogleSync.h"
 #include "drive/screens/GoogleExportViewController.h"
 #include "drive/screens/GoogleImportViewController.h"
 #include "platform/googlesession/GoogleSession.h"
 #include "platform/ui/Alerts.h"
+#include "shell/sync/SyncEngine.h"
+#include "shell/syncapp/SyncAppDrive.h"
 #include "store/DBAccess.h"
 #include "sync/oneway/OneWayRunner.h"
 #include "sync/settingsmodel/SyncTransferScreens.h"
@@ -20,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QListWidget>
+#include <QTest>
 
 namespace {
 
@@ -93,4 +98,38 @@ TEST_F(DriveTransferScreens, TheAssembledMakersOpenTheRealScreensOnTheAppsClient
     EXPECT_TRUE(sent);
     EXPECT_TRUE(alerts.isEmpty());
     png("assembled-export-done");
+}
+
+TEST_F(DriveTransferScreens, StoppingASyncLeavesTheScreensCallsRunning)
+{
+    auto engine = SyncAppDrive::makeEngine();
+    auto* driveEngine = dynamic_cast<SyncEngineOf<GoogleSync>*>(engine.get());
+    ASSERT_TRUE(driveEngine);
+    DriveClient* engineClient = driveEngine->engine().makeService();
+    DriveClient* screensClient = SyncAppDrive::service();
+    ASSERT_TRUE(engineClient && screensClient);
+    EXPECT_NE(engineClient, screensClient);
+
+    // A call of the import screen's client that has no answer yet.
+    FakeDriveFault hang;
+    hang.pathPart = QStringLiteral("/about");
+    hang.hang = true;
+    drive.addFault(hang);
+    QObject context;
+    bool answered = false;
+    DriveError error;
+    screensClient->about(&context, [&](const DriveAbout&, const DriveError& e) {
+        answered = true;
+        error = e;
+    });
+    QTest::qWait(300);   // the call is out, waiting for its answer
+
+    // A sync stop ends the engine's calls only.
+    engineClient->abortCalls();
+    QTest::qWait(300);
+    EXPECT_FALSE(answered) << "the stop ended a call of the screens' client";
+
+    screensClient->abortCalls();
+    ASSERT_EVENTUALLY(answered);
+    EXPECT_EQ(error.code, kCancelledCode);
 }
