@@ -8,6 +8,11 @@
 #include "store/DBAccess.h"
 
 #include <QCoreApplication>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include "platform/defaults/UserDefaults.h"
 
@@ -167,6 +172,42 @@ void Sync::onMainThread(std::function<void()> fn, bool wait)
         QueuedCalls::mainThread().run(std::move(fn));
     else
         QueuedCalls::mainThread().post(std::move(fn));
+}
+
+bool Sync::handOverToMain(std::function<void()> fn, const std::function<bool()>& giveUp)
+{
+    if (!QCoreApplication::instance() || MainThread::isCurrent()) {
+        fn();
+        return true;
+    }
+    enum class Phase { Queued, Running, Done, Dropped };
+    struct State {
+        std::mutex m;
+        std::condition_variable cv;
+        Phase phase = Phase::Queued;
+    };
+    auto state = std::make_shared<State>();
+    QueuedCalls::mainThread().post([state, fn = std::move(fn)] {
+        {
+            std::lock_guard lock(state->m);
+            if (state->phase == Phase::Dropped)
+                return;
+            state->phase = Phase::Running;
+        }
+        fn();
+        std::lock_guard lock(state->m);
+        state->phase = Phase::Done;
+        state->cv.notify_all();
+    });
+    std::unique_lock lock(state->m);
+    while (state->phase != Phase::Done) {
+        if (state->phase == Phase::Queued && giveUp()) {
+            state->phase = Phase::Dropped;
+            return false;
+        }
+        state->cv.wait_for(lock, std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 void Sync::sendUserDefaults(const QVariantList& list)

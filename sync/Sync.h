@@ -175,6 +175,12 @@ public:
     // called on the main thread: the main thread never waits on an engine).
     // Engines change settings variables only inside fn.
     static void onMainThread(std::function<void()> fn, bool wait = false);
+    // Engine thread: runs fn on the main thread and waits until it has run
+    // (true). While fn still waits its turn there, giveUp() answering true
+    // drops it (false, and fn never runs): the main thread may be the one
+    // waiting for this thread then. Once fn has begun it is waited for to its
+    // end. On the main thread (or with no application) fn runs at once.
+    static bool handOverToMain(std::function<void()> fn, const std::function<bool()>& giveUp);
     // Lets the machine sleep again at the end of a run (queued to the main
     // thread).
     void sleep();

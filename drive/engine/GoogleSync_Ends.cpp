@@ -18,10 +18,6 @@
 #include <QMetaObject>
 #include <QObject>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
-
 namespace {
 bool isHttp(const DriveError& e, int status)
 {
@@ -99,41 +95,8 @@ void GoogleSync::toMain(std::function<void()> fn)
 
 bool GoogleSync::handOver(std::function<void()> fn)
 {
-    if (!QCoreApplication::instance() || MainThread::isCurrent()) {
-        fn();
-        return true;
-    }
-    enum class Phase { Queued, Running, Done, Dropped };
-    struct State {
-        std::mutex m;
-        std::condition_variable cv;
-        Phase phase = Phase::Queued;
-    };
-    auto state = std::make_shared<State>();
     const int run = runId_;
-    onMainThread([state, fn = std::move(fn)] {
-        {
-            std::lock_guard lock(state->m);
-            if (state->phase == Phase::Dropped)
-                return;
-            state->phase = Phase::Running;
-        }
-        fn();
-        std::lock_guard lock(state->m);
-        state->phase = Phase::Done;
-        state->cv.notify_all();
-    });
-    // Once fn has begun the main thread is busy with it, not waiting for
-    // this thread: it is waited for to the end.
-    std::unique_lock lock(state->m);
-    while (state->phase != Phase::Done) {
-        if (state->phase == Phase::Queued && (abortSync || storeClosing() || run != runId_.load())) {
-            state->phase = Phase::Dropped;
-            return false;
-        }
-        state->cv.wait_for(lock, std::chrono::milliseconds(20));
-    }
-    return true;
+    return handOverToMain(std::move(fn), [this, run] { return abortSync || storeClosing() || run != runId_.load(); });
 }
 
 void GoogleSync::detachUnits()

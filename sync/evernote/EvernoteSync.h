@@ -217,7 +217,8 @@ private:
     // To the main thread, queued; dropped once the engine is gone.
     void post(std::function<void()> fn);
     // Runs fn on the main thread and waits for it, unless the main thread
-    // is waiting for this run to end.
+    // is waiting for this run to end: then fn is dropped while it still
+    // waits its turn (handOverToMain).
     void handOver(std::function<void()> fn);
     bool abortTest() { return checkAbort(); }
     // Starts the run's thread, or once the last run's thread has ended.

@@ -21,9 +21,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 Q_LOGGING_CATEGORY(lcEvernoteSync, "vq.sync.evernote")
 
@@ -64,30 +61,16 @@ void EvernoteSync::post(std::function<void()> fn)
 
 void EvernoteSync::handOver(std::function<void()> fn)
 {
-    if (!QCoreApplication::instance() || MainThread::isCurrent()) {
-        fn();
-        return;
-    }
-    struct Done {
-        std::mutex m;
-        std::condition_variable cv;
-        bool done = false;
-    };
-    auto state = std::make_shared<Done>();
-    std::weak_ptr<bool> alive = alive_;
-    QueuedCalls::mainThread().post([alive, state, fn = std::move(fn)] {
-        if (alive.lock())
-            fn();
-        std::lock_guard lock(state->m);
-        state->done = true;
-        state->cv.notify_all();
-    });
     // The main thread may be waiting for this thread to end (terminateSync,
     // destruction, the store closing): then the run goes on without the
     // hand-over.
-    std::unique_lock lock(state->m);
-    while (!state->done && !ending_ && !storeClosing())
-        state->cv.wait_for(lock, std::chrono::milliseconds(20));
+    std::weak_ptr<bool> alive = alive_;
+    handOverToMain(
+        [alive, fn = std::move(fn)] {
+            if (alive.lock())
+                fn();
+        },
+        [this] { return ending_ || storeClosing(); });
 }
 
 bool EvernoteSync::terminateSync(int timeoutMs)
