@@ -5,6 +5,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Strings.h"
 #include "toolkit/dates/IcuBridge.h"
+#include "toolkit/dates/UsDateText.h"
 
 #include <QRegularExpression>
 #include <unicode/calendar.h>
@@ -13,6 +14,7 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 #include <string>
@@ -159,6 +161,65 @@ QString formatWith(double date, const char* pattern, const icu::Locale& locale,
     icu::UnicodeString out;
     f->format(toUDate(date), out);
     return toQt(out);
+}
+
+// The calendar of the US form's parser (strict) or formatter, one per thread
+// and use: the plain text path needs only its field arithmetic.
+icu::Calendar* usCalendar(bool forParsing, const icu::TimeZone& zone)
+{
+    thread_local std::unique_ptr<icu::Calendar> made[2];
+    std::unique_ptr<icu::Calendar>& cal = made[forParsing ? 1 : 0];
+    if (!cal) {
+        icu::SimpleDateFormat* f = madeFormat("MMM d, y, h:mm a", icu::Locale("en_US"), forParsing);
+        if (!f || !f->getCalendar())
+            return nullptr;
+        cal.reset(f->getCalendar()->clone());
+        if (!cal)
+            return nullptr;
+    }
+    if (!(cal->getTimeZone() == zone))
+        cal->setTimeZone(zone);
+    return cal.get();
+}
+
+// The time of a canonical US text as the strict parser reads it; none when
+// the text is not canonical or the calendar refuses the fields.
+std::optional<double> plainUsTime(const QString& line, const icu::TimeZone& zone)
+{
+    const std::optional<UsDateFields> f = readUsDateText(line);
+    icu::Calendar* cal = f ? usCalendar(true, zone) : nullptr;
+    if (!cal)
+        return std::nullopt;
+    cal->clear();
+    cal->set(f->year, f->month - 1, f->day, f->hour, f->minute, 0);
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate t = cal->getTime(status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    return toSeconds(t);
+}
+
+// The US text of a date as the formatter writes it; empty when out of the
+// plain range.
+QString plainUsText(double date, const icu::TimeZone& zone)
+{
+    if (!std::isfinite(date))
+        return QString();
+    icu::Calendar* cal = usCalendar(false, zone);
+    if (!cal)
+        return QString();
+    UErrorCode status = U_ZERO_ERROR;
+    cal->setTime(toUDate(date), status);
+    UsDateFields f;
+    const int era = cal->get(UCAL_ERA, status);
+    f.year = cal->get(UCAL_YEAR, status);
+    f.month = cal->get(UCAL_MONTH, status) + 1;
+    f.day = cal->get(UCAL_DATE, status);
+    f.hour = cal->get(UCAL_HOUR_OF_DAY, status);
+    f.minute = cal->get(UCAL_MINUTE, status);
+    if (U_FAILURE(status) || era != 1)
+        return QString();
+    return writeUsDateText(f);
 }
 
 } // namespace
@@ -430,8 +491,13 @@ QString FunctionDates::getDateStrUSFromDate(std::optional<double> date) const
     if (!date)
         return QString();
     std::lock_guard lock(mutex_);
-    return formatWith(*date, "MMM d, y, h:mm a", icu::Locale("en_US"),
-                      gregorianCalendar_->getTimeZone());
+    const icu::TimeZone& zone = gregorianCalendar_->getTimeZone();
+    if (plainUsDatesEnabled()) {
+        QString text = plainUsText(*date, zone);
+        if (!text.isEmpty())
+            return text;
+    }
+    return formatWith(*date, "MMM d, y, h:mm a", icu::Locale("en_US"), zone);
 }
 
 std::optional<double> FunctionDates::getDateFromDateStrUS(const QString& text) const
@@ -440,6 +506,10 @@ std::optional<double> FunctionDates::getDateFromDateStrUS(const QString& text) c
     std::lock_guard lock(mutex_);
     const icu::Locale us("en_US");
     const icu::TimeZone& zone = gregorianCalendar_->getTimeZone();
+    if (plainUsDatesEnabled()) {
+        if (auto t = plainUsTime(line, zone))
+            return t;
+    }
     if (auto t = parseWith(line, "MMM d, y, h:mm a", us, zone))
         return t;
     return parseWith(line, "MMM d, y h:mm a", us, zone);

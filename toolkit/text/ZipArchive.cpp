@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
 #include <cstring>
 #include <limits>
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr qsizetype kChunk = 256 * 1024;
+constexpr qsizetype kSmallChunk = 16 * 1024;
 constexpr uLong kMadeByUnix = (3u << 8) | 30u;   // Unix, format 3.0
 constexpr uLong kFlagEncrypted = 1u << 0;
 constexpr uLong kFlagDataDescriptor = 1u << 3;
@@ -203,12 +205,27 @@ private:
     char buf_[kChunk / 4];
 };
 
+namespace {
+
+// The compressor a finished writer leaves to the next one on its thread:
+// documents are packed one after another, and a fresh stream costs about as
+// much as deflating a small package.
+std::unique_ptr<ZipWriter::Deflater>& spareDeflater()
+{
+    thread_local std::unique_ptr<ZipWriter::Deflater> spare;
+    return spare;
+}
+
+} // namespace
+
 ZipWriter::ZipWriter() = default;
 
 ZipWriter::~ZipWriter()
 {
     if (zip_)
         mz_->zipClose(static_cast<zipFile>(zip_), nullptr);
+    if (deflater_ && deflater_->ok())
+        spareDeflater() = std::move(deflater_);
 }
 
 bool ZipWriter::fail(ZipStatus status)
@@ -354,6 +371,8 @@ bool ZipWriter::addEntry(Source& source, const QString& entryName)
         ok = mz_->zipWriteInFileInZip(zf, header.constData(), unsigned(header.size())) == ZIP_OK;
     }
 
+    if (!deflater_)
+        deflater_ = std::move(spareDeflater());
     if (!deflater_)
         deflater_ = std::make_unique<Deflater>(level_);
     Deflater& deflater = *deflater_;
@@ -569,8 +588,12 @@ bool ZipReader::readInto(const QString& entryName, qint64 maxBytes, const Sink& 
         return sink(data, n);
     };
 
-    QByteArray in(kChunk, Qt::Uninitialized);
-    QByteArray out(kChunk, Qt::Uninitialized);
+    // Buffers no larger than the entry needs: most entries are a few KB, and
+    // a large allocation is a fresh mapping each time.
+    const qsizetype inSize = qsizetype(qBound<quint64>(1, info.compressed_size, quint64(kChunk)));
+    const qsizetype outSize = qsizetype(qBound<quint64>(kSmallChunk, info.uncompressed_size, quint64(kChunk)));
+    QVarLengthArray<char, kSmallChunk> in(inSize);
+    QVarLengthArray<char, kSmallChunk> out(deflated ? outSize : 0);
     while (remaining > 0) {
         qsizetype got = 0;
         const qsizetype want = qsizetype(qMin<quint64>(remaining, quint64(kChunk)));

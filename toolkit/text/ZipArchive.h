@@ -70,9 +70,10 @@ public:
 
     ZipStatus lastStatus() const { return status_; }
 
+    struct Deflater;   // the compressor, kept across entries and writers
+
 private:
     struct Source;
-    struct Deflater;
     bool addEntry(Source& source, const QString& entryName);
     bool fail(ZipStatus status);
     unsigned long nowStamp();
@@ -114,10 +115,6 @@ public:
     void close();
     // Encrypted entries are read with this password (its bytes as given).
     void setPassword(const QByteArray& password) { password_ = password; }
-    // How hard entries added from now on are deflated: 0 (kept as they are,
-    // for data already compressed such as pictures), 1 (fastest) to 9
-    // (smallest); 6 unless set.
-    void setLevel(int level);
     // The names of all entries, in archive order; empty when not open.
     QStringList entryNames() const;
     // All entries, in archive order; empty when not open.

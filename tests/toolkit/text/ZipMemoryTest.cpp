@@ -11,6 +11,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <thread>
+
 namespace {
 
 QByteArray archiveBytes(const QString& path, bool withPassword)
@@ -80,7 +82,59 @@ TEST(ZipMemoryTest, ManyEntriesAtEveryLevelReadBackWhole)
     }
 }
 
+// A small package as documents are made: parts at level 1, a picture at 0.
+QByteArray package(const QByteArray& picture)
+{
+    const QDateTime when(QDate(2013, 5, 15), QTime(14, 30));
+    ZipWriter zip;
+    if (!zip.createInMemory())
+        return {};
+    zip.setLevel(1);
+    if (!zip.addData(QByteArray("<Types/>").repeated(20), "[Content_Types].xml", when)
+        || !zip.addData(QByteArray("<w:p>text</w:p>").repeated(300), "document.xml", when))
+        return {};
+    zip.setLevel(0);
+    if (!zip.addData(picture, "pic.jpg", when) || !zip.close())
+        return {};
+    return zip.takeData();
+}
+
 } // namespace
+
+TEST(ZipMemoryTest, ACompressorHandedOnMakesTheBytesOfAFreshOne)
+{
+    // A finished writer leaves its compressor to the next one on its thread,
+    // whatever state and level it was left in.
+    const QByteArray picture = makeJpeg(40, 30);
+    QByteArray fresh;
+    std::thread([&] { fresh = package(picture); }).join();
+    ASSERT_FALSE(fresh.isEmpty());
+
+    for (const int level : {9, 0, 6}) {
+        ZipWriter zip;
+        ASSERT_TRUE(zip.createInMemory());
+        zip.setLevel(level);
+        ASSERT_TRUE(zip.addData(QByteArray("abc").repeated(100000), "big.txt"));
+    }
+    {
+        // Left mid-archive, never closed.
+        ZipWriter zip;
+        ASSERT_TRUE(zip.createInMemory());
+        zip.setLevel(9);
+        ASSERT_TRUE(zip.addData(QByteArray("xyz").repeated(1000), "half.txt"));
+    }
+    for (int round = 0; round < 3; ++round) {
+        const QByteArray again = package(picture);
+        EXPECT_EQ(again, fresh) << "round " << round;
+        ZipReader reader;
+        ASSERT_TRUE(reader.openData(again));
+        QByteArray doc, pic;
+        EXPECT_TRUE(reader.readEntry("document.xml", &doc));
+        EXPECT_EQ(doc, QByteArray("<w:p>text</w:p>").repeated(300));
+        EXPECT_TRUE(reader.readEntry("pic.jpg", &pic));
+        EXPECT_EQ(pic, picture);
+    }
+}
 
 TEST(ZipMemoryTest, AnArchiveInMemoryReadsLikeItsFile)
 {
