@@ -9,7 +9,8 @@
 //    one kept-alive connection to a fresh fake, with nothing else done. Each
 //    answer must have the status the engine's had.
 // "cpu_s" is this process's processor time for one iteration (the fake shares
-// the process in both, so the floor carries its share too).
+// the process in both, so the floor carries its share too); "send_s" is the
+// real time of the sending run alone (in the floor: of that run's requests).
 
 #include "FakeDrive.h"
 #include "StoreBenchMain.h"
@@ -36,6 +37,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <chrono>
 #include <ctime>
 #include <memory>
 
@@ -198,6 +200,13 @@ QList<FakeDriveRequest>& recorded()
     return requests;
 }
 
+// How many of them the sending run made (they come first).
+qsizetype& sendingRequests()
+{
+    static qsizetype count = 0;
+    return count;
+}
+
 void BM_DriveFirstSync(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -209,10 +218,14 @@ void BM_DriveFirstSync(benchmark::State& state)
         fillNotes();
         state.ResumeTiming();
         const double cpu = processCpu();
+        const auto sendStart = std::chrono::steady_clock::now();
         if (!runEngine(*fake, tokens))
             return state.SkipWithError("the sending run failed");
+        const std::chrono::duration<double> sending = std::chrono::steady_clock::now() - sendStart;
         state.PauseTiming();
+        state.counters["send_s"] = sending.count();
         const int sent = fake->files().size();
+        sendingRequests() = fake->requests().size();
         freshStore();
         state.ResumeTiming();
         if (!runEngine(*fake, tokens))
@@ -248,7 +261,13 @@ void BM_Floor_DriveFirstSync(benchmark::State& state)
         const std::string auth = "Bearer " + tokens.access.toStdString();
         state.ResumeTiming();
         const double cpu = processCpu();
+        const auto sendStart = std::chrono::steady_clock::now();
+        qsizetype index = 0;
         for (const FakeDriveRequest& r : recorded()) {
+            if (index++ == sendingRequests()) {
+                const std::chrono::duration<double> sending = std::chrono::steady_clock::now() - sendStart;
+                state.counters["send_s"] = sending.count();
+            }
             if (r.path.startsWith(QLatin1String("/o/oauth2/")))
                 continue;   // sign-in traffic is not the sync's
             QUrlQuery query;

@@ -32,6 +32,7 @@
 #include <optional>
 
 class GoogleUnitProcess;
+class NoteDocumentPrefetch;
 class QObject;
 
 class GoogleSync : public Sync, public GoogleUnitDelegate {
@@ -122,6 +123,9 @@ private:
     void stepCommonProcess(int step);
     void stepConfigProcess(int step, int nextStep);
     void startFirst(int step, bool count);
+    // Steps 22 and 23: the next notes' documents are built ahead while the
+    // first unit's goes up.
+    void buildAhead(int step);
     void stepResult(int step, GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error);
     void rootFound(GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error);
     void rootCreated(GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error);
@@ -194,5 +198,8 @@ private:
     // Units 22 of a document moved into a folder whose sync is off: the local
     // note goes once the upload succeeded.
     QHash<GoogleUnitProcess*, int> deleteAfterUpload_;
+    // The run's documents built ahead (none until step 22 or 23 has units);
+    // stopped and dropped with the units.
+    std::shared_ptr<NoteDocumentPrefetch> documentsAhead_;
     std::shared_ptr<bool> alive_;
 };

@@ -88,6 +88,28 @@ void GoogleSync::startFirst(int step, bool count)
     });
 }
 
+void GoogleSync::buildAhead(int step)
+{
+    // The one going up now and the next few: a worker keeps one or two
+    // ready while each is sent.
+    constexpr int kAhead = 4;
+    const auto it = stepDictionary.find(step);
+    if (it == stepDictionary.end())
+        return;
+    if (!documentsAhead_)
+        documentsAhead_ = std::make_shared<NoteDocumentPrefetch>();
+    QList<int> notes;
+    for (GoogleUnitProcess* unit : it->second) {
+        if (notes.size() == kAhead)
+            break;
+        if (!unit->itsSyncnotedb)
+            continue;
+        unit->documentsAhead = documentsAhead_;
+        notes.append(unit->itsSyncnotedb->localnoteid());
+    }
+    documentsAhead_->want(notes);
+}
+
 void GoogleSync::stepProcess(int step)
 {
     if (checkAbort()) {
@@ -124,6 +146,8 @@ void GoogleSync::stepProcess(int step)
         case 25:
         case 28:
             if (has) {
+                if (step == 22 || step == 23)
+                    buildAhead(step);
                 startFirst(step, true);
                 return;
             }

@@ -21,6 +21,7 @@
 #include "drive/units/GoogleUnitDelegate.h"
 #include "drive/units/GoogleUnitErrors.h"
 #include "drive/units/NoteDocumentLock.h"
+#include "drive/units/NoteDocumentPrefetch.h"
 
 #include "model/Data_Folder.h"
 #include "model/Data_Note.h"
@@ -93,6 +94,9 @@ public:
     int retryUpload = 0;
     int retryDownload = 0;
     bool divide_link = false;
+    // Documents the engine has built ahead for its uploads (22, 23); none:
+    // each is built when it is sent.
+    std::shared_ptr<NoteDocumentPrefetch> documentsAhead;
 
     // ---- Folder work (types 10 and 11 run at once) ---------------------------
     // False, with the store as before, when the store write failed.

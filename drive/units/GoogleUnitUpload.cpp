@@ -1,7 +1,8 @@
 // Note upload units: a Drive document for a local note (23), its update (22)
 // and its removal to the trash (24). The document is built in memory by the
 // toolkit's DOCX writer, under the document lock from building until the
-// upload ended (the writer marks the note's drawing and map files).
+// upload ended (the writer marks the note's drawing and map files), or taken
+// ready from the engine's documents built ahead when the note is unchanged.
 
 #include "drive/units/GoogleUnitProcess.h"
 #include "drive/units/NoteDocumentSource.h"
@@ -27,9 +28,11 @@ void GoogleUnitProcess::buildDocument(
     const Data_Note& note,
     std::function<void(const QByteArray& document, std::shared_ptr<NoteDocumentLock::Hold>, DriveError)> next)
 {
-    NoteDocumentLock::acquire(this, [note, next](std::shared_ptr<NoteDocumentLock::Hold> hold) {
-        FunctionText text;
-        const QByteArray document = text.makeDocxDataByNote(noteDocumentSource(note));
+    NoteDocumentLock::acquire(this, [note, next, ahead = documentsAhead](std::shared_ptr<NoteDocumentLock::Hold> hold) {
+        const DocxNoteSource source = noteDocumentSource(note);
+        // Built ahead from exactly this note, or built now.
+        std::optional<QByteArray> built = ahead ? ahead->take(source) : std::nullopt;
+        const QByteArray document = built ? *std::move(built) : FunctionText().makeDocxDataByNote(source);
         if (document.isEmpty() || document.size() > kMaxNoteDocumentBytes)
             return next(QByteArray(), nullptr, unitError(UnitError::TooLarge));
         next(document, std::move(hold), DriveError::none());

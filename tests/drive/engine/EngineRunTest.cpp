@@ -12,9 +12,11 @@
 #include "platform/core/DelayedCall.h"
 #include "platform/googlesession/GoogleSession.h"
 #include "store/SyncBits.h"
+#include "toolkit/text/ZipArchive.h"
 
 #include <QMutex>
 #include <QTest>
+#include <QThread>
 
 #include <utility>
 
@@ -127,6 +129,44 @@ TEST_F(EngineRunTest, IncrementalRunsBringServerChangesDownAndSendLocalOnes)
     EXPECT_EQ(runSync(), SyncResult::Done);
     EXPECT_EQ(count("SELECT COUNT(*) FROM note WHERE title = 'Groceries'"), 1);
     EXPECT_EQ(filesIn(*fake, workId, kDriveDocumentMimeType).size(), 2);
+}
+
+// The next notes' documents are built while one goes up; notes edited after
+// their build (as the user may do during a run) go up as edited.
+TEST_F(EngineRunTest, NotesEditedWhileTheRunSendsGoUpAsEdited)
+{
+    const int work = addFolder(QStringLiteral("Work"));
+    QList<int> notes;
+    for (int i = 0; i < 4; ++i)
+        notes.append(addNote(work, QStringLiteral("Note %1").arg(i), QStringLiteral("first draft %1").arg(i)));
+    int uploadsSeen = 0;
+    engine->stepPassed = [&](int step) {
+        if (step != 23 || ++uploadsSeen != 2)
+            return;
+        // One document is up, the next ones are built by now: all are edited.
+        QThread::msleep(150);
+        for (int i = 0; i < notes.size(); ++i) {
+            Data_Note n = *gDBAccess->getNoteWithIdx(notes[i]);
+            const QString text = QStringLiteral("edited %1").arg(i);
+            ASSERT_TRUE(gDBAccess->updateNoteWithNoteDataAndText(n, text, text, false));
+        }
+    };
+    EXPECT_EQ(runSync(), SyncResult::Done);
+    engine->stepPassed = nullptr;
+    const std::optional<FakeDriveFile> folder = named(filesIn(*fake, rootId, kDriveFolderMimeType), "Work");
+    ASSERT_TRUE(folder.has_value());
+    const QList<FakeDriveFile> docs = filesIn(*fake, folder->id, kDriveDocumentMimeType);
+    ASSERT_EQ(docs.size(), notes.size());
+    int edited = 0;
+    for (const FakeDriveFile& d : docs) {
+        ZipReader zip;
+        QByteArray xml;
+        ASSERT_TRUE(zip.openData(d.content) && zip.readEntry(QStringLiteral("document.xml"), &xml));
+        edited += xml.contains("edited") ? 1 : 0;
+    }
+    // All but the one that went up before the edit.
+    EXPECT_EQ(edited, notes.size() - 1);
+    EXPECT_FALSE(NoteDocumentLock::isHeld());
 }
 
 TEST_F(EngineRunTest, TheOpenNoteIsNotSentWhileOpen)

@@ -1,0 +1,251 @@
+#include "drive/units/NoteDocumentPrefetch.h"
+
+#include "drive/units/NoteDocumentSource.h"
+
+#include "model/EditingNote.h"
+#include "platform/core/DataHome.h"
+#include "store/DBAccess.h"
+#include "toolkit/text/ZipArchive.h"
+
+#include <QFile>
+
+#include <pthread.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Drawings (0x100) and a map (0x10): their build rewrites those files.
+constexpr int kMarkedFiles = 0x100 | 0x10;
+
+// What tells one version of a file from another without reading it.
+struct FileStamp {
+    QString path;
+    bool exists = false;
+    qint64 size = 0;
+    qint64 inode = 0;
+    qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp stampOf(const QString& path)
+{
+    FileStamp s;
+    s.path = path;
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.size = qint64(st.st_size);
+    s.inode = qint64(st.st_ino);
+    s.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.changedNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return s;
+}
+
+// Every photo file the package may hold, named as the writer names them.
+QList<FileStamp> photoStamps(const DocxNoteSource& source)
+{
+    QList<FileStamp> stamps;
+    if (source.image.isEmpty())
+        return stamps;
+    const QString folder = DataHome::quiloFolder() + QStringLiteral("/image/");
+    for (const QString& name : source.image.split(QLatin1Char('|'))) {
+        const QString plain = safePackageEntryName(name);
+        if (!plain.isEmpty() && !plain.contains(QLatin1Char('/')))
+            stamps.append(stampOf(folder + plain));
+    }
+    return stamps;
+}
+
+bool sameSource(const DocxNoteSource& a, const DocxNoteSource& b)
+{
+    return a.info == b.info && a.text == b.text && a.attachinfo == b.attachinfo && a.image == b.image
+        && a.draw == b.draw && a.map == b.map;
+}
+
+struct Package {
+    DocxNoteSource source;
+    QList<FileStamp> files;
+    QByteArray document;
+};
+
+} // namespace
+
+struct NoteDocumentPrefetch::State {
+    NoteDocumentPrefetch::Builder build;
+    NoteDocumentPrefetch::Reader read;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<int> queue;            // to build, in order
+    int building = -1;                // the note in hand, or -1
+    std::map<int, Package> ready;
+    bool stopping = false;
+    NoteDocumentPrefetch::Counts counts;
+
+    std::mutex joinMutex;             // one joiner at a time
+    std::thread worker;
+
+    std::optional<DocxNoteSource> readNote(int noteIdx);
+    std::optional<Package> prepare(int noteIdx);
+    void run();
+};
+
+// The store's note, every column read under one hold of the store's lock so
+// that they belong together. The lock is only tried: a thread that stops
+// this worker may hold it, and must not wait for a worker waiting for it.
+std::optional<DocxNoteSource> NoteDocumentPrefetch::State::readNote(int noteIdx)
+{
+    DBAccess* store = gDBAccess;
+    if (!store)
+        return std::nullopt;
+    std::unique_lock<std::recursive_mutex> storeLock(store->lock(), std::defer_lock);
+    while (!storeLock.try_lock()) {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (changed.wait_for(lock, std::chrono::milliseconds(1), [this] { return stopping; }))
+            return std::nullopt;
+    }
+    const std::optional<Data_Note> note = store->getNoteWithIdx(noteIdx);
+    if (!note)
+        return std::nullopt;
+    return noteDocumentSource(*note);
+}
+
+std::optional<Package> NoteDocumentPrefetch::State::prepare(int noteIdx)
+{
+    if (noteIdx == editingNoteIdx.load())
+        return std::nullopt;
+    std::optional<DocxNoteSource> source = read ? read(noteIdx) : readNote(noteIdx);
+    if (!source || source->info.idx() != noteIdx || (source->info.html() & kMarkedFiles))
+        return std::nullopt;
+    Package p;
+    p.files = photoStamps(*source);
+    p.document = build ? build(*source) : FunctionText().makeDocxDataByNote(*source);
+    // A photo replaced while it was being packed: the package may hold either.
+    if (p.document.isEmpty() || photoStamps(*source) != p.files)
+        return std::nullopt;
+    p.source = std::move(*source);
+    return p;
+}
+
+void NoteDocumentPrefetch::State::run()
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+        changed.wait(lock, [this] { return stopping || !queue.empty(); });
+        if (stopping)
+            return;
+        const int noteIdx = queue.front();
+        queue.pop_front();
+        building = noteIdx;
+        lock.unlock();
+        std::optional<Package> package = prepare(noteIdx);
+        lock.lock();
+        building = -1;
+        if (!package)
+            ++counts.failed;
+        else if (!stopping) {
+            ++counts.built;
+            ready[noteIdx] = std::move(*package);
+        }
+        changed.notify_all();
+    }
+}
+
+NoteDocumentPrefetch::NoteDocumentPrefetch(Builder build, Reader read)
+    : state_(std::make_shared<State>())
+{
+    state_->build = std::move(build);
+    state_->read = std::move(read);
+}
+
+NoteDocumentPrefetch::~NoteDocumentPrefetch()
+{
+    stop();
+}
+
+void NoteDocumentPrefetch::want(const QList<int>& noteIdxs)
+{
+    State& s = *state_;
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.stopping)
+        return;
+    for (auto it = s.ready.begin(); it != s.ready.end();) {
+        if (noteIdxs.contains(it->first))
+            ++it;
+        else
+            it = s.ready.erase(it);
+    }
+    s.queue.clear();
+    for (int noteIdx : noteIdxs) {
+        if (noteIdx >= 0 && noteIdx != s.building && !s.ready.count(noteIdx)
+            && std::find(s.queue.begin(), s.queue.end(), noteIdx) == s.queue.end())
+            s.queue.push_back(noteIdx);
+    }
+    if (!s.worker.joinable() && !s.queue.empty())
+        s.worker = std::thread([&s] {
+            pthread_setname_np(pthread_self(), "docs ahead");
+            s.run();
+        });
+    s.changed.notify_all();
+}
+
+std::optional<QByteArray> NoteDocumentPrefetch::take(const DocxNoteSource& source)
+{
+    State& s = *state_;
+    const int noteIdx = source.info.idx();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    const auto queued = std::find(s.queue.begin(), s.queue.end(), noteIdx);
+    if (queued != s.queue.end())
+        s.queue.erase(queued);
+    s.changed.wait(lock, [&] { return s.stopping || s.building != noteIdx; });
+    const auto it = s.ready.find(noteIdx);
+    if (s.stopping || it == s.ready.end())
+        return std::nullopt;
+    Package p = std::move(it->second);
+    s.ready.erase(it);
+    lock.unlock();
+    // Compared outside the lock: the worker goes on meanwhile.
+    const bool same = sameSource(p.source, source) && photoStamps(source) == p.files;
+    lock.lock();
+    if (!same) {
+        ++s.counts.refused;
+        return std::nullopt;
+    }
+    ++s.counts.taken;
+    return std::move(p.document);
+}
+
+void NoteDocumentPrefetch::stop()
+{
+    State& s = *state_;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.stopping = true;
+        s.queue.clear();
+        s.ready.clear();
+        s.changed.notify_all();
+    }
+    std::lock_guard<std::mutex> join(s.joinMutex);
+    if (!s.worker.joinable())
+        return;
+    if (s.worker.get_id() == std::this_thread::get_id())
+        s.worker.detach();   // never: the worker does not stop itself
+    else
+        s.worker.join();
+}
+
+NoteDocumentPrefetch::Counts NoteDocumentPrefetch::counts() const
+{
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    return state_->counts;
+}
