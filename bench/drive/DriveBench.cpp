@@ -10,7 +10,8 @@
 //    answer must have the status the engine's had.
 // "cpu_s" is this process's processor time for one iteration (the fake shares
 // the process in both, so the floor carries its share too); "send_s" is the
-// real time of the sending run alone (in the floor: of that run's requests).
+// real time of the sending run alone (in the floor: of that run's requests),
+// "receive_s" the same of the receiving run.
 
 #include "FakeDrive.h"
 #include "StoreBenchMain.h"
@@ -228,9 +229,12 @@ void BM_DriveFirstSync(benchmark::State& state)
         sendingRequests() = fake->requests().size();
         freshStore();
         state.ResumeTiming();
+        const auto receiveStart = std::chrono::steady_clock::now();
         if (!runEngine(*fake, tokens))
             return state.SkipWithError("the receiving run failed");
+        const std::chrono::duration<double> receiving = std::chrono::steady_clock::now() - receiveStart;
         state.counters["cpu_s"] = processCpu() - cpu;
+        state.counters["receive_s"] = receiving.count();
         state.PauseTiming();
         state.counters["files"] = sent;
         state.counters["notes"] = gDBAccess->getNoteListSyncDB(gDBAccess->getUsers().first()).size();
@@ -262,10 +266,12 @@ void BM_Floor_DriveFirstSync(benchmark::State& state)
         state.ResumeTiming();
         const double cpu = processCpu();
         const auto sendStart = std::chrono::steady_clock::now();
+        auto receiveStart = std::chrono::steady_clock::now();
         qsizetype index = 0;
         for (const FakeDriveRequest& r : recorded()) {
             if (index++ == sendingRequests()) {
-                const std::chrono::duration<double> sending = std::chrono::steady_clock::now() - sendStart;
+                receiveStart = std::chrono::steady_clock::now();
+                const std::chrono::duration<double> sending = receiveStart - sendStart;
                 state.counters["send_s"] = sending.count();
             }
             if (r.path.startsWith(QLatin1String("/o/oauth2/")))
@@ -300,6 +306,8 @@ void BM_Floor_DriveFirstSync(benchmark::State& state)
             }
             benchmark::DoNotOptimize(res->body.size());
         }
+        const std::chrono::duration<double> receiving = std::chrono::steady_clock::now() - receiveStart;
+        state.counters["receive_s"] = receiving.count();
         state.counters["cpu_s"] = processCpu() - cpu;
     }
 }

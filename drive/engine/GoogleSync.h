@@ -18,11 +18,13 @@
 
 #include "drive/client/DriveClient.h"
 #include "drive/model/DriveFile.h"
+#include "drive/units/ExportReadQueue.h"
 #include "drive/units/GoogleUnitDelegate.h"
 #include "sync/Sync.h"
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -126,6 +128,11 @@ private:
     // Steps 22 and 23: the next notes' documents are built ahead while the
     // first unit's goes up.
     void buildAhead(int step);
+    void startUnit(int step, GoogleUnitProcess* unit);
+    // Step 12: the unit's last request was answered, and the next unit of
+    // the queue may ask for its document while this one is read.
+    void unitDownloaded(int step, GoogleUnitProcess* unit);
+    ExportReadQueue* exportReads();
     void stepResult(int step, GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error);
     void rootFound(GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error);
     void rootCreated(GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error);
@@ -202,4 +209,12 @@ private:
     // stopped and dropped with the units.
     std::shared_ptr<NoteDocumentPrefetch> documentsAhead_;
     std::shared_ptr<bool> alive_;
+    // Downloads read off the engine's thread (made there, on first use).
+    std::unique_ptr<ExportReadQueue> exportReads_;
+    // Units whose download went out while the unit before them was read: at
+    // most one per step, the queue's second. Their results wait (held) until
+    // they are the step's first; so do their own "downloaded" calls.
+    QSet<GoogleUnitProcess*> startedAhead_;
+    QSet<GoogleUnitProcess*> downloadedEarly_;
+    QHash<GoogleUnitProcess*, std::pair<DriveFile, DriveError>> heldResults_;
 };

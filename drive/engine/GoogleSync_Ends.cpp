@@ -4,6 +4,7 @@
 
 #include "drive/engine/GoogleSync.h"
 
+#include "drive/units/ExportReadQueue.h"
 #include "drive/units/GoogleUnitProcess.h"
 
 #include "model/settingsblock/SettingsBlock.h"
@@ -115,6 +116,9 @@ void GoogleSync::detachUnits()
     // the store, and nothing it built outlives the run.
     if (std::shared_ptr<NoteDocumentPrefetch> ahead = std::exchange(documentsAhead_, nullptr))
         ahead->stop();
+    startedAhead_.clear();
+    downloadedEarly_.clear();
+    heldResults_.clear();
 }
 
 void GoogleSync::forceTerminate()
@@ -159,6 +163,8 @@ bool GoogleSync::terminateSync(int timeoutMs)
     // after the drop above, so it finds the context gone.
     if (driveService)
         driveService->abortCalls();
+    if (exportReads_)
+        exportReads_->stop();
     const bool ended = Sync::terminateSync(timeoutMs);
     // The loop may end before it reached the drop: the context and its
     // units go now, with the answers still queued for them (and what those
@@ -168,6 +174,9 @@ bool GoogleSync::terminateSync(int timeoutMs)
         delete context_;
         context_ = nullptr;
     }
+    // A read handed in after the first stop, before the thread ended.
+    if (exportReads_)
+        exportReads_->stop();
     syncing = false;
     return ended;
 }
@@ -209,6 +218,9 @@ void GoogleSync::freeMemory()
     servEnumFolderArray.clear();
     servEnumNoteArray.clear();
     servEnumDeletedArray.clear();
+    // A read under way ends first; reads not applied give their files back.
+    if (exportReads_)
+        exportReads_->stop();
     detachUnits();
     releaseStoreHold();   // last: the run no longer touches the store
 }
@@ -260,6 +272,8 @@ void GoogleSync::FinishedFail()
         ++retryConnect;
         // Answers of the failed attempt are dropped; the retry starts over.
         ++runId_;
+        if (exportReads_)
+            exportReads_->stop();
         detachUnits();
         // The retry starts on the main thread, which takes a new hold: the
         // store is not held while it waits its turn there.

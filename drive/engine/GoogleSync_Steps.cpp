@@ -3,6 +3,7 @@
 
 #include "drive/engine/GoogleSync.h"
 
+#include "drive/units/ExportReadQueue.h"
 #include "drive/units/GoogleUnitProcess.h"
 
 #include "model/EditingNote.h"
@@ -62,6 +63,9 @@ void GoogleSync::unitLeaves(int step, GoogleUnitProcess* unit)
             stepDictionary.erase(it);
     }
     deleteAfterUpload_.remove(unit);
+    startedAhead_.remove(unit);
+    downloadedEarly_.remove(unit);
+    heldResults_.remove(unit);
     // Its completion may still be on the stack.
     unit->deleteLater();
 }
@@ -80,8 +84,42 @@ void GoogleSync::startFirst(int step, bool count)
     GoogleUnitProcess* unit = firstUnit(step);
     if (count)
         increaseServerProgress();
+    // Its download went out while the unit before it was read: it goes on
+    // from where it is.
+    if (startedAhead_.remove(unit)) {
+        const auto held = heldResults_.constFind(unit);
+        if (held != heldResults_.constEnd()) {
+            const auto [file, error] = *held;
+            heldResults_.erase(held);
+            if (answerStands(runId_))
+                stepResult(step, unit, file, error);
+            return;
+        }
+        if (downloadedEarly_.remove(unit))
+            unitDownloaded(step, unit);
+        return;
+    }
+    startUnit(step, unit);
+}
+
+void GoogleSync::startUnit(int step, GoogleUnitProcess* unit)
+{
     const int run = runId_;
+    // New notes only: a unit of step 13 may write (a move) before its
+    // request, which must not come before the unit ahead of it is applied.
+    if (step == 12) {
+        unit->exportReads = exportReads();
+        unit->downloaded = [this, run, step, unit] {
+            if (current(run))
+                unitDownloaded(step, unit);
+        };
+    }
     unit->start([this, run, step, unit](const DriveFile& file, const DriveError& error) {
+        // Judged in the queue's order: after the unit before it.
+        if (current(run) && startedAhead_.contains(unit)) {
+            heldResults_.insert(unit, {file, error});
+            return;
+        }
         if (!answerStands(run))
             return;
         stepResult(step, unit, file, error);
@@ -108,6 +146,31 @@ void GoogleSync::buildAhead(int step)
         notes.append(unit->itsSyncnotedb->localnoteid());
     }
     documentsAhead_->want(notes);
+}
+
+void GoogleSync::unitDownloaded(int step, GoogleUnitProcess* unit)
+{
+    if (firstUnit(step) != unit) {
+        downloadedEarly_.insert(unit);
+        return;
+    }
+    // One document ahead at most: the next request is the one the machine
+    // would make once this unit is applied, only sooner.
+    const auto it = stepDictionary.find(step);
+    if (abortSync || it == stepDictionary.end() || it->second.size() < 2)
+        return;
+    GoogleUnitProcess* next = it->second.at(1);
+    if (startedAhead_.contains(next))
+        return;
+    startedAhead_.insert(next);
+    startUnit(step, next);
+}
+
+ExportReadQueue* GoogleSync::exportReads()
+{
+    if (!exportReads_)
+        exportReads_ = std::make_unique<ExportReadQueue>();
+    return exportReads_.get();
 }
 
 void GoogleSync::stepProcess(int step)

@@ -154,8 +154,13 @@ QString freePictureName(const QString& folder, const QString& prefix, qint64 sec
 bool storePictures(const FunctionText& text, const OdtReadResult& read, const ExportPackage& package,
                    QList<StoredPicture>* stored)
 {
-    const int width = FunctionAppearance::getDefaultImageWidth();
-    const double quality = FunctionAppearance::getDefaultImageQuality();
+    return storePictures(text, read, package, stored, FunctionAppearance::getDefaultImageWidth(),
+                         FunctionAppearance::getDefaultImageQuality());
+}
+
+bool storePictures(const FunctionText& text, const OdtReadResult& read, const ExportPackage& package,
+                   QList<StoredPicture>* stored, int width, double quality)
+{
     for (int k = 0; k < read.paths.size(); ++k) {
         const std::optional<QByteArray> entry = package.entry(read.paths[k], kMaxEntryBytes);
         if (!entry || entry->isEmpty())

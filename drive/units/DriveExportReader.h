@@ -75,6 +75,10 @@ QString freePictureName(const QString& folder, const QString& prefix, qint64 sec
 // over. False when a picture could not be written (those written are removed).
 bool storePictures(const FunctionText& text, const OdtReadResult& read, const ExportPackage& package,
                    QList<StoredPicture>* stored);
+// The same at a given width and quality (the settings read by the caller:
+// any thread may store).
+bool storePictures(const FunctionText& text, const OdtReadResult& read, const ExportPackage& package,
+                   QList<StoredPicture>* stored, int width, double quality);
 // Removes the files of stored pictures (after a failed store write).
 void removePictures(const QList<StoredPicture>& stored);
 

@@ -10,10 +10,13 @@
 #include "drive/rules/DriveTitleTests.h"
 #include "drive/units/DriveExportReader.h"
 
+#include "drive/units/ExportReadQueue.h"
+
 #include "platform/core/Clock.h"
 #include "store/DBAccess.h"
 #include "store/StoreChange.h"
 #include "store/SyncBits.h"
+#include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/text/FunctionText.h"
 
 #include <QDir>
@@ -49,15 +52,23 @@ bool storeColumns(const DriveExport::AttachColumns& c, int idx, bool update)
     return gDBAccess->updateNoteAttachInfo(c.attachinfo, idx, true) && ok;
 }
 
+} // namespace
+
 // The export read and its pictures stored, or the error.
-struct ReadExport {
+struct DriveExportRead {
     std::optional<OdtReadResult> read;
     QList<DriveExport::StoredPicture> pictures;
     DriveExport::AttachColumns columns;
     DriveError error;
 };
 
-ReadExport readAndStorePictures(const DriveExport::ExportPackage& package, bool withPictures)
+namespace {
+
+using ReadExport = DriveExportRead;
+
+// Any thread: the settings the pictures are stored at are the caller's.
+ReadExport readAndStorePictures(const DriveExport::ExportPackage& package, bool withPictures, int width,
+                                double quality)
 {
     ReadExport r;
     FunctionText text;
@@ -68,7 +79,7 @@ ReadExport readAndStorePictures(const DriveExport::ExportPackage& package, bool 
         return r;
     }
     if (withPictures) {
-        if (!DriveExport::storePictures(text, *r.read, package, &r.pictures)) {
+        if (!DriveExport::storePictures(text, *r.read, package, &r.pictures, width, quality)) {
             r.error = unitLocalError(UnitLocalError::PictureNotStored, QStringLiteral("a picture was not stored"));
             r.read.reset();
             return r;
@@ -77,6 +88,24 @@ ReadExport readAndStorePictures(const DriveExport::ExportPackage& package, bool 
     }
     return r;
 }
+
+ReadExport readAndStorePictures(const DriveExport::ExportPackage& package, bool withPictures)
+{
+    return readAndStorePictures(package, withPictures, FunctionAppearance::getDefaultImageWidth(),
+                                FunctionAppearance::getDefaultImageQuality());
+}
+
+// A read handed to the worker. Its pictures' files go again unless the
+// delivery took them (a dropped delivery: a stopped run, a gone unit).
+struct PendingRead {
+    ReadExport r;
+    bool taken = false;
+    ~PendingRead()
+    {
+        if (!taken)
+            DriveExport::removePictures(r.pictures);
+    }
+};
 
 int htmlOf(const ReadExport& r)
 {
@@ -114,19 +143,60 @@ void GoogleUnitProcess::reportLinked(const Done& done, int code, const DriveErro
     finish(done, code == 1 ? driveFile : DriveFile(), error);
 }
 
+void GoogleUnitProcess::readThenApply(const QByteArray& exportData, std::function<void(DriveExportRead&)> apply)
+{
+    auto pending = std::make_shared<PendingRead>();
+    const int width = FunctionAppearance::getDefaultImageWidth();
+    const double quality = FunctionAppearance::getDefaultImageQuality();
+    exportReads->submit(
+        this,
+        [pending, exportData, width, quality] {
+            pending->r = readAndStorePictures(DriveExport::ExportPackage(exportData), true, width, quality);
+        },
+        [this, pending, apply = std::move(apply)] {
+            // A stopped unit applies nothing; the pictures go with the read.
+            if (abortSync)
+                return;
+            pending->taken = true;
+            apply(pending->r);
+        });
+    // A linked split to-do reports through its delegate and a pause: nothing
+    // goes out ahead of that.
+    if (downloaded && !divide_link)
+        downloaded();
+}
+
 void GoogleUnitProcess::createLocalNote(Done done)
 {
     downloadWithRetry(driveFile, [this, done](const QByteArray& package, const DriveError& error) {
         if (error)
             return finish(done, DriveFile(), error);
-        bool linked = false;
-        DriveError failed;
-        downloadDoc(driveFile, package, &linked, &failed, done);
-        if (linked)
-            return;
-        if (failed)
-            return finish(done, DriveFile(), failed);
-        finish(done, driveFile, DriveError::none());
+        // Read apart only when the document cannot be a split to-do of this
+        // account, which would make more requests after this one.
+        if (exportReads && (!gDBAccess || gDBAccess->getNoteListDivideCreatedSyncDB(syncuserinfo).isEmpty())) {
+            return readThenApply(package, [this, done](DriveExportRead& r) {
+                if (!r.read)
+                    return finish(done, DriveFile(), r.error);
+                DriveError failed;
+                if (!insertRead(driveFile, r, &failed))
+                    return finish(done, DriveFile(), failed);
+                finish(done, driveFile, DriveError::none());
+            });
+        }
+        auto readHere = [this, done, package] {
+            bool linked = false;
+            DriveError failed;
+            downloadDoc(driveFile, package, &linked, &failed, done);
+            if (linked)
+                return;
+            if (failed)
+                return finish(done, DriveFile(), failed);
+            finish(done, driveFile, DriveError::none());
+        };
+        // Still behind the reads handed in before: their notes are stored first.
+        if (exportReads)
+            return exportReads->submit(this, [] {}, readHere);
+        readHere();
     });
 }
 
@@ -178,7 +248,11 @@ std::optional<Data_Note> GoogleUnitProcess::downloadDoc(const DriveFile& file, c
         return std::nullopt;
     }
     r.columns = DriveExport::columnsFor(r.pictures, r.read->attachInfo);
+    return insertRead(file, r, error);
+}
 
+std::optional<Data_Note> GoogleUnitProcess::insertRead(const DriveFile& file, DriveExportRead& r, DriveError* error)
+{
     Data_Note note;
     DriveExport::applyNoteFields(note, *r.read, htmlOf(r), Clock::now());
     note.setFolderidx(itsSyncfolderdb ? itsSyncfolderdb->localfolderid() : 0);
@@ -277,11 +351,17 @@ void GoogleUnitProcess::download2Note(const DriveFile& file, Done done)
             retryDownload = 0;
             return finish(done, DriveFile(), error);
         }
-        DriveError failed;
-        updateDoc(file, *itsSyncnotedb, package, &failed);
-        if (failed)
-            return finish(done, DriveFile(), failed);
-        finish(done, file, DriveError::none());
+        auto apply = [this, file, done](DriveExportRead& r) {
+            DriveError failed;
+            updateFromRead(file, *itsSyncnotedb, r, &failed);
+            if (failed)
+                return finish(done, DriveFile(), failed);
+            finish(done, file, DriveError::none());
+        };
+        if (exportReads)
+            return readThenApply(package, apply);
+        ReadExport r = readAndStorePictures(DriveExport::ExportPackage(package), true);
+        apply(r);
     });
 }
 
@@ -289,6 +369,12 @@ std::optional<Data_Note> GoogleUnitProcess::updateDoc(const DriveFile& file, con
                                                       const QByteArray& exportData, DriveError* error)
 {
     ReadExport r = readAndStorePictures(DriveExport::ExportPackage(exportData), true);
+    return updateFromRead(file, row, r, error);
+}
+
+std::optional<Data_Note> GoogleUnitProcess::updateFromRead(const DriveFile& file, const Data_SyncNote& row,
+                                                           DriveExportRead& r, DriveError* error)
+{
     if (!r.read) {
         *error = r.error;
         return std::nullopt;

@@ -40,6 +40,8 @@
 #include <optional>
 
 struct OdtReadResult;
+struct DriveExportRead;
+class ExportReadQueue;
 
 // The title of the root folder every synced folder lives in.
 inline const QString kDriveRootFolderTitle = QStringLiteral("Velvet Quilo");
@@ -97,6 +99,13 @@ public:
     // Documents the engine has built ahead for its uploads (22, 23); none:
     // each is built when it is sent.
     std::shared_ptr<NoteDocumentPrefetch> documentsAhead;
+    // Note downloads (types 12 and 13), when set: the export is read on this
+    // queue and the note applied once the read is delivered (on the unit's
+    // thread, in the order of the reads), and `downloaded` is told as soon as
+    // the unit's last request was answered and only that local work remains.
+    // Not set: the export is read and applied there and then.
+    ExportReadQueue* exportReads = nullptr;
+    std::function<void()> downloaded;
 
     // ---- Folder work (types 10 and 11 run at once) ---------------------------
     // False, with the store as before, when the store write failed.
@@ -170,6 +179,13 @@ private:
                                          DriveError* error, Done done);
     std::optional<Data_Note> updateDoc(const DriveFile& file, const Data_SyncNote& row, const QByteArray& exportData,
                                        DriveError* error);
+    // The store change of a read export: a new note, or the row's note updated.
+    std::optional<Data_Note> insertRead(const DriveFile& file, DriveExportRead& r, DriveError* error);
+    std::optional<Data_Note> updateFromRead(const DriveFile& file, const Data_SyncNote& row, DriveExportRead& r,
+                                            DriveError* error);
+    // Hands the export (read with its pictures) to exportReads, apply to run
+    // with it when delivered, and tells `downloaded`.
+    void readThenApply(const QByteArray& exportData, std::function<void(DriveExportRead&)> apply);
     bool writeCreatedRows(const DriveFile& file, const Data_Note& note);
     bool writeUpdatedRows(const DriveFile& file, const Data_Note& note);
     void reportLinked(const Done& done, int code, const DriveError& error);
