@@ -18,7 +18,7 @@ DBStatement::DBStatement(sqlite3* db, const QString& sql) : db_(db)
         return;
     }
     sqlUtf8_ = sql.toUtf8();
-    stmt_ = StatementCache::take(db_, sqlUtf8_);
+    stmt_ = StatementCache::take(db_, sqlUtf8_, &columns_);
     if (stmt_)
         return;
     rc_ = sqlite3_prepare_v2(db_, sqlUtf8_.constData(), int(sqlUtf8_.size()), &stmt_, nullptr);
@@ -32,7 +32,7 @@ DBStatement::DBStatement(sqlite3* db, const QString& sql) : db_(db)
 DBStatement::~DBStatement()
 {
     if (stmt_)
-        StatementCache::give(db_, sqlUtf8_, stmt_);
+        StatementCache::give(db_, sqlUtf8_, stmt_, std::move(columns_));
 }
 
 void DBStatement::noteError()
@@ -91,11 +91,8 @@ bool DBStatement::next()
 {
     if (!stmt_)
         return false;
-    if (!midRun_)
-        forgetNames();
     rc_ = sqlite3_step(stmt_);
-    midRun_ = rc_ == SQLITE_ROW;
-    if (midRun_)
+    if (rc_ == SQLITE_ROW)
         return true;
     if (rc_ != SQLITE_DONE)
         noteError();
@@ -117,14 +114,6 @@ void DBStatement::reset()
         sqlite3_reset(stmt_);
         sqlite3_clear_bindings(stmt_);
     }
-    midRun_ = false;
-    forgetNames();
-}
-
-void DBStatement::forgetNames() const
-{
-    columnNames_.clear();
-    namesRepeat_ = false;
     lastHit_ = -1;
 }
 
@@ -150,30 +139,38 @@ bool DBStatement::columnIsNull(int col) const
 
 int DBStatement::columnIndex(const char* name) const
 {
-    if (columnNames_.isEmpty()) {
+    if (!stmt_)
+        return -1;
+    const int prepared = sqlite3_stmt_status(stmt_, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (!columns_ || columns_->prepared != prepared) {
+        auto columns = std::make_shared<StatementColumns>();
+        columns->prepared = prepared;
         const int n = columnCount();
-        columnNames_.reserve(n);
+        columns->names.reserve(n);
         for (int i = 0; i < n; ++i) {
             const char* column = sqlite3_column_name(stmt_, i);
-            columnNames_.append(column ? column : "");
+            columns->names.append(column ? column : "");
         }
         // Sorted, a repeated name sits next to itself.
-        QVarLengthArray<const char*, 48> sorted(columnNames_.cbegin(), columnNames_.cend());
+        QVarLengthArray<const char*, 48> sorted(columns->names.cbegin(), columns->names.cend());
         std::sort(sorted.begin(), sorted.end(), [](const char* a, const char* b) { return qstricmp(a, b) < 0; });
-        for (qsizetype i = 1; i < sorted.size() && !namesRepeat_; ++i)
-            namesRepeat_ = qstricmp(sorted[i - 1], sorted[i]) == 0;
+        for (qsizetype i = 1; i < sorted.size() && !columns->repeat; ++i)
+            columns->repeat = qstricmp(sorted[i - 1], sorted[i]) == 0;
+        columns_ = std::move(columns);
+        lastHit_ = -1;
     }
-    const int n = int(columnNames_.size());
-    if (namesRepeat_) {
+    const auto& names = columns_->names;
+    const int n = int(names.size());
+    if (columns_->repeat) {
         for (int i = 0; i < n; ++i) {
-            if (qstricmp(columnNames_[i], name) == 0)
+            if (qstricmp(names[i], name) == 0)
                 return i;
         }
         return -1;
     }
     for (int k = 0; k < n; ++k) {
         const int i = (lastHit_ + 1 + k) % n;
-        if (qstricmp(columnNames_[i], name) == 0) {
+        if (qstricmp(names[i], name) == 0) {
             lastHit_ = i;
             return i;
         }

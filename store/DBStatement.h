@@ -4,11 +4,14 @@
 // Columns are read by index or by result-column name. Use under the store lock.
 // A failure (prepare or step) is logged and counted: see StoreError.h.
 
+#include "store/StatementCache.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QVarLengthArray>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -63,16 +66,14 @@ private:
     QString error_;
     QString sqlText_;
     QByteArray sqlUtf8_;   // the key the statement goes back under
-    void forgetNames() const;
-    // Result-column names, read from SQLite once per run on the first lookup
-    // by name: a row reader asks for each of its columns on every row. SQLite
-    // keeps the texts until the statement is prepared again, which only the
-    // first step of a run may do: a new run forgets them.
-    mutable QVarLengthArray<const char*, 48> columnNames_;
-    bool midRun_ = false;
+    // Result-column names, read from SQLite on the first lookup by name and
+    // kept with the statement across runs and users (StatementCache): a row
+    // reader asks for each of its columns on every row. Read again when
+    // SQLite has prepared the statement anew (a schema change), which only
+    // the first step of a run may do.
+    mutable std::shared_ptr<StatementColumns> columns_;
     // Readers ask for the columns mostly in their order: the search starts
-    // one past the last hit. Only when no name repeats (a join may give two
-    // "idx"), so the answer is still the first column of that name.
-    mutable bool namesRepeat_ = false;
+    // one past the last hit. Only when no name repeats, so the answer is
+    // still the first column of that name.
     mutable int lastHit_ = -1;
 };

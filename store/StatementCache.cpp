@@ -13,8 +13,13 @@ namespace {
 // parts stop being kept past it.
 constexpr int kMaxKept = 400;
 
+struct Idle {
+    sqlite3_stmt* stmt = nullptr;
+    std::shared_ptr<StatementColumns> columns;
+};
+
 struct Kept {
-    QHash<QByteArray, QList<sqlite3_stmt*>> idle;
+    QHash<QByteArray, QList<Idle>> idle;
     int count = 0;
 };
 
@@ -45,13 +50,13 @@ void release(sqlite3* db)
         QMutexLocker lock(&registryMutex());
         kept = registry().take(db);
     }
-    for (const QList<sqlite3_stmt*>& list : std::as_const(kept.idle)) {
-        for (sqlite3_stmt* st : list)
-            sqlite3_finalize(st);
+    for (const QList<Idle>& list : std::as_const(kept.idle)) {
+        for (const Idle& st : list)
+            sqlite3_finalize(st.stmt);
     }
 }
 
-sqlite3_stmt* take(sqlite3* db, const QByteArray& sql)
+sqlite3_stmt* take(sqlite3* db, const QByteArray& sql, std::shared_ptr<StatementColumns>* columns)
 {
     QMutexLocker lock(&registryMutex());
     auto it = registry().find(db);
@@ -61,10 +66,13 @@ sqlite3_stmt* take(sqlite3* db, const QByteArray& sql)
     if (list == it->idle.end() || list->isEmpty())
         return nullptr;
     --it->count;
-    return list->takeLast();
+    Idle st = list->takeLast();
+    if (columns)
+        *columns = std::move(st.columns);
+    return st.stmt;
 }
 
-void give(sqlite3* db, const QByteArray& sql, sqlite3_stmt* stmt)
+void give(sqlite3* db, const QByteArray& sql, sqlite3_stmt* stmt, std::shared_ptr<StatementColumns> columns)
 {
     if (!stmt)
         return;
@@ -75,7 +83,7 @@ void give(sqlite3* db, const QByteArray& sql, sqlite3_stmt* stmt)
         QMutexLocker lock(&registryMutex());
         auto it = registry().find(db);
         if (it != registry().end() && it->count < kMaxKept) {
-            it->idle[sql].append(stmt);
+            it->idle[sql].append(Idle{stmt, std::move(columns)});
             ++it->count;
             return;
         }

@@ -3,7 +3,7 @@
 //  - BM_DriveFirstSync: 10,000 notes, 2,000 of them with a picture. One
 //    store's first run sends them all; then a second, empty store's first run
 //    brings them all down. The engine's pauses wait on the pinned clock, which
-//    the loop moves on as soon as the engine waits, so they cost no real time.
+//    moves on as soon as the engine waits, so they cost no real time.
 //  - BM_Floor_DriveFirstSync: the very HTTP requests of those two runs
 //    (recorded with their bodies) sent again, in order, by a bare client on
 //    one kept-alive connection to a fresh fake, with nothing else done. Each
@@ -169,9 +169,12 @@ bool runEngine(FakeDrive& fake, const FakeDrive::Tokens& tokens)
     for (const Data_SyncUser& u : gDBAccess->getUsers())
         if (u.useridx() == 1 && u.syncsite() == 1)
             account = u;
+    // The engine's pauses move the clock on as they are made, as this loop
+    // would at once, without a round through the main thread.
+    DelayedCall::setMoveOnSchedule(true);
     engine.start(account);
-    // The main thread hands over the run's reports and its due pauses: it
-    // wakes as soon as the engine waits for the clock.
+    // The main thread hands over the run's reports and any due pause that
+    // still waits: it wakes as soon as one does.
     while (owner.result < 0 || engine.syncing) {
         if (DelayedCall::pendingCount() > 0)
             DelayedCall::advance(0.1);
@@ -179,6 +182,7 @@ bool runEngine(FakeDrive& fake, const FakeDrive::Tokens& tokens)
         DelayedCall::waitForPending(200);
     }
     engine.terminateSync();
+    DelayedCall::setMoveOnSchedule(false);
     DelayedCall::dropAll();
     return owner.result == SyncResult::Done;
 }

@@ -7,7 +7,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <condition_variable>
 #include <mutex>
 
@@ -33,6 +35,43 @@ std::vector<Pending>& pending()
     return list;
 }
 quint64 g_order = 0;
+bool g_moveOnSchedule = false;
+// Calls handed to their context's thread that have not started yet (raised
+// under g_mutex; lowered anywhere, as a dropped call may go under it).
+std::atomic<int> g_onTheirWay{0};
+
+// Moves the pinned clock forward only: a mover and a scheduler may both move
+// it (under g_mutex).
+void moveClockTo(double t)
+{
+    if (t > Clock::now())
+        Clock::setFixed(t);
+}
+
+// Counts a call on its way to its thread until it starts or is dropped with
+// its context.
+struct OnItsWay {
+    std::atomic<bool> counted{true};
+    OnItsWay() { ++g_onTheirWay; }
+    ~OnItsWay() { arrived(); }
+    void arrived()
+    {
+        if (counted.exchange(false))
+            --g_onTheirWay;
+    }
+};
+
+// Queues fn to target's thread, counted as on its way (under g_mutex).
+void sendToThread(QObject* target, std::function<void()> fn)
+{
+    QMetaObject::invokeMethod(
+        target,
+        [way = std::make_shared<OnItsWay>(), fn = std::move(fn)]() {
+            way->arrived();
+            fn();
+        },
+        Qt::QueuedConnection);
+}
 
 } // namespace
 
@@ -57,6 +96,11 @@ void onContextThread(QObject* context, double seconds, std::function<void()> fn)
     seconds = std::max(0.0, seconds);
     if (Clock::isFixed()) {
         std::lock_guard lock(g_mutex);
+        if (g_moveOnSchedule && pending().empty() && g_onTheirWay == 0) {
+            moveClockTo(Clock::now() + seconds);
+            sendToThread(context, std::move(fn));
+            return;
+        }
         pending().push_back({Clock::now() + seconds, g_order++, QPointer<QObject>(), std::move(fn), context});
         g_added.notify_all();
         return;
@@ -98,15 +142,23 @@ void advance(double seconds)
                 break;
             call = std::move(*next);
             list.erase(next);
+            moveClockTo(call.due);
+            if (call.target) {
+                sendToThread(call.target, std::move(call.fn));
+                continue;
+            }
         }
-        if (call.due > Clock::now())
-            Clock::setFixed(call.due);
-        if (call.target)
-            QMetaObject::invokeMethod(call.target, std::move(call.fn), Qt::QueuedConnection);
-        else if (call.context)
+        if (call.context)
             call.fn();
     }
-    Clock::setFixed(target);
+    std::lock_guard lock(g_mutex);
+    moveClockTo(target);
+}
+
+void setMoveOnSchedule(bool on)
+{
+    std::lock_guard lock(g_mutex);
+    g_moveOnSchedule = on;
 }
 
 int pendingCount()

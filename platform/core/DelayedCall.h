@@ -28,6 +28,13 @@ void dropFor(QObject* context);
 // Calls scheduled by those calls run too when they fall due within the span.
 void advance(double seconds);
 
+// Pinned clock only, for whoever moves the clock and would move it on at
+// once anyway (a bench): while on, a call of onContextThread made when no
+// other call waits or is on its way moves the clock to its time and is queued
+// to its context's thread at once, without a round through advance(). Any
+// other call waits for advance() as before, so calls still run in time order.
+void setMoveOnSchedule(bool on);
+
 // Calls waiting for a pinned clock (tests).
 int pendingCount();
 // Pinned clock only: blocks the calling thread until a call waits or

@@ -147,4 +147,29 @@ TEST_F(StatementCacheTest, ColumnsByNameFollowTheTableWhenItGrowsBetweenRuns)
     EXPECT_EQ(again.textNamed("w"), "new");
 }
 
+TEST_F(StatementCacheTest, NamesKeptWithAnIdleStatementFollowASchemaChange)
+{
+    // The names go back into the cache with the statement and serve its next
+    // users, until SQLite prepares it again for a changed table.
+    const QString sql = QStringLiteral("SELECT * FROM t WHERE k=?");
+    for (const int k : {2, 1}) {
+        DBStatement st(db_, sql);
+        st.bindInt(1, k);
+        ASSERT_TRUE(st.next());
+        EXPECT_EQ(st.textNamed("v"), k == 2 ? "two" : "one");
+        EXPECT_EQ(st.columnIndex("w"), -1);
+    }
+    ASSERT_EQ(sqlite3_exec(db_, "ALTER TABLE t RENAME COLUMN v TO vv;"
+                                "ALTER TABLE t ADD COLUMN v TEXT DEFAULT 'added';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    DBStatement st(db_, sql);
+    st.bindInt(1, 3);
+    ASSERT_TRUE(st.next());
+    EXPECT_EQ(st.textNamed("vv"), "three");
+    EXPECT_EQ(st.textNamed("v"), "added");
+    EXPECT_EQ(st.columnIndex("v"), 2);
+    EXPECT_EQ(st.intNamed("k"), 3);
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "model/ModelConstants.h"
 
 #include "toolkit/dates/FunctionDates.h"
+#include "toolkit/text/FooterScan.h"
 #include "toolkit/text/HtmlEntities.h"
 #include "toolkit/text/TextRegex.h"
 
@@ -178,42 +179,21 @@ QString footer(const FooterFields& f, const Data_Note& n, bool docx)
     return fill(line1 + second + QStringLiteral("| To-do : %@ %@|%@") + lineEnd, first << f.T << f.X << f.U);
 }
 
-struct Field {
-    bool found = false;
-    QString value;
-};
-
-// "[Kk]ey" for a key: the first letter in either case.
-QString keyPattern(const QString& key)
-{
-    const QChar c = key[0];
-    QString p = QStringLiteral("[%1%2]").arg(c.toUpper(), c.toLower());
-    return p + key.mid(1); // the keys hold letters, digits, "-" and spaces only
-}
-
+using Field = FooterField;
 
 // The first "| Key : value |" of text: the value without "|" and the key part.
 Field findField(const QString& text, const QString& key)
 {
-    Field f;
     // Most keys are absent from a footer: without the key's fixed letters
-    // there is no match, and the search is cheap next to the pattern's.
+    // there is no match.
     if (!text.contains(QStringView(key).mid(1)))
-        return f;
-    const QString kp = keyPattern(key);
-    const RegexMatch m = regexFirstMatch(text, QStringLiteral("\\|\\s*") + kp + QStringLiteral("\\s*:\\s*.*?\\|"));
-    if (!m.found())
-        return f;
-    f.found = true;
-    QString v = m.text;
-    v.remove(QLatin1Char('|'));
-    f.value = regexReplaceAll(v, QStringLiteral("\\s*") + kp + QStringLiteral("\\s*:\\s*"), QString());
-    return f;
+        return Field{};
+    return footerField(text, key);
 }
 
 QString withoutSpace(const QString& s)
 {
-    return regexReplaceAll(s, QStringLiteral("\\s+"), QString());
+    return withoutWhiteSpace(s);
 }
 
 bool same(const QString& a, QLatin1String b)
@@ -322,7 +302,7 @@ std::optional<Data_Note> FunctionText::getNoteInfo(const QString& text) const
     const Field style = findField(text, QStringLiteral("Style"));
     if (style.found) {
         any = true;
-        const QString digits = regexReplaceAll(withoutSpace(style.value), QStringLiteral("[^\\d^,]*"), QString());
+        const QString digits = digitsCommasAndCarets(withoutSpace(style.value));
         const QStringList parts = digits.split(QLatin1Char(','));
         if (parts.size() == 3) {
             n.setBgidx(intValue(parts[0]));
@@ -431,23 +411,31 @@ std::optional<Data_Note> FunctionText::getNoteInfo(const QString& text) const
 
 QString FunctionText::removeNoteInfo(const QString& text) const
 {
-    static const char* const patterns[] = {
-        "\\n?\\|\\s*[Cc]reated\\s*:\\s*[^\\|]+",
-        "\\n?\\|\\s*[Pp]riority\\s*:\\s*[^\\|]+",
-        "\\n?\\|\\s*[Tt]ags\\s*:\\s*[^\\|]+",
-        "\\n?\\|\\s*[Ss]tyle\\s*:\\s*.*?\\|\\n*",
-        "\\|\\s*[Dd]ue date\\s*:\\s*[^\\|]+",
-        "\\|\\s*[Rr]epeat\\s*:\\s*[^\\|]+",
-        "\\|\\s*[Ss]tatus\\s*:\\s*[^\\|]+",
-        "\\|\\s*[Ee]xtraint1\\s*:\\s*[^\\|]+",
-        "\\|\\s*[Ee]xtraint2\\s*:\\s*[^\\|]+",
-        "\\|\\s*[Ee]xtraint3\\s*:\\s*[^\\|]+",
-        "\\|\\s*[Ee]xtratext3\\s*:\\s*[^\\|]+",
-        "\\|\\s*[Aa]larm\\s*:\\s*[^\\|]+",
-        "\\|\\s*[Tt]o-do\\s*:\\s*.*?\\|\\n*",
+    // Each pattern with the fixed letters of its key: a pattern whose letters
+    // are not in the text has nothing to take, and the search for them is
+    // cheap next to the pattern's.
+    static const struct {
+        const char* pattern;
+        const char* letters;
+    } patterns[] = {
+        {"\\n?\\|\\s*[Cc]reated\\s*:\\s*[^\\|]+", "reated"},
+        {"\\n?\\|\\s*[Pp]riority\\s*:\\s*[^\\|]+", "riority"},
+        {"\\n?\\|\\s*[Tt]ags\\s*:\\s*[^\\|]+", "ags"},
+        {"\\n?\\|\\s*[Ss]tyle\\s*:\\s*.*?\\|\\n*", "tyle"},
+        {"\\|\\s*[Dd]ue date\\s*:\\s*[^\\|]+", "ue date"},
+        {"\\|\\s*[Rr]epeat\\s*:\\s*[^\\|]+", "epeat"},
+        {"\\|\\s*[Ss]tatus\\s*:\\s*[^\\|]+", "tatus"},
+        {"\\|\\s*[Ee]xtraint1\\s*:\\s*[^\\|]+", "xtraint1"},
+        {"\\|\\s*[Ee]xtraint2\\s*:\\s*[^\\|]+", "xtraint2"},
+        {"\\|\\s*[Ee]xtraint3\\s*:\\s*[^\\|]+", "xtraint3"},
+        {"\\|\\s*[Ee]xtratext3\\s*:\\s*[^\\|]+", "xtratext3"},
+        {"\\|\\s*[Aa]larm\\s*:\\s*[^\\|]+", "larm"},
+        {"\\|\\s*[Tt]o-do\\s*:\\s*.*?\\|\\n*", "o-do"},
     };
     QString s = text;
-    for (const char* p : patterns)
-        s = regexReplaceAll(s, QString::fromLatin1(p), QString());
+    for (const auto& p : patterns) {
+        if (s.contains(QLatin1String(p.letters)))
+            s = regexReplaceAll(s, QString::fromLatin1(p.pattern), QString());
+    }
     return s;
 }

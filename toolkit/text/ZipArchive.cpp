@@ -74,8 +74,11 @@ struct ZipWriter::Source {
             *offset += piece.size();
             return piece;
         }
-        QByteArray piece(kChunk, Qt::Uninitialized);
-        const qint64 n = file->read(piece.data(), kChunk);
+        // No larger than the rest of the file (and one byte to see its end):
+        // a large buffer is a fresh mapping each time, for a small picture.
+        const qint64 want = qBound<qint64>(1, qint64(size) - *offset + 1, kChunk);
+        QByteArray piece(want, Qt::Uninitialized);
+        const qint64 n = file->read(piece.data(), want);
         if (n < 0)
             return std::nullopt;
         piece.truncate(n);
@@ -206,6 +209,58 @@ private:
 };
 
 namespace {
+
+// Small parts deflated lately on this thread, with their CRC: packages made
+// one after another share most of their fixed parts.
+constexpr qsizetype kRememberedMax = 2048;
+constexpr int kRememberedCount = 8;
+
+struct RememberedEntry {
+    QByteArray data;
+    int level = -1;
+    QByteArray deflated;
+    uLong crc = 0;
+    quint64 used = 0;   // when last met: the least recent one goes first
+};
+
+struct RememberedEntries {
+    RememberedEntry entries[kRememberedCount];
+    quint64 clock = 0;
+};
+
+RememberedEntries& remembered()
+{
+    thread_local RememberedEntries r;
+    return r;
+}
+
+const RememberedEntry* rememberedEntry(const QByteArray& data, int level)
+{
+    RememberedEntries& r = remembered();
+    for (RememberedEntry& e : r.entries) {
+        if (e.level == level && e.data == data) {
+            e.used = ++r.clock;
+            return &e;
+        }
+    }
+    return nullptr;
+}
+
+void rememberEntry(const QByteArray& data, int level, QByteArray deflated, uLong crc)
+{
+    RememberedEntries& r = remembered();
+    RememberedEntry* e = &r.entries[0];
+    for (RememberedEntry& other : r.entries) {
+        if (other.used < e->used)
+            e = &other;
+    }
+    // A copy: the caller's bytes may be a view of memory it reuses.
+    e->data = QByteArray(data.constData(), data.size());
+    e->level = level;
+    e->deflated = std::move(deflated);
+    e->crc = crc;
+    e->used = ++r.clock;
+}
 
 // The compressor a finished writer leaves to the next one on its thread:
 // documents are packed one after another, and a fresh stream costs about as
@@ -371,6 +426,22 @@ bool ZipWriter::addEntry(Source& source, const QString& entryName)
         ok = mz_->zipWriteInFileInZip(zf, header.constData(), unsigned(header.size())) == ZIP_OK;
     }
 
+    // A small part that an earlier package of this thread had too (the
+    // fixed parts of every document) goes in as it was deflated then:
+    // deflating is deterministic, so the bytes are the same.
+    if (!encrypt && source.bytes && source.bytes->size() <= kRememberedMax) {
+        if (const RememberedEntry* known = rememberedEntry(*source.bytes, level_)) {
+            const bool ok = mz_->zipWriteInFileInZip(zf, known->deflated.constData(), unsigned(known->deflated.size())) == ZIP_OK;
+            const bool closed = mz_->zipCloseFileInZipRaw64(zf, quint64(source.bytes->size()), known->crc) == ZIP_OK;
+            if (!ok || !closed)
+                return fail(ZipStatus::WriteFailed);
+            status_ = ZipStatus::Ok;
+            return true;
+        }
+    }
+    QByteArray deflatedCopy;   // what a small part deflates to, to remember
+    const bool remember = !encrypt && source.bytes && source.bytes->size() <= kRememberedMax;
+
     if (!deflater_)
         deflater_ = std::move(spareDeflater());
     if (!deflater_)
@@ -392,7 +463,11 @@ bool ZipWriter::addEntry(Source& source, const QString& entryName)
             crc = crc32_z(crc, reinterpret_cast<const Bytef*>(piece->constData()), size_t(piece->size()));
         total += quint64(piece->size());
         const bool last = piece->isEmpty();
-        ok = deflater.feed(piece->constData(), piece->size(), last, [&](char* d, qsizetype n) { return write(d, n); });
+        ok = deflater.feed(piece->constData(), piece->size(), last, [&](char* d, qsizetype n) {
+            if (remember)
+                deflatedCopy.append(d, n);
+            return write(d, n);
+        });
         if (last)
             break;
     }
@@ -402,6 +477,8 @@ bool ZipWriter::addEntry(Source& source, const QString& entryName)
     const bool closed = mz_->zipCloseFileInZipRaw64(zf, total, crc) == ZIP_OK;
     if (!ok || !closed)
         return fail(sourceFailed ? ZipStatus::SourceUnreadable : ZipStatus::WriteFailed);
+    if (remember)
+        rememberEntry(*source.bytes, level_, std::move(deflatedCopy), crc);
     status_ = ZipStatus::Ok;
     return true;
 }
@@ -415,6 +492,51 @@ bool ZipWriter::close()
     status_ = rc == ZIP_OK ? ZipStatus::Ok : ZipStatus::WriteFailed;
     return rc == ZIP_OK;
 }
+
+namespace {
+
+// A raw inflater kept per thread across entries and readers: packages come
+// one after another, and a fresh one allocates its state and window anew.
+struct Inflater {
+    z_stream z;
+    bool ok = false;
+    Inflater()
+    {
+        std::memset(&z, 0, sizeof z);
+        ok = inflateInit2(&z, -MAX_WBITS) == Z_OK;
+    }
+    ~Inflater()
+    {
+        if (ok)
+            inflateEnd(&z);
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+};
+
+std::unique_ptr<Inflater>& spareInflater()
+{
+    thread_local std::unique_ptr<Inflater> spare;
+    return spare;
+}
+
+// Ready for a new stream; null when zlib cannot set one up.
+std::unique_ptr<Inflater> takeInflater()
+{
+    std::unique_ptr<Inflater> in = std::move(spareInflater());
+    if (in && inflateReset(&in->z) == Z_OK)
+        return in;
+    in = std::make_unique<Inflater>();
+    return in->ok ? std::move(in) : nullptr;
+}
+
+void giveInflater(std::unique_ptr<Inflater> in)
+{
+    if (in && in->ok)
+        spareInflater() = std::move(in);
+}
+
+} // namespace
 
 ZipReader::ZipReader() = default;
 
@@ -564,15 +686,15 @@ bool ZipReader::readInto(const QString& entryName, qint64 maxBytes, const Sink& 
             return failWith(ZipStatus::WrongPassword);
     }
 
-    z_stream z;
-    std::memset(&z, 0, sizeof z);
-    if (deflated && inflateInit2(&z, -MAX_WBITS) != Z_OK)
+    std::unique_ptr<Inflater> inflater;
+    if (deflated && !(inflater = takeInflater()))
         return failWith(ZipStatus::Damaged);
-    struct InflateEnd {
-        z_stream* z;
-        bool on;
-        ~InflateEnd() { if (on) inflateEnd(z); }
-    } inflateEndGuard{&z, deflated};
+    struct GiveBack {
+        std::unique_ptr<Inflater>& inflater;
+        ~GiveBack() { giveInflater(std::move(inflater)); }
+    } giveBack{inflater};
+    z_stream dummy{};   // stored entries inflate nothing
+    z_stream& z = inflater ? inflater->z : dummy;
 
     uLong crc = crc32(0, nullptr, 0);
     quint64 produced = 0;

@@ -136,6 +136,39 @@ TEST(ZipMemoryTest, ACompressorHandedOnMakesTheBytesOfAFreshOne)
     }
 }
 
+TEST(ZipMemoryTest, SmallPartsMetAgainGiveTheBytesOfAFreshPackageAtTheirLevel)
+{
+    // Small parts deflated once on a thread go into later packages as they
+    // were deflated then, but only at the same level.
+    const QDateTime when(QDate(2013, 5, 15), QTime(14, 30));
+    const QByteArray part = QByteArray("<Relationships><Relationship Id=\"rId0\"/></Relationships>").repeated(5);
+    auto make = [&](int level) {
+        ZipWriter zip;
+        EXPECT_TRUE(zip.createInMemory());
+        zip.setLevel(level);
+        EXPECT_TRUE(zip.addData(part, "_rels/.rels", when));
+        EXPECT_TRUE(zip.addData(part + "tail", "other.xml", when));
+        EXPECT_TRUE(zip.close());
+        return zip.takeData();
+    };
+    for (const int level : {1, 9, 0}) {
+        QByteArray fresh;
+        std::thread([&] { fresh = make(level); }).join();
+        std::thread([&] {
+            (void)make(level == 1 ? 9 : 1);   // the same parts at another level first
+            const QByteArray first = make(level);
+            const QByteArray again = make(level);
+            EXPECT_EQ(first, fresh) << "level " << level;
+            EXPECT_EQ(again, fresh) << "level " << level;
+        }).join();
+        ZipReader reader;
+        ASSERT_TRUE(reader.openData(fresh));
+        QByteArray got;
+        EXPECT_TRUE(reader.readEntry("_rels/.rels", &got));
+        EXPECT_EQ(got, part);
+    }
+}
+
 TEST(ZipMemoryTest, AnArchiveInMemoryReadsLikeItsFile)
 {
     TempHome home;
