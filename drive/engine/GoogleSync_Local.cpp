@@ -108,11 +108,16 @@ void GoogleSync::localToServerSyncWillDeleteNotebook()
 void GoogleSync::localToServerSyncNote()
 {
     const QList<Data_SyncNote> changes = gDBAccess->getNoteListWillSyncDB(syncuserinfo);
+    // This pass writes note rows only: each folder's row is read once.
+    QHash<int, std::optional<Data_SyncFolder>> folders;
     for (Data_SyncNote row : changes) {
         if (checkAbort())
             return;
-        const std::optional<Data_SyncFolder> folder =
-            gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(row.localparentfid(), syncuserinfo);
+        auto known = folders.find(row.localparentfid());
+        if (known == folders.end())
+            known = folders.insert(row.localparentfid(), gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(
+                                                             row.localparentfid(), syncuserinfo));
+        const std::optional<Data_SyncFolder> folder = *known;
         const int bits = row.beLUpdated();
         auto fixParent = [&] {
             if (folder && row.localparentfid() == folder->localfolderid())

@@ -207,7 +207,10 @@ std::optional<QByteArray> NoteDocumentPrefetch::take(const DocxNoteSource& sourc
     const auto queued = std::find(s.queue.begin(), s.queue.end(), noteIdx);
     if (queued != s.queue.end())
         s.queue.erase(queued);
-    s.changed.wait(lock, [&] { return s.stopping || s.building != noteIdx; });
+    // A build takes milliseconds; should this one hang (a store held
+    // elsewhere for long), the note is built by the caller instead.
+    if (!s.changed.wait_for(lock, std::chrono::seconds(2), [&] { return s.stopping || s.building != noteIdx; }))
+        return std::nullopt;
     const auto it = s.ready.find(noteIdx);
     if (s.stopping || it == s.ready.end())
         return std::nullopt;

@@ -47,9 +47,9 @@ public:
     void want(const QList<int>& noteIdxs);
 
     // The package built from exactly source (read by the caller now), or
-    // nullopt. Waits only while the worker is building this very note; a
-    // note still waiting its turn is taken off the list instead. The note is
-    // forgotten either way.
+    // nullopt. Waits only while the worker is building this very note, and
+    // at most two seconds; a note still waiting its turn is taken off the
+    // list instead. The note is forgotten either way.
     std::optional<QByteArray> take(const DocxNoteSource& source);
 
     // Ends the worker after the build in hand and drops everything; want()

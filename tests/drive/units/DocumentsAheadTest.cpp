@@ -262,6 +262,26 @@ TEST_F(DocumentsAheadTest, TakeWaitsOnlyForTheNoteInHand)
     EXPECT_EQ(gate.entered.load(), 1);   // the second was never built
 }
 
+// A build that hangs is not waited for long: the sender builds the note
+// itself, and the late package is never handed out.
+TEST_F(DocumentsAheadTest, AHungBuildLeavesTheNoteToTheSender)
+{
+    const int note = addNote(work, "Slow", "slow build");
+    Gate gate;
+    auto ahead = std::make_shared<NoteDocumentPrefetch>([&](const DocxNoteSource& s) {
+        gate.wait();
+        return text.makeDocxDataByNote(s);
+    });
+    ahead->want({note});
+    ASSERT_EVENTUALLY_EQ(gate.entered.load(), 1);
+    EXPECT_FALSE(ahead->take(sourceNow(note)).has_value());
+    gate.release();
+    ASSERT_EVENTUALLY_EQ(ahead->counts().built, 1);
+    ahead->want({});
+    EXPECT_FALSE(ahead->take(sourceNow(note)).has_value());
+    EXPECT_EQ(ahead->counts().taken, 0);
+}
+
 // A stop while a build is in hand waits for it, keeps nothing, and nothing
 // is built or handed out afterwards.
 TEST_F(DocumentsAheadTest, AStopWhileBuildingWaitsForTheBuildAndKeepsNothing)
