@@ -1,11 +1,11 @@
 #include "backup/lan/LanAddress.h"
 
 #include "platform/core/MainThread.h"
+#include "platform/net/NetAddress.h"
+#include "platform/net/NetInterfaces.h"
 
 #include <QFile>
-#include <QHostAddress>
 #include <QMetaObject>
-#include <QNetworkInterface>
 #include <QRegularExpression>
 #include <QObject>
 #include <QPointer>
@@ -51,16 +51,14 @@ QString choose(const QList<LanInterface>& interfaces, const QString& defaultRout
 QList<LanInterface> readInterfaces()
 {
     QList<LanInterface> out;
-    for (const QNetworkInterface& n : QNetworkInterface::allInterfaces()) {
+    for (const NetInterface& n : NetInterfaces::all()) {
         LanInterface i;
-        i.name = n.name();
-        i.up = n.flags().testFlag(QNetworkInterface::IsUp) && n.flags().testFlag(QNetworkInterface::IsRunning);
-        i.loopback = n.flags().testFlag(QNetworkInterface::IsLoopBack);
-        for (const QNetworkAddressEntry& e : n.addressEntries()) {
-            const QHostAddress a = e.ip();
-            if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
-                i.ipv4 << a.toString();
-        }
+        i.name = n.name;
+        i.up = n.up && n.running;
+        i.loopback = n.loopback;
+        for (const QString& a : n.ipv4)
+            if (!NetAddress::isLoopback(a))
+                i.ipv4 << a;
         out << i;
     }
     return out;

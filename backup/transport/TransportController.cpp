@@ -1,10 +1,10 @@
 #include "backup/transport/TransportController.h"
 
+#include "platform/net/NetAddress.h"
 #include "platform/peer/PeerDirectory.h"
 #include "platform/peer/PeerPicker.h"
 #include "platform/peer/PeerSession.h"
 
-#include <QHostInfo>
 
 bool TransportController::Channel::isConnected() const { return session && session->isConnected(); }
 bool TransportController::Channel::send(const QByteArray& message) { return session && session->send(message); }
@@ -12,7 +12,7 @@ bool TransportController::Channel::queueFull() const { return session && session
 
 QString TransportController::defaultOwnName()
 {
-    const QString name = QHostInfo::localHostName();
+    const QString name = NetAddress::localHostName();
     return name.isEmpty() ? QStringLiteral("Velvet Quilo") : name;
 }
 

@@ -1,8 +1,7 @@
 #include "drive/client/DriveEndpoints.h"
 
+#include "platform/net/NetAddress.h"
 #include "platform/secrets/ServiceConfig.h"
-
-#include <QHostAddress>
 
 DriveEndpoints DriveEndpoints::fromSettings()
 {
@@ -28,8 +27,5 @@ bool isAllowedDriveUrl(const QUrl& url)
         return true;
     if (scheme != QLatin1String("http"))
         return false;
-    if (url.host() == QLatin1String("localhost"))
-        return true;
-    const QHostAddress address(url.host());
-    return !address.isNull() && address.isLoopback();
+    return NetAddress::isLoopbackHost(url.host());
 }

@@ -4,13 +4,11 @@
 #include "drive/session/Pkce.h"
 #include "platform/core/ProgramModule.h"
 #include "platform/googlesession/GoogleSession.h"
+#include "platform/net/NetHttp.h"
 
 #include <QDesktopServices>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 
 namespace {
 OAuth2Flow* newFlow()
@@ -59,8 +57,8 @@ void GoogleWebSignIn::startOauthAuthentication()
         return;
     }
 
-    manager_ = new QNetworkAccessManager(this);
-    manager_->setTransferTimeout(timeoutMs_);
+    net_ = Net::newAccess();
+    net_->setTransferTimeout(timeoutMs_);
 
     flow_ = newFlow();
     if (!flow_) {
@@ -93,19 +91,18 @@ void GoogleWebSignIn::granted(const OAuth2FlowResult& result)
         return;
     }
     tokens_ = result;
-    QNetworkRequest request(endpoints_.api(QStringLiteral("/drive/v2/about")));
-    request.setRawHeader("Authorization", "Bearer " + result.accessToken.toUtf8());
-    QNetworkReply* reply = manager_->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { emailReceived(reply); });
+    NetRequest request;
+    request.url = endpoints_.api(QStringLiteral("/drive/v2/about"));
+    request.headers = {{"Authorization", "Bearer " + result.accessToken.toUtf8()}};
+    about_ = net_->start(request, [this](const NetResult& answer) { emailReceived(answer); });
 }
 
-void GoogleWebSignIn::emailReceived(QNetworkReply* reply)
+void GoogleWebSignIn::emailReceived(const NetResult& answer)
 {
-    reply->deleteLater();
     if (!running_ || !flow_)
         return;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QString email = QJsonDocument::fromJson(reply->readAll())
+    const int status = answer.status;
+    const QString email = QJsonDocument::fromJson(answer.body)
                               .object()
                               .value(QStringLiteral("user"))
                               .toObject()
@@ -142,11 +139,8 @@ void GoogleWebSignIn::tearDown()
         flow_ = nullptr;
     }
     tokens_ = {};
-    if (manager_) {
-        manager_->disconnect(this);
-        manager_->deleteLater();
-        manager_ = nullptr;
-    }
+    about_.reset();
+    net_.reset();
 }
 
 void GoogleWebSignIn::oauthViewControllerDidCancel()

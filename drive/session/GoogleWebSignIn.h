@@ -17,9 +17,11 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class NetAccess;
+class NetTransfer;
+struct NetResult;
 
 // The full-access scope: the import lists every document of the user.
 inline const QString kDriveScope = QStringLiteral("https://www.googleapis.com/auth/drive");
@@ -51,7 +53,7 @@ public:
 
 private:
     void granted(const OAuth2FlowResult& result);
-    void emailReceived(QNetworkReply* reply);
+    void emailReceived(const NetResult& answer);
     void completeAuthenticationWithError(const DriveError& error);
     void fail() { completeAuthenticationWithError(DriveError::sdk(kSignInFailedCode)); }
     void tearDown();
@@ -63,7 +65,8 @@ private:
     QPointer<QObject> viewController_;
     bool running_ = false;
     QByteArray verifier_;
-    QNetworkAccessManager* manager_ = nullptr;
+    std::unique_ptr<NetAccess> net_;
+    std::unique_ptr<NetTransfer> about_;
     OAuth2Flow* flow_ = nullptr;   // from the sign-in module; disposed, not deleted
     OAuth2FlowResult tokens_;
 };

@@ -2,6 +2,8 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Strings.h"
+#include "platform/net/NetAddress.h"
+#include "platform/net/NetHttp.h"
 #include "platform/secrets/ServiceConfig.h"
 #include "platform/ui/Alerts.h"
 
@@ -13,9 +15,6 @@ extern "C" {
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QSettings>
 #include <QUrl>
@@ -105,7 +104,7 @@ bool CrashReporter::isAcceptableEndpoint(const QString& text)
         return false;
     // Reports carry no secrets, but plain http is only for a collector on this machine.
     const QString host = url.host();
-    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+    return host == QLatin1String("localhost") || NetAddress::isLoopback(host);
 }
 
 bool CrashReporter::writeCrashReport(const QString& path, int sig, double startTime, double crashTime)
@@ -235,16 +234,20 @@ void CrashReporter::send(QWidget* over, const QString& report, std::function<voi
     }
     const QByteArray body = f.readAll();
     f.close();
-    auto* nam = new QNetworkAccessManager;
-    QNetworkRequest req{QUrl(endpoint_)};
-    req.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-protobuf"));
-    req.setTransferTimeout(15000);
-    QNetworkReply* reply = nam->post(req, body);
-    QObject::connect(reply, &QNetworkReply::finished, nam, [nam, reply, report, done] {
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-        reply->deleteLater();
-        nam->deleteLater();
+    NetRequest req;
+    req.url = QUrl(endpoint_);
+    req.verb = "POST";
+    req.body = body;
+    req.headers = {{"Content-Type", "application/x-protobuf"}};
+    req.timeoutMs = 15000;
+    // The upload keeps its access and transfer alive until its answer.
+    auto access = std::shared_ptr<NetAccess>(Net::newAccess());
+    auto transfer = std::make_shared<std::unique_ptr<NetTransfer>>();
+    *transfer = access->start(req, [access, transfer, report, done](const NetResult& r) mutable {
+        // Both are released when this returns, as the transfer allows.
+        const auto keepAccess = std::move(access);
+        const auto keepTransfer = std::move(transfer);
+        const bool ok = r.ok && r.status >= 200 && r.status < 300;
         if (ok)
             QFile::remove(report);
         done(ok ? CrashSendResult::Finished : CrashSendResult::Failed);

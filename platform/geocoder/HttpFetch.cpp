@@ -1,12 +1,9 @@
 #include "platform/geocoder/HttpFetch.h"
 
+#include "platform/net/NetAddress.h"
 #include "platform/secrets/ServiceConfig.h"
 
-#include <QHostAddress>
 #include <QLocale>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 
 bool isAllowedServiceUrl(const QUrl& url)
@@ -17,7 +14,7 @@ bool isAllowedServiceUrl(const QUrl& url)
     if (scheme == QLatin1String("https"))
         return true;
     if (scheme == QLatin1String("http"))
-        return url.host() == QLatin1String("localhost") || QHostAddress(url.host()).isLoopback();
+        return url.host() == QLatin1String("localhost") || NetAddress::isLoopback(url.host());
     return false;
 }
 
@@ -37,33 +34,23 @@ HttpFetch::HttpFetch(const QUrl& url, int timeoutMs, qint64 maxBytes, QObject* c
         }, Qt::QueuedConnection);
         return;
     }
-    net_ = new QNetworkAccessManager(this);
-    net_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::UserAgentHeader, ServiceConfig::mapUserAgent());
-    request.setRawHeader("Accept-Language", QLocale().bcp47Name().toUtf8());
-    reply_ = net_->get(request);
-    connect(reply_, &QNetworkReply::readyRead, this, [this] {
-        body_ += reply_->read(maxBytes_ + 1 - body_.size());
-        if (body_.size() > maxBytes_) {
-            tooLarge_ = true;
-            reply_->abort();
-        }
-    });
-    connect(reply_, &QNetworkReply::finished, this, [this] {
+    net_ = Net::newAccess();
+    NetRequest request;
+    request.url = url;
+    request.headers = {{"User-Agent", ServiceConfig::mapUserAgent().toUtf8()},
+                       {"Accept-Language", QLocale().bcp47Name().toUtf8()}};
+    request.maxBytes = maxBytes_;
+    transfer_ = net_->start(request, [this](const NetResult& answer) {
         HttpResult r;
-        if (!tooLarge_ && body_.size() <= maxBytes_)
-            body_ += reply_->read(maxBytes_ + 1 - body_.size());
-        r.status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (tooLarge_ || body_.size() > maxBytes_) {
+        r.status = answer.status;
+        if (answer.tooLarge) {
             r.outcome = HttpResult::Outcome::TooLarge;
         } else if (timedOut_) {
             r.outcome = HttpResult::Outcome::TimedOut;
-        } else if (reply_->error() == QNetworkReply::NoError
-                   || (r.status != 0 && reply_->error() > QNetworkReply::UnknownProxyError)) {
+        } else if (answer.answered) {
             // An HTTP error status is an answer too: the caller reads the status.
             r.outcome = HttpResult::Outcome::Ok;
-            r.body = body_;
+            r.body = answer.body;
         } else {
             r.outcome = HttpResult::Outcome::NetworkError;
         }
@@ -73,8 +60,8 @@ HttpFetch::HttpFetch(const QUrl& url, int timeoutMs, qint64 maxBytes, QObject* c
     timer_->setSingleShot(true);
     connect(timer_, &QTimer::timeout, this, [this] {
         timedOut_ = true;
-        if (reply_)
-            reply_->abort();
+        if (transfer_)
+            transfer_->abort();
     });
     timer_->start(timeoutMs);
 }
@@ -82,10 +69,7 @@ HttpFetch::HttpFetch(const QUrl& url, int timeoutMs, qint64 maxBytes, QObject* c
 HttpFetch::~HttpFetch()
 {
     finished_ = true;
-    if (reply_) {
-        reply_->disconnect(this);
-        reply_->abort();
-    }
+    transfer_.reset();
 }
 
 void HttpFetch::cancel()
@@ -95,10 +79,8 @@ void HttpFetch::cancel()
     finished_ = true;
     if (timer_)
         timer_->stop();
-    if (reply_) {
-        reply_->disconnect(this);
-        reply_->abort();
-    }
+    // Destroying the transfer abandons it: no answer follows.
+    transfer_.reset();
     deleteLater();
 }
 

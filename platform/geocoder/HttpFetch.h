@@ -5,6 +5,8 @@
 // callback, and never after the context object is destroyed or after
 // cancel(). Addresses are never logged.
 
+#include "platform/net/NetHttp.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
@@ -12,9 +14,8 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QTimer;
 
 struct HttpResult {
@@ -46,12 +47,10 @@ private:
 
     QPointer<QObject> context_;
     std::function<void(const HttpResult&)> done_;
-    QNetworkAccessManager* net_ = nullptr;
-    QNetworkReply* reply_ = nullptr;
+    std::unique_ptr<NetAccess> net_;
+    std::unique_ptr<NetTransfer> transfer_;
     QTimer* timer_ = nullptr;
-    QByteArray body_;
     qint64 maxBytes_;
     bool finished_ = false;
     bool timedOut_ = false;
-    bool tooLarge_ = false;
 };

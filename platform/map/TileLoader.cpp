@@ -1,13 +1,9 @@
 #include "platform/map/TileLoader.h"
 
 #include "platform/core/DataHome.h"
+#include "platform/net/NetAddress.h"
 #include "platform/secrets/ServiceConfig.h"
 
-#include <QHostAddress>
-#include <QNetworkAccessManager>
-#include <QNetworkDiskCache>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrl>
 
 namespace {
@@ -45,7 +41,7 @@ bool isAllowedTileTemplate(const QString& urlTemplate)
         return true;
     if (scheme == QLatin1String("http")) {
         const QString host = url.host();
-        return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+        return host == QLatin1String("localhost") || NetAddress::isLoopback(host);
     }
     return false;
 }
@@ -59,12 +55,9 @@ QString tileUrl(const QString& urlTemplate, const mapgeo::TileKey& key)
 }
 
 TileLoader::TileLoader(QObject* parent)
-    : QObject(parent), net_(new QNetworkAccessManager(this)), images_(512)
+    : QObject(parent), net_(Net::newAccess()), images_(512)
 {
-    auto* cache = new QNetworkDiskCache(net_);
-    cache->setCacheDirectory(DataHome::caches() + QStringLiteral("/map-tiles"));
-    cache->setMaximumCacheSize(100LL * 1024 * 1024);
-    net_->setCache(cache);
+    net_->setDiskCache(DataHome::caches() + QStringLiteral("/map-tiles"), 100LL * 1024 * 1024);
     net_->setTransferTimeout(kTileTimeoutMs);
 }
 
@@ -81,24 +74,22 @@ QImage TileLoader::tile(const QString& urlTemplate, const mapgeo::TileKey& key)
         return {};
     pending_.insert(url);
     requested_.append(url);
-    QNetworkRequest request{QUrl(url)};
-    request.setHeader(QNetworkRequest::UserAgentHeader, ServiceConfig::mapUserAgent());
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-    QNetworkReply* reply = net_->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxTileBytes)
-            reply->abort();
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, url] {
-        reply->deleteLater();
+    NetRequest request;
+    request.url = QUrl(url);
+    request.headers = {{"User-Agent", ServiceConfig::mapUserAgent().toUtf8()}};
+    request.preferCache = true;
+    request.maxBytes = kMaxTileBytes;
+    transfers_[url] = net_->start(request, [this, url](const NetResult& result) {
         pending_.remove(url);
         QImage img;
-        if (reply->error() == QNetworkReply::NoError)
-            img.loadFromData(reply->readAll());
+        if (result.ok)
+            img.loadFromData(result.body);
         if (img.isNull())
             failed_.insert(url);
         else
             images_.insert(url, new QImage(img.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
+        // Kept until the signals are out: a receiver may destroy this loader.
+        auto done = transfers_.extract(url);
         emit tileArrived();
         if (pending_.isEmpty())
             emit idle();

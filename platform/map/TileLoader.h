@@ -5,6 +5,7 @@
 // loads nothing. Every request carries the configured User-Agent.
 
 #include "platform/map/MapGeometry.h"
+#include "platform/net/NetHttp.h"
 
 #include <QCache>
 #include <QHash>
@@ -13,7 +14,8 @@
 #include <QSet>
 #include <QString>
 
-class QNetworkAccessManager;
+#include <map>
+#include <memory>
 
 enum class MapType { Standard = 0, Satellite = 1, Hybrid = 2 };
 
@@ -42,7 +44,8 @@ signals:
     void idle();  // no request pending any more
 
 private:
-    QNetworkAccessManager* net_;
+    std::unique_ptr<NetAccess> net_;
+    std::map<QString, std::unique_ptr<NetTransfer>> transfers_;
     QCache<QString, QImage> images_;
     QSet<QString> pending_;
     QSet<QString> failed_;

@@ -1,8 +1,8 @@
 #include "sync/evernoteclient/ServicePost.h"
 
 #include "platform/mail/CurlLibrary.h"
+#include "platform/net/NetAddress.h"
 
-#include <QHostAddress>
 #include <QUrl>
 
 namespace {
@@ -52,10 +52,7 @@ ServicePostAnswer failed(ServicePostAnswer::Failure failure, const QString& erro
 
 bool isLoopbackHost(const QString& host)
 {
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
+    return NetAddress::isLoopbackHost(host);
 }
 
 ServicePostAnswer postServiceMessage(const QString& url, const std::string& body,

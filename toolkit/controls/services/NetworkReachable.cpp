@@ -1,7 +1,8 @@
 #include "toolkit/controls/services/NetworkReachable.h"
 
-#include <QNetworkInformation>
-#include <QNetworkInterface>
+#include "platform/net/NetAddress.h"
+#include "platform/net/NetInterfaces.h"
+#include "platform/net/NetReachability.h"
 
 namespace {
 
@@ -11,24 +12,14 @@ std::function<NetworkReachable::LinkState()>& probeOverride()
     return probe;
 }
 
-QNetworkInformation* information()
-{
-    static const bool loaded = QNetworkInformation::loadDefaultBackend();
-    return loaded ? QNetworkInformation::instance() : nullptr;
-}
-
 // An interface that is up and carries a routable address.
 bool hasRoutableInterface()
 {
-    const auto interfaces = QNetworkInterface::allInterfaces();
-    for (const QNetworkInterface& iface : interfaces) {
-        const auto flags = iface.flags();
-        if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning)
-            || (flags & QNetworkInterface::IsLoopBack))
+    for (const NetInterface& iface : NetInterfaces::all()) {
+        if (!iface.up || !iface.running || iface.loopback)
             continue;
-        for (const QNetworkAddressEntry& entry : iface.addressEntries()) {
-            const QHostAddress ip = entry.ip();
-            if (!ip.isLoopback() && !ip.isLinkLocal() && !ip.isNull())
+        for (const QString& ip : iface.ipv4 + iface.ipv6) {
+            if (!NetAddress::isLoopback(ip) && !NetAddress::isLinkLocal(ip))
                 return true;
         }
     }
@@ -44,17 +35,12 @@ LinkState currentState()
     if (probeOverride())
         return probeOverride()();
     LinkState state;
-    if (QNetworkInformation* info = information()) {
-        const auto reach = info->reachability();
-        if (reach != QNetworkInformation::Reachability::Unknown) {
-            state.known = true;
-            state.reachable = reach == QNetworkInformation::Reachability::Online
-                              || reach == QNetworkInformation::Reachability::Site;
-            state.cellular = state.reachable
-                             && info->supports(QNetworkInformation::Feature::TransportMedium)
-                             && info->transportMedium() == QNetworkInformation::TransportMedium::Cellular;
-            return state;
-        }
+    const Net::Reachability told = Net::reachability();
+    if (told.known) {
+        state.known = true;
+        state.reachable = told.reachable;
+        state.cellular = told.cellular;
+        return state;
     }
     state.known = true;
     state.reachable = hasRoutableInterface();
