@@ -60,6 +60,7 @@ struct DriveExportRead {
     QList<DriveExport::StoredPicture> pictures;
     DriveExport::AttachColumns columns;
     DriveError error;
+    std::optional<Data_Note> stored;   // stored by the worker (new notes)
 };
 
 namespace {
@@ -143,18 +144,23 @@ void GoogleUnitProcess::reportLinked(const Done& done, int code, const DriveErro
     finish(done, code == 1 ? driveFile : DriveFile(), error);
 }
 
-void GoogleUnitProcess::readThenApply(const QByteArray& exportData, std::function<void(DriveExportRead&)> apply)
+void GoogleUnitProcess::readThenApply(const QByteArray& exportData, std::function<bool(DriveExportRead&)> store,
+                                      std::function<void(DriveExportRead&)> apply)
 {
     auto pending = std::make_shared<PendingRead>();
     const int width = FunctionAppearance::getDefaultImageWidth();
     const double quality = FunctionAppearance::getDefaultImageQuality();
     exportReads->submit(
         this,
-        [pending, exportData, width, quality] {
+        [pending, exportData, width, quality, store = std::move(store)] {
             pending->r = readAndStorePictures(DriveExport::ExportPackage(exportData), true, width, quality);
+            // Stored, the pictures are the note's.
+            if (store && pending->r.read && store(pending->r))
+                pending->taken = true;
         },
         [this, pending, apply = std::move(apply)] {
-            // A stopped unit applies nothing; the pictures go with the read.
+            // A stopped unit applies nothing more; pictures not stored go
+            // with the read.
             if (abortSync)
                 return;
             pending->taken = true;
@@ -174,12 +180,15 @@ void GoogleUnitProcess::createLocalNote(Done done)
         // Read apart only when the document cannot be a split to-do of this
         // account, which would make more requests after this one.
         if (exportReads && (!gDBAccess || gDBAccess->getNoteListDivideCreatedSyncDB(syncuserinfo).isEmpty())) {
-            return readThenApply(package, [this, done](DriveExportRead& r) {
-                if (!r.read)
+            // Stored on the worker too, from copies: the unit is not touched there.
+            const NewNoteTarget target{driveFile, itsSyncfolderdb, syncuserinfo};
+            auto store = [target](DriveExportRead& r) {
+                r.stored = insertRead(target, r, &r.error);
+                return r.stored.has_value();
+            };
+            return readThenApply(package, store, [this, done](DriveExportRead& r) {
+                if (!r.stored)
                     return finish(done, DriveFile(), r.error);
-                DriveError failed;
-                if (!insertRead(driveFile, r, &failed))
-                    return finish(done, DriveFile(), failed);
                 finish(done, driveFile, DriveError::none());
             });
         }
@@ -248,14 +257,16 @@ std::optional<Data_Note> GoogleUnitProcess::downloadDoc(const DriveFile& file, c
         return std::nullopt;
     }
     r.columns = DriveExport::columnsFor(r.pictures, r.read->attachInfo);
-    return insertRead(file, r, error);
+    return insertRead({file, itsSyncfolderdb, syncuserinfo}, r, error);
 }
 
-std::optional<Data_Note> GoogleUnitProcess::insertRead(const DriveFile& file, DriveExportRead& r, DriveError* error)
+std::optional<Data_Note> GoogleUnitProcess::insertRead(const NewNoteTarget& target, DriveExportRead& r,
+                                                       DriveError* error)
 {
+    const DriveFile& file = target.file;
     Data_Note note;
     DriveExport::applyNoteFields(note, *r.read, htmlOf(r), Clock::now());
-    note.setFolderidx(itsSyncfolderdb ? itsSyncfolderdb->localfolderid() : 0);
+    note.setFolderidx(target.folderRow ? target.folderRow->localfolderid() : 0);
     note.setTitle(file.title);
     note.setSettitle(1);
 
@@ -263,7 +274,7 @@ std::optional<Data_Note> GoogleUnitProcess::insertRead(const DriveFile& file, Dr
     std::optional<Data_Note> stored;
     if (change.started())
         stored = gDBAccess->insertNoteWithNoteDataForSync(note, r.read->text, r.read->text);
-    if (!stored || !storeColumns(r.columns, stored->idx(), false) || !writeCreatedRows(file, *stored)
+    if (!stored || !storeColumns(r.columns, stored->idx(), false) || !writeCreatedRows(target, *stored)
         || !change.commit()) {
         change.rollback();
         DriveExport::removePictures(r.pictures);
@@ -273,9 +284,11 @@ std::optional<Data_Note> GoogleUnitProcess::insertRead(const DriveFile& file, Dr
     return stored;
 }
 
-bool GoogleUnitProcess::writeCreatedRows(const DriveFile& file, const Data_Note& note)
+bool GoogleUnitProcess::writeCreatedRows(const NewNoteTarget& target, const Data_Note& note)
 {
-    const int folder = itsSyncfolderdb ? itsSyncfolderdb->localfolderid() : note.folderidx();
+    const DriveFile& file = target.file;
+    const Data_SyncUser& syncuserinfo = target.account;
+    const int folder = target.folderRow ? target.folderRow->localfolderid() : note.folderidx();
     for (const Data_SyncUser& user : gDBAccess->getUsers()) {
         Data_SyncNote row;
         row.setServupdate(file.modifiedSeconds());
@@ -359,7 +372,7 @@ void GoogleUnitProcess::download2Note(const DriveFile& file, Done done)
             finish(done, file, DriveError::none());
         };
         if (exportReads)
-            return readThenApply(package, apply);
+            return readThenApply(package, nullptr, apply);
         ReadExport r = readAndStorePictures(DriveExport::ExportPackage(package), true);
         apply(r);
     });

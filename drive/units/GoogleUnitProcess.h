@@ -179,14 +179,23 @@ private:
                                          DriveError* error, Done done);
     std::optional<Data_Note> updateDoc(const DriveFile& file, const Data_SyncNote& row, const QByteArray& exportData,
                                        DriveError* error);
+    // What a new note's store change needs, copied off the unit: any thread
+    // may make the change.
+    struct NewNoteTarget {
+        DriveFile file;
+        std::optional<Data_SyncFolder> folderRow;
+        Data_SyncUser account;
+    };
     // The store change of a read export: a new note, or the row's note updated.
-    std::optional<Data_Note> insertRead(const DriveFile& file, DriveExportRead& r, DriveError* error);
+    static std::optional<Data_Note> insertRead(const NewNoteTarget& target, DriveExportRead& r, DriveError* error);
     std::optional<Data_Note> updateFromRead(const DriveFile& file, const Data_SyncNote& row, DriveExportRead& r,
                                             DriveError* error);
-    // Hands the export (read with its pictures) to exportReads, apply to run
-    // with it when delivered, and tells `downloaded`.
-    void readThenApply(const QByteArray& exportData, std::function<void(DriveExportRead&)> apply);
-    bool writeCreatedRows(const DriveFile& file, const Data_Note& note);
+    // Hands the export to exportReads: read with its pictures and, with
+    // store, stored there (store must not touch the unit); apply runs with it
+    // when delivered. Tells `downloaded`.
+    void readThenApply(const QByteArray& exportData, std::function<bool(DriveExportRead&)> store,
+                       std::function<void(DriveExportRead&)> apply);
+    static bool writeCreatedRows(const NewNoteTarget& target, const Data_Note& note);
     bool writeUpdatedRows(const DriveFile& file, const Data_Note& note);
     void reportLinked(const Done& done, int code, const DriveError& error);
 
