@@ -11,7 +11,6 @@
 #include "platform/peer/PeerPicker.h"
 #include "platform/peer/PeerSession.h"
 
-#include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -24,7 +23,7 @@ class TransportController : public QObject {
 public:
     struct Options {
         QString ownName;                               // the name others see
-        QHostAddress listenAddress = QHostAddress::Any;
+        QString listenAddress;                         // numeric; empty: every address
         TransferProtocol::Paths paths = TransferProtocol::defaultPaths();
     };
     // "VelvetQuilo Transport": both sides must speak it.

@@ -200,7 +200,7 @@ void FakeMdns::announce(const void* owner, const MdnsService& service, QString* 
     f.type = fullType(service.type);
     f.domain = service.domain.isEmpty() ? QStringLiteral("local") : service.domain;
     f.hostName = QStringLiteral("fakehost.local");
-    f.addresses = {QHostAddress(QHostAddress::LocalHost)};
+    f.addresses = {QStringLiteral("127.0.0.1")};
     f.port = service.port;
     f.txt = service.txt;
     entries_.push_back({owner, f});

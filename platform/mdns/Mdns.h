@@ -10,10 +10,10 @@
 // An announcement is public: anyone on the network reads it. Never put a
 // secret (a token, a password) in a name or a TXT record.
 
-#include <QHostAddress>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -61,7 +61,7 @@ struct MdnsFound {
     QString type;
     QString domain;
     QString hostName;
-    QList<QHostAddress> addresses;   // IPv4 and IPv6 as resolved
+    QStringList addresses;   // numeric IPv4 and IPv6 as resolved; link-local IPv6 with its zone
     quint16 port = 0;
     QList<QPair<QByteArray, QByteArray>> txt;
 };

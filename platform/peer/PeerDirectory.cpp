@@ -1,6 +1,7 @@
 #include "platform/peer/PeerDirectory.h"
 
 #include "platform/mdns/Mdns.h"
+#include "platform/net/NetAddress.h"
 
 MdnsPeerDirectory::MdnsPeerDirectory(QObject* parent) : PeerDirectory(parent) {}
 
@@ -41,14 +42,14 @@ void MdnsPeerDirectory::browse()
             if (f.name == own || (own.isEmpty() && f.name == ownName_) || f.addresses.isEmpty() || f.port == 0)
                 return;
             // An IPv4 address when there is one: link-local IPv6 needs a scope.
-            QHostAddress address = f.addresses.first();
-            for (const QHostAddress& a : f.addresses) {
-                if (a.protocol() == QAbstractSocket::IPv4Protocol) {
+            QString address = f.addresses.first();
+            for (const QString& a : f.addresses) {
+                if (NetAddress::family(a) == NetAddress::Family::IPv4) {
                     address = a;
                     break;
                 }
             }
-            found_.insert(f.name, PeerEntry{f.name, address.toString(), f.port});
+            found_.insert(f.name, PeerEntry{f.name, address, f.port});
             emit peersChanged();
         });
         browser_->onLost(this, [this](const QString& name) {

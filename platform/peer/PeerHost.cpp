@@ -1,22 +1,21 @@
 #include "platform/peer/PeerHost.h"
 
-#include <QTcpServer>
-#include <QTcpSocket>
+#include "platform/net/NetSockets.h"
 
 PeerHost::PeerHost(QString sessionId, QObject* parent)
-    : QObject(parent), sessionId_(std::move(sessionId)), server_(new QTcpServer(this))
+    : QObject(parent), sessionId_(std::move(sessionId)), server_(Net::newServer())
 {
-    connect(server_, &QTcpServer::newConnection, this, &PeerHost::onNewConnection);
+    server_->onNewConnection([this] { onNewConnection(); });
 }
 
 PeerHost::~PeerHost() = default;
 
-bool PeerHost::listen(const QHostAddress& address, quint16 port)
+bool PeerHost::listen(const QString& address, quint16 port)
 {
     return server_->isListening() || server_->listen(address, port);
 }
 
-quint16 PeerHost::port() const { return server_->serverPort(); }
+quint16 PeerHost::port() const { return server_->port(); }
 
 void PeerHost::close()
 {
@@ -27,13 +26,12 @@ void PeerHost::close()
 
 void PeerHost::onNewConnection()
 {
-    while (QTcpSocket* socket = server_->nextPendingConnection()) {
+    while (std::unique_ptr<NetSocket> socket = server_->nextPendingConnection()) {
         if (busy_ || (asking_ && asking_->state() != PeerSession::State::Ended) || !asker_) {
             socket->abort();
-            socket->deleteLater();
             continue;
         }
-        PeerSession* session = PeerSession::answer(socket, sessionId_, this);
+        PeerSession* session = PeerSession::answer(std::move(socket), sessionId_, this);
         asking_ = session;
         connect(session, &PeerSession::ended, session, &QObject::deleteLater);
         connect(session, &PeerSession::introduced, this, [this, session](const QString& name) {

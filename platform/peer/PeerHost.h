@@ -7,14 +7,14 @@
 
 #include "platform/peer/PeerSession.h"
 
-#include <QHostAddress>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <functional>
+#include <memory>
 
-class QTcpServer;
+class NetServer;
 
 class PeerHost : public QObject {
     Q_OBJECT
@@ -25,8 +25,9 @@ public:
     PeerHost(QString sessionId, QObject* parent = nullptr);
     ~PeerHost() override;
 
-    // Starts listening (port 0: any free port). False when it cannot.
-    bool listen(const QHostAddress& address, quint16 port = 0);
+    // Starts listening on a numeric address (empty: every address, IPv4 and
+    // IPv6; port 0: any free port). False when it cannot.
+    bool listen(const QString& address, quint16 port = 0);
     quint16 port() const;
     void close();
 
@@ -43,7 +44,7 @@ private:
     void onNewConnection();
 
     QString sessionId_;
-    QTcpServer* server_;
+    std::unique_ptr<NetServer> server_;
     Asker asker_;
     bool busy_ = false;
     QPointer<PeerSession> asking_;

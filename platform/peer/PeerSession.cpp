@@ -1,9 +1,9 @@
 #include "platform/peer/PeerSession.h"
 
+#include "platform/net/NetSockets.h"
 #include "platform/peer/PeerFraming.h"
 
 #include <QPointer>
-#include <QTcpSocket>
 #include <QTimer>
 
 namespace {
@@ -14,19 +14,26 @@ const QByteArray kAccept = QByteArrayLiteral("VQPEER1 ACCEPT");
 constexpr int kIntroMs = 10000;
 } // namespace
 
-PeerSession::PeerSession(QTcpSocket* socket, bool dialing, QString sessionId, QObject* parent)
-    : QObject(parent), socket_(socket), introTimer_(new QTimer(this)), dialing_(dialing),
+PeerSession::PeerSession(std::unique_ptr<NetSocket> socket, bool dialing, QString sessionId, QObject* parent)
+    : QObject(parent), socket_(std::move(socket)), introTimer_(new QTimer(this)), dialing_(dialing),
       sessionId_(std::move(sessionId))
 {
-    socket_->setParent(this);
-    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    connect(socket_, &QTcpSocket::readyRead, this, &PeerSession::onReadyRead);
-    connect(socket_, &QTcpSocket::disconnected, this, &PeerSession::end);
-    connect(socket_, &QTcpSocket::errorOccurred, this, [this] { end(); });
-    connect(socket_, &QTcpSocket::bytesWritten, this, [this] {
+    socket_->setLowDelay();
+    NetSocketEvents events;
+    events.readyRead = [this] { onReadyRead(); };
+    events.disconnected = [this] { end(); };
+    events.failed = [this] { end(); };
+    events.bytesWritten = [this](qint64) {
         if (state_ == State::Connected && queuedBytes() < kQueueLimit)
             emit drained();
-    });
+    };
+    if (dialing_) {
+        events.connected = [this] {
+            sendFrame(kHello + sessionId_.toUtf8() + '\n' + ownName_.toUtf8().left(kMaxNameBytes));
+            state_ = State::Introduced;
+        };
+    }
+    socket_->setEvents(std::move(events));
     introTimer_->setSingleShot(true);
     connect(introTimer_, &QTimer::timeout, this, [this] {
         if (state_ == State::Dialing)
@@ -45,20 +52,15 @@ PeerSession::~PeerSession()
 PeerSession* PeerSession::dial(const QString& host, quint16 port, const QString& sessionId, const QString& ownName,
                                QObject* parent)
 {
-    auto* session = new PeerSession(new QTcpSocket, true, sessionId, parent);
+    auto* session = new PeerSession(Net::newSocket(), true, sessionId, parent);
     session->ownName_ = ownName;
-    connect(session->socket_, &QTcpSocket::connected, session, [session] {
-        session->sendFrame(kHello + session->sessionId_.toUtf8() + '\n'
-                           + session->ownName_.toUtf8().left(kMaxNameBytes));
-        session->state_ = State::Introduced;
-    });
     session->socket_->connectToHost(host, port);
     return session;
 }
 
-PeerSession* PeerSession::answer(QTcpSocket* socket, const QString& sessionId, QObject* parent)
+PeerSession* PeerSession::answer(std::unique_ptr<NetSocket> socket, const QString& sessionId, QObject* parent)
 {
-    auto* session = new PeerSession(socket, false, sessionId, parent);
+    auto* session = new PeerSession(std::move(socket), false, sessionId, parent);
     session->introTimer_->start(kIntroMs);
     // Bytes may have come with the connection already.
     QTimer::singleShot(0, session, &PeerSession::onReadyRead);
@@ -85,7 +87,7 @@ bool PeerSession::send(const QByteArray& message)
     if (state_ != State::Connected || message.size() > PeerFraming::kMaxFrameBytes)
         return false;
     sendFrame(message);
-    return socket_->state() == QAbstractSocket::ConnectedState;
+    return socket_->isConnected();
 }
 
 qint64 PeerSession::queuedBytes() const
@@ -101,7 +103,7 @@ void PeerSession::end()
     introTimer_->stop();
     // Whatever is queued still goes out before the connection closes; a
     // connection still being made is dropped.
-    if (socket_->state() == QAbstractSocket::ConnectedState)
+    if (socket_->isConnected())
         socket_->disconnectFromHost();
     else
         socket_->abort();

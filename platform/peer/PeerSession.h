@@ -14,7 +14,9 @@
 #include <QObject>
 #include <QString>
 
-class QTcpSocket;
+#include <memory>
+
+class NetSocket;
 class QTimer;
 
 class PeerSession : public QObject {
@@ -33,7 +35,8 @@ public:
                              QObject* parent = nullptr);
     // The answering side of an incoming socket (PeerHost): waits for the
     // introduction, then emits introduced(); accept() or refuse() answers.
-    static PeerSession* answer(QTcpSocket* socket, const QString& sessionId, QObject* parent = nullptr);
+    static PeerSession* answer(std::unique_ptr<NetSocket> socket, const QString& sessionId,
+                               QObject* parent = nullptr);
 
     ~PeerSession() override;
 
@@ -67,12 +70,12 @@ signals:
     void ended();
 
 private:
-    PeerSession(QTcpSocket* socket, bool dialing, QString sessionId, QObject* parent);
+    PeerSession(std::unique_ptr<NetSocket> socket, bool dialing, QString sessionId, QObject* parent);
     void onReadyRead();
     void onMessage(const QByteArray& message);
     void sendFrame(const QByteArray& message);
 
-    QTcpSocket* socket_;
+    std::unique_ptr<NetSocket> socket_;
     QTimer* introTimer_;
     bool dialing_;
     QString sessionId_;

@@ -48,7 +48,7 @@ TEST(ProgramLibraries, FeaturesUsedLaterAreNotLoadedWithTheProgram)
     ASSERT_TRUE(needed.contains(QStringLiteral("libQt6Widgets.so.6"))) << needed.join(' ').toStdString();
     for (const char* later : {"libical", "libcurl", "libthrift", "libQt6Multimedia", "libQt6Positioning",
                               "libQt6PrintSupport", "libQt6NetworkAuth", "libcpp-httplib", "libssl", "libcrypto", "libavahi", "libqt6keychain",
-                              "libminizip", "libexif", "libQt6Svg"})
+                              "libminizip", "libexif", "libQt6Svg", "libQt6Network"})
         for (const QString& name : needed)
             EXPECT_FALSE(name.startsWith(QLatin1String(later))) << name.toStdString();
 }

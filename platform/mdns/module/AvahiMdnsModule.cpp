@@ -402,9 +402,11 @@ private:
             if (address) {
                 char text[AVAHI_ADDRESS_STR_MAX];
                 avahi_address_snprint(text, sizeof text, address);
-                QHostAddress a(QString::fromLatin1(text));
-                if (a.protocol() == QAbstractSocket::IPv6Protocol && a.isLinkLocal())
-                    a.setScopeId(QString::number(iface));
+                QString a = QString::fromLatin1(text);
+                // A link-local IPv6 address needs its interface to be dialed.
+                if (address->proto == AVAHI_PROTO_INET6 && address->data.ipv6.address[0] == 0xfe
+                    && (address->data.ipv6.address[1] & 0xc0) == 0x80)
+                    a += QLatin1Char('%') + QString::number(iface);
                 f.addresses << a;
             }
             for (AvahiStringList* l = txt; l; l = avahi_string_list_get_next(l)) {
@@ -428,10 +430,10 @@ private:
     void deliverFound(const MdnsFound& f)
     {
         MdnsFound& merged = found_[f.name];
-        const QList<QHostAddress> before = merged.addresses;
+        const QStringList before = merged.addresses;
         merged = f;
         merged.addresses = before;
-        for (const QHostAddress& a : f.addresses)
+        for (const QString& a : f.addresses)
             if (!merged.addresses.contains(a))
                 merged.addresses << a;
         foundCb_(merged);

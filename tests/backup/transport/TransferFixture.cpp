@@ -32,7 +32,7 @@ void TransferTest::make(Endpoint& e, const QString& name, const TransferProtocol
 {
     TransportController::Options options;
     options.ownName = name;
-    options.listenAddress = QHostAddress::LocalHost;
+    options.listenAddress = QStringLiteral("127.0.0.1");
     options.paths = paths;
     e.controller = std::make_unique<TransportController>(*gDBAccess, dates, std::make_unique<MdnsPeerDirectory>(),
                                                          options);

@@ -11,6 +11,7 @@
 #include "platform/core/DelayedCall.h"
 #include "platform/core/Strings.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QMutex>

@@ -54,7 +54,7 @@ protected:
         deps.dates = &dates;
         deps.directory = [] { return std::make_unique<MdnsPeerDirectory>(); };
         deps.options.ownName = name;
-        deps.options.listenAddress = QHostAddress::LocalHost;
+        deps.options.listenAddress = QStringLiteral("127.0.0.1");
         deps.options.paths = paths;
         auto* screen = new TransportNote(std::move(deps));
         screen->resize(screen->contentSize());
@@ -107,7 +107,7 @@ TEST_F(TransportNoteScreenTest, UnconnectedThePickerAndTheQuestion)
     MdnsFound kitchen;
     kitchen.name = "Kitchen iMac";
     kitchen.type = PeerDirectory::serviceType();
-    kitchen.addresses = {QHostAddress::LocalHost};
+    kitchen.addresses = {QStringLiteral("127.0.0.1")};
     kitchen.port = 9;
     mdns->addRemote(kitchen);
 

@@ -52,7 +52,7 @@ TEST(FakeMdnsTest, APublishedServiceIsFoundResolvedAndLostWhenWithdrawn)
     ASSERT_EVENTUALLY_EQ(seen.found.size(), 1);
     EXPECT_EQ(seen.found[0].name, QStringLiteral("Desk"));
     EXPECT_EQ(seen.found[0].port, 8080);
-    EXPECT_EQ(seen.found[0].addresses, QList<QHostAddress>{QHostAddress(QHostAddress::LocalHost)});
+    EXPECT_EQ(seen.found[0].addresses, QStringList{QStringLiteral("127.0.0.1")});
     EXPECT_EQ(mdnsTxtStrings(seen.found[0].txt), QStringList{QStringLiteral("path=/")});
 
     pub->withdraw();

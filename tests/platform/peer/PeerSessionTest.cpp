@@ -2,6 +2,7 @@
 // question, messages both ways with their boundaries kept, refusals, hostile
 // dialers and the picker's rules.
 
+#include "platform/net/NetBackend.h"
 #include "platform/peer/PeerHost.h"
 #include "platform/peer/PeerPicker.h"
 #include "platform/peer/PeerSession.h"
@@ -30,7 +31,7 @@ protected:
         host->setAsker([this](const QString& name, std::function<void(bool)> answer) {
             asked.push_back({name, std::move(answer)});
         });
-        ASSERT_TRUE(host->listen(QHostAddress::LocalHost));
+        ASSERT_TRUE(host->listen(QStringLiteral("127.0.0.1")));
         QObject::connect(host.get(), &PeerHost::incoming, [this](PeerSession* s) {
             s->setParent(nullptr);
             answering.reset(s);
@@ -172,6 +173,23 @@ TEST_F(PeerSessionTest, CancellingThePickerEndsTheDialUnderWay)
     // Accepting late leaves nothing connected.
     asked[0].answer(true);
     ASSERT_EVENTUALLY(!answering || !answering->isConnected());
+}
+
+// Without the networking module nothing listens and a dial ends at once:
+// the transfer screen reports it instead of waiting.
+TEST(PeerWithoutNetwork, NothingListensAndADialEnds)
+{
+    NetModule::replaceForTesting(nullptr);
+    PeerHost host(kSession);
+    host.setAsker([](const QString&, std::function<void(bool)>) {});
+    EXPECT_FALSE(host.listen(QStringLiteral("127.0.0.1")));
+    std::unique_ptr<PeerSession> dialer(
+        PeerSession::dial(QStringLiteral("127.0.0.1"), 9, kSession, QStringLiteral("Desk one")));
+    bool ended = false;
+    QObject::connect(dialer.get(), &PeerSession::ended, [&] { ended = true; });
+    ASSERT_EVENTUALLY(ended);
+    EXPECT_EQ(dialer->state(), PeerSession::State::Ended);
+    NetModule::restore();
 }
 
 } // namespace
