@@ -504,12 +504,12 @@ std::optional<double> FunctionDates::getDateFromDateStrUS(const QString& text) c
 {
     const QString line = cleanedLine(text);
     std::lock_guard lock(mutex_);
-    const icu::Locale us("en_US");
     const icu::TimeZone& zone = gregorianCalendar_->getTimeZone();
     if (plainUsDatesEnabled()) {
         if (auto t = plainUsTime(line, zone))
             return t;
     }
+    const icu::Locale us("en_US");
     if (auto t = parseWith(line, "MMM d, y, h:mm a", us, zone))
         return t;
     return parseWith(line, "MMM d, y h:mm a", us, zone);

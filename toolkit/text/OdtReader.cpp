@@ -11,6 +11,8 @@
 
 #include <QVarLengthArray>
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 
 using namespace vqtext;
@@ -25,16 +27,36 @@ constexpr int kMaxSpaceRun = 10000;
 
 constexpr qint64 kMaxContentBytes = 32LL * 1024 * 1024;
 
+// The end of the first "<office:text>" or "<office:text" + white space +
+// anything but ">" + ">" at or after from (the pattern
+// "<office:text(\s[^>]*)?>"); -1 when there is none.
+qsizetype officeTextOpenEnd(const QString& xml, qsizetype from)
+{
+    const QLatin1String open("<office:text");
+    for (qsizetype at = xml.indexOf(open, from); at >= 0; at = xml.indexOf(open, at + 1)) {
+        const qsizetype next = at + open.size();
+        if (next >= xml.size())
+            return -1;
+        if (xml[next] == QLatin1Char('>'))
+            return next + 1;
+        if (u_isUWhiteSpace(xml[next].unicode())) {
+            // No ">" after it: no later opening can close either.
+            const qsizetype gt = xml.indexOf(QLatin1Char('>'), next + 1);
+            return gt < 0 ? -1 : gt + 1;
+        }
+    }
+    return -1;
+}
+
 // The text of the last "<office:text ...>" ... "</office:text>" stretch.
 QString officeBody(const QString& xml)
 {
     QString body;
     qsizetype from = 0;
     for (;;) {
-        const RegexMatch open = regexFirstMatch(xml, QStringLiteral("<office:text(\\s[^>]*)?>"), from);
-        if (!open.found())
+        const qsizetype start = officeTextOpenEnd(xml, from);
+        if (start < 0)
             break;
-        const qsizetype start = open.start + open.length;
         const qsizetype end = xml.indexOf(QLatin1String("</office:text>"), start);
         if (end < 0)
             break;
@@ -141,8 +163,10 @@ OdtReadResult FunctionText::getPlainTextFromODTforGoogleDocs(const QString& cont
             marks << i;
     }
     // Drawing and map markers in order of their start; at one start a map wins.
-    const QList<RegexMatch> draws = regexMatchesByStart(s, kDrawPattern, &ok);
-    const QList<RegexMatch> maps = regexMatchesByStart(s, kMapPattern, &ok);
+    // Both markers hold "quilo" in some case; most notes have neither.
+    const bool marked = s.contains(QLatin1String("quilo"), Qt::CaseInsensitive);
+    const QList<RegexMatch> draws = marked ? regexMatchesByStart(s, kDrawPattern, &ok) : QList<RegexMatch>();
+    const QList<RegexMatch> maps = marked ? regexMatchesByStart(s, kMapPattern, &ok) : QList<RegexMatch>();
     qsizetype di = 0, mi = 0, pos = 0;
     for (;;) {
         while (di < draws.size() && draws[di].start < pos)

@@ -133,4 +133,34 @@ TEST_F(OdtTest, TruncatedPackagesGiveNoContent)
     EXPECT_TRUE(f.readOdtContentXml(home.file(QStringLiteral("none.odt"))).isNull());
 }
 
+TEST_F(OdtTest, TheBodyIsTheLastOfficeTextWhateverItsAttributes)
+{
+    const QString head = QStringLiteral(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\">");
+    const QString tail = QStringLiteral("</office:document-content>");
+    const auto plain = f.getPlainTextFromODTforGoogleDocs(content(QStringLiteral("<text:p>one</text:p>")));
+    ASSERT_TRUE(plain.ok);
+    ASSERT_FALSE(plain.text.isEmpty());
+    const QString forms[] = {
+        // A longer element name first, then attributes on a new line.
+        QStringLiteral("<office:styles><office:text-properties/></office:styles><office:body><office:text\n "
+                       "text:use-soft-page-breaks=\"true\"><text:p>one</text:p></office:text></office:body>"),
+        // Two bodies: the last one counts.
+        QStringLiteral("<office:body><office:text><text:p>first</text:p></office:text>"
+                       "<office:text\ttext:x=\"1\"><text:p>one</text:p></office:text></office:body>"),
+    };
+    for (const QString& form : forms) {
+        const auto r = f.getPlainTextFromODTforGoogleDocs(head + form + tail);
+        ASSERT_TRUE(r.ok) << form.toStdString();
+        EXPECT_EQ(r.text, plain.text) << form.toStdString();
+    }
+    // An opening without its end gives no body.
+    const auto open = f.getPlainTextFromODTforGoogleDocs(
+        head + QStringLiteral("<office:body><office:text-x><text:p>one</text:p></office:text-x></office:body>") + tail);
+    ASSERT_TRUE(open.ok);
+    EXPECT_TRUE(open.text.trimmed().isEmpty());
+}
+
 } // namespace
