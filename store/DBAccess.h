@@ -631,6 +631,17 @@ public:
     QString getNoteAttachImage(int idx);
     QString getNoteAttachDraw(int idx);
     QString getNoteAttachMap(int idx);
+    // The text and the four columns above in one read, each exactly as its
+    // own reader gives it (text as getNoteTextByIdx); for a document built
+    // from them.
+    struct NoteBodyColumns {
+        QString text;
+        QString attachinfo;
+        QString image;
+        QString draw;
+        QString map;
+    };
+    NoteBodyColumns getNoteBodyColumns(int idx);
     // Writers. attachinfo: only a non-empty text is written. Image/draw: the
     // names joined by "|" (an empty list writes the empty text). Map: the text
     // as given, null writes NULL. Unless fromsync, each account's live sync

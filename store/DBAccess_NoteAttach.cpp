@@ -47,6 +47,33 @@ QString DBAccess::noteColumnText(const char* column, int idx, bool emptyIsNull)
     return text;
 }
 
+DBAccess::NoteBodyColumns DBAccess::getNoteBodyColumns(int idx)
+{
+    QMutexLocker lock(&mutex_);
+    NoteBodyColumns c;
+    c.text = QStringLiteral("");
+    DBStatement st(db_, QStringLiteral("SELECT text, attachinfo, image, draw, map FROM note WHERE idx=?"));
+    st.bindInt(1, idx);
+    if (!st.next())
+        return c;
+    // The rules of getNoteTextByIdx and noteColumnText, column by column.
+    if (!st.columnIsNull(0))
+        c.text = st.columnText(0);
+    if (!st.columnIsNull(1)) {
+        c.attachinfo = st.columnText(1);
+        if (c.attachinfo.isEmpty())
+            c.attachinfo = QStringLiteral("");
+    }
+    QString* emptyIsNull[] = {&c.image, &c.draw, &c.map};
+    for (int i = 0; i < 3; ++i) {
+        if (!st.columnIsNull(2 + i))
+            *emptyIsNull[i] = st.columnText(2 + i);
+        if (emptyIsNull[i]->isEmpty())
+            *emptyIsNull[i] = QString();
+    }
+    return c;
+}
+
 QString DBAccess::getNoteAttachInfo(int idx) { return noteColumnText("attachinfo", idx, false); }
 QString DBAccess::getNoteAttachImage(int idx) { return noteColumnText("image", idx, true); }
 QString DBAccess::getNoteAttachDraw(int idx) { return noteColumnText("draw", idx, true); }

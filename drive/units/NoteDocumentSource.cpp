@@ -8,10 +8,11 @@ DocxNoteSource noteDocumentSource(const Data_Note& note)
     s.info = note;
     if (!gDBAccess)
         return s;
-    s.text = gDBAccess->getNoteTextByIdx(note.idx());
-    s.attachinfo = gDBAccess->getNoteAttachInfo(note.idx());
-    s.image = gDBAccess->getNoteAttachImage(note.idx());
-    s.draw = gDBAccess->getNoteAttachDraw(note.idx());
-    s.map = gDBAccess->getNoteAttachMap(note.idx());
+    DBAccess::NoteBodyColumns columns = gDBAccess->getNoteBodyColumns(note.idx());
+    s.text = std::move(columns.text);
+    s.attachinfo = std::move(columns.attachinfo);
+    s.image = std::move(columns.image);
+    s.draw = std::move(columns.draw);
+    s.map = std::move(columns.map);
     return s;
 }

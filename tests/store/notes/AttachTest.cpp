@@ -37,6 +37,40 @@ TEST_F(NotesTest, ColumnsRoundTripWithTheirNullRules)
     EXPECT_TRUE(gDBAccess->getNoteAttachInfo(987654).isNull());
 }
 
+// The one read of a note's text and attachment columns gives each exactly
+// as its own reader does, nulls and empties included.
+TEST_F(NotesTest, BodyColumnsReadTogetherAsEachReaderGivesThem)
+{
+    struct Case {
+        const char* name;
+        const char* set;   // SQL assignments for the row
+    } cases[] = {
+        {"all NULL", "text=NULL, attachinfo=NULL, image=NULL, draw=NULL, map=NULL"},
+        {"all empty", "text='', attachinfo='', image='', draw='', map=''"},
+        {"all set", "text='a\nb', attachinfo='IMAGE|1|DRAW|2', image='p.jpg', draw='d.jpg', map='1|2|Here|m.jpg'"},
+        {"mixed", "text=NULL, attachinfo='', image='p.jpg|q.jpg', draw=NULL, map=''"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int idx = insert(0, 0, "n");
+        ASSERT_TRUE(gDBAccess->exec(QStringLiteral("UPDATE note SET %1 WHERE idx=%2").arg(QLatin1String(c.set)).arg(idx)));
+        const DBAccess::NoteBodyColumns got = gDBAccess->getNoteBodyColumns(idx);
+        const QString want[] = {gDBAccess->getNoteTextByIdx(idx), gDBAccess->getNoteAttachInfo(idx),
+                                gDBAccess->getNoteAttachImage(idx), gDBAccess->getNoteAttachDraw(idx),
+                                gDBAccess->getNoteAttachMap(idx)};
+        const QString have[] = {got.text, got.attachinfo, got.image, got.draw, got.map};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(have[i], want[i]) << i;
+            EXPECT_EQ(have[i].isNull(), want[i].isNull()) << i;
+        }
+    }
+    // No such note.
+    const DBAccess::NoteBodyColumns none = gDBAccess->getNoteBodyColumns(987654);
+    EXPECT_EQ(none.text, gDBAccess->getNoteTextByIdx(987654));
+    EXPECT_FALSE(none.text.isNull());
+    EXPECT_TRUE(none.attachinfo.isNull() && none.image.isNull() && none.draw.isNull() && none.map.isNull());
+}
+
 TEST_F(NotesTest, AttachmentWritersMarkTheSyncRowsUnlessFromSync)
 {
     addAccount("alice|us", SyncSite::NoteService);
