@@ -81,6 +81,57 @@ FooterField footerField(QStringView text, QStringView key)
     return f;
 }
 
+QString withoutFooterField(QStringView text, QStringView key, bool withBreak, FieldEnd end)
+{
+    if (key.isEmpty())
+        return text.toString();
+    const qsizetype n = text.size();
+    // The end of a match whose "|" is at bar; -1 when none starts there.
+    const auto matchFrom = [&](qsizetype bar) -> qsizetype {
+        const qsizetype valueAt = keyAndColonAt(text, bar + 1, key);
+        if (valueAt < 0)
+            return -1;
+        if (end == FieldEnd::BeforeBar) {
+            qsizetype e = text.indexOf(QLatin1Char('|'), valueAt);
+            if (e < 0)
+                e = n;
+            if (e > valueAt)
+                return e;
+            // No value after the blanks: the last blank serves, if any.
+            return isSpace(text[valueAt - 1]) ? valueAt : -1;
+        }
+        qsizetype q = valueAt;
+        while (q < n && text[q] != QLatin1Char('|') && !isLineEnd(text[q]))
+            ++q;
+        if (q >= n || text[q] != QLatin1Char('|'))
+            return -1;
+        ++q;
+        while (q < n && text[q] == QLatin1Char('\n'))
+            ++q;
+        return q;
+    };
+    QString out;
+    qsizetype from = 0;
+    qsizetype x = 0;
+    while (x < n) {
+        qsizetype matchEnd = -1;
+        if (withBreak && text[x] == QLatin1Char('\n') && x + 1 < n && text[x + 1] == QLatin1Char('|'))
+            matchEnd = matchFrom(x + 1);
+        else if (text[x] == QLatin1Char('|'))
+            matchEnd = matchFrom(x);
+        if (matchEnd < 0) {
+            ++x;
+            continue;
+        }
+        out += text.mid(from, x - from);
+        from = x = matchEnd;
+    }
+    if (from == 0)
+        return text.toString();
+    out += text.mid(from);
+    return out;
+}
+
 QString withoutWhiteSpace(QStringView s)
 {
     QString out;

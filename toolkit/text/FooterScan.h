@@ -20,6 +20,18 @@ struct FooterField {
 // The pattern: "\|\s*[Kk]ey\s*:\s*.*?\|", then "\s*[Kk]ey\s*:\s*" taken out.
 FooterField footerField(QStringView text, QStringView key);
 
+// What follows a field's colon and blanks when a field is taken out: the
+// value up to the next "|" (at least one character: "[^\|]+"), or the value
+// through the "|" that ends it on its line and the line breaks after it
+// (".*?\|\n*").
+enum class FieldEnd { BeforeBar, ThroughBar };
+
+// text with every "[\n]|", blanks, Key (its first letter in either case),
+// blanks, ":", blanks and the value taken out, left to right, as the pattern
+// "\n?\|\s*[Kk]ey\s*:\s*" followed by the end's pattern takes them (the
+// line break before the "|" only when withBreak).
+QString withoutFooterField(QStringView text, QStringView key, bool withBreak, FieldEnd end);
+
 // s without white space ("\s+" taken out).
 QString withoutWhiteSpace(QStringView s);
 

@@ -411,31 +411,26 @@ std::optional<Data_Note> FunctionText::getNoteInfo(const QString& text) const
 
 QString FunctionText::removeNoteInfo(const QString& text) const
 {
-    // Each pattern with the fixed letters of its key: a pattern whose letters
-    // are not in the text has nothing to take, and the search for them is
-    // cheap next to the pattern's.
+    // In this order, each taken out everywhere before the next:
+    // "\n?\|\s*[Cc]reated\s*:\s*[^\|]+", ... "\|\s*[Tt]o-do\s*:\s*.*?\|\n*".
     static const struct {
-        const char* pattern;
-        const char* letters;
-    } patterns[] = {
-        {"\\n?\\|\\s*[Cc]reated\\s*:\\s*[^\\|]+", "reated"},
-        {"\\n?\\|\\s*[Pp]riority\\s*:\\s*[^\\|]+", "riority"},
-        {"\\n?\\|\\s*[Tt]ags\\s*:\\s*[^\\|]+", "ags"},
-        {"\\n?\\|\\s*[Ss]tyle\\s*:\\s*.*?\\|\\n*", "tyle"},
-        {"\\|\\s*[Dd]ue date\\s*:\\s*[^\\|]+", "ue date"},
-        {"\\|\\s*[Rr]epeat\\s*:\\s*[^\\|]+", "epeat"},
-        {"\\|\\s*[Ss]tatus\\s*:\\s*[^\\|]+", "tatus"},
-        {"\\|\\s*[Ee]xtraint1\\s*:\\s*[^\\|]+", "xtraint1"},
-        {"\\|\\s*[Ee]xtraint2\\s*:\\s*[^\\|]+", "xtraint2"},
-        {"\\|\\s*[Ee]xtraint3\\s*:\\s*[^\\|]+", "xtraint3"},
-        {"\\|\\s*[Ee]xtratext3\\s*:\\s*[^\\|]+", "xtratext3"},
-        {"\\|\\s*[Aa]larm\\s*:\\s*[^\\|]+", "larm"},
-        {"\\|\\s*[Tt]o-do\\s*:\\s*.*?\\|\\n*", "o-do"},
+        const char* key;
+        bool withBreak;
+        FieldEnd end;
+    } fields[] = {
+        {"Created", true, FieldEnd::BeforeBar},    {"Priority", true, FieldEnd::BeforeBar},
+        {"Tags", true, FieldEnd::BeforeBar},       {"Style", true, FieldEnd::ThroughBar},
+        {"Due date", false, FieldEnd::BeforeBar},  {"Repeat", false, FieldEnd::BeforeBar},
+        {"Status", false, FieldEnd::BeforeBar},    {"Extraint1", false, FieldEnd::BeforeBar},
+        {"Extraint2", false, FieldEnd::BeforeBar}, {"Extraint3", false, FieldEnd::BeforeBar},
+        {"Extratext3", false, FieldEnd::BeforeBar}, {"Alarm", false, FieldEnd::BeforeBar},
+        {"To-do", false, FieldEnd::ThroughBar},
     };
     QString s = text;
-    for (const auto& p : patterns) {
-        if (s.contains(QLatin1String(p.letters)))
-            s = regexReplaceAll(s, QString::fromLatin1(p.pattern), QString());
+    for (const auto& f : fields) {
+        const QString key = QString::fromLatin1(f.key);
+        if (s.contains(QStringView(key).mid(1)))
+            s = withoutFooterField(s, key, f.withBreak, f.end);
     }
     return s;
 }

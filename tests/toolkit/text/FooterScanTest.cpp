@@ -1,6 +1,8 @@
-// The footer's fields are found by hand: for every text, the scan must give
-// what the footer patterns give, including blanks of every kind, line ends,
-// repeated keys and keys inside values.
+// The footer's fields are found and taken out by hand: for every text, the
+// scan must give what the footer patterns give, including blanks of every
+// kind, line ends, repeated keys, keys inside values and empty values.
+
+#include "TextTestSupport.h"
 
 #include "toolkit/text/FooterScan.h"
 #include "toolkit/text/TextRegex.h"
@@ -30,8 +32,28 @@ FooterField byPattern(const QString& text, const QString& key)
 const char* const kKeys[] = {"Created", "Style", "Tags", "Priority", "To-do", "Due date", "Repeat", "Alarm",
                              "Status", "Extraint1", "Extratext3"};
 
+// The footer taken out by its patterns, in their order.
+QString removedByPatterns(const QString& text)
+{
+    static const char* const patterns[] = {
+        "\\n?\\|\\s*[Cc]reated\\s*:\\s*[^\\|]+",  "\\n?\\|\\s*[Pp]riority\\s*:\\s*[^\\|]+",
+        "\\n?\\|\\s*[Tt]ags\\s*:\\s*[^\\|]+",     "\\n?\\|\\s*[Ss]tyle\\s*:\\s*.*?\\|\\n*",
+        "\\|\\s*[Dd]ue date\\s*:\\s*[^\\|]+",      "\\|\\s*[Rr]epeat\\s*:\\s*[^\\|]+",
+        "\\|\\s*[Ss]tatus\\s*:\\s*[^\\|]+",        "\\|\\s*[Ee]xtraint1\\s*:\\s*[^\\|]+",
+        "\\|\\s*[Ee]xtraint2\\s*:\\s*[^\\|]+",     "\\|\\s*[Ee]xtraint3\\s*:\\s*[^\\|]+",
+        "\\|\\s*[Ee]xtratext3\\s*:\\s*[^\\|]+",    "\\|\\s*[Aa]larm\\s*:\\s*[^\\|]+",
+        "\\|\\s*[Tt]o-do\\s*:\\s*.*?\\|\\n*",
+    };
+    QString s = text;
+    for (const char* p : patterns)
+        s = regexReplaceAll(s, QString::fromLatin1(p), QString());
+    return s;
+}
+
 void expectSame(const QString& text)
 {
+    static WiredText w;
+    ASSERT_EQ(w.text.removeNoteInfo(text), removedByPatterns(text)) << text.toStdString();
     for (const char* k : kKeys) {
         const QString key = QString::fromLatin1(k);
         const FooterField want = byPattern(text, key);
@@ -58,6 +80,8 @@ TEST(FooterScan, FootersInEveryFormMetSoFar)
         "|  Created  :  \n  May 1  |",
         "| Created : May 1\n |",
         "| Created : a | Created : b |",
+        "| Created :| Tags : | Tags :x|\n| Style : s |\n\n\nrest",
+        "Milk\n| Created : x\n| Style : Background1 |\n| To-do : Incomplete | Due date : y |",
         "| Created : a Created : b |",
         "| Created : a created: b Created:c |",
         "| Created | Created : x |",
