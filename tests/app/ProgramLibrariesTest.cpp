@@ -53,6 +53,32 @@ TEST(ProgramLibraries, FeaturesUsedLaterAreNotLoadedWithTheProgram)
             EXPECT_FALSE(name.startsWith(QLatin1String(later))) << name.toStdString();
 }
 
+// Nor through a library the program names: the system libraries it needs
+// (Qt Widgets, DBus, ICU ...) pull no network library either.
+TEST(ProgramLibraries, NoLibraryLoadedAtTheStartPullsTheNetworkLibrary)
+{
+    QStringList queue = neededLibraries(QStringLiteral(VQ_APP_PROGRAM));
+    ASSERT_FALSE(queue.isEmpty());
+    QStringList seen;
+    int read = 0;
+    while (!queue.isEmpty()) {
+        const QString name = queue.takeFirst();
+        if (seen.contains(name))
+            continue;
+        seen << name;
+        EXPECT_FALSE(name.startsWith(QLatin1String("libQt6Network"))) << name.toStdString();
+        for (const char* dir : {"/usr/lib/x86_64-linux-gnu/", "/lib/x86_64-linux-gnu/", "/usr/lib/", "/lib/"}) {
+            const QString path = QString::fromLatin1(dir) + name;
+            if (QFile::exists(path)) {
+                queue << neededLibraries(path);
+                ++read;
+                break;
+            }
+        }
+    }
+    EXPECT_GE(read, 3) << seen.join(' ').toStdString();   // Qt itself was followed
+}
+
 // The loader looks symbols up library by library in this order; nearly all
 // lookups (the program's class tables, Qt's own calls) end in Qt.
 TEST(ProgramLibraries, QtComesFirst)
