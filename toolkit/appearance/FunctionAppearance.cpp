@@ -110,9 +110,10 @@ QFont FunctionAppearance::defaultBoldFontWithSize(double size)
 
 void FunctionAppearance::warmUpDrawing()
 {
+    // Only the font list: the toolkit keeps font engines per thread, so faces
+    // resolved here would not serve the main thread, and making them holds the
+    // font database's lock the main thread needs for its own.
     QFontDatabase::families();
-    for (const QFont& font : {defaultFontWithSize(17), defaultBoldFontWithSize(17), defaultLightFontWithSize(17)})
-        QFontMetrics(font).horizontalAdvance(QStringLiteral("Aa 0 \uAC00"));
     QImage(256, 256, QImage::Format_ARGB32_Premultiplied).fill(Qt::transparent);
 }
 

@@ -44,10 +44,9 @@ public:
     static QFont defaultFontWithSize(double size);
     static QFont defaultLightFontWithSize(double size);
     static QFont defaultBoldFontWithSize(double size);
-    // Reads the installed fonts and resolves the screens' faces (Latin and
-    // Korean text) into the toolkit's process-wide font caches, and starts the
-    // toolkit's drawing threads (large pictures are filled in parallel). Any
-    // thread once the application object exists.
+    // Reads the installed fonts into the toolkit's process-wide font list and
+    // starts the toolkit's drawing threads (large pictures are filled in
+    // parallel). Any thread once the application object exists.
     static void warmUpDrawing();
 
     // --- Font table: an index outside 0..fontCount-1 gives entry 0 ---
