@@ -5,6 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
+
 namespace {
 
 QByteArray describe(const QString& dbPath)
@@ -68,6 +71,18 @@ bool write(const QString& dbPath, const Facts& facts)
 void remove(const QString& dbPath)
 {
     QFile::remove(pathFor(dbPath));
+}
+
+QString withdraw(const QString& dbPath)
+{
+    const QString stamp = pathFor(dbPath);
+    const QString aside = stamp + QStringLiteral("-old");
+    if (::rename(QFile::encodeName(stamp).constData(), QFile::encodeName(aside).constData()) == 0)
+        return aside;
+    if (errno != ENOENT)
+        QFile::remove(stamp);   // it must not stay where it is read
+    // One moved aside by a run that never closed: removed the same way.
+    return QFile::exists(aside) ? aside : QString();
 }
 
 } // namespace CleanCloseStamp

@@ -10,7 +10,9 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
 #include <QFileInfo>
+#include <utility>
 
 DBAccess* gDBAccess = nullptr;
 
@@ -60,6 +62,8 @@ DBAccess::~DBAccess()
     // own threads use this object: they finish before any member goes.
     workerHolds_.waitForNone();
     waitForOverduePrecount();
+    if (!withdrawnStamp_.isEmpty())
+        QFile::remove(std::exchange(withdrawnStamp_, {}));
     drainCalendarStores();
     std::lock_guard listLock(listRequestMutex_);
     if (listDb_) {
@@ -143,7 +147,7 @@ bool DBAccess::checkSchema(QString* errorText)
     // unchanged since a clean close was sound then and is still.
     CleanCloseStamp::Facts facts;
     integrityScanned_ = !CleanCloseStamp::matches(path, &facts);
-    CleanCloseStamp::remove(path);
+    withdrawnStamp_ = CleanCloseStamp::withdraw(path);
     if (!integrityScanned_ && facts.noteCount) {
         // Unchanged since the close that counted them.
         allNotesCount_ = *facts.noteCount;

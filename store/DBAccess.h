@@ -1024,6 +1024,9 @@ private:
     // moment, it decides whether the close may stamp the file.
     bool knownGood_ = false;
     bool integrityScanned_ = false;
+    // The clean-close stamp moved aside at the open, removed by the start's
+    // count thread or at the close (main thread only).
+    QString withdrawnStamp_;
     quint64 damageAtOpen_ = 0;
 
     std::atomic<int> dbVersion_{0};

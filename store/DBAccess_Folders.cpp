@@ -15,6 +15,10 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
+
+#include <utility>
+
 namespace {
 
 // The overdue limit by OPT_BADGEMODE and the start of today.
@@ -222,7 +226,9 @@ void DBAccess::startOverduePrecount()
 {
     waitForOverduePrecount();
     WorkerSettings::publish();   // the badge mode the count reads
-    overduePrecountThread_ = std::thread([this] {
+    overduePrecountThread_ = std::thread([this, stamp = std::exchange(withdrawnStamp_, {})] {
+        if (!stamp.isEmpty())
+            QFile::remove(stamp);
         // Read on the list's own connection, without the store lock, so the
         // screens being built never wait for it. The stamp is taken first: a
         // write after it makes the counts stale, and the pass then reads itself.

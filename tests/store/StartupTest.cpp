@@ -198,6 +198,47 @@ TEST_F(StoreTest, IntegrityScanIsSkippedOnlyForAFileUnchangedSinceACleanClose)
     EXPECT_FALSE(QFile::exists(stamp));
 }
 
+// The open takes the stamp away at once; the file it moved to goes later,
+// on the start's count thread or at the close, and a crash's leftover is
+// never read as a stamp.
+TEST_F(StoreTest, TheStampTakenAwayAtTheOpenLeavesNoFileBehind)
+{
+    const QString stamp = CleanCloseStamp::pathFor(dbPath());
+    const QString quiloDir = QFileInfo(dbPath()).absolutePath();
+    auto stampFiles = [&] {
+        return QDir(quiloDir).entryList({QFileInfo(stamp).fileName() + QStringLiteral("*")}, QDir::Files);
+    };
+    QString error;
+    ASSERT_TRUE(createSharedStore(&error) && DBUpdate(&error)) << error.toStdString();
+    destroySharedStore();
+    ASSERT_EQ(stampFiles(), QStringList{QFileInfo(stamp).fileName()});
+
+    struct Case {
+        const char* what;
+        bool countThread;
+    };
+    for (const Case& c : {Case{"with the start's count thread", true}, Case{"without it", false}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(createSharedStore(&error)) << error.toStdString();
+        EXPECT_FALSE(gDBAccess->integrityScanned());
+        EXPECT_FALSE(QFile::exists(stamp));
+        if (c.countThread) {
+            gDBAccess->startOverduePrecount();
+            gDBAccess->waitForOverduePrecount();
+            EXPECT_TRUE(stampFiles().isEmpty()) << stampFiles().join(' ').toStdString();
+        }
+        destroySharedStore();
+        EXPECT_EQ(stampFiles(), QStringList{QFileInfo(stamp).fileName()});
+    }
+
+    // A moved stamp left by a run that crashed is not a stamp: scanned.
+    ASSERT_TRUE(QFile::rename(stamp, stamp + QStringLiteral("-old")));
+    ASSERT_TRUE(createSharedStore(&error)) << error.toStdString();
+    EXPECT_TRUE(gDBAccess->integrityScanned());
+    destroySharedStore();
+    EXPECT_EQ(stampFiles(), QStringList{QFileInfo(stamp).fileName()});
+}
+
 TEST_F(StoreTest, TheNoteCountKeptWithTheStampHoldsOnlyWhileTheFileIsUnchanged)
 {
     const QString stamp = CleanCloseStamp::pathFor(dbPath());
