@@ -3,6 +3,7 @@
 #include "platform/core/Strings.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/appearance/ImageCatalog.h"
+#include "toolkit/appearance/ImageTools.h"
 #include "toolkit/dates/FunctionDates.h"
 
 #include <QDBusConnection>
@@ -36,12 +37,27 @@ QStringList mainScreenPictures()
     };
 }
 
+QList<Plate> mainScreenPlates()
+{
+    return {
+        {QStringLiteral("m_icon_bg.png"), QSize(134, 139)},
+        {QStringLiteral("main_folder_bg.png"), QSize(304, 65)},
+    };
+}
+
 Early::Early()
     : thread_([this] {
           Strings::preload();
           ready_.wait();
-          if (!cancelled_)
-              ImageCatalog::prepare(mainScreenPictures());
+          if (cancelled_)
+              return;
+          // The tall plate first: on the main thread its drawing would wait
+          // for the toolkit's fill threads, which are still being made then.
+          for (const Plate& p : mainScreenPlates()) {
+              if (!ImageCatalog::hasArt(p.name))
+                  ImageTools::preparePlate(p.size);
+          }
+          ImageCatalog::prepare(mainScreenPictures());
       })
 {
 }

@@ -5,6 +5,8 @@
 // Each lands in process-wide state, where the main thread then finds it (or,
 // when it comes first, loads it itself: it never waits for these).
 
+#include <QList>
+#include <QSize>
 #include <QStringList>
 
 #include <latch>
@@ -16,6 +18,14 @@ namespace StartupWarmup {
 // the list's bars, the recent list). A name missing here is only drawn on
 // the main thread; one drawn here and not asked for is dropped after it.
 QStringList mainScreenPictures();
+
+// The plates the folder panel draws where its background pictures have no
+// art (ImageTools::plate), by picture name and size.
+struct Plate {
+    QString name;
+    QSize size;
+};
+QList<Plate> mainScreenPlates();
 
 // A thread started before the application object exists: it reads the
 // string table at once, and draws the main screen's pictures once

@@ -17,11 +17,11 @@
 #include "store/DBAccess.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/appearance/ImageCatalog.h"
+#include "toolkit/appearance/ImageTools.h"
 #include "toolkit/controls/SegmentControl.h"
 
 #include <QPointer>
 #include <QLabel>
-#include <QPainter>
 #include <QTimer>
 
 namespace {
@@ -49,14 +49,7 @@ QImage plate(const QString& name, const QSize& size)
 {
     if (ImageCatalog::hasArt(name))
         return ImageCatalog::image(name);
-    QImage img(size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(255, 255, 255, 40));
-    p.setBrush(QColor(0, 0, 0, 70));
-    p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 8, 8);
-    return img;
+    return ImageTools::plate(size);
 }
 
 // A panel never drawn (hidden or minimized) still makes all its tiles after this.

@@ -133,21 +133,49 @@ QSize pointSize(const QString& name)
     return ArtFiles(baseName(name)).size();
 }
 
+namespace {
+
+std::optional<QImage> takePrepared(const QString& key)
+{
+    QMutexLocker lock(&g_preparedMutex);
+    if (g_prepared.isEmpty())
+        return std::nullopt;
+    const auto it = g_prepared.find(key);
+    if (it == g_prepared.end())
+        return std::nullopt;
+    QImage made = *it;
+    g_prepared.erase(it);
+    return made;
+}
+
+// Keys of drawings made outside the catalog; no base name has the slash.
+QString drawingKey(const QString& key)
+{
+    return QStringLiteral("drawing/") + key;
+}
+
+} // namespace
+
 QImage render(const QString& name)
 {
     const QString base = baseName(name);
-    {
-        QMutexLocker lock(&g_preparedMutex);
-        if (!g_prepared.isEmpty()) {
-            const auto it = g_prepared.find(base);
-            if (it != g_prepared.end()) {
-                QImage made = *it;
-                g_prepared.erase(it);
-                return made;
-            }
-        }
-    }
+    if (std::optional<QImage> made = takePrepared(base))
+        return *std::move(made);
     return draw(base);
+}
+
+void prepareDrawing(const QString& key, const std::function<QImage()>& draw)
+{
+    const QImage made = draw();   // outside the lock, as prepare() draws
+    QMutexLocker lock(&g_preparedMutex);
+    g_prepared.insert(drawingKey(key), made);
+}
+
+QImage drawn(const QString& key, const std::function<QImage()>& draw)
+{
+    if (std::optional<QImage> made = takePrepared(drawingKey(key)))
+        return *std::move(made);
+    return draw();
 }
 
 void prepare(const QStringList& names)

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace ImageCatalog {
 
 // The picture of that name; never null. Cached (main thread).
@@ -24,7 +26,13 @@ QImage render(const QString& name);
 // main screen's first frame shows while the main thread builds it.
 void prepare(const QStringList& names);
 
-// Forgets the prepared pictures nobody took.
+// The same for a drawing made by code outside the catalog, under a key of its
+// own: prepareDrawing() draws it now (any thread); the next drawn() of the key
+// takes that drawing, else draws it itself. Both must draw the same pixels.
+void prepareDrawing(const QString& key, const std::function<QImage()>& draw);
+QImage drawn(const QString& key, const std::function<QImage()>& draw);
+
+// Forgets the prepared pictures and drawings nobody took.
 void dropPrepared();
 
 // The picture's size in points.

@@ -29,6 +29,37 @@ QImage imageBoxWithColor(const QColor& color, const QSize& size)
     return out;
 }
 
+namespace {
+
+QImage drawPlate(const QSize& size)
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QColor(255, 255, 255, 40));
+    p.setBrush(QColor(0, 0, 0, 70));
+    p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 8, 8);
+    return img;
+}
+
+QString plateKey(const QSize& size)
+{
+    return QStringLiteral("plate %1x%2").arg(size.width()).arg(size.height());
+}
+
+} // namespace
+
+QImage plate(const QSize& size)
+{
+    return ImageCatalog::drawn(plateKey(size), [size] { return drawPlate(size); });
+}
+
+void preparePlate(const QSize& size)
+{
+    ImageCatalog::prepareDrawing(plateKey(size), [size] { return drawPlate(size); });
+}
+
 QImage newImageFromResource(const QString& name)
 {
     return ImageCatalog::render(name);

@@ -15,6 +15,13 @@ QImage imageWithOverlayColor(const QImage& image, const QColor& color);
 // An image of that size filled with the colour.
 QImage imageBoxWithColor(const QColor& color, const QSize& size);
 
+// A dark translucent rounded plate of that size with a faint light edge, for
+// panels whose background picture has no art. Taken from preparePlate() when
+// one of that size was drawn ahead (once per preparation).
+QImage plate(const QSize& size);
+// Draws a plate of that size now (any thread) for the next plate() to take.
+void preparePlate(const QSize& size);
+
 // A picture by its file name, freshly made (not from the catalog's cache).
 // Never null: a name without an art file gets the catalog's drawing.
 QImage newImageFromResource(const QString& name);

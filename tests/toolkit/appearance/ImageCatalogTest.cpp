@@ -70,6 +70,33 @@ TEST(ImageCatalogTest, PicturesPreparedOnAnotherThreadAreTheSameAndTakenOnce)
     EXPECT_FALSE(ImageCatalog::render(QStringLiteral("m_add.png")).isNull());
 }
 
+// Drawings outside the catalog (the panels' plates) are made ahead the same
+// way: the same pixels as one drawn here, taken once per preparation, and
+// a key never taken for a catalog name.
+TEST(ImageCatalogTest, DrawingsPreparedOnAnotherThreadAreTheSameAndTakenOnce)
+{
+    const QSize size(134, 139);
+    const QImage drawnHere = ImageTools::plate(size);
+    ASSERT_EQ(drawnHere.size(), size);
+    std::thread([size] { ImageTools::preparePlate(size); }).join();
+    const QImage taken = ImageTools::plate(size);
+    EXPECT_EQ(taken, drawnHere);
+    EXPECT_NE(ImageTools::plate(size).constBits(), taken.constBits());   // drawn afresh once taken
+
+    int drawsHere = 0;
+    auto count = [&drawsHere] { ++drawsHere; return QImage(4, 4, QImage::Format_ARGB32_Premultiplied); };
+    ImageCatalog::prepareDrawing(QStringLiteral("list"), [] { return QImage(2, 2, QImage::Format_ARGB32_Premultiplied); });
+    EXPECT_EQ(ImageCatalog::render(QStringLiteral("list.png")), ImageCatalog::image(QStringLiteral("list.png")));
+    EXPECT_EQ(ImageCatalog::drawn(QStringLiteral("list"), count).size(), QSize(2, 2));
+    EXPECT_EQ(drawsHere, 0);
+    EXPECT_EQ(ImageCatalog::drawn(QStringLiteral("list"), count).size(), QSize(4, 4));
+    EXPECT_EQ(drawsHere, 1);
+    ImageCatalog::prepareDrawing(QStringLiteral("list"), count);
+    ImageCatalog::dropPrepared();
+    ImageCatalog::drawn(QStringLiteral("list"), count);
+    EXPECT_EQ(drawsHere, 3);   // the preparation and the drawing after the drop
+}
+
 TEST(ImageCatalogTest, BaseNames)
 {
     EXPECT_EQ(ImageCatalog::baseName(QStringLiteral("icon_up.png")), QStringLiteral("icon_up"));
