@@ -1107,6 +1107,9 @@ private:
         int count = 0;
     };
     std::optional<TodayPrecount> todayPrecount_;
+    // The last Today count given out, standing for the next while the stamp
+    // and key are the same (the start asks for it three times) (mutex_).
+    std::optional<TodayPrecount> lastTodayCount_;
     std::thread overduePrecountThread_;   // main thread only
     void askReminderListCounts();      // mutex_ held
     void countOverdueLocked();         // adds to the cached folders' overdue counts; mutex_ held

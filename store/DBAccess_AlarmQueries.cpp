@@ -167,14 +167,26 @@ int DBAccess::getNoteCountWithStatus(int status)
 {
     const DueCountKey key = dueCountKey();
     QMutexLocker lock(&mutex_);
-    if (status == 1) {
-        // The count made ahead on the worker stands for this one only while
-        // the rows, the day and the settings it read are the same.
-        const std::optional<TodayPrecount> pre = std::exchange(todayPrecount_, std::nullopt);
-        if (pre && pre->stamp.changes >= 0 && pre->stamp == contentStamp() && pre->key == key)
-            return pre->count;
-    }
-    return readDueCount(db_, status, key).value_or(0);
+    if (status != 1)
+        return readDueCount(db_, status, key).value_or(0);
+    // A count made before (ahead on the worker, or the last one given out)
+    // stands for this one only while the rows, the day and the settings it
+    // read are the same.
+    const ContentStamp now = contentStamp();
+    auto holds = [&](const std::optional<TodayPrecount>& made) {
+        return made && made->stamp.changes >= 0 && made->stamp == now && made->key == key;
+    };
+    const std::optional<TodayPrecount> pre = std::exchange(todayPrecount_, std::nullopt);
+    if (holds(pre))
+        lastTodayCount_ = pre;
+    else if (!holds(lastTodayCount_))
+        lastTodayCount_.reset();
+    if (lastTodayCount_)
+        return lastTodayCount_->count;
+    const std::optional<int> counted = readDueCount(db_, 1, key);
+    if (counted)
+        lastTodayCount_ = TodayPrecount{now, key, *counted};   // the stamp from before the read
+    return counted.value_or(0);
 }
 
 bool DBAccess::hasTodayPrecount()

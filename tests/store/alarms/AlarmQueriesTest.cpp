@@ -365,6 +365,42 @@ TEST_F(AlarmQueriesTest, TheTodayCountMadeAheadIsTakenOnlyWhileACountNowGivesThe
     }
 }
 
+// A count given out stands for the next only while a count then gives the same.
+TEST_F(AlarmQueriesTest, TheLastTodayCountIsGivenAgainOnlyWhileACountNowGivesTheSame)
+{
+    addNote(todo(seoul(2026, 6, 10, 15)));
+    addNote(todo(seoul(2026, 6, 9, 15)));
+    addNote(todo(seoul(2026, 6, 11, 15)));
+    struct Case {
+        const char* what;
+        std::function<void()> between;   // after one count, before the next
+        int today;
+    };
+    const QList<Case> cases = {
+        {"nothing changed", [] {}, 2},
+        {"a to-do due today added here", [this] { addNote(todo(seoul(2026, 6, 10, 18))); }, 3},
+        {"a to-do moved to today by another program",
+         [this] {
+             ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("UPDATE note SET duedate=%1 WHERE duedate=%2")
+                                                    .arg(seoul(2026, 6, 10, 20), 0, 'f', 0)
+                                                    .arg(seoul(2026, 6, 11, 15), 0, 'f', 0)));
+         },
+         4},
+        {"the filter leaves the to-dos out", [] { gSettings.OPT_TODAYCALFILTER = 0x1001; }, 0},
+        {"the day moved on", [] { Clock::setFixed(seoul(2026, 6, 11, 10, 0)); }, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gSettings.OPT_TODAYCALFILTER = 0x1111;
+        Clock::setFixed(seoul(2026, 6, 10, 10, 0));
+        const int before = db().getNoteCountWithStatus(1);
+        EXPECT_EQ(db().getNoteCountWithStatus(1), before);
+        c.between();
+        EXPECT_EQ(db().getNoteCountWithStatus(1), c.today);
+        EXPECT_EQ(db().getNoteCountWithStatus(1), c.today);
+    }
+}
+
 TEST_F(AlarmQueriesTest, CountRequestsStoreTheCountAndAnnounceIt)
 {
     Notices notices({"NOTI_CHANGE_TODAYCOUNT"});
