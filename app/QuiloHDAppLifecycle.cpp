@@ -329,8 +329,14 @@ void QuiloHDAppDelegate::resetBG(bool animated)
         QThreadPool::globalInstance()->start([value, target = QPointer<QLabel>(label)] {
             const QImage picture = DesktopPictures::picture(value, QSize(1024, 1024));
             QMetaObject::invokeMethod(qApp, [target, picture] {
-                if (target)
-                    target->setPixmap(QPixmap::fromImage(picture));
+                if (!target)
+                    return;
+                target->setPixmap(QPixmap::fromImage(picture));
+                // An opaque picture over the whole label: the window need not
+                // fill its background under it first (the label is at most the
+                // interface's size, 1024 points each way).
+                if (!picture.hasAlphaChannel() && picture.width() >= target->width() && picture.height() >= target->height())
+                    target->setAttribute(Qt::WA_OpaquePaintEvent);
             }, Qt::QueuedConnection);
         });
         label->setScaledContents(false);
