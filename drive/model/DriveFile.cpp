@@ -13,8 +13,47 @@ qint64 int64Of(const QJsonValue& v)
 
 } // namespace
 
+namespace {
+
+// "yyyy-MM-ddTHH:mm:ss[.zzz]Z", the form Drive writes: read by hand, as the
+// general parser costs more than the rest of a file's fields together.
+// Anything else (offsets, other fractions, bad ranges) returns invalid.
+QDateTime parseUtcFast(const QString& text)
+{
+    const qsizetype n = text.size();
+    if ((n != 20 && n != 24) || text.at(n - 1) != QLatin1Char('Z'))
+        return {};
+    const QChar* c = text.constData();
+    const auto digits = [c](int at, int count, int* out) {
+        int v = 0;
+        for (int i = at; i < at + count; ++i) {
+            const char16_t u = c[i].unicode();
+            if (u < u'0' || u > u'9')
+                return false;
+            v = v * 10 + (u - u'0');
+        }
+        *out = v;
+        return true;
+    };
+    int y, mo, d, h, mi, s, ms = 0;
+    if (!digits(0, 4, &y) || c[4] != u'-' || !digits(5, 2, &mo) || c[7] != u'-' || !digits(8, 2, &d) || c[10] != u'T'
+        || !digits(11, 2, &h) || c[13] != u':' || !digits(14, 2, &mi) || c[16] != u':' || !digits(17, 2, &s))
+        return {};
+    if (n == 24 && (c[19] != u'.' || !digits(20, 3, &ms)))
+        return {};
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, s, ms);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
+}
+
+} // namespace
+
 QDateTime parseDriveDate(const QString& text)
 {
+    if (QDateTime fast = parseUtcFast(text); fast.isValid())
+        return fast;
     QDateTime d = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!d.isValid())
         d = QDateTime::fromString(text, Qt::ISODate);

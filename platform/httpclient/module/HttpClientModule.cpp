@@ -9,6 +9,7 @@
 #include <QFile>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <set>
@@ -20,6 +21,7 @@ using Clock = std::chrono::steady_clock;
 constexpr qint64 kErrorBodyCap = 64 * 1024;
 constexpr size_t kFileChunk = 256 * 1024;
 constexpr size_t kIdlePerHost = 4;
+constexpr qint64 kReserveCap = 16 * 1024 * 1024;
 
 using Connection = std::unique_ptr<httplib::ClientImpl>;
 
@@ -254,6 +256,12 @@ private:
                     saveFailed = true;
                     return false;
                 }
+            } else if (res.status >= 200 && res.status < 300) {
+                // One allocation for a body of announced length, not a chain of growths.
+                const qint64 announced = std::atoll(res.get_header_value("Content-Length").c_str());
+                const qint64 cap = request.maxBytes >= 0 ? std::min(request.maxBytes, kReserveCap) : kReserveCap;
+                if (announced > 0)
+                    out->body.reserve(qsizetype(std::min(announced, cap)));
             }
             return true;
         };
