@@ -8,6 +8,7 @@
 #include "platform/core/DataHome.h"
 #include "platform/secrets/ServiceConfig.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 
@@ -69,7 +70,16 @@ TEST_F(InteropTest, OurArchiveExtractsWithUnzipUnderTheDefaultAndAChangedPasswor
         EXPECT_EQ(photo.readAll(), testBytes(20000, 5));
         const QString wrongOut = home->file("wrong-" + password);
         EXPECT_NE(run("unzip", {"-P", "wrongpassword1", "-o", archive, "-d", wrongOut}, home->path()), 0);
-        EXPECT_FALSE(QFile::exists(wrongOut + "/noteinfo.xml"));
+        // The old cipher checks one byte of the password: about one wrong
+        // password in 256 gets past it, and unzip then writes garbage before
+        // the checksum fails. What must never come out is the real content.
+        for (const QString& entry : QDir(wrongOut).entryList(QDir::Files)) {
+            QFile wrong(wrongOut + "/" + entry);
+            QFile right(out + "/" + entry);
+            ASSERT_TRUE(wrong.open(QIODevice::ReadOnly));
+            ASSERT_TRUE(right.open(QIODevice::ReadOnly));
+            EXPECT_NE(wrong.readAll(), right.readAll()) << entry.toStdString();
+        }
         QFile::remove(archive);
     }
     // An archive made under the default restores with the setting changed.
