@@ -98,6 +98,15 @@ protected:
         return note;
     }
 
+    // A worker whose every build waits at the gate until it is released.
+    std::shared_ptr<NoteDocumentPrefetch> gatedPrefetch(Gate& gate)
+    {
+        return std::make_shared<NoteDocumentPrefetch>([this, &gate](const DocxNoteSource& s) {
+            gate.wait();
+            return text.makeDocxDataByNote(s);
+        });
+    }
+
     QString driveWork;
     int work = 0;
 };
@@ -245,10 +254,7 @@ TEST_F(DocumentsAheadTest, TakeWaitsOnlyForTheNoteInHand)
     const int first = addNote(work, "First", "one");
     const int second = addNote(work, "Second", "two");
     Gate gate;
-    auto ahead = std::make_shared<NoteDocumentPrefetch>([&](const DocxNoteSource& s) {
-        gate.wait();
-        return text.makeDocxDataByNote(s);
-    });
+    auto ahead = gatedPrefetch(gate);
     ahead->want({first, second});
     ASSERT_EVENTUALLY_EQ(gate.entered.load(), 1);
     EXPECT_FALSE(ahead->take(sourceNow(second)).has_value());
@@ -268,10 +274,7 @@ TEST_F(DocumentsAheadTest, AHungBuildLeavesTheNoteToTheSender)
 {
     const int note = addNote(work, "Slow", "slow build");
     Gate gate;
-    auto ahead = std::make_shared<NoteDocumentPrefetch>([&](const DocxNoteSource& s) {
-        gate.wait();
-        return text.makeDocxDataByNote(s);
-    });
+    auto ahead = gatedPrefetch(gate);
     ahead->want({note});
     ASSERT_EVENTUALLY_EQ(gate.entered.load(), 1);
     EXPECT_FALSE(ahead->take(sourceNow(note)).has_value());
@@ -289,10 +292,7 @@ TEST_F(DocumentsAheadTest, AStopWhileBuildingWaitsForTheBuildAndKeepsNothing)
     const int first = addNote(work, "First", "one");
     const int second = addNote(work, "Second", "two");
     Gate gate;
-    auto ahead = std::make_shared<NoteDocumentPrefetch>([&](const DocxNoteSource& s) {
-        gate.wait();
-        return text.makeDocxDataByNote(s);
-    });
+    auto ahead = gatedPrefetch(gate);
     ahead->want({first, second});
     ASSERT_EVENTUALLY_EQ(gate.entered.load(), 1);
 
