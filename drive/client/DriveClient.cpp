@@ -1,6 +1,7 @@
 #include "drive/client/DriveClient.h"
 
 #include "drive/client/DriveTransport.h"
+#include "drive/model/DriveAnswerReader.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -40,6 +41,22 @@ QJsonObject jsonOf(const QByteArray& body, DriveError* error)
         return {};
     }
     return doc.object();
+}
+
+// Reads an answer as T: straight from its bytes where the quick reader
+// takes them on, else through the parsed document (which also tells a
+// malformed answer).
+template <class T>
+using QuickReader = std::optional<T> (*)(QByteArrayView);
+
+template <class T, class Parse>
+T answerOf(const QByteArray& body, QuickReader<T> quick, const Parse& parse, DriveError* error)
+{
+    if (quick)
+        if (std::optional<T> read = quick(body))
+            return std::move(*read);
+    const QJsonObject o = jsonOf(body, error);
+    return *error ? T{} : parse(o);
 }
 
 // Posts done(result, error) to context's thread; nothing when it is gone.
@@ -198,18 +215,18 @@ namespace {
 // A call whose answer is one JSON resource turned into T by parse.
 template <class T>
 std::function<void()> jsonTask(DriveTransport* transport, DriveRequest request, QObject* context, DriveDone<T> done,
-                               std::function<T(const QJsonObject&)> parse)
+                               T (*parse)(const QJsonObject&), QuickReader<T> quick = nullptr)
 {
-    return [transport, request = std::move(request), ctx = QPointer<QObject>(context), done = std::move(done),
-            parse = std::move(parse)] {
+    return [transport, request = std::move(request), ctx = QPointer<QObject>(context), done = std::move(done), parse,
+            quick] {
         const DriveAnswer a = transport->run(request);
         if (a.error) {
             deliver<T>(ctx, done, T{}, a.error);
             return;
         }
         DriveError parseError;
-        const QJsonObject o = jsonOf(a.body, &parseError);
-        deliver<T>(ctx, done, parseError ? T{} : parse(o), parseError);
+        const T value = answerOf<T>(a.body, quick, parse, &parseError);
+        deliver<T>(ctx, done, value, parseError);
     };
 }
 
@@ -237,12 +254,16 @@ std::function<void()> listTask(DriveTransport* transport, std::shared_ptr<DriveC
                 return;
             }
             DriveError parseError;
-            const QJsonObject o = jsonOf(a.body, &parseError);
+            QuickReader<List> quick = nullptr;
+            if constexpr (std::is_same_v<List, DriveChangeList>)
+                quick = &readDriveChangeListAnswer;
+            else
+                quick = &readDriveFileListAnswer;
+            List page = answerOf<List>(a.body, quick, &List::fromJson, &parseError);
             if (parseError) {
                 deliver<List>(ctx, done, List{}, parseError);
                 return;
             }
-            List page = List::fromJson(o);
             all.items += std::move(page.items);
             all.nextPageToken = page.nextPageToken;
             if constexpr (std::is_same_v<List, DriveChangeList>)
@@ -309,7 +330,7 @@ void DriveClient::filesGet(const QString& fileId, const QString& q, QObject* con
         p.append({QStringLiteral("q"), q});
     core_->dispatch(jsonTask<DriveFile>(
         &core_->transport, requestOf("GET", withQuery(endpoints_.api(QStringLiteral("/drive/v2/files/") + pathId(fileId)), p)),
-        context, std::move(done), &DriveFile::fromJson));
+        context, std::move(done), &DriveFile::fromJson, &readDriveFileAnswer));
 }
 
 void DriveClient::filesInsert(const DriveFile& metadata, const DriveUpload* upload, const DriveWriteOptions& options,
@@ -320,7 +341,7 @@ void DriveClient::filesInsert(const DriveFile& metadata, const DriveUpload* uplo
     r.json = QJsonDocument(metadata.toInsertJson()).toJson(QJsonDocument::Compact);
     if (upload)
         r.upload = *upload;
-    core_->dispatch(jsonTask<DriveFile>(&core_->transport, std::move(r), context, std::move(done), &DriveFile::fromJson));
+    core_->dispatch(jsonTask<DriveFile>(&core_->transport, std::move(r), context, std::move(done), &DriveFile::fromJson, &readDriveFileAnswer));
 }
 
 void DriveClient::filesUpdate(const QString& fileId, const DriveFile& metadata, const DriveUpload* upload,
@@ -331,21 +352,21 @@ void DriveClient::filesUpdate(const QString& fileId, const DriveFile& metadata, 
     r.json = QJsonDocument(metadata.toInsertJson()).toJson(QJsonDocument::Compact);
     if (upload)
         r.upload = *upload;
-    core_->dispatch(jsonTask<DriveFile>(&core_->transport, std::move(r), context, std::move(done), &DriveFile::fromJson));
+    core_->dispatch(jsonTask<DriveFile>(&core_->transport, std::move(r), context, std::move(done), &DriveFile::fromJson, &readDriveFileAnswer));
 }
 
 void DriveClient::filesTouch(const QString& fileId, QObject* context, DriveDone<DriveFile> done)
 {
     core_->dispatch(jsonTask<DriveFile>(
         &core_->transport, requestOf("POST", endpoints_.api(QStringLiteral("/drive/v2/files/%1/touch").arg(pathId(fileId)))),
-        context, std::move(done), &DriveFile::fromJson));
+        context, std::move(done), &DriveFile::fromJson, &readDriveFileAnswer));
 }
 
 void DriveClient::filesTrash(const QString& fileId, QObject* context, DriveDone<DriveFile> done)
 {
     core_->dispatch(jsonTask<DriveFile>(
         &core_->transport, requestOf("POST", endpoints_.api(QStringLiteral("/drive/v2/files/%1/trash").arg(pathId(fileId)))),
-        context, std::move(done), &DriveFile::fromJson));
+        context, std::move(done), &DriveFile::fromJson, &readDriveFileAnswer));
 }
 
 void DriveClient::filesDelete(const QString& fileId, QObject* context, DriveDone<bool> done)
