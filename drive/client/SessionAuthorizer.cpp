@@ -9,11 +9,6 @@
 
 namespace {
 
-QString field(const char* name)
-{
-    return GoogleSession::sharedSession()->authorizer().value(QString::fromLatin1(name)).toString();
-}
-
 QByteArray formValue(const QString& v)
 {
     return QUrl::toPercentEncoding(v);
@@ -23,18 +18,17 @@ QByteArray formValue(const QString& v)
 
 QString SessionAuthorizer::accessToken() const
 {
-    return field("access_token");
+    return GoogleSession::sharedSession()->token().accessToken;
 }
 
 bool SessionAuthorizer::needsRefresh() const
 {
-    const QJsonObject a = GoogleSession::sharedSession()->authorizer();
-    if (a.isEmpty())
+    const GoogleSession::Token t = GoogleSession::sharedSession()->token();
+    if (!t.installed)
         return false;
-    if (a.value(QStringLiteral("access_token")).toString().isEmpty())
+    if (t.accessToken.isEmpty())
         return true;
-    const QDateTime expiry = QDateTime::fromString(a.value(QStringLiteral("expiry")).toString(), Qt::ISODate);
-    return expiry.isValid() && QDateTime::currentDateTimeUtc().addSecs(60) >= expiry;
+    return t.expiry.isValid() && QDateTime::currentMSecsSinceEpoch() + 60 * 1000 >= t.expiry.toMSecsSinceEpoch();
 }
 
 DriveError SessionAuthorizer::refresh(HttpClient& http)

@@ -53,7 +53,13 @@ bool readLinks(JsonCursor& c, QMap<QString, QString>* links)
         QString url;
         if (!c.readString(&url))
             return false;
-        links->insert(QString::fromUtf8(key), url);
+        // The two types the sync asks for share their text rather than copy it.
+        if (key == QByteArrayView("application/vnd.oasis.opendocument.text"))
+            links->insert(kOdtMimeType, url);
+        else if (key == QByteArrayView("application/vnd.openxmlformats-officedocument.wordprocessingml.document"))
+            links->insert(kDocxMimeType, url);
+        else
+            links->insert(QString::fromUtf8(key), url);
     }
     return !c.failed();
 }

@@ -57,7 +57,7 @@ bool GoogleSession::loadStoredSignIn()
                          || !signIn.value(QStringLiteral("access_token")).toString().isEmpty())
         && signIn.value(QStringLiteral("client_id")).toString() == clientId;
     QMutexLocker lock(&mutex_);
-    authorizer_ = usable ? signIn : QJsonObject();
+    install(usable ? signIn : QJsonObject());
     return usable;
 }
 
@@ -70,7 +70,7 @@ void GoogleSession::logout()
 {
     SecretStore::shared()->remove(kGoogleKeychainItemName);
     QMutexLocker lock(&mutex_);
-    authorizer_ = QJsonObject();
+    install(QJsonObject());
 }
 
 bool GoogleSession::hasAuthorizer() const
@@ -87,6 +87,20 @@ QJsonObject GoogleSession::authorizer() const
 {
     QMutexLocker lock(&mutex_);
     return authorizer_;
+}
+
+GoogleSession::Token GoogleSession::token() const
+{
+    QMutexLocker lock(&mutex_);
+    return token_;
+}
+
+void GoogleSession::install(const QJsonObject& signIn)
+{
+    authorizer_ = signIn;
+    token_.installed = !signIn.isEmpty();
+    token_.accessToken = signIn.value(QStringLiteral("access_token")).toString();
+    token_.expiry = QDateTime::fromString(signIn.value(QStringLiteral("expiry")).toString(), Qt::ISODate);
 }
 
 bool GoogleSession::saveSignIn(const QString& refreshToken, const QString& accessToken, const QString& email,
@@ -109,6 +123,6 @@ bool GoogleSession::saveSignIn(const QString& refreshToken, const QString& acces
     if (!SecretStore::shared()->write(item, QJsonDocument(signIn).toJson(QJsonDocument::Compact)))
         return false;
     QMutexLocker lock(&mutex_);
-    authorizer_ = signIn;
+    install(signIn);
     return true;
 }

@@ -49,16 +49,28 @@ public:
     // The installed sign-in (empty when none): the JSON described above.
     QJsonObject authorizer() const;
 
+    // What each request needs of the installed sign-in, read once when it is
+    // installed rather than on every request.
+    struct Token {
+        bool installed = false;
+        QString accessToken;
+        QDateTime expiry;   // invalid: unknown
+    };
+    Token token() const;
+
     // Forgets the shared session (tests).
     static void resetShared();
 
 private:
     GoogleSession() = default;
     bool loadStoredSignIn();
+    // Installs signIn (empty: none); mutex_ held.
+    void install(const QJsonObject& signIn);
 
     mutable QMutex mutex_;
     QString clientId_;
     QString clientSecret_;
     QString keychainItemName_;
     QJsonObject authorizer_;
+    Token token_;
 };

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -25,11 +26,14 @@ constexpr qint64 kReserveCap = 16 * 1024 * 1024;
 
 using Connection = std::unique_ptr<httplib::ClientImpl>;
 
+// Where a request goes, worked out once per send.
 struct Target {
     bool https = false;
     std::string host;
     int port = 0;
-    std::string key() const { return (https ? "https://" : "http://") + host + ':' + std::to_string(port); }
+    std::string key;          // the pool's key: scheme, host and port
+    std::string hostHeader;
+    std::string path;         // with the query
 };
 
 // One request in flight: what abortAll() needs to reach it.
@@ -111,14 +115,35 @@ private:
     std::vector<char> buffer_;
 };
 
-QByteArray hostHeader(const QUrl& url)
+std::string hostHeader(const QUrl& url)
 {
     QByteArray host = url.host(QUrl::FullyEncoded).toLatin1();
     if (host.contains(':'))
         host = '[' + host + ']';
     if (url.port() >= 0)
         host += ':' + QByteArray::number(url.port());
-    return host;
+    return host.toStdString();
+}
+
+// Null when url is not an http or https address with a host.
+std::optional<Target> targetOf(const QUrl& url)
+{
+    const QString scheme = url.scheme();
+    const bool https = scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    if (!https && scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    Target t;
+    t.https = https;
+    t.host = url.host().toStdString();
+    if (t.host.empty())
+        return std::nullopt;
+    t.port = url.port(https ? 443 : 80);
+    t.key = (https ? "https://" : "http://") + t.host + ':' + std::to_string(t.port);
+    t.hostHeader = hostHeader(url);
+    t.path = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment).toStdString();
+    if (t.path.empty() || t.path[0] != '/')
+        t.path.insert(0, "/");
+    return t;
 }
 
 class Session : public HttpSession {
@@ -126,14 +151,12 @@ public:
     HttpResponse send(const HttpRequest& request) override
     {
         HttpResponse out;
-        const QString scheme = request.url.scheme().toLower();
-        if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || request.url.host().isEmpty()) {
+        const std::optional<Target> target = targetOf(request.url);
+        if (!target) {
             out.failure = HttpFailure::Connect;
             out.message = QStringLiteral("Not an http or https address");
             return out;
         }
-        Target target{scheme == QLatin1String("https"), request.url.host().toStdString(),
-                      request.url.port(scheme == QLatin1String("https") ? 443 : 80)};
         BodySource body;
         if (!body.open(request.body, &out.message)) {
             out.failure = HttpFailure::LocalFile;
@@ -143,12 +166,12 @@ public:
         // answer: the request goes once more on a new connection.
         for (int round = 0;; ++round) {
             bool reused = false;
-            Connection connection = take(target, &reused);
+            Connection connection = take(*target, &reused);
             out = HttpResponse{};
-            const bool keep = sendOn(*connection, request, body, &out);
+            const bool keep = sendOn(*connection, *target, request, body, &out);
             const bool retry = !keep && reused && round == 0 && out.failure == HttpFailure::Connect && out.status == 0;
             if (keep)
-                giveBack(target, std::move(connection));
+                giveBack(*target, std::move(connection));
             if (!retry)
                 return out;
         }
@@ -174,7 +197,7 @@ private:
     {
         {
             std::lock_guard lock(mutex_);
-            auto it = idle_.find(t.key());
+            auto it = idle_.find(t.key);
             if (it != idle_.end() && !it->second.empty()) {
                 Connection c = std::move(it->second.back());
                 it->second.pop_back();
@@ -201,13 +224,14 @@ private:
     void giveBack(const Target& t, Connection c)
     {
         std::lock_guard lock(mutex_);
-        auto& list = idle_[t.key()];
+        auto& list = idle_[t.key];
         if (list.size() < kIdlePerHost)
             list.push_back(std::move(c));
     }
 
     // Runs request on c; true when c may be kept for another request.
-    bool sendOn(httplib::ClientImpl& c, const HttpRequest& request, BodySource& source, HttpResponse* out)
+    bool sendOn(httplib::ClientImpl& c, const Target& target, const HttpRequest& request, BodySource& source,
+                HttpResponse* out)
     {
         const auto timeout = std::chrono::milliseconds(std::max(1, request.timeoutMs));
         c.set_connection_timeout(timeout);
@@ -216,10 +240,8 @@ private:
 
         httplib::Request req;
         req.method = request.verb.toStdString();
-        req.path = request.url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment).toStdString();
-        if (req.path.empty() || req.path[0] != '/')
-            req.path.insert(0, "/");
-        req.headers.emplace("Host", hostHeader(request.url).toStdString());
+        req.path = target.path;
+        req.headers.emplace("Host", target.hostHeader);
         for (const auto& [k, v] : request.headers)
             req.headers.emplace(k.toStdString(), v.toStdString());
         if (!request.contentType.isEmpty())

@@ -336,6 +336,27 @@ TEST_F(DriveClientTest, AnExpiredTokenIsRefreshedBeforeTheRequest)
     EXPECT_EQ(requestsTo("/drive/v2/about"), 1);
 }
 
+// Whether a call refreshes first follows the installed sign-in's expiry,
+// and a refreshed sign-in's new expiry holds for the calls after it.
+TEST_F(DriveClientTest, TheExpiryDecidesARefreshBeforeTheRequest)
+{
+    const struct {
+        qint64 expiresInSecs;   // 0: unknown
+        int grants;
+    } cases[] = {{-10, 1}, {30, 1}, {59, 1}, {120, 0}, {7200, 0}, {0, 0}};
+    for (const auto& c : cases) {
+        signIn(c.expiresInSecs ? QDateTime::currentDateTimeUtc().addSecs(c.expiresInSecs) : QDateTime());
+        const int before = fake->refreshGrants();
+        for (int call = 0; call < 2; ++call) {
+            Answer<DriveAbout> a;
+            client->about(&context, a.take());
+            wait(a);
+            ASSERT_FALSE(a.error) << a.error.toString().toStdString();
+        }
+        EXPECT_EQ(fake->refreshGrants() - before, c.grants) << c.expiresInSecs;
+    }
+}
+
 TEST_F(DriveClientTest, ARefusedRefreshSignsOut)
 {
     fake->expireAccessTokens();
