@@ -8,6 +8,7 @@
 #include "app/AppSyncHost.h"
 #include "model/settingsblock/WorkerSettings.h"
 #include "app/RollForwardHooks.h"
+#include "app/StartupLoad.h"
 #include "app/StartupLog.h"
 #include "app/IdleInhibitor.h"
 #include "platform/core/DataHome.h"
@@ -154,6 +155,8 @@ bool QuiloHDAppDelegate::didFinishLaunching(const std::optional<LocalNotificatio
         });
         return true;
     }
+    if (load_)
+        load_->storeMayOpen();
     setupApplication();
     return startError_.isEmpty();
 }
@@ -173,7 +176,8 @@ bool QuiloHDAppDelegate::initAppStep()
     initAppFlag_ = true;
     waitForAlarmWorker();
     delete gFunction;
-    gFunction = new Function();
+    std::unique_ptr<Function> built = load_ ? load_->takeFunction() : nullptr;
+    gFunction = built ? built.release() : new Function();
     gFunction->setInterfaceOrientation(Orientation::toScreen(window_->orientation()));
     gFunction->resetYearTimeCount();
 
@@ -188,7 +192,7 @@ bool QuiloHDAppDelegate::initAppStep()
 
     if (QDir(DataHome::quiloFolder()).exists()) {
         QString error;
-        if (!createSharedStore(&error)) {
+        if (!openStore(&error)) {
             fail(error);
             return false;
         }
@@ -210,6 +214,19 @@ bool QuiloHDAppDelegate::initAppStep()
     overlay_ = progress;
     QTimer::singleShot(0, this, [this] { initProcess(); });
     return true;
+}
+
+bool QuiloHDAppDelegate::openStore(QString* error)
+{
+    if (load_ && !gDBAccess) {
+        OpenedStore opened = load_->takeStore();
+        if (opened.attempted && !opened.store) {
+            *error = opened.error;
+            return false;
+        }
+        adoptSharedStore(std::move(opened.store));
+    }
+    return createSharedStore(error);
 }
 
 void QuiloHDAppDelegate::initProcess()

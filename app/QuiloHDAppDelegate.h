@@ -31,6 +31,7 @@ class QLabel;
 class QThread;
 class QWidget;
 class SoundEffect;
+class StartupLoad;
 class StatusBarStandIn;
 
 class QuiloHDAppDelegate : public QObject {
@@ -46,6 +47,11 @@ public:
     bool didFinishLaunching(const std::optional<LocalNotification>& launchNotification = std::nullopt);
     // The launch without a launch notification, as the tests and main() start it.
     bool initApp() { return didFinishLaunching(); }
+
+    // The start's work begun beside this object (main()): the launch takes
+    // the toolkit object and the store from it instead of making them. Set
+    // before the launch; it outlives the launch.
+    void setStartupLoad(StartupLoad* load) { load_ = load; }
 
     QString startError() const { return startError_; }
     // Tests: no error alerts.
@@ -118,8 +124,11 @@ private:
     void onCalendarsAnswered();
     void rescheduleAlarms(bool prune);
     void waitForAlarmWorker();
+    // The shared store: the one opened beside the launch when there is one, else opened now.
+    bool openStore(QString* error);
 
     std::unique_ptr<CrashReporting> crash_;
+    StartupLoad* load_ = nullptr;
     ActivationMap activation_;
     MainChildFactory children_;
     std::unique_ptr<InterfaceWindow> window_;

@@ -2,6 +2,7 @@
 #include "app/QuiloHDAppDelegate.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
+#include "app/StartupLoad.h"
 #include "app/StartupWarmup.h"
 #include "platform/core/DataHome.h"
 #include "platform/core/MemoryTuning.h"
@@ -52,11 +53,17 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The toolkit object and the store are made beside the window; their
+    // threads wait for their go.
+    StartupLoad load;
     // The string table needs no application object: read ahead while it is made.
     StartupWarmup::Early early;
     QApplication app(argc, argv);
+    load.applicationReady();
     // Its drawing ends before the application object goes.
     const auto joinEarly = qScopeGuard([&early] { early.join(); });
+    // So does the start's work; an early end (a hand-over) never opened the store.
+    const auto endLoad = qScopeGuard([&load] { load.end(); });
     // The raster engine spreads every tall fill over the shared pool, which
     // makes a thread per core on first need, from the painting thread: four
     // serve the fills and our few background jobs without that cost.
@@ -76,6 +83,7 @@ int main(int argc, char** argv)
     instance.listen();
 
     QuiloHDAppDelegate delegate({}, assembleMainChildren());
+    delegate.setStartupLoad(&load);
     OptionHooks::current().resetBackground = [&delegate] { delegate.resetBG(true); };
     OptionHooks::current().backgroundThumb = [](int n, QSize size) { return DesktopPictures::picture(n, size); };
     QObject::connect(&instance, &SingleInstance::filesReceived, &delegate, [&delegate](const QStringList& files) {

@@ -22,17 +22,25 @@ const DBAccess* g_indexedStore = nullptr;
 // The indexes only speed queries up and change no result; their absence never
 // stops a start. They need the latest schema (the tables they cover may be
 // missing before the upgrade), so an older file gets them after DBUpdate.
-void ensureIndexesOnce()
+bool ensureIndexes(DBAccess& store)
 {
-    if (!gDBAccess || gDBAccess->needsUpgrade() || g_indexedStore == gDBAccess)
-        return;
-    gDBAccess->ensureSyncRowIndexes();
-    gDBAccess->ensureNoteListIndexes();
-    gDBAccess->ensureNoteIndexes();
+    if (store.needsUpgrade())
+        return false;
+    store.ensureSyncRowIndexes();
+    store.ensureNoteListIndexes();
+    store.ensureNoteIndexes();
     // Only a file at the latest version: a refused or rolled-back upgrade
     // leaves the file byte for byte as it was.
-    gDBAccess->useWriteAheadLog();
-    g_indexedStore = gDBAccess;
+    store.useWriteAheadLog();
+    return true;
+}
+
+void ensureIndexesOnce()
+{
+    if (!gDBAccess || g_indexedStore == gDBAccess)
+        return;
+    if (ensureIndexes(*gDBAccess))
+        g_indexedStore = gDBAccess;
 }
 
 } // namespace
@@ -45,6 +53,29 @@ bool createSharedStore(QString* errorText)
     // A file at the latest version is opened without DBUpdate.
     ensureIndexesOnce();
     return gDBAccess != nullptr;
+}
+
+OpenedStore openExistingStore()
+{
+    OpenedStore opened;
+    if (!QFileInfo::exists(DataHome::quiloFolder()) || !QFileInfo::exists(DBAccess::databasePath()))
+        return opened;
+    opened.attempted = true;
+    opened.store = DBAccess::create(&opened.error);
+    if (opened.store)
+        ensureIndexes(*opened.store);
+    return opened;
+}
+
+bool adoptSharedStore(std::unique_ptr<DBAccess> store)
+{
+    if (!store || gDBAccess)
+        return false;
+    const bool indexed = !store->needsUpgrade();
+    gDBAccess = store.release();
+    if (indexed)
+        g_indexedStore = gDBAccess;
+    return true;
 }
 
 bool DBUpdate(QString* errorText)

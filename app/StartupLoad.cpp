@@ -1,0 +1,93 @@
+#include "app/StartupLoad.h"
+
+#include "store/DBAccess.h"
+#include "toolkit/Function.h"
+
+StartupLoad::StartupLoad()
+{
+    // Both threads exist before the application object is made and wait for
+    // their go; making them later would cost the main thread that much then.
+    functionThread_ = std::thread([this] {
+        run(functionStage_, functionGo_, [this] { function_ = std::make_unique<Function>(); });
+    });
+    storeThread_ = std::thread([this] {
+        run(storeStage_, storeGo_, [this] { store_ = openExistingStore(); });
+    });
+}
+
+StartupLoad::~StartupLoad()
+{
+    end();
+}
+
+void StartupLoad::run(Stage& stage, const bool& go, const std::function<void()>& work)
+{
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return go || ending_ || stage == Stage::Cancelled; });
+        if (ending_ || stage == Stage::Cancelled) {
+            stage = Stage::Cancelled;
+            changed_.notify_all();
+            return;
+        }
+        stage = Stage::Running;
+    }
+    work();
+    std::lock_guard lock(mutex_);
+    stage = Stage::Done;
+    changed_.notify_all();
+}
+
+void StartupLoad::applicationReady()
+{
+    std::lock_guard lock(mutex_);
+    functionGo_ = true;
+    changed_.notify_all();
+}
+
+void StartupLoad::storeMayOpen()
+{
+    std::lock_guard lock(mutex_);
+    storeGo_ = true;
+    changed_.notify_all();
+}
+
+std::unique_ptr<Function> StartupLoad::takeFunction()
+{
+    std::unique_lock lock(mutex_);
+    if (functionStage_ == Stage::Waiting && !functionGo_) {
+        // Not asked for: the caller builds it now, not later here.
+        functionStage_ = Stage::Cancelled;
+        changed_.notify_all();
+        return nullptr;
+    }
+    changed_.wait(lock, [this] { return functionStage_ == Stage::Done || functionStage_ == Stage::Cancelled; });
+    return std::move(function_);
+}
+
+OpenedStore StartupLoad::takeStore()
+{
+    std::unique_lock lock(mutex_);
+    if (storeStage_ == Stage::Waiting && !storeGo_) {
+        storeStage_ = Stage::Cancelled;
+        changed_.notify_all();
+        return {};
+    }
+    changed_.wait(lock, [this] { return storeStage_ == Stage::Done || storeStage_ == Stage::Cancelled; });
+    return std::exchange(store_, {});
+}
+
+void StartupLoad::end()
+{
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+        changed_.notify_all();
+    }
+    if (functionThread_.joinable())
+        functionThread_.join();
+    if (storeThread_.joinable())
+        storeThread_.join();
+    function_.reset();
+    store_ = {};
+}

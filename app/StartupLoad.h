@@ -1,0 +1,62 @@
+#pragma once
+// The start's work that needs no window, done beside the main thread's own:
+// the toolkit object (dates, calendars, formats) and the store of the data
+// home (opened, schema checked, indexes made). Made at the top of main(); the
+// launch chain takes each result at its first need, waiting there only while
+// it is still being made. What is never taken is dropped when this object
+// ends, and nothing runs after end().
+//
+// The store is only opened once storeMayOpen() says this start is the
+// running instance and no crash gate holds it (a second instance or a start
+// that may crash again must not touch the file).
+
+#include "store/StoreStartup.h"
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class Function;
+
+class StartupLoad {
+public:
+    StartupLoad();
+    ~StartupLoad();
+    StartupLoad(const StartupLoad&) = delete;
+    StartupLoad& operator=(const StartupLoad&) = delete;
+
+    // The application object exists: the toolkit object may be built.
+    void applicationReady();
+    // This start is the running instance and nothing holds it: the store may be opened.
+    void storeMayOpen();
+
+    // The toolkit object, built here; null when it was not (no application
+    // object yet, or already taken). Waits while it is being built.
+    std::unique_ptr<Function> takeFunction();
+    // The store opened here (see openExistingStore); attempted false when it
+    // was not (not allowed yet, nothing to open, already taken): the caller
+    // then opens it itself. Waits while it is being opened.
+    OpenedStore takeStore();
+
+    // Cancels what has not begun, waits for what has and drops what was not
+    // taken. Called before the application object goes; again does nothing.
+    void end();
+
+private:
+    enum class Stage { Waiting, Running, Done, Cancelled };
+    void run(Stage& stage, const bool& go, const std::function<void()>& work);
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Stage functionStage_ = Stage::Waiting;   // mutex_
+    Stage storeStage_ = Stage::Waiting;      // mutex_
+    bool functionGo_ = false;                // mutex_
+    bool storeGo_ = false;                   // mutex_
+    bool ending_ = false;                    // mutex_
+    std::unique_ptr<Function> function_;     // set by its thread before Done
+    OpenedStore store_;                      // set by its thread before Done
+    std::thread functionThread_;
+    std::thread storeThread_;
+};
