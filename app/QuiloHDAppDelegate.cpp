@@ -105,6 +105,15 @@ QWidget* QuiloHDAppDelegate::window() const
 bool QuiloHDAppDelegate::didFinishLaunching(const std::optional<LocalNotification>& launchNotification)
 {
     step(QStringLiteral("launch"));
+    // First, so that the store opened beside the window is let go as early
+    // as it may be.
+    if (!crash_)
+        crash_ = std::make_unique<CrashReporter>(DataHome::caches() + QStringLiteral("/CrashReports"));
+    crash_->start();
+    isPreviousCrash_ = crash_->didCrashInLastSession();
+    crashGateHolds_ = isPreviousCrash_ && crash_->timeIntervalCrashAfterStart() < kCrashGateSeconds;
+    if (!crashGateHolds_ && load_)
+        load_->storeMayOpen();
     window_ = std::make_unique<InterfaceWindow>(InterfaceOrientation::LandscapeRight);
     window_->setWindowTitle(LocalizedString(QStringLiteral("0_01")));
     window_->setRotationFilter([](InterfaceOrientation o) {
@@ -136,11 +145,6 @@ bool QuiloHDAppDelegate::didFinishLaunching(const std::optional<LocalNotificatio
     if (launchNotification)
         localNotif_ = std::make_unique<LocalNotification>(*launchNotification);
 
-    if (!crash_)
-        crash_ = std::make_unique<CrashReporter>(DataHome::caches() + QStringLiteral("/CrashReports"));
-    crash_->start();
-    isPreviousCrash_ = crash_->didCrashInLastSession();
-    crashGateHolds_ = isPreviousCrash_ && crash_->timeIntervalCrashAfterStart() < kCrashGateSeconds;
     if (crashGateHolds_) {
         // The start waits for the user's answer about the report.
         step(QStringLiteral("crashGate"));
@@ -155,8 +159,6 @@ bool QuiloHDAppDelegate::didFinishLaunching(const std::optional<LocalNotificatio
         });
         return true;
     }
-    if (load_)
-        load_->storeMayOpen();
     setupApplication();
     return startError_.isEmpty();
 }

@@ -2,11 +2,15 @@
 
 #include "store/DBAccess.h"
 #include "toolkit/Function.h"
+#include "toolkit/dates/FunctionDates.h"
 
 StartupLoad::StartupLoad()
 {
-    // Both threads exist before the application object is made and wait for
-    // their go; making them later would cost the main thread that much then.
+    // The application object sets the process's locale while the toolkit
+    // object is built; the dates read it once, here, before either.
+    FunctionDates::settleDefaultLocale();
+    // Both threads exist before the application object is made; the store's
+    // waits for its go. Making it later would cost the main thread then.
     functionThread_ = std::thread([this] {
         run(functionStage_, functionGo_, [this] { function_ = std::make_unique<Function>(); });
     });
@@ -35,13 +39,6 @@ void StartupLoad::run(Stage& stage, const bool& go, const std::function<void()>&
     work();
     std::lock_guard lock(mutex_);
     stage = Stage::Done;
-    changed_.notify_all();
-}
-
-void StartupLoad::applicationReady()
-{
-    std::lock_guard lock(mutex_);
-    functionGo_ = true;
     changed_.notify_all();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The start's work that needs no window, done beside the main thread's own:
-// the toolkit object (dates, calendars, formats) and the store of the data
-// home (opened, schema checked, indexes made). Made at the top of main(); the
+// the toolkit object (dates, calendars, formats: it needs no application
+// object and is begun at once) and the store of the data home (opened,
+// schema checked, indexes made). Made at the top of main(); the
 // launch chain takes each result at its first need, waiting there only while
 // it is still being made. What is never taken is dropped when this object
 // ends, and nothing runs after end().
@@ -27,13 +28,11 @@ public:
     StartupLoad(const StartupLoad&) = delete;
     StartupLoad& operator=(const StartupLoad&) = delete;
 
-    // The application object exists: the toolkit object may be built.
-    void applicationReady();
     // This start is the running instance and nothing holds it: the store may be opened.
     void storeMayOpen();
 
-    // The toolkit object, built here; null when it was not (no application
-    // object yet, or already taken). Waits while it is being built.
+    // The toolkit object built here; null once taken. Waits while it is
+    // being built.
     std::unique_ptr<Function> takeFunction();
     // The store opened here (see openExistingStore); attempted false when it
     // was not (not allowed yet, nothing to open, already taken): the caller
@@ -52,7 +51,7 @@ private:
     std::condition_variable changed_;
     Stage functionStage_ = Stage::Waiting;   // mutex_
     Stage storeStage_ = Stage::Waiting;      // mutex_
-    bool functionGo_ = false;                // mutex_
+    bool functionGo_ = true;                 // mutex_
     bool storeGo_ = false;                   // mutex_
     bool ending_ = false;                    // mutex_
     std::unique_ptr<Function> function_;     // set by its thread before Done

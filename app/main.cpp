@@ -53,13 +53,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // The toolkit object and the store are made beside the window; their
-    // threads wait for their go.
+    // The toolkit object and the store are made beside the window.
     StartupLoad load;
     // The string table needs no application object: read ahead while it is made.
     StartupWarmup::Early early;
     QApplication app(argc, argv);
-    load.applicationReady();
     // Its drawing ends before the application object goes.
     const auto joinEarly = qScopeGuard([&early] { early.join(); });
     // So does the start's work; an early end (a hand-over) never opened the store.

@@ -84,6 +84,11 @@ void FunctionDates::warmUpCaches()
         icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong, icu::DateFormat::kShort, locale));
 }
 
+void FunctionDates::settleDefaultLocale()
+{
+    (void)icu::Locale::getDefault();
+}
+
 QString FunctionDates::hostTimeZoneId()
 {
     std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());

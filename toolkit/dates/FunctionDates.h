@@ -60,6 +60,10 @@ public:
     // calendar and date format data) into the date library's process-wide
     // caches, so the next construction finds it there. Any thread; no state.
     static void warmUpCaches();
+    // Fixes the date library's default locale from the process's locale
+    // settings now, on this thread: later reads on other threads then never
+    // touch those settings while this thread may still change them.
+    static void settleDefaultLocale();
 
     // ---- Cached state ---------------------------------------------------
     // Re-creates both calendars in the device's zone (and puts the shared
