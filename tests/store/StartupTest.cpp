@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <future>
+
 namespace {
 const QStringList kFolders = {"image", "voice", "map", "backup", "draw"};
 const QStringList kPictures = {"image/img_1.jpg", "image/thumb_img_1.jpg", "map/map_1.jpg",
@@ -148,6 +150,15 @@ TEST_P(RefusedDatabase, ClearErrorAndFileUntouched)
     EXPECT_TRUE(error.contains(QString::fromUtf8(c.errorPart))) << error.toStdString();
     EXPECT_TRUE(error.contains(dbPath())) << error.toStdString();
     EXPECT_EQ(TestDB::bytes(dbPath()), before);
+
+    // Opened on a thread beside the launch: the same text for the user, the
+    // file as it was, nothing made shared.
+    OpenedStore opened = std::async(std::launch::async, [] { return openExistingStore(); }).get();
+    EXPECT_TRUE(opened.attempted);
+    EXPECT_EQ(opened.store, nullptr);
+    EXPECT_EQ(opened.error, error);
+    EXPECT_EQ(gDBAccess, nullptr);
+    EXPECT_EQ(TestDB::bytes(dbPath()), before);
     QString upgradeError;
     EXPECT_FALSE(DBUpdate(&upgradeError));
     EXPECT_FALSE(upgradeError.isEmpty());
@@ -196,6 +207,56 @@ TEST_F(StoreTest, IntegrityScanIsSkippedOnlyForAFileUnchangedSinceACleanClose)
     EXPECT_FALSE(createSharedStore(&error));
     EXPECT_TRUE(error.contains("damaged")) << error.toStdString();
     EXPECT_FALSE(QFile::exists(stamp));
+}
+
+// A store opened on a thread beside the launch is the store createSharedStore
+// would have made; a start with nothing to open yet is left to that call.
+TEST_F(StoreTest, AStoreOpenedOnAnotherThreadIsTheOneAStartWouldOpen)
+{
+    auto openElsewhere = [] { return std::async(std::launch::async, [] { return openExistingStore(); }).get(); };
+
+    // A new data home, or a folder without its file: nothing opened, nothing made.
+    OpenedStore none = openElsewhere();
+    EXPECT_FALSE(none.attempted);
+    EXPECT_EQ(none.store, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(quilo()));
+    ASSERT_TRUE(QDir().mkpath(quilo()));
+    EXPECT_FALSE(openElsewhere().attempted);
+    EXPECT_FALSE(QFileInfo::exists(dbPath()));
+
+    // An older file opens as it is (no indexes, no log mode); the upgrade follows on the shared store.
+    ASSERT_TRUE(writeV8(dbPath()));
+    const QByteArray v8 = TestDB::bytes(dbPath());
+    OpenedStore old = openElsewhere();
+    ASSERT_TRUE(old.attempted);
+    ASSERT_NE(old.store, nullptr) << old.error.toStdString();
+    EXPECT_TRUE(old.store->needsUpgrade());
+    EXPECT_EQ(TestDB::bytes(dbPath()), v8);
+    DBAccess* oldStore = old.store.get();
+    ASSERT_TRUE(adoptSharedStore(std::move(old.store)));
+    EXPECT_EQ(gDBAccess, oldStore);
+    QString error;
+    ASSERT_TRUE(createSharedStore(&error));
+    EXPECT_EQ(gDBAccess, oldStore);   // kept, not opened again
+    ASSERT_TRUE(DBUpdate(&error)) << error.toStdString();
+    EXPECT_EQ(TestDB::version(dbPath()), 17);
+    destroySharedStore();
+
+    // At the latest version: indexed and in log mode, as createSharedStore leaves it.
+    OpenedStore latest = openElsewhere();
+    ASSERT_NE(latest.store, nullptr) << latest.error.toStdString();
+    EXPECT_FALSE(latest.store->needsUpgrade());
+    EXPECT_EQ(TestDB::scalar(dbPath(), "PRAGMA journal_mode"), "wal");
+    const QString indexes = "SELECT count(*) FROM sqlite_master WHERE type='index'";
+    const QString indexCount = TestDB::scalar(dbPath(), indexes);
+    ASSERT_TRUE(adoptSharedStore(std::move(latest.store)));
+    // A second store is never made shared over the first.
+    OpenedStore second = openElsewhere();
+    ASSERT_NE(second.store, nullptr);
+    EXPECT_FALSE(adoptSharedStore(std::move(second.store)));
+    destroySharedStore();
+    ASSERT_TRUE(createSharedStore(&error)) << error.toStdString();
+    EXPECT_EQ(TestDB::scalar(dbPath(), indexes), indexCount);
 }
 
 // The open takes the stamp away at once; the file it moved to goes later,
