@@ -66,6 +66,9 @@ public:
     // Told once the folder titles were made distinct at the start of a run,
     // on the thread that renamed them (the main thread). Empty: nothing.
     std::function<void()> foldersRenamed;
+    // Run on the reading worker before each downloaded document is read
+    // (tests hold the reader there). Empty: nothing.
+    std::function<void()> beforeExportRead;
 
     // ---- Run fields (engine thread while a run is under way) ----------------
     int retryConnect = 0;
@@ -132,6 +135,9 @@ private:
     // Step 12: the unit's last request was answered, and the next unit of
     // the queue may ask for its document while this one is read.
     void unitDownloaded(int step, GoogleUnitProcess* unit);
+    // Starts the next unit of the step's window whose predecessor has its
+    // answer, if any.
+    void startAhead(int step);
     ExportReadQueue* exportReads();
     void stepResult(int step, GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error);
     void rootFound(GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error);
@@ -211,10 +217,11 @@ private:
     std::shared_ptr<bool> alive_;
     // Downloads read off the engine's thread (made there, on first use).
     std::unique_ptr<ExportReadQueue> exportReads_;
-    // Units whose download went out while the unit before them was read: at
-    // most one per step, the queue's second. Their results wait (held) until
-    // they are the step's first; so do their own "downloaded" calls.
+    // Units whose download went out while the units before them were read:
+    // the few after the step's first. Their results wait (held) until they
+    // are the step's first.
     QSet<GoogleUnitProcess*> startedAhead_;
+    // Units whose download was answered and handed to the reader.
     QSet<GoogleUnitProcess*> downloadedEarly_;
     QHash<GoogleUnitProcess*, std::pair<DriveFile, DriveError>> heldResults_;
 };

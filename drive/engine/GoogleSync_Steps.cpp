@@ -95,8 +95,9 @@ void GoogleSync::startFirst(int step, bool count)
                 stepResult(step, unit, file, error);
             return;
         }
-        if (downloadedEarly_.remove(unit))
-            unitDownloaded(step, unit);
+        // Now first, it may let the window move on.
+        if (downloadedEarly_.contains(unit))
+            startAhead(step);
         return;
     }
     startUnit(step, unit);
@@ -150,26 +151,38 @@ void GoogleSync::buildAhead(int step)
 
 void GoogleSync::unitDownloaded(int step, GoogleUnitProcess* unit)
 {
-    if (firstUnit(step) != unit) {
-        downloadedEarly_.insert(unit);
+    downloadedEarly_.insert(unit);
+    startAhead(step);
+}
+
+void GoogleSync::startAhead(int step)
+{
+    // A few documents ahead at most: each next request is the one the
+    // machine would make once the units before it are applied, only sooner,
+    // and only once the unit before it has its answer, so the server sees
+    // the same requests in the same order, one at a time. The reader keeps
+    // up with the requests when one read takes longer than one answer.
+    constexpr int kAhead = 3;
+    const auto it = stepDictionary.find(step);
+    if (abortSync || it == stepDictionary.end())
+        return;
+    const QList<GoogleUnitProcess*>& queue = it->second;
+    for (qsizetype i = 1; i < queue.size() && i <= kAhead; ++i) {
+        if (!downloadedEarly_.contains(queue.at(i - 1)))
+            return;
+        GoogleUnitProcess* next = queue.at(i);
+        if (startedAhead_.contains(next))
+            continue;
+        startedAhead_.insert(next);
+        startUnit(step, next);
         return;
     }
-    // One document ahead at most: the next request is the one the machine
-    // would make once this unit is applied, only sooner.
-    const auto it = stepDictionary.find(step);
-    if (abortSync || it == stepDictionary.end() || it->second.size() < 2)
-        return;
-    GoogleUnitProcess* next = it->second.at(1);
-    if (startedAhead_.contains(next))
-        return;
-    startedAhead_.insert(next);
-    startUnit(step, next);
 }
 
 ExportReadQueue* GoogleSync::exportReads()
 {
     if (!exportReads_)
-        exportReads_ = std::make_unique<ExportReadQueue>();
+        exportReads_ = std::make_unique<ExportReadQueue>(beforeExportRead);
     return exportReads_.get();
 }
 

@@ -2,7 +2,8 @@
 
 #include <QMetaObject>
 
-ExportReadQueue::ExportReadQueue() : notifier_(std::make_unique<QObject>())
+ExportReadQueue::ExportReadQueue(std::function<void()> beforeJob)
+    : notifier_(std::make_unique<QObject>()), beforeJob_(std::move(beforeJob))
 {
     worker_ = std::thread([this] { runWorker(); });
 }
@@ -69,6 +70,8 @@ void ExportReadQueue::runWorker()
             return;
         running_ = next;
         lock.unlock();
+        if (beforeJob_)
+            beforeJob_();
         next->work();
         lock.lock();
         next->done = true;

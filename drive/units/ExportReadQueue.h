@@ -22,7 +22,8 @@
 
 class ExportReadQueue {
 public:
-    ExportReadQueue();
+    // beforeJob (if any) runs on the worker before each job.
+    explicit ExportReadQueue(std::function<void()> beforeJob = {});
     // Stops (see stop()) and ends the worker.
     ~ExportReadQueue();
     ExportReadQueue(const ExportReadQueue&) = delete;
@@ -56,5 +57,6 @@ private:
     std::shared_ptr<Job> running_;
     bool quit_ = false;
     std::unique_ptr<QObject> notifier_;       // on the queue's thread: deliveries are posted to it
+    std::function<void()> beforeJob_;
     std::thread worker_;
 };

@@ -8,15 +8,41 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/DataHome.h"
+#include "platform/core/DelayedCall.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTest>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
 namespace {
 
 constexpr int kDocuments = 6;
+
+// Holds the reader back until opened; tells how many reads began.
+struct ReadGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    std::atomic<int> entered{0};
+
+    void wait()
+    {
+        ++entered;
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return open; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        changed.notify_all();
+    }
+};
 
 QString title(int i) { return QStringLiteral("Doc %1").arg(i); }
 
@@ -211,6 +237,46 @@ TEST_F(ReceivingRunTest, TerminatingWhileAReadIsOutLeavesNoPictureBehind)
     EXPECT_TRUE(engine->terminateSync());
     EXPECT_FALSE(engine->syncing);
     EXPECT_LE(count(QStringLiteral("SELECT COUNT(*) FROM note")), 2);
+    expectWhole();
+    expectPicturesMatchNotes();
+}
+
+TEST_F(ReceivingRunTest, AHeldReaderLetsOnlyAFewDocumentsBeAskedForAhead)
+{
+    const QHash<QString, QString> ids = addDocuments();
+    auto gate = std::make_shared<ReadGate>();
+    engine->beforeExportRead = [gate] { gate->wait(); };
+    struct Opener {
+        std::shared_ptr<ReadGate> gate;
+        ~Opener() { gate->release(); }   // a failed check must not leave the reader held
+    } opener{gate};
+
+    const qsizetype before = reports.results.size();
+    engine->start(storedAccount());
+    ASSERT_TRUE(advanceUntil([&] { return requestsTo("GET", "/export/") >= 4; }));
+    // The first read is held: the three after it are asked for, no more,
+    // one at a time, and nothing is stored yet.
+    for (int i = 0; i < 100; ++i) {
+        DelayedCall::advance(0.05);
+        QTest::qWait(2);
+    }
+    EXPECT_EQ(requestsTo("GET", "/export/"), 4);
+    EXPECT_EQ(gate->entered.load(), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM note")), 0);
+    EXPECT_TRUE(engine->syncing);
+
+    gate->release();
+    ASSERT_TRUE(advanceUntil([&] {
+        return !engine->syncing && reports.results.mid(before).count(SyncResult::Started) < reports.results.size() - before;
+    }));
+    const QList<int> got = reports.results.mid(before);
+    EXPECT_EQ(got.count(SyncResult::Done), 1);
+    EXPECT_EQ(got.count(SyncResult::Failed), 0);
+    // Each document asked for once, in the order of the queue; the notes
+    // stored in that order.
+    const QStringList asked = exportOrder(ids);
+    EXPECT_EQ(asked.size(), kDocuments);
+    EXPECT_EQ(storedOrder(), asked);
     expectWhole();
     expectPicturesMatchNotes();
 }
