@@ -18,22 +18,29 @@ namespace StartupWarmup {
 
 QStringList mainScreenPictures()
 {
+    // In the order the main thread asks for them: the drawing thread keeps
+    // ahead of it instead of drawing what it has already drawn itself.
     return {
-        // The folder panel: its button group, bars and tiles.
+        // The folder panel: its button group and bars.
         QStringLiteral("m_add_camera.png"), QStringLiteral("m_add_search.png"), QStringLiteral("m_add.png"),
         QStringLiteral("icon_sync.png"), QStringLiteral("icon_setup.png"), QStringLiteral("icon_edit.png"),
         QStringLiteral("todo_tab_drag.png"), QStringLiteral("divider_up.png"), QStringLiteral("divider_down.png"),
-        QStringLiteral("main_folder_basic.png"), QStringLiteral("main_folder_effect.png"),
-        // The note list: its header (drawn when the list is made and again
-        // for the folder it opens), bars and quick-entry bar.
-        QStringLiteral("folder_allnote.png"), QStringLiteral("folder_allnote.png"), QStringLiteral("list.png"), QStringLiteral("bg_list_menu.png"),
-        QStringLiteral("list_btn_editlist.png"), QStringLiteral("list_btn_calendar.png"),
-        QStringLiteral("list_btn_calendar_on.png"), QStringLiteral("list_btn_editfolder.png"),
-        QStringLiteral("list_btn_add.png"), QStringLiteral("icon_view_tile.png"),
-        QStringLiteral("icon_sort_date_e.png"), QStringLiteral("bar_icon_x.png"), QStringLiteral("btn_long.png"),
-        QStringLiteral("popup_msg2.png"), QStringLiteral("drag_delete.png"), QStringLiteral("drag_delete_on.png"),
         // The recent list.
         QStringLiteral("recent_check_normal.png"), QStringLiteral("recent_check_done.png"),
+        // The note list: its bars, its loading plate and its header (drawn
+        // when the list is made and again for the folder it opens).
+        QStringLiteral("bg_list_menu.png"), QStringLiteral("list_btn_add.png"),
+        QStringLiteral("list_btn_editfolder.png"), QStringLiteral("list_btn_calendar.png"),
+        QStringLiteral("list_btn_calendar_on.png"), QStringLiteral("list_btn_editlist.png"),
+        QStringLiteral("popup_msg2.png"), QStringLiteral("folder_allnote.png"),
+        // The folder tiles of the shown page.
+        QStringLiteral("main_folder_basic.png"), QStringLiteral("main_folder_effect.png"),
+        // The folder the list opens: its bar icons, quick-entry bar and header.
+        QStringLiteral("icon_view_tile.png"), QStringLiteral("icon_sort_date_e.png"), QStringLiteral("bar_icon_x.png"),
+        QStringLiteral("list.png"), QStringLiteral("folder_allnote.png"),
+        // Painted in the first frame itself: the Today button's arrow, the
+        // tiles' count badge, the list's backdrop.
+        QStringLiteral("m_icon_arrow.png"), QStringLiteral("icon_main_num.png"), QStringLiteral("bg_list_middle.png"),
     };
 }
 
@@ -47,17 +54,22 @@ QList<Plate> mainScreenPlates()
 
 Early::Early()
     : thread_([this] {
+          // Planned at once: a picture the main thread draws itself before
+          // this thread gets to it leaves the plan, whenever that happens.
+          ImageCatalog::plan(mainScreenPictures());
           Strings::preload();
           ready_.wait();
-          if (cancelled_)
+          if (cancelled_) {
+              ImageCatalog::dropPrepared();
               return;
+          }
           // The tall plate first: on the main thread its drawing would wait
           // for the toolkit's fill threads, which are still being made then.
           for (const Plate& p : mainScreenPlates()) {
               if (!ImageCatalog::hasArt(p.name))
                   ImageTools::preparePlate(p.size);
           }
-          ImageCatalog::prepare(mainScreenPictures());
+          ImageCatalog::drawPlanned();
       })
 {
 }

@@ -38,6 +38,24 @@ QLabel* picture(QWidget* parent, const QString& name)
     return l;
 }
 
+// A picture shown only now and then (the drag's trash): drawn when it is
+// first shown, not with the list, which opens without it.
+class PictureOnShow : public QLabel {
+public:
+    PictureOnShow(QWidget* parent, QString name) : QLabel(parent), name_(std::move(name)) { setScaledContents(true); }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        if (!name_.isEmpty())
+            setPixmap(QPixmap::fromImage(ImageCatalog::image(std::exchange(name_, QString()))));
+        QLabel::showEvent(e);
+    }
+
+private:
+    QString name_;
+};
+
 DrawnButton* imageButton(QWidget* parent, const QString& name)
 {
     auto* b = new DrawnButton(parent);
@@ -99,8 +117,8 @@ void ListView::build()
     topBar_ = std::make_unique<ListTopBar>(*this);
     shadow_ = new QLabel(this);
     shadow_->setObjectName(QStringLiteral("list_shadow"));
-    imgTrash_ = picture(this, QStringLiteral("drag_delete.png"));
-    imgTrashOpen_ = picture(this, QStringLiteral("drag_delete_on.png"));
+    imgTrash_ = new PictureOnShow(this, QStringLiteral("drag_delete.png"));
+    imgTrashOpen_ = new PictureOnShow(this, QStringLiteral("drag_delete_on.png"));
     imgTrash_->hide();   // alpha 0 until a drag
     imgTrashOpen_->hide();
     bgListTop_ = picture(this, QStringLiteral("bg_list_menu.png"));
@@ -152,21 +170,6 @@ void ListView::build()
     connect(selectMoveBtn_, &QAbstractButton::clicked, this, [this] { topBar_->OnSelectMove(); });
     connect(deleteCompletedBtn_, &QAbstractButton::clicked, this,
             [this] { topBar_->OnDeleteCompletedTask(deleteCompletedBtn_); });
-
-    // The to-do footer: deletes the completed to-dos.
-    completeDeleteView_ = new QWidget(this);
-    completeDeleteView_->resize(430, 90);
-    auto* footerBtn = new DrawnButton(completeDeleteView_);
-    footerBtn->setGeometry(95, 30, 240, 30);
-    footerBtn->setText(LocalizedString(QStringLiteral("21_14")));
-    QFont ff = footerBtn->titleFont();
-    ff.setPixelSize(13);
-    footerBtn->setTitleFont(ff);
-    footerBtn->setAdjustsFontSizeToFitWidth(true);
-    footerBtn->setTitleColor(Qt::gray, DrawnButton::Normal);
-    footerBtn->setBackgroundImage(ImageCatalog::image(QStringLiteral("btn_long.png")), DrawnButton::Normal);
-    connect(footerBtn, &QAbstractButton::clicked, this, [this, footerBtn] { topBar_->OnDeleteCompletedTask(footerBtn); });
-    completeDeleteView_->hide();
 
     progressBg_ = picture(this, QStringLiteral("popup_msg2.png"));
     progressBg_->resize(60, 60);
@@ -362,7 +365,7 @@ void ListView::completeRequestNoteList(const ListResult& r)
     updateRowContext();
     loadRowExtras();
     table_->setFooter(mode_ == SectionMode::Todo && !noteArray_.isEmpty() && sections_.completedCount != 0
-                          ? completeDeleteView_
+                          ? completeDeleteFooter()
                           : nullptr);
     table_->reloadData();
     showReadError(r.readError);
@@ -498,6 +501,27 @@ void ListView::scrollToShow()
 
 QWidget* ListView::loadingIndicator() const { return progressInd_; }
 QWidget* ListView::loadingBackdrop() const { return progressBg_; }
+
+QWidget* ListView::completeDeleteFooter()
+{
+    // Made the first time a to-do list shows completed to-dos, not with the list.
+    if (completeDeleteView_)
+        return completeDeleteView_;
+    completeDeleteView_ = new QWidget(this);
+    completeDeleteView_->resize(430, 90);
+    auto* footerBtn = new DrawnButton(completeDeleteView_);
+    footerBtn->setGeometry(95, 30, 240, 30);
+    footerBtn->setText(LocalizedString(QStringLiteral("21_14")));
+    QFont ff = footerBtn->titleFont();
+    ff.setPixelSize(13);
+    footerBtn->setTitleFont(ff);
+    footerBtn->setAdjustsFontSizeToFitWidth(true);
+    footerBtn->setTitleColor(Qt::gray, DrawnButton::Normal);
+    footerBtn->setBackgroundImage(ImageCatalog::image(QStringLiteral("btn_long.png")), DrawnButton::Normal);
+    connect(footerBtn, &QAbstractButton::clicked, this, [this, footerBtn] { topBar_->OnDeleteCompletedTask(footerBtn); });
+    completeDeleteView_->hide();
+    return completeDeleteView_;
+}
 
 void ListView::showIndi(bool show)
 {

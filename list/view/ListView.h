@@ -179,6 +179,8 @@ private:
     void showNoResult(bool show);
     void showIndi(bool show);
     void initTodayTop(int idx);
+    // The to-do footer that deletes the completed to-dos, made on first use.
+    QWidget* completeDeleteFooter();
     void changeFolderTheme();
     void setAllNoteButton(bool allNotes);
     void onAllNoteOn(bool allNotes);

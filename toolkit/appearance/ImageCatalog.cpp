@@ -95,6 +95,8 @@ private:
 // prepare()'s drawings by base name, until taken (a name listed twice, twice).
 QMutex g_preparedMutex;
 QMultiHash<QString, QImage> g_prepared;
+// Base names planned and not drawn yet, in order (one entry per listing).
+QStringList g_planned;
 
 QImage draw(const QString& base)
 {
@@ -135,14 +137,19 @@ QSize pointSize(const QString& name)
 
 namespace {
 
+// The prepared drawing of key, taken; else nothing, and one planned drawing
+// of key is withdrawn: the caller draws it now, so the preparing thread
+// would only draw it again for nobody.
 std::optional<QImage> takePrepared(const QString& key)
 {
     QMutexLocker lock(&g_preparedMutex);
-    if (g_prepared.isEmpty())
+    if (g_prepared.isEmpty() && g_planned.isEmpty())
         return std::nullopt;
     const auto it = g_prepared.find(key);
-    if (it == g_prepared.end())
+    if (it == g_prepared.end()) {
+        g_planned.removeOne(key);
         return std::nullopt;
+    }
     QImage made = *it;
     g_prepared.erase(it);
     return made;
@@ -178,22 +185,44 @@ QImage drawn(const QString& key, const std::function<QImage()>& draw)
     return draw();
 }
 
-void prepare(const QStringList& names)
+void plan(const QStringList& names)
 {
-    for (const QString& name : names) {
-        const QString base = baseName(name);
+    QMutexLocker lock(&g_preparedMutex);
+    for (const QString& name : names)
+        g_planned.append(baseName(name));
+}
+
+int drawPlanned()
+{
+    int drawn = 0;
+    for (;;) {
+        QString base;
+        {
+            QMutexLocker lock(&g_preparedMutex);
+            if (g_planned.isEmpty())
+                return drawn;
+            base = g_planned.takeFirst();
+        }
         // The drawing is made outside the lock: the main thread never waits
         // for it, and draws a name itself when it comes first.
         const QImage made = draw(base);
+        ++drawn;
         QMutexLocker lock(&g_preparedMutex);
         g_prepared.insert(base, made);
     }
+}
+
+void prepare(const QStringList& names)
+{
+    plan(names);
+    drawPlanned();
 }
 
 void dropPrepared()
 {
     QMutexLocker lock(&g_preparedMutex);
     g_prepared.clear();
+    g_planned.clear();
 }
 
 QImage image(const QString& name)

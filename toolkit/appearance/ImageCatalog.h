@@ -26,13 +26,22 @@ QImage render(const QString& name);
 // main screen's first frame shows while the main thread builds it.
 void prepare(const QStringList& names);
 
+// prepare() in two steps. plan() lists the names at once; drawPlanned() then
+// draws them in that order (any thread) and returns how many it drew. A name
+// asked for (image(), render()) before its turn is drawn by the asker and
+// leaves the plan, so the two threads never draw the same picture twice and
+// the preparing thread moves on to what is still ahead of the asker.
+void plan(const QStringList& names);
+int drawPlanned();
+
 // The same for a drawing made by code outside the catalog, under a key of its
 // own: prepareDrawing() draws it now (any thread); the next drawn() of the key
 // takes that drawing, else draws it itself. Both must draw the same pixels.
 void prepareDrawing(const QString& key, const std::function<QImage()>& draw);
 QImage drawn(const QString& key, const std::function<QImage()>& draw);
 
-// Forgets the prepared pictures and drawings nobody took.
+// Forgets the prepared pictures and drawings nobody took, and what is still
+// planned.
 void dropPrepared();
 
 // The picture's size in points.

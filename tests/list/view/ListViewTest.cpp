@@ -15,6 +15,9 @@
 #include "platform/core/Clock.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
+#include "platform/core/Strings.h"
+#include "toolkit/appearance/ImageCatalog.h"
+#include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/SegmentControl.h"
 
 #include <QCoreApplication>
@@ -301,6 +304,53 @@ TEST_F(ListViewTest, TapsNeighboursAndTheAddButton)
     });
     ASSERT_EVENTUALLY(answered);
     EXPECT_TRUE(valid);
+}
+
+// Parts the list opens without are made when first needed: the drag's trash
+// pictures when they are first shown, the completed to-dos' footer the first
+// time a to-do list has any.
+TEST_F(ListViewTest, PartsTheOpenListDoesNotShowAreMadeOnFirstUse)
+{
+    addFolder(3, QStringLiteral("To-dos"), false, 3, 0, 2, 1);
+    const double t = seoul(2026, 6, 1);
+    addNote(row(QStringLiteral("Buy milk"), 1, 3, t, t, seoul(2026, 6, 9, 18), 0));
+    addNote(row(QStringLiteral("Send the invoice"), 1, 3, t, t, seoul(2026, 6, 8, 12), 0, 1));
+
+    view->changeFolder(0);
+    ASSERT_TRUE(waitShown(1));
+    EXPECT_FALSE(view->table()->footer());
+    for (QLabel* trash : {view->trashImage(), view->openTrashImage()}) {
+        ASSERT_TRUE(trash);
+        EXPECT_FALSE(trash->isVisible());
+        EXPECT_TRUE(trash->pixmap().isNull());
+    }
+
+    const struct {
+        QLabel* label;
+        const char* picture;
+    } trashes[] = {{view->trashImage(), "drag_delete.png"}, {view->openTrashImage(), "drag_delete_on.png"}};
+    for (const auto& c : trashes) {
+        SCOPED_TRACE(c.picture);
+        c.label->show();
+        const QImage expected = ImageCatalog::image(QString::fromLatin1(c.picture));
+        EXPECT_EQ(c.label->pixmap().toImage().convertToFormat(expected.format()), expected);
+        c.label->hide();
+    }
+
+    view->changeFolder(3);
+    ASSERT_TRUE(waitShown(2));
+    ASSERT_EQ(view->completedCount(), 1);
+    QWidget* footer = view->table()->footer();
+    ASSERT_TRUE(footer);
+    auto* button = footer->findChild<DrawnButton*>();
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->text(), LocalizedString(QStringLiteral("21_14")));
+    // Made once: the next to-do list with completed ones shows the same footer.
+    view->changeFolder(0);
+    ASSERT_TRUE(waitShown(3));
+    view->changeFolder(3);
+    ASSERT_TRUE(waitShown(4));
+    EXPECT_EQ(view->table()->footer(), footer);
 }
 
 TEST_F(ListViewTest, Pictures)

@@ -70,6 +70,34 @@ TEST(ImageCatalogTest, PicturesPreparedOnAnotherThreadAreTheSameAndTakenOnce)
     EXPECT_FALSE(ImageCatalog::render(QStringLiteral("m_add.png")).isNull());
 }
 
+// A planned picture asked for before its turn is drawn by the asker and
+// leaves the plan: the preparing thread draws only what is still ahead.
+TEST(ImageCatalogTest, APlannedPictureAskedForFirstIsNotDrawnAgainAhead)
+{
+    const QStringList names = {QStringLiteral("m_add.png"), QStringLiteral("list.png"), QStringLiteral("icon_sync.png"),
+                               QStringLiteral("list.png")};
+    const QImage list = ImageCatalog::render(QStringLiteral("list.png"));
+    ImageCatalog::plan(names);
+    // Asked for here first: drawn here, once of its two listings withdrawn.
+    EXPECT_EQ(ImageCatalog::render(QStringLiteral("list.png")), list);
+    int drawnAhead = -1;
+    std::thread([&drawnAhead] { drawnAhead = ImageCatalog::drawPlanned(); }).join();
+    EXPECT_EQ(drawnAhead, 3);
+    // What was drawn ahead is taken once each, the same pixels.
+    const QImage taken = ImageCatalog::render(QStringLiteral("list.png"));
+    EXPECT_EQ(taken, list);
+    EXPECT_NE(ImageCatalog::render(QStringLiteral("list.png")).constBits(), taken.constBits());
+    ImageCatalog::dropPrepared();
+
+    // Dropping forgets the plan as well: nothing is drawn ahead after it.
+    ImageCatalog::plan(names);
+    ImageCatalog::dropPrepared();
+    EXPECT_EQ(ImageCatalog::drawPlanned(), 0);
+    // A name asked for with nothing planned or prepared changes nothing.
+    EXPECT_FALSE(ImageCatalog::render(QStringLiteral("m_add.png")).isNull());
+    EXPECT_EQ(ImageCatalog::drawPlanned(), 0);
+}
+
 // Drawings outside the catalog (the panels' plates) are made ahead the same
 // way: the same pixels as one drawn here, taken once per preparation, and
 // a key never taken for a catalog name.
