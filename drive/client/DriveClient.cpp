@@ -2,6 +2,7 @@
 
 #include "drive/client/DriveTransport.h"
 #include "drive/model/DriveAnswerReader.h"
+#include "drive/model/DriveMetadataJson.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -338,7 +339,7 @@ void DriveClient::filesInsert(const DriveFile& metadata, const DriveUpload* uplo
 {
     const QString path = upload ? QStringLiteral("/upload/drive/v2/files") : QStringLiteral("/drive/v2/files");
     DriveRequest r = requestOf("POST", withQuery(endpoints_.api(path), writeParams(options, upload)));
-    r.json = QJsonDocument(metadata.toInsertJson()).toJson(QJsonDocument::Compact);
+    r.json = driveInsertJson(metadata);
     if (upload)
         r.upload = *upload;
     core_->dispatch(jsonTask<DriveFile>(&core_->transport, std::move(r), context, std::move(done), &DriveFile::fromJson, &readDriveFileAnswer));
@@ -349,7 +350,7 @@ void DriveClient::filesUpdate(const QString& fileId, const DriveFile& metadata, 
 {
     const QString path = (upload ? QStringLiteral("/upload/drive/v2/files/") : QStringLiteral("/drive/v2/files/")) + pathId(fileId);
     DriveRequest r = requestOf("PUT", withQuery(endpoints_.api(path), writeParams(options, upload)));
-    r.json = QJsonDocument(metadata.toInsertJson()).toJson(QJsonDocument::Compact);
+    r.json = driveInsertJson(metadata);
     if (upload)
         r.upload = *upload;
     core_->dispatch(jsonTask<DriveFile>(&core_->transport, std::move(r), context, std::move(done), &DriveFile::fromJson, &readDriveFileAnswer));

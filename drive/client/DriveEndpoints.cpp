@@ -22,10 +22,10 @@ bool isAllowedDriveUrl(const QUrl& url)
 {
     if (!url.isValid() || url.host().isEmpty())
         return false;
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("https"))
+    const QString scheme = url.scheme();
+    if (scheme.compare(QLatin1String("https"), Qt::CaseInsensitive) == 0)
         return true;
-    if (scheme != QLatin1String("http"))
+    if (scheme.compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
         return false;
     return NetAddress::isLoopbackHost(url.host());
 }
