@@ -210,9 +210,13 @@ public:
     // the hold is released. Take it on the owner's thread before the thread
     // starts; it also publishes the settings the thread may read, as of now.
     WorkerHolds::Hold holdForWorker();
-    // Whether such counts wait for the next count pass / Today count.
+    // Whether such counts wait for the next count pass / Today count, and
+    // whether the folder rows that count's thread read first wait for the
+    // next reloadFolderList (which takes them while the database did not
+    // change meanwhile, instead of reading them itself).
     bool hasOverduePrecount();
     bool hasTodayPrecount();
+    bool hasFolderRowsAhead();
     // folderArray (its objects are the cache's); builds the cache when absent.
     QList<FolderRef> getFolderList();
     // The idx of each folderArray entry at the last reload (builds when absent).
@@ -1082,6 +1086,17 @@ private:
     // preloadFolderList's list, waiting for the next reload (mutex_).
     std::optional<ContentStamp> folderListPreloaded_;
     bool overdueCountsKept_ = false;   // the reload kept a list that has them (mutex_)
+    // The folder rows startOverduePrecount's thread read first, waiting for
+    // the next reloadFolderList (mutex_).
+    struct FolderRowsAhead {
+        ContentStamp stamp;
+        QList<FolderRef> rows;
+    };
+    std::optional<FolderRowsAhead> folderRowsAhead_;
+    // The visible folder rows by orderidx (reloadFolderList's read), appended
+    // to folders; false when the read failed. On `db` under the store lock,
+    // or on the list's connection.
+    static bool readFolderRows(sqlite3* db, QList<FolderRef>* folders);
     // startOverduePrecount's counts, waiting for the next count pass (mutex_).
     struct OverduePrecount {
         ContentStamp stamp;

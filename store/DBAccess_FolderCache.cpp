@@ -7,6 +7,7 @@
 #include "model/settingsblock/SettingsBlock.h"
 #include "model/settingsblock/WorkerSettings.h"
 #include "store/DBStatement.h"
+#include "store/StoreError.h"
 #include "store/FolderRowReader.h"
 
 namespace FolderRowReader {
@@ -75,6 +76,18 @@ QString noFolderTitle()
 }
 
 } // namespace
+
+bool DBAccess::readFolderRows(sqlite3* db, QList<FolderRef>* folders)
+{
+    const StoreErrorCheck check;
+    DBStatement st(db, QStringLiteral("SELECT * FROM notefolder ORDER BY orderidx ASC"));
+    while (st.next()) {
+        if (FolderRowReader::isHiddenMirror(st.intNamed("type"), st.intNamed("calfilter")))
+            continue;
+        folders->append(FolderRowReader::read(st, FolderRowReader::Mode::Cache));
+    }
+    return !check.failed();
+}
 
 DBAccess::FolderRef DBAccess::getRootFolder(int idx)
 {
@@ -148,14 +161,12 @@ void DBAccess::reloadFolderList()
     }
     QList<FolderRef> folders;
     folders.append(getRootFolder(0));
-    {
-        DBStatement st(db_, QStringLiteral("SELECT * FROM notefolder ORDER BY orderidx ASC"));
-        while (st.next()) {
-            if (FolderRowReader::isHiddenMirror(st.intNamed("type"), st.intNamed("calfilter")))
-                continue;
-            folders.append(FolderRowReader::read(st, FolderRowReader::Mode::Cache));
-        }
-    }
+    // The rows read ahead stand for a read now while nothing was written since.
+    const std::optional<FolderRowsAhead> ahead = std::exchange(folderRowsAhead_, std::nullopt);
+    if (ahead && ahead->stamp.changes >= 0 && ahead->stamp == contentStamp())
+        folders.append(ahead->rows);
+    else
+        readFolderRows(db_, &folders);
     QList<int> keys;
     QHash<int, FolderRef> dict;
     keys.reserve(folders.size());
@@ -170,6 +181,12 @@ void DBAccess::reloadFolderList()
 
     tagDicLoaded_ = false;   // rebuilt by its next reader, which may be a worker
     askReminderListCounts();
+}
+
+bool DBAccess::hasFolderRowsAhead()
+{
+    QMutexLocker lock(&mutex_);
+    return folderRowsAhead_.has_value();
 }
 
 void DBAccess::askReminderListCounts()

@@ -242,6 +242,17 @@ void DBAccess::startOverduePrecount()
             pre.stamp = contentStamp();
         }
         sqlite3* own = listReadConnection();
+        // First the folder rows, which the folder list reads next on the
+        // main thread; a failed read leaves them to it.
+        FolderRowsAhead ahead;
+        ahead.stamp = pre.stamp;
+        const StoreErrorCheck rowsRead;
+        if (own && readFolderRows(own, &ahead.rows)) {
+            QMutexLocker lock(&mutex_);
+            folderRowsAhead_ = std::move(ahead);
+        } else {
+            rowsRead.forgive();
+        }
         // A failed read leaves nothing: the count pass then reads itself.
         const StoreErrorCheck read;
         if (!own || !readOverdueCounts(own, b, &pre.counts)) {
