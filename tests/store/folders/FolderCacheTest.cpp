@@ -422,3 +422,51 @@ TEST_F(FolderTest, PreloadedListIsKeptOnlyWhileTheDatabaseIsUnchanged)
         EXPECT_EQ(gDBAccess->getFolderFromDic(f)->overdueCount(), 1);
     }
 }
+
+// The launch's count thread reads the folder rows first; the panel's reload
+// takes them only while the database is as it was read, and what it shows is
+// what a reload reading the rows itself shows.
+TEST_F(FolderTest, FolderRowsReadAheadAreTakenOnlyWhileTheDatabaseIsUnchanged)
+{
+    const int a = addFolder("A");
+    addRow("Calendar off", 3, -3, 0);
+    addRow("Calendar on", 4, -3, 1, 0, 1);
+    addRow("Reminders", 5, -4, 1);
+    addFolder("B");
+    auto shown = [] {
+        QStringList out;
+        for (const DBAccess::FolderRef& f : gDBAccess->getFolderList())
+            out << QStringLiteral("%1 %2 o%3 t%4 f%5 s%6 fs%7 n%8 th%9")
+                       .arg(f->idx()).arg(f->title()).arg(f->orderidx()).arg(f->type()).arg(f->filter())
+                       .arg(f->sync()).arg(f->fontsize()).arg(f->itemcount()).arg(f->themetype());
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> between;   // after the read ahead, before the reload
+        QString seen;                    // in the list shown after it
+    };
+    const QList<Case> cases = {
+        {"nothing changed", [] {}, " A o1 "},
+        {"a folder added here", [this] { addFolder("C"); }, " C o7 "},
+        {"renamed by another program",
+         [this, a] { ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("UPDATE notefolder SET title='A2' WHERE idx=%1").arg(a))); },
+         " A2 o1 "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        gDBAccess->startOverduePrecount();
+        gDBAccess->waitForOverduePrecount();
+        ASSERT_TRUE(gDBAccess->hasFolderRowsAhead());
+        c.between();
+        gDBAccess->reloadFolderList();
+        const DBAccess::FolderRef first = gDBAccess->getFolderSeq(1);
+        const QStringList afterReadAhead = shown();
+        EXPECT_FALSE(gDBAccess->hasFolderRowsAhead());   // taken or dropped, once
+        gDBAccess->reloadFolderList();                    // reads the rows itself
+        EXPECT_EQ(afterReadAhead, shown());
+        EXPECT_NE(gDBAccess->getFolderSeq(1), first);
+        EXPECT_TRUE(afterReadAhead.join(" ").contains(c.seen)) << afterReadAhead.join(" | ").toStdString();
+        EXPECT_FALSE(afterReadAhead.join(" ").contains("Calendar off"));
+    }
+}
