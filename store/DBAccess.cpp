@@ -88,6 +88,7 @@ DBAccess::~DBAccess()
         if (transactionDepth_ > 0)
             sqlite3_exec(db_, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
         StatementCache::release(db_);
+        noteWrites_.watch(nullptr);
         // sqlite3_close (not _v2) fails while a statement is unfinished,
         // so a stamp is only ever written over a file really closed.
         if (sqlite3_close(db_) != SQLITE_OK) {
@@ -120,6 +121,7 @@ bool DBAccess::openDatabase(QString* errorText)
     }
     sqlite3_busy_timeout(db_, 5000);
     StatementCache::attach(db_);
+    noteWrites_.watch(db_);
     allNotesStamp_ = {};   // a new connection counts its changes from zero
     return true;
 }

@@ -20,6 +20,7 @@
 #include "store/Data_SyncNote.h"
 #include "store/Data_SyncTag.h"
 #include "store/CalendarMirrorTypes.h"
+#include "store/NoteWriteStamps.h"
 #include "store/StoreError.h"
 #include "store/WorkerHolds.h"
 
@@ -646,6 +647,11 @@ public:
         QString map;
     };
     NoteBodyColumns getNoteBodyColumns(int idx);
+    // Moves whenever the note's row (any of its columns) is inserted,
+    // updated or deleted through this store; taken under lock() with a read
+    // of the note, an equal stamp later means the row is still as read.
+    // Never waits for lock().
+    NoteWriteStamps::Stamp noteWriteStamp(int idx) const { return noteWrites_.of(idx); }
     // Writers. attachinfo: only a non-empty text is written. Image/draw: the
     // names joined by "|" (an empty list writes the empty text). Map: the text
     // as given, null writes NULL. Unless fromsync, each account's live sync
@@ -1082,6 +1088,7 @@ private:
     };
     ContentStamp contentStamp();   // mutex_ held
     ContentStamp allNotesStamp_;   // mutex_
+    NoteWriteStamps noteWrites_;   // watches db_ while it is open
     int allNotesCount_ = 0;        // mutex_
     // preloadFolderList's list, waiting for the next reload (mutex_).
     std::optional<ContentStamp> folderListPreloaded_;

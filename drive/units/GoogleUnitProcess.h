@@ -160,6 +160,8 @@ private:
     void buildDocument(const Data_Note& note,
                        std::function<void(const QByteArray& document, std::shared_ptr<NoteDocumentLock::Hold>, DriveError)> next);
     bool writeUploadedRow(const DriveFile& file, const Data_Note& note, bool created);
+    // The note as stored now: a ready package's, or read.
+    std::optional<Data_Note> currentNote(int noteIdx) const;
     // The document with the note's upload mark in parent, when there is one:
     // a failed insert may have been carried out with its answer lost.
     void findMarkedDocument(const QString& parent, const Data_Note& note,

@@ -5,6 +5,7 @@
 // ready from the engine's documents built ahead when the note is unchanged.
 
 #include "drive/units/GoogleUnitProcess.h"
+#include "drive/units/NoteDocumentPrefetch.h"
 #include "drive/units/NoteDocumentSource.h"
 #include "drive/units/UploadMark.h"
 
@@ -29,14 +30,29 @@ void GoogleUnitProcess::buildDocument(
     std::function<void(const QByteArray& document, std::shared_ptr<NoteDocumentLock::Hold>, DriveError)> next)
 {
     NoteDocumentLock::acquire(this, [note, next, ahead = documentsAhead](std::shared_ptr<NoteDocumentLock::Hold> hold) {
-        const DocxNoteSource source = noteDocumentSource(note);
-        // Built ahead from exactly this note, or built now.
-        std::optional<QByteArray> built = ahead ? ahead->take(source) : std::nullopt;
-        const QByteArray document = built ? *std::move(built) : FunctionText().makeDocxDataByNote(source);
+        // Built ahead from exactly this note (unwritten since, or as read
+        // now), or built now.
+        std::optional<QByteArray> built = ahead ? ahead->takeUnchanged(note) : std::nullopt;
+        if (!built) {
+            const DocxNoteSource source = noteDocumentSource(note);
+            built = ahead ? ahead->take(source) : std::nullopt;
+            if (!built)
+                built = FunctionText().makeDocxDataByNote(source);
+        }
+        const QByteArray document = *std::move(built);
         if (document.isEmpty() || document.size() > kMaxNoteDocumentBytes)
             return next(QByteArray(), nullptr, unitError(UnitError::TooLarge));
         next(document, std::move(hold), DriveError::none());
     });
+}
+
+std::optional<Data_Note> GoogleUnitProcess::currentNote(int noteIdx) const
+{
+    // A package's note stands for the row while nothing wrote to it since.
+    if (documentsAhead)
+        if (std::optional<Data_Note> note = documentsAhead->unchangedNote(noteIdx))
+            return note;
+    return gDBAccess->getNoteWithIdx(noteIdx);
 }
 
 bool GoogleUnitProcess::writeUploadedRow(const DriveFile& file, const Data_Note& note, bool created)
@@ -61,7 +77,7 @@ void GoogleUnitProcess::createServerNote(Done done)
 {
     if (!itsSyncnotedb || !gDBAccess)
         return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
-    const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(itsSyncnotedb->localnoteid());
+    const std::optional<Data_Note> note = currentNote(itsSyncnotedb->localnoteid());
     if (!note)
         return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
     // Without its folder's Drive id the document would land in the root of
@@ -130,7 +146,7 @@ void GoogleUnitProcess::updateServerNote(Done done)
             if (fetch)
                 return finish(done, DriveFile(), fetch.code == 404 ? unitError(UnitError::NotFound) : fetch);
             (void)current;
-            const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(itsSyncnotedb->localnoteid());
+            const std::optional<Data_Note> note = currentNote(itsSyncnotedb->localnoteid());
             if (!note)
                 return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
             buildDocument(*note, [this, done, note = *note](const QByteArray& document,

@@ -74,6 +74,8 @@ bool sameSource(const DocxNoteSource& a, const DocxNoteSource& b)
 
 struct Package {
     DocxNoteSource source;
+    // The row's write stamp taken with the read; none from another reader.
+    std::optional<NoteWriteStamps::Stamp> stamp;
     QList<FileStamp> files;
     QByteArray document;
 };
@@ -95,7 +97,8 @@ struct NoteDocumentPrefetch::State {
     std::mutex joinMutex;             // one joiner at a time
     std::thread worker;
 
-    std::optional<DocxNoteSource> readNote(int noteIdx);
+    std::optional<DocxNoteSource> readNote(int noteIdx, std::optional<NoteWriteStamps::Stamp>* stamp);
+    bool waitUnlessBuilding(std::unique_lock<std::mutex>& lock, int noteIdx);
     std::optional<Package> prepare(int noteIdx);
     void run();
 };
@@ -103,7 +106,8 @@ struct NoteDocumentPrefetch::State {
 // The store's note, every column read under one hold of the store's lock so
 // that they belong together. The lock is only tried: a thread that stops
 // this worker may hold it, and must not wait for a worker waiting for it.
-std::optional<DocxNoteSource> NoteDocumentPrefetch::State::readNote(int noteIdx)
+std::optional<DocxNoteSource> NoteDocumentPrefetch::State::readNote(int noteIdx,
+                                                                   std::optional<NoteWriteStamps::Stamp>* stamp)
 {
     DBAccess* store = gDBAccess;
     if (!store)
@@ -114,6 +118,8 @@ std::optional<DocxNoteSource> NoteDocumentPrefetch::State::readNote(int noteIdx)
         if (changed.wait_for(lock, std::chrono::milliseconds(1), [this] { return stopping; }))
             return std::nullopt;
     }
+    // Taken under the same hold as the read: no write comes in between.
+    *stamp = store->noteWriteStamp(noteIdx);
     const std::optional<Data_Note> note = store->getNoteWithIdx(noteIdx);
     if (!note)
         return std::nullopt;
@@ -124,10 +130,10 @@ std::optional<Package> NoteDocumentPrefetch::State::prepare(int noteIdx)
 {
     if (noteIdx == editingNoteIdx.load())
         return std::nullopt;
-    std::optional<DocxNoteSource> source = read ? read(noteIdx) : readNote(noteIdx);
+    Package p;
+    std::optional<DocxNoteSource> source = read ? read(noteIdx) : readNote(noteIdx, &p.stamp);
     if (!source || source->info.idx() != noteIdx || (source->info.html() & kMarkedFiles))
         return std::nullopt;
-    Package p;
     p.files = photoStamps(*source);
     p.document = build ? build(*source) : FunctionText().makeDocxDataByNote(*source);
     // A photo replaced while it was being packed: the package may hold either.
@@ -199,6 +205,57 @@ void NoteDocumentPrefetch::want(const QList<int>& noteIdxs)
     s.changed.notify_all();
 }
 
+bool NoteDocumentPrefetch::State::waitUnlessBuilding(std::unique_lock<std::mutex>& lock, int noteIdx)
+{
+    // A build takes milliseconds; should this one hang (a store held
+    // elsewhere for long), the note is built by the caller instead.
+    return changed.wait_for(lock, std::chrono::seconds(2), [&] { return stopping || building != noteIdx; });
+}
+
+std::optional<Data_Note> NoteDocumentPrefetch::unchangedNote(int noteIdx) const
+{
+    State& s = *state_;
+    std::optional<NoteWriteStamps::Stamp> stamp;
+    Data_Note note;
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        const auto it = s.ready.find(noteIdx);
+        if (s.stopping || it == s.ready.end() || !it->second.stamp)
+            return std::nullopt;
+        stamp = it->second.stamp;
+        note = it->second.source.info;
+    }
+    if (!gDBAccess || gDBAccess->noteWriteStamp(noteIdx) != *stamp)
+        return std::nullopt;
+    return note;
+}
+
+std::optional<QByteArray> NoteDocumentPrefetch::takeUnchanged(const Data_Note& note)
+{
+    State& s = *state_;
+    const int noteIdx = note.idx();
+    std::unique_lock<std::mutex> lock(s.mutex);
+    if (!s.waitUnlessBuilding(lock, noteIdx))
+        return std::nullopt;
+    const auto it = s.ready.find(noteIdx);
+    if (s.stopping || it == s.ready.end() || !it->second.stamp || !(it->second.source.info == note))
+        return std::nullopt;
+    if (!gDBAccess || gDBAccess->noteWriteStamp(noteIdx) != *it->second.stamp)
+        return std::nullopt;
+    Package p = std::move(it->second);
+    s.ready.erase(it);
+    lock.unlock();
+    const bool same = photoStamps(p.source) == p.files;
+    lock.lock();
+    if (!same) {
+        ++s.counts.refused;
+        return std::nullopt;
+    }
+    ++s.counts.taken;
+    ++s.counts.unchanged;
+    return std::move(p.document);
+}
+
 std::optional<QByteArray> NoteDocumentPrefetch::take(const DocxNoteSource& source)
 {
     State& s = *state_;
@@ -207,9 +264,7 @@ std::optional<QByteArray> NoteDocumentPrefetch::take(const DocxNoteSource& sourc
     const auto queued = std::find(s.queue.begin(), s.queue.end(), noteIdx);
     if (queued != s.queue.end())
         s.queue.erase(queued);
-    // A build takes milliseconds; should this one hang (a store held
-    // elsewhere for long), the note is built by the caller instead.
-    if (!s.changed.wait_for(lock, std::chrono::seconds(2), [&] { return s.stopping || s.building != noteIdx; }))
+    if (!s.waitUnlessBuilding(lock, noteIdx))
         return std::nullopt;
     const auto it = s.ready.find(noteIdx);
     if (s.stopping || it == s.ready.end())

@@ -51,6 +51,16 @@ public:
     // at most two seconds; a note still waiting its turn is taken off the
     // list instead. The note is forgotten either way.
     std::optional<QByteArray> take(const DocxNoteSource& source);
+    // The note a ready package was built from, while no write has reached
+    // the note's row since the worker read it (the store's reader only);
+    // nullopt otherwise. Never waits.
+    std::optional<Data_Note> unchangedNote(int noteIdx) const;
+    // take() without reading the note again: the package built from note
+    // when no write has reached the note's row since the worker read it and
+    // its photo files are the same. Waits as take() does. A package whose
+    // row was written stays for take(), which compares what it reads; a
+    // note still waiting its turn stays listed.
+    std::optional<QByteArray> takeUnchanged(const Data_Note& note);
 
     // Ends the worker after the build in hand and drops everything; want()
     // and take() do nothing from then on. Idempotent.
@@ -62,6 +72,7 @@ public:
         int taken = 0;      // handed out by take()
         int refused = 0;    // found by take() but built from something else
         int failed = 0;     // builds that made nothing (or were unsafe to keep)
+        int unchanged = 0;  // of taken: handed out without a read (takeUnchanged)
     };
     Counts counts() const;
 

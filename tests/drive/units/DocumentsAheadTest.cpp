@@ -130,6 +130,8 @@ TEST_F(DocumentsAheadTest, AReadyPackageGoesUpAsTheNotesDocument)
     run(*u, out);
     ASSERT_FALSE(out.error) << out.error.toString().toStdString();
     EXPECT_EQ(ahead->counts().taken, 1);
+    // Nothing wrote to the note since its read: not read again to be sent.
+    EXPECT_EQ(ahead->counts().unchanged, 1);
     EXPECT_EQ(builds.load(), 1);
     EXPECT_TRUE(sentText(out).contains("built on the worker"));
     EXPECT_EQ(noteRow(note, a1).servnoteid(), out.result.id);
