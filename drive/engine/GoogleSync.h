@@ -224,4 +224,7 @@ private:
     // Units whose download was answered and handed to the reader.
     QSet<GoogleUnitProcess*> downloadedEarly_;
     QHash<GoogleUnitProcess*, std::pair<DriveFile, DriveError>> heldResults_;
+    // Whether this account had split to-do rows when the current pass of
+    // step 12 began; unset between passes.
+    std::optional<bool> splitRowsInPass_;
 };

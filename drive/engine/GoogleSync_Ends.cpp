@@ -119,6 +119,7 @@ void GoogleSync::detachUnits()
     startedAhead_.clear();
     downloadedEarly_.clear();
     heldResults_.clear();
+    splitRowsInPass_.reset();
 }
 
 void GoogleSync::forceTerminate()

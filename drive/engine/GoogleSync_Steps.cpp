@@ -59,8 +59,11 @@ void GoogleSync::unitLeaves(int step, GoogleUnitProcess* unit)
     const auto it = stepDictionary.find(step);
     if (it != stepDictionary.end()) {
         it->second.removeOne(unit);
-        if (it->second.isEmpty())
+        if (it->second.isEmpty()) {
             stepDictionary.erase(it);
+            if (step == 12)
+                splitRowsInPass_.reset();   // a later pass looks again
+        }
     }
     deleteAfterUpload_.remove(unit);
     startedAhead_.remove(unit);
@@ -109,6 +112,11 @@ void GoogleSync::startUnit(int step, GoogleUnitProcess* unit)
     // New notes only: a unit of step 13 may write (a move) before its
     // request, which must not come before the unit ahead of it is applied.
     if (step == 12) {
+        // Looked up once per pass, not once per document: the pass makes
+        // no split rows.
+        if (!splitRowsInPass_)
+            splitRowsInPass_ = gDBAccess && !gDBAccess->getNoteListDivideCreatedSyncDB(syncuserinfo).isEmpty();
+        unit->noSplitRows = !*splitRowsInPass_;
         unit->exportReads = exportReads();
         unit->downloaded = [this, run, step, unit] {
             if (current(run))

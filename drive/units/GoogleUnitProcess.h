@@ -106,6 +106,10 @@ public:
     // Not set: the export is read and applied there and then.
     ExportReadQueue* exportReads = nullptr;
     std::function<void()> downloaded;
+    // Set by the engine for a pass of new notes that began with no split
+    // to-do rows of this account: the pass makes none, so no document of it
+    // can be one and none is looked for.
+    bool noSplitRows = false;
 
     // ---- Folder work (types 10 and 11 run at once) ---------------------------
     // False, with the store as before, when the store write failed.

@@ -95,3 +95,35 @@ TEST_F(TwoDevicesSplitTodoTest, ATitleMatchThatIsNoRepeatingToDoIsNotLinked)
     EXPECT_TRUE(mine.contains(QStringLiteral("Work/Call mom: Call mom|plain")));
     EXPECT_EQ(PeerNotes::splitRows(), 0);
 }
+
+TEST_F(TwoDevicesSplitTodoTest, APlainToDoMatchingASplitCopyIsLinkedAfterAnEarlierDownload)
+{
+    ASSERT_NO_FATAL_FAILURE(bothInStep());
+    // This side brings a new document down while it has no split rows.
+    ASSERT_EQ(peerSync({QStringLiteral("add-note"), QString(), QStringLiteral("Shopping"),
+                        QStringLiteral("Shopping\nmilk")}),
+              SyncResult::Done);
+    ASSERT_EQ(here(), SyncResult::Done);
+    ASSERT_EQ(documents(QStringLiteral("Shopping")), 1);
+
+    // Here a weekly to-do goes up and rolls forward: its copy is split off.
+    const double due = std::floor(Clock::now() / 60) * 60 + 3600;
+    ASSERT_TRUE(PeerNotes::addTodo(QString(), QStringLiteral("Pay rent"), due, 1));
+    ASSERT_EQ(here(), SyncResult::Done);
+    nextDays(2);
+    ASSERT_EQ(PeerNotes::rollForward(), 1);
+    ASSERT_EQ(PeerNotes::splitRows(), 1);
+    const double copyDue = scalar(QStringLiteral("SELECT duedate FROM note WHERE idx IN (SELECT localnoteid FROM "
+                                                 "syncnote_google WHERE (belocalupdated & 64) != 0)"))
+                               .toDouble();
+    ASSERT_GT(copyDue, due);
+
+    // The other device sent that copy first, as a plain to-do: it is read,
+    // found to be the split copy and linked, not stored a second time.
+    ASSERT_EQ(peerSync(todoOps("", "Pay rent", copyDue, 0)), SyncResult::Done);
+    ASSERT_EQ(documents(QStringLiteral("Pay rent")), 2);
+    ASSERT_EQ(here(), SyncResult::Done);
+    EXPECT_EQ(documents(QStringLiteral("Pay rent")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM note WHERE title = 'Pay rent'")), 2);
+    EXPECT_EQ(PeerNotes::splitRows(), 0);
+}
