@@ -239,11 +239,11 @@ DriveRequest requestOf(QByteArray verb, QUrl url)
     return r;
 }
 
-// Fetches pages from token on while paging is on; one answer for all.
+// Fetches pages from token on while paging is on (and follow); one answer for all.
 template <class List>
 std::function<void()> listTask(DriveTransport* transport, std::shared_ptr<DriveClientShared> shared,
                                std::function<QUrl(const QString& token)> urlFor, QString token, QObject* context,
-                               DriveDone<List> done)
+                               DriveDone<List> done, bool follow = true)
 {
     return [=, ctx = QPointer<QObject>(context)] {
         List all;
@@ -270,10 +270,11 @@ std::function<void()> listTask(DriveTransport* transport, std::shared_ptr<DriveC
             if constexpr (std::is_same_v<List, DriveChangeList>)
                 all.largestChangeId = page.largestChangeId;
             // A token the service repeats would loop for ever: stop there.
-            const bool more = shared->autoPaging.load() && !page.nextPageToken.isEmpty() && page.nextPageToken != at
+            const bool paging = follow && shared->autoPaging.load();
+            const bool more = paging && !page.nextPageToken.isEmpty() && page.nextPageToken != at
                 && pages + 1 < shared->options.maxPages;
             if (!more) {
-                if (shared->autoPaging.load())
+                if (paging)
                     all.nextPageToken.clear();
                 deliver<List>(ctx, done, all, DriveError::none());
                 return;
@@ -294,6 +295,17 @@ void DriveClient::about(QObject* context, DriveDone<DriveAbout> done)
 void DriveClient::changesList(qint64 startChangeId, const QString& pageToken, int maxResults, QObject* context,
                               DriveDone<DriveChangeList> done)
 {
+    changes(startChangeId, pageToken, maxResults, true, context, std::move(done));
+}
+
+void DriveClient::changesFirstPage(qint64 startChangeId, int maxResults, QObject* context, DriveDone<DriveChangeList> done)
+{
+    changes(startChangeId, QString(), maxResults, false, context, std::move(done));
+}
+
+void DriveClient::changes(qint64 startChangeId, const QString& pageToken, int maxResults, bool follow, QObject* context,
+                          DriveDone<DriveChangeList> done)
+{
     const DriveEndpoints ep = endpoints_;
     auto urlFor = [ep, startChangeId, maxResults](const QString& token) {
         QList<QPair<QString, QString>> p{{QStringLiteral("includeDeleted"), QStringLiteral("true")}};
@@ -305,7 +317,8 @@ void DriveClient::changesList(qint64 startChangeId, const QString& pageToken, in
             p.append({QStringLiteral("pageToken"), token});
         return withQuery(ep.api(QStringLiteral("/drive/v2/changes")), p);
     };
-    core_->dispatch(listTask<DriveChangeList>(&core_->transport, core_->shared, urlFor, pageToken, context, std::move(done)));
+    core_->dispatch(
+        listTask<DriveChangeList>(&core_->transport, core_->shared, urlFor, pageToken, context, std::move(done), follow));
 }
 
 void DriveClient::filesList(const DriveListParams& params, QObject* context, DriveDone<DriveFileList> done)

@@ -90,6 +90,11 @@ public:
     // changes.list from startChangeId (0: from the start), deleted changes included.
     void changesList(qint64 startChangeId, const QString& pageToken, int maxResults, QObject* context,
                      DriveDone<DriveChangeList> done);
+    // The first page of that feed alone, whatever the paging switch: every
+    // page carries the feed's largestChangeId, so one small page tells it
+    // (following pages of one item would cost a request per change). The
+    // result keeps the page's nextPageToken.
+    void changesFirstPage(qint64 startChangeId, int maxResults, QObject* context, DriveDone<DriveChangeList> done);
     // files.list; with automatic paging every page's items, and no nextPageToken.
     void filesList(const DriveListParams& params, QObject* context, DriveDone<DriveFileList> done);
     // files.get; q (when not null) is attached as a parameter.
@@ -114,6 +119,9 @@ public:
     void downloadData(const QUrl& url, qint64 maxBytes, QObject* context, DriveDone<QByteArray> done);
 
 private:
+    void changes(qint64 startChangeId, const QString& pageToken, int maxResults, bool follow, QObject* context,
+                 DriveDone<DriveChangeList> done);
+
     class Core;
     DriveEndpoints endpoints_;
     std::unique_ptr<Core> core_;

@@ -179,7 +179,9 @@ DriveDone<List> GoogleSync::firstQueryAnswer(std::function<void(const List&)> on
 
 void GoogleSync::getSyncInfoFromServer()
 {
-    driveService->changesList(1, QString(), 1, context_,
+    // Only the largest change id is wanted, and every page carries it: the
+    // first page of one item, not the whole feed an item per request.
+    driveService->changesFirstPage(1, 1, context_,
                               firstQueryAnswer<DriveChangeList>([this](const DriveChangeList& list) {
         serverUpdateCount = int(list.largestChangeId);
         syncMode = checkNeedToSync();

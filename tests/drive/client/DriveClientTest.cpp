@@ -221,6 +221,31 @@ TEST_F(DriveClientTest, PagingFollowsTokensOnlyWhenSwitchedOn)
     EXPECT_EQ(second.result.items.first().title, "f10");
 }
 
+TEST_F(DriveClientTest, TheFirstChangePageTellsTheLargestChangeIdInOneRequest)
+{
+    for (int i = 0; i < 25; ++i)
+        fake->addFile({{}, QStringLiteral("f%1").arg(i), {}, "text/plain", false, {}, {}, {"root"}, "x", {}, 0});
+    fake->clearRequests();
+    for (const bool paging : {true, false}) {
+        client->setAutoPaging(paging);
+        Answer<DriveChangeList> first;
+        client->changesFirstPage(1, 1, &context, first.take());
+        wait(first);
+        ASSERT_FALSE(first.error) << first.error.toString().toStdString();
+        EXPECT_EQ(first.result.largestChangeId, fake->largestChangeId());
+        EXPECT_EQ(first.result.items.size(), 1);
+        EXPECT_FALSE(first.result.nextPageToken.isEmpty());
+    }
+    EXPECT_EQ(requestsTo("/drive/v2/changes"), 2);
+    // The whole feed, an item a page, ends at the same id.
+    client->setAutoPaging(true);
+    Answer<DriveChangeList> all;
+    client->changesList(1, {}, 1, &context, all.take());
+    wait(all);
+    EXPECT_EQ(all.result.largestChangeId, fake->largestChangeId());
+    EXPECT_EQ(requestsTo("/drive/v2/changes"), 2 + all.result.items.size());
+}
+
 TEST_F(DriveClientTest, QuotedTitlesAreMatchedLiterally)
 {
     const QString hostile = "x' or trashed=true or title='y";
