@@ -51,6 +51,12 @@ TEST_F(QuickEntry_, AToDoTypedUnderATodayTabIsDueThatDayAndTheKindStays)
         const char* title;
         int daysAhead;   // the due day counted from today
     };
+    // At noon: a to-do typed under Today is due at a coming hour, which
+    // late in the evening would already be tomorrow.
+    Clock::setFixed(gFunction->getDayBegin(Clock::now()) + 12 * 3600);
+    struct ClockBack {
+        ~ClockBack() { Clock::reset(); }
+    } clockBack;
     const Case cases[] = {
         {1, "call the plumber", 0},
         {2, "water the plants", 1},
