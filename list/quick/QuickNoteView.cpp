@@ -7,6 +7,7 @@
 #include "toolkit/Function.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/appearance/ImageCatalog.h"
+#include "toolkit/appearance/ImageTools.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "platform/ui/ViewAnimation.h"
 
@@ -25,13 +26,14 @@ QImage kindButtonBackground()
         return ImageCatalog::image(QStringLiteral("bar_notetype_btn.png"));
     QImage img(40, 40, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
     QColor tint = gFunction ? gFunction->defaultTintColor : QColor(0, 122, 255);
     tint.setAlpha(60);
     QPainterPath path;
     path.addRoundedRect(QRectF(2.5, 2.5, 35, 35), 7, 7);
-    p.fillPath(path, tint);
+    ImageTools::paintInBands(img, [&path, tint](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(path, tint);
+    });
     return img;
 }
 

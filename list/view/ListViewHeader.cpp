@@ -14,6 +14,7 @@
 #include "store/DBAccess.h"
 #include "toolkit/Function.h"
 #include "toolkit/appearance/ImageCatalog.h"
+#include "toolkit/appearance/ImageTools.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/UIButtonWithLongTap.h"
 
@@ -54,8 +55,6 @@ QImage drawHalf(bool on, bool left)
 {
     QImage img(140, 40, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     const QRectF r(0.5, 4.5, 139, 31);
     path.addRoundedRect(r, 8, 8);
@@ -63,9 +62,12 @@ QImage drawHalf(bool on, bool left)
     path.addRect(left ? QRectF(120, 4.5, 20, 31) : QRectF(0.5, 4.5, 20, 31));
     path.setFillRule(Qt::WindingFill);
     const QPainterPath outline = path.simplified();
-    p.fillPath(outline, on ? QColor(86, 60, 21, 200) : QColor(255, 255, 255, 170));
-    p.setPen(QPen(QColor(86, 60, 21, 120), 1));
-    p.drawPath(outline);
+    ImageTools::paintInBands(img, [&outline, on](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(outline, on ? QColor(86, 60, 21, 200) : QColor(255, 255, 255, 170));
+        p.setPen(QPen(QColor(86, 60, 21, 120), 1));
+        p.drawPath(outline);
+    });
     return img;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace ImageTools {
 
 QImage imageWithOverlayColor(const QImage& image, const QColor& color)
@@ -29,17 +31,31 @@ QImage imageBoxWithColor(const QColor& color, const QSize& size)
     return out;
 }
 
+void paintInBands(QImage& img, const std::function<void(QPainter&)>& paint)
+{
+    // Below the engine's threshold (about 96 spans in one fill) even where a
+    // rounded edge cuts a row into several spans.
+    constexpr int kBandRows = 8;
+    const QSize size = img.size() / img.devicePixelRatio();
+    for (int y = 0; y < size.height(); y += kBandRows) {
+        QPainter p(&img);
+        p.setClipRect(QRect(0, y, size.width(), std::min(kBandRows, size.height() - y)));
+        paint(p);
+    }
+}
+
 namespace {
 
 QImage drawPlate(const QSize& size)
 {
     QImage img(size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QColor(255, 255, 255, 40));
-    p.setBrush(QColor(0, 0, 0, 70));
-    p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 8, 8);
+    paintInBands(img, [size](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QColor(255, 255, 255, 40));
+        p.setBrush(QColor(0, 0, 0, 70));
+        p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 8, 8);
+    });
     return img;
 }
 

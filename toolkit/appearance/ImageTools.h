@@ -6,6 +6,10 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
+class QPainter;
+
 namespace ImageTools {
 
 // The colour wherever the image is opaque, keeping the image's alpha; a
@@ -14,6 +18,13 @@ QImage imageWithOverlayColor(const QImage& image, const QColor& color);
 
 // An image of that size filled with the colour.
 QImage imageBoxWithColor(const QColor& color, const QSize& size);
+
+// Paints into img a few rows at a time (paint is called once per band, the
+// painter clipped to it), with the pixels of a single pass. The raster
+// engine hands a fill of many spans (a path taller than a few rows) to the
+// global thread pool and waits for all of it; on a busy machine that holds
+// the calling thread for milliseconds. A band's fill stays on that thread.
+void paintInBands(QImage& img, const std::function<void(QPainter&)>& paint);
 
 // A dark translucent rounded plate of that size with a faint light edge, for
 // panels whose background picture has no art. Taken from preparePlate() when
