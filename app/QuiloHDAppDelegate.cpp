@@ -203,6 +203,11 @@ bool QuiloHDAppDelegate::initAppStep()
             return startError_.isEmpty();
         }
     }
+    // A new installation makes the data folder and its file below: the
+    // store's thread is done looking for them first, or it could open the
+    // new file a second time beside this start's own store.
+    if (load_ && !gDBAccess)
+        load_->takeStore();
     // A new installation or an older schema: the rest waits behind the overlay.
     step(QStringLiteral("overlay"));
     showWindow();

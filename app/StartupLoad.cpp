@@ -15,7 +15,11 @@ StartupLoad::StartupLoad()
         run(functionStage_, functionGo_, [this] { function_ = std::make_unique<Function>(); });
     });
     storeThread_ = std::thread([this] {
-        run(storeStage_, storeGo_, [this] { store_ = openExistingStore(); });
+        run(storeStage_, storeGo_, [this] {
+            if (beforeStoreOpen_)
+                beforeStoreOpen_();
+            store_ = openExistingStore();
+        });
     });
 }
 
@@ -47,6 +51,12 @@ void StartupLoad::storeMayOpen()
     std::lock_guard lock(mutex_);
     storeGo_ = true;
     changed_.notify_all();
+}
+
+void StartupLoad::setBeforeStoreOpen(std::function<void()> hook)
+{
+    std::lock_guard lock(mutex_);
+    beforeStoreOpen_ = std::move(hook);
 }
 
 std::unique_ptr<Function> StartupLoad::takeFunction()

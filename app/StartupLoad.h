@@ -30,6 +30,9 @@ public:
 
     // This start is the running instance and nothing holds it: the store may be opened.
     void storeMayOpen();
+    // Tests: runs on the store's thread after its go, before it looks for
+    // the file. Set before storeMayOpen().
+    void setBeforeStoreOpen(std::function<void()> hook);
 
     // The toolkit object built here; null once taken. Waits while it is
     // being built.
@@ -54,6 +57,7 @@ private:
     bool functionGo_ = true;                 // mutex_
     bool storeGo_ = false;                   // mutex_
     bool ending_ = false;                    // mutex_
+    std::function<void()> beforeStoreOpen_;  // mutex_ until the store's go
     std::unique_ptr<Function> function_;     // set by its thread before Done
     OpenedStore store_;                      // set by its thread before Done
     std::thread functionThread_;

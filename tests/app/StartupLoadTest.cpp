@@ -16,10 +16,12 @@
 #include "toolkit/Function.h"
 #include "TempHome.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,23 @@ TEST_F(StartupLoadTest, AnOlderStoreIsStillUpdatedBehindTheOverlay)
     ASSERT_TRUE(createSharedStore(&error));
     EXPECT_EQ(gDBAccess->dbVersion(), DBAccess::getLatestDBVersion());
     destroySharedStore();
+}
+
+TEST_F(StartupLoadTest, ANewHomeIsOpenedOnceEvenWhenTheStoreThreadLooksLate)
+{
+    // The store's thread comes to look only once the launch made the new
+    // home's file (or after a while, should the launch wait for it).
+    StartupLoad load;
+    load.setBeforeStoreOpen([] {
+        const QDeadlineTimer deadline(1500);
+        while (!QFile::exists(DBAccess::databasePath()) && !deadline.hasExpired())
+            QThread::msleep(5);
+    });
+    Seen made;
+    ASSERT_NO_FATAL_FAILURE(launch(&load, &made));
+    EXPECT_TRUE(made.steps.contains("overlay"));
+    // No second connection to the new file beside the launch's own.
+    EXPECT_FALSE(load.takeStore().attempted);
 }
 
 TEST_F(StartupLoadTest, ACrashGateKeepsTheStoreClosedUntilTheUserAnswered)
