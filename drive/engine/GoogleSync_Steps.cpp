@@ -137,9 +137,10 @@ void GoogleSync::startUnit(int step, GoogleUnitProcess* unit)
 
 void GoogleSync::buildAhead(int step)
 {
-    // The one going up now and the next few: a worker keeps one or two
-    // ready while each is sent.
-    constexpr int kAhead = 4;
+    // The one going up now and the next few: a worker keeps several ready
+    // while each is sent, so a pause of the worker (a busy machine) is
+    // caught up before the sender reaches it.
+    constexpr int kAhead = 8;
     const auto it = stepDictionary.find(step);
     if (it == stepDictionary.end())
         return;

@@ -113,9 +113,11 @@ std::optional<DocxNoteSource> NoteDocumentPrefetch::State::readNote(int noteIdx,
     if (!store)
         return std::nullopt;
     std::unique_lock<std::recursive_mutex> storeLock(store->lock(), std::defer_lock);
+    // The sender commits a row about every millisecond and holds the lock
+    // for a fraction of that: a short retry keeps the worker ahead of it.
     while (!storeLock.try_lock()) {
         std::unique_lock<std::mutex> lock(mutex);
-        if (changed.wait_for(lock, std::chrono::milliseconds(1), [this] { return stopping; }))
+        if (changed.wait_for(lock, std::chrono::microseconds(100), [this] { return stopping; }))
             return std::nullopt;
     }
     // Taken under the same hold as the read: no write comes in between.
