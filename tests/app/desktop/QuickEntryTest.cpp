@@ -17,7 +17,6 @@
 
 #include <QDateTime>
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QTest>
 
 namespace {
@@ -75,12 +74,6 @@ TEST_F(QuickEntry_, AToDoTypedUnderATodayTabIsDueThatDayAndTheKindStays)
         {1, "call the plumber", 0},
         {2, "water the plants", 1},
     };
-    // Late in the evening a to-do typed under "Today" is due at the next full
-    // hour, which may be tomorrow: the day's middle keeps it today whenever
-    // the test runs.
-    Clock::setFixed(gFunction->getSpecificHourDateOfDate(gFunction->getDayBegin(Clock::now()), 10));
-    const auto unpin = qScopeGuard([] { Clock::reset(); });
-    gFunction->resetToday();
     main()->showFolder(-2);
     ASSERT_EVENTUALLY(list()->folderIdx() == -2 && list()->todoMenu() && bar());
     for (const Case& c : cases) {
