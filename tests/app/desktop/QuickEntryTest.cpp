@@ -15,7 +15,6 @@
 #include "toolkit/Function.h"
 #include "platform/core/Clock.h"
 
-#include <QDateTime>
 #include <QLineEdit>
 #include <QTest>
 
@@ -23,18 +22,6 @@ namespace {
 
 class QuickEntry_ : public AppFixture {
 protected:
-    // Noon today: a to-do due at the next hour is then due the same day
-    // whatever hour the suite runs at.
-    void SetUp() override
-    {
-        Clock::setFixed(double(QDateTime(QDate::currentDate(), QTime(12, 0)).toSecsSinceEpoch()));
-        AppFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        AppFixture::TearDown();
-        Clock::reset();
-    }
     ListView* list() const { return static_cast<ListPanelAdapter*>(main()->listPanel())->list(); }
     QuickNoteView* bar() const { return list()->quickEntry() ? list()->quickEntry()->bar() : nullptr; }
 
