@@ -169,9 +169,10 @@ void GoogleSync::startAhead(int step)
     // A few documents ahead at most: each next request is the one the
     // machine would make once the units before it are applied, only sooner,
     // and only once the unit before it has its answer, so the server sees
-    // the same requests in the same order, one at a time. The reader keeps
-    // up with the requests when one read takes longer than one answer.
-    constexpr int kAhead = 3;
+    // the same requests in the same order, one at a time. The requests go
+    // on while a read or a store takes longer than a few answers (a picture
+    // file, a checkpoint); a handful of exports wait in memory at most.
+    constexpr int kAhead = 8;
     const auto it = stepDictionary.find(step);
     if (abortSync || it == stepDictionary.end())
         return;

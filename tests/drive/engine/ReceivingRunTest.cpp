@@ -83,12 +83,12 @@ protected:
         return s;
     }
 
-    // Doc 1 .. Doc kDocuments in the root; badOne (if any) with a picture
-    // that is no picture. Their Drive ids by number.
-    QHash<QString, QString> addDocuments(int badOne = 0)
+    // Doc 1 .. Doc n in the root; badOne (if any) with a picture that is no
+    // picture. Their Drive ids by number.
+    QHash<QString, QString> addDocuments(int badOne = 0, int n = kDocuments)
     {
         QHash<QString, QString> ids;
-        for (int i = 1; i <= kDocuments; ++i) {
+        for (int i = 1; i <= n; ++i) {
             Clock::advance(1);
             ids.insert(title(i), addDocument(rootId, title(i),
                                              source(i, i == badOne ? QStringLiteral("bad.jpg") : QStringLiteral("source.jpg"))));
@@ -243,7 +243,8 @@ TEST_F(ReceivingRunTest, TerminatingWhileAReadIsOutLeavesNoPictureBehind)
 
 TEST_F(ReceivingRunTest, AHeldReaderLetsOnlyAFewDocumentsBeAskedForAhead)
 {
-    const QHash<QString, QString> ids = addDocuments();
+    constexpr int kMany = 12;
+    const QHash<QString, QString> ids = addDocuments(0, kMany);
     auto gate = std::make_shared<ReadGate>();
     engine->beforeExportRead = [gate] { gate->wait(); };
     struct Opener {
@@ -253,14 +254,14 @@ TEST_F(ReceivingRunTest, AHeldReaderLetsOnlyAFewDocumentsBeAskedForAhead)
 
     const qsizetype before = reports.results.size();
     engine->start(storedAccount());
-    ASSERT_TRUE(advanceUntil([&] { return requestsTo("GET", "/export/") >= 4; }));
-    // The first read is held: the three after it are asked for, no more,
+    ASSERT_TRUE(advanceUntil([&] { return requestsTo("GET", "/export/") >= 9; }));
+    // The first read is held: the eight after it are asked for, no more,
     // one at a time, and nothing is stored yet.
     for (int i = 0; i < 100; ++i) {
         DelayedCall::advance(0.05);
         QTest::qWait(2);
     }
-    EXPECT_EQ(requestsTo("GET", "/export/"), 4);
+    EXPECT_EQ(requestsTo("GET", "/export/"), 9);
     EXPECT_EQ(gate->entered.load(), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM note")), 0);
     EXPECT_TRUE(engine->syncing);
@@ -275,7 +276,7 @@ TEST_F(ReceivingRunTest, AHeldReaderLetsOnlyAFewDocumentsBeAskedForAhead)
     // Each document asked for once, in the order of the queue; the notes
     // stored in that order.
     const QStringList asked = exportOrder(ids);
-    EXPECT_EQ(asked.size(), kDocuments);
+    EXPECT_EQ(asked.size(), kMany);
     EXPECT_EQ(storedOrder(), asked);
     expectWhole();
     expectPicturesMatchNotes();
