@@ -47,9 +47,13 @@ void multipartBody(const QByteArray& json, const DriveUpload& upload, HttpReques
                                          reinterpret_cast<quint16*>(raw.data() + raw.size()));
     const QByteArray boundary = "boundary_vq_" + raw.toBase64(QByteArray::Base64UrlEncoding);
     request->contentType = "multipart/related; boundary=\"" + boundary + '"';
+    // Appended into one reserved buffer: a chain of + would allocate at each step.
+    const QByteArray contentType = upload.contentType.toUtf8();
     HttpBodyPart head;
-    head.bytes = "--" + boundary + "\r\nContent-Type: application/json; charset=UTF-8\r\n\r\n" + json + "\r\n--" + boundary
-        + "\r\nContent-Type: " + upload.contentType.toUtf8() + "\r\n\r\n";
+    head.bytes.reserve(2 * boundary.size() + json.size() + contentType.size() + 96);
+    head.bytes.append("--").append(boundary).append("\r\nContent-Type: application/json; charset=UTF-8\r\n\r\n");
+    head.bytes.append(json).append("\r\n--").append(boundary).append("\r\nContent-Type: ").append(contentType);
+    head.bytes.append("\r\n\r\n");
     HttpBodyPart content;
     if (upload.filePath.isEmpty())
         content.bytes = upload.bytes;
