@@ -61,12 +61,6 @@ TEST_F(QuickEntry_, AToDoTypedUnderATodayTabIsDueThatDayAndTheKindStays)
         {1, "call the plumber", 0},
         {2, "water the plants", 1},
     };
-    // At midday: a to-do typed under Today late in the evening is due in the
-    // next hour, which is already tomorrow.
-    Clock::setFixed(gFunction->getDayBegin(Clock::now()) + 12 * 3600);
-    struct Unpin {
-        ~Unpin() { Clock::reset(); }
-    } unpin;
     main()->showFolder(-2);
     ASSERT_EVENTUALLY(list()->folderIdx() == -2 && list()->todoMenu() && bar());
     for (const Case& c : cases) {
