@@ -28,6 +28,7 @@
 #include "store/Data_SyncFolder.h"
 #include "store/Data_SyncNote.h"
 #include "store/Data_SyncUser.h"
+#include "store/NoteWriteStamps.h"
 
 #include <QByteArray>
 #include <QList>
@@ -94,6 +95,8 @@ public:
     bool isError = false;
     QList<DriveFile> servNoteList;
     int retryUpload = 0;
+    // The note's write stamp taken before the note that goes up was read.
+    std::optional<NoteWriteStamps::Stamp> sentFrom;
     int retryDownload = 0;
     bool divide_link = false;
     // Documents the engine has built ahead for its uploads (22, 23); none:
@@ -163,9 +166,13 @@ private:
     // it (or the error) to next, which must release the hold when its upload ended.
     void buildDocument(const Data_Note& note,
                        std::function<void(const QByteArray& document, std::shared_ptr<NoteDocumentLock::Hold>, DriveError)> next);
+    // The row after an upload of note. Clean only while the note is unwritten
+    // since sentFrom was taken: a write while its document went up leaves the
+    // row marked as that write marked it (and changed), so the next run sends
+    // the note as it is now.
     bool writeUploadedRow(const DriveFile& file, const Data_Note& note, bool created);
-    // The note as stored now: a ready package's, or read.
-    std::optional<Data_Note> currentNote(int noteIdx) const;
+    // The note as stored now: a ready package's, or read. Takes sentFrom first.
+    std::optional<Data_Note> currentNote(int noteIdx);
     // The document with the note's upload mark in parent, when there is one:
     // a failed insert may have been carried out with its answer lost.
     void findMarkedDocument(const QString& parent, const Data_Note& note,

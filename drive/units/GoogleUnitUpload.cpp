@@ -46,8 +46,10 @@ void GoogleUnitProcess::buildDocument(
     });
 }
 
-std::optional<Data_Note> GoogleUnitProcess::currentNote(int noteIdx) const
+std::optional<Data_Note> GoogleUnitProcess::currentNote(int noteIdx)
 {
+    // Before the read: any write from here on moves it.
+    sentFrom = gDBAccess ? std::optional(gDBAccess->noteWriteStamp(noteIdx)) : std::nullopt;
     // A package's note stands for the row while nothing wrote to it since.
     if (documentsAhead)
         if (std::optional<Data_Note> note = documentsAhead->unchangedNote(noteIdx))
@@ -67,7 +69,20 @@ bool GoogleUnitProcess::writeUploadedRow(const DriveFile& file, const Data_Note&
         row.setLocalparentfid(note.folderidx());
     }
     row.setBeSUpdated(0);
-    row.setBeLUpdated(0);
+    int bits = 0;
+    // Held from the check to the write: no edit falls in between.
+    std::lock_guard<std::recursive_mutex> hold(gDBAccess->lock());
+    if (!sentFrom || gDBAccess->noteWriteStamp(note.idx()) != *sentFrom) {
+        // Written while it went up (its row marked by that write): what was
+        // sent is not the note as it is now.
+        bits = SyncBits::Changed;
+        const std::optional<Data_SyncNote> now = gDBAccess->getNoteFromSyncDBByLocalNoteIdx(note.idx(), syncuserinfo);
+        if (now && now->idx() == row.idx() && row.idx() >= 0) {
+            bits |= now->beLUpdated() & ~SyncBits::Created;
+            row.setLocalparentfid(now->localparentfid());
+        }
+    }
+    row.setBeLUpdated(bits);
     if (row.useridx() < 0)
         row.setUseridx(syncuserinfo.useridx());
     return row.updateToDB(syncuserinfo.syncsite());

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -168,6 +169,60 @@ TEST_F(EngineRunTest, NotesEditedWhileTheRunSendsGoUpAsEdited)
     EXPECT_EQ(edited, notes.size() - 1);
     EXPECT_FALSE(NoteDocumentLock::isHeld());
 }
+
+// A note written while its own document goes up (the engine waiting for
+// Drive's answer) keeps its mark: the next run sends it as it is now.
+class WrittenWhileGoingUpTest : public EngineRunTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WrittenWhileGoingUpTest, TheNextRunSendsTheNoteAsItIsNow)
+{
+    const bool alreadyUp = GetParam();   // an update of a sent note, else its first upload
+    int work = 0, note = 0;
+    if (alreadyUp) {
+        firstRun(&work, &note);
+        Data_Note n = *gDBAccess->getNoteWithIdx(note);
+        ASSERT_TRUE(gDBAccess->updateNoteWithNoteDataAndText(n, QStringLiteral("second"), QStringLiteral("second"), false));
+    } else {
+        work = addFolder(QStringLiteral("Work"));
+        note = addNote(work, QStringLiteral("Plan"), QStringLiteral("second"));
+    }
+    const int other = addFolder(QStringLiteral("Other"));
+    std::atomic<int> writes{0};
+    fake->setKeepBodies(true);
+    fake->setBeforeAnswer([&](const FakeDriveRequest& r) {
+        // The note's own upload (its title in the metadata), once.
+        if (!r.path.startsWith(QLatin1String("/upload/")) || !r.body.contains("Plan") || writes.load() > 0)
+            return;
+        ++writes;
+        // Edited and moved meanwhile.
+        Data_Note n = *gDBAccess->getNoteWithIdx(note);
+        n.setFolderidx(other);
+        gDBAccess->updateNoteWithNoteDataAndText(n, QStringLiteral("third"), QStringLiteral("third"), false);
+    });
+    EXPECT_EQ(runSync(), SyncResult::Done);
+    fake->setBeforeAnswer(nullptr);
+    ASSERT_EQ(writes.load(), 1);
+    const QString rowOf = QStringLiteral("SELECT %1 FROM syncnote_google WHERE localnoteid = %2 AND useridx = 1");
+    EXPECT_NE(count(rowOf.arg(QStringLiteral("belocalupdated")).arg(note)), 0);
+    EXPECT_EQ(count(rowOf.arg(QStringLiteral("localparentfid")).arg(note)), other);
+
+    EXPECT_EQ(runSync(), SyncResult::Done);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM syncnote_google WHERE useridx = 1 AND belocalupdated <> 0"), 0);
+    const std::optional<FakeDriveFile> otherFolder = named(filesIn(*fake, rootId, kDriveFolderMimeType), "Other");
+    ASSERT_TRUE(otherFolder.has_value());
+    const QList<FakeDriveFile> docs = filesIn(*fake, otherFolder->id, kDriveDocumentMimeType);
+    ASSERT_EQ(docs.size(), 1);
+    ZipReader zip;
+    QByteArray xml;
+    ASSERT_TRUE(zip.openData(docs.first().content) && zip.readEntry(QStringLiteral("document.xml"), &xml));
+    EXPECT_TRUE(xml.contains("third"));
+    int documents = 0;
+    for (const FakeDriveFile& f : fake->files())
+        documents += f.mimeType == kDriveDocumentMimeType && !f.trashed ? 1 : 0;
+    EXPECT_EQ(documents, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(UpdateOrFirstUpload, WrittenWhileGoingUpTest, ::testing::Bool());
 
 TEST_F(EngineRunTest, TheOpenNoteIsNotSentWhileOpen)
 {

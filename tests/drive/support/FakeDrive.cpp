@@ -126,6 +126,7 @@ struct FakeDrive::State {
     std::condition_variable released;
     bool stopping = false;
     bool keepBodies = false;
+    std::function<void(const FakeDriveRequest&)> beforeAnswer;
     QStringList unlisted;
 
     QString clientId = QStringLiteral("fake-client-id");
@@ -606,12 +607,20 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
         if (mark.empty())
             return;
         const qsizetype at = qsizetype(std::stoll(mark));
-        std::lock_guard lock(s->mutex);
-        if (at < 0 || at >= s->seen.size())
-            return;
-        s->seen[at].status = res.status;
-        if (s->keepBodies)
-            s->seen[at].body = QByteArray::fromStdString(req.body);
+        std::function<void(const FakeDriveRequest&)> hook;
+        FakeDriveRequest seen;
+        {
+            std::lock_guard lock(s->mutex);
+            if (at < 0 || at >= s->seen.size())
+                return;
+            s->seen[at].status = res.status;
+            if (s->keepBodies)
+                s->seen[at].body = QByteArray::fromStdString(req.body);
+            hook = s->beforeAnswer;
+            seen = s->seen[at];
+        }
+        if (hook)
+            hook(seen);
     });
 
     // Idle kept-alive connections end soon, so stopping never waits long.
@@ -780,6 +789,12 @@ void FakeDrive::setKeepBodies(bool keep)
 {
     std::lock_guard lock(d_->mutex);
     d_->keepBodies = keep;
+}
+
+void FakeDrive::setBeforeAnswer(std::function<void(const FakeDriveRequest&)> hook)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->beforeAnswer = std::move(hook);
 }
 
 void FakeDrive::clearRequests()

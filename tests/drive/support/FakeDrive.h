@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -116,6 +117,9 @@ public:
     void clearRequests();
     // Requests are recorded with their bodies from now on (a replay needs them).
     void setKeepBodies(bool keep);
+    // Called on the fake's thread once a request was carried out, before its
+    // answer goes out (the client still waiting): what a user does meanwhile.
+    void setBeforeAnswer(std::function<void(const FakeDriveRequest&)> hook);
 
 private:
     struct State;
