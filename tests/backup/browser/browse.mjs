@@ -48,13 +48,20 @@ async function download(url, dir) {
     const link = await driver.findElement(By.css('a'));
     await link.click();
     const end = Date.now() + TIMEOUT_MS;
+    // The browser may put the final name down empty before its partial file
+    // appears: a download is done once it has bytes, nothing is pending, and
+    // its size held since the last look.
+    let lastSize = -1;
     while (Date.now() < end) {
-      const done = fs.readdirSync(dir).filter((f) => !f.endsWith('.crdownload') && !f.startsWith('.'));
-      const pending = fs.readdirSync(dir).filter((f) => f.endsWith('.crdownload'));
-      if (done.length > 0 && pending.length === 0) {
+      const names = fs.readdirSync(dir);
+      const done = names.filter((f) => !f.endsWith('.crdownload') && !f.startsWith('.'));
+      const pending = names.filter((f) => f.endsWith('.crdownload'));
+      const size = done.length > 0 ? fs.statSync(path.join(dir, done[0])).size : -1;
+      if (done.length > 0 && pending.length === 0 && size > 0 && size === lastSize) {
         console.log(done[0]);
         return 0;
       }
+      lastSize = pending.length === 0 ? size : -1;
       await sleep(200);
     }
     console.error('no download arrived');
