@@ -652,6 +652,10 @@ public:
     // of the note, an equal stamp later means the row is still as read.
     // Never waits for lock().
     NoteWriteStamps::Stamp noteWriteStamp(int idx) const { return noteWrites_.of(idx); }
+    // Moves before every write of a note sync row that carries the split
+    // to-do bit (64): a caller that found no split rows may rely on that
+    // while this stays the same. Never waits for lock().
+    quint64 splitRowWrites() const { return splitRowWrites_.load(); }
     // Writers. attachinfo: only a non-empty text is written. Image/draw: the
     // names joined by "|" (an empty list writes the empty text). Map: the text
     // as given, null writes NULL. Unless fromsync, each account's live sync
@@ -1089,6 +1093,7 @@ private:
     ContentStamp contentStamp();   // mutex_ held
     ContentStamp allNotesStamp_;   // mutex_
     NoteWriteStamps noteWrites_;   // watches db_ while it is open
+    std::atomic<quint64> splitRowWrites_{0};
     int allNotesCount_ = 0;        // mutex_
     // preloadFolderList's list, waiting for the next reload (mutex_).
     std::optional<ContentStamp> folderListPreloaded_;

@@ -166,6 +166,8 @@ bool DBAccess::insertSyncNote(Data_SyncNote& note, int syncsite)
     if (table.isEmpty())
         return false;
     QMutexLocker lock(&mutex_);
+    if (note.beLUpdated() & SyncBits::RollCopy)
+        ++splitRowWrites_;
     return insertRow(db_, table, kNoteInsert, note) || updateSyncNote(note, syncsite);
 }
 
@@ -175,6 +177,8 @@ bool DBAccess::updateSyncNote(const Data_SyncNote& note, int syncsite)
     if (table.isEmpty())
         return false;
     QMutexLocker lock(&mutex_);
+    if (note.beLUpdated() & SyncBits::RollCopy)
+        ++splitRowWrites_;
     return updateRow(db_, table, kNoteUpdate, note);
 }
 

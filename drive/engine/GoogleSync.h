@@ -224,7 +224,9 @@ private:
     // Units whose download was answered and handed to the reader.
     QSet<GoogleUnitProcess*> downloadedEarly_;
     QHash<GoogleUnitProcess*, std::pair<DriveFile, DriveError>> heldResults_;
-    // Whether this account had split to-do rows when the current pass of
-    // step 12 began; unset between passes.
+    // Whether this account had split to-do rows when last looked up in the
+    // current pass of step 12, and the store's split-row writes then; unset
+    // between passes.
     std::optional<bool> splitRowsInPass_;
+    quint64 splitRowsSeenAt_ = 0;
 };

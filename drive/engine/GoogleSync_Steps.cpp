@@ -114,9 +114,13 @@ void GoogleSync::startUnit(int step, GoogleUnitProcess* unit)
     if (step == 12) {
         // Looked up once per pass, not once per document: the pass makes
         // no split rows.
-        if (!splitRowsInPass_)
+        const quint64 writes = gDBAccess ? gDBAccess->splitRowWrites() : 0;
+        if (!splitRowsInPass_ || writes != splitRowsSeenAt_) {
+            splitRowsSeenAt_ = writes;
             splitRowsInPass_ = gDBAccess && !gDBAccess->getNoteListDivideCreatedSyncDB(syncuserinfo).isEmpty();
+        }
         unit->noSplitRows = !*splitRowsInPass_;
+        unit->noSplitRowsAt = writes;
         unit->exportReads = exportReads();
         unit->downloaded = [this, run, step, unit] {
             if (current(run))

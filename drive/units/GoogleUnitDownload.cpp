@@ -180,7 +180,8 @@ void GoogleUnitProcess::createLocalNote(Done done)
         // Read apart only when the document cannot be a split to-do of this
         // account, which would make more requests after this one.
         if (exportReads
-            && (noSplitRows || !gDBAccess || gDBAccess->getNoteListDivideCreatedSyncDB(syncuserinfo).isEmpty())) {
+            && (!gDBAccess || (noSplitRows && gDBAccess->splitRowWrites() == noSplitRowsAt)
+                || gDBAccess->getNoteListDivideCreatedSyncDB(syncuserinfo).isEmpty())) {
             // Stored on the worker too, from copies: the unit is not touched there.
             const NewNoteTarget target{driveFile, itsSyncfolderdb, syncuserinfo};
             auto store = [target](DriveExportRead& r) {

@@ -109,10 +109,12 @@ public:
     // Not set: the export is read and applied there and then.
     ExportReadQueue* exportReads = nullptr;
     std::function<void()> downloaded;
-    // Set by the engine for a pass of new notes that began with no split
-    // to-do rows of this account: the pass makes none, so no document of it
-    // can be one and none is looked for.
+    // Set by the engine when this account had no split to-do rows with the
+    // store's split-row writes at noSplitRowsAt: while they stay there, no
+    // document can be one and none is looked for (a roll-forward meanwhile
+    // moves them, and the rows are looked up again).
     bool noSplitRows = false;
+    quint64 noSplitRowsAt = 0;
 
     // ---- Folder work (types 10 and 11 run at once) ---------------------------
     // False, with the store as before, when the store write failed.

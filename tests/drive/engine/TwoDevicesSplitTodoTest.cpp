@@ -4,6 +4,7 @@
 
 #include "TwoDevicesFixture.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -126,4 +127,36 @@ TEST_F(TwoDevicesSplitTodoTest, APlainToDoMatchingASplitCopyIsLinkedAfterAnEarli
     EXPECT_EQ(documents(QStringLiteral("Pay rent")), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM note WHERE title = 'Pay rent'")), 2);
     EXPECT_EQ(PeerNotes::splitRows(), 0);
+}
+
+TEST_F(TwoDevicesSplitTodoTest, ACopySplitOffWhileDocumentsComeDownIsStillLinked)
+{
+    ASSERT_NO_FATAL_FAILURE(bothInStep());
+    // Here a weekly to-do is on Drive; two days on it is due to roll forward.
+    const double due = std::floor(Clock::now() / 60) * 60 + 3600;
+    ASSERT_TRUE(PeerNotes::addTodo(QString(), QStringLiteral("Pay rent"), due, 1));
+    ASSERT_EQ(here(), SyncResult::Done);
+    nextDays(2);
+    // The other device sends a note, then the copy (a week on) as a plain to-do.
+    ASSERT_EQ(peerSync({QStringLiteral("add-note"), QString(), QStringLiteral("Shopping"),
+                        QStringLiteral("Shopping\nmilk")}),
+              SyncResult::Done);
+    ASSERT_EQ(peerSync(todoOps("", "Pay rent", due + 7 * 86400.0, 0)), SyncResult::Done);
+    ASSERT_EQ(documents(QStringLiteral("Pay rent")), 2);
+
+    // This side rolls forward while the first document comes down, before
+    // the copy's is asked for: the pass began with no split rows.
+    std::atomic<int> rolled{-2};
+    fake->setBeforeAnswer([&](const FakeDriveRequest& r) {
+        if (r.path.startsWith(QLatin1String("/export/")) && rolled.load() == -2)
+            rolled = PeerNotes::rollForward();
+    });
+    ASSERT_EQ(here(), SyncResult::Done);
+    fake->setBeforeAnswer(nullptr);
+    ASSERT_EQ(rolled.load(), 1);
+    // The copy that came down was linked to the one split off here.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM note WHERE title = 'Pay rent'")), 2);
+    EXPECT_EQ(PeerNotes::splitRows(), 0);
+    ASSERT_EQ(here(), SyncResult::Done);
+    EXPECT_EQ(documents(QStringLiteral("Pay rent")), 2);
 }
