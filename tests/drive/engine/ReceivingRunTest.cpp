@@ -5,6 +5,7 @@
 // stored and no picture file behind.
 
 #include "EngineFixture.h"
+#include "WorkGate.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/DataHome.h"
@@ -22,27 +23,6 @@
 namespace {
 
 constexpr int kDocuments = 6;
-
-// Holds the reader back until opened; tells how many reads began.
-struct ReadGate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool open = false;
-    std::atomic<int> entered{0};
-
-    void wait()
-    {
-        ++entered;
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return open; });
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        open = true;
-        changed.notify_all();
-    }
-};
 
 QString title(int i) { return QStringLiteral("Doc %1").arg(i); }
 
@@ -245,10 +225,10 @@ TEST_F(ReceivingRunTest, AHeldReaderLetsOnlyAFewDocumentsBeAskedForAhead)
 {
     constexpr int kMany = 12;
     const QHash<QString, QString> ids = addDocuments(0, kMany);
-    auto gate = std::make_shared<ReadGate>();
+    auto gate = std::make_shared<WorkGate>();
     engine->beforeExportRead = [gate] { gate->wait(); };
     struct Opener {
-        std::shared_ptr<ReadGate> gate;
+        std::shared_ptr<WorkGate> gate;
         ~Opener() { gate->release(); }   // a failed check must not leave the reader held
     } opener{gate};
 

@@ -4,6 +4,7 @@
 // document itself whenever nothing fits.
 
 #include "UnitsFixture.h"
+#include "WorkGate.h"
 
 #include "drive/units/NoteDocumentPrefetch.h"
 #include "drive/units/NoteDocumentSource.h"
@@ -23,27 +24,6 @@
 #include <thread>
 
 namespace {
-
-// Holds builds back until opened; tells how many builds began.
-struct Gate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool open = false;
-    std::atomic<int> entered{0};
-
-    void wait()
-    {
-        ++entered;
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return open; });
-    }
-    void release()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        open = true;
-        changed.notify_all();
-    }
-};
 
 QString documentXml(const QByteArray& docx)
 {
@@ -99,7 +79,7 @@ protected:
     }
 
     // A worker whose every build waits at the gate until it is released.
-    std::shared_ptr<NoteDocumentPrefetch> gatedPrefetch(Gate& gate)
+    std::shared_ptr<NoteDocumentPrefetch> gatedPrefetch(WorkGate& gate)
     {
         return std::make_shared<NoteDocumentPrefetch>([this, &gate](const DocxNoteSource& s) {
             gate.wait();
@@ -255,7 +235,7 @@ TEST_F(DocumentsAheadTest, TakeWaitsOnlyForTheNoteInHand)
 {
     const int first = addNote(work, "First", "one");
     const int second = addNote(work, "Second", "two");
-    Gate gate;
+    WorkGate gate;
     auto ahead = gatedPrefetch(gate);
     ahead->want({first, second});
     ASSERT_EVENTUALLY_EQ(gate.entered.load(), 1);
@@ -275,7 +255,7 @@ TEST_F(DocumentsAheadTest, TakeWaitsOnlyForTheNoteInHand)
 TEST_F(DocumentsAheadTest, AHungBuildLeavesTheNoteToTheSender)
 {
     const int note = addNote(work, "Slow", "slow build");
-    Gate gate;
+    WorkGate gate;
     auto ahead = gatedPrefetch(gate);
     ahead->want({note});
     ASSERT_EVENTUALLY_EQ(gate.entered.load(), 1);
@@ -293,7 +273,7 @@ TEST_F(DocumentsAheadTest, AStopWhileBuildingWaitsForTheBuildAndKeepsNothing)
 {
     const int first = addNote(work, "First", "one");
     const int second = addNote(work, "Second", "two");
-    Gate gate;
+    WorkGate gate;
     auto ahead = gatedPrefetch(gate);
     ahead->want({first, second});
     ASSERT_EVENTUALLY_EQ(gate.entered.load(), 1);
