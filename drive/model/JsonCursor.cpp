@@ -126,14 +126,14 @@ bool JsonCursor::beginArray()
     return open('[', false);
 }
 
-bool JsonCursor::nextMember(QByteArrayView* key)
+bool JsonCursor::nextItem(bool inObject)
 {
-    if (failed_ || depth_ == 0 || !isObject_[depth_])
+    if (failed_ || depth_ == 0 || isObject_[depth_] != inObject)
         return fail();
     skipSpace();
     if (p_ == end_)
         return fail();
-    if (*p_ == '}') {
+    if (*p_ == (inObject ? '}' : ']')) {
         ++p_;
         --depth_;
         return false;
@@ -141,6 +141,14 @@ bool JsonCursor::nextMember(QByteArrayView* key)
     if (started_[depth_] && !consume(','))
         return fail();
     started_[depth_] = true;
+    skipSpace();
+    return true;
+}
+
+bool JsonCursor::nextMember(QByteArrayView* key)
+{
+    if (!nextItem(true))
+        return false;
     bool escaped = false;
     bool ascii = true;
     if (!consume('"') || !scanString(key, &escaped, &ascii) || escaped || !consume(':'))
@@ -151,21 +159,7 @@ bool JsonCursor::nextMember(QByteArrayView* key)
 
 bool JsonCursor::nextElement()
 {
-    if (failed_ || depth_ == 0 || isObject_[depth_])
-        return fail();
-    skipSpace();
-    if (p_ == end_)
-        return fail();
-    if (*p_ == ']') {
-        ++p_;
-        --depth_;
-        return false;
-    }
-    if (started_[depth_] && !consume(','))
-        return fail();
-    started_[depth_] = true;
-    skipSpace();
-    return true;
+    return nextItem(false);
 }
 
 bool JsonCursor::scanString(QByteArrayView* raw, bool* escaped, bool* ascii)

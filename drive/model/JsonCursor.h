@@ -47,6 +47,9 @@ public:
 
 private:
     bool fail();
+    // To the innermost level's next member or element, past its separator:
+    // true with one ahead, false at the level's end (consumed) or on failure.
+    bool nextItem(bool inObject);
     void skipSpace();
     bool consume(char c);
     bool open(char c, bool isObject);

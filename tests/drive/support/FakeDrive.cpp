@@ -616,8 +616,10 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
             s->seen[at].status = res.status;
             if (s->keepBodies)
                 s->seen[at].body = QByteArray::fromStdString(req.body);
-            hook = s->beforeAnswer;
-            seen = s->seen[at];
+            if (s->beforeAnswer) {
+                hook = s->beforeAnswer;
+                seen = s->seen[at];
+            }
         }
         if (hook)
             hook(seen);

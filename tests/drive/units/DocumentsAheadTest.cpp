@@ -48,13 +48,16 @@ protected:
         UnitsFixture::TearDown();
     }
     DocxNoteSource sourceNow(int note) const { return noteDocumentSource(*gDBAccess->getNoteWithIdx(note)); }
-    std::unique_ptr<GoogleUnitProcess> createUnit(int note, std::shared_ptr<NoteDocumentPrefetch> ahead)
+    // The note's first upload by a unit with these documents ahead.
+    UnitOutcome send(int note, std::shared_ptr<NoteDocumentPrefetch> ahead)
     {
         auto u = unit(UnitType::CreateServerNote);
         u->itsSyncnotedb = noteRow(note, a1);
         u->itsSyncfolderdb = folderRow(work, a1);
         u->documentsAhead = std::move(ahead);
-        return u;
+        UnitOutcome out;
+        run(*u, out);
+        return out;
     }
     // The text of the document the unit left on the fake.
     QString sentText(const UnitOutcome& out)
@@ -105,9 +108,7 @@ TEST_F(DocumentsAheadTest, AReadyPackageGoesUpAsTheNotesDocument)
     ahead->want({note});
     ASSERT_EVENTUALLY_EQ(ahead->counts().built, 1);
 
-    auto u = createUnit(note, ahead);
-    UnitOutcome out;
-    run(*u, out);
+    const UnitOutcome out = send(note, ahead);
     ASSERT_FALSE(out.error) << out.error.toString().toStdString();
     EXPECT_EQ(ahead->counts().taken, 1);
     // Nothing wrote to the note since its read: not read again to be sent.
@@ -150,9 +151,7 @@ TEST_F(DocumentsAheadTest, ANoteChangedAfterItsBuildGoesUpWithTheChange)
         ASSERT_EVENTUALLY_EQ(ahead->counts().built, 1);
         c.change(note);
 
-        auto u = createUnit(note, ahead);
-        UnitOutcome out;
-        run(*u, out);
+        const UnitOutcome out = send(note, ahead);
         ASSERT_FALSE(out.error) << out.error.toString().toStdString();
         EXPECT_EQ(ahead->counts().taken, 0);
         EXPECT_EQ(ahead->counts().refused, 1);
@@ -220,9 +219,7 @@ TEST_F(DocumentsAheadTest, AFailedBuildFallsBackToBuildingAtSendTime)
     ahead->want({note});
     ASSERT_EVENTUALLY_EQ(ahead->counts().failed, 1);
 
-    auto u = createUnit(note, ahead);
-    UnitOutcome out;
-    run(*u, out);
+    const UnitOutcome out = send(note, ahead);
     ASSERT_FALSE(out.error) << out.error.toString().toStdString();
     EXPECT_EQ(ahead->counts().taken, 0);
     EXPECT_TRUE(sentText(out).contains("sent all the same"));
@@ -290,9 +287,7 @@ TEST_F(DocumentsAheadTest, AStopWhileBuildingWaitsForTheBuildAndKeepsNothing)
     EXPECT_EQ(ahead->counts().taken, 0);
 
     // A unit holding the stopped object sends as ever.
-    auto u = createUnit(second, ahead);
-    UnitOutcome out;
-    run(*u, out);
+    const UnitOutcome out = send(second, ahead);
     ASSERT_FALSE(out.error) << out.error.toString().toStdString();
     EXPECT_TRUE(sentText(out).contains("two"));
 }
