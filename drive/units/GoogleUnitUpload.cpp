@@ -59,6 +59,8 @@ std::optional<Data_Note> GoogleUnitProcess::currentNote(int noteIdx)
 
 bool GoogleUnitProcess::writeUploadedRow(const DriveFile& file, const Data_Note& note, bool created)
 {
+    if (!gDBAccess)
+        return false;
     Data_SyncNote& row = *itsSyncnotedb;
     row.setServnoteid(file.id);
     row.setServparentfid(DriveTitles::getParentServFolderId(file));
