@@ -253,10 +253,6 @@ void QuiloHDAppDelegate::initProcess()
     // while the main screen is built, taken by the panel's first load.
     gDBAccess->startOverduePrecount();
 
-    // Alarms: missed ones fire before the first full reschedule may replace them.
-    alarmAlerts_ = std::make_unique<AlarmAlerts>(window_.get());
-    alarmAlerts_->setReceiver([this](const LocalNotification& n, bool active) { didReceiveLocalNotification(n, active); });
-    alarmAlerts_->start();
     installStoreAlarmQueries();
     gDBAccess->setHolidayLoader([](double begin, double end) { return Holidays::loadHoliday(*gFunction, begin, end); });
     if (!noNeedReloadTodo_) {
@@ -267,7 +263,13 @@ void QuiloHDAppDelegate::initProcess()
         noNeedReloadTodo_ = true;
     }
 
-    auto* main = new MainView(children_, window_->orientation(), window());
+    // The screens lay out text from here on.
+    // The screen's text waits for the font library, which a start thread
+    // loads; its panels are made meanwhile.
+    MainChildFactory children = children_;
+    if (load_)
+        children.beforeFirstLayout = [load = load_] { load->waitForFonts(); };
+    auto* main = new MainView(std::move(children), window_->orientation(), window());
     desktopView_ = main;
     ViewAnimation::setAlpha(main, 0);
     main->show();
@@ -356,6 +358,8 @@ void QuiloHDAppDelegate::showMainView()
         if (!self)
             return;
         self->firstFrameDrawn_ = true;
+        // Before the launch's reschedule, which follows this frame too.
+        self->startAlarms();
         self->installSessionLockWatch();
         // Pictures drawn ahead for that frame and not asked for by it.
         ImageCatalog::dropPrepared();
@@ -374,8 +378,22 @@ void QuiloHDAppDelegate::showMainView()
     }, kAppearFallbackMs);
 }
 
+void QuiloHDAppDelegate::startAlarms()
+{
+    // The desktop's notification service is reached over the session bus and
+    // the missed alarms are looked for: neither changes the first frame, so
+    // they follow it. Missed ones still fire before the first full reschedule
+    // may replace them.
+    if (alarmAlerts_ || !window_)
+        return;
+    alarmAlerts_ = std::make_unique<AlarmAlerts>(window_.get());
+    alarmAlerts_->setReceiver([this](const LocalNotification& n, bool active) { didReceiveLocalNotification(n, active); });
+    alarmAlerts_->start();
+}
+
 void QuiloHDAppDelegate::afterFirstFrame()
 {
+    startAlarms();
     if (std::exchange(launchRollForward_, false)) {
         const int changed = RollForwardHooks::changedRuns();
         rollForward(int(AppHookPoint::Launch));
@@ -391,6 +409,7 @@ void QuiloHDAppDelegate::startLaunchReschedule()
 {
     if (!gFunction)
         return;
+    startAlarms();
     NotificationScheduler::shared();   // made on the main thread, before any worker asks
     WorkerSettings::publish();         // the badge mode the worker reads
     waitForAlarmWorker();
@@ -418,6 +437,7 @@ void QuiloHDAppDelegate::startLaunchReschedule()
 
 void QuiloHDAppDelegate::rescheduleAlarms(bool prune)
 {
+    startAlarms();
     WorkerSettings::publish();   // a busy worker runs this one after its own
     {
         std::lock_guard lock(alarmMutex_);

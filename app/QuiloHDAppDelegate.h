@@ -119,6 +119,7 @@ private:
     // worker after it (prune: drop records of notes without alarms first).
     void startLaunchReschedule();
     // The launch's work that waits for the first frame (roll-forward, reschedule).
+    void startAlarms();
     void afterFirstFrame();
     // The device's calendars answered: the screens take in what access brought.
     void onCalendarsAnswered();

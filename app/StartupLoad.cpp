@@ -1,5 +1,7 @@
 #include "app/StartupLoad.h"
 
+#include "platform/ui/FontLibrary.h"
+
 #include "store/DBAccess.h"
 #include "toolkit/Function.h"
 #include "toolkit/dates/FunctionDates.h"
@@ -13,6 +15,13 @@ StartupLoad::StartupLoad()
     // waits for its go. Making it later would cost the main thread then.
     functionThread_ = std::thread([this] {
         run(functionStage_, functionGo_, [this] { function_ = std::make_unique<Function>(); });
+    });
+    // Cannot be cancelled once begun; an early end waits for it.
+    fontsThread_ = std::thread([this] {
+        FontLibrary::loadConfiguration();
+        std::lock_guard lock(mutex_);
+        fontsLoaded_ = true;
+        changed_.notify_all();
     });
     storeThread_ = std::thread([this] {
         run(storeStage_, storeGo_, [this] {
@@ -84,6 +93,12 @@ OpenedStore StartupLoad::takeStore()
     return std::exchange(store_, {});
 }
 
+void StartupLoad::waitForFonts()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return fontsLoaded_ || ending_; });
+}
+
 void StartupLoad::end()
 {
     {
@@ -95,6 +110,8 @@ void StartupLoad::end()
         functionThread_.join();
     if (storeThread_.joinable())
         storeThread_.join();
+    if (fontsThread_.joinable())
+        fontsThread_.join();
     function_.reset();
     store_ = {};
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The start's work that needs no window, done beside the main thread's own:
 // the toolkit object (dates, calendars, formats: it needs no application
-// object and is begun at once) and the store of the data home (opened,
-// schema checked, indexes made). Made at the top of main(); the
+// object and is begun at once), the font library's configuration (begun at
+// once too) and the store of the data home (opened, schema checked, indexes
+// made). Made at the top of main(); the
 // launch chain takes each result at its first need, waiting there only while
 // it is still being made. What is never taken is dropped when this object
 // ends, and nothing runs after end().
@@ -41,6 +42,10 @@ public:
     // was not (not allowed yet, nothing to open, already taken): the caller
     // then opens it itself. Waits while it is being opened.
     OpenedStore takeStore();
+    // Returns once the font library's configuration is loaded (or the start
+    // is ending): called before the first text is laid out, so that the
+    // toolkit does not load it a second time beside this thread.
+    void waitForFonts();
 
     // Cancels what has not begun, waits for what has and drops what was not
     // taken. Called before the application object goes; again does nothing.
@@ -57,9 +62,11 @@ private:
     bool functionGo_ = true;                 // mutex_
     bool storeGo_ = false;                   // mutex_
     bool ending_ = false;                    // mutex_
+    bool fontsLoaded_ = false;               // mutex_
     std::function<void()> beforeStoreOpen_;  // mutex_ until the store's go
     std::unique_ptr<Function> function_;     // set by its thread before Done
     OpenedStore store_;                      // set by its thread before Done
     std::thread functionThread_;
     std::thread storeThread_;
+    std::thread fontsThread_;
 };

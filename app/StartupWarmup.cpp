@@ -112,7 +112,7 @@ void fillGlobalPool()
 
 } // namespace
 
-void start()
+void start(std::function<void()> fontsReady)
 {
     // Not the global pool: the raster engine hands a tall fill's bands to
     // that one and waits for them, so a warm-up job there holds up the first
@@ -121,8 +121,12 @@ void start()
     pool->setMaxThreadCount(3);
     // One thread is started from here and starts the others itself: making a
     // thread costs the main thread a good part of a millisecond.
-    pool->start([pool] {
-        pool->start([] { FunctionAppearance::warmUpDrawing(); });
+    pool->start([pool, fontsReady = std::move(fontsReady)] {
+        pool->start([fontsReady] {
+            if (fontsReady)
+                fontsReady();
+            FunctionAppearance::warmUpDrawing();
+        });
         pool->start([] { FunctionDates::warmUpCaches(); });
         fillGlobalPool();
         // The alarms' desktop notifier asks for it early in the start.

@@ -9,6 +9,7 @@
 #include <QSize>
 #include <QStringList>
 
+#include <functional>
 #include <latch>
 #include <thread>
 
@@ -51,7 +52,9 @@ private:
 
 // Starts the loading on a pool of its own (a child of the application
 // object, which waits for it as it goes) and returns at once. Call once,
-// after the application object exists.
-void start();
+// after the application object exists. `fontsReady` returns once the font
+// library's configuration is loaded elsewhere (the installed fonts are read
+// after it); may be empty.
+void start(std::function<void()> fontsReady = {});
 
 } // namespace StartupWarmup

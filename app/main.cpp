@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     // makes a thread per core on first need, from the painting thread: four
     // serve the fills and our few background jobs without that cost.
     QThreadPool::globalInstance()->setMaxThreadCount(std::min(4, QThreadPool::globalInstance()->maxThreadCount()));
-    StartupWarmup::start();
+    StartupWarmup::start([&load] { load.waitForFonts(); });
     early.applicationReady();
     InterfaceStyle::install();
     QApplication::setApplicationName(QStringLiteral("velvet-quilo"));

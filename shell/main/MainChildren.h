@@ -215,4 +215,8 @@ struct MainChildFactory {
     std::function<QWidget*(const QStringList& images, int centerIdx)> photoViewer;
     std::function<QWidget*(const QUrl& page)> guidePage;
     std::function<std::unique_ptr<SyncControl>(const SyncControlContext& context)> syncControl;
+    // Runs once as the main screen is made: after its panels, before its
+    // first layout measures any text. Empty: nothing. The start waits here
+    // for the font library another thread is loading.
+    std::function<void()> beforeFirstLayout;
 };

@@ -53,6 +53,8 @@ MainView::MainView(MainChildFactory factory, InterfaceOrientation orientation, Q
     syncContext.isPortrait = [this] { return isVertical_; };
     sync_ = factory_.syncControl(syncContext);
 
+    if (factory_.beforeFirstLayout)
+        factory_.beforeFirstLayout();
     rotateScreen(orientation);
     observeNotices();
 }

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QTest>
 #include <QThread>
 
@@ -205,6 +206,20 @@ TEST_F(StartupLoadTest, AnUnusableStoreFoundBesideTheLaunchIsShownAsBefore)
     QFile after(DBAccess::databasePath());
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), before);
+}
+
+TEST_F(StartupLoadTest, TheFontLibraryIsLoadedBesideTheLaunchAndAnEndNeverWaitsForIt)
+{
+    {
+        StartupLoad load;
+        load.waitForFonts();
+        load.waitForFonts();   // loaded: at once
+        EXPECT_FALSE(QFontDatabase::families().isEmpty());
+    }
+    // Ended first: the wait does not hang, and the end joined the thread.
+    StartupLoad load;
+    load.end();
+    load.waitForFonts();
 }
 
 TEST_F(StartupLoadTest, AnEarlyEndJoinsAndLeavesTheStoreAsItWas)

@@ -77,6 +77,30 @@ TEST(MainView, LandscapeFramesOfEachPage)
     s.png("main-landscape");
 }
 
+TEST(MainView, TheHookBeforeTheFirstLayoutRunsOnceBetweenThePanelsAndTheLayout)
+{
+    // The start waits there for what text needs (the font library): the
+    // panels are made first, nothing is laid out yet.
+    ViewAnimation::setEnabled(false);
+    gSettings.clear();
+    QWidget root;
+    MainChildFactory children = placeholderChildren();
+    QList<QRect> listFramesSeen;
+    children.beforeFirstLayout = [&root, &listFramesSeen] {
+        auto* made = root.findChild<MainView*>();
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(made->listPanel(), nullptr);
+        listFramesSeen << made->scrollView()->subviewFrame(made->listPanel()->view());
+    };
+    auto* main = new MainView(children, kLandscape, &root);
+    ViewAnimation::setEnabled(true);
+    ASSERT_EQ(listFramesSeen.size(), 1);
+    EXPECT_EQ(listFramesSeen[0].height(), 10);   // as added, before the layout
+    EXPECT_EQ(main->scrollView()->subviewFrame(main->listPanel()->view()), QRect(324, 12, 446, 764));
+    main->rotateScreen(kPortrait);
+    EXPECT_EQ(listFramesSeen.size(), 1);   // once, at the start only
+}
+
 TEST(MainView, PortraitFramesOfEachPage)
 {
     Screen s(kPortrait);
