@@ -197,8 +197,8 @@ public:
     // counts again. For a start that waits for the device calendars with an
     // idle main thread.
     void preloadFolderList();
-    // Starts counting every folder's overdue items, and the stored part of
-    // the Today count, on a thread of its own, for the next
+    // Starts counting every folder's overdue items, and beside it the stored
+    // part of the Today count, on threads of their own, for the next
     // setOverdueCountOfFolderArray and getNoteCountWithStatus(1): each takes
     // its count when the database did not change meanwhile and the day and
     // settings it read are the same, instead of reading it itself (else it
@@ -207,6 +207,11 @@ public:
     void startOverduePrecount();
     // Waits until the count started above is done (at once when none runs).
     void waitForOverduePrecount();
+    // Opens the read connections that count reads on (the note list's, and
+    // the Today count's beside it) with the schema read, so the count pays
+    // for neither. For the thread that opened the store, before it hands the
+    // store over; a connection never used closes with the store.
+    void openReadConnectionsAhead();
     // For a thread of its own that uses this store: the destructor waits until
     // the hold is released. Take it on the owner's thread before the thread
     // starts; it also publishes the settings the thread may read, as of now.
@@ -1032,6 +1037,12 @@ private:
     sqlite3* listDb_ = nullptr;      // listRequestMutex_
     bool listDbFailed_ = false;      // listRequestMutex_
     sqlite3* listReadConnection();   // listRequestMutex_ held
+    // A read-only connection to the file with a short busy wait; null (and
+    // logged) when it cannot be opened.
+    static sqlite3* openReadConnection(const char* purpose);
+    // The Today count's connection opened ahead, taken by the start's count
+    // (the owner's thread).
+    sqlite3* todayReadDb_ = nullptr;
     std::function<void()> listReadObserver_;
     std::function<void()> listHeadReadObserver_;
     // Set once the open found the file sound; with the damage count at that
@@ -1137,7 +1148,12 @@ private:
     // The last Today count given out, standing for the next while the stamp
     // and key are the same (the start asks for it three times) (mutex_).
     std::optional<TodayPrecount> lastTodayCount_;
-    std::thread overduePrecountThread_;   // main thread only
+    // The start's count: the folder rows and the overdue counts on the list's
+    // connection, the Today count beside them on its own (main thread only).
+    std::thread overduePrecountThread_;
+    std::thread todayPrecountThread_;
+    void precountFolders();
+    void precountToday(sqlite3* own);   // closes `own`
     void askReminderListCounts();      // mutex_ held
     void countOverdueLocked();         // adds to the cached folders' overdue counts; mutex_ held
     bool writeFolderItemCount(int folderIdx, int count);

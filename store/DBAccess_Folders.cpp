@@ -225,57 +225,93 @@ void DBAccess::countOverdueLocked()
 void DBAccess::startOverduePrecount()
 {
     waitForOverduePrecount();
-    WorkerSettings::publish();   // the badge mode the count reads
-    overduePrecountThread_ = std::thread([this, stamp = std::exchange(withdrawnStamp_, {})] {
+    WorkerSettings::publish();   // the badge mode and the Today filter the counts read
+    // Two reads side by side, each on a connection of its own and without the
+    // store lock, so the screens being built never wait for them and the
+    // counts are done sooner than one after the other.
+    overduePrecountThread_ = std::thread([this] { precountFolders(); });
+    todayPrecountThread_ = std::thread([this, own = std::exchange(todayReadDb_, nullptr),
+                                        stamp = std::exchange(withdrawnStamp_, {})] {
+        precountToday(own);
         if (!stamp.isEmpty())
             QFile::remove(stamp);
-        // Read on the list's own connection, without the store lock, so the
-        // screens being built never wait for it. The stamp is taken first: a
-        // write after it makes the counts stale, and the pass then reads itself.
-        std::lock_guard requestLock(listRequestMutex_);
-        OverduePrecount pre;
-        const OverdueBounds b = overdueBounds();
-        pre.limit = b.limit;
-        pre.todayBegin = b.todayBegin;
-        {
-            QMutexLocker lock(&mutex_);
-            pre.stamp = contentStamp();
-        }
-        sqlite3* own = listReadConnection();
-        // First the folder rows, which the folder list reads next on the
-        // main thread; a failed read leaves them to it.
-        FolderRowsAhead ahead;
-        ahead.stamp = pre.stamp;
-        const StoreErrorCheck rowsRead;
-        if (own && readFolderRows(own, &ahead.rows)) {
-            QMutexLocker lock(&mutex_);
-            folderRowsAhead_ = std::move(ahead);
-        } else {
-            rowsRead.forgive();
-        }
-        // A failed read leaves nothing: the count pass then reads itself.
-        const StoreErrorCheck read;
-        if (!own || !readOverdueCounts(own, b, &pre.counts)) {
-            read.forgive();
-            return;
-        }
-        TodayPrecount today;
-        today.stamp = pre.stamp;
-        {
-            QMutexLocker lock(&mutex_);
-            overduePrecount_ = std::move(pre);
-        }
-        // The Today button's count, asked for right after the same pass.
-        today.key = dueCountKey();
-        const std::optional<int> due = readDueCount(own, 1, today.key);
-        if (!due) {
-            read.forgive();
-            return;
-        }
+    });
+}
+
+void DBAccess::precountFolders()
+{
+    // Each read's stamp is taken before it: a write after it makes what was
+    // read stale, and its user then reads itself.
+    std::lock_guard requestLock(listRequestMutex_);
+    OverduePrecount pre;
+    const OverdueBounds b = overdueBounds();
+    pre.limit = b.limit;
+    pre.todayBegin = b.todayBegin;
+    {
+        QMutexLocker lock(&mutex_);
+        pre.stamp = contentStamp();
+    }
+    sqlite3* own = listReadConnection();
+    // First the folder rows, which the folder list reads next on the main
+    // thread; a failed read leaves them to it.
+    FolderRowsAhead ahead;
+    ahead.stamp = pre.stamp;
+    const StoreErrorCheck rowsRead;
+    if (own && readFolderRows(own, &ahead.rows)) {
+        QMutexLocker lock(&mutex_);
+        folderRowsAhead_ = std::move(ahead);
+    } else {
+        rowsRead.forgive();
+    }
+    // A failed read leaves nothing: the count pass then reads itself.
+    const StoreErrorCheck read;
+    if (!own || !readOverdueCounts(own, b, &pre.counts)) {
+        read.forgive();
+        return;
+    }
+    QMutexLocker lock(&mutex_);
+    overduePrecount_ = std::move(pre);
+}
+
+void DBAccess::precountToday(sqlite3* own)
+{
+    // The Today button's count, asked for right after the overdue counts.
+    if (!own)
+        own = openReadConnection("Today count");
+    if (!own)
+        return;   // the button's count then reads itself
+    TodayPrecount today;
+    today.key = dueCountKey();
+    {
+        QMutexLocker lock(&mutex_);
+        today.stamp = contentStamp();
+    }
+    const StoreErrorCheck read;
+    if (const std::optional<int> due = readDueCount(own, 1, today.key)) {
         today.count = *due;
         QMutexLocker lock(&mutex_);
         todayPrecount_ = today;
-    });
+    } else {
+        read.forgive();
+    }
+    sqlite3_close_v2(own);   // needed once per start only
+}
+
+void DBAccess::openReadConnectionsAhead()
+{
+    // Reading the schema now spares the first statement on each connection.
+    auto readSchema = [](sqlite3* db) {
+        if (db)
+            sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+    };
+    {
+        std::lock_guard requestLock(listRequestMutex_);
+        readSchema(listReadConnection());
+    }
+    if (!todayReadDb_) {
+        todayReadDb_ = openReadConnection("Today count");
+        readSchema(todayReadDb_);
+    }
 }
 
 WorkerHolds::Hold DBAccess::holdForWorker()
@@ -288,6 +324,8 @@ void DBAccess::waitForOverduePrecount()
 {
     if (overduePrecountThread_.joinable())
         overduePrecountThread_.join();
+    if (todayPrecountThread_.joinable())
+        todayPrecountThread_.join();
 }
 
 bool DBAccess::hasOverduePrecount()

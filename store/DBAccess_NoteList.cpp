@@ -284,18 +284,24 @@ sqlite3* DBAccess::listReadConnection()
 {
     if (listDb_ || listDbFailed_)
         return listDb_;
-    const int rc = sqlite3_open_v2(QFile::encodeName(databasePath()).constData(), &listDb_,
+    listDb_ = openReadConnection("list");
+    listDbFailed_ = listDb_ == nullptr;
+    return listDb_;
+}
+
+sqlite3* DBAccess::openReadConnection(const char* purpose)
+{
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(databasePath()).constData(), &db,
                                    SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        qCWarning(lcStore, "list read connection: %s", listDb_ ? sqlite3_errmsg(listDb_) : sqlite3_errstr(rc));
-        sqlite3_close_v2(listDb_);
-        listDb_ = nullptr;
-        listDbFailed_ = true;
+        qCWarning(lcStore, "%s read connection: %s", purpose, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        sqlite3_close_v2(db);
         return nullptr;
     }
-    // Short: past it the store's own connection reads instead (see above).
-    sqlite3_busy_timeout(listDb_, 250);
-    return listDb_;
+    // Short: past it the store's own connection reads instead.
+    sqlite3_busy_timeout(db, 250);
+    return db;
 }
 
 // ---- Other reads ---------------------------------------------------------------------
