@@ -65,6 +65,8 @@ DBAccess::~DBAccess()
     if (!withdrawnStamp_.isEmpty())
         QFile::remove(std::exchange(withdrawnStamp_, {}));
     drainCalendarStores();
+    if (readConnectionsThread_.joinable())
+        readConnectionsThread_.join();
     if (todayReadDb_)
         sqlite3_close_v2(std::exchange(todayReadDb_, nullptr));   // opened ahead, never used
     std::lock_guard listLock(listRequestMutex_);

@@ -207,10 +207,12 @@ public:
     void startOverduePrecount();
     // Waits until the count started above is done (at once when none runs).
     void waitForOverduePrecount();
-    // Opens the read connections that count reads on (the note list's, and
-    // the Today count's beside it) with the schema read, so the count pays
-    // for neither. For the thread that opened the store, before it hands the
-    // store over; a connection never used closes with the store.
+    // Starts opening, on a thread of its own, the read connections that
+    // count reads on (the note list's, and the Today count's beside it),
+    // each with the schema read, so the count pays for neither; the count
+    // waits for it off the main thread. For the thread that opened the store,
+    // before it hands the store over (which need not wait); a connection
+    // never used closes with the store. Once per store: again, nothing.
     void openReadConnectionsAhead();
     // For a thread of its own that uses this store: the destructor waits until
     // the hold is released. Take it on the owner's thread before the thread
@@ -1040,9 +1042,12 @@ private:
     // A read-only connection to the file with a short busy wait; null (and
     // logged) when it cannot be opened.
     static sqlite3* openReadConnection(const char* purpose);
-    // The Today count's connection opened ahead, taken by the start's count
-    // (the owner's thread).
-    sqlite3* todayReadDb_ = nullptr;
+    // openReadConnectionsAhead's thread and the Today count's connection it
+    // opens: the start's Today count takes the thread over and reads
+    // todayReadDb_ once it joined it; else the destructor joins and closes.
+    std::thread readConnectionsThread_;   // the owner's thread
+    bool readConnectionsOpenedAhead_ = false;   // the owner's thread
+    sqlite3* todayReadDb_ = nullptr;      // set by that thread; read after the join
     std::function<void()> listReadObserver_;
     std::function<void()> listHeadReadObserver_;
     // Set once the open found the file sound; with the damage count at that
@@ -1153,7 +1158,7 @@ private:
     std::thread overduePrecountThread_;
     std::thread todayPrecountThread_;
     void precountFolders();
-    void precountToday(sqlite3* own);   // closes `own`
+    void precountToday(std::thread opening);
     void askReminderListCounts();      // mutex_ held
     void countOverdueLocked();         // adds to the cached folders' overdue counts; mutex_ held
     bool writeFolderItemCount(int folderIdx, int count);

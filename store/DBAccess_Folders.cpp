@@ -230,9 +230,9 @@ void DBAccess::startOverduePrecount()
     // store lock, so the screens being built never wait for them and the
     // counts are done sooner than one after the other.
     overduePrecountThread_ = std::thread([this] { precountFolders(); });
-    todayPrecountThread_ = std::thread([this, own = std::exchange(todayReadDb_, nullptr),
-                                        stamp = std::exchange(withdrawnStamp_, {})] {
-        precountToday(own);
+    todayPrecountThread_ = std::thread([this, opening = std::move(readConnectionsThread_),
+                                        stamp = std::exchange(withdrawnStamp_, {})]() mutable {
+        precountToday(std::move(opening));
         if (!stamp.isEmpty())
             QFile::remove(stamp);
     });
@@ -273,9 +273,14 @@ void DBAccess::precountFolders()
     overduePrecount_ = std::move(pre);
 }
 
-void DBAccess::precountToday(sqlite3* own)
+void DBAccess::precountToday(std::thread opening)
 {
-    // The Today button's count, asked for right after the overdue counts.
+    // The Today button's count, asked for right after the overdue counts, on
+    // the connection opened ahead for it (or one of its own), closed after:
+    // it is read once per start.
+    if (opening.joinable())
+        opening.join();
+    sqlite3* own = std::exchange(todayReadDb_, nullptr);
     if (!own)
         own = openReadConnection("Today count");
     if (!own)
@@ -294,24 +299,28 @@ void DBAccess::precountToday(sqlite3* own)
     } else {
         read.forgive();
     }
-    sqlite3_close_v2(own);   // needed once per start only
+    sqlite3_close_v2(own);
 }
 
 void DBAccess::openReadConnectionsAhead()
 {
-    // Reading the schema now spares the first statement on each connection.
-    auto readSchema = [](sqlite3* db) {
-        if (db)
-            sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
-    };
-    {
-        std::lock_guard requestLock(listRequestMutex_);
-        readSchema(listReadConnection());
-    }
-    if (!todayReadDb_) {
+    if (std::exchange(readConnectionsOpenedAhead_, true))
+        return;
+    readConnectionsThread_ = std::thread([this] {
+        // Reading the schema now spares the first statement on each connection.
+        auto readSchema = [](sqlite3* db) {
+            if (db)
+                sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+        };
+        {
+            // First the list's, which the longer of the two counts reads on
+            // (its lock keeps that count waiting until it is open).
+            std::lock_guard requestLock(listRequestMutex_);
+            readSchema(listReadConnection());
+        }
         todayReadDb_ = openReadConnection("Today count");
         readSchema(todayReadDb_);
-    }
+    });
 }
 
 WorkerHolds::Hold DBAccess::holdForWorker()
