@@ -67,8 +67,8 @@ DBAccess::~DBAccess()
     drainCalendarStores();
     if (readConnectionsThread_.joinable())
         readConnectionsThread_.join();
-    if (todayReadDb_)
-        sqlite3_close_v2(std::exchange(todayReadDb_, nullptr));   // opened ahead, never used
+    if (sideReadDb_)
+        sqlite3_close_v2(std::exchange(sideReadDb_, nullptr));   // opened ahead, never used
     std::lock_guard listLock(listRequestMutex_);
     if (listDb_) {
         sqlite3_close_v2(listDb_);

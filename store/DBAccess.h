@@ -208,9 +208,9 @@ public:
     // Waits until the count started above is done (at once when none runs).
     void waitForOverduePrecount();
     // Starts opening, on a thread of its own, the read connections that
-    // count reads on (the note list's, and the Today count's beside it),
-    // each with the schema read, so the count pays for neither; the count
-    // waits for it off the main thread. For the thread that opened the store,
+    // count reads on (the note list's, and a second one beside it), each
+    // with the schema read, so the count pays for neither; the count waits
+    // for it off the main thread. For the thread that opened the store,
     // before it hands the store over (which need not wait); a connection
     // never used closes with the store. Once per store: again, nothing.
     void openReadConnectionsAhead();
@@ -1042,12 +1042,12 @@ private:
     // A read-only connection to the file with a short busy wait; null (and
     // logged) when it cannot be opened.
     static sqlite3* openReadConnection(const char* purpose);
-    // openReadConnectionsAhead's thread and the Today count's connection it
-    // opens: the start's Today count takes the thread over and reads
-    // todayReadDb_ once it joined it; else the destructor joins and closes.
-    std::thread readConnectionsThread_;   // the owner's thread
+    // openReadConnectionsAhead's thread and the second connection it opens:
+    // the start's count takes the thread over and reads sideReadDb_ once it
+    // joined it; else the destructor joins and closes.
+    std::thread readConnectionsThread_;         // the owner's thread
     bool readConnectionsOpenedAhead_ = false;   // the owner's thread
-    sqlite3* todayReadDb_ = nullptr;      // set by that thread; read after the join
+    sqlite3* sideReadDb_ = nullptr;             // set by that thread; read after the join
     std::function<void()> listReadObserver_;
     std::function<void()> listHeadReadObserver_;
     // Set once the open found the file sound; with the damage count at that
@@ -1153,12 +1153,13 @@ private:
     // The last Today count given out, standing for the next while the stamp
     // and key are the same (the start asks for it three times) (mutex_).
     std::optional<TodayPrecount> lastTodayCount_;
-    // The start's count: the folder rows and the overdue counts on the list's
-    // connection, the Today count beside them on its own (main thread only).
+    // The start's count: the overdue counts on the list's connection; the
+    // folder rows, then the Today count, beside them on a second one (main
+    // thread only).
     std::thread overduePrecountThread_;
-    std::thread todayPrecountThread_;
-    void precountFolders();
-    void precountToday(std::thread opening);
+    std::thread sidePrecountThread_;
+    void precountOverdue();
+    void precountRowsAndToday(std::thread opening);
     void askReminderListCounts();      // mutex_ held
     void countOverdueLocked();         // adds to the cached folders' overdue counts; mutex_ held
     bool writeFolderItemCount(int folderIdx, int count);

@@ -227,21 +227,25 @@ void DBAccess::startOverduePrecount()
     waitForOverduePrecount();
     WorkerSettings::publish();   // the badge mode and the Today filter the counts read
     // Two reads side by side, each on a connection of its own and without the
-    // store lock, so the screens being built never wait for them and the
-    // counts are done sooner than one after the other.
-    overduePrecountThread_ = std::thread([this] { precountFolders(); });
-    todayPrecountThread_ = std::thread([this, opening = std::move(readConnectionsThread_),
-                                        stamp = std::exchange(withdrawnStamp_, {})]() mutable {
-        precountToday(std::move(opening));
+    // store lock, so the screens being built never wait for them, and both
+    // done sooner than one after the other: the overdue counts (the longest
+    // read) on the list's connection; the folder rows, then the Today count,
+    // on the start's second one.
+    overduePrecountThread_ = std::thread([this] { precountOverdue(); });
+    sidePrecountThread_ = std::thread([this, opening = std::move(readConnectionsThread_),
+                                       stamp = std::exchange(withdrawnStamp_, {})]() mutable {
+        precountRowsAndToday(std::move(opening));
         if (!stamp.isEmpty())
             QFile::remove(stamp);
     });
 }
 
-void DBAccess::precountFolders()
+// Each read's stamp is taken before it: a write after it makes what was read
+// stale, and its user then reads itself. A failed read leaves nothing behind
+// for the same reason.
+
+void DBAccess::precountOverdue()
 {
-    // Each read's stamp is taken before it: a write after it makes what was
-    // read stale, and its user then reads itself.
     std::lock_guard requestLock(listRequestMutex_);
     OverduePrecount pre;
     const OverdueBounds b = overdueBounds();
@@ -252,18 +256,6 @@ void DBAccess::precountFolders()
         pre.stamp = contentStamp();
     }
     sqlite3* own = listReadConnection();
-    // First the folder rows, which the folder list reads next on the main
-    // thread; a failed read leaves them to it.
-    FolderRowsAhead ahead;
-    ahead.stamp = pre.stamp;
-    const StoreErrorCheck rowsRead;
-    if (own && readFolderRows(own, &ahead.rows)) {
-        QMutexLocker lock(&mutex_);
-        folderRowsAhead_ = std::move(ahead);
-    } else {
-        rowsRead.forgive();
-    }
-    // A failed read leaves nothing: the count pass then reads itself.
     const StoreErrorCheck read;
     if (!own || !readOverdueCounts(own, b, &pre.counts)) {
         read.forgive();
@@ -273,24 +265,36 @@ void DBAccess::precountFolders()
     overduePrecount_ = std::move(pre);
 }
 
-void DBAccess::precountToday(std::thread opening)
+void DBAccess::precountRowsAndToday(std::thread opening)
 {
-    // The Today button's count, asked for right after the overdue counts, on
-    // the connection opened ahead for it (or one of its own), closed after:
-    // it is read once per start.
+    // On the connection opened ahead (or one of its own), closed after: it
+    // is needed once per start.
     if (opening.joinable())
         opening.join();
-    sqlite3* own = std::exchange(todayReadDb_, nullptr);
+    sqlite3* own = std::exchange(sideReadDb_, nullptr);
     if (!own)
-        own = openReadConnection("Today count");
+        own = openReadConnection("start count");
     if (!own)
-        return;   // the button's count then reads itself
-    TodayPrecount today;
-    today.key = dueCountKey();
+        return;
+    ContentStamp stamp;
     {
         QMutexLocker lock(&mutex_);
-        today.stamp = contentStamp();
+        stamp = contentStamp();
     }
+    // First the folder rows, which the folder list reads first.
+    FolderRowsAhead ahead;
+    ahead.stamp = stamp;
+    const StoreErrorCheck rowsRead;
+    if (readFolderRows(own, &ahead.rows)) {
+        QMutexLocker lock(&mutex_);
+        folderRowsAhead_ = std::move(ahead);
+    } else {
+        rowsRead.forgive();
+    }
+    // Then the Today button's count, asked for right after the overdue counts.
+    TodayPrecount today;
+    today.stamp = stamp;
+    today.key = dueCountKey();
     const StoreErrorCheck read;
     if (const std::optional<int> due = readDueCount(own, 1, today.key)) {
         today.count = *due;
@@ -313,13 +317,13 @@ void DBAccess::openReadConnectionsAhead()
                 sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
         };
         {
-            // First the list's, which the longer of the two counts reads on
-            // (its lock keeps that count waiting until it is open).
+            // First the list's, which the longest read is made on (its lock
+            // keeps that read waiting until it is open).
             std::lock_guard requestLock(listRequestMutex_);
             readSchema(listReadConnection());
         }
-        todayReadDb_ = openReadConnection("Today count");
-        readSchema(todayReadDb_);
+        sideReadDb_ = openReadConnection("start count");
+        readSchema(sideReadDb_);
     });
 }
 
@@ -333,8 +337,8 @@ void DBAccess::waitForOverduePrecount()
 {
     if (overduePrecountThread_.joinable())
         overduePrecountThread_.join();
-    if (todayPrecountThread_.joinable())
-        todayPrecountThread_.join();
+    if (sidePrecountThread_.joinable())
+        sidePrecountThread_.join();
 }
 
 bool DBAccess::hasOverduePrecount()
