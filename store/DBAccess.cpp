@@ -65,8 +65,9 @@ DBAccess::~DBAccess()
     if (!withdrawnStamp_.isEmpty())
         QFile::remove(std::exchange(withdrawnStamp_, {}));
     drainCalendarStores();
-    if (readConnectionsThread_.joinable())
-        readConnectionsThread_.join();
+    for (std::thread* opening : {&listOpeningThread_, &sideOpeningThread_})
+        if (opening->joinable())
+            opening->join();
     if (sideReadDb_)
         sqlite3_close_v2(std::exchange(sideReadDb_, nullptr));   // opened ahead, never used
     std::lock_guard listLock(listRequestMutex_);

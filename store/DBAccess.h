@@ -207,10 +207,10 @@ public:
     void startOverduePrecount();
     // Waits until the count started above is done (at once when none runs).
     void waitForOverduePrecount();
-    // Starts opening, on a thread of its own, the read connections that
+    // Starts opening, on threads of their own, the read connections that
     // count reads on (the note list's, and a second one beside it), each
     // with the schema read, so the count pays for neither; the count waits
-    // for it off the main thread. For the thread that opened the store,
+    // for them off the main thread. For the thread that opened the store,
     // before it hands the store over (which need not wait); a connection
     // never used closes with the store. Once per store: again, nothing.
     void openReadConnectionsAhead();
@@ -1042,12 +1042,14 @@ private:
     // A read-only connection to the file with a short busy wait; null (and
     // logged) when it cannot be opened.
     static sqlite3* openReadConnection(const char* purpose);
-    // openReadConnectionsAhead's thread and the second connection it opens:
-    // the start's count takes the thread over and reads sideReadDb_ once it
-    // joined it; else the destructor joins and closes.
-    std::thread readConnectionsThread_;         // the owner's thread
+    // openReadConnectionsAhead's threads and the second connection it opens:
+    // the start's count takes the second thread over and reads sideReadDb_
+    // once it joined it; the destructor joins what is left and closes an
+    // unused connection.
+    std::thread listOpeningThread_;             // the owner's thread
+    std::thread sideOpeningThread_;             // the owner's thread
     bool readConnectionsOpenedAhead_ = false;   // the owner's thread
-    sqlite3* sideReadDb_ = nullptr;             // set by that thread; read after the join
+    sqlite3* sideReadDb_ = nullptr;             // set by its thread; read after the join
     std::function<void()> listReadObserver_;
     std::function<void()> listHeadReadObserver_;
     // Set once the open found the file sound; with the damage count at that

@@ -232,7 +232,7 @@ void DBAccess::startOverduePrecount()
     // read) on the list's connection; the folder rows, then the Today count,
     // on the start's second one.
     overduePrecountThread_ = std::thread([this] { precountOverdue(); });
-    sidePrecountThread_ = std::thread([this, opening = std::move(readConnectionsThread_),
+    sidePrecountThread_ = std::thread([this, opening = std::move(sideOpeningThread_),
                                        stamp = std::exchange(withdrawnStamp_, {})]() mutable {
         precountRowsAndToday(std::move(opening));
         if (!stamp.isEmpty())
@@ -310,18 +310,19 @@ void DBAccess::openReadConnectionsAhead()
 {
     if (std::exchange(readConnectionsOpenedAhead_, true))
         return;
-    readConnectionsThread_ = std::thread([this] {
-        // Reading the schema now spares the first statement on each connection.
-        auto readSchema = [](sqlite3* db) {
-            if (db)
-                sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
-        };
-        {
-            // First the list's, which the longest read is made on (its lock
-            // keeps that read waiting until it is open).
-            std::lock_guard requestLock(listRequestMutex_);
-            readSchema(listReadConnection());
-        }
+    // Reading the schema now spares the first statement on each connection.
+    static constexpr auto readSchema = [](sqlite3* db) {
+        if (db)
+            sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+    };
+    // Side by side, as the two reads will be. The list's lock keeps its read
+    // waiting until the connection is open (unless that read comes first
+    // and opens it itself).
+    listOpeningThread_ = std::thread([this] {
+        std::lock_guard requestLock(listRequestMutex_);
+        readSchema(listReadConnection());
+    });
+    sideOpeningThread_ = std::thread([this] {
         sideReadDb_ = openReadConnection("start count");
         readSchema(sideReadDb_);
     });
