@@ -3,6 +3,7 @@
 // end keeps the store closed, and its errors reach the user as before.
 
 #include "Eventually.h"
+#include "OpenDescriptors.h"
 #include "app/AppHooks.h"
 #include "app/QuiloHDAppDelegate.h"
 #include "app/StartupLoad.h"
@@ -53,10 +54,12 @@ struct App {
     QuiloHDAppDelegate delegate;
 };
 
-// What a start shows of the store: the folder list and the first folder's notes.
+// What a start shows of the store: the folder list with its overdue counts,
+// the Today count and the first folder's notes.
 struct Seen {
     QStringList steps;
     QStringList folders;
+    int today = -1;
     int allNotes = -1;
     bool operator==(const Seen&) const = default;
 };
@@ -90,6 +93,7 @@ protected:
         seen->steps = app.delegate.steps();
         for (const DBAccess::FolderRef& f : gDBAccess->getFolderList())
             seen->folders << QStringLiteral("%1 %2 %3").arg(f->idx()).arg(f->title()).arg(f->overdueCount());
+        seen->today = gDBAccess->getTodayCount(1);
         seen->allNotes = gDBAccess->getNoteCountByFolderIdx(0);
     }
     QString stamp() const { return CleanCloseStamp::pathFor(DBAccess::databasePath()); }
@@ -237,10 +241,12 @@ TEST_F(StartupLoadTest, AnEarlyEndJoinsAndLeavesTheStoreAsItWas)
         EXPECT_FALSE(load.takeStore().attempted);
     }
     {
-        // Let go and never taken (the start ended before it asked): closed cleanly again.
+        // Let go and never taken (the start ended before it asked): closed
+        // cleanly again, with the connections opened ahead for the start's counts.
         StartupLoad load;
         load.storeMayOpen();
         load.end();
+        EXPECT_TRUE(openDescriptorsOn(DBAccess::databasePath()).isEmpty());
         EXPECT_TRUE(QFile::exists(stamp()));
         EXPECT_FALSE(QFile::exists(stamp() + QStringLiteral("-old")));
         EXPECT_EQ(gDBAccess, nullptr);
@@ -250,6 +256,7 @@ TEST_F(StartupLoadTest, AnEarlyEndJoinsAndLeavesTheStoreAsItWas)
         auto load = std::make_unique<StartupLoad>();
         load->storeMayOpen();
         load.reset();
+        EXPECT_TRUE(openDescriptorsOn(DBAccess::databasePath()).isEmpty());
         EXPECT_TRUE(QFile::exists(stamp()));
     }
 }
