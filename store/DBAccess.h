@@ -208,11 +208,13 @@ public:
     // Waits until the count started above is done (at once when none runs).
     void waitForOverduePrecount();
     // Starts opening, on threads of their own, the read connections that
-    // count reads on (the note list's, and a second one beside it), each
-    // with the schema read, so the count pays for neither; the count waits
-    // for them off the main thread. For the thread that opened the store,
-    // before it hands the store over (which need not wait); a connection
-    // never used closes with the store. Once per store: again, nothing.
+    // count reads on (the note list's, and a second one beside it), so the
+    // count pays for neither, and reads the folder rows on the second one at
+    // once (they depend on no setting; reloadFolderList takes them as it
+    // takes the count's); the count waits for them off the main thread. For
+    // the thread that opened the store, before it hands the store over
+    // (which need not wait); a connection never used closes with the store.
+    // Once per store: again, nothing.
     void openReadConnectionsAhead();
     // For a thread of its own that uses this store: the destructor waits until
     // the hold is released. Take it on the owner's thread before the thread
@@ -1042,14 +1044,15 @@ private:
     // A read-only connection to the file with a short busy wait; null (and
     // logged) when it cannot be opened.
     static sqlite3* openReadConnection(const char* purpose);
-    // openReadConnectionsAhead's threads and the second connection it opens:
-    // the start's count takes the second thread over and reads sideReadDb_
-    // once it joined it; the destructor joins what is left and closes an
-    // unused connection.
+    // openReadConnectionsAhead's threads and the second connection it opens
+    // (with whether the folder rows were read on it): the start's count
+    // takes the second thread over and reads sideReadDb_ once it joined it;
+    // the destructor joins what is left and closes an unused connection.
     std::thread listOpeningThread_;             // the owner's thread
     std::thread sideOpeningThread_;             // the owner's thread
     bool readConnectionsOpenedAhead_ = false;   // the owner's thread
     sqlite3* sideReadDb_ = nullptr;             // set by its thread; read after the join
+    bool sideRowsRead_ = false;                 // likewise
     std::function<void()> listReadObserver_;
     std::function<void()> listHeadReadObserver_;
     // Set once the open found the file sound; with the damage count at that
@@ -1125,8 +1128,11 @@ private:
     std::optional<FolderRowsAhead> folderRowsAhead_;
     // The visible folder rows by orderidx (reloadFolderList's read), appended
     // to folders; false when the read failed. On `db` under the store lock,
-    // or on the list's connection.
+    // or on a read connection of its own.
     static bool readFolderRows(sqlite3* db, QList<FolderRef>* folders);
+    // Those rows read on a read connection, kept as folderRowsAhead_ with the
+    // stamp taken before the read; false when the read failed (nothing kept).
+    bool readFolderRowsAhead(sqlite3* db, const ContentStamp& stamp);
     // startOverduePrecount's counts, waiting for the next count pass (mutex_).
     struct OverduePrecount {
         ContentStamp stamp;

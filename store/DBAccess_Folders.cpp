@@ -229,8 +229,8 @@ void DBAccess::startOverduePrecount()
     // Two reads side by side, each on a connection of its own and without the
     // store lock, so the screens being built never wait for them, and both
     // done sooner than one after the other: the overdue counts (the longest
-    // read) on the list's connection; the folder rows, then the Today count,
-    // on the start's second one.
+    // read) on the list's connection; the Today count (after the folder rows
+    // when they were not read as it opened) on the start's second one.
     overduePrecountThread_ = std::thread([this] { precountOverdue(); });
     sidePrecountThread_ = std::thread([this, opening = std::move(sideOpeningThread_),
                                        stamp = std::exchange(withdrawnStamp_, {})]() mutable {
@@ -272,6 +272,7 @@ void DBAccess::precountRowsAndToday(std::thread opening)
     if (opening.joinable())
         opening.join();
     sqlite3* own = std::exchange(sideReadDb_, nullptr);
+    const bool rowsRead = std::exchange(sideRowsRead_, false);
     if (!own)
         own = openReadConnection("start count");
     if (!own)
@@ -281,16 +282,10 @@ void DBAccess::precountRowsAndToday(std::thread opening)
         QMutexLocker lock(&mutex_);
         stamp = contentStamp();
     }
-    // First the folder rows, which the folder list reads first.
-    FolderRowsAhead ahead;
-    ahead.stamp = stamp;
-    const StoreErrorCheck rowsRead;
-    if (readFolderRows(own, &ahead.rows)) {
-        QMutexLocker lock(&mutex_);
-        folderRowsAhead_ = std::move(ahead);
-    } else {
-        rowsRead.forgive();
-    }
+    // The folder rows first, which the folder list reads first, unless they
+    // were read when the connection opened.
+    if (!rowsRead)
+        readFolderRowsAhead(own, stamp);
     // Then the Today button's count, asked for right after the overdue counts.
     TodayPrecount today;
     today.stamp = stamp;
@@ -306,25 +301,43 @@ void DBAccess::precountRowsAndToday(std::thread opening)
     sqlite3_close_v2(own);
 }
 
+bool DBAccess::readFolderRowsAhead(sqlite3* db, const ContentStamp& stamp)
+{
+    FolderRowsAhead ahead;
+    ahead.stamp = stamp;
+    const StoreErrorCheck read;
+    if (!readFolderRows(db, &ahead.rows)) {
+        read.forgive();   // left to the folder list
+        return false;
+    }
+    QMutexLocker lock(&mutex_);
+    folderRowsAhead_ = std::move(ahead);
+    return true;
+}
+
 void DBAccess::openReadConnectionsAhead()
 {
     if (std::exchange(readConnectionsOpenedAhead_, true))
         return;
-    // Reading the schema now spares the first statement on each connection.
-    static constexpr auto readSchema = [](sqlite3* db) {
-        if (db)
-            sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
-    };
     // Side by side, as the two reads will be. The list's lock keeps its read
     // waiting until the connection is open (unless that read comes first
-    // and opens it itself).
+    // and opens it itself); reading the schema now spares its first statement.
     listOpeningThread_ = std::thread([this] {
         std::lock_guard requestLock(listRequestMutex_);
-        readSchema(listReadConnection());
+        if (sqlite3* db = listReadConnection())
+            sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
     });
+    // The folder rows depend on no setting: they are read at once.
     sideOpeningThread_ = std::thread([this] {
         sideReadDb_ = openReadConnection("start count");
-        readSchema(sideReadDb_);
+        if (!sideReadDb_)
+            return;
+        ContentStamp stamp;
+        {
+            QMutexLocker lock(&mutex_);
+            stamp = contentStamp();
+        }
+        sideRowsRead_ = readFolderRowsAhead(sideReadDb_, stamp);
     });
 }
 

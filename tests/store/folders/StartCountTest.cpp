@@ -180,6 +180,43 @@ TEST_F(StartCountTest, AnythingChangedAfterTheStampMakesBothCountsBeReadAgain)
     }
 }
 
+// The folder rows depend on no setting: they are read as the store opens,
+// before the count starts, and shown only while nothing was written since.
+TEST_F(StartCountTest, TheFolderRowsReadAtTheOpenAreShownOnlyWhileUnchanged)
+{
+    struct Case {
+        const char* what;
+        std::function<void(int folder)> between;   // after the open, before the count starts
+        QString title;                             // of the first folder, as shown
+    };
+    const QList<Case> cases = {
+        {"nothing changed", [](int) {}, "A"},
+        {"renamed here",
+         [](int folder) {
+             ASSERT_TRUE(gDBAccess->exec(QStringLiteral("UPDATE notefolder SET title='A2' WHERE idx=%1").arg(folder)));
+         },
+         "A2"},
+        {"renamed by another program",
+         [this](int folder) {
+             ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("UPDATE notefolder SET title='A3' WHERE idx=%1").arg(folder)));
+         },
+         "A3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(openAsAStart());
+        ASSERT_EVENTUALLY(gDBAccess->hasFolderRowsAhead());
+        c.between(a_);
+        gDBAccess->startOverduePrecount();
+        gDBAccess->waitForOverduePrecount();
+        const Shown shown = shownNow();
+        expectNothingWaiting();
+        EXPECT_TRUE(shown.rows.contains(QStringLiteral("%1 %2").arg(a_).arg(c.title))) << describe(shown);
+        const Shown serial = serialRead();
+        EXPECT_EQ(shown, serial) << describe(shown) << "\n" << describe(serial);
+    }
+}
+
 // Each connection holds a descriptor on the database file: the store's own,
 // the list's and the start's second one.
 TEST_F(StartCountTest, TheConnectionsOpenedAheadAreTheOnesReadOnAndCloseWithTheStore)
