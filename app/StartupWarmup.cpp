@@ -52,8 +52,8 @@ QList<Plate> mainScreenPlates()
     };
 }
 
-Early::Early()
-    : thread_([this] {
+Early::Early(std::function<void()> drawMore)
+    : thread_([this, drawMore = std::move(drawMore)] {
           // Planned at once: a picture the main thread draws itself before
           // this thread gets to it leaves the plan, whenever that happens.
           ImageCatalog::plan(mainScreenPictures());
@@ -70,6 +70,9 @@ Early::Early()
                   ImageTools::preparePlate(p.size);
           }
           ImageCatalog::drawPlanned();
+          // Asked for after the catalog's pictures (when the list opens its folder).
+          if (drawMore)
+              drawMore();
       })
 {
 }

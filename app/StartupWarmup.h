@@ -30,10 +30,11 @@ QList<Plate> mainScreenPlates();
 
 // A thread started before the application object exists: it reads the
 // string table at once, and draws the main screen's pictures once
-// applicationReady() says the toolkit can draw.
+// applicationReady() says the toolkit can draw; then it calls drawMore (the
+// pictures the screens draw in their own code, made thread-safe for this).
 class Early {
 public:
-    Early();
+    explicit Early(std::function<void()> drawMore = {});
     ~Early();
     Early(const Early&) = delete;
     Early& operator=(const Early&) = delete;

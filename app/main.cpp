@@ -56,7 +56,7 @@ int main(int argc, char** argv)
     // The toolkit object and the store are made beside the window.
     StartupLoad load;
     // The string table needs no application object: read ahead while it is made.
-    StartupWarmup::Early early;
+    StartupWarmup::Early early(prepareFirstFrameDrawings);
     QApplication app(argc, argv);
     // Its drawing ends before the application object goes.
     const auto joinEarly = qScopeGuard([&early] { early.join(); });

@@ -3,6 +3,7 @@
 #include "backup/screens/LocalBackupDlg.h"
 #include "backup/screens/iTunesBackupDlg.h"
 #include "backup/transport/TransportScreenMaker.h"
+#include "list/view/SegmentHalves.h"
 #include "drive/screens/GoogleExportViewController.h"
 #include "drive/screens/GoogleImportViewController.h"
 #include "platform/googlesession/GoogleSession.h"
@@ -103,4 +104,10 @@ MainChildFactory assembleMainChildren()
     FolderView::setFolderListEditorMaker(&makeFolderListEditor);
     FolderView::setCameraProbe([] { return CameraProbe::hasVideoCapture(); });
     return children;
+}
+
+void prepareFirstFrameDrawings()
+{
+    // The list's header for the all-notes folder it opens.
+    SegmentHalves::prepare();
 }

@@ -14,3 +14,7 @@ HubScreenMakers assembleHubScreens();
 // The imports and exports the sync settings screens open; a maker left
 // empty shows its row as not working.
 SyncTransferScreens assembleSyncTransferScreens();
+// Draws now, on the calling thread (any thread), the pictures of the main
+// screen's first frame that the screens draw in their own code, for their
+// first use on the main thread to take.
+void prepareFirstFrameDrawings();

@@ -8,21 +8,18 @@
 #include "list/view/ListHost.h"
 #include "list/view/NoteTable.h"
 #include "list/view/QuickEntry.h"
+#include "list/view/SegmentHalves.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Strings.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/Function.h"
 #include "toolkit/appearance/ImageCatalog.h"
-#include "toolkit/appearance/ImageTools.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/UIButtonWithLongTap.h"
 
 #include <QGraphicsDropShadowEffect>
-#include <QHash>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -49,47 +46,12 @@ void setLabelColor(QLabel* l, const QColor& c)
     l->setPalette(pal);
 }
 
-// The picture of a half of the All notes / No category pair; drawn here while
-// the art has none.
-QImage drawHalf(bool on, bool left)
-{
-    QImage img(140, 40, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainterPath path;
-    const QRectF r(0.5, 4.5, 139, 31);
-    path.addRoundedRect(r, 8, 8);
-    // Square the inner edge so the two halves meet.
-    path.addRect(left ? QRectF(120, 4.5, 20, 31) : QRectF(0.5, 4.5, 20, 31));
-    path.setFillRule(Qt::WindingFill);
-    const QPainterPath outline = path.simplified();
-    ImageTools::paintInBands(img, [&outline, on](QPainter& p) {
-        p.setRenderHint(QPainter::Antialiasing);
-        p.fillPath(outline, on ? QColor(86, 60, 21, 200) : QColor(255, 255, 255, 170));
-        p.setPen(QPen(QColor(86, 60, 21, 120), 1));
-        p.drawPath(outline);
-    });
-    return img;
-}
-
-QImage halfPicture(const QString& name, bool on, bool left)
-{
-    if (ImageCatalog::hasArt(name))
-        return ImageCatalog::image(name);
-    // Drawn once for each of its four looks (main thread only).
-    static QHash<int, QImage> drawn;
-    const int key = (on ? 2 : 0) | (left ? 1 : 0);
-    auto it = drawn.constFind(key);
-    if (it == drawn.constEnd())
-        it = drawn.insert(key, drawHalf(on, left));
-    return *it;
-}
-
 DrawnButton* segmentButton(QWidget* parent, const QString& title, const QString& base, bool left)
 {
     auto* b = new DrawnButton(parent);
-    b->setBackgroundImage(halfPicture(base + QStringLiteral(".png"), false, left), DrawnButton::Normal);
-    b->setBackgroundImage(halfPicture(base + QStringLiteral("_on.png"), true, left), DrawnButton::Selected);
-    b->setBackgroundImage(halfPicture(base + QStringLiteral("_on.png"), true, left), DrawnButton::Highlighted);
+    b->setBackgroundImage(SegmentHalves::picture(base + QStringLiteral(".png"), false, left), DrawnButton::Normal);
+    b->setBackgroundImage(SegmentHalves::picture(base + QStringLiteral("_on.png"), true, left), DrawnButton::Selected);
+    b->setBackgroundImage(SegmentHalves::picture(base + QStringLiteral("_on.png"), true, left), DrawnButton::Highlighted);
     // The title sits 12 points above the centre, over the count.
     QLabel* t = label(b, 13, kBrown);
     t->setObjectName(QStringLiteral("title"));
