@@ -281,7 +281,12 @@ void QuiloHDAppDelegate::initProcess()
 
     dayWatcher_ = std::make_unique<DayChangeWatcher>(*gFunction);
     NotificationCenter::defaultCenter().addObserver(static_cast<QObject*>(this), QStringLiteral("NOTI_CHANGEDATE"),
-        [](const Notification&) { NotificationScheduler::shared().checkDue(); });
+        [this](const Notification&) {
+            // A change before the first frame: the records are checked with
+            // their handlers set, else a missed alarm would leave unheard.
+            startAlarms();
+            NotificationScheduler::shared().checkDue();
+        });
     dayWatcher_->start();
 
     step(QStringLiteral("requestEventAndReminder"));

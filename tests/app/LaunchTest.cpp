@@ -5,7 +5,10 @@
 #include "app/QuitSignals.h"
 #include "app/SessionLockWatch.h"
 #include "app/SingleInstance.h"
+#include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/notifications/LocalNotification.h"
+#include "platform/notifications/NotificationScheduler.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/InterfaceWindow.h"
@@ -317,6 +320,39 @@ TEST(Launch, AlarmWhileActivePlaysItsSoundAndOpensTheNoteOnRequest)
     gone.userInfo.insert("todoEvent", "999999");
     app.delegate.didReceiveLocalNotification(gone, true);
     EXPECT_EQ(alerts.count(), 0);
+}
+
+// The alarms start after the first frame; a day change noticed before it
+// (the start just past midnight) must not check the records with nobody to
+// ring them: a missed alarm would leave the list unheard.
+TEST(Launch, ADayChangeBeforeTheFirstFrameStillRingsAMissedAlarm)
+{
+    Clean clean;
+    {
+        App first;   // leaves a data home at the latest version
+        first.launchAndWait();
+    }
+    App app;
+    ASSERT_TRUE(app.delegate.initApp());
+    ASSERT_TRUE(app.delegate.steps().contains("showMainView"));
+    Data_Note note;
+    note.setNoteType(1);
+    note.setTitle("Pay rent");
+    const auto stored = gDBAccess->insertNoteWithNoteData(note, "Pay rent", "Pay rent");
+    ASSERT_TRUE(stored);
+    LocalNotification missed;
+    missed.alertBody = QStringLiteral("Pay rent");
+    missed.userInfo.insert("todoEvent", QString::number(stored->idx()));
+    missed.setFireDate(Clock::now() - 3600);
+    NotificationScheduler::shared().cancelAllLocalNotifications();
+    ASSERT_TRUE(NotificationScheduler::shared().scheduleLocalNotification(missed));
+
+    ScriptedAlerts alerts;
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_CHANGEDATE"));
+    ASSERT_EVENTUALLY(alerts.count() == 1);
+    EXPECT_TRUE(alerts.last().message.startsWith("Pay rent\n\n"));
+    EXPECT_EQ(app.delegate.alarmNoteIdx(), stored->idx());
+    alerts.answer(0);
 }
 
 TEST(Launch, OnlyActivationsAfterTheFirstReloadTheScreens)
