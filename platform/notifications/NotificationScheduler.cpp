@@ -4,6 +4,7 @@
 #include "platform/core/DataHome.h"
 #include "platform/notifications/DesktopNotifier.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDebug>
 #include <QThread>
@@ -52,6 +53,13 @@ NotificationScheduler& NotificationScheduler::shared()
     static NotificationScheduler* instance = [] {
         auto* s = new NotificationScheduler(defaultFilePath());
         s->setDesktopNotifier(new DesktopNotifier(QDBusConnection::sessionBus(), s));
+        // A worker may be the first to ask (a sync deleting a note before the
+        // app's own first use): its timer and handlers belong to the main
+        // thread all the same, which outlives that worker.
+        if (const QCoreApplication* app = QCoreApplication::instance(); app && !sameThread(app)) {
+            s->timer_.moveToThread(app->thread());
+            s->moveToThread(app->thread());
+        }
         return s;
     }();
     return *instance;

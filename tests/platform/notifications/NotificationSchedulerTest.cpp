@@ -3,10 +3,12 @@
 
 #include "TestTime.h"
 #include "TempHome.h"
+#include "Eventually.h"
 
 #include "platform/core/Clock.h"
 #include "platform/notifications/NotificationScheduler.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTest>
@@ -333,6 +335,31 @@ TEST_F(SchedulerTest, TimerFiresADueRecordWithoutBeingAsked)
     s->scheduleLocalNotification(alarmAt("2026-03-10 09:00", QStringLiteral("Now"), 31));
     ASSERT_TRUE(waitUntil([&] { return fired_.size() == 1; }));
     EXPECT_TRUE(s->scheduledLocalNotifications().isEmpty());
+}
+
+// The app's scheduler asked for first by a worker that then ends: it lives on
+// the main thread all the same, where its timer rings the records.
+TEST_F(SchedulerTest, TheSharedSchedulerFirstAskedForOnAWorkerRingsOnTheMainThread)
+{
+    NotificationScheduler* made = nullptr;
+    std::unique_ptr<QThread> worker(QThread::create([&made] { made = &NotificationScheduler::shared(); }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(10000));
+    worker.reset();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->thread(), QCoreApplication::instance()->thread());
+
+    made->setFiredHandler([this](const LocalNotification& n) { fired_.append(n); });
+    made->start();
+    LocalNotification soon;
+    soon.alertBody = QStringLiteral("Soon");
+    soon.userInfo.insert(QStringLiteral("todoEvent"), QStringLiteral("41"));
+    soon.setFireDate(Clock::now() + 0.05);
+    ASSERT_TRUE(made->scheduleLocalNotification(soon));
+    ASSERT_EVENTUALLY(fired_.size() == 1);
+    EXPECT_EQ(firedEvents(), QStringList{QStringLiteral("41")});
+    made->setFiredHandler({});
+    made->cancelAllLocalNotifications();
 }
 
 } // namespace
