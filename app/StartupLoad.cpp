@@ -24,11 +24,19 @@ StartupLoad::StartupLoad()
         changed_.notify_all();
     });
     storeThread_ = std::thread([this] {
-        run(storeStage_, storeGo_, [this] {
+        std::unique_ptr<DBAccess::ReadConnectionsAhead> ahead;
+        run(storeStage_, storeGo_, [this, &ahead] {
             if (beforeStoreOpen_)
                 beforeStoreOpen_();
             store_ = openExistingStore();
+            if (store_.store && !store_.store->needsUpgrade())
+                ahead = store_.store->readConnectionsAhead();
         });
+        // After the hand-over, so the launch never waits for it: the
+        // connections the start's count reads on (the store waits for this
+        // before it closes).
+        if (ahead)
+            ahead->open();
     });
 }
 

@@ -65,11 +65,9 @@ DBAccess::~DBAccess()
     if (!withdrawnStamp_.isEmpty())
         QFile::remove(std::exchange(withdrawnStamp_, {}));
     drainCalendarStores();
-    for (std::thread* opening : {&listOpeningThread_, &sideOpeningThread_})
-        if (opening->joinable())
-            opening->join();
-    if (sideReadDb_)
-        sqlite3_close_v2(std::exchange(sideReadDb_, nullptr));   // opened ahead, never used
+    if (sideAhead_.valid())   // opened ahead, never used (ready: its opener's hold is gone)
+        if (sqlite3* unused = sideAhead_.get().db)
+            sqlite3_close_v2(unused);
     std::lock_guard listLock(listRequestMutex_);
     if (listDb_) {
         sqlite3_close_v2(listDb_);

@@ -30,6 +30,7 @@
 #include <QString>
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -207,15 +208,36 @@ public:
     void startOverduePrecount();
     // Waits until the count started above is done (at once when none runs).
     void waitForOverduePrecount();
-    // Starts opening, on threads of their own, the read connections that
-    // count reads on (the note list's, and a second one beside it), so the
-    // count pays for neither, and reads the folder rows on the second one at
-    // once (they depend on no setting; reloadFolderList takes them as it
-    // takes the count's); the count waits for them off the main thread. For
-    // the thread that opened the store, before it hands the store over
-    // (which need not wait); a connection never used closes with the store.
-    // Once per store: again, nothing.
-    void openReadConnectionsAhead();
+    // The read connections that count reads on (the note list's, and a
+    // second one beside it), opened ahead so the count pays for neither, with
+    // the folder rows read on the second at once (they depend on no setting;
+    // reloadFolderList takes them as it takes the count's). Taken by the
+    // thread that opened the store, before it hands the store over; open() on
+    // that thread after the hand-over, while the store may be in use already
+    // (it holds the store: the close waits for it). The count waits for the
+    // second connection off the main thread; dropped unopened, the count
+    // opens its own. A connection never used closes with the store.
+    class ReadConnectionsAhead {
+    public:
+        struct Side {   // what the count takes
+            sqlite3* db = nullptr;
+            bool rowsRead = false;
+        };
+        ~ReadConnectionsAhead();
+        ReadConnectionsAhead(const ReadConnectionsAhead&) = delete;
+        ReadConnectionsAhead& operator=(const ReadConnectionsAhead&) = delete;
+        void open();   // once; again: nothing
+
+    private:
+        friend class DBAccess;
+        ReadConnectionsAhead(DBAccess* store, WorkerHolds::Hold hold) : store_(store), hold_(std::move(hold)) {}
+        DBAccess* store_;
+        WorkerHolds::Hold hold_;
+        bool pending_ = true;
+        std::promise<Side> side_;
+    };
+    // Once per store (null again); on the owner's thread.
+    std::unique_ptr<ReadConnectionsAhead> readConnectionsAhead();
     // For a thread of its own that uses this store: the destructor waits until
     // the hold is released. Take it on the owner's thread before the thread
     // starts; it also publishes the settings the thread may read, as of now.
@@ -1044,15 +1066,10 @@ private:
     // A read-only connection to the file with a short busy wait; null (and
     // logged) when it cannot be opened.
     static sqlite3* openReadConnection(const char* purpose);
-    // openReadConnectionsAhead's threads and the second connection it opens
-    // (with whether the folder rows were read on it): the start's count
-    // takes the second thread over and reads sideReadDb_ once it joined it;
-    // the destructor joins what is left and closes an unused connection.
-    std::thread listOpeningThread_;             // the owner's thread
-    std::thread sideOpeningThread_;             // the owner's thread
-    bool readConnectionsOpenedAhead_ = false;   // the owner's thread
-    sqlite3* sideReadDb_ = nullptr;             // set by its thread; read after the join
-    bool sideRowsRead_ = false;                 // likewise
+    // The second connection ReadConnectionsAhead opens, taken by the start's
+    // count, else closed by the destructor (the owner's thread).
+    std::future<ReadConnectionsAhead::Side> sideAhead_;
+    bool readConnectionsAhead_ = false;   // the owner's thread
     std::function<void()> listReadObserver_;
     std::function<void()> listHeadReadObserver_;
     // Set once the open found the file sound; with the damage count at that
@@ -1167,7 +1184,7 @@ private:
     std::thread overduePrecountThread_;
     std::thread sidePrecountThread_;
     void precountOverdue();
-    void precountRowsAndToday(std::thread opening);
+    void precountRowsAndToday(std::future<ReadConnectionsAhead::Side> ahead);
     void askReminderListCounts();      // mutex_ held
     void countOverdueLocked();         // adds to the cached folders' overdue counts; mutex_ held
     bool writeFolderItemCount(int folderIdx, int count);

@@ -232,9 +232,9 @@ void DBAccess::startOverduePrecount()
     // read) on the list's connection; the Today count (after the folder rows
     // when they were not read as it opened) on the start's second one.
     overduePrecountThread_ = std::thread([this] { precountOverdue(); });
-    sidePrecountThread_ = std::thread([this, opening = std::move(sideOpeningThread_),
+    sidePrecountThread_ = std::thread([this, ahead = std::move(sideAhead_),
                                        stamp = std::exchange(withdrawnStamp_, {})]() mutable {
-        precountRowsAndToday(std::move(opening));
+        precountRowsAndToday(std::move(ahead));
         if (!stamp.isEmpty())
             QFile::remove(stamp);
     });
@@ -265,16 +265,12 @@ void DBAccess::precountOverdue()
     overduePrecount_ = std::move(pre);
 }
 
-void DBAccess::precountRowsAndToday(std::thread opening)
+void DBAccess::precountRowsAndToday(std::future<ReadConnectionsAhead::Side> ahead)
 {
     // On the connection opened ahead (or one of its own), closed after: it
     // is needed once per start.
-    if (opening.joinable())
-        opening.join();
-    sqlite3* own = std::exchange(sideReadDb_, nullptr);
-    const bool rowsRead = std::exchange(sideRowsRead_, false);
-    if (!own)
-        own = openReadConnection("start count");
+    const ReadConnectionsAhead::Side side = ahead.valid() ? ahead.get() : ReadConnectionsAhead::Side();
+    sqlite3* own = side.db ? side.db : openReadConnection("start count");
     if (!own)
         return;
     ContentStamp stamp;
@@ -284,7 +280,7 @@ void DBAccess::precountRowsAndToday(std::thread opening)
     }
     // The folder rows first, which the folder list reads first, unless they
     // were read when the connection opened.
-    if (!rowsRead)
+    if (!side.rowsRead)
         readFolderRowsAhead(own, stamp);
     // Then the Today button's count, asked for right after the overdue counts.
     TodayPrecount today;
@@ -315,30 +311,46 @@ bool DBAccess::readFolderRowsAhead(sqlite3* db, const ContentStamp& stamp)
     return true;
 }
 
-void DBAccess::openReadConnectionsAhead()
+std::unique_ptr<DBAccess::ReadConnectionsAhead> DBAccess::readConnectionsAhead()
 {
-    if (std::exchange(readConnectionsOpenedAhead_, true))
+    if (std::exchange(readConnectionsAhead_, true))
+        return nullptr;
+    std::unique_ptr<ReadConnectionsAhead> ahead(new ReadConnectionsAhead(this, workerHolds_.take()));
+    sideAhead_ = ahead->side_.get_future();
+    return ahead;
+}
+
+DBAccess::ReadConnectionsAhead::~ReadConnectionsAhead()
+{
+    if (std::exchange(pending_, false))
+        side_.set_value({});   // the count opens its own
+}
+
+void DBAccess::ReadConnectionsAhead::open()
+{
+    if (!std::exchange(pending_, false))
         return;
-    // Side by side, as the two reads will be. The list's lock keeps its read
-    // waiting until the connection is open (unless that read comes first
-    // and opens it itself); reading the schema now spares its first statement.
-    listOpeningThread_ = std::thread([this] {
-        std::lock_guard requestLock(listRequestMutex_);
-        if (sqlite3* db = listReadConnection())
-            sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
-    });
-    // The folder rows depend on no setting: they are read at once.
-    sideOpeningThread_ = std::thread([this] {
-        sideReadDb_ = openReadConnection("start count");
-        if (!sideReadDb_)
-            return;
-        ContentStamp stamp;
-        {
-            QMutexLocker lock(&mutex_);
-            stamp = contentStamp();
+    DBAccess& store = *store_;
+    Side side;
+    if (!hold_.ownerClosing()) {
+        // The list's first, for the longer read, unless a read holds its lock
+        // (that read opens it itself); reading the schema now spares its
+        // first statement.
+        if (std::unique_lock requestLock(store.listRequestMutex_, std::try_to_lock); requestLock.owns_lock())
+            if (sqlite3* db = store.listReadConnection())
+                sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+        side.db = openReadConnection("start count");
+        if (side.db) {
+            ContentStamp stamp;
+            {
+                QMutexLocker lock(&store.mutex_);
+                stamp = store.contentStamp();
+            }
+            side.rowsRead = store.readFolderRowsAhead(side.db, stamp);
         }
-        sideRowsRead_ = readFolderRowsAhead(sideReadDb_, stamp);
-    });
+    }
+    side_.set_value(side);
+    hold_.release();
 }
 
 WorkerHolds::Hold DBAccess::holdForWorker()

@@ -62,10 +62,8 @@ OpenedStore openExistingStore()
         return opened;
     opened.attempted = true;
     opened.store = DBAccess::create(&opened.error);
-    // Beside the window, the start's counts' connections cost nothing: an
-    // older file gets them when first needed, after its upgrade.
-    if (opened.store && ensureIndexes(*opened.store))
-        opened.store->openReadConnectionsAhead();
+    if (opened.store)
+        ensureIndexes(*opened.store);
     return opened;
 }
 

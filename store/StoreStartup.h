@@ -26,8 +26,7 @@ bool createSharedStore(QString* errorText);
 // thread (a start opening it beside its window): only when the data folder and
 // the database file exist (a first start or a folder to move is left to
 // createSharedStore); attempted false otherwise. A store at the latest version
-// has its indexes made and its read connections opened ahead
-// (openReadConnectionsAhead) here; an older one stays as it is for DBUpdate.
+// has its indexes made here; an older one stays as it is for DBUpdate.
 struct OpenedStore {
     bool attempted = false;
     std::unique_ptr<DBAccess> store;   // null when attempted and it failed

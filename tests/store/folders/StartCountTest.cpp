@@ -6,7 +6,6 @@
 
 #include "FolderFixture.h"
 
-#include "Eventually.h"
 #include "OpenDescriptors.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/Clock.h"
@@ -16,8 +15,10 @@
 #include <QFile>
 #include <QMap>
 
+#include <chrono>
 #include <functional>
 #include <future>
+#include <thread>
 
 namespace {
 
@@ -87,14 +88,30 @@ protected:
         return shownNow();
     }
 
+    using Ahead = std::unique_ptr<DBAccess::ReadConnectionsAhead>;
+
     // Closes the shared store and opens it as a start does: on another
-    // thread, beside the window, then handed over.
-    static void openAsAStart()
+    // thread, beside the window, handed over, then its read connections
+    // opened on that thread (or given to the caller, unopened).
+    static void openAsAStart(Ahead* unopened = nullptr)
     {
         destroySharedStore();
-        OpenedStore opened = std::async(std::launch::async, [] { return openExistingStore(); }).get();
+        OpenedStore opened;
+        Ahead ahead;   // goes first: the store's close waits for it
+        opened = std::async(std::launch::async, [&ahead] {
+            OpenedStore o = openExistingStore();
+            if (o.store)
+                ahead = o.store->readConnectionsAhead();
+            return o;
+        }).get();
         ASSERT_TRUE(opened.store) << opened.error.toStdString();
+        ASSERT_TRUE(ahead);
+        EXPECT_FALSE(opened.store->readConnectionsAhead());   // once per store
         ASSERT_TRUE(adoptSharedStore(std::move(opened.store)));
+        if (unopened)
+            *unopened = std::move(ahead);
+        else
+            std::async(std::launch::async, [&ahead] { ahead->open(); }).get();
     }
 
     static void expectNothingWaiting()
@@ -205,7 +222,7 @@ TEST_F(StartCountTest, TheFolderRowsReadAtTheOpenAreShownOnlyWhileUnchanged)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NO_FATAL_FAILURE(openAsAStart());
-        ASSERT_EVENTUALLY(gDBAccess->hasFolderRowsAhead());
+        ASSERT_TRUE(gDBAccess->hasFolderRowsAhead());   // read as its connection opened
         c.between(a_);
         gDBAccess->startOverduePrecount();
         gDBAccess->waitForOverduePrecount();
@@ -218,34 +235,50 @@ TEST_F(StartCountTest, TheFolderRowsReadAtTheOpenAreShownOnlyWhileUnchanged)
 }
 
 // Each connection holds a descriptor on the database file: the store's own,
-// the list's and the start's second one.
+// the list's and the start's second one. (A connection closed while others
+// hold the file keeps its descriptor until the last one closes, so the second
+// one's close after the count is not seen here.)
 TEST_F(StartCountTest, TheConnectionsOpenedAheadAreTheOnesReadOnAndCloseWithTheStore)
 {
     destroySharedStore();
     const QString db = dbPath();
     ASSERT_TRUE(openDescriptorsOn(db).isEmpty());
-    ASSERT_NO_FATAL_FAILURE(openAsAStart());
-    ASSERT_EVENTUALLY(openDescriptorsOn(db).size() == 3);
-    const QList<int> openedAhead = openDescriptorsOn(db);
+    for (const bool countFirst : {false, true}) {
+        SCOPED_TRACE(countFirst ? "the count started before they were opened" : "opened before the count");
+        Ahead ahead;
+        ASSERT_NO_FATAL_FAILURE(openAsAStart(&ahead));
+        EXPECT_EQ(openDescriptorsOn(db).size(), 1);   // the store's own only
+        QList<int> openedAhead;
+        if (countFirst) {
+            // The count waits for the second connection off the main thread.
+            gDBAccess->startOverduePrecount();
+            auto opening = std::async(std::launch::async, [&ahead] { ahead->open(); });
+            gDBAccess->waitForOverduePrecount();
+            opening.get();
+            openedAhead = openDescriptorsOn(db);
+        } else {
+            std::async(std::launch::async, [&ahead] { ahead->open(); }).get();
+            openedAhead = openDescriptorsOn(db);
+            gDBAccess->startOverduePrecount();
+            gDBAccess->waitForOverduePrecount();
+        }
+        // No connection of their own for the count or the list's later reads.
+        EXPECT_EQ(openedAhead.size(), 3);
+        EXPECT_EQ(openDescriptorsOn(db), openedAhead);
+        ASSERT_TRUE(gDBAccess->readNoteListHead(0, 0, 1052945, {}, {}, {}, {}, 5));
+        const Shown shown = shownNow();
+        EXPECT_EQ(shown.overdue.value(a_), 1);
+        EXPECT_EQ(shown.today, 5);
+        EXPECT_EQ(openDescriptorsOn(db), openedAhead);
 
-    // No connection of their own for the count or the list's later reads.
-    // (A connection closed while others hold the file keeps its descriptor
-    // until the last one closes, so the second one's close is not seen here.)
-    gDBAccess->startOverduePrecount();
-    gDBAccess->waitForOverduePrecount();
-    EXPECT_EQ(openDescriptorsOn(db), openedAhead);
-    ASSERT_TRUE(gDBAccess->readNoteListHead(0, 0, 1052945, {}, {}, {}, {}, 5));
-    const Shown shown = shownNow();
-    EXPECT_EQ(shown.overdue.value(a_), 1);
-    EXPECT_EQ(shown.today, 5);
-    EXPECT_EQ(openDescriptorsOn(db), openedAhead);
-
-    destroySharedStore();
-    EXPECT_TRUE(openDescriptorsOn(db).isEmpty()) << openDescriptorsOn(db).size();
+        destroySharedStore();
+        EXPECT_TRUE(openDescriptorsOn(db).isEmpty()) << openDescriptorsOn(db).size();
+    }
 }
 
 // A start that ends early (a hand-over, a failure, a quit during the count)
-// leaves no connection behind and the file closed cleanly.
+// leaves no connection behind and the file closed cleanly; connections never
+// opened leave the count to open its own.
 TEST_F(StartCountTest, AnEarlyEndJoinsTheThreadsAndClosesEveryConnection)
 {
     destroySharedStore();
@@ -253,22 +286,45 @@ TEST_F(StartCountTest, AnEarlyEndJoinsTheThreadsAndClosesEveryConnection)
     const QString stamp = CleanCloseStamp::pathFor(db);
     struct Case {
         const char* what;
-        std::function<void()> run;   // on a shared store opened as a start opens it
+        bool openAhead;
+        std::function<void()> run;   // on the shared store opened as a start opens it
+    };
+    const auto countAndTake = [this] {
+        gDBAccess->startOverduePrecount();
+        gDBAccess->waitForOverduePrecount();
+        ASSERT_TRUE(gDBAccess->hasTodayPrecount());
+        EXPECT_EQ(shownNow().today, 5);
     };
     const QList<Case> cases = {
-        {"ended before the count", [] {}},
-        {"ended while the count reads", [] { gDBAccess->startOverduePrecount(); }},
-        {"ended after the count", [] {
-             gDBAccess->startOverduePrecount();
-             gDBAccess->waitForOverduePrecount();
-         }},
+        {"ended before the count", true, [] {}},
+        {"ended while the count reads", true, [] { gDBAccess->startOverduePrecount(); }},
+        {"ended after the count", true, countAndTake},
+        {"connections dropped unopened: the count opens its own", false, countAndTake},
     };
     for (int round = 0; round < 3; ++round) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            ASSERT_NO_FATAL_FAILURE(openAsAStart());
+            Ahead ahead;
+            ASSERT_NO_FATAL_FAILURE(openAsAStart(c.openAhead ? nullptr : &ahead));
+            ahead.reset();
             c.run();
             destroySharedStore();
+            EXPECT_TRUE(openDescriptorsOn(db).isEmpty()) << openDescriptorsOn(db).size();
+            EXPECT_TRUE(QFile::exists(stamp));
+        }
+        {
+            // Closed before its connections were opened: the close waits for
+            // the thread that opens them, which then opens nothing.
+            SCOPED_TRACE("closed before the connections were opened");
+            Ahead ahead;
+            ASSERT_NO_FATAL_FAILURE(openAsAStart(&ahead));
+            auto opening = std::async(std::launch::async, [&ahead] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                ahead->open();
+                ahead.reset();
+            });
+            destroySharedStore();
+            opening.get();
             EXPECT_TRUE(openDescriptorsOn(db).isEmpty()) << openDescriptorsOn(db).size();
             EXPECT_TRUE(QFile::exists(stamp));
         }
