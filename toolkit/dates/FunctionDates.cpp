@@ -80,8 +80,14 @@ void FunctionDates::warmUpCaches()
     std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(*zone, locale, status));
     status = U_ZERO_ERROR;
     const icu::DateFormatSymbols symbols(locale, status);
-    std::unique_ptr<icu::DateFormat> format(
-        icu::DateFormat::createDateTimeInstance(icu::DateFormat::kLong, icu::DateFormat::kShort, locale));
+    // The patterns the screens' date formats start from (getDateFormatterString).
+    using DF = icu::DateFormat;
+    const QString id = QString::fromLatin1(locale.getName());
+    for (const auto& [date, time] : {std::pair{DF::kLong, DF::kNone}, std::pair{DF::kLong, DF::kShort},
+                                      std::pair{DF::kNone, DF::kShort}, std::pair{DF::kShort, DF::kNone},
+                                      std::pair{DF::kFull, DF::kNone}, std::pair{DF::kMedium, DF::kShort},
+                                      std::pair{DF::kMedium, DF::kNone}})
+        platformPattern(id, date, time);
 }
 
 void FunctionDates::settleDefaultLocale()

@@ -58,8 +58,13 @@ public:
     static QString hostTimeZoneId();
     // Loads what a device-zone, system-locale object reads (zone rules,
     // calendar and date format data) into the date library's process-wide
-    // caches, so the next construction finds it there. Any thread; no state.
+    // caches, and the system locale's date patterns into platformPattern's,
+    // so the next construction and format find them there. Any thread.
     static void warmUpCaches();
+    // The locale's own date pattern for an ICU date and time style
+    // (icu::DateFormat::EStyle; kNone leaves that part out). Made once per
+    // process and kept: making it builds a formatter. Any thread.
+    static QString platformPattern(const QString& localeId, int dateStyle, int timeStyle);
     // Fixes the date library's default locale from the process's locale
     // settings now, on this thread: later reads on other threads then never
     // touch those settings while this thread may still change them.

@@ -7,6 +7,7 @@
 #include "toolkit/dates/IcuBridge.h"
 #include "toolkit/dates/UsDateText.h"
 
+#include <QMutex>
 #include <QRegularExpression>
 #include <unicode/calendar.h>
 #include <unicode/datefmt.h>
@@ -35,8 +36,7 @@ const QString kYearKo = QStringLiteral("\uB144");       // 년
 const QString kMonthKo = QStringLiteral("\uC6D4");      // 월
 const QString kMonthCjk = QStringLiteral("\u6708");     // 月
 
-QString platformPattern(const icu::Locale& locale, icu::DateFormat::EStyle date,
-                        icu::DateFormat::EStyle time)
+QString makePattern(const icu::Locale& locale, icu::DateFormat::EStyle date, icu::DateFormat::EStyle time)
 {
     std::unique_ptr<icu::DateFormat> df;
     if (date == icu::DateFormat::kNone)
@@ -224,10 +224,29 @@ QString plainUsText(double date, const icu::TimeZone& zone)
 
 } // namespace
 
+QString FunctionDates::platformPattern(const QString& localeId, int dateStyle, int timeStyle)
+{
+    // Kept per process: the pattern is the locale data's, the same on every
+    // thread and at every moment.
+    static QMutex mutex;
+    static std::map<std::tuple<QString, int, int>, QString> made;
+    const auto key = std::make_tuple(localeId, dateStyle, timeStyle);
+    {
+        QMutexLocker lock(&mutex);
+        if (const auto it = made.find(key); it != made.end())
+            return it->second;
+    }
+    const QString p = makePattern(icu::Locale(localeId.toLatin1().constData()),
+                                  icu::DateFormat::EStyle(dateStyle), icu::DateFormat::EStyle(timeStyle));
+    QMutexLocker lock(&mutex);
+    made.emplace(key, p);
+    return p;
+}
+
 QString FunctionDates::getDateFormatterString(int code) const
 {
     using DF = icu::DateFormat;
-    const icu::Locale locale(localeId().toLatin1().constData());
+    const QString locale = localeId();
     QString p;
     switch (code) {
     case 0:
