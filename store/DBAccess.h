@@ -249,6 +249,10 @@ public:
     bool hasOverduePrecount();
     bool hasTodayPrecount();
     bool hasFolderRowsAhead();
+    // Whether the recent entries read with those folder rows wait for the
+    // next getRecentNoteList (which takes them while the database did not
+    // change meanwhile, instead of reading them itself).
+    bool hasRecentAhead();
     // folderArray (its objects are the cache's); builds the cache when absent.
     QList<FolderRef> getFolderList();
     // The idx of each folderArray entry at the last reload (builds when absent).
@@ -1150,6 +1154,23 @@ private:
     // Those rows read on a read connection, kept as folderRowsAhead_ with the
     // stamp taken before the read; false when the read failed (nothing kept).
     bool readFolderRowsAhead(sqlite3* db, const ContentStamp& stamp);
+    // The recent entries of every kind, newest first, locked folders left
+    // out, each with its kind (1: edited); false when the read failed. On
+    // `db` under the store lock, or on a read connection of its own.
+    struct RecentRow {
+        int type = 0;
+        Data_Note note;
+    };
+    static bool readRecentRows(sqlite3* db, bool onlyEdited, QList<RecentRow>* rows);
+    // Those rows read ahead with the folder rows (they depend on no setting:
+    // the edited-only list is their kind-1 part), kept with the stamp taken
+    // before the read for the next getRecentNoteList (mutex_).
+    struct RecentAhead {
+        ContentStamp stamp;
+        QList<RecentRow> rows;
+    };
+    std::optional<RecentAhead> recentAhead_;
+    void readRecentAhead(sqlite3* db, const ContentStamp& stamp);
     // startOverduePrecount's counts, waiting for the next count pass (mutex_).
     struct OverduePrecount {
         ContentStamp stamp;

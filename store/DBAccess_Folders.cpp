@@ -347,6 +347,7 @@ void DBAccess::ReadConnectionsAhead::open()
                 stamp = store.contentStamp();
             }
             side.rowsRead = store.readFolderRowsAhead(side.db, stamp);
+            store.readRecentAhead(side.db, stamp);   // the recent list, built with the panels
         }
     }
     side_.set_value(side);

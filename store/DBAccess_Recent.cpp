@@ -7,8 +7,11 @@
 #include "platform/core/NotificationCenter.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBStatement.h"
+#include "store/StoreError.h"
 
 #include <QSet>
+
+#include <utility>
 
 namespace {
 
@@ -116,25 +119,26 @@ void DBAccess::addRecentReminder(const QString& title, const QString& calendarIt
     addRecentNote(item, isEdited, onlyShowEditedList);
 }
 
-QList<Data_Note> DBAccess::getRecentNoteList(bool onlyEdited)
+bool DBAccess::readRecentRows(sqlite3* db, bool onlyEdited, QList<RecentRow>* rows)
 {
-    QMutexLocker lock(&mutex_);
+    const StoreErrorCheck check;
     QSet<int> lockedFolders;
     {
-        DBStatement st(db_, QStringLiteral("SELECT idx FROM notefolder WHERE lock=1"));
+        DBStatement st(db, QStringLiteral("SELECT idx FROM notefolder WHERE lock=1"));
         while (st.next())
             lockedFolders.insert(st.columnInt(0));
     }
-    QList<Data_Note> out;
-    DBStatement st(db_, onlyEdited ? QStringLiteral("SELECT * FROM recentnote WHERE type=? ORDER BY idx DESC")
-                                   : QStringLiteral("SELECT * FROM recentnote ORDER BY idx DESC"));
+    DBStatement st(db, onlyEdited ? QStringLiteral("SELECT * FROM recentnote WHERE type=? ORDER BY idx DESC")
+                                  : QStringLiteral("SELECT * FROM recentnote ORDER BY idx DESC"));
     if (onlyEdited)
         st.bindInt(1, 1);
     while (st.next()) {
         const int folderidx = st.intNamed("folderidx");
         if (lockedFolders.contains(folderidx))
             continue;
-        Data_Note note;
+        RecentRow row;
+        row.type = st.intNamed("type");
+        Data_Note& note = row.note;
         note.setTitle(st.textNamed("title"));
         const int regCol = st.columnIndex("regdate");
         if (regCol >= 0 && !st.columnIsNull(regCol))
@@ -143,8 +147,45 @@ QList<Data_Note> DBAccess::getRecentNoteList(bool onlyEdited)
         note.setFolderidx(folderidx);
         note.setValueForName(QStringLiteral("notetype"), QString::number(st.intNamed("notetype")));
         note.setExtratext3(st.textNamed("eventreminderid"));
-        out.append(note);
+        rows->append(std::move(row));
     }
+    return !check.failed();
+}
+
+void DBAccess::readRecentAhead(sqlite3* db, const ContentStamp& stamp)
+{
+    RecentAhead ahead;
+    ahead.stamp = stamp;
+    const StoreErrorCheck read;
+    if (!readRecentRows(db, false, &ahead.rows)) {
+        read.forgive();   // left to the recent list
+        return;
+    }
+    QMutexLocker lock(&mutex_);
+    recentAhead_ = std::move(ahead);
+}
+
+bool DBAccess::hasRecentAhead()
+{
+    QMutexLocker lock(&mutex_);
+    return recentAhead_.has_value();
+}
+
+QList<Data_Note> DBAccess::getRecentNoteList(bool onlyEdited)
+{
+    QMutexLocker lock(&mutex_);
+    QList<RecentRow> rows;
+    // The rows read ahead stand for a read now while nothing was written since.
+    const std::optional<RecentAhead> ahead = std::exchange(recentAhead_, std::nullopt);
+    if (ahead && ahead->stamp.changes >= 0 && ahead->stamp == contentStamp())
+        rows = ahead->rows;
+    else
+        readRecentRows(db_, onlyEdited, &rows);
+    QList<Data_Note> out;
+    out.reserve(rows.size());
+    for (const RecentRow& r : std::as_const(rows))
+        if (!onlyEdited || r.type == 1)
+            out.append(r.note);
     return out;
 }
 

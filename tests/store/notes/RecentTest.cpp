@@ -4,6 +4,10 @@
 
 #include "platform/core/Clock.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "store/StoreStartup.h"
+
+#include <functional>
+#include <future>
 
 class RecentTest : public NotesTest {
 protected:
@@ -124,4 +128,93 @@ TEST_F(RecentTest, RemovalNoticesAndTheSilentForms)
     EXPECT_TRUE(gDBAccess->deleteAllRecentNote());
     EXPECT_EQ(recentNotices, 0);
     EXPECT_TRUE(listed().isEmpty());
+}
+
+namespace {
+
+// What the recent panel shows, one line per entry.
+QStringList shownRecent(bool onlyEdited)
+{
+    QStringList out;
+    for (const Data_Note& n : gDBAccess->getRecentNoteList(onlyEdited))
+        out << QStringLiteral("%1 %2 f%3 k%4 %5 %6")
+                   .arg(n.idx())
+                   .arg(n.title())
+                   .arg(n.folderidx())
+                   .arg(n.notetype())
+                   .arg(n.extratext3())
+                   .arg(n.regdate().value_or(-1), 0, 'f', 0);
+    return out;
+}
+
+// Closes the shared store and opens it as a start does: on another thread,
+// beside the window, then handed over; its read connections open after that.
+void openAsAStart()
+{
+    destroySharedStore();
+    std::unique_ptr<DBAccess::ReadConnectionsAhead> ahead;   // goes first: the store's close waits for it
+    OpenedStore opened = std::async(std::launch::async, [&ahead] {
+                             OpenedStore o = openExistingStore();
+                             if (o.store)
+                                 ahead = o.store->readConnectionsAhead();
+                             return o;
+                         }).get();
+    ASSERT_TRUE(opened.store) << opened.error.toStdString();
+    ASSERT_TRUE(ahead);
+    ASSERT_TRUE(adoptSharedStore(std::move(opened.store)));
+    std::async(std::launch::async, [&ahead] { ahead->open(); }).get();
+}
+
+} // namespace
+
+// The entries read as a start opens the store (for both modes at once) are
+// what the panel shows only while nothing was written since; they are taken
+// once, and the list then equals a read by a store opened the plain way.
+TEST_F(RecentTest, TheEntriesReadAtTheOpenAreShownOnlyWhileUnchanged)
+{
+    addFolder(5, QStringLiteral("Later locked"));
+    QList<int> notes;
+    for (int i = 0; i < 4; ++i)
+        notes << insert(0, i < 2 ? 0 : 5, QStringLiteral("n%1").arg(i));
+    Clock::setFixed(1781000000);
+    gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[0]), true, false);
+    gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[1]), false, false);   // opened only
+    gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[2]), true, false);
+    gDBAccess->addRecentEvent(QStringLiteral("Event"), QStringLiteral("ev-1"), true, false);
+
+    struct Case {
+        const char* what;
+        std::function<void()> between;   // after the open, before the panel reads
+        bool onlyEdited;
+        QString mustShow;                // a line the panel shows
+        QString mustNotShow;
+    };
+    const QList<Case> cases = {
+        {"nothing changed", [] {}, false, QStringLiteral("n1"), QString()},
+        {"nothing changed, edited only", [] {}, true, QStringLiteral("n2"), QStringLiteral("n1")},
+        {"an entry added here",
+         [&notes] { gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[3]), true, false); }, true,
+         QStringLiteral("n3"), QString()},
+        {"a folder locked by another program",
+         [this] { ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("UPDATE notefolder SET lock=1 WHERE idx=5"))); },
+         false, QStringLiteral("n0"), QStringLiteral("n2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(openAsAStart());
+        ASSERT_TRUE(gDBAccess->hasRecentAhead());
+        c.between();
+        const QStringList shown = shownRecent(c.onlyEdited);
+        EXPECT_FALSE(gDBAccess->hasRecentAhead());   // taken or dropped, once
+        EXPECT_TRUE(shown.join('|').contains(c.mustShow)) << shown.join('|').toStdString();
+        if (!c.mustNotShow.isEmpty())
+            EXPECT_FALSE(shown.join('|').contains(c.mustNotShow)) << shown.join('|').toStdString();
+        EXPECT_EQ(shownRecent(c.onlyEdited), shown);   // read again: the same
+        // A store opened the plain way reads nothing ahead.
+        destroySharedStore();
+        QString error;
+        ASSERT_TRUE(createSharedStore(&error)) << error.toStdString();
+        EXPECT_FALSE(gDBAccess->hasRecentAhead());
+        EXPECT_EQ(shownRecent(c.onlyEdited), shown);
+    }
 }
