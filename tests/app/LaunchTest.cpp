@@ -63,6 +63,13 @@ struct App {
     int quits = 0;
 };
 
+// Leaves a data home at the latest version: the next start is an ordinary one.
+void startOnce()
+{
+    App first;
+    first.launchAndWait();
+}
+
 struct Clean {
     Clean()
     {
@@ -122,10 +129,7 @@ public:
 TEST(Launch, TheMainScreenIsShownBeforeTheDevicesAnswerAndRollsForwardAfterItsFirstFrame)
 {
     Clean clean;
-    {
-        App first;   // leaves a data home at the latest version
-        first.launchAndWait();
-    }
+    ASSERT_NO_FATAL_FAILURE(startOnce());
     PaintCounter counter;
     int paintsAtRollForward = -1;
     AppHooks::add(AppHookPoint::Launch, [&] { paintsAtRollForward = counter.paints; });
@@ -166,10 +170,7 @@ private:
 TEST(Launch, TheDevicesAnswerIsTakenAfterTheFirstFrame)
 {
     Clean clean;
-    {
-        App first;
-        first.launchAndWait();
-    }
+    ASSERT_NO_FATAL_FAILURE(startOnce());
     ViewAnimation::setEnabled(true);   // the fade-in: its first frame comes after a turn of the loop
     App app;
     AnswerAtFirstFrame watch(app.delegate);
@@ -188,10 +189,7 @@ TEST(Launch, TheDevicesAnswerIsTakenAfterTheFirstFrame)
 TEST(Launch, TheSessionLockIsWatchedFromTheFirstFrameOn)
 {
     Clean clean;
-    {
-        App first;   // leaves a data home at the latest version
-        first.launchAndWait();
-    }
+    ASSERT_NO_FATAL_FAILURE(startOnce());
     App app;
     ASSERT_TRUE(app.delegate.initApp());
     ASSERT_TRUE(app.delegate.steps().contains("showMainView"));
@@ -328,10 +326,7 @@ TEST(Launch, AlarmWhileActivePlaysItsSoundAndOpensTheNoteOnRequest)
 TEST(Launch, ADayChangeBeforeTheFirstFrameStillRingsAMissedAlarm)
 {
     Clean clean;
-    {
-        App first;   // leaves a data home at the latest version
-        first.launchAndWait();
-    }
+    ASSERT_NO_FATAL_FAILURE(startOnce());
     App app;
     ASSERT_TRUE(app.delegate.initApp());
     ASSERT_TRUE(app.delegate.steps().contains("showMainView"));

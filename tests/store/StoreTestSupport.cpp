@@ -13,6 +13,8 @@
 
 #include <QFile>
 
+#include <future>
+
 void StoreTest::SetUp()
 {
     home = std::make_unique<TempHome>();
@@ -136,3 +138,23 @@ QByteArray bytes(const QString& path)
 }
 
 } // namespace TestDB
+
+void openSharedStoreAsAStart(std::unique_ptr<DBAccess::ReadConnectionsAhead>* unopened)
+{
+    destroySharedStore();
+    std::unique_ptr<DBAccess::ReadConnectionsAhead> ahead;   // goes first: the store's close waits for it
+    OpenedStore opened = std::async(std::launch::async, [&ahead] {
+                             OpenedStore o = openExistingStore();
+                             if (o.store)
+                                 ahead = o.store->readConnectionsAhead();
+                             return o;
+                         }).get();
+    ASSERT_TRUE(opened.store) << opened.error.toStdString();
+    ASSERT_TRUE(ahead);
+    EXPECT_FALSE(opened.store->readConnectionsAhead());   // once per store
+    ASSERT_TRUE(adoptSharedStore(std::move(opened.store)));
+    if (unopened)
+        *unopened = std::move(ahead);
+    else
+        std::async(std::launch::async, [&ahead] { ahead->open(); }).get();
+}

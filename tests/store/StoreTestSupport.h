@@ -5,6 +5,7 @@
 #include "TempHome.h"
 
 #include "platform/secrets/SecretStore.h"
+#include "store/DBAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -45,3 +46,8 @@ bool exec(const QString& path, const QString& sql);
 QString scalar(const QString& path, const QString& sql);
 QByteArray bytes(const QString& path);
 }
+
+// Closes the shared store and opens it as a start does: on another thread,
+// beside the window, then handed over; its read connections are opened on a
+// thread after that, or given to the caller unopened.
+void openSharedStoreAsAStart(std::unique_ptr<DBAccess::ReadConnectionsAhead>* unopened = nullptr);

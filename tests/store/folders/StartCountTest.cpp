@@ -90,29 +90,7 @@ protected:
 
     using Ahead = std::unique_ptr<DBAccess::ReadConnectionsAhead>;
 
-    // Closes the shared store and opens it as a start does: on another
-    // thread, beside the window, handed over, then its read connections
-    // opened on that thread (or given to the caller, unopened).
-    static void openAsAStart(Ahead* unopened = nullptr)
-    {
-        destroySharedStore();
-        OpenedStore opened;
-        Ahead ahead;   // goes first: the store's close waits for it
-        opened = std::async(std::launch::async, [&ahead] {
-            OpenedStore o = openExistingStore();
-            if (o.store)
-                ahead = o.store->readConnectionsAhead();
-            return o;
-        }).get();
-        ASSERT_TRUE(opened.store) << opened.error.toStdString();
-        ASSERT_TRUE(ahead);
-        EXPECT_FALSE(opened.store->readConnectionsAhead());   // once per store
-        ASSERT_TRUE(adoptSharedStore(std::move(opened.store)));
-        if (unopened)
-            *unopened = std::move(ahead);
-        else
-            std::async(std::launch::async, [&ahead] { ahead->open(); }).get();
-    }
+    static void openAsAStart(Ahead* unopened = nullptr) { openSharedStoreAsAStart(unopened); }
 
     static void expectNothingWaiting()
     {

@@ -7,7 +7,6 @@
 #include "store/StoreStartup.h"
 
 #include <functional>
-#include <future>
 
 class RecentTest : public NotesTest {
 protected:
@@ -147,24 +146,6 @@ QStringList shownRecent(bool onlyEdited)
     return out;
 }
 
-// Closes the shared store and opens it as a start does: on another thread,
-// beside the window, then handed over; its read connections open after that.
-void openAsAStart()
-{
-    destroySharedStore();
-    std::unique_ptr<DBAccess::ReadConnectionsAhead> ahead;   // goes first: the store's close waits for it
-    OpenedStore opened = std::async(std::launch::async, [&ahead] {
-                             OpenedStore o = openExistingStore();
-                             if (o.store)
-                                 ahead = o.store->readConnectionsAhead();
-                             return o;
-                         }).get();
-    ASSERT_TRUE(opened.store) << opened.error.toStdString();
-    ASSERT_TRUE(ahead);
-    ASSERT_TRUE(adoptSharedStore(std::move(opened.store)));
-    std::async(std::launch::async, [&ahead] { ahead->open(); }).get();
-}
-
 } // namespace
 
 // The entries read as a start opens the store (for both modes at once) are
@@ -201,7 +182,7 @@ TEST_F(RecentTest, TheEntriesReadAtTheOpenAreShownOnlyWhileUnchanged)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ASSERT_NO_FATAL_FAILURE(openAsAStart());
+        ASSERT_NO_FATAL_FAILURE(openSharedStoreAsAStart());
         ASSERT_TRUE(gDBAccess->hasRecentAhead());
         c.between();
         const QStringList shown = shownRecent(c.onlyEdited);
