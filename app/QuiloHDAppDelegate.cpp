@@ -263,7 +263,6 @@ void QuiloHDAppDelegate::initProcess()
         noNeedReloadTodo_ = true;
     }
 
-    // The screens lay out text from here on.
     // The screen's text waits for the font library, which a start thread
     // loads; its panels are made meanwhile.
     MainChildFactory children = children_;

@@ -118,8 +118,10 @@ private:
     // the main screen is up; a later one asked while it runs is done by that
     // worker after it (prune: drop records of notes without alarms first).
     void startLaunchReschedule();
-    // The launch's work that waits for the first frame (roll-forward, reschedule).
+    // The alarms' desktop service and the missed-alarm check, once: after the
+    // first frame, or earlier when a reschedule or a day change comes first.
     void startAlarms();
+    // The launch's work that waits for the first frame (roll-forward, reschedule).
     void afterFirstFrame();
     // The device's calendars answered: the screens take in what access brought.
     void onCalendarsAnswered();
