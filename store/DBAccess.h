@@ -804,6 +804,8 @@ public:
     QList<Data_Note> findNotesWithTagIdx(int tagIdx);
     std::optional<Data_Tag> getTagIdx(const QString& name);
     std::optional<Data_Tag> getTagFromIdx(int tagIdx);
+    // Whether a tag other than tagIdx has this name, ASCII letters in any case.
+    bool tagNameTakenByOther(const QString& name, int tagIdx);
     // -1 when no row has the name.
     int getTagIdFromName(const QString& name);
     // Every taglist row, by name ignoring case.
@@ -1108,6 +1110,7 @@ private:
     QHash<QString, int> tagIdNoCaseDic_;
     bool tagDicLoaded_ = false;
     void loadTagDicIfNeeded();
+    void renameInTagDic(int tagIdx, const QString& oldName, const QString& newName);   // mutex_ held
 
     // Note deletion (DBAccess_NoteDelete.cpp): files and alarms of deleted
     // notes waiting for the end of the caller's transaction.

@@ -280,6 +280,6 @@ bool DBAccess::renameTagFromLocal(int tagIdx, const QString& newName)
         resetTagDic();
         return false;
     }
-    resetTagDic();
+    renameInTagDic(tagIdx, tag->name(), newName);
     return true;
 }

@@ -42,6 +42,27 @@ void DBAccess::resetTagDic()
     tagDicLoaded_ = true;
 }
 
+// One renamed row needs no re-read of the whole list; a dictionary not yet
+// loaded is read on its first use anyway.
+void DBAccess::renameInTagDic(int tagIdx, const QString& oldName, const QString& newName)
+{
+    if (!tagDicLoaded_)
+        return;
+    const QString oldKey = oldName.toUpper();
+    tagDic_.insert(tagIdx, newName);
+    if (tagIdNoCaseDic_.value(oldKey) == tagIdx) {
+        tagIdNoCaseDic_.remove(oldKey);
+        // Another tag of the same name in capitals keeps the key, as a full read leaves it.
+        for (auto it = tagDic_.cbegin(); it != tagDic_.cend(); ++it) {
+            if (it.key() != tagIdx && it.value().toUpper() == oldKey) {
+                tagIdNoCaseDic_.insert(oldKey, it.key());
+                break;
+            }
+        }
+    }
+    tagIdNoCaseDic_.insert(newName.toUpper(), tagIdx);
+}
+
 void DBAccess::loadTagDicIfNeeded()
 {
     QMutexLocker lock(&mutex_);
@@ -78,6 +99,14 @@ std::optional<Data_Tag> DBAccess::findTagRow(const QString& name)
 std::optional<Data_Tag> DBAccess::getTagIdx(const QString& name)
 {
     return findTagRow(name);
+}
+
+bool DBAccess::tagNameTakenByOther(const QString& name, int tagIdx)
+{
+    QMutexLocker lock(&mutex_);
+    DBStatement st(db_, QStringLiteral("SELECT 1 FROM taglist WHERE tag = ? COLLATE NOCASE AND idx != ? LIMIT 1"));
+    st.bindText(1, name).bindInt(2, tagIdx);
+    return st.next();
 }
 
 std::optional<Data_Tag> DBAccess::getTagFromIdx(int tagIdx)

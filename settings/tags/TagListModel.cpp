@@ -5,15 +5,6 @@
 
 namespace {
 
-QString asciiLower(const QString& s)
-{
-    QString out = s;
-    for (QChar& c : out)
-        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
-            c = QChar(c.unicode() + ('a' - 'A'));
-    return out;
-}
-
 void postAutoSync()
 {
     NotificationCenter::defaultCenter().postNotification(TagListModel::kAutoSyncNotice);
@@ -24,11 +15,6 @@ void postAutoSync()
 void TagListModel::load()
 {
     tags_ = gDBAccess->getTagList();
-}
-
-bool TagListModel::sameName(const QString& a, const QString& b)
-{
-    return asciiLower(a) == asciiLower(b);
 }
 
 TagListModel::Rename TagListModel::rename(int row, const QString& text)
@@ -45,12 +31,8 @@ TagListModel::Rename TagListModel::rename(int row, const QString& text)
         outcome = Rename::Separator;
     } else {
         // The tag itself is left out, so a change of its own letter case goes through.
-        for (const Data_Tag& other : gDBAccess->getTagList()) {
-            if (other.idx() != tag.idx() && sameName(other.name(), text)) {
-                outcome = Rename::Taken;
-                break;
-            }
-        }
+        if (gDBAccess->tagNameTakenByOther(text, tag.idx()))
+            outcome = Rename::Taken;
     }
     if (outcome == Rename::Renamed) {
         if (gDBAccess->renameTagFromLocal(tag.idx(), text))

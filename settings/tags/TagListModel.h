@@ -27,8 +27,6 @@ public:
     Rename rename(int row, const QString& text);
     // The text key of the message for a refused rename; empty when none.
     static QString refusalKey(Rename outcome);
-    // Whether two names are the same to the store: equal but for ASCII case.
-    static bool sameName(const QString& a, const QString& b);
 
     // Deletes the tag of that row from the store and every note; false when
     // the store refused (nothing changes then).

@@ -75,8 +75,15 @@ TEST_F(TagListTest, RenameTable)
         const int row = rowOf(m, c.from);
         ASSERT_GE(row, 0);
         const int idx = m.tags()[row].idx();
+        ASSERT_EQ(gDBAccess->getIdFromTag(c.from), idx);   // the name dictionaries are loaded before
         EXPECT_EQ(m.rename(row, c.to), c.outcome);
         const bool renamed = c.outcome == R::Renamed;
+        EXPECT_EQ(gDBAccess->getTagFromId(idx), renamed ? c.to : c.from);
+        if (renamed) {
+            EXPECT_EQ(gDBAccess->getIdFromTag(c.to), idx);
+            if (c.from.toUpper() != c.to.toUpper())
+                EXPECT_EQ(gDBAccess->getIdFromTag(c.from), 0);
+        }
         EXPECT_EQ(notices.count(TagListModel::kAutoSyncNotice), renamed ? 1 : 0);
         EXPECT_EQ(gDBAccess->getTagFromIdx(idx)->name(), renamed ? c.to : c.from);
         EXPECT_EQ(m.count(), existing.size());
