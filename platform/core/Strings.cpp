@@ -50,10 +50,15 @@ void parseFile(const QString& path, QHash<QString, QString>& table)
 // The main table, then one file per screen area under en/, in name order.
 void readDefault(QHash<QString, QString>& table)
 {
+    // Room for the whole table at once: growing it rehashes every key so far.
+    table.reserve(1024);
     parseFile(QStringLiteral(":/strings/en.strings"), table);
+    // Names matched by hand: a name filter compiles a pattern for the listing.
     const QDir areas(QStringLiteral(":/strings/en"));
-    for (const QString& name : areas.entryList({QStringLiteral("*.strings")}, QDir::Files, QDir::Name))
-        parseFile(areas.filePath(name), table);
+    for (const QString& name : areas.entryList(QDir::Files, QDir::Name)) {
+        if (name.endsWith(QLatin1String(".strings")))
+            parseFile(areas.filePath(name), table);
+    }
 }
 
 void loadDefaultLocked()
@@ -103,15 +108,11 @@ void loadDefault()
 
 void preload()
 {
-    // Read outside the lock: a text asked for meanwhile is never held up by
-    // this; it loads the table itself, and this copy is then dropped.
-    QHash<QString, QString> table;
-    readDefault(table);
+    // Read under the lock: a text asked for meanwhile waits for the rest of
+    // this read, which is never longer than reading the whole table again.
     QMutexLocker lock(&g_mutex);
-    if (!g_loaded) {
-        g_table = std::move(table);
-        g_loaded = true;
-    }
+    if (!g_loaded)
+        loadDefaultLocked();
 }
 
 } // namespace Strings

@@ -21,5 +21,6 @@ void loadFrom(const QString& tableText);
 void loadDefault();
 // Reads the built-in table on the calling thread (any thread), unless a table
 // is loaded by then; for a start that reads it while the main thread works.
+// A text asked for meanwhile waits for this read instead of making its own.
 void preload();
 }
