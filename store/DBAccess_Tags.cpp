@@ -49,7 +49,11 @@ void DBAccess::renameInTagDic(int tagIdx, const QString& oldName, const QString&
     if (!tagDicLoaded_)
         return;
     const QString oldKey = oldName.toUpper();
-    tagDic_.insert(tagIdx, newName);
+    // Nameless rows stay out, as a full read leaves them.
+    if (newName.isEmpty())
+        tagDic_.remove(tagIdx);
+    else
+        tagDic_.insert(tagIdx, newName);
     if (tagIdNoCaseDic_.value(oldKey) == tagIdx) {
         tagIdNoCaseDic_.remove(oldKey);
         // Another tag of the same name in capitals keeps the key, as a full read leaves it.
@@ -60,7 +64,8 @@ void DBAccess::renameInTagDic(int tagIdx, const QString& oldName, const QString&
             }
         }
     }
-    tagIdNoCaseDic_.insert(newName.toUpper(), tagIdx);
+    if (!newName.isEmpty())
+        tagIdNoCaseDic_.insert(newName.toUpper(), tagIdx);
 }
 
 void DBAccess::loadTagDicIfNeeded()
