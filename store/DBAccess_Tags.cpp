@@ -56,7 +56,7 @@ void DBAccess::renameInTagDic(int tagIdx, const QString& oldName, const QString&
         tagDic_.insert(tagIdx, newName);
     if (tagIdNoCaseDic_.value(oldKey) == tagIdx) {
         tagIdNoCaseDic_.remove(oldKey);
-        // Another tag of the same name in capitals keeps the key, as a full read leaves it.
+        // Another tag of the same name in capitals takes the key over, as after a full read.
         for (auto it = tagDic_.cbegin(); it != tagDic_.cend(); ++it) {
             if (it.key() != tagIdx && it.value().toUpper() == oldKey) {
                 tagIdNoCaseDic_.insert(oldKey, it.key());
