@@ -1134,6 +1134,9 @@ private:
         qint64 changes = -1;    // rows this connection changed, rolled back or not
         int dataVersion = -1;   // moves when another connection commits
         bool operator==(const ContentStamp&) const = default;
+        // Whether what was read under this stamp still stands at `now` (an
+        // unknown stamp never does).
+        bool holdsAt(const ContentStamp& now) const { return changes >= 0 && *this == now; }
     };
     ContentStamp contentStamp();   // mutex_ held
     ContentStamp allNotesStamp_;   // mutex_
@@ -1164,7 +1167,7 @@ private:
         int type = 0;
         Data_Note note;
     };
-    static bool readRecentRows(sqlite3* db, bool onlyEdited, QList<RecentRow>* rows);
+    static bool readRecentRows(sqlite3* db, QList<RecentRow>* rows);
     // Those rows read ahead with the folder rows (they depend on no setting:
     // the edited-only list is their kind-1 part), kept with the stamp taken
     // before the read for the next getRecentNoteList (mutex_).

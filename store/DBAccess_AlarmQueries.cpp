@@ -174,7 +174,7 @@ int DBAccess::getNoteCountWithStatus(int status)
     // read are the same.
     const ContentStamp now = contentStamp();
     auto holds = [&](const std::optional<TodayPrecount>& made) {
-        return made && made->stamp.changes >= 0 && made->stamp == now && made->key == key;
+        return made && made->stamp.holdsAt(now) && made->key == key;
     };
     const std::optional<TodayPrecount> pre = std::exchange(todayPrecount_, std::nullopt);
     if (holds(pre))

@@ -154,7 +154,7 @@ void DBAccess::reloadFolderList()
     QMutexLocker lock(&mutex_);
     overdueCountsKept_ = false;
     if (const std::optional<ContentStamp> preloaded = std::exchange(folderListPreloaded_, std::nullopt);
-        preloaded && preloaded->changes >= 0 && *preloaded == contentStamp()) {
+        preloaded && preloaded->holdsAt(contentStamp())) {
         overdueCountsKept_ = true;
         askReminderListCounts();   // the device may have granted access since
         return;
@@ -163,7 +163,7 @@ void DBAccess::reloadFolderList()
     folders.append(getRootFolder(0));
     // The rows read ahead stand for a read now while nothing was written since.
     const std::optional<FolderRowsAhead> ahead = std::exchange(folderRowsAhead_, std::nullopt);
-    if (ahead && ahead->stamp.changes >= 0 && ahead->stamp == contentStamp())
+    if (ahead && ahead->stamp.holdsAt(contentStamp()))
         folders.append(ahead->rows);
     else
         readFolderRows(db_, &folders);

@@ -170,7 +170,7 @@ int DBAccess::getNoteCountByFolderIdx(int idx)
     QMutexLocker lock(&mutex_);
     if (idx == 0) {
         const ContentStamp now = contentStamp();
-        if (now.changes >= 0 && now == allNotesStamp_)
+        if (allNotesStamp_.holdsAt(now))
             return allNotesCount_;
         DBStatement st(db_, QStringLiteral("SELECT count(*) FROM note"));
         if (!st.next())
@@ -212,7 +212,7 @@ void DBAccess::countOverdueLocked()
     const OverdueBounds b = overdueBounds();
     QHash<int, int> counts;
     const std::optional<OverduePrecount> pre = std::exchange(overduePrecount_, std::nullopt);
-    if (pre && pre->stamp.changes >= 0 && pre->stamp == contentStamp() && pre->limit == b.limit &&
+    if (pre && pre->stamp.holdsAt(contentStamp()) && pre->limit == b.limit &&
         pre->todayBegin == b.todayBegin)
         counts = pre->counts;
     else

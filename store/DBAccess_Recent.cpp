@@ -119,7 +119,7 @@ void DBAccess::addRecentReminder(const QString& title, const QString& calendarIt
     addRecentNote(item, isEdited, onlyShowEditedList);
 }
 
-bool DBAccess::readRecentRows(sqlite3* db, bool onlyEdited, QList<RecentRow>* rows)
+bool DBAccess::readRecentRows(sqlite3* db, QList<RecentRow>* rows)
 {
     const StoreErrorCheck check;
     QSet<int> lockedFolders;
@@ -128,10 +128,7 @@ bool DBAccess::readRecentRows(sqlite3* db, bool onlyEdited, QList<RecentRow>* ro
         while (st.next())
             lockedFolders.insert(st.columnInt(0));
     }
-    DBStatement st(db, onlyEdited ? QStringLiteral("SELECT * FROM recentnote WHERE type=? ORDER BY idx DESC")
-                                  : QStringLiteral("SELECT * FROM recentnote ORDER BY idx DESC"));
-    if (onlyEdited)
-        st.bindInt(1, 1);
+    DBStatement st(db, QStringLiteral("SELECT * FROM recentnote ORDER BY idx DESC"));
     while (st.next()) {
         const int folderidx = st.intNamed("folderidx");
         if (lockedFolders.contains(folderidx))
@@ -157,7 +154,7 @@ void DBAccess::readRecentAhead(sqlite3* db, const ContentStamp& stamp)
     RecentAhead ahead;
     ahead.stamp = stamp;
     const StoreErrorCheck read;
-    if (!readRecentRows(db, false, &ahead.rows)) {
+    if (!readRecentRows(db, &ahead.rows)) {
         read.forgive();   // left to the recent list
         return;
     }
@@ -177,10 +174,10 @@ QList<Data_Note> DBAccess::getRecentNoteList(bool onlyEdited)
     QList<RecentRow> rows;
     // The rows read ahead stand for a read now while nothing was written since.
     const std::optional<RecentAhead> ahead = std::exchange(recentAhead_, std::nullopt);
-    if (ahead && ahead->stamp.changes >= 0 && ahead->stamp == contentStamp())
+    if (ahead && ahead->stamp.holdsAt(contentStamp()))
         rows = ahead->rows;
     else
-        readRecentRows(db_, onlyEdited, &rows);
+        readRecentRows(db_, &rows);
     QList<Data_Note> out;
     out.reserve(rows.size());
     for (const RecentRow& r : std::as_const(rows))
