@@ -97,6 +97,11 @@ void QuiloHDAppDelegate::step(const QString& name)
     StartupLog::step(name);
 }
 
+bool QuiloHDAppDelegate::crashGateHolds(const CrashReporting& started)
+{
+    return started.didCrashInLastSession() && started.timeIntervalCrashAfterStart() < kCrashGateSeconds;
+}
+
 QWidget* QuiloHDAppDelegate::window() const
 {
     return window_ ? window_->interfaceWidget() : nullptr;
@@ -111,7 +116,7 @@ bool QuiloHDAppDelegate::didFinishLaunching(const std::optional<LocalNotificatio
         crash_ = std::make_unique<CrashReporter>(DataHome::caches() + QStringLiteral("/CrashReports"));
     crash_->start();
     isPreviousCrash_ = crash_->didCrashInLastSession();
-    crashGateHolds_ = isPreviousCrash_ && crash_->timeIntervalCrashAfterStart() < kCrashGateSeconds;
+    crashGateHolds_ = crashGateHolds(*crash_);
     if (!crashGateHolds_ && load_)
         load_->storeMayOpen();
     window_ = std::make_unique<InterfaceWindow>(InterfaceOrientation::LandscapeRight);

@@ -48,6 +48,10 @@ public:
     // The launch without a launch notification, as the tests and main() start it.
     bool initApp() { return didFinishLaunching(); }
 
+    // A started reporter's answer: the last run crashed so soon after its
+    // start that this one waits for the user before it opens the store.
+    static bool crashGateHolds(const CrashReporting& started);
+
     // The start's work begun beside this object (main()): the launch takes
     // the toolkit object and the store from it instead of making them. Set
     // before the launch; it outlives the launch.

@@ -131,7 +131,7 @@ bool SingleInstance::handOver(const QStringList& absolutePaths, int timeoutMs)
     return sent;
 }
 
-bool SingleInstance::listen()
+bool SingleInstance::claim()
 {
     if (listenFd_ >= 0)
         return true;
@@ -167,8 +167,17 @@ bool SingleInstance::listen()
         return false;
     }
     listenFd_ = fd;
-    listenNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-    connect(listenNotifier_, &QSocketNotifier::activated, this, [this] { acceptPending(); });
+    return true;
+}
+
+bool SingleInstance::listen()
+{
+    if (!claim())
+        return false;
+    if (!listenNotifier_) {
+        listenNotifier_ = new QSocketNotifier(listenFd_, QSocketNotifier::Read, this);
+        connect(listenNotifier_, &QSocketNotifier::activated, this, [this] { acceptPending(); });
+    }
     return true;
 }
 

@@ -25,7 +25,10 @@ public:
 
     // True when a running instance took the files (this start should exit).
     bool handOver(const QStringList& absolutePaths, int timeoutMs = 2000);
-    // Becomes the running instance; false when the socket cannot be made.
+    // Becomes the running instance: makes the socket, on which later starts
+    // then queue. Needs no application object. False when it cannot be made.
+    bool claim();
+    // claim(), then takes what arrives (in the application's event loop).
     bool listen();
 
 signals:

@@ -6,6 +6,7 @@
 #include "app/StartupWarmup.h"
 #include "platform/core/DataHome.h"
 #include "platform/core/MemoryTuning.h"
+#include "platform/crash/CrashReporter.h"
 #include "platform/ui/InterfaceStyle.h"
 #include "platform/ui/InterfaceWindow.h"
 #include "app/DesktopPictures.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -57,6 +59,24 @@ int main(int argc, char** argv)
     StartupLoad load;
     // The string table needs no application object: read ahead while it is made.
     StartupWarmup::Early early(prepareFirstFrameDrawings);
+    // The crash reporter writes the version into its reports.
+    QApplication::setApplicationName(QStringLiteral("velvet-quilo"));
+    QApplication::setApplicationVersion(QStringLiteral(VQ_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("velvet-quilo"));
+    const QString home = DataHome::init(options.home);
+
+    // One instance per data home: a later start hands its pictures over and
+    // ends. Settled before the application object, together with the crash
+    // gate, so that the store opens while that object is made.
+    SingleInstance instance(SingleInstance::serverNameFor(home));
+    if (instance.handOver(options.files))
+        return 0;
+    instance.claim();
+    auto crash = std::make_unique<CrashReporter>(DataHome::caches() + QStringLiteral("/CrashReports"));
+    crash->start();
+    if (!QuiloHDAppDelegate::crashGateHolds(*crash))
+        load.storeMayOpen();
+
     QApplication app(argc, argv);
     // Its drawing ends before the application object goes.
     const auto joinEarly = qScopeGuard([&early] { early.join(); });
@@ -69,18 +89,9 @@ int main(int argc, char** argv)
     StartupWarmup::start([&load] { load.waitForFonts(); });
     early.applicationReady();
     InterfaceStyle::install();
-    QApplication::setApplicationName(QStringLiteral("velvet-quilo"));
-    QApplication::setApplicationVersion(QStringLiteral(VQ_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("velvet-quilo"));
-    const QString home = DataHome::init(options.home);
-
-    // One instance per data home: a later start hands its pictures over and ends.
-    SingleInstance instance(SingleInstance::serverNameFor(home));
-    if (instance.handOver(options.files))
-        return 0;
     instance.listen();
 
-    QuiloHDAppDelegate delegate({}, assembleMainChildren());
+    QuiloHDAppDelegate delegate(std::move(crash), assembleMainChildren());
     delegate.setStartupLoad(&load);
     OptionHooks::current().resetBackground = [&delegate] { delegate.resetBG(true); };
     OptionHooks::current().backgroundThumb = [](int n, QSize size) { return DesktopPictures::picture(n, size); };

@@ -21,6 +21,7 @@ extern "C" {
 
 #include <csignal>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -142,6 +143,8 @@ CrashReporter::Decoded CrashReporter::readCrashReport(const QString& path)
 
 void CrashReporter::start()
 {
+    if (std::exchange(started_, true))
+        return;
     QDir().mkpath(folder_);
     const QString pending = QDir(folder_).filePath(pendingName());
     crashed_ = false;

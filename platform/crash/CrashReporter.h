@@ -21,6 +21,8 @@ public:
     explicit CrashReporter(const QString& folder, const QString& endpoint = {});
     ~CrashReporter() override;
 
+    // Once per reporter: a second call keeps the first call's answer (the
+    // pending report is moved aside by the first).
     void start() override;
     bool didCrashInLastSession() const override { return crashed_; }
     double timeIntervalCrashAfterStart() const override { return interval_; }
@@ -45,6 +47,7 @@ private:
 
     QString folder_;
     QString endpoint_;
+    bool started_ = false;
     bool crashed_ = false;
     double interval_ = 0;
 };

@@ -101,3 +101,20 @@ TEST(SingleInstance, TakesOverASocketLeftByACrashedInstance)
     EXPECT_FALSE(second.listen());
     EXPECT_TRUE(second.handOver({QStringLiteral("/x.jpg")}, 100));
 }
+
+TEST(SingleInstance, AHandOverQueuedBeforeTheLoopArrivesOnceItListens)
+{
+    Runtime runtime;
+    SingleInstance first(QStringLiteral("vq-early"));
+    ASSERT_TRUE(first.claim());   // as main() does before the application object
+
+    SingleInstance second(QStringLiteral("vq-early"));
+    EXPECT_FALSE(second.claim());
+    // Sent into the queue; the answer does not come before the loop runs.
+    EXPECT_TRUE(second.handOver({QStringLiteral("/early.jpg")}, 100));
+
+    QList<QStringList> received;
+    QObject::connect(&first, &SingleInstance::filesReceived, [&](const QStringList& files) { received << files; });
+    ASSERT_TRUE(first.listen());
+    ASSERT_EVENTUALLY_EQ(received, QList<QStringList>{{QStringLiteral("/early.jpg")}});
+}

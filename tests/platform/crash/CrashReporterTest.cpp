@@ -56,6 +56,9 @@ TEST(CrashReporter, AFatalSignalLeavesAReportTheNextStartReads)
     EXPECT_LT(next.timeIntervalCrashAfterStart(), 5.0);
     EXPECT_GE(next.timeIntervalCrashAfterStart(), 0.0);
     EXPECT_EQ(next.pendingReports().size(), 1);
+    // main() starts the reporter before the launch does: the answer stays.
+    next.start();
+    EXPECT_TRUE(next.didCrashInLastSession());
 
     CrashReporter third(folder, QStringLiteral("https://crash.example.org/"));
     third.start();
