@@ -10,6 +10,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "store/CalendarMirrorSupport.h"
 #include "store/DBStatement.h"
+#include "store/StoreError.h"
 #include "toolkit/Function.h"
 
 #include <QMutexLocker>
@@ -243,16 +244,23 @@ void syncMirrors(DBAccess& db, const MirrorKind& kind, int grant, const std::sha
             if (!fresh)
                 continue;
             fresh->setTitle(title);
-            db.updateFolderWithFolderData(*fresh);
-            changed = true;
+            // A refused write is no change: the next pass tries again.
+            if (db.updateFolderWithFolderData(*fresh))
+                changed = true;
+            else
+                qCWarning(lcStore) << "mirror folder" << fresh->idx() << "kept its old title";
         } else {
             const bool isCalendar = kind.type == kFolderTypeCalendarMirror;
-            db.insertFolderWithTitle(cal.title, isCalendar ? cal.calendarIdentifier : QString(),
-                                     isCalendar ? QString() : cal.calendarIdentifier, kind.icon, kind.theme,
-                                     /*lock*/ false, /*fontIdx*/ 0, /*fontSize*/ 14, /*bgIdx*/ 0,
-                                     /*listViewMode*/ 2, /*listOrder*/ 0, /*listOrder2*/ 0, /*sync*/ false,
-                                     kind.type, /*themetype*/ 0, /*filter: hidden*/ 0);
-            changed = true;
+            const int added = db.insertFolderWithTitle(
+                cal.title, isCalendar ? cal.calendarIdentifier : QString(),
+                isCalendar ? QString() : cal.calendarIdentifier, kind.icon, kind.theme,
+                /*lock*/ false, /*fontIdx*/ 0, /*fontSize*/ 14, /*bgIdx*/ 0,
+                /*listViewMode*/ 2, /*listOrder*/ 0, /*listOrder2*/ 0, /*sync*/ false,
+                kind.type, /*themetype*/ 0, /*filter: hidden*/ 0);
+            if (added >= 0)
+                changed = true;
+            else
+                qCWarning(lcStore) << "no mirror folder could be added for a device calendar";
         }
     }
     for (const DBAccess::FolderRef& m : mirrors) {
@@ -429,11 +437,14 @@ std::optional<CalendarInfo> chooseDefault(DBAccess& db, const DefaultRule& rule,
         const QString chosen = result ? result->calendarIdentifier : QString();
         if ((folder.*rule.identifier)() != chosen) {
             (folder.*rule.setIdentifier)(chosen);
-            db.updateFolderWithFolderData(folder);
+            if (!db.updateFolderWithFolderData(folder))
+                qCWarning(lcStore) << "folder" << folder.idx() << "kept its old default calendar";
         }
     } else {
         folder.setFilter(folder.filter() | rule.filterBit);
-        db.updateFolderWithFolderData(folder);
+        // The choice still holds for now; the next request chooses again.
+        if (!db.updateFolderWithFolderData(folder))
+            qCWarning(lcStore) << "folder" << folder.idx() << "kept its old calendar filter";
     }
     return result;
 }

@@ -16,7 +16,9 @@ public:
         if (!store_.beginTransaction())
             return;
         if (nested_ && !store_.exec(QStringLiteral("SAVEPOINT %1").arg(savepoint_))) {
-            store_.endTransaction();
+            // Only gives back this level of the caller's transaction (nested:
+            // no commit happens here), so it cannot fail in a way to report.
+            (void)store_.endTransaction();
             return;
         }
         open_ = true;
@@ -36,7 +38,8 @@ public:
         open_ = false;
         if (nested_) {
             const bool released = store_.exec(QStringLiteral("RELEASE %1").arg(savepoint_));
-            store_.endTransaction();
+            // Nested: the caller's transaction commits later and reports that.
+            (void)store_.endTransaction();
             return released;
         }
         return store_.endTransaction();
@@ -50,7 +53,8 @@ public:
         if (nested_) {
             store_.exec(QStringLiteral("ROLLBACK TO %1").arg(savepoint_));
             store_.exec(QStringLiteral("RELEASE %1").arg(savepoint_));
-            store_.endTransaction();
+            // Nested: only this level goes; the caller's transaction stays open.
+            (void)store_.endTransaction();
         } else {
             store_.rollbackTransaction();
         }

@@ -171,8 +171,9 @@ ListResult NoteListLoader::settle(const ListJob& job)
 
     r.plan = ListRules::prepareRequest(*folder, job.input, functionDates());
     // Virtual folders keep their settings in the settings block: the UI thread saves those.
-    if (r.plan.storeFolder && folder->idx() > 0 && gDBAccess)
-        gDBAccess->updateFolderWithFolderData(*folder);
+    // A failed save only loses the adjusted settings: the list loads anyway.
+    if (r.plan.storeFolder && folder->idx() > 0 && gDBAccess && !gDBAccess->updateFolderWithFolderData(*folder))
+        qCWarning(lcStore) << "the list settings of folder" << folder->idx() << "could not be saved";
     ListRules::applyTodayView(*folder);
 
     if (folder->type() == -3 && gDBAccess) {

@@ -69,6 +69,7 @@ EditFolderListDlg::EditFolderListDlg(Respond respond, EditFolderListEnv env, QWi
 {
     setTitle(text("21_10"));
     build();
+    logic_.repairOrder();
 }
 
 EditFolderListDlg::EditFolderListDlg(int selIdx, Respond respond, EditFolderListEnv env, QWidget* parent)
@@ -94,6 +95,20 @@ void EditFolderListDlg::build()
         ownMirrors_ = Reminders::makeStoreMirrorFolderSource();
         env_.mirrors = ownMirrors_.get();
     }
+    // Writes finish later, on this thread: the rows follow the store then.
+    QPointer<EditFolderListDlg> self(this);
+    logic_.setListener({[self](int scrollToRow) {
+                            if (!self)
+                                return;
+                            self->reloadRows();
+                            if (scrollToRow >= 0)
+                                self->table_->verticalScrollBar()->setValue(
+                                    self->table_->verticalScrollBar()->maximum());
+                        },
+                        [self](const QString& textKey) {
+                            if (self)
+                                showMessage(self, {}, LocalizedString(textKey), text("31_05"));
+                        }});
     setContentSize(QSize(FolderListRows::kPopoverWidth, FolderListRows::kPopoverHeight));
     setLeftItem(BarItem::done([this] { doneFolder(); }));
     setRightItem(BarItem::add([this] { addFolder(); }));
@@ -281,10 +296,7 @@ void EditFolderListDlg::addFolder()
         if (index == 0) {
             self->pushFolderSettings(nullptr);
         } else if (index == 1) {
-            const int row = self->logic_.addSeparator(!third);
-            self->reloadRows();
-            if (row >= 0)
-                self->table_->verticalScrollBar()->setValue(self->table_->verticalScrollBar()->maximum());
+            self->logic_.addSeparator(!third);
         } else if (index == 2 && third) {
             self->pushMirrorList();
         }
@@ -326,17 +338,12 @@ void EditFolderListDlg::askConfirmation()
     QString title;
     const FolderListEditor::Confirmation c = logic_.confirmation(&title);
     QPointer<EditFolderListDlg> self(this);
-    auto failed = [self] {
-        if (self)
-            showMessage(self, {}, text("fl_delete_failed"), text("31_05"));
-    };
     switch (c) {
     case FolderListEditor::Confirmation::None:
         reloadRows();
         return;
     case FolderListEditor::Confirmation::AtOnce:
-        if (!logic_.deletePending(false))
-            failed();
+        logic_.deletePending(false);
         reloadRows();
         return;
     case FolderListEditor::Confirmation::MirrorSheet:
@@ -351,14 +358,13 @@ void EditFolderListDlg::askConfirmation()
             q.buttons = {text("20_02"), text("20_03"), text("31_06")};
         q.destructiveIndex = 0;
         q.cancelIndex = int(q.buttons.size()) - 1;
-        showAlert(this, q, [self, q, mirror, failed](int index, const QStringList&) {
+        showAlert(this, q, [self, q, mirror](int index, const QStringList&) {
             if (!self)
                 return;
-            if (index == q.cancelIndex || index < 0) {
+            if (index == q.cancelIndex || index < 0)
                 self->logic_.cancelDelete();
-            } else if (!self->logic_.deletePending(!mirror && index == 1)) {
-                failed();
-            }
+            else
+                self->logic_.deletePending(!mirror && index == 1);
             self->reloadRows();
         });
         return;

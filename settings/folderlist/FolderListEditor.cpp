@@ -2,17 +2,38 @@
 
 #include "platform/core/Strings.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "store/StoreWriter.h"
+
+#include <QObject>
+
+struct FolderListEditor::Context : QObject {
+    FolderListEditor* owner = nullptr;
+};
 
 FolderListEditor::FolderListEditor(Mode mode, int selIdx, Respond respond)
-    : mode_(mode), selIdx_(selIdx), preSelIdx_(mode == Mode::Chooser ? selIdx : -1), respond_(std::move(respond))
+    : context_(std::make_unique<Context>()), mode_(mode), selIdx_(selIdx),
+      preSelIdx_(mode == Mode::Chooser ? selIdx : -1), respond_(std::move(respond))
 {
+    context_->owner = this;
 }
 
-FolderListEditor FolderListEditor::makeEditor(Respond respond, const std::function<void()>& setListRefresh)
+FolderListEditor::FolderListEditor(FolderListEditor&& o) noexcept
+    : context_(std::move(o.context_)), listener_(std::move(o.listener_)),
+      setListRefresh_(std::move(o.setListRefresh_)), writesPending_(o.writesPending_), mode_(o.mode_),
+      selIdx_(o.selIdx_), preSelIdx_(o.preSelIdx_), changeFolderList_(o.changeFolderList_),
+      willDeleteRow_(o.willDeleteRow_), willDeleteFolderIdx_(o.willDeleteFolderIdx_), list_(std::move(o.list_)),
+      respond_(std::move(o.respond_))
+{
+    if (context_)
+        context_->owner = this;
+}
+
+FolderListEditor::~FolderListEditor() = default;
+
+FolderListEditor FolderListEditor::makeEditor(Respond respond, std::function<void()> setListRefresh)
 {
     FolderListEditor e(Mode::Editor, 0, std::move(respond));
-    if (gDBAccess->checkDuplicateOrderIdx() && setListRefresh)
-        setListRefresh();
+    e.setListRefresh_ = std::move(setListRefresh);
     e.reload();
     return e;
 }
@@ -22,6 +43,63 @@ FolderListEditor FolderListEditor::makeChooser(int selIdx, Respond respond)
     FolderListEditor e(Mode::Chooser, selIdx, std::move(respond));
     e.reload();
     return e;
+}
+
+void FolderListEditor::submit(Write write, std::function<Outcome(DBAccess&)> work, Stored stored)
+{
+    ++writesPending_;
+    Context* context = context_.get();
+    // The writer calls back only while the context lives, on its thread.
+    StoreWriter::shared().submit<Outcome>(context, std::move(work),
+                                          [context, write, stored = std::move(stored)](Outcome outcome) {
+                                              context->owner->settled(write, outcome, stored);
+                                          });
+}
+
+void FolderListEditor::settled(Write write, const Outcome& outcome, const Stored& stored)
+{
+    --writesPending_;
+    if (outcome.ok) {
+        stored(*this, outcome);
+    } else if (write != Write::Repair) {   // a failed repair: the next opening tries again
+        doneAsked_ = false;
+        // What is stored is what the rows show, whatever was shown meanwhile.
+        reload();
+        rowsChanged(-1);
+        if (listener_.writeFailed)
+            listener_.writeFailed(write == Write::Delete ? QStringLiteral("fl_delete_failed")
+                                                         : QStringLiteral("store_write_failed"));
+    }
+    if (doneAsked_ && writesPending_ == 0)
+        answerDone();
+}
+
+void FolderListEditor::rowsChanged(int scrollToRow)
+{
+    if (listener_.rowsChanged)
+        listener_.rowsChanged(scrollToRow);
+}
+
+void FolderListEditor::repairOrder()
+{
+    if (mode_ != Mode::Editor)
+        return;
+    submit(
+        Write::Repair,
+        [](DBAccess& db) {
+            Outcome o;
+            o.ok = true;
+            o.changed = db.checkDuplicateOrderIdx();   // one transaction of its own
+            return o;
+        },
+        [](FolderListEditor& e, const Outcome& o) {
+            if (!o.changed)
+                return;
+            if (e.setListRefresh_)
+                e.setListRefresh_();
+            e.reload();
+            e.rowsChanged(-1);
+        });
 }
 
 void FolderListEditor::reload()
@@ -71,31 +149,57 @@ QString FolderListEditor::mirrorButtonText(bool remindersGranted)
                             : LocalizedString(QStringLiteral("108_27"));
 }
 
-int FolderListEditor::addSeparator(bool fromTwoButtonSheet)
+void FolderListEditor::addSeparator(bool fromTwoButtonSheet)
 {
-    const int idx = gDBAccess->insertFolderWithTitle({}, {}, {}, 0, 0, false, 0, 0, 0, 0, 0, 0, true, -2, 0, 0);
-    if (idx < 0)
-        return -1;
-    reload();
-    if (fromTwoButtonSheet)
-        changeFolderList_ = true;
-    if (respond_)
-        respond_(4, 0);
-    // The new separator is last; in the chooser the root adds one row.
-    return FolderListRows::rowOfPosition(mode_, int(list_.size()) - 1);
+    submit(
+        Write::Separator,
+        [](DBAccess& db) {
+            Outcome o;
+            o.ok = StoreWriter::inTransaction(db, [&] {
+                return db.insertFolderWithTitle({}, {}, {}, 0, 0, false, 0, 0, 0, 0, 0, 0, true, -2, 0, 0) >= 0;
+            });
+            return o;
+        },
+        [fromTwoButtonSheet](FolderListEditor& e, const Outcome&) {
+            e.reload();
+            if (fromTwoButtonSheet)
+                e.changeFolderList_ = true;
+            if (e.respond_)
+                e.respond_(4, 0);
+            // The new separator is last; in the chooser the root adds one row.
+            e.rowsChanged(FolderListRows::rowOfPosition(e.mode_, int(e.list_.size()) - 1));
+        });
 }
 
 bool FolderListEditor::moveRow(int from, int to)
 {
-    if (list_.isEmpty() || !canMoveRow(from) || !canMoveRow(to))
+    if (list_.isEmpty() || from == to || !canMoveRow(from) || !canMoveRow(to))
         return false;
-    const FolderRef a = folderAtRow(from);
-    const FolderRef b = folderAtRow(to);
-    gDBAccess->changeOrderFolderFromOrderIdx(a->orderidx(), b->orderidx());
-    reload();
-    changeFolderList_ = true;
-    if (respond_)
-        respond_(4, 0);
+    const int moved = folderAtRow(from)->idx();
+    const int target = folderAtRow(to)->idx();
+    // The row stays where the user put it while the store catches up.
+    list_.move(FolderListRows::positionOfRow(mode_, from), FolderListRows::positionOfRow(mode_, to));
+    submit(
+        Write::Move,
+        [moved, target](DBAccess& db) {
+            Outcome o;
+            // The order numbers as stored now: a move queued behind another
+            // sees the earlier one done.
+            o.ok = StoreWriter::inTransaction(db, [&] {
+                const FolderRef a = db.getFolderWithIdx(moved);
+                const FolderRef b = db.getFolderWithIdx(target);
+                return a && b && a->idx() == moved && b->idx() == target
+                       && db.changeOrderFolderFromOrderIdx(a->orderidx(), b->orderidx());
+            });
+            return o;
+        },
+        [](FolderListEditor& e, const Outcome&) {
+            e.reload();
+            e.changeFolderList_ = true;
+            if (e.respond_)
+                e.respond_(4, 0);
+            e.rowsChanged(-1);
+        });
     return true;
 }
 
@@ -137,30 +241,28 @@ FolderListEditor::Confirmation FolderListEditor::confirmation(QString* sheetTitl
 bool FolderListEditor::deletePending(bool withNotes)
 {
     const int idx = willDeleteFolderIdx_;
-    const FolderRef f = idx > 0 ? gDBAccess->getFolderWithIdx(idx) : nullptr;
-    if (!f || f->idx() != idx) {
-        cancelDelete();
+    cancelDelete();   // the writer has it now
+    if (idx <= 0)
         return false;
-    }
-    if (!gDBAccess->beginTransaction()) {
-        cancelDelete();
-        return false;
-    }
-    const bool deleted = gDBAccess->deleteFolderByData(f.get(), withNotes);
-    if (!deleted || !gDBAccess->endTransaction()) {
-        if (gDBAccess->transactionDepth() > 0)
-            gDBAccess->rollbackTransaction();
-        cancelDelete();
-        reload();
-        return false;
-    }
-    gDBAccess->requestCompaction();   // compacted at close, not while the user waits
-    changeFolderList_ = true;
-    reload();
-    willDeleteRow_ = -1;
-    willDeleteFolderIdx_ = -1;
-    if (respond_)
-        respond_(3, idx);
+    submit(
+        Write::Delete,
+        [idx, withNotes](DBAccess& db) {
+            Outcome o;
+            o.ok = StoreWriter::inTransaction(db, [&] {
+                const FolderRef f = db.getFolderWithIdx(idx);
+                return f && f->idx() == idx && db.deleteFolderByData(f.get(), withNotes);
+            });
+            if (o.ok)
+                db.requestCompaction();   // compacted at close, not while the user waits
+            return o;
+        },
+        [idx](FolderListEditor& e, const Outcome&) {
+            e.changeFolderList_ = true;
+            e.reload();
+            if (e.respond_)
+                e.respond_(3, idx);
+            e.rowsChanged(-1);
+        });
     return true;
 }
 
@@ -196,8 +298,16 @@ bool FolderListEditor::tickRow(int row)
     return true;
 }
 
-std::pair<int, int> FolderListEditor::done()
+void FolderListEditor::done()
 {
+    doneAsked_ = true;
+    if (writesPending_ == 0)
+        answerDone();
+}
+
+void FolderListEditor::answerDone()
+{
+    doneAsked_ = false;
     int code = 0;
     if (mode_ == Mode::Editor)
         code = changeFolderList_ ? 2 : 0;
@@ -205,5 +315,4 @@ std::pair<int, int> FolderListEditor::done()
         code = selIdx_ != preSelIdx_ ? 1 : 0;
     if (respond_)
         respond_(code, selIdx_);
-    return {code, selIdx_};
 }

@@ -4,11 +4,24 @@
 // delete (passcode, confirmation, one transaction and a compaction), ticking a
 // folder and the answers to the owner. No widgets: the screen shows the
 // questions this class asks for and feeds the answers back.
+//
+// Its writes run on the store's writer, one transaction each, in the order
+// they were asked for; the UI thread never waits for them. Each result comes
+// back on the UI thread: the rows are read again from the store (a failed
+// write leaves what is stored, so a failed move puts the row back) and the
+// listener hears of it. Rows keep showing what the user did meanwhile: a move
+// is shown at once, and a later action names its folders by idx, so actions
+// queued behind one another never act on a stale order.
 
 #include "settings/folderlist/FolderListRows.h"
 #include "store/DBAccess.h"
 
+#include <QString>
+
 #include <functional>
+#include <memory>
+
+class QObject;
 
 class FolderListEditor {
 public:
@@ -16,12 +29,31 @@ public:
     using FolderRef = DBAccess::FolderRef;
     // Response_EditFolderList(code, info) to the owner.
     using Respond = std::function<void(int code, int info)>;
+    // What the screen hears when a write has finished (UI thread), after the
+    // rows were read again and the owner was answered.
+    struct Listener {
+        // The rows changed; scrollToRow >= 0: the row to bring into view.
+        std::function<void(int scrollToRow)> rowsChanged;
+        // The write failed (the rows show what is stored): the alert's text key.
+        std::function<void(const QString& textKey)> writeFailed;
+    };
 
-    // The editor: repairs duplicate order numbers first (calling setListRefresh
-    // when anything was repaired), then reloads the store's folder list.
-    static FolderListEditor makeEditor(Respond respond, const std::function<void()>& setListRefresh);
+    // The editor with the store's folder list; repairOrder() follows once the
+    // editor is in place.
+    static FolderListEditor makeEditor(Respond respond, std::function<void()> setListRefresh);
     // The chooser with this folder ticked (-1 none).
     static FolderListEditor makeChooser(int selIdx, Respond respond);
+    ~FolderListEditor();
+    FolderListEditor(FolderListEditor&&) noexcept;
+    FolderListEditor& operator=(FolderListEditor&&) = delete;
+
+    void setListener(Listener listener) { listener_ = std::move(listener); }
+    // Writes asked for and not finished yet.
+    int writesPending() const { return writesPending_; }
+
+    // Editor: gives folders that share an order number fresh ones (on the
+    // writer); when anything was repaired, calls setListRefresh and reloads.
+    void repairOrder();
 
     Mode mode() const { return mode_; }
     int selIdx() const { return selIdx_; }
@@ -47,12 +79,15 @@ public:
     // The Add sheet's third button exists when the device calendars or
     // reminder lists are granted; its text.
     static QString mirrorButtonText(bool remindersGranted);
-    // Inserts a separator at the end, reloads and sends 4. withTwoButtons:
-    // the sheet had no third button (only then does the list count as changed).
-    // Returns the row to scroll to, -1 when the insert failed.
-    int addSeparator(bool fromTwoButtonSheet);
+    // Asks for a separator at the end. Once stored: reloads, counts the list
+    // as changed when the sheet had no third button (fromTwoButtonSheet),
+    // sends 4 and has the new last row shown. Failed: reloads and alerts.
+    void addSeparator(bool fromTwoButtonSheet);
 
     // ---- Moving (editor) ----
+    // Shows the row at its new place at once and asks for the move. Once
+    // stored: reloads, counts the list as changed and sends 4. Failed:
+    // reloads (the row goes back) and alerts. False when the rows cannot move.
     bool moveRow(int from, int to);
 
     // ---- Deleting (editor) ----
@@ -65,9 +100,11 @@ public:
     // What the pending folder needs (None: the folder is gone; then the
     // pending delete is forgotten). sheetTitle gets the sheet's title.
     Confirmation confirmation(QString* sheetTitle);
-    // Deletes the pending folder (with its notes or alone), one transaction
-    // followed by a compaction; sends 3 with its idx. False when the store
-    // refused (nothing deleted, nothing sent).
+    // Asks for the pending folder's delete (with its notes or alone), one
+    // transaction followed by a compaction at close. Once stored: counts the
+    // list as changed, reloads and sends 3 with its idx. Failed or the folder
+    // gone: nothing deleted, nothing sent; reloads and alerts. False when no
+    // delete was pending.
     bool deletePending(bool withNotes);
     void cancelDelete();
 
@@ -82,14 +119,37 @@ public:
     bool tickRow(int row);
 
     // ---- Done ----
-    // Sends and returns the answer: {code, info}.
-    std::pair<int, int> done();
+    // Sends the answer (code, info). While writes are on their way it goes
+    // once the last has come back, so the owner reads a store that has them;
+    // a write failing meanwhile drops it (the user sees why, and stays).
+    void done();
 
     // Re-reads the store's folder list.
     void reload();
 
 private:
+    enum class Write { Repair, Move, Separator, Delete };
+    struct Outcome {
+        bool ok = false;        // committed
+        bool changed = false;   // Repair: something was repaired
+    };
+    // What follows a committed write, on the UI thread.
+    using Stored = std::function<void(FolderListEditor&, const Outcome&)>;
+
     FolderListEditor(Mode mode, int selIdx, Respond respond);
+    void submit(Write write, std::function<Outcome(DBAccess&)> work, Stored stored);
+    void settled(Write write, const Outcome& outcome, const Stored& stored);
+    void rowsChanged(int scrollToRow);
+    void answerDone();
+
+    // Results come back through this while the editor lives; it follows the
+    // editor when the editor is moved.
+    struct Context;
+    std::unique_ptr<Context> context_;
+    Listener listener_;
+    std::function<void()> setListRefresh_;
+    int writesPending_ = 0;
+    bool doneAsked_ = false;
 
     Mode mode_;
     int selIdx_ = 0;

@@ -1,5 +1,7 @@
 #include "SettingsFixture.h"
 
+#include "Eventually.h"
+
 #include "platform/core/Strings.h"
 #include "platform/popover/NavController.h"
 #include "settings/folderlist/EditFolderListDlg.h"
@@ -7,9 +9,11 @@
 #include "settings/shared/PasscodeAsker.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
+#include "store/StoreWriter.h"
 #include "toolkit/controls/GroupedTable.h"
 
 #include <QLabel>
+#include <QSemaphore>
 
 namespace {
 
@@ -55,6 +59,37 @@ protected:
         return TestDB::scalar(dbPath(), QStringLiteral("SELECT COUNT(*) FROM notefolder WHERE idx=%1").arg(idx))
                    .toInt() == 1;
     }
+    // Waits until the screen's writes came back.
+    static void written(EditFolderListDlg& d) { ASSERT_EVENTUALLY_EQ(d.logic().writesPending(), 0); }
+    QList<int> shownIdx(EditFolderListDlg& d)
+    {
+        QList<int> out;
+        for (int r = 0; r < d.logic().rowCount(); ++r)
+            out << d.logic().folderAtRow(r)->idx();
+        return out;
+    }
+    QList<int> storedIdx() const
+    {
+        const QString ids = TestDB::scalar(
+            dbPath(), QStringLiteral("SELECT group_concat(idx) FROM (SELECT idx FROM notefolder ORDER BY orderidx)"));
+        QList<int> out;
+        for (const QString& id : ids.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            out << id.toInt();
+        return out;
+    }
+    QList<int> tableTags(EditFolderListDlg& d)
+    {
+        QList<int> out;
+        for (int r = 0; r < d.table()->rowCount(0); ++r)
+            out << d.table()->row(TableIndex{0, r}).tag.toInt();
+        return out;
+    }
+    // What the table does when the user drags a row and lets go.
+    static void drag(EditFolderListDlg& d, int from, int to)
+    {
+        ASSERT_TRUE(d.table()->moveRow(TableIndex{0, from}, TableIndex{0, to}));
+        emit d.table()->rowMoved(TableIndex{0, from}, TableIndex{0, to});
+    }
     QStringList titles(EditFolderListDlg& d)
     {
         QStringList out;
@@ -68,6 +103,31 @@ protected:
     int listRefresh = 0;
     bool calendarsGranted = false;
     std::vector<Answer> answers;
+};
+
+// Holds the store's writer busy until released.
+class WriterGate {
+public:
+    WriterGate()
+    {
+        StoreWriter::shared().submit<bool>(nullptr, [this](DBAccess&) {
+            entered_.release();
+            open_.acquire();
+            return true;
+        });
+        entered_.acquire();
+    }
+    ~WriterGate() { release(); }
+    void release()
+    {
+        if (!released_)
+            open_.release();
+        released_ = true;
+    }
+
+private:
+    QSemaphore entered_, open_;
+    bool released_ = false;
 };
 
 QString separatorTitle() { return QStringLiteral("<  %1  >").arg(LocalizedString(QStringLiteral("21_20"))); }
@@ -94,11 +154,13 @@ TEST_F(FolderListTest, OpeningRepairsSharedOrderNumbersAndSetsTheRefreshFlag)
     ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("UPDATE notefolder SET orderidx=1 WHERE idx IN (%1,%2)").arg(a).arg(b)));
     ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("UPDATE notefolder SET orderidx=2 WHERE idx=%1").arg(c)));
     auto ed = editor();
+    written(*ed);
     EXPECT_EQ(listRefresh, 1);
     ASSERT_EQ(ed->logic().rowCount(), 3);
     EXPECT_EQ(ed->logic().folderAtRow(2)->idx(), a);   // met first, moved last
     // Nothing to repair the next time: the flag stays.
     auto again = editor();
+    written(*again);
     EXPECT_EQ(listRefresh, 1);
 }
 
@@ -125,6 +187,7 @@ TEST_F(FolderListTest, LockedFolderAsksThePasscodeFirst)
     ASSERT_EQ(alerts->count(), 1);
     EXPECT_EQ(alerts->last().buttons.size(), 3);
     alerts->answer(LocalizedString(QStringLiteral("20_02")));
+    written(*ed);
     EXPECT_FALSE(folderExists(f));
     EXPECT_EQ(answers, (std::vector<Answer>{{3, f}}));
     EXPECT_EQ(ed->table()->rowCount(0), 0);
@@ -150,6 +213,7 @@ TEST_F(FolderListTest, SeparatorIsDeletedAtOnce)
     auto ed = editor();
     EXPECT_EQ(ed->logic().rowTitle(0), separatorTitle());
     ed->confirmDelete(0);
+    written(*ed);
     EXPECT_TRUE(alerts->isEmpty());
     EXPECT_FALSE(folderExists(s));
     EXPECT_EQ(answers, (std::vector<Answer>{{3, s}}));
@@ -171,6 +235,7 @@ TEST_F(FolderListTest, FolderOnlyKeepsTheNotesAndWithNotesRemovesThem)
         auto ed = editor();
         ed->confirmDelete(0);
         alerts->answer(LocalizedString(QString::fromLatin1(c.button)));
+        written(*ed);
         EXPECT_FALSE(folderExists(f));
         EXPECT_EQ(noteCount(f), c.leftInFolder);
         EXPECT_EQ(noteCount(0), c.movedToNone);
@@ -186,6 +251,7 @@ TEST_F(FolderListTest, AddingASeparatorPutsItLastAndSendsFour)
     ASSERT_EQ(alerts->count(), 1);
     EXPECT_EQ(alerts->last().buttons.size(), 3);   // new folder, separator, cancel
     alerts->answer(LocalizedString(QStringLiteral("21_22")));
+    written(*ed);
     EXPECT_EQ(answers, (std::vector<Answer>{{4, 0}}));
     ASSERT_EQ(ed->logic().rowCount(), 2);
     EXPECT_EQ(ed->logic().rowTitle(1), separatorTitle());
@@ -202,6 +268,7 @@ TEST_F(FolderListTest, SeparatorFromTheThreeButtonSheetLeavesTheListUnchanged)
     ASSERT_EQ(alerts->last().buttons.size(), 4);
     EXPECT_EQ(alerts->last().buttons[2], LocalizedString(QStringLiteral("108_27")));
     alerts->answer(LocalizedString(QStringLiteral("21_22")));
+    written(*ed);
     EXPECT_EQ(answers, (std::vector<Answer>{{4, 0}}));
     EXPECT_FALSE(ed->logic().changeFolderList());
 }
@@ -212,6 +279,7 @@ TEST_F(FolderListTest, SeparatorFromTheChooserSendsFour)
     auto ch = chooser(-1);
     ch->addFolder();
     alerts->answer(LocalizedString(QStringLiteral("21_22")));
+    written(*ch);
     EXPECT_EQ(answers, (std::vector<Answer>{{4, 0}}));
     EXPECT_EQ(ch->logic().rowCount(), 3);
     EXPECT_FALSE(ch->logic().canSelectRow(2));
@@ -222,12 +290,15 @@ TEST_F(FolderListTest, MoveSendsFourThenDoneTwo)
     const int a = addFolder(QStringLiteral("A"));
     const int b = addFolder(QStringLiteral("B"));
     auto ed = editor();
+    written(*ed);
     ed->doneFolder();   // unchanged so far
     ASSERT_TRUE(ed->logic().moveRow(1, 0));
     EXPECT_EQ(ed->logic().folderAtRow(0)->idx(), b);
     EXPECT_EQ(ed->logic().folderAtRow(1)->idx(), a);
     ed->doneFolder();
+    written(*ed);
     EXPECT_EQ(answers, (std::vector<Answer>{{0, 0}, {4, 0}, {2, 0}}));
+    EXPECT_EQ(storedIdx(), (QList<int>{b, a}));
 }
 
 TEST_F(FolderListTest, ChooserTicksAndAnswers)
@@ -361,4 +432,96 @@ TEST_F(FolderListTest, MirrorFoldersAreHiddenNotDeleted)
         buttons << ed->table()->row(TableIndex{0, r}).deleteTitle;
     EXPECT_EQ(buttons, (QStringList{LocalizedString(QStringLiteral("21_15")), LocalizedString(QStringLiteral("108_04")),
                                     LocalizedString(QStringLiteral("108_04"))}));
+}
+
+// The screen never waits for the store: moves made while the writer is busy
+// show at once, in the order made, and reach the store in that order; Done
+// answers once they are stored.
+TEST_F(FolderListTest, MovesQueueBehindABusyWriter)
+{
+    const int a = addFolder(QStringLiteral("A"));
+    const int b = addFolder(QStringLiteral("B"));
+    const int c = addFolder(QStringLiteral("C"));
+    auto ed = editor();
+    written(*ed);
+    WriterGate gate;
+    drag(*ed, 2, 0);   // C A B
+    drag(*ed, 2, 0);   // B C A
+    EXPECT_EQ(shownIdx(*ed), (QList<int>{b, c, a}));
+    EXPECT_EQ(tableTags(*ed), (QList<int>{b, c, a}));
+    ed->doneFolder();
+    EXPECT_TRUE(answers.empty());
+    EXPECT_EQ(storedIdx(), (QList<int>{a, b, c}));
+    gate.release();
+    written(*ed);
+    EXPECT_EQ(storedIdx(), (QList<int>{b, c, a}));
+    EXPECT_EQ(tableTags(*ed), (QList<int>{b, c, a}));
+    EXPECT_EQ(answers, (std::vector<Answer>{{4, 0}, {4, 0}, {2, 0}}));
+    EXPECT_TRUE(alerts->isEmpty());
+}
+
+// A write the store refuses: the user is told, the rows show what is stored
+// (a moved row goes back), the owner hears of no change.
+TEST_F(FolderListTest, RefusedWritesAlertAndShowWhatIsStored)
+{
+    struct Case {
+        const char* name;
+        const char* refuse;   // when the store refuses
+        std::function<void(EditFolderListDlg&)> act;
+        const char* textKey;
+    };
+    const QList<Case> cases = {
+        {"move", "BEFORE UPDATE OF orderidx ON notefolder",
+         [](EditFolderListDlg& d) {
+             drag(d, 2, 0);
+             EXPECT_EQ(d.logic().folderAtRow(0)->title(), QStringLiteral("C"));   // shown at once
+         },
+         "store_write_failed"},
+        {"separator", "BEFORE INSERT ON notefolder",
+         [this](EditFolderListDlg& d) {
+             d.addFolder();
+             alerts->answer(LocalizedString(QStringLiteral("21_22")));
+         },
+         "store_write_failed"},
+        {"delete with its notes", "BEFORE DELETE ON notefolder",
+         [this](EditFolderListDlg& d) {
+             d.confirmDelete(1);
+             alerts->answer(LocalizedString(QStringLiteral("20_03")));
+         },
+         "fl_delete_failed"},
+        {"delete a separator", "BEFORE DELETE ON notefolder", [](EditFolderListDlg& d) { d.confirmDelete(3); },
+         "fl_delete_failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("DELETE FROM note")));
+        ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("DELETE FROM notefolder")));
+        addFolder(QStringLiteral("A"));
+        const int b = addFolder(QStringLiteral("B"));
+        addFolder(QStringLiteral("C"));
+        addFolder(QString(), -2);
+        addNote(b, QStringLiteral("kept"));
+        auto ed = editor();
+        written(*ed);
+        const QList<int> stored = storedIdx();
+        ASSERT_EQ(stored.size(), 4);
+        ASSERT_TRUE(gDBAccess->exec(
+            QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(QLatin1String(c.refuse))));
+
+        c.act(*ed);
+        written(*ed);
+        ASSERT_EQ(alerts->count(), 1);
+        EXPECT_EQ(alerts->last().message, LocalizedString(QString::fromLatin1(c.textKey)));
+        alerts->answer(0);
+        EXPECT_EQ(storedIdx(), stored);
+        EXPECT_EQ(shownIdx(*ed), stored);
+        EXPECT_EQ(tableTags(*ed), stored);
+        EXPECT_EQ(noteCount(b), 1);
+        EXPECT_TRUE(answers.empty());
+        ed->doneFolder();
+        EXPECT_EQ(answers, (std::vector<Answer>{{0, 0}}));
+
+        ASSERT_TRUE(gDBAccess->exec(QStringLiteral("DROP TRIGGER refuse")));
+        answers.clear();
+    }
 }
