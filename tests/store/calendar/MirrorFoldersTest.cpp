@@ -221,3 +221,32 @@ TEST_F(MirrorFolders, DefaultCalendarShowsAHiddenDefaultAndFollowsTheFolder)
     EXPECT_FALSE(db().getDefaultReminderList(calMirror).has_value());
     EXPECT_FALSE(db().getDefaultCalendar(nullptr).has_value());
 }
+
+// A retitle the store refuses is no change (the cached list is not rebuilt)
+// and the next pass tries again.
+TEST_F(MirrorFolders, RefusedRetitleIsNoChangeAndIsTriedAgain)
+{
+    ASSERT_TRUE(runAccessFlow());
+    const int work = mirrorIdx(-3, QStringLiteral("work"));
+    ASSERT_GT(work, 0);
+    auto shown = db().getFolderWithIdx(work);
+    shown->setFilter(1);
+    ASSERT_TRUE(db().updateFolderWithFolderData(*shown));
+    db().reloadFolderList();
+    const auto cached = db().getFolderFromDic(work);
+    ASSERT_NE(cached, nullptr);
+    const QString before = folderColumn(work, "title");
+
+    writeText(vdir("work/displayname"), "Office\n");
+    db().refreshEventSource();
+    ASSERT_TRUE(db().exec(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF title ON notefolder BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    db().addCalendarFolder();
+    EXPECT_EQ(folderColumn(work, "title"), before);
+    EXPECT_EQ(db().getFolderFromDic(work), cached);
+
+    ASSERT_TRUE(db().exec(QStringLiteral("DROP TRIGGER refuse")));
+    db().addCalendarFolder();
+    EXPECT_EQ(folderColumn(work, "title"), QStringLiteral("Office"));
+    EXPECT_NE(db().getFolderFromDic(work), cached);
+}
