@@ -35,12 +35,14 @@ bool freshStore()
     if (!createSharedStore(&error) || !DBUpdate(&error))
         return false;
     gDBAccess->setNoteAlarmCanceller([](int) {});
-    gDBAccess->beginTransaction();
+    if (!gDBAccess->beginTransaction())
+        return false;
     for (int f = 1; f <= kFolders; ++f) {
         gDBAccess->exec(QStringLiteral("INSERT INTO notefolder (idx, title, orderidx, itemcount, lock, sync, type) "
                                        "VALUES (%1, 'Folder %1', %1, 0, 0, 1, 0)").arg(f + 100));
     }
-    gDBAccess->endTransaction();
+    if (!gDBAccess->endTransaction())
+        return false;
     for (int site : {1, 2}) {
         Data_SyncUser user;
         user.setUsername(QStringLiteral("user%1").arg(site));
@@ -62,15 +64,22 @@ Data_Note noteNumber(int i)
     return note;
 }
 
-void insertAll(int count)
+// False when the store refused any of it.
+bool insertAll(int count)
 {
-    gDBAccess->beginTransaction();
+    if (!gDBAccess->beginTransaction())
+        return false;
     const QString text = QString(300, QLatin1Char('x'));
-    for (int i = 0; i < count; ++i) {
+    bool ok = true;
+    for (int i = 0; i < count && ok; ++i) {
         Data_Note note = noteNumber(i);
-        gDBAccess->insertNoteWithNoteData(note, text, text);
+        ok = gDBAccess->insertNoteWithNoteData(note, text, text).has_value();
     }
-    gDBAccess->endTransaction();
+    if (!ok) {
+        gDBAccess->rollbackTransaction();
+        return false;
+    }
+    return gDBAccess->endTransaction();
 }
 
 void BM_Insert100000NotesInOneBulkChange(benchmark::State& state)
@@ -82,7 +91,10 @@ void BM_Insert100000NotesInOneBulkChange(benchmark::State& state)
             break;
         }
         state.ResumeTiming();
-        insertAll(kNotes);
+        if (!insertAll(kNotes)) {
+            state.SkipWithError("inserts refused");
+            break;
+        }
     }
     state.counters["notes"] = kNotes;
     state.counters["notes/s"] = benchmark::Counter(kNotes, benchmark::Counter::kIsIterationInvariantRate);
@@ -95,12 +107,21 @@ void BM_SaveNoteWithFiveTags(benchmark::State& state)
         state.SkipWithError("no store");
         return;
     }
-    insertAll(kNotes);
+    if (!insertAll(kNotes)) {
+        state.SkipWithError("inserts refused");
+        return;
+    }
     // 1,000 tags in all (the inserts made them from the every-tenth tags).
-    gDBAccess->beginTransaction();
+    if (!gDBAccess->beginTransaction()) {
+        state.SkipWithError("no transaction");
+        return;
+    }
     for (int t = 0; t < kTags; ++t)
         gDBAccess->addTag(QStringLiteral("tag%1").arg(t), true);
-    gDBAccess->endTransaction();
+    if (!gDBAccess->endTransaction()) {
+        state.SkipWithError("tags refused");
+        return;
+    }
 
     std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(kNotes / 2);
     if (!note) {
@@ -115,8 +136,11 @@ void BM_SaveNoteWithFiveTags(benchmark::State& state)
         for (int t = 0; t < 5; ++t)
             pairs << QStringLiteral("00000|tag%1").arg(base + t * 97);
         note->setTags(pairs.join(QLatin1Char('|')));
-        gDBAccess->updateNoteWithNoteDataAndText(*note, QStringLiteral("edited text"), QStringLiteral("edited text"),
-                                                 false);
+        if (!gDBAccess->updateNoteWithNoteDataAndText(*note, QStringLiteral("edited text"),
+                                                      QStringLiteral("edited text"), false)) {
+            state.SkipWithError("save refused");
+            break;
+        }
     }
     state.counters["notes"] = kNotes;
     state.counters["tags"] = kTags;

@@ -119,11 +119,13 @@ bool seed()
     if (!createSharedStore(&error) || !DBUpdate(&error))
         return false;
     gDBAccess->setNoteAlarmCanceller([](int) {});
-    gDBAccess->beginTransaction();
+    if (!gDBAccess->beginTransaction())
+        return false;
     for (int f = 1; f <= kFolders; ++f)
         gDBAccess->exec(QStringLiteral("INSERT INTO notefolder (idx, title, orderidx, itemcount, lock, sync, type) "
                                        "VALUES (%1, 'Folder %1', %1, 0, 0, 1, 0)").arg(f + 100));
-    gDBAccess->endTransaction();
+    if (!gDBAccess->endTransaction())
+        return false;
     for (int site : {1, 2}) {
         Data_SyncUser user;
         user.setUsername(QStringLiteral("user%1").arg(site));
@@ -136,7 +138,8 @@ bool seed()
     QDir().mkpath(imageDir());
     const QByteArray picture(120 * 1024, '\x5a');
     const QString text = QStringLiteral("Things to do, and a picture here \xFFFC then more text.");
-    gDBAccess->beginTransaction();
+    if (!gDBAccess->beginTransaction())
+        return false;
     for (int i = 0; i < repeating_; ++i) {
         Data_Note n;
         if (i < kDaily) {
@@ -164,14 +167,16 @@ bool seed()
                 return false;
             f.write(picture);
             g_seededImages << name;
-            gDBAccess->updateNoteAttachWithImageArray({name}, stored->idx(), true);
-            gDBAccess->updateNoteAttachInfo(QStringLiteral("IMAGE|33"), stored->idx(), true);
+            if (!gDBAccess->updateNoteAttachWithImageArray({name}, stored->idx(), true)
+                || !gDBAccess->updateNoteAttachInfo(QStringLiteral("IMAGE|33"), stored->idx(), true))
+                return false;
         }
     }
     // Half of the repeating notes are on the note service already.
     gDBAccess->exec(QStringLiteral("UPDATE syncnote_ever SET servnoteid='G' || localnoteid WHERE localnoteid IN "
                                    "(SELECT idx FROM note WHERE repeatmode>0 AND idx % 2 = 0)"));
-    gDBAccess->endTransaction();
+    if (!gDBAccess->endTransaction())
+        return false;
     destroySharedStore();
     QFile::remove(pristinePath());
     return QFile::copy(dbPath(), pristinePath());

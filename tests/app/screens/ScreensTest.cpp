@@ -113,7 +113,7 @@ public:
         late.setChecked(0);
         late.setStatus(-5);
         late.setPriority(0);
-        gDBAccess->insertNoteWithNoteData(late, QString(), QString());
+        EXPECT_TRUE(gDBAccess->insertNoteWithNoteData(late, QString(), QString()));
         main()->showFolder(folder_);
         return stored ? stored->idx() : -1;
     }

@@ -39,12 +39,12 @@ void ScenarioTest::seed()
     touch("image", "c.jpg");
     touch("draw", "d.jpg");
     touch("map", "m.jpg");
-    gDBAccess->updateNoteAttachWithImageArray({"a.jpg"}, daily, true);
-    gDBAccess->updateNoteAttachInfo("IMAGE|0", daily, true);
-    gDBAccess->updateNoteAttachWithImageArray({"b.jpg", "c.jpg"}, weekly, true);
-    gDBAccess->updateNoteAttachWithDrawArray({"d.jpg"}, weekly, true);
-    gDBAccess->updateNoteAttachWithMapInfo("1.5|2.5|Here|m.jpg", weekly, true);
-    gDBAccess->updateNoteAttachInfo("IMAGE|0|IMAGE|1|DRAW|2|MAP|3", weekly, true);
+    EXPECT_TRUE(gDBAccess->updateNoteAttachWithImageArray({"a.jpg"}, daily, true));
+    EXPECT_TRUE(gDBAccess->updateNoteAttachInfo("IMAGE|0", daily, true));
+    EXPECT_TRUE(gDBAccess->updateNoteAttachWithImageArray({"b.jpg", "c.jpg"}, weekly, true));
+    EXPECT_TRUE(gDBAccess->updateNoteAttachWithDrawArray({"d.jpg"}, weekly, true));
+    EXPECT_TRUE(gDBAccess->updateNoteAttachWithMapInfo("1.5|2.5|Here|m.jpg", weekly, true));
+    EXPECT_TRUE(gDBAccess->updateNoteAttachInfo("IMAGE|0|IMAGE|1|DRAW|2|MAP|3", weekly, true));
     // The note service already has the weekly note.
     gDBAccess->exec(QStringLiteral("UPDATE syncnote_ever SET servnoteid='G1', belocalupdated=0 WHERE localnoteid=%1")
                         .arg(weekly));

@@ -197,7 +197,7 @@ TEST_P(WrittenWhileGoingUpTest, TheNextRunSendsTheNoteAsItIsNow)
         // Edited and moved meanwhile.
         Data_Note n = *gDBAccess->getNoteWithIdx(note);
         n.setFolderidx(other);
-        gDBAccess->updateNoteWithNoteDataAndText(n, QStringLiteral("third"), QStringLiteral("third"), false);
+        EXPECT_TRUE(gDBAccess->updateNoteWithNoteDataAndText(n, QStringLiteral("third"), QStringLiteral("third"), false));
     });
     EXPECT_EQ(runSync(), SyncResult::Done);
     fake->setBeforeAnswer(nullptr);

@@ -59,7 +59,7 @@ TEST_F(FolderTest, CacheAfterEachOperation)
          {0, a, b, shown, reminders, reminders + 1}, {0, a, b, shown, reminders, reminders + 1}},
         {"a moved folder shows after a reload",
          [&] {
-             gDBAccess->changeOrderFolderFromOrderIdx(orderOf(b), orderOf(a));
+             EXPECT_TRUE(gDBAccess->changeOrderFolderFromOrderIdx(orderOf(b), orderOf(a)));
              gDBAccess->reloadFolderList();
          },
          {0, b, a, shown, reminders, reminders + 1}, {0, b, a, shown, reminders, reminders + 1}},
@@ -312,11 +312,11 @@ TEST_F(FolderTest, CacheAfterDeletionsAndSaves)
     const QList<Step> steps = {
         {"first use", [] {}, {0, a, b, c, list}, {0, a, b, c, list}},
         {"the user's deletion leaves the cache alone",
-         [&] { gDBAccess->deleteFolderByData(gDBAccess->getFolderWithIdx(b).get(), false); },
+         [&] { EXPECT_TRUE(gDBAccess->deleteFolderByData(gDBAccess->getFolderWithIdx(b).get(), false)); },
          {0, a, b, c, list}, {0, a, b, c, list}},
         {"the reload drops it", [] { gDBAccess->reloadFolderList(); }, {0, a, c, list}, {0, a, c, list}},
         {"hiding a mirror folder through its cached object",
-         [&] { gDBAccess->deleteFolderByData(gDBAccess->getFolderFromDic(list).get(), true); },
+         [&] { EXPECT_TRUE(gDBAccess->deleteFolderByData(gDBAccess->getFolderFromDic(list).get(), true)); },
          {0, a, c, list}, {0, a, c, list}},
         {"a sync run's deletion, then a reload",
          [&] {

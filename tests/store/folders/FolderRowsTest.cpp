@@ -206,7 +206,7 @@ TEST_F(FolderTest, ReorderSequences)
     ASSERT_TRUE(gDBAccess->exec("DELETE FROM notefolder"));
     for (int i = 1; i <= 5; ++i)
         addRow(QStringLiteral("G%1").arg(i), i);
-    gDBAccess->changeOrderFolderFromOrderIdx(4, 2);
+    EXPECT_TRUE(gDBAccess->changeOrderFolderFromOrderIdx(4, 2));
     EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT group_concat(orderidx) FROM (SELECT orderidx FROM notefolder ORDER BY orderidx)"),
               "1,2,3,4,6");
 }

@@ -12,24 +12,24 @@ TEST_F(NotesTest, ColumnsRoundTripWithTheirNullRules)
     const int idx = insert(0, 0, "n");
     EXPECT_TRUE(gDBAccess->getNoteAttachImage(idx).isNull());
 
-    gDBAccess->updateNoteAttachWithImageArray({"a.jpg", "b.jpg"}, idx, false);
+    EXPECT_TRUE(gDBAccess->updateNoteAttachWithImageArray({"a.jpg", "b.jpg"}, idx, false));
     EXPECT_EQ(gDBAccess->getNoteAttachImage(idx), "a.jpg|b.jpg");
-    gDBAccess->updateNoteAttachWithImageArray({}, idx, false);
+    EXPECT_TRUE(gDBAccess->updateNoteAttachWithImageArray({}, idx, false));
     EXPECT_EQ(scalar(QStringLiteral("SELECT image FROM note WHERE idx=%1").arg(idx)), "");
     EXPECT_TRUE(gDBAccess->getNoteAttachImage(idx).isNull());
 
-    gDBAccess->updateNoteAttachWithDrawArray({"d.jpg"}, idx, false);
+    EXPECT_TRUE(gDBAccess->updateNoteAttachWithDrawArray({"d.jpg"}, idx, false));
     EXPECT_EQ(gDBAccess->getNoteAttachDraw(idx), "d.jpg");
 
-    gDBAccess->updateNoteAttachWithMapInfo("37.5|127.0|Seoul|map_1.jpg", idx, false);
+    EXPECT_TRUE(gDBAccess->updateNoteAttachWithMapInfo("37.5|127.0|Seoul|map_1.jpg", idx, false));
     EXPECT_EQ(gDBAccess->getNoteAttachMap(idx), "37.5|127.0|Seoul|map_1.jpg");
-    gDBAccess->updateNoteAttachWithMapInfo(QString(), idx, false);
+    EXPECT_TRUE(gDBAccess->updateNoteAttachWithMapInfo(QString(), idx, false));
     EXPECT_TRUE(scalar(QStringLiteral("SELECT map FROM note WHERE idx=%1").arg(idx)).isNull());
 
-    gDBAccess->updateNoteAttachInfo("IMAGE|3", idx, false);
+    EXPECT_TRUE(gDBAccess->updateNoteAttachInfo("IMAGE|3", idx, false));
     EXPECT_EQ(gDBAccess->getNoteAttachInfo(idx), "IMAGE|3");
     // The empty text keeps what was there.
-    gDBAccess->updateNoteAttachInfo("", idx, false);
+    EXPECT_FALSE(gDBAccess->updateNoteAttachInfo("", idx, false));   // skipped
     EXPECT_EQ(gDBAccess->getNoteAttachInfo(idx), "IMAGE|3");
     ASSERT_TRUE(gDBAccess->exec(QStringLiteral("UPDATE note SET attachinfo='' WHERE idx=%1").arg(idx)));
     EXPECT_EQ(gDBAccess->getNoteAttachInfo(idx), "");
@@ -79,9 +79,9 @@ TEST_F(NotesTest, AttachmentWritersMarkTheSyncRowsUnlessFromSync)
         return scalarInt(QStringLiteral("SELECT belocalupdated FROM syncnote_ever WHERE localnoteid=%1").arg(idx));
     };
     ASSERT_TRUE(gDBAccess->exec("UPDATE syncnote_ever SET belocalupdated=0"));
-    gDBAccess->updateNoteAttachWithImageArray({"a.jpg"}, idx, true);
+    EXPECT_TRUE(gDBAccess->updateNoteAttachWithImageArray({"a.jpg"}, idx, true));
     EXPECT_EQ(bits(), 0);
-    gDBAccess->updateNoteAttachInfo("", idx, false);   // nothing written, still marked
+    EXPECT_FALSE(gDBAccess->updateNoteAttachInfo("", idx, false));   // nothing written, still marked
     EXPECT_EQ(bits(), SyncBits::Changed);
 }
 
@@ -149,9 +149,9 @@ TEST_F(NotesTest, RemovingEmbeddedFilesPassesOverMissingOnes)
     touch("image", "c.jpg", false);          // no thumbnail
     touch("draw", "d.jpg");
     touch("map", "m.jpg");
-    gDBAccess->updateNoteAttachWithImageArray({"a.jpg", "missing.jpg", "c.jpg"}, idx, false);
-    gDBAccess->updateNoteAttachWithDrawArray({"d.jpg"}, idx, false);
-    gDBAccess->updateNoteAttachWithMapInfo("1|2|addr|m.jpg", idx, false);
+    EXPECT_TRUE(gDBAccess->updateNoteAttachWithImageArray({"a.jpg", "missing.jpg", "c.jpg"}, idx, false));
+    EXPECT_TRUE(gDBAccess->updateNoteAttachWithDrawArray({"d.jpg"}, idx, false));
+    EXPECT_TRUE(gDBAccess->updateNoteAttachWithMapInfo("1|2|addr|m.jpg", idx, false));
 
     gDBAccess->deleteEmbeddedImageInNote(idx, false);
     EXPECT_FALSE(exists("image", "a.jpg"));
@@ -174,7 +174,7 @@ TEST_F(NotesTest, AMapOfThreeFieldsRemovesNoFileButEmptiesTheColumn)
 {
     const int idx = insert(0, 0, "map");
     touch("map", "Seoul");
-    gDBAccess->updateNoteAttachWithMapInfo("1|2|Seoul", idx, false);
+    EXPECT_TRUE(gDBAccess->updateNoteAttachWithMapInfo("1|2|Seoul", idx, false));
     gDBAccess->deleteEmbeddedImageInNote(idx, true);
     EXPECT_TRUE(exists("map", "Seoul"));
     EXPECT_TRUE(scalar(QStringLiteral("SELECT map FROM note WHERE idx=%1").arg(idx)).isNull());
@@ -197,7 +197,7 @@ TEST_F(NotesTest, NamesThatLeaveTheFolderAreNeverRemoved)
         QFile f(outside);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    gDBAccess->updateNoteAttachWithImageArray({"../keep.txt", "../notebase.db"}, idx, true);
+    EXPECT_TRUE(gDBAccess->updateNoteAttachWithImageArray({"../keep.txt", "../notebase.db"}, idx, true));
     gDBAccess->deleteEmbeddedImageInNote(idx, true);
     EXPECT_TRUE(QFile::exists(outside));
     EXPECT_TRUE(QFile::exists(dbPath()));

@@ -22,7 +22,7 @@ protected:
             Data_Note note = makeNote(i % 2, 7, QStringLiteral("n%1").arg(i), i % 10 == 0 ? "00000|t" : "");
             note.setHtml(0x1);
             const int idx = gDBAccess->insertNoteWithNoteData(note, "text", "text")->idx();
-            gDBAccess->updateNoteAttachWithImageArray({QStringLiteral("img_%1.jpg").arg(idx)}, idx, true);
+            EXPECT_TRUE(gDBAccess->updateNoteAttachWithImageArray({QStringLiteral("img_%1.jpg").arg(idx)}, idx, true));
             idxs << idx;
         }
         addAccount("alice|us", 2);

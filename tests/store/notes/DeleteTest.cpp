@@ -28,9 +28,9 @@ protected:
         touch("image", p.image);
         touch("draw", p.draw);
         touch("map", p.map);
-        gDBAccess->updateNoteAttachWithImageArray({p.image}, p.idx, true);
-        gDBAccess->updateNoteAttachWithDrawArray({p.draw}, p.idx, true);
-        gDBAccess->updateNoteAttachWithMapInfo("1|2|here|" + p.map, p.idx, true);
+        EXPECT_TRUE(gDBAccess->updateNoteAttachWithImageArray({p.image}, p.idx, true));
+        EXPECT_TRUE(gDBAccess->updateNoteAttachWithDrawArray({p.draw}, p.idx, true));
+        EXPECT_TRUE(gDBAccess->updateNoteAttachWithMapInfo("1|2|here|" + p.map, p.idx, true));
         return p;
     }
     bool filesThere(const PictureNote& p)
@@ -52,7 +52,7 @@ TEST_F(DeleteTest, DeletingRemovesRowFilesAlarmTagsAndRecentEntry)
     const PictureNote p = pictureNote(3, "one");
     Data_Note note = *gDBAccess->getNoteWithIdx(p.idx);
     note.setTags("00000|work");
-    gDBAccess->updateNoteWithNoteData(note, false);
+    EXPECT_TRUE(gDBAccess->updateNoteWithNoteData(note, false));
     gDBAccess->addRecentNote(note, true, false);
     ASSERT_EQ(tagCount("work"), 1);
     recentNotices = 0;

@@ -24,7 +24,7 @@ TEST_F(NotesTest, AMissingMemoRowGivesTheInitialValues)
     EXPECT_EQ(memo.fontsize(), Data_Note().fontsize());
     EXPECT_TRUE(gDBAccess->getMemoTextByIdx(7).isNull());
     // Updating a missing row inserts nothing.
-    gDBAccess->updateMemoWithIdx(7, memo, "x");
+    EXPECT_TRUE(gDBAccess->updateMemoWithIdx(7, memo, "x"));
     EXPECT_EQ(scalarInt("SELECT count(*) FROM memo"), 1);
     ASSERT_TRUE(gDBAccess->exec("UPDATE memo SET text=NULL WHERE idx=0"));
     EXPECT_TRUE(gDBAccess->getMemoTextByIdx(0).isNull());

@@ -108,7 +108,7 @@ TEST_F(NotesTest, UpdateFillsAMissingCreationDateFromRegdate)
     Data_Note note = *gDBAccess->getNoteWithIdx(idx);
     note.setCreatedate(std::nullopt);
     note.setRegdate(1781111111.0);
-    gDBAccess->updateNoteWithNoteData(note, false);
+    EXPECT_TRUE(gDBAccess->updateNoteWithNoteData(note, false));
     EXPECT_EQ(note.createdate(), 1781111111.0);
     EXPECT_EQ(gDBAccess->getNoteWithIdx(idx)->createdate(), 1781111111.0);
 }
@@ -160,7 +160,7 @@ TEST_F(NotesTest, FolderCountsFollowInsertMoveAndDelete)
 
     Data_Note moved = *gDBAccess->getNoteWithIdx(inThree[0]);
     moved.setFolderidx(5);
-    gDBAccess->updateNoteWithNoteData(moved, false);
+    EXPECT_TRUE(gDBAccess->updateNoteWithNoteData(moved, false));
     EXPECT_EQ(itemcount(3), 2);
     EXPECT_EQ(itemcount(5), 6);
 
@@ -200,18 +200,18 @@ TEST_F(NotesTest, ChangeBitsArePerAccountAndFollowTheFromsyncRule)
     ASSERT_TRUE(gDBAccess->exec(QStringLiteral("UPDATE syncnote_ever SET belocalupdated=0, servnoteid='S1'")));
     Data_Note edit = *gDBAccess->getNoteWithIdx(idx);
     edit.setTitle("edited");
-    gDBAccess->updateNoteWithNoteData(edit, false);
+    EXPECT_TRUE(gDBAccess->updateNoteWithNoteData(edit, false));
     EXPECT_EQ(bits("syncnote_ever", ever, idx), "2");
     EXPECT_EQ(bits("syncnote_google", drive, idx), "3");
     edit.setFolderidx(5);
-    gDBAccess->updateNoteWithNoteData(edit, false);
+    EXPECT_TRUE(gDBAccess->updateNoteWithNoteData(edit, false));
     EXPECT_EQ(bits("syncnote_ever", ever, idx), "18");
     EXPECT_EQ(scalar(QStringLiteral("SELECT localparentfid FROM syncnote_ever WHERE localnoteid=%1").arg(idx)), "5");
 
     // From a sync run: the row and the counts change, the marks do not.
     ASSERT_TRUE(gDBAccess->exec(QStringLiteral("UPDATE syncnote_ever SET belocalupdated=0")));
     edit.setFolderidx(3);
-    gDBAccess->updateNoteWithNoteDataAndText(edit, "synced", "synced", true);
+    EXPECT_TRUE(gDBAccess->updateNoteWithNoteDataAndText(edit, "synced", "synced", true));
     EXPECT_EQ(bits("syncnote_ever", ever, idx), "0");
     EXPECT_EQ(gDBAccess->getNoteWithIdx(idx)->folderidx(), 3);
     EXPECT_EQ(itemcount(3), 2);
@@ -231,7 +231,7 @@ TEST_F(NotesTest, AnAccountWithoutARowGetsNoNewRowOnUpdate)
     const int idx = insert(0, 0, "before");
     const int ever = addAccount("late|us", SyncSite::NoteService);
     Data_Note note = *gDBAccess->getNoteWithIdx(idx);
-    gDBAccess->updateNoteWithNoteData(note, false);
+    EXPECT_TRUE(gDBAccess->updateNoteWithNoteData(note, false));
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM syncnote_ever WHERE useridx=%1").arg(ever)), 0);
 }
 

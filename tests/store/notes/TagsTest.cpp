@@ -71,7 +71,7 @@ TEST_F(NotesTest, SavingAgainWithTheSameTagsKeepsEveryCount)
         SCOPED_TRACE(tags.toStdString());
         Data_Note note = *gDBAccess->getNoteWithIdx(idx);
         note.setTags(tags);
-        gDBAccess->updateNoteWithNoteData(note, false);
+        EXPECT_TRUE(gDBAccess->updateNoteWithNoteData(note, false));
         EXPECT_EQ(tagCount("work"), 1);
         EXPECT_EQ(folderTagCount("work", 3), 1);
         EXPECT_EQ(note.tags(), gDBAccess->getTagIdsByNoteIdx(idx));
@@ -89,14 +89,14 @@ TEST_F(NotesTest, MovingANoteMovesItsFolderUses)
     // The editor's form and the form read from the store (a drag onto a folder) alike.
     Data_Note note = *gDBAccess->getNoteWithIdx(idx);
     note.setFolderidx(5);
-    gDBAccess->updateNoteWithNoteData(note, false);
+    EXPECT_TRUE(gDBAccess->updateNoteWithNoteData(note, false));
     EXPECT_EQ(folderTagCount("work", 3), -1);
     EXPECT_EQ(folderTagCount("work", 5), 2);
     EXPECT_EQ(tagCount("work"), 2);
 
     note.setTags(gDBAccess->getTagStrByNoteIdx(idx));
     note.setFolderidx(3);
-    gDBAccess->updateNoteWithNoteData(note, false);
+    EXPECT_TRUE(gDBAccess->updateNoteWithNoteData(note, false));
     EXPECT_EQ(folderTagCount("work", 3), 1);
     EXPECT_EQ(folderTagCount("work", 5), 1);
     EXPECT_EQ(tagCount("work"), 2);
@@ -107,7 +107,7 @@ TEST_F(NotesTest, DroppingTheLastUseKeepsTheTagAtZero)
     const int idx = insert(0, 0, "n", "00000|solo");
     Data_Note note = *gDBAccess->getNoteWithIdx(idx);
     note.setTags(QString());
-    gDBAccess->updateNoteWithNoteData(note, false);
+    EXPECT_TRUE(gDBAccess->updateNoteWithNoteData(note, false));
     EXPECT_EQ(tagCount("solo"), 0);
     EXPECT_EQ(gDBAccess->getTagIdsByNoteIdx(idx), QString());
     const auto all = gDBAccess->getTagList(0);
@@ -139,9 +139,9 @@ TEST_F(NotesTest, TagNamesAreMatchedExactlyNeverAsPatterns)
     EXPECT_EQ(tagCount("axb"), 1);
     EXPECT_EQ(folderTagCount("axb", 3), 1);
     EXPECT_EQ(folderTagCount("renamed", 3), 1);
-    gDBAccess->beginTransaction();
+    EXPECT_TRUE(gDBAccess->beginTransaction());
     gDBAccess->deleteTag("%", true);
-    gDBAccess->endTransaction();
+    EXPECT_TRUE(gDBAccess->endTransaction());
     EXPECT_EQ(gDBAccess->getTagFromIdx(pct), std::nullopt);
     EXPECT_EQ(scalarInt("SELECT count(*) FROM taglist"), 4);
     EXPECT_EQ(scalarInt("SELECT count(*) FROM foldertaglist"), 4);
@@ -174,9 +174,9 @@ TEST_F(NotesTest, ForceDeleteTakesTheTagOutOfEveryNoteAndMarksItsServerRows)
     ASSERT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM synctag_ever WHERE useridx=%1").arg(ever)), 2);
     ASSERT_TRUE(gDBAccess->exec(QStringLiteral("UPDATE synctag_ever SET servtagid='T1' WHERE localtagid=%1").arg(gone)));
 
-    gDBAccess->beginTransaction();
+    EXPECT_TRUE(gDBAccess->beginTransaction());
     gDBAccess->deleteTag("gone", true);
-    gDBAccess->endTransaction();
+    EXPECT_TRUE(gDBAccess->endTransaction());
     EXPECT_EQ(gDBAccess->getTagIdsByNoteIdx(a), TagText::storedForm({stay}));
     EXPECT_TRUE(gDBAccess->getTagIdsByNoteIdx(b).isNull());
     EXPECT_EQ(tagCount("gone"), -1);

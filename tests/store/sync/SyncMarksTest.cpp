@@ -33,7 +33,7 @@ protected:
     void setUpStore(int s)
     {
         makeStore(s);
-        gDBAccess->beginTransaction();
+        EXPECT_TRUE(gDBAccess->beginTransaction());
         for (int i = 1; i <= kFolders; ++i)
             sql(QStringLiteral("INSERT INTO notefolder (idx, title, regdate, orderidx, sync, type) "
                                "VALUES (%1, 'Folder %1', %2, %3, %4, %5)")
@@ -46,7 +46,7 @@ protected:
                     .arg(i).arg(noteFolder(i)).arg(kBase + 100 + i, 0, 'f', 0));
         for (int i = 1; i <= kTags; ++i)
             sql(QStringLiteral("INSERT INTO taglist (idx, tag, notecount) VALUES (%1, 'tag %1', 1)").arg(i));
-        gDBAccess->endTransaction();
+        EXPECT_TRUE(gDBAccess->endTransaction());
     }
 
     // The stored columns of one account's rows of a table, in table order.
