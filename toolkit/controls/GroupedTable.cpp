@@ -515,10 +515,21 @@ void GroupedTable::paintRow(QPainter& p, const TableIndex& index, const QRect& r
         case TableRow::Accessory::None: break;
         }
     }
+    // The confirming Delete button lies over whatever the row draws.
+    const auto paintDeleteButton = [&] {
+        if (index != confirm_)
+            return;
+        const QRect b = deleteButtonRect(index).translated(0, rect.top() - rowRect(index).top());
+        p.fillRect(b, QColor(255, 59, 48));
+        p.setPen(Qt::white);
+        p.setFont(FunctionAppearance::defaultFontWithSize(16));
+        p.drawText(b, Qt::AlignCenter, r.deleteTitle.isEmpty() ? tr("Delete") : r.deleteTitle);
+    };
     if (r.paintContent) {
         p.save();
         r.paintContent(p, QRect(contentLeft, rect.top(), qMax(0, right - contentLeft), rect.height()));
         p.restore();
+        paintDeleteButton();
         p.restore();
         return;
     }
@@ -560,12 +571,6 @@ void GroupedTable::paintRow(QPainter& p, const TableIndex& index, const QRect& r
                        QFontMetrics(df).elidedText(r.detail, Qt::ElideRight, detailW));
         }
     }
-    if (index == confirm_) {
-        const QRect b = deleteButtonRect(index).translated(0, rect.top() - rowRect(index).top());
-        p.fillRect(b, QColor(255, 59, 48));
-        p.setPen(Qt::white);
-        p.setFont(FunctionAppearance::defaultFontWithSize(16));
-        p.drawText(b, Qt::AlignCenter, r.deleteTitle.isEmpty() ? tr("Delete") : r.deleteTitle);
-    }
+    paintDeleteButton();
     p.restore();
 }

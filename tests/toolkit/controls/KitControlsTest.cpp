@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
@@ -130,6 +131,23 @@ TEST(GroupedTable, DeleteAsksTheOwnerWhoRemovesTheRow)
     QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.deleteButtonRect({0, 1}).center());
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(titles(table, 0), (QStringList{"Row 0", "Row 2"}));
+}
+
+TEST(GroupedTable, TheDeleteButtonShowsOverRowsThatDrawThemselves)
+{
+    GroupedTable table;
+    table.resize(320, 400);
+    TableSection s = fruits(3, true);
+    for (TableRow& row : s.rows)
+        row.paintContent = [](QPainter& p, const QRect& content) { p.fillRect(content, Qt::blue); };
+    table.setSections({s});
+    table.setEditing(true);
+    table.show();
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, table.deleteControlRect({0, 1}).center());
+    ASSERT_EQ(table.deleteConfirmIndex(), (TableIndex{0, 1}));
+    const QRect button = table.deleteButtonRect({0, 1});
+    const QImage shown = table.viewport()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(button.topLeft() + QPoint(3, 3)), QColor(255, 59, 48));
 }
 
 TEST(GroupedTable, TheDeleteButtonAnswersAllOverItAlsoWhereItCoversTheGrip)
