@@ -125,7 +125,11 @@ void TagListDlg::deleteAnswered(bool confirmed)
 {
     const int row = rowOfTag(willDeleteTagIdx_);
     willDeleteTagIdx_ = -1;
-    if (confirmed && row >= 0 && !model_.deleteTag(row))
-        showMessage(this, {}, text("tag_delete_failed"), text("31_05"));
-    reload();
+    // The row stays until the store has the delete.
+    if (!confirmed || row < 0 || !model_.deleteTag(row, [this](bool ok) {
+            if (!ok)
+                showMessage(this, {}, text("tag_delete_failed"), text("31_05"));
+            reload();
+        }))
+        reload();
 }

@@ -2,6 +2,10 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "store/DBAccess.h"
+#include "store/StoreError.h"
+#include "store/StoreWriter.h"
+
+#include <QObject>
 
 namespace {
 
@@ -11,6 +15,10 @@ void postAutoSync()
 }
 
 } // namespace
+
+TagListModel::TagListModel() : context_(std::make_unique<QObject>()) {}
+
+TagListModel::~TagListModel() = default;
 
 void TagListModel::load()
 {
@@ -57,20 +65,35 @@ QString TagListModel::refusalKey(Rename outcome)
     return {};
 }
 
-bool TagListModel::deleteTag(int row)
+bool TagListModel::deleteTag(int row, std::function<void(bool ok)> done)
 {
     if (row < 0 || row >= tags_.size())
         return false;
     const Data_Tag tag = tags_[row];
-    if (!gDBAccess->beginTransaction())
-        return false;
-    gDBAccess->deleteTag(tag.name(), true, false);
-    if (!gDBAccess->endTransaction()) {
-        load();
-        return false;
-    }
-    tags_.removeAt(row);
-    gDBAccess->requestCompaction();   // compacted at close, not while the user waits
-    postAutoSync();
+    ++writesPending_;
+    StoreWriter::shared().submit<bool>(
+        context_.get(),
+        [name = tag.name()](DBAccess& db) {
+            const bool ok = StoreWriter::inTransaction(db, [&] {
+                // The delete reports no result: any statement of it failing refuses it whole.
+                const StoreErrorCheck check;
+                db.deleteTag(name, true, false);
+                return !check.failed();
+            });
+            if (ok)
+                db.requestCompaction();   // compacted at close, not while the user waits
+            return ok;
+        },
+        [this, idx = tag.idx(), done = std::move(done)](bool ok) {
+            --writesPending_;
+            if (ok) {
+                tags_.removeIf([idx](const Data_Tag& t) { return t.idx() == idx; });
+                postAutoSync();
+            } else {
+                load();
+            }
+            if (done)
+                done(ok);
+        });
     return true;
 }

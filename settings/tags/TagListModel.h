@@ -2,14 +2,25 @@
 // The rules of the tag list over the store: the tags with their note counts,
 // the rename (with the name checks) and the delete (one transaction followed
 // by a compaction). Each change asks for an automatic sync. No widgets.
+//
+// The delete runs on the store's writer; its result comes back on the UI
+// thread while the model lives.
 
 #include "model/Data_Tag.h"
 
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+class QObject;
+
 class TagListModel {
 public:
+    TagListModel();
+    ~TagListModel();
+
     // Reads the store's tags (sorted by name without regard to case).
     void load();
     const QList<Data_Tag>& tags() const { return tags_; }
@@ -28,12 +39,19 @@ public:
     // The text key of the message for a refused rename; empty when none.
     static QString refusalKey(Rename outcome);
 
-    // Deletes the tag of that row from the store and every note; false when
-    // the store refused (nothing changes then).
-    bool deleteTag(int row);
+    // Asks for the delete of the tag of that row from the store and every
+    // note, one transaction. Once stored: the row goes, an automatic sync is
+    // asked for, then done(true). Refused: nothing changes in the store, the
+    // list is read again, then done(false). False (and no done) for a row
+    // out of range.
+    bool deleteTag(int row, std::function<void(bool ok)> done);
+    // Deletes asked for and not finished yet.
+    int writesPending() const { return writesPending_; }
 
     static inline const QString kAutoSyncNotice = QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT");
 
 private:
     QList<Data_Tag> tags_;
+    std::unique_ptr<QObject> context_;   // results come back while it lives
+    int writesPending_ = 0;
 };

@@ -2,9 +2,11 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
+#include "platform/ui/Alerts.h"
 #include "shell/recent/RecentRules.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
+#include "store/StoreWriter.h"
 #include "toolkit/Function.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/DrawnButton.h"
@@ -199,9 +201,21 @@ void RecentView::OnShowType()
 
 void RecentView::OnClear()
 {
-    if (gDBAccess)
-        gDBAccess->deleteAllRecentNote();
-    OnReload();
+    if (!gDBAccess) {
+        OnReload();
+        return;
+    }
+    ++writesPending_;
+    // The rows stay until the store has cleared them.
+    StoreWriter::shared().submit<bool>(
+        this, [](DBAccess& db) { return StoreWriter::inTransaction(db, [&] { return db.deleteAllRecentNote(); }); },
+        [this](bool ok) {
+            --writesPending_;
+            OnReload();
+            if (!ok)
+                showMessage(this, {}, LocalizedString(QStringLiteral("store_write_failed")),
+                            LocalizedString(QStringLiteral("31_05")));
+        });
 }
 
 void RecentView::didSelectRow(int row)

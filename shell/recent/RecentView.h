@@ -24,7 +24,11 @@ public:
     void OnReload() override;
 
     void OnShowType();
+    // Clears the list in the store (on the store's writer), then reloads;
+    // a refused clear keeps the rows and alerts.
     void OnClear();
+    // Clears asked for and not finished yet.
+    int writesPending() const { return writesPending_; }
     // A tap on row `row`, as the table reports it.
     void didSelectRow(int row);
 
@@ -47,4 +51,5 @@ private:
     DrawnButton* filterBtn_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     RecentTable* table_ = nullptr;
+    int writesPending_ = 0;
 };

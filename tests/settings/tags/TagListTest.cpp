@@ -1,3 +1,4 @@
+#include "Eventually.h"
 #include "NoticeRecorder.h"
 #include "SettingsFixture.h"
 
@@ -135,6 +136,8 @@ TEST_F(TagListTest, DeleteRemovesTheTagFromEveryNoteWithOneNotice)
     ASSERT_EQ(alerts->count(), 1);
     EXPECT_TRUE(alerts->last().title.contains(QStringLiteral("Gone")));
     alerts->answer(LocalizedString(QStringLiteral("155_03")));
+    ASSERT_EVENTUALLY_EQ(dlg.model().writesPending(), 0);
+    EXPECT_TRUE(alerts->isEmpty());
     EXPECT_EQ(notices.count(TagListModel::kAutoSyncNotice), 1);
     EXPECT_EQ(names(dlg.model()), QStringList{QStringLiteral("Keep")});
     EXPECT_EQ(dlg.table()->rowCount(0), 1);
@@ -142,6 +145,32 @@ TEST_F(TagListTest, DeleteRemovesTheTagFromEveryNoteWithOneNotice)
     EXPECT_EQ(gDBAccess->getTagsFromNote(a), QStringList{QStringLiteral("Keep")});
     EXPECT_TRUE(gDBAccess->getTagsFromNote(b).isEmpty());
     EXPECT_EQ(gDBAccess->getTagsFromNote(c), QStringList{QStringLiteral("Keep")});
+}
+
+// A delete the store refuses part way: the user is told, the tag stays on
+// every note and in the list, no sync is asked for.
+TEST_F(TagListTest, RefusedDeleteAlertsAndKeepsTheTag)
+{
+    makeTags({QStringLiteral("Keep")});
+    const int a = addNote(0, QStringLiteral("a"), QStringLiteral("Gone,Keep"));
+    TagListDlg dlg;
+    ASSERT_EQ(names(dlg.model()), (QStringList{QStringLiteral("Gone"), QStringLiteral("Keep")}));
+    // The tag row itself goes; the notes' tag numbers are refused.
+    ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("CREATE TRIGGER refuse_note_tags BEFORE UPDATE OF tagids ON note "
+                                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    NoticeRecorder notices({TagListModel::kAutoSyncNotice});
+    dlg.confirmDelete(0);
+    alerts->answer(LocalizedString(QStringLiteral("155_03")));
+    ASSERT_EVENTUALLY_EQ(dlg.model().writesPending(), 0);
+    ASSERT_EQ(alerts->count(), 1);
+    EXPECT_EQ(alerts->last().message, LocalizedString(QStringLiteral("tag_delete_failed")));
+    alerts->answer(0);
+    EXPECT_EQ(notices.count(TagListModel::kAutoSyncNotice), 0);
+    EXPECT_EQ(names(dlg.model()), (QStringList{QStringLiteral("Gone"), QStringLiteral("Keep")}));
+    EXPECT_EQ(dlg.table()->rowCount(0), 2);
+    gDBAccess->resetTagDic();
+    EXPECT_NE(gDBAccess->getTagIdFromName(QStringLiteral("Gone")), -1);
+    EXPECT_EQ(gDBAccess->getTagsFromNote(a), (QStringList{QStringLiteral("Gone"), QStringLiteral("Keep")}));
 }
 
 TEST_F(TagListTest, EmptyListAndPicture)

@@ -1,8 +1,11 @@
+#include "Eventually.h"
 #include "PanelTestSupport.h"
 
 #include "shell/recent/RecentRules.h"
 #include "shell/recent/RecentView.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "platform/core/Strings.h"
+#include "platform/ui/Alerts.h"
 #include "store/DBAccess.h"
 #include "toolkit/controls/DrawnButton.h"
 
@@ -91,9 +94,30 @@ TEST_F(RecentViewTest, ListFilterClearAndTap)
     EXPECT_EQ(rec.recentNotes.size(), 1);
 
     v->OnClear();
+    ASSERT_EVENTUALLY_EQ(v->writesPending(), 0);
     EXPECT_TRUE(v->recentNoteList().isEmpty());
     v->OnClear();   // empty: nothing, no question
+    ASSERT_EVENTUALLY_EQ(v->writesPending(), 0);
     EXPECT_TRUE(v->recentNoteList().isEmpty());
+}
+
+// A clear the store refuses: the user is told and the rows stay.
+TEST_F(RecentViewTest, RefusedClearAlertsAndKeepsTheRows)
+{
+    const int a = addNote(0, 0, "Viewed note");
+    record(a, false);
+    gDBAccess->addRecentEvent(QStringLiteral("Dentist"), QStringLiteral("ev-1"), true, false);
+    ASSERT_TRUE(gDBAccess->exec(QStringLiteral(
+        "CREATE TRIGGER refuse_recent BEFORE DELETE ON recentnote BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    ScriptedAlerts alerts;
+    auto v = makeView();
+    ASSERT_EQ(v->recentNoteList().size(), 2);
+    v->OnClear();
+    ASSERT_EVENTUALLY_EQ(v->writesPending(), 0);
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().message, LocalizedString(QStringLiteral("store_write_failed")));
+    EXPECT_EQ(v->recentNoteList().size(), 2);
+    EXPECT_EQ(gDBAccess->getRecentNoteList(false).size(), 2);
 }
 
 TEST_F(RecentViewTest, NothingOfALockedFolderWhileAPasscodeIsSet)
