@@ -146,19 +146,26 @@ bool FolderSettingDlg::isModified() const { return model_->isModified(); }
 
 void FolderSettingDlg::onCancel()
 {
+    if (model_->writesPending() > 0)   // a Done on its way answers instead
+        return;
     model_->cancel();
     answer(0, 0);
 }
 
 void FolderSettingDlg::onDone()
 {
-    const auto result = model_->done(viewBasic_->titleText());
-    viewBasic_->reload();
-    if (!result) {
-        showFailure();
+    if (model_->writesPending() > 0)   // the last Done or delete is on its way
         return;
-    }
-    answer(result->code, result->folderIdx);
+    // The answer may come at once or once the store has the write; the model
+    // lives as long as this dialog, so it never comes to a closed one.
+    model_->done(viewBasic_->titleText(), [this](std::optional<FolderSettingModel::Answer> result) {
+        viewBasic_->reload();
+        if (!result) {
+            showFailure();
+            return;
+        }
+        answer(result->code, result->folderIdx);
+    });
 }
 
 void FolderSettingDlg::showFailure()
@@ -176,15 +183,18 @@ void FolderSettingDlg::basicCallback(int code, int info)
 {
     Q_UNUSED(info);
     if (code == 1 || code == 2) {
-        const auto result = model_->deleteFolder(code);
-        if (!result) {
-            showFailure();
+        if (model_->writesPending() > 0)
             return;
-        }
-        QPointer<FolderSettingDlg> guard(this);
-        answer(result->code, result->folderIdx);
-        if (guard)
-            closeSelf();
+        model_->deleteFolder(code, [this](std::optional<FolderSettingModel::Answer> result) {
+            if (!result) {
+                showFailure();
+                return;
+            }
+            QPointer<FolderSettingDlg> guard(this);
+            answer(result->code, result->folderIdx);
+            if (guard)
+                closeSelf();
+        });
         return;
     }
     if (code != 3 && code != 4)

@@ -16,7 +16,8 @@
 //   1 deleted (index 0): the dialog closes itself (popped, or its popover
 //     dismissed when it is the root); the owner goes back to All notes / reloads.
 // A Done or delete the store refuses shows an alert and answers nothing;
-// the dialog stays open with its changes.
+// the dialog stays open with its changes. The answer to a write comes once
+// the store has it; meanwhile a second Done, a delete or Cancel is ignored.
 
 #include "platform/popover/NavScreen.h"
 

@@ -3,12 +3,16 @@
 #include "platform/core/NotificationCenter.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
+#include "store/StoreWriter.h"
+
+#include <QObject>
 
 namespace FolderSettings {
 
 FolderSettingModel::FolderSettingModel(std::shared_ptr<Data_Folder> folder, bool isEdit, int currentType,
                                        const DeviceCalendars& calendars, const QString& country)
-    : folder_(std::move(folder)), isEdit_(isEdit), kind_(kindOf(*folder_, isEdit))
+    : folder_(std::move(folder)), isEdit_(isEdit), kind_(kindOf(*folder_, isEdit)),
+      context_(std::make_unique<QObject>())
 {
     basic_ = std::make_unique<FolderBasicModel>(folder_, kind_, calendars);
     if (!isMirror(kind_)) {
@@ -19,6 +23,8 @@ FolderSettingModel::FolderSettingModel(std::shared_ptr<Data_Folder> folder, bool
     }
     showSettingView(currentType);
 }
+
+FolderSettingModel::~FolderSettingModel() = default;
 
 std::unique_ptr<FolderSettingModel> FolderSettingModel::forFolder(const Data_Folder& folder, int initType,
                                                                   const DeviceCalendars& calendars,
@@ -113,53 +119,84 @@ void FolderSettingModel::writeDefaults(bool today)
     }
 }
 
-bool FolderSettingModel::writeHideList(int folderIdx)
+namespace {
+
+// The folder row and its hide list as one write (writer thread). The folder's
+// idx after it (a new folder's new idx; the virtual folders' are not above 0);
+// nullopt when the store refused.
+std::optional<int> writeFolder(DBAccess& db, FolderKind kind, const Data_Folder& f, const std::optional<QStringList>& hideList)
 {
-    if (!calendar_ || !calendar_->isModified())
+    int idx = f.idx();
+    const bool ok = StoreWriter::inTransaction(db, [&] {
+        if (kind == FolderKind::New) {
+            idx = db.insertFolderWithTitle(f.title(), f.defaultCalendar(), f.defaultReminderList(), f.iconidx(),
+                                           f.themeidx(), f.lock(), f.fontidx(), f.fontsize(), f.bgidx(),
+                                           f.listviewmode(), f.listorder(), f.listorder2(), f.sync(), f.type(),
+                                           f.themetype(), f.filter());
+            if (idx <= 0)
+                return false;
+        } else if (kind == FolderKind::Stored || isMirror(kind)) {
+            if (!db.updateFolderWithIdx(idx, f.title(), f.defaultCalendar(), f.defaultReminderList(), f.iconidx(),
+                                        f.themeidx(), f.lock(), f.fontidx(), f.fontsize(), f.bgidx(),
+                                        f.listviewmode(), f.listorder(), f.listorder2(), f.sync(), f.type(),
+                                        f.themetype(), f.desc(), f.filter()))
+                return false;
+        }
+        if (!hideList)
+            return true;
+        db.deleteCalAllHide(idx);
+        for (const QString& id : *hideList)
+            if (!db.addCalHide(idx, id))
+                return false;
         return true;
-    gDBAccess->deleteCalAllHide(folderIdx);
-    for (const QString& id : calendar_->hideList())
-        if (!gDBAccess->addCalHide(folderIdx, id))
-            return false;
-    return true;
+    });
+    return ok ? std::optional<int>(idx) : std::nullopt;
 }
 
-std::optional<FolderSettingModel::Answer> FolderSettingModel::done(const QString& titleText)
+} // namespace
+
+void FolderSettingModel::done(const QString& titleText, Answered answered)
 {
     gSettings.OPT_DEFAULTFOLDERSETTINGTYPE = currentType_ != 0;
-    if (!evaluate(titleText))
-        return Answer{0, 0};
+    if (!evaluate(titleText)) {
+        answered(Answer{0, 0});
+        return;
+    }
 
     Data_Folder& f = *folder_;
     if (const int bit = ownKindBit(f.type()); bit && !(f.filter() & bit))
         f.setFilter(f.filter() | bit);
 
-    if (kind_ == FolderKind::OtherVirtual) {
-        // Nothing of such a folder is kept.
-    } else {
-        if (!gDBAccess || !gDBAccess->beginTransaction())
-            return std::nullopt;
-        bool ok = true;
-        int idx = f.idx();
-        if (kind_ == FolderKind::New) {
-            idx = gDBAccess->insertFolderWithTitle(f.title(), f.defaultCalendar(), f.defaultReminderList(),
-                                                   f.iconidx(), f.themeidx(), f.lock(), f.fontidx(), f.fontsize(),
-                                                   f.bgidx(), f.listviewmode(), f.listorder(), f.listorder2(),
-                                                   f.sync(), f.type(), f.themetype(), f.filter());
-            ok = idx > 0;
-        } else if (kind_ == FolderKind::Stored || isMirror(kind_)) {
-            ok = gDBAccess->updateFolderWithIdx(idx, f.title(), f.defaultCalendar(), f.defaultReminderList(),
-                                                f.iconidx(), f.themeidx(), f.lock(), f.fontidx(), f.fontsize(),
-                                                f.bgidx(), f.listviewmode(), f.listorder(), f.listorder2(), f.sync(),
-                                                f.type(), f.themetype(), f.desc(), f.filter());
-        }
-        ok = ok && writeHideList(idx);
-        if (!ok) {
-            gDBAccess->rollbackTransaction();
-            return std::nullopt;
-        }
-        if (!gDBAccess->endTransaction())
-            return std::nullopt;
+    if (kind_ == FolderKind::OtherVirtual) {   // nothing of such a folder is kept
+        saved(f.idx(), answered);
+        return;
+    }
+    if (!gDBAccess) {
+        answered(std::nullopt);
+        return;
+    }
+    std::optional<QStringList> hideList;
+    if (calendar_ && calendar_->isModified())
+        hideList = calendar_->hideList();
+    ++writesPending_;
+    StoreWriter::shared().submit<std::optional<int>>(
+        context_.get(),
+        [kind = kind_, copy = Data_Folder(f), hideList = std::move(hideList)](DBAccess& db) {
+            return writeFolder(db, kind, copy, hideList);
+        },
+        [this, answered = std::move(answered)](std::optional<int> idx) {
+            --writesPending_;
+            if (!idx)   // the copy keeps every change: Done again tries again
+                answered(std::nullopt);
+            else
+                saved(*idx, answered);
+        });
+}
+
+void FolderSettingModel::saved(int idx, const Answered& answered)
+{
+    Data_Folder& f = *folder_;
+    if (kind_ != FolderKind::OtherVirtual) {
         if (kind_ == FolderKind::AllNotes || kind_ == FolderKind::Today)
             writeDefaults(kind_ == FolderKind::Today);
         if (kind_ == FolderKind::New) {
@@ -171,27 +208,37 @@ std::optional<FolderSettingModel::Answer> FolderSettingModel::done(const QString
             calendar_->setIsModified(false);
     }
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_REFRESHRECENTLIST_EVENT"));
-    return Answer{2, f.idx()};
+    answered(Answer{2, f.idx()});
 }
 
-std::optional<FolderSettingModel::Answer> FolderSettingModel::deleteFolder(int code)
+void FolderSettingModel::deleteFolder(int code, Answered answered)
 {
-    if (code != 1 && code != 2)
-        return std::nullopt;
-    // A folder being created has nothing in the store yet.
-    if (kind_ == FolderKind::New)
-        return Answer{1, 0};
-    if (!gDBAccess || !gDBAccess->beginTransaction())
-        return std::nullopt;
-    if (!gDBAccess->deleteFolderByData(folder_.get(), code == 2)) {
-        if (gDBAccess->transactionDepth() > 0)
-            gDBAccess->rollbackTransaction();
-        return std::nullopt;
+    if (code != 1 && code != 2) {
+        answered(std::nullopt);
+        return;
     }
-    if (!gDBAccess->endTransaction())
-        return std::nullopt;
-    gDBAccess->requestCompaction();   // compacted at close, not while the user waits
-    return Answer{1, 0};
+    // A folder being created has nothing in the store yet.
+    if (kind_ == FolderKind::New) {
+        answered(Answer{1, 0});
+        return;
+    }
+    if (!gDBAccess) {
+        answered(std::nullopt);
+        return;
+    }
+    ++writesPending_;
+    StoreWriter::shared().submit<bool>(
+        context_.get(),
+        [copy = Data_Folder(*folder_), withNotes = code == 2](DBAccess& db) mutable {
+            const bool ok = StoreWriter::inTransaction(db, [&] { return db.deleteFolderByData(&copy, withNotes); });
+            if (ok)
+                db.requestCompaction();   // compacted at close, not while the user waits
+            return ok;
+        },
+        [this, answered = std::move(answered)](bool ok) {
+            --writesPending_;
+            answered(ok ? std::optional<Answer>(Answer{1, 0}) : std::nullopt);
+        });
 }
 
 } // namespace FolderSettings

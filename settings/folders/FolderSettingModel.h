@@ -6,11 +6,16 @@
 // Done writes the folder (or the defaults of the virtual folders) together
 // with the calendar page's hide list, in one store transaction; a failed
 // write leaves the store as it was and is reported (the dialog stays open).
+// The writes run on the store's writer; their answers come back on the UI
+// thread while the model lives, and the model's copy changes only then.
 
 #include "settings/folders/FolderBasicModel.h"
 #include "settings/folders/FolderCalendarModel.h"
 
+#include <functional>
 #include <memory>
+
+class QObject;
 
 namespace FolderSettings {
 
@@ -25,6 +30,7 @@ public:
     // Creating a folder.
     static std::unique_ptr<FolderSettingModel> forNewFolder(const DeviceCalendars& calendars,
                                                              const QString& country);
+    ~FolderSettingModel();
 
     bool isEdit() const { return isEdit_; }
     FolderKind kind() const { return kind_; }
@@ -48,13 +54,19 @@ public:
         int code = 0;        // 0 cancelled / nothing changed, 1 deleted, 2 saved
         int folderIdx = 0;
     };
-    void cancel() { modified_ = false; }
     // nullopt: the store refused the write; nothing was changed and the
-    // dialog stays open. Posts "NOTI_REFRESHRECENTLIST_EVENT" after a save.
-    std::optional<Answer> done(const QString& titleText);
+    // dialog stays open.
+    using Answered = std::function<void(std::optional<Answer>)>;
+    void cancel() { modified_ = false; }
+    // Answers at once when nothing is to be written; otherwise once the store
+    // has the write (posting "NOTI_REFRESHRECENTLIST_EVENT" after a save).
+    void done(const QString& titleText, Answered answered);
     // code 1: delete the folder, 2: with its notes. A folder being created is
-    // only dropped. nullopt when the store refused.
-    std::optional<Answer> deleteFolder(int code);
+    // only dropped (answered at once). Any other code: nullopt at once.
+    void deleteFolder(int code, Answered answered);
+    // Writes asked for and not answered yet (the dialog takes no second Done
+    // or delete meanwhile).
+    int writesPending() const { return writesPending_; }
 
     // The kind bit a note type brings into the filter (0 for none).
     static int ownKindBit(int type);
@@ -63,7 +75,7 @@ private:
     FolderSettingModel(std::shared_ptr<Data_Folder> folder, bool isEdit, int currentType,
                        const DeviceCalendars& calendars, const QString& country);
     void writeDefaults(bool today);
-    bool writeHideList(int folderIdx);
+    void saved(int idx, const Answered& answered);
 
     std::shared_ptr<Data_Folder> folder_;
     bool isEdit_;
@@ -72,6 +84,8 @@ private:
     std::unique_ptr<FolderBasicModel> basic_;
     std::unique_ptr<FolderCalendarModel> calendar_;
     bool modified_ = false;
+    std::unique_ptr<QObject> context_;   // answers come back while it lives
+    int writesPending_ = 0;
 };
 
 } // namespace FolderSettings

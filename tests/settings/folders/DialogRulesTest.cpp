@@ -36,7 +36,7 @@ TEST_F(FoldersTest, DoneWithoutChangeAnswersZeroAndKeepsOnlyTheSegment)
     m->showSettingView(1);
     EXPECT_FALSE(m->evaluate(QStringLiteral("Plans")));
     NoticeRecorder notices({kRefresh});
-    const auto answer = m->done(QStringLiteral("Plans"));
+    const auto answer = doneNow(*m, QStringLiteral("Plans"));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->code, 0);
     EXPECT_EQ(answer->folderIdx, 0);
@@ -61,7 +61,7 @@ TEST_F(FoldersTest, AChooserOpenedAndCancelledStillSaves)
     theme.cancel();
     EXPECT_TRUE(m->evaluate(QStringLiteral("Plans")));
     NoticeRecorder notices({kRefresh});
-    const auto answer = m->done(QStringLiteral("Plans"));
+    const auto answer = doneNow(*m, QStringLiteral("Plans"));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->code, 2);
     EXPECT_EQ(answer->folderIdx, idx);
@@ -85,7 +85,7 @@ TEST_F(FoldersTest, OwnKindBitIsAddedAtDone)
         const int idx = addFolder(QStringLiteral("K%1").arg(c.type), c.type, c.filter);
         auto m = open(idx);
         m->basic().openIcon();   // any opened picker is a change
-        ASSERT_TRUE(m->done(QStringLiteral("K%1").arg(c.type)));
+        ASSERT_TRUE(doneNow(*m, QStringLiteral("K%1").arg(c.type)));
         EXPECT_EQ(scalar(QStringLiteral("SELECT calfilter FROM notefolder WHERE idx=%1").arg(idx)), c.expected)
             << "type " << c.type;
     }
@@ -99,7 +99,7 @@ TEST_F(FoldersTest, AllNotesDefaultsFollowTheCopyIncludingEmptiedIdentifiers)
     // Saving other defaults keeps both identifiers.
     auto keep = open(0);
     keep->basic().openIcon();
-    ASSERT_TRUE(keep->done(QString()));
+    ASSERT_TRUE(doneNow(*keep, QString()));
     EXPECT_EQ(gSettings.OPT_DEFAULTCALENDAR, QStringLiteral("work"));
     EXPECT_EQ(gSettings.OPT_DEFAULTREMINDERLIST, QStringLiteral("shopping"));
 
@@ -109,7 +109,7 @@ TEST_F(FoldersTest, AllNotesDefaultsFollowTheCopyIncludingEmptiedIdentifiers)
     m->folder().setDefaultCalendar(QString());
     m->folder().setDefaultReminderList(QString());
     m->basic().openNoteType().select(2);   // to-do
-    const auto answer = m->done(QString());
+    const auto answer = doneNow(*m, QString());
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->code, 2);
     EXPECT_TRUE(gSettings.OPT_DEFAULTCALENDAR.isEmpty());
@@ -123,7 +123,7 @@ TEST_F(FoldersTest, AllNotesDefaultsFollowTheCopyIncludingEmptiedIdentifiers)
     auto today = open(-2);
     EXPECT_EQ(today->kind(), FolderKind::Today);
     today->basic().setDefaultNoteFolder(7);
-    ASSERT_TRUE(today->done(today->folder().title()));
+    ASSERT_TRUE(doneNow(*today, today->folder().title()));
     EXPECT_EQ(gSettings.OPT_TODAYNOTEFOLDER, 7);
     EXPECT_EQ(gSettings.OPT_TODAYDEFAULTCALENDAR, QStringLiteral("home"));
     EXPECT_EQ(gSettings.OPT_DEFAULTNOTEFOLDER, 0);
@@ -137,7 +137,7 @@ TEST_F(FoldersTest, OtherVirtualFolderWritesNothingButAnswersAndPosts)
     m->basic().openNoteType().select(3);
     m->calendar()->toggleCalendar(QStringLiteral("work"));
     NoticeRecorder notices({kRefresh});
-    const auto answer = m->done(QString());
+    const auto answer = doneNow(*m, QString());
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->code, 2);
     EXPECT_EQ(answer->folderIdx, -3);
@@ -162,7 +162,7 @@ TEST_F(FoldersTest, MirrorFoldersHaveNoCalendarPage)
         EXPECT_FALSE(m->evaluate(m->folder().title()));
         m->basic().openIcon().select(9);
         EXPECT_TRUE(m->evaluate(m->folder().title()));
-        ASSERT_TRUE(m->done(m->folder().title()));
+        ASSERT_TRUE(doneNow(*m, m->folder().title()));
         EXPECT_EQ(scalar(QStringLiteral("SELECT iconidx FROM notefolder WHERE idx=%1").arg(idx)), 9);
     }
 }
@@ -176,7 +176,7 @@ TEST_F(FoldersTest, DefaultFolderAndThemeChangedTogetherAreBothSaved)
     theme.selectType(1);
     m->basic().openNoteType().select(3);   // anniversary
     EXPECT_TRUE(m->evaluate(QString()));
-    ASSERT_TRUE(m->done(QString()));
+    ASSERT_TRUE(doneNow(*m, QString()));
     EXPECT_EQ(gSettings.OPT_DEFAULTNOTEFOLDER, 12);
     EXPECT_EQ(gSettings.OPT_DEFAULTFOLDERTHEMETYPE, 1);
     EXPECT_EQ(gSettings.OPT_DEFAULTFOLDERTYPE, 3);
@@ -187,7 +187,7 @@ TEST_F(FoldersTest, DefaultFolderAndThemeChangedTogetherAreBothSaved)
     s->basic().openColor().select(5);
     s->basic().openNoteType().select(2);
     s->calendar()->toggleKind(3);   // diary off
-    ASSERT_TRUE(s->done(QStringLiteral("Looks")));
+    ASSERT_TRUE(doneNow(*s, QStringLiteral("Looks")));
     EXPECT_EQ(text(QStringLiteral("SELECT iconidx || ',' || theme || ',' || type || ',' || calfilter || ',' || title "
                                   "FROM notefolder WHERE idx=%1").arg(idx)),
               QStringLiteral("17,6,1,%1,Looks").arg(0x1111 & ~0x100));
@@ -202,14 +202,14 @@ TEST_F(FoldersTest, RefusedUpdateKeepsTheStoreAndTheDialog)
     m->calendar()->toggleCalendar(QStringLiteral("work"));
     failFolderWrites("UPDATE");
     NoticeRecorder notices({kRefresh});
-    EXPECT_FALSE(m->done(QStringLiteral("Renamed")));
+    EXPECT_FALSE(doneNow(*m, QStringLiteral("Renamed")));
     EXPECT_EQ(notices.count(kRefresh), 0);
     EXPECT_EQ(text(QStringLiteral("SELECT title FROM notefolder WHERE idx=%1").arg(idx)), QStringLiteral("Plans"));
     EXPECT_EQ(hideList(idx), QStringList{QStringLiteral("home")});
     EXPECT_EQ(gDBAccess->transactionDepth(), 0);
     // Once the store takes it, Done again saves the same changes.
     ASSERT_TRUE(gDBAccess->exec(QStringLiteral("DROP TRIGGER fail_folder_UPDATE")));
-    const auto answer = m->done(QStringLiteral("Renamed"));
+    const auto answer = doneNow(*m, QStringLiteral("Renamed"));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->code, 2);
     EXPECT_EQ(text(QStringLiteral("SELECT title FROM notefolder WHERE idx=%1").arg(idx)), QStringLiteral("Renamed"));
@@ -228,14 +228,14 @@ TEST_F(FoldersTest, NewFolderHideListFollowsItsInsertedRow)
     EXPECT_EQ(m->folder().filter(), 0x1111);
     m->calendar()->toggleCalendar(QStringLiteral("work"));
     failFolderWrites("INSERT");
-    EXPECT_FALSE(m->done(QStringLiteral("Fresh")));
+    EXPECT_FALSE(doneNow(*m, QStringLiteral("Fresh")));
     EXPECT_EQ(hideList(-1), QStringList{QStringLiteral("birthdays")});
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM notefolder")), 0);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM calhidelist")), 1);
     EXPECT_EQ(m->folder().idx(), kNewFolderIdx);
 
     ASSERT_TRUE(gDBAccess->exec(QStringLiteral("DROP TRIGGER fail_folder_INSERT")));
-    const auto answer = m->done(QStringLiteral("Fresh"));
+    const auto answer = doneNow(*m, QStringLiteral("Fresh"));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->code, 2);
     ASSERT_GE(answer->folderIdx, 1);
@@ -268,7 +268,7 @@ TEST_F(FoldersTest, DeletingAFolderBeingCreatedTouchesNothing)
     auto m = FolderSettingModel::forNewFolder(devices(), QStringLiteral("US"));
     const QString before = text(QStringLiteral("SELECT group_concat(idx || ':' || orderidx) FROM notefolder"));
     NoticeRecorder notices({QStringLiteral("RELOAD_RECENTLIST_EVENT")});
-    const auto answer = m->deleteFolder(1);
+    const auto answer = deleteNow(*m, 1);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->code, 1);
     EXPECT_EQ(answer->folderIdx, 0);
@@ -282,7 +282,7 @@ TEST_F(FoldersTest, DeleteRunsInOneTransactionAndMirrorsAreOnlyHidden)
     const int idx = addFolder(QStringLiteral("Gone"));
     ASSERT_TRUE(gDBAccess->addCalHide(idx, QStringLiteral("home")));
     auto m = open(idx);
-    const auto answer = m->deleteFolder(2);
+    const auto answer = deleteNow(*m, 2);
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->code, 1);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM notefolder WHERE idx=%1").arg(idx)), 0);
@@ -290,7 +290,7 @@ TEST_F(FoldersTest, DeleteRunsInOneTransactionAndMirrorsAreOnlyHidden)
     EXPECT_EQ(gDBAccess->transactionDepth(), 0);
 
     const int mirror = addMirror(QStringLiteral("Work"), -3, QStringLiteral("work"));
-    ASSERT_TRUE(open(mirror)->deleteFolder(1));
+    ASSERT_TRUE(deleteNow(*open(mirror), 1));
     EXPECT_EQ(scalar(QStringLiteral("SELECT calfilter FROM notefolder WHERE idx=%1").arg(mirror)), 0);
 }
 
@@ -301,7 +301,7 @@ TEST_F(FoldersTest, TitleTypedWithoutReturnIsKeptAcrossEvaluations)
     // Folded when the dialog comes back from the plain chooser (no change of its own) ...
     EXPECT_TRUE(m->evaluate(QStringLiteral("Plans 2027")));
     // ... and still a change at Done.
-    const auto answer = m->done(QStringLiteral("Plans 2027"));
+    const auto answer = doneNow(*m, QStringLiteral("Plans 2027"));
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->code, 2);
     EXPECT_EQ(text(QStringLiteral("SELECT title FROM notefolder WHERE idx=%1").arg(idx)), QStringLiteral("Plans 2027"));
@@ -332,7 +332,7 @@ TEST_F(FoldersTest, LockSwitchPaths)
         m->basic().passcodeAnswer(0, 0, QString());
         EXPECT_FALSE(m->folder().lock());
         EXPECT_FALSE(m->basic().lockSwitchOn());
-        ASSERT_TRUE(m->done(QStringLiteral("Secret")));
+        ASSERT_TRUE(doneNow(*m, QStringLiteral("Secret")));
         EXPECT_EQ(scalar(QStringLiteral("SELECT lock FROM notefolder WHERE idx=%1").arg(idx)), 0);
     }
     // A passcode made there stays when the dialog is cancelled.

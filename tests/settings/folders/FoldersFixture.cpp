@@ -1,5 +1,7 @@
 #include "FoldersFixture.h"
 
+#include "Eventually.h"
+
 #include "platform/core/Clock.h"
 #include "platform/core/DataHome.h"
 #include "platform/core/DelayedCall.h"
@@ -108,6 +110,36 @@ QString FoldersTest::text(const QString& sql) const
 }
 
 int FoldersTest::scalar(const QString& sql) const { return text(sql).toInt(); }
+
+namespace {
+
+using Answer = FolderSettings::FolderSettingModel::Answer;
+
+std::optional<Answer> wait(const std::function<void(FolderSettings::FolderSettingModel::Answered)>& ask)
+{
+    bool got = false;
+    std::optional<Answer> answer;
+    ask([&](std::optional<Answer> a) {
+        got = true;
+        answer = a;
+    });
+    (void)QTest::qWaitFor([&] { return got; }, kEventuallyMs);
+    EXPECT_TRUE(got) << "no answer";
+    return answer;
+}
+
+} // namespace
+
+std::optional<Answer> FoldersTest::doneNow(FolderSettings::FolderSettingModel& m,
+                                                        const QString& titleText)
+{
+    return wait([&](FolderSettings::FolderSettingModel::Answered a) { m.done(titleText, std::move(a)); });
+}
+
+std::optional<Answer> FoldersTest::deleteNow(FolderSettings::FolderSettingModel& m, int code)
+{
+    return wait([&](FolderSettings::FolderSettingModel::Answered a) { m.deleteFolder(code, std::move(a)); });
+}
 
 QStringList FoldersTest::hideList(int folderIdx) const { return gDBAccess->getCalHide(folderIdx); }
 

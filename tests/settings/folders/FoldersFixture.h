@@ -5,6 +5,7 @@
 #include "TempHome.h"
 
 #include "settings/folders/FolderKind.h"
+#include "settings/folders/FolderSettingModel.h"
 #include "store/DBAccess.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +28,11 @@ protected:
     int scalar(const QString& sql) const;
     QString text(const QString& sql) const;
     QStringList hideList(int folderIdx) const;
+    // Done / a confirmed delete as the dialog asks them, waiting for the
+    // answer (nullopt: refused).
+    using Answer = FolderSettings::FolderSettingModel::Answer;
+    static std::optional<Answer> doneNow(FolderSettings::FolderSettingModel& m, const QString& titleText);
+    static std::optional<Answer> deleteNow(FolderSettings::FolderSettingModel& m, int code);
     // Makes every later change of notefolder rows (UPDATE or INSERT) fail.
     void failFolderWrites(const char* what = "UPDATE");
 

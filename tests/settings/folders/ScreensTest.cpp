@@ -2,6 +2,7 @@
 // and folded back, the keypad paths, the plain folder chooser, and a picture
 // of each screen.
 
+#include "Eventually.h"
 #include "FoldersFixture.h"
 
 #include "platform/core/Clock.h"
@@ -244,6 +245,7 @@ TEST_F(FolderScreensTest, PickersPushedFromTheBasicPageAreFoldedBack)
     ASSERT_EQ(stack.nav.top(), dlg);
 
     dlg->onDone();
+    ASSERT_EVENTUALLY_EQ(dlg->model().writesPending(), 0);
     ASSERT_EQ(answers.got.size(), 1);
     EXPECT_EQ(answers.got[0], qMakePair(2, idx));
     EXPECT_EQ(text(QStringLiteral("SELECT type || ',' || iconidx || ',' || theme || ',' || themetype || ',' || bgidx "
@@ -412,6 +414,7 @@ TEST_F(FolderScreensTest, DeletingALockedFolderAsksForThePasscode)
     ASSERT_EQ(alerts.count(), 1);
     EXPECT_EQ(alerts.last().style, AlertQuestion::Style::ActionSheet);
     alerts.answer(1);
+    ASSERT_EVENTUALLY_EQ(dlg->model().writesPending(), 0);
     ASSERT_EQ(answers.got.size(), 1);
     EXPECT_EQ(answers.got[0], qMakePair(1, 0));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM notefolder WHERE idx=%1").arg(idx)), 0);
@@ -430,12 +433,14 @@ TEST_F(FolderScreensTest, NewFolderDialogAndAFailedSaveStaysOpen)
     savePng(&stack.nav, QStringLiteral("dialog_new"));
     failFolderWrites("INSERT");
     dlg->onDone();
+    ASSERT_EVENTUALLY_EQ(dlg->model().writesPending(), 0);
     EXPECT_TRUE(answers.got.isEmpty());
     ASSERT_EQ(alerts.count(), 1);
     EXPECT_EQ(alerts.last().message, LocalizedString(QStringLiteral("folders_save_failed")));
     alerts.answer(0);
     ASSERT_TRUE(gDBAccess->exec(QStringLiteral("DROP TRIGGER fail_folder_INSERT")));
     dlg->onDone();
+    ASSERT_EVENTUALLY_EQ(dlg->model().writesPending(), 0);
     ASSERT_EQ(answers.got.size(), 1);
     EXPECT_EQ(answers.got[0].first, 2);
     EXPECT_EQ(text(QStringLiteral("SELECT title FROM notefolder WHERE idx=%1").arg(answers.got[0].second)),
@@ -457,8 +462,32 @@ TEST_F(FolderScreensTest, PushedDialogHasABackItemAndPopsItselfAfterADelete)
     dlg->viewBasic()->onDelete();
     ASSERT_EQ(alerts.count(), 1);
     alerts.answer(2);   // with its notes
+    ASSERT_EVENTUALLY_EQ(dlg->model().writesPending(), 0);
     ASSERT_EQ(answers.got.size(), 1);
     EXPECT_EQ(answers.got[0], qMakePair(1, 0));
     EXPECT_EQ(stack.nav.top(), root);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM notefolder WHERE idx=%1").arg(idx)), 0);
+}
+
+// A delete the store refuses: the user is told, the dialog stays with the
+// folder and its notes, the owner hears nothing.
+TEST_F(FolderScreensTest, RefusedDeleteAlertsAndKeepsTheFolder)
+{
+    ScriptedAlerts alerts;
+    const int idx = addFolder(QStringLiteral("Kept"));
+    auto* dlg = new FolderSettingDlg(folderWith(idx), 0);
+    Stack stack(dlg);
+    Answers answers;
+    dlg->setDelegate(&answers.context, answers.fn());
+    failFolderWrites("DELETE");
+    dlg->viewBasic()->onDelete();
+    ASSERT_EQ(alerts.count(), 1);
+    alerts.answer(2);   // with its notes
+    ASSERT_EVENTUALLY_EQ(dlg->model().writesPending(), 0);
+    EXPECT_TRUE(answers.got.isEmpty());
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().message, LocalizedString(QStringLiteral("folders_save_failed")));
+    EXPECT_EQ(stack.nav.top(), dlg);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM notefolder WHERE idx=%1").arg(idx)), 1);
+    EXPECT_EQ(gDBAccess->transactionDepth(), 0);
 }
