@@ -8,9 +8,11 @@
 #include "settings/folderlist/FolderListEditor.h"
 #include "settings/tags/TagListModel.h"
 #include "store/DBAccess.h"
+#include "store/StoreWriter.h"
 
 #include <sqlite3.h>
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <string>
@@ -222,7 +224,16 @@ void BM_DeleteTag(benchmark::State& state)
         TagListModel model;
         model.load();
         state.ResumeTiming();
-        if (!model.deleteTag(0)) {
+        bool answered = false;
+        bool deleted = false;
+        model.deleteTag(0, [&](bool ok) {
+            answered = true;
+            deleted = ok;
+        });
+        // The writer runs it; its answer comes through the event loop.
+        StoreWriter::shared().drain();
+        QCoreApplication::processEvents();
+        if (!answered || !deleted) {
             state.SkipWithError("the delete failed");
             break;
         }

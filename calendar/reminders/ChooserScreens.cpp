@@ -3,6 +3,7 @@
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/Strings.h"
 #include "platform/popover/NavController.h"
+#include "platform/ui/Alerts.h"
 #include "toolkit/controls/GroupedTable.h"
 
 #include <QLabel>
@@ -127,17 +128,27 @@ EditEventFolderListDlg::EditEventFolderListDlg(MirrorFolderSource* source, QWidg
     header_->setStyleSheet(QStringLiteral("color:#3F3F3F;background:transparent;"));
     connect(table_, &GroupedTable::rowTapped, this, [this](TableIndex index) {
         if (index.section == 0 && state_.allButtonTapped())
-            reload();
+            showRows();
     });
     connect(table_, &GroupedTable::switchToggled, this, [this](TableIndex index, bool on) {
         state_.switchChanged(MirrorFolderListState::switchTag(index.section, index.row), on);
     });
+    // Writes come back later, on this thread, while the state (this screen) lives.
+    state_.setListener({[this] { showRows(); },
+                        [this](const QString& textKey) {
+                            showMessage(this, {}, LocalizedString(textKey), LocalizedString(QStringLiteral("31_05")));
+                        }});
     reload();
 }
 
 void EditEventFolderListDlg::reload()
 {
     state_.reload();
+    showRows();
+}
+
+void EditEventFolderListDlg::showRows()
+{
     QList<TableSection> sections;
     TableSection all;
     TableRow button;
@@ -175,11 +186,16 @@ void EditEventFolderListDlg::leave()
 {
     // Cancel and Done both take the screen off its stack; the owner hears of
     // it first so that it can reload its folders.
+    // Once the store has the changes, so that the owner reads them.
     QPointer<EditEventFolderListDlg> self(this);
-    if (delegate)
-        delegate(MirrorFolderListState::leaveAnswer());
-    if (self && self->navController())
-        self->navController()->pop(gSettings.animateTransitions);
+    state_.whenWritten([self] {
+        if (!self)
+            return;
+        if (self->delegate)
+            self->delegate(MirrorFolderListState::leaveAnswer());
+        if (self && self->navController())
+            self->navController()->pop(gSettings.animateTransitions);
+    });
 }
 
 void EditEventFolderListDlg::paintEvent(QPaintEvent*)

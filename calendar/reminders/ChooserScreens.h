@@ -51,8 +51,10 @@ public:
     // Response_EditEventFolderListDlg: 1 whenever the screen is left.
     std::function<void(int)> delegate;
 
+    // Reads the folders again and shows them.
     void reload();
-    // Cancel and Done: reports to the delegate, then pops the screen.
+    // Cancel and Done: reports to the delegate, then pops the screen; while
+    // switch changes are on their way to the store, once they came back.
     void leave();
 
 protected:
@@ -60,6 +62,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void showRows();
+
     MirrorFolderListState state_;
     GroupedTable* table_;
     QLabel* header_;

@@ -1,12 +1,18 @@
 #include "calendar/reminders/MirrorFolderList.h"
 
+#include <QObject>
+
+#include <utility>
+
 namespace Reminders {
 
 MirrorFolderListState::MirrorFolderListState(MirrorFolderSource* source, bool withReminderLists)
-    : source_(source), withReminders_(withReminderLists)
+    : source_(source), context_(std::make_unique<QObject>()), withReminders_(withReminderLists)
 {
     reload();
 }
+
+MirrorFolderListState::~MirrorFolderListState() = default;
 
 void MirrorFolderListState::reload()
 {
@@ -40,27 +46,59 @@ bool MirrorFolderListState::switchChanged(int tag, bool on)
     return false;
 }
 
-void MirrorFolderListState::setShowFolder(int idx, bool show)
-{
-    if (source_)
-        source_->setShown(idx, show);
-}
+void MirrorFolderListState::setShowFolder(int idx, bool show) { write({idx}, show); }
 
 bool MirrorFolderListState::allButtonTapped()
 {
     const bool show = isBtnStateAllShow();
-    bool changed = false;
-    for (const QList<MirrorFolder>* list : {&calendars_, &reminders_}) {
-        for (const MirrorFolder& f : *list) {
+    QList<int> idxs;
+    for (QList<MirrorFolder>* list : {&calendars_, &reminders_}) {
+        for (MirrorFolder& f : *list) {
             if (f.shown() != show) {
-                setShowFolder(f.idx, show);
-                changed = true;
+                idxs << f.idx;
+                f.filter = show ? 1 : 0;   // shown at once; the store follows
             }
         }
     }
-    if (changed)
+    if (idxs.isEmpty())
+        return false;
+    write(idxs, show);
+    return true;
+}
+
+void MirrorFolderListState::write(const QList<int>& idxs, bool show)
+{
+    if (!source_)
+        return;
+    ++writesPending_;
+    source_->setShown(context_.get(), idxs, show, [this](bool ok) { settled(ok); });
+}
+
+void MirrorFolderListState::settled(bool ok)
+{
+    --writesPending_;
+    if (!ok)
+        afterWrites_ = nullptr;
+    // Read again once nothing is on its way: earlier answers would show a
+    // later change undone for a moment.
+    if (!ok || writesPending_ == 0) {
         reload();
-    return changed;
+        if (listener_.rowsChanged)
+            listener_.rowsChanged();
+    }
+    if (!ok && listener_.writeFailed)
+        listener_.writeFailed(QStringLiteral("store_write_failed"));
+    if (writesPending_ == 0 && afterWrites_)
+        std::exchange(afterWrites_, nullptr)();
+}
+
+void MirrorFolderListState::whenWritten(std::function<void()> then)
+{
+    if (writesPending_ == 0) {
+        then();
+        return;
+    }
+    afterWrites_ = std::move(then);
 }
 
 } // namespace Reminders

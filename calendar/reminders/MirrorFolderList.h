@@ -2,10 +2,18 @@
 // The rules of the show/hide list of the folders that mirror the device's
 // calendars (type -3) and reminder lists (type -4): switches, the all-button
 // and the move to the end of the folder panel when a folder is shown again.
+//
+// A change shows at once and goes to the source as one write; the rows are
+// read again once the last write came back (a refused one leaves what is
+// stored, so its switch goes back, and the screen alerts).
 
 #include <QList>
 #include <QString>
+
+#include <functional>
 #include <memory>
+
+class QObject;
 
 namespace Reminders {
 
@@ -22,13 +30,23 @@ class MirrorFolderSource {
 public:
     virtual ~MirrorFolderSource() = default;
     virtual QList<MirrorFolder> loadMirrorFolders(int type) = 0;   // -3 or -4, store order
-    // Sets the shown flag; a shown folder goes to the end of the folder order.
-    virtual bool setShown(int idx, bool shown) = 0;
+    // Sets the shown flag of these folders, all or none; shown folders go to
+    // the end of the folder order, in this order. done(ok) comes on the
+    // thread of context while it lives (later for the store; a fake may
+    // answer at once).
+    virtual void setShown(QObject* context, const QList<int>& idxs, bool shown, std::function<void(bool ok)> done) = 0;
 };
 
 class MirrorFolderListState {
 public:
+    // What the screen hears when a write came back.
+    struct Listener {
+        std::function<void()> rowsChanged;                        // the rows were read again
+        std::function<void(const QString& textKey)> writeFailed;  // after rowsChanged
+    };
     explicit MirrorFolderListState(MirrorFolderSource* source, bool withReminderLists = true);
+    ~MirrorFolderListState();
+    void setListener(Listener listener) { listener_ = std::move(listener); }
 
     void reload();
     const QList<MirrorFolder>& calendarArray() const { return calendars_; }
@@ -47,9 +65,22 @@ public:
     bool allButtonTapped();
     // Answer to the owner whenever the screen is about to disappear.
     static int leaveAnswer() { return 1; }
+    // Runs then at once when no write is on its way, otherwise once the last
+    // came back stored (so the owner reads a store that has them); a refused
+    // write drops it (the user sees why, and stays).
+    void whenWritten(std::function<void()> then);
+    // Writes asked for and not come back yet.
+    int writesPending() const { return writesPending_; }
 
 private:
+    void write(const QList<int>& idxs, bool show);
+    void settled(bool ok);
+
     MirrorFolderSource* source_;
+    std::unique_ptr<QObject> context_;   // answers come back while it lives
+    Listener listener_;
+    std::function<void()> afterWrites_;
+    int writesPending_ = 0;
     bool withReminders_;
     QList<MirrorFolder> calendars_;
     QList<MirrorFolder> reminders_;

@@ -1,6 +1,7 @@
 #include "calendar/reminders/MirrorFolderList.h"
 
 #include "store/DBAccess.h"
+#include "store/StoreWriter.h"
 
 namespace Reminders {
 
@@ -24,15 +25,26 @@ public:
         return out;
     }
 
-    bool setShown(int idx, bool shown) override
+    void setShown(QObject* context, const QList<int>& idxs, bool shown, std::function<void(bool ok)> done) override
     {
-        DBAccess::FolderRef f = gDBAccess->getFolderWithIdx(idx);
-        if (!f)
-            return false;
-        f->setFilter(shown ? 1 : 0);
-        if (shown)
-            f->setOrderidx(gDBAccess->getMaxFolderOrderIdx());   // already one past the largest
-        return gDBAccess->updateFolderWithFolderData(*f);
+        StoreWriter::shared().submit<bool>(
+            context,
+            [idxs, shown](DBAccess& db) {
+                return StoreWriter::inTransaction(db, [&] {
+                    for (int idx : idxs) {
+                        DBAccess::FolderRef f = db.getFolderWithIdx(idx);
+                        if (!f || f->idx() != idx)
+                            return false;
+                        f->setFilter(shown ? 1 : 0);
+                        if (shown)
+                            f->setOrderidx(db.getMaxFolderOrderIdx());   // already one past the largest
+                        if (!db.updateFolderWithFolderData(*f))
+                            return false;
+                    }
+                    return true;
+                });
+            },
+            std::move(done));
     }
 };
 

@@ -41,15 +41,17 @@ struct FakeSource : MirrorFolderSource {
     QList<MirrorFolder> lists{{3, "Groceries", "#34C759", 1}};
     QList<int> shownOrder;
     QList<MirrorFolder> loadMirrorFolders(int type) override { return type == -3 ? cals : lists; }
-    bool setShown(int idx, bool shown) override
+    void setShown(QObject*, const QList<int>& idxs, bool shown, std::function<void(bool)> done) override
     {
-        for (auto* l : {&cals, &lists})
-            for (auto& f : *l)
-                if (f.idx == idx)
-                    f.filter = shown ? 1 : 0;
-        if (shown)
-            shownOrder << idx;
-        return true;
+        for (int idx : idxs) {
+            for (auto* l : {&cals, &lists})
+                for (auto& f : *l)
+                    if (f.idx == idx)
+                        f.filter = shown ? 1 : 0;
+            if (shown)
+                shownOrder << idx;
+        }
+        done(true);
     }
 };
 

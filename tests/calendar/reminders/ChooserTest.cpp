@@ -109,20 +109,22 @@ struct FakeMirrorStore : MirrorFolderSource {
                 out << r.f;
         return out;
     }
-    bool setShown(int idx, bool shown) override
+    // Answers at once, each folder as the store does it.
+    void setShown(QObject*, const QList<int>& idxs, bool shown, std::function<void(bool)> done) override
     {
-        int maxOrder = 0;
-        for (const Row& r : rows)
-            maxOrder = std::max(maxOrder, r.order);
-        for (Row& r : rows) {
-            if (r.f.idx == idx) {
-                r.f.filter = shown ? 1 : 0;
-                if (shown)
-                    r.order = maxOrder + 1;
-                return true;
+        for (int idx : idxs) {
+            int maxOrder = 0;
+            for (const Row& r : rows)
+                maxOrder = std::max(maxOrder, r.order);
+            for (Row& r : rows) {
+                if (r.f.idx == idx) {
+                    r.f.filter = shown ? 1 : 0;
+                    if (shown)
+                        r.order = maxOrder + 1;
+                }
             }
         }
-        return false;
+        done(true);
     }
     int order(int idx) const
     {

@@ -2,6 +2,9 @@
 
 #include "Eventually.h"
 
+#include "calendar/reminders/ChooserScreens.h"
+#include "calendar/reminders/MirrorFolderList.h"
+
 #include "platform/core/Strings.h"
 #include "platform/popover/NavController.h"
 #include "settings/folderlist/EditFolderListDlg.h"
@@ -524,4 +527,56 @@ TEST_F(FolderListTest, RefusedWritesAlertAndShowWhatIsStored)
         ASSERT_TRUE(gDBAccess->exec(QStringLiteral("DROP TRIGGER refuse")));
         answers.clear();
     }
+}
+
+// The show/hide list of the mirror folders over the store: a switch and the
+// all-button are stored (a folder shown again goes last); leaving waits for
+// the writes; a refused write alerts and the switches show what is stored.
+TEST_F(FolderListTest, MirrorListWritesOnTheWriter)
+{
+    addFolder(QStringLiteral("Plain"));
+    const int work = addFolder(QStringLiteral("Work cal"), -3);
+    const int home = addFolder(QStringLiteral("Home cal"), -3);
+    auto source = Reminders::makeStoreMirrorFolderSource();
+    Reminders::EditEventFolderListDlg dlg(source.get());
+    QList<int> left;
+    dlg.delegate = [&](int code) { left << code; };
+    auto switchOn = [&](int row) { return dlg.table()->row(TableIndex{1, row}).switchOn; };
+    auto shown = [&](int idx) {
+        return TestDB::scalar(dbPath(), QStringLiteral("SELECT calfilter FROM notefolder WHERE idx=%1").arg(idx))
+                   .toInt() != 0;
+    };
+    ASSERT_TRUE(switchOn(0));
+
+    {
+        WriterGate gate;
+        emit dlg.table()->switchToggled(TableIndex{1, 0}, false);
+        dlg.leave();
+        EXPECT_TRUE(left.isEmpty());   // not before the store has it
+        gate.release();
+        ASSERT_EVENTUALLY_EQ(dlg.state().writesPending(), 0);
+    }
+    EXPECT_EQ(left, QList<int>{1});
+    EXPECT_FALSE(shown(work));
+    EXPECT_FALSE(switchOn(0));
+    EXPECT_EQ(dlg.table()->row(TableIndex{0, 0}).title, LocalizedString(QStringLiteral("108_30")));
+
+    emit dlg.table()->rowTapped(TableIndex{0, 0});   // show all
+    ASSERT_EVENTUALLY_EQ(dlg.state().writesPending(), 0);
+    EXPECT_TRUE(shown(work));
+    EXPECT_TRUE(switchOn(0));
+    EXPECT_EQ(storedIdx().last(), work);
+    EXPECT_TRUE(alerts->isEmpty());
+
+    ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON notefolder "
+                                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    emit dlg.table()->switchToggled(TableIndex{1, 1}, false);
+    ASSERT_EVENTUALLY_EQ(dlg.state().writesPending(), 0);
+    ASSERT_EQ(alerts->count(), 1);
+    EXPECT_EQ(alerts->last().message, LocalizedString(QStringLiteral("store_write_failed")));
+    alerts->answer(0);
+    EXPECT_TRUE(shown(home));
+    EXPECT_TRUE(switchOn(1));
+    dlg.leave();
+    EXPECT_EQ(left, (QList<int>{1, 1}));
 }
