@@ -401,15 +401,28 @@ void ListDrag::changeNoteStatus(int code)
         return;
     const int oldKind = stored->notetype();
     switch (NoteStatusChange::applyToNote(*stored, code, now, *env_.dates)) {
-    case NoteStatusChange::Outcome::Options:
-        // The kind changes before the options open on it; a refused change
-        // opens nothing.
-        if (oldKind != stored->notetype() && !gDBAccess->updateNoteWithNoteData(*stored, false)) {
-            okAlert(env_.panel, QStringLiteral("store_write_failed"));
+    case NoteStatusChange::Outcome::Options: {
+        if (oldKind == stored->notetype()) {
+            env_.showNoteOption(*stored);
             return;
         }
-        env_.showNoteOption(*stored);
+        // The kind changes before the options open on it; a refused change
+        // opens nothing (the row still shows the stored kind).
+        Data_Note changed = *stored;
+        StoreWriter::shared().submit<bool>(
+            this,
+            [changed](DBAccess& db) mutable {
+                return StoreWriter::inTransaction(db, [&] { return db.updateNoteWithNoteData(changed, false); });
+            },
+            [this, changed](bool ok) {
+                if (!ok) {
+                    okAlert(env_.panel, QStringLiteral("store_write_failed"));
+                    return;
+                }
+                env_.showNoteOption(changed);
+            });
         return;
+    }
     case NoteStatusChange::Outcome::Changed: {
         stored->setRegdate(now);
         Data_Note changed = *stored;

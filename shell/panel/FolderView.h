@@ -67,7 +67,8 @@ public:
 
     void updateFolderInfo(int folderIdx);
     // Note drops (FolderViewDrop.cpp): moves a note into a folder (0: out of
-    // its folder); refuses the list's device items. Updates both tiles.
+    // its folder); refuses the list's device items. The store's writer moves
+    // it; once stored both tiles are updated, refused: an alert.
     void dropNoteIdx(int noteIdx, int destFolder);
     void resetFolderItem(int folderIdx, int destFolder);
     void dropAni();

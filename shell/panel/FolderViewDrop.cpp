@@ -10,6 +10,7 @@
 #include "shell/panel/PanelDropRules.h"
 #include "shell/panel/TilePager.h"
 #include "store/DBAccess.h"
+#include "store/StoreWriter.h"
 
 #include <QLabel>
 
@@ -74,27 +75,49 @@ void FolderView::dropNoteIdx(int noteIdx, int destFolder)
         showAlert(this, q);
         return;
     }
-    if (!gDBAccess)
-        return;
-    std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(noteIdx);
-    if (!note || note->folderidx() == destFolder)
-        return;
-    const int oldFolder = note->folderidx();
-    note->setRegdate(Clock::now());
-    note->setFolderidx(destFolder);
-    if (!gDBAccess->updateNoteWithNoteData(*note, false)) {
-        // The store refused the move: the note stays where it was, and the user hears so.
-        AlertQuestion q;
-        q.message = LocalizedString(QStringLiteral("panel.moveFailed"));
-        q.buttons = {LocalizedString(QStringLiteral("31_05"))};
-        q.cancelIndex = 0;
-        showAlert(this, q);
-        return;
-    }
-    loadFolderList();
-    send(11, destFolder);
-    resetFolderItem(oldFolder, destFolder);
-    NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT"));
+    // The move is the store writer's: the note is read and written there, in
+    // one transaction, and the panel follows once it is stored.
+    enum class Moved { No, Yes, Refused };
+    struct Outcome {
+        Moved moved = Moved::No;
+        int oldFolder = -1;
+    };
+    const double now = Clock::now();
+    StoreWriter::shared().submit<Outcome>(
+        this,
+        [noteIdx, destFolder, now](DBAccess& db) {
+            Outcome o;
+            const bool ok = StoreWriter::inTransaction(db, [&] {
+                std::optional<Data_Note> note = db.getNoteWithIdx(noteIdx);
+                if (!note || note->folderidx() == destFolder)
+                    return false;   // gone, or already there: nothing to write
+                o.oldFolder = note->folderidx();
+                note->setRegdate(now);
+                note->setFolderidx(destFolder);
+                o.moved = Moved::Refused;
+                return db.updateNoteWithNoteData(*note, false);
+            });
+            if (ok)
+                o.moved = Moved::Yes;
+            return o;
+        },
+        [this, destFolder](Outcome o) {   // only while this panel lives
+            if (o.moved == Moved::No)
+                return;
+            if (o.moved == Moved::Refused) {
+                // The note stays where it was, and the user hears so.
+                AlertQuestion q;
+                q.message = LocalizedString(QStringLiteral("panel.moveFailed"));
+                q.buttons = {LocalizedString(QStringLiteral("31_05"))};
+                q.cancelIndex = 0;
+                showAlert(this, q);
+                return;
+            }
+            loadFolderList();
+            send(11, destFolder);
+            resetFolderItem(o.oldFolder, destFolder);
+            NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT"));
+        });
 }
 
 void FolderView::resetFolderItem(int folderIdx, int destFolder)

@@ -4,6 +4,7 @@
 
 #include "PanelTestSupport.h"
 #include "Eventually.h"
+#include "WriterGate.h"
 
 #include "list/drag/DragItem.h"
 #include "list/drag/DragPopup.h"
@@ -187,6 +188,7 @@ TEST_F(DragRunTest, ATodoLandsOnTheTomorrowTabAndThenInAFolder)
     EXPECT_EQ(tile->dropAlpha(), 1.0);
     png(QStringLiteral("drag_over_folder_tile.png"));
     drag->responseDragCell(0, over, tomorrow);
+    writesSettled();
     const Data_Note moved = *gDBAccess->getNoteWithIdx(idx);
     EXPECT_EQ(moved.folderidx(), folderB);
     EXPECT_EQ(*moved.regdate(), Clock::now());
@@ -214,6 +216,58 @@ TEST_F(DragRunTest, EscapeCancelsADragAndPutsTheRowBack)
     ASSERT_FALSE(host.codes.isEmpty());
     EXPECT_EQ(host.codes.last().code, 9);
     EXPECT_EQ(host.codes.last().info, 0);
+}
+
+// "Options" from the later menu on a plain note: it is stored as a to-do
+// first, then its options open; a refused write opens nothing and says so.
+TEST_F(DragRunTest, OptionsOnAPlainNoteStoreTheToDoFirst)
+{
+    struct Case {
+        const char* name;
+        bool refuse;
+    };
+    for (const Case c : {Case{"stored", false}, Case{"refused", true}}) {
+        SCOPED_TRACE(c.name);
+        ScriptedAlerts alerts;
+        host.codes.clear();
+        Data_Note plain;
+        plain.setFolderidx(folderA);
+        plain.setTitle(QStringLiteral("Call the plumber"));
+        plain.setRegdate(Clock::now() - 3600);
+        const auto stored = gDBAccess->insertNoteWithNoteData(plain, plain.title(), plain.title());
+        ASSERT_TRUE(stored);
+        const int idx = stored->idx();
+        if (c.refuse) {
+            ASSERT_TRUE(gDBAccess->exec(QStringLiteral(
+                "CREATE TRIGGER refuse BEFORE UPDATE ON note BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+        }
+        auto optionsOpened = [&] {
+            for (const RunHost::Code& code : host.codes)
+                if (code.code == 0 && code.info == idx && code.info2 == 1.0)
+                    return true;
+            return false;
+        };
+        ListDrag* drag = list->drag();
+        drag->responseDragCell(1, tablePoint(200, 400), *stored);
+        {
+            WriterGate busy;   // the screen does not wait for the store
+            drag->changeTodoStatus(1, 6);
+            EXPECT_FALSE(optionsOpened());
+        }
+        writesSettled();
+        if (c.refuse) {
+            ASSERT_EQ(alerts.count(), 1);
+            EXPECT_EQ(alerts.last().message, LocalizedString(QStringLiteral("store_write_failed")));
+            EXPECT_FALSE(optionsOpened());
+            EXPECT_EQ(gDBAccess->getNoteWithIdx(idx)->notetype(), 0);
+            ASSERT_TRUE(gDBAccess->exec(QStringLiteral("DROP TRIGGER refuse")));
+        } else {
+            EXPECT_TRUE(alerts.isEmpty());
+            EXPECT_TRUE(optionsOpened());
+            EXPECT_EQ(gDBAccess->getNoteWithIdx(idx)->notetype(), 1);
+        }
+        drag->cancelDrag();
+    }
 }
 
 TEST_F(DragRunTest, DeviceItemsAreRefusedByTheFolderPanel)

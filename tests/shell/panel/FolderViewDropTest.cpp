@@ -1,7 +1,10 @@
 #include "PanelTestSupport.h"
 
 #include "NoticeRecorder.h"
+#include "WriterGate.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Strings.h"
+#include "platform/ui/Alerts.h"
 #include "shell/panel/FolderItem.h"
 #include "shell/panel/FolderView.h"
 #include "store/DBAccess.h"
@@ -38,7 +41,14 @@ TEST_F(FolderViewDropTest, ADropMovesTheNoteAndTellsTheMainScreen)
 {
     const int note = addNote(1, a, QStringLiteral("Plan"));
     NoticeRecorder sync({QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT")});
-    view->dropNoteIdx(note, b);
+    {
+        // The panel never waits for the store: the move is made once the writer is free.
+        WriterGate busy;
+        view->dropNoteIdx(note, b);
+        EXPECT_EQ(gDBAccess->getNoteWithIdx(note)->folderidx(), a);
+        EXPECT_TRUE(delegate.folder.isEmpty());
+    }
+    writesSettled();
     const Data_Note moved = *gDBAccess->getNoteWithIdx(note);
     EXPECT_EQ(moved.folderidx(), b);
     EXPECT_EQ(*moved.regdate(), Clock::now());
@@ -47,13 +57,41 @@ TEST_F(FolderViewDropTest, ADropMovesTheNoteAndTellsTheMainScreen)
 
     // Out of its folder through the all-notes bar, then again: nothing more changes.
     view->dropNoteIdx(note, 0);
+    writesSettled();
     EXPECT_EQ(gDBAccess->getNoteWithIdx(note)->folderidx(), 0);
     const int before = int(delegate.folder.size());
     view->dropNoteIdx(note, 0);
+    writesSettled();
     EXPECT_EQ(int(delegate.folder.size()), before);
     // A note that is gone is left alone.
     view->dropNoteIdx(99999, b);
+    writesSettled();
     EXPECT_EQ(int(delegate.folder.size()), before);
+    EXPECT_EQ(sync.count(QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT")), 2);
+}
+
+// A move the store refuses: the user is told, the note stays in its folder,
+// the main screen hears of no change.
+TEST_F(FolderViewDropTest, ARefusedMoveAlertsAndLeavesTheNote)
+{
+    ScriptedAlerts alerts;
+    const int note = addNote(1, a, QStringLiteral("Plan"));
+    const double regdate = *gDBAccess->getNoteWithIdx(note)->regdate();
+    NoticeRecorder sync({QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT")});
+    ASSERT_TRUE(gDBAccess->exec(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON note BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    Clock::advance(60);
+    view->dropNoteIdx(note, b);
+    writesSettled();
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().message, LocalizedString(QStringLiteral("panel.moveFailed")));
+    const Data_Note kept = *gDBAccess->getNoteWithIdx(note);
+    EXPECT_EQ(kept.folderidx(), a);
+    EXPECT_EQ(*kept.regdate(), regdate);
+    EXPECT_TRUE(delegate.folder.isEmpty());
+    EXPECT_EQ(sync.count(QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT")), 0);
+    alerts.answer(0);
+    ASSERT_TRUE(gDBAccess->exec(QStringLiteral("DROP TRIGGER refuse")));
 }
 
 TEST_F(FolderViewDropTest, TileHighlightFollowsTheReports)
