@@ -157,17 +157,20 @@ void QuickDrawView::OnSaveToNote() {
                       showMessage(this, LocalizedString("draw_save_failed"), r.error, LocalizedString("31_08"));
                       return;
                   }
-                  Data_Note note;
-                  note.setTitle(LocalizedString("05_03"));
-                  note.setRegdate(Clock::now());
-                  note.setHtml(0x100);
-                  const std::optional<int> id = store_.insertNote(note, QString(), QString());
-                  if (!id || !store_.setDrawings(*id, {r.fileName}, QStringLiteral("DRAW|0"))) {
-                      showMessage(this, LocalizedString("draw_save_failed"), {}, LocalizedString("31_08"));
-                      return;
-                  }
-                  showPopupMessage(LocalizedString("06_01"), this);
-                  emit answered(0, 0);
+                  PadStore::NewNote n;
+                  n.note.setTitle(LocalizedString("05_03"));
+                  n.note.setRegdate(Clock::now());
+                  n.note.setHtml(0x100);
+                  n.drawings = {r.fileName};
+                  n.attachInfo = QStringLiteral("DRAW|0");
+                  store_.insertNote(this, n, [this](std::optional<int> id) {
+                      if (!id) {
+                          showMessage(this, LocalizedString("draw_save_failed"), {}, LocalizedString("31_08"));
+                          return;
+                      }
+                      showPopupMessage(LocalizedString("06_01"), this);
+                      emit answered(0, 0);
+                  });
               });
 }
 
@@ -263,26 +266,38 @@ void QuickTextView::OnSaveToNote() {
                   if (idx != 0) return;
                   const QString text = text_->toPlainText();
                   if (text.size() <= 1) return;
-                  Data_Note note = note_;
-                  note.setSettitle(0);
-                  note.setTitle(text.simplified().left(60));
-                  note.setRegdate(Clock::now());
-                  if (!store_.insertNote(note, text, text)) {
-                      showMessage(this, LocalizedString("draw_save_failed"), {}, LocalizedString("31_08"));
-                      return;
-                  }
-                  showPopupMessage(LocalizedString("06_01"), this);
-                  emit answered(0, 0);
+                  PadStore::NewNote n;
+                  n.note = note_;
+                  n.note.setSettitle(0);
+                  n.note.setTitle(text.simplified().left(60));
+                  n.note.setRegdate(Clock::now());
+                  n.text = text;
+                  n.summary = text;
+                  store_.insertNote(this, n, [this](std::optional<int> id) {
+                      if (!id) {   // the pad keeps its text
+                          showMessage(this, LocalizedString("draw_save_failed"), {}, LocalizedString("31_08"));
+                          return;
+                      }
+                      showPopupMessage(LocalizedString("06_01"), this);
+                      emit answered(0, 0);
+                  });
               });
 }
 
-bool QuickTextView::OnClose() {
+void QuickTextView::OnClose(std::function<void(bool saved)> closed) {
     const QString t = text_->toPlainText();
-    if (t == loaded_) return true;
-    if (!store_.saveMemo(note_, t)) {
-        showMessage(this, LocalizedString("draw_pad_not_saved"), {}, LocalizedString("31_08"));
-        return false;
+    if (t == loaded_) {
+        if (closed) closed(true);
+        return;
     }
-    loaded_ = t;
-    return true;
+    store_.saveMemo(this, note_, t, [this, t, closed = std::move(closed)](bool ok) {
+        if (!ok) {
+            // The pad stays with its text; the next close tries again.
+            showMessage(this, LocalizedString("draw_pad_not_saved"), {}, LocalizedString("31_08"));
+            if (closed) closed(false);
+            return;
+        }
+        loaded_ = t;
+        if (closed) closed(true);
+    });
 }

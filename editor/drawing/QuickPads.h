@@ -2,7 +2,8 @@
 // The dashboard's two scratch pads (460 x 460): a drawing pad kept in
 // "qmemo_1.jpg" and a text pad kept in memo row 0. Each can copy its content
 // into a new note; the pad itself keeps its content. A pad that cannot store
-// its content says so and keeps it.
+// its content says so and keeps it. The store's answers come back later (its
+// writer works off the UI thread): a pad confirms a note once it is stored.
 
 #include "PadStore.h"
 #include "PenSettings.h"
@@ -11,6 +12,8 @@
 
 #include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 class CanvasView;
 class PaintedView;
@@ -60,8 +63,11 @@ class QuickTextView : public QWidget {
 public:
     QuickTextView(PadStore& store, QWidget* parent = nullptr);
 
-    // Writes the text to memo row 0 when it differs from the loaded text.
-    bool OnClose();
+    // Writes the text to memo row 0 when it differs from the loaded text (on
+    // the store's writer); then closed(true), at once when there was nothing
+    // to write. Refused: the pad keeps the text, says so, and closed(false).
+    // closed comes only while the pad lives.
+    void OnClose(std::function<void(bool saved)> closed = {});
     void OnUndo();
     void OnRedo();
     void OnEraser();

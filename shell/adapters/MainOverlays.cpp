@@ -47,10 +47,10 @@ public:
     ~TextPadChild() override { delete view_.data(); }
     QWidget* view() override { return view_; }
     void setDelegate(QuickPadDelegate* d) override { delegate_ = d; }
-    void OnClose() override
+    void OnClose(std::function<void(bool saved)> closed) override
     {
         if (view_)
-            view_->OnClose();
+            view_->OnClose(std::move(closed));
     }
     QWidget* textView() override { return view_->textView(); }
 

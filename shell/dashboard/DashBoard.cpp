@@ -6,6 +6,7 @@
 #include "model/settingsblock/SettingsBlock.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 
 DashBoard::DashBoard(QuickPadFactory pads, InterfaceOrientation o, QWidget* parent) : QWidget(parent)
 {
@@ -72,9 +73,13 @@ void DashBoard::mouseReleaseEvent(QMouseEvent* e)
 void DashBoard::OnClose()
 {
     drawView_->OnClose();
-    textView_->OnClose();
-    if (delegate_)
-        delegate_->Response_DashBoard(0, 0);
+    // The overlay goes once the text is stored; a refused write leaves it
+    // open with the text (the pad says why).
+    QPointer<DashBoard> self(this);
+    textView_->OnClose([self](bool saved) {
+        if (self && saved && self->delegate_)
+            self->delegate_->Response_DashBoard(0, 0);
+    });
 }
 
 void DashBoard::Response_QuickDrawView(int code, int)

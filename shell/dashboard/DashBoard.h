@@ -2,7 +2,9 @@
 // The quick-memo overlay: a dimmed background with the text pad and the
 // drawing pad, side by side in landscape and one above the other in
 // portrait. A one-finger tap on the background closes it (both pads save
-// first); the main screen hears code 0, and code 1 when a pad made a note.
+// first); the main screen hears code 0 once the text pad's text is stored
+// (refused: the overlay stays, with the text), and code 1 when a pad made a
+// note.
 
 #include "shell/dashboard/QuickPads.h"
 #include "shell/main/MainChildren.h"

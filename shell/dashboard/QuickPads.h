@@ -29,8 +29,11 @@ public:
     virtual ~QuickTextPad() = default;
     virtual QWidget* view() = 0;
     virtual void setDelegate(QuickPadDelegate* d) = 0;
-    // Stores the text in the memo table when it changed.
-    virtual void OnClose() = 0;
+    // Stores the text in the memo table when it changed; then closed(true).
+    // Refused: the pad keeps the text, says so, and closed(false). closed may
+    // come later (the store writes off the UI thread), and only while the pad
+    // lives.
+    virtual void OnClose(std::function<void(bool saved)> closed) = 0;
     // The inner text view the dashboard moves when the keyboard shows.
     virtual QWidget* textView() = 0;
 };

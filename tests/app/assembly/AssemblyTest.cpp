@@ -393,7 +393,8 @@ TEST_F(Assembly, TheDashboardTextPadSavesIntoANote)
     const int before = db().getNoteCountByFolderIdx(0);
     pad->OnSaveToNote();
     alerts.answer(0);
-    EXPECT_EQ(db().getNoteCountByFolderIdx(0), before + 1);
+    // Stored by the store's writer; the pad confirms it afterwards.
+    ASSERT_EVENTUALLY_EQ(db().getNoteCountByFolderIdx(0), before + 1);
     bool found = false;
     const int count = db().getNoteCountByFolderIdx(0);
     for (int idx = 1; idx <= work + count + 1 && !found; ++idx) {

@@ -6,8 +6,11 @@
 #include "platform/core/Strings.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/ui/Alerts.h"
+#include "store/StoreStartup.h"
 #include "toolkit/controls/PopupMsg.h"
+#include "StoreTestSupport.h"
 #include "TempHome.h"
+#include "WriterGate.h"
 
 #include <gtest/gtest.h>
 
@@ -32,17 +35,23 @@ struct FakePadStore : PadStore {
     bool failInsert = false;
     Data_Note memo() override { return Data_Note(); }
     QString memoText() override { return row ? *row : QString(); }
-    bool saveMemo(const Data_Note&, const QString& text) override { row = text; ++memoWrites; return true; }
-    std::optional<int> insertNote(Data_Note& note, const QString& text, const QString&) override {
-        if (failInsert) return std::nullopt;
-        notes.append({note, text, {}, {}});
-        return int(notes.size()) - 1;
+    // Answers at once, as a store with an idle writer soon would.
+    void saveMemo(QObject*, const Data_Note&, const QString& text, std::function<void(bool)> done) override {
+        row = text;
+        ++memoWrites;
+        done(true);
     }
-    bool setDrawings(int idx, const QStringList& names, const QString& attach) override {
-        notes[idx].draws = names;
-        notes[idx].attach = attach;
-        return true;
+    void insertNote(QObject*, const NewNote& n, std::function<void(std::optional<int>)> done) override {
+        if (failInsert) return done(std::nullopt);
+        notes.append({n.note, n.text, n.drawings, n.attachInfo});
+        done(int(notes.size()) - 1);
     }
+};
+
+// What a text pad's close answered (nullopt: not yet).
+struct Closed {
+    std::optional<bool> saved;
+    std::function<void(bool)> callback() { return [this](bool s) { saved = s; }; }
 };
 
 QByteArray digest(const QString& path) {
@@ -139,7 +148,9 @@ TEST_F(QuickPadsTest, TextPadKeepsNewlineAndEmptiedPadSavesNothing) {
     alerts.answer(0);
     EXPECT_EQ(store.notes.size(), 1);
     EXPECT_EQ(bubbles(pad).size(), 1);   // nothing saved, nothing confirmed
-    ASSERT_TRUE(pad.OnClose());
+    Closed closed;
+    pad.OnClose(closed.callback());
+    ASSERT_EQ(closed.saved, true);
     EXPECT_EQ(store.row, QStringLiteral("\n"));
 }
 
@@ -147,13 +158,17 @@ TEST_F(QuickPadsTest, UnchangedTextWritesNothingAndMissingRowIsCreated) {
     store.row = QStringLiteral("kept\n");
     {
         QuickTextView pad(store);
-        ASSERT_TRUE(pad.OnClose());
+        Closed closed;
+        pad.OnClose(closed.callback());
+        ASSERT_EQ(closed.saved, true);
         EXPECT_EQ(store.memoWrites, 0);
     }
     store.row.reset();
     QuickTextView fresh(store);
     fresh.textView()->setPlainText("new text");
-    ASSERT_TRUE(fresh.OnClose());
+    Closed closed;
+    fresh.OnClose(closed.callback());
+    ASSERT_EQ(closed.saved, true);
     EXPECT_EQ(store.row, QStringLiteral("new text\n"));
     EXPECT_TRUE(QuickTextView::startsRightToLeft(QString::fromUtf8("  \xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d")));
     EXPECT_FALSE(QuickTextView::startsRightToLeft("12 abc"));
@@ -238,4 +253,113 @@ TEST_F(QuickPadsTest, ScreenshotsOfBothPads) {
     while (bubble && bubble->opacity() < 0.89 && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_TRUE(bubble);
     text->grab().save(out + "/pad-text-saved.png");
+}
+
+// ---- The pads on a real store ----------------------------------------------------
+
+namespace {
+
+class QuickPadsStoreTest : public StoreTest {
+protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        QString error;
+        ASSERT_TRUE(createSharedStore(&error)) << error.toStdString();
+        ASSERT_TRUE(DBUpdate(&error)) << error.toStdString();
+        QDir().mkpath(DrawingFiles::drawFolder());
+    }
+    int noteCount() const { return TestDB::scalar(dbPath(), "SELECT COUNT(*) FROM note").toInt(); }
+    QString memoText() const { return TestDB::scalar(dbPath(), "SELECT text FROM memo WHERE idx=0"); }
+    void refuse(const char* when) {
+        ASSERT_TRUE(gDBAccess->exec(
+            QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(QLatin1String(when))));
+    }
+    ScriptedAlerts alerts;
+    StorePadStore store;
+};
+
+} // namespace
+
+// Each pad's write, stored or refused by the store. The pad never waits for
+// the store; refused, the user is told, nothing of it is stored and the pad
+// keeps its content.
+TEST_F(QuickPadsStoreTest, WritesAreStoredOrRefusedWithTheContentKept) {
+    struct Case {
+        const char* name;
+        const char* refuse;   // the trigger's moment, or null
+        bool drawing;         // the drawing pad, else the text pad
+        bool close;           // the text pad's close, else "save into a note"
+    };
+    const Case cases[] = {
+        {"text into a note", nullptr, false, false},
+        {"text into a note, refused", "BEFORE INSERT ON note", false, false},
+        {"drawing into a note", nullptr, true, false},
+        {"drawing into a note, refused", "BEFORE INSERT ON note", true, false},
+        {"drawing refused after its note", "BEFORE UPDATE OF draw ON note", true, false},
+        {"text pad closing", nullptr, false, true},
+        {"text pad closing, refused", "BEFORE UPDATE ON memo", false, true},
+        {"text pad closing without a row, refused", "BEFORE INSERT ON memo", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(gDBAccess->exec("DELETE FROM memo"));
+        if (!QString(c.name).contains("without a row")) {
+            ASSERT_TRUE(gDBAccess->exec("INSERT INTO memo (idx, text, fontidx, fontsize) VALUES (0, 'old\n', 0, 0)"));
+        }
+        const QString before = memoText();
+        const int notesBefore = noteCount();
+        QuickTextView text(store);
+        QuickDrawView draw(store);
+        QWidget* pad = c.drawing ? static_cast<QWidget*>(&draw) : &text;
+        int answers = 0;
+        QObject::connect(&text, &QuickTextView::answered, [&] { ++answers; });
+        QObject::connect(&draw, &QuickDrawView::answered, [&] { ++answers; });
+        text.textView()->setPlainText("milk");
+        scribble(draw.canvas(), {40, 100});
+        if (c.refuse) refuse(c.refuse);
+        Closed closed;
+        {
+            WriterGate busy;
+            if (c.close) {
+                text.OnClose(closed.callback());
+                EXPECT_FALSE(closed.saved);
+            } else {
+                c.drawing ? draw.OnSaveToNote() : text.OnSaveToNote();
+                alerts.answer(0);
+            }
+            EXPECT_TRUE(bubbles(*pad).isEmpty());   // nothing confirmed before it is stored
+        }
+        writesSettled();
+        if (c.refuse) {
+            ASSERT_EQ(alerts.count(), 1);
+            EXPECT_EQ(alerts.last().title, LocalizedString(c.close ? "draw_pad_not_saved" : "draw_save_failed"));
+            alerts.answer(0);
+            EXPECT_EQ(noteCount(), notesBefore);
+            EXPECT_EQ(memoText(), before);
+            EXPECT_EQ(answers, 0);
+            EXPECT_TRUE(bubbles(*pad).isEmpty());
+            if (c.close) {
+                EXPECT_EQ(closed.saved, false);
+            }
+            ASSERT_TRUE(gDBAccess->exec("DROP TRIGGER refuse"));
+        } else if (c.close) {
+            EXPECT_TRUE(alerts.isEmpty());
+            EXPECT_EQ(closed.saved, true);
+            EXPECT_EQ(memoText(), "milk\n");
+        } else {
+            EXPECT_TRUE(alerts.isEmpty());
+            EXPECT_EQ(noteCount(), notesBefore + 1);
+            EXPECT_EQ(answers, 1);
+            EXPECT_EQ(bubbles(*pad), QStringList{LocalizedString("06_01")});
+            const QString last = "SELECT %1 FROM note ORDER BY idx DESC LIMIT 1";
+            if (c.drawing) {
+                EXPECT_TRUE(TestDB::scalar(dbPath(), last.arg("draw")).startsWith("draw_"));
+                EXPECT_EQ(TestDB::scalar(dbPath(), last.arg("attachinfo")), "DRAW|0");
+            } else {
+                EXPECT_EQ(TestDB::scalar(dbPath(), last.arg("title")), "milk");
+            }
+        }
+        EXPECT_EQ(text.textView()->toPlainText(), "milk\n");   // the pad keeps its text either way
+        Clock::advance(1);
+    }
 }

@@ -26,8 +26,14 @@ struct FakeText : QuickTextPad {
     explicit FakeText(int* c) : closes(c) {}
     QWidget* view() override { return &w; }
     void setDelegate(QuickPadDelegate*) override {}
-    void OnClose() override { ++*closes; }
+    void OnClose(std::function<void(bool)> closed) override
+    {
+        ++*closes;
+        if (closed)
+            closed(saves);
+    }
     QWidget* textView() override { return &inner; }
+    bool saves = true;
 };
 
 class DashBoardTest : public PanelTest {
@@ -87,6 +93,24 @@ TEST_F(DashBoardTest, ClosingRulesAndSaving)
     d.Response_QuickDrawView(1, 0);
     EXPECT_EQ(rec.dashboard.size(), 3);
     EXPECT_EQ(rec.dashboard[1], qMakePair(1, 0));
+}
+
+// The overlay goes only once the text pad's text is stored: a refused save
+// keeps it open (the pad keeps the text and says why); the next tap tries again.
+TEST_F(DashBoardTest, ARefusedTextSaveKeepsTheDashboardOpen)
+{
+    DashBoard d(fakes(), InterfaceOrientation::LandscapeRight);
+    d.setDelegate(&rec);
+    auto* text = dynamic_cast<FakeText*>(d.textPad());
+    ASSERT_TRUE(text);
+    text->saves = false;
+    d.touchesEnded(QPoint(10, 10), 1);
+    EXPECT_EQ(textCloses, 1);
+    EXPECT_TRUE(rec.dashboard.isEmpty());
+    text->saves = true;
+    d.touchesEnded(QPoint(10, 10), 1);
+    EXPECT_EQ(textCloses, 2);
+    EXPECT_EQ(rec.dashboard, (QList<QPair<int, int>>{{0, 0}}));
 }
 
 TEST_F(DashBoardTest, KeyboardMovesTheTextPadOnlyInLandscape)

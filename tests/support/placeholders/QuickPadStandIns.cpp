@@ -49,13 +49,17 @@ QuickTextPadStandIn::QuickTextPadStandIn() : edit_(new QPlainTextEdit(this))
 
 QWidget* QuickTextPadStandIn::textView() { return edit_; }
 
-void QuickTextPadStandIn::OnClose()
+void QuickTextPadStandIn::OnClose(std::function<void(bool saved)> closed)
 {
     const QString text = edit_->toPlainText();
-    if (text == loaded_ || !gDBAccess)
-        return;
-    if (gDBAccess->updateMemoWithIdx(0, gDBAccess->getMemoWithIdx(0), text))
-        loaded_ = text;
+    bool saved = true;
+    if (text != loaded_ && gDBAccess) {
+        saved = gDBAccess->updateMemoWithIdx(0, gDBAccess->getMemoWithIdx(0), text);
+        if (saved)
+            loaded_ = text;
+    }
+    if (closed)
+        closed(saved);
 }
 
 void QuickTextPadStandIn::paintEvent(QPaintEvent*)

@@ -31,7 +31,7 @@ public:
     QuickTextPadStandIn();
     QWidget* view() override { return this; }
     void setDelegate(QuickPadDelegate* d) override { delegate_ = d; }
-    void OnClose() override;
+    void OnClose(std::function<void(bool saved)> closed) override;
     QWidget* textView() override;
     QPlainTextEdit* editor() const { return edit_; }
 
