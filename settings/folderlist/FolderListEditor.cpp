@@ -4,7 +4,9 @@
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/StoreWriter.h"
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QPointer>
 
 struct FolderListEditor::Context : QObject {
     FolderListEditor* owner = nullptr;
@@ -45,15 +47,31 @@ FolderListEditor FolderListEditor::makeChooser(int selIdx, Respond respond)
     return e;
 }
 
-void FolderListEditor::submit(Write write, std::function<Outcome(DBAccess&)> work, Stored stored)
+void FolderListEditor::submit(Write write, std::function<Outcome(DBAccess&)> work, Stored stored, Orphaned orphaned)
 {
     ++writesPending_;
-    Context* context = context_.get();
-    // The writer calls back only while the context lives, on its thread.
-    StoreWriter::shared().submit<Outcome>(context, std::move(work),
-                                          [context, write, stored = std::move(stored)](Outcome outcome) {
-                                              context->owner->settled(write, outcome, stored);
-                                          });
+    QPointer<Context> context(context_.get());
+    // The editor settles the write while it lives. Closed meanwhile (its
+    // popover dismissed some other way than Done), a stored write still
+    // reaches the owner, so that the folder panel shows what is stored.
+    if (mode_ != Mode::Editor)
+        orphaned = nullptr;   // a chooser's owner may be gone with it
+    StoreWriter::shared().submit<Outcome>(
+        QCoreApplication::instance(), std::move(work),
+        [context, write, stored = std::move(stored), orphaned = std::move(orphaned)](Outcome outcome) {
+            if (context)
+                context->owner->settled(write, outcome, stored);
+            else if (outcome.ok && orphaned)
+                orphaned(outcome);
+        });
+}
+
+FolderListEditor::Orphaned FolderListEditor::answerOwner(int code, int info) const
+{
+    return [respond = respond_, code, info](const Outcome&) {
+        if (respond)
+            respond(code, info);
+    };
 }
 
 void FolderListEditor::settled(Write write, const Outcome& outcome, const Stored& stored)
@@ -99,6 +117,10 @@ void FolderListEditor::repairOrder()
                 e.setListRefresh_();
             e.reload();
             e.rowsChanged(-1);
+        },
+        [refresh = setListRefresh_](const Outcome& o) {
+            if (o.changed && refresh)
+                refresh();
         });
 }
 
@@ -168,7 +190,8 @@ void FolderListEditor::addSeparator(bool fromTwoButtonSheet)
                 e.respond_(4, 0);
             // The new separator is last; in the chooser the root adds one row.
             e.rowsChanged(FolderListRows::rowOfPosition(e.mode_, int(e.list_.size()) - 1));
-        });
+        },
+        answerOwner(4, 0));
 }
 
 bool FolderListEditor::moveRow(int from, int to)
@@ -199,7 +222,8 @@ bool FolderListEditor::moveRow(int from, int to)
             if (e.respond_)
                 e.respond_(4, 0);
             e.rowsChanged(-1);
-        });
+        },
+        answerOwner(4, 0));
     return true;
 }
 
@@ -262,7 +286,8 @@ bool FolderListEditor::deletePending(bool withNotes)
             if (e.respond_)
                 e.respond_(3, idx);
             e.rowsChanged(-1);
-        });
+        },
+        answerOwner(3, idx));
     return true;
 }
 

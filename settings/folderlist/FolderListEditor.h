@@ -11,7 +11,9 @@
 // write leaves what is stored, so a failed move puts the row back) and the
 // listener hears of it. Rows keep showing what the user did meanwhile: a move
 // is shown at once, and a later action names its folders by idx, so actions
-// queued behind one another never act on a stale order.
+// queued behind one another never act on a stale order. An editor closed
+// while its writes are on their way still has the owner answered (4, 3) for
+// each that is stored, so the owner's folders follow the store.
 
 #include "settings/folderlist/FolderListRows.h"
 #include "store/DBAccess.h"
@@ -135,9 +137,12 @@ private:
     };
     // What follows a committed write, on the UI thread.
     using Stored = std::function<void(FolderListEditor&, const Outcome&)>;
+    // What the owner hears of a committed write once the editor is gone.
+    using Orphaned = std::function<void(const Outcome&)>;
 
     FolderListEditor(Mode mode, int selIdx, Respond respond);
-    void submit(Write write, std::function<Outcome(DBAccess&)> work, Stored stored);
+    void submit(Write write, std::function<Outcome(DBAccess&)> work, Stored stored, Orphaned orphaned);
+    Orphaned answerOwner(int code, int info) const;
     void settled(Write write, const Outcome& outcome, const Stored& stored);
     void rowsChanged(int scrollToRow);
     void answerDone();

@@ -580,3 +580,66 @@ TEST_F(FolderListTest, MirrorListWritesOnTheWriter)
     dlg.leave();
     EXPECT_EQ(left, (QList<int>{1, 1}));
 }
+
+// The editor closed some other way than Done while its writes wait: each
+// write that is stored still reaches the owner (4 for a move or a separator,
+// 3 for a delete), so the folder panel shows what is stored; a refused one
+// sends nothing.
+TEST_F(FolderListTest, AClosedEditorStillAnswersTheOwnerForWhatIsStored)
+{
+    struct Case {
+        const char* name;
+        const char* refuse;   // a trigger's timing, or none
+        std::function<void(EditFolderListDlg&)> act;
+        std::vector<Answer> answers;   // -1: the separator's idx
+        int foldersAfter;
+    };
+    const QList<Case> cases = {
+        {"move", nullptr, [](EditFolderListDlg& d) { drag(d, 1, 0); }, {{4, 0}}, 3},
+        {"separator", nullptr,
+         [this](EditFolderListDlg& d) {
+             d.addFolder();
+             alerts->answer(LocalizedString(QStringLiteral("21_22")));
+         },
+         {{4, 0}}, 4},
+        {"delete", nullptr, [](EditFolderListDlg& d) { d.confirmDelete(2); }, {{3, -1}}, 2},
+        {"refused delete", "BEFORE DELETE ON notefolder", [](EditFolderListDlg& d) { d.confirmDelete(2); }, {}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("DELETE FROM notefolder")));
+        const int a = addFolder(QStringLiteral("A"));
+        const int b = addFolder(QStringLiteral("B"));
+        const int s = addFolder(QString(), -2);
+        if (c.refuse)
+            ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, "
+                                                              "'refused'); END").arg(QLatin1String(c.refuse))));
+        answers.clear();
+        auto ed = editor();
+        written(*ed);
+        {
+            WriterGate gate;
+            c.act(*ed);
+            ed.reset();   // the popover closed
+            gate.release();
+        }
+        StoreWriter::shared().drain();
+        std::vector<Answer> expected = c.answers;
+        for (Answer& e : expected)
+            if (e.second == -1)
+                e.second = s;
+        if (expected.empty()) {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(answers.empty());
+        } else {
+            ASSERT_EVENTUALLY_EQ(answers.size(), expected.size());
+            EXPECT_EQ(answers, expected);
+        }
+        EXPECT_EQ(storedIdx().size(), c.foldersAfter);
+        if (QLatin1String(c.name) == QLatin1String("move"))
+            EXPECT_EQ(storedIdx(), (QList<int>{b, a, s}));
+        if (c.refuse)
+            ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("DROP TRIGGER refuse")));
+    }
+    EXPECT_TRUE(alerts->isEmpty());
+}
