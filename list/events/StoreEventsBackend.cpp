@@ -1,11 +1,43 @@
 #include "list/events/StoreEventsBackend.h"
 
 #include "model/settingsblock/SettingsBlock.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Strings.h"
+#include "platform/ui/Alerts.h"
 #include "store/DBAccess.h"
+#include "store/StoreError.h"
+#include "store/StoreWriter.h"
+
+#include <QApplication>
+#include <QObject>
 
 StoreEventsBackend::StoreEventsBackend(std::function<std::shared_ptr<Data_Folder>()> folder)
-    : folder_(std::move(folder))
+    : folder_(std::move(folder)), context_(std::make_unique<QObject>())
 {
+}
+
+StoreEventsBackend::~StoreEventsBackend() = default;
+
+void StoreEventsBackend::writeRecent(std::function<void(DBAccess&)> work)
+{
+    if (!gDBAccess)
+        return;
+    ++*pending_;
+    // The recent list's writes report no result: a failed statement shows
+    // here, and the whole change is undone.
+    StoreWriter::shared().submit<bool>(
+        context_.get(),
+        [work = std::move(work)](DBAccess& db) {
+            const bool ok = StoreWriter::inTransaction(db, [&] {
+                const StoreErrorCheck check;
+                work(db);
+                return !check.failed();
+            });
+            if (!ok)
+                qCWarning(lcStore) << "a recent list entry could not be stored";
+            return ok;
+        },
+        [pending = pending_](bool) { --*pending; });
 }
 
 std::shared_ptr<CalendarStore::EventStore> StoreEventsBackend::eventStore()
@@ -50,20 +82,19 @@ std::optional<CalendarStore::ReminderItem> StoreEventsBackend::findReminder(cons
 
 void StoreEventsBackend::addRecentEvent(const QString& title, const QString& id, bool edited)
 {
-    if (gDBAccess)
-        gDBAccess->addRecentEvent(title, id, edited, gSettings.OPT_RECENTLISTMODE);
+    const bool onlyEdited = gSettings.OPT_RECENTLISTMODE;
+    writeRecent([=](DBAccess& db) { db.addRecentEvent(title, id, edited, onlyEdited); });
 }
 
 void StoreEventsBackend::addRecentReminder(const QString& title, const QString& id, bool edited)
 {
-    if (gDBAccess)
-        gDBAccess->addRecentReminder(title, id, edited, gSettings.OPT_RECENTLISTMODE);
+    const bool onlyEdited = gSettings.OPT_RECENTLISTMODE;
+    writeRecent([=](DBAccess& db) { db.addRecentReminder(title, id, edited, onlyEdited); });
 }
 
 void StoreEventsBackend::removeRecent(const QString& id)
 {
-    if (gDBAccess)
-        gDBAccess->removeRecentEventReminder(id);
+    writeRecent([id](DBAccess& db) { (void)db.removeRecentEventReminder(id); });
 }
 
 bool StoreEventsBackend::recentOnlyEdited() { return gSettings.OPT_RECENTLISTMODE; }
@@ -71,6 +102,31 @@ bool StoreEventsBackend::recentOnlyEdited() { return gSettings.OPT_RECENTLISTMOD
 void StoreEventsBackend::showCalendarInFolder(const QString& calendarId)
 {
     const auto f = folder_();
-    if (gDBAccess && f && gDBAccess->isExistHideCalendar(calendarId, f->idx()))
-        gDBAccess->deleteCalHide(f->idx(), calendarId);
+    if (!f || !gDBAccess)
+        return;
+    enum Result { Refused, Unchanged, Shown };
+    ++*pending_;
+    StoreWriter::shared().submit<int>(
+        context_.get(),
+        [folderIdx = f->idx(), calendarId](DBAccess& db) {
+            if (!db.isExistHideCalendar(calendarId, folderIdx))
+                return int(Unchanged);
+            const bool ok = StoreWriter::inTransaction(db, [&] {
+                const StoreErrorCheck check;
+                db.deleteCalHide(folderIdx, calendarId);
+                return !check.failed();
+            });
+            return int(ok ? Shown : Refused);
+        },
+        [pending = pending_](int result) {
+            --*pending;
+            if (result == Shown) {
+                // The list read meanwhile may have left the calendar out.
+                NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_RELOAD_EVENT"));
+            } else if (result == Refused) {
+                if (QWidget* over = QApplication::activeWindow())
+                    showMessage(over, {}, LocalizedString(QStringLiteral("store_write_failed")),
+                                LocalizedString(QStringLiteral("31_05")));
+            }
+        });
 }
