@@ -261,9 +261,17 @@ void QuickNoteView::saveQuickNote(bool withOptions)
 
 void QuickNoteView::restoreText(const QString& text)
 {
-    if (!field_->text().isEmpty())
+    const QString typed = field_->text();
+    if (typed.isEmpty()) {
+        field_->setText(text);
         return;
-    field_->setText(text);
+    }
+    // A line typed meanwhile stays, after the one put back, where the
+    // cursor was in it: neither is lost.
+    const QString back = text + QLatin1Char(' ');
+    const int cursor = field_->cursorPosition();
+    field_->setText(back + typed);
+    field_->setCursorPosition(cursor + int(back.size()));
 }
 
 void QuickNoteView::textChanged(const QString& text)

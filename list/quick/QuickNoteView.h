@@ -50,7 +50,8 @@ public:
     void closeKeyboard();
     bool isEditing() const { return textFieldMode_ == 1; }
     void saveQuickNote(bool withOptions);
-    // Puts back a line whose save failed; a line typed meanwhile is kept.
+    // Puts back a line whose save failed, in front of a line typed meanwhile
+    // (both are kept).
     void restoreText(const QString& text);
 
     // Search mode.

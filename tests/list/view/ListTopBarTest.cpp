@@ -207,6 +207,37 @@ TEST_F(ListTopBarTest, AFailedQuickEntryKeepsItsTextAndSaysSo)
     EXPECT_EQ(db().getNoteWithIdx(savedIdx)->title(), QStringLiteral("do not lose me"));
 }
 
+// A line whose save failed comes back in front of whatever was typed after
+// it, and the cursor stays where the user was typing.
+TEST_F(ListTopBarTest, AFailedLineComesBackBeforeALineTypedMeanwhile)
+{
+    addFolder(1, QStringLiteral("Notes"), false, 0, 0, 1);
+    view->changeFolder(1);
+    ASSERT_TRUE(waitShown(1));
+    struct Case {
+        const char* typed;
+        int cursor;
+        const char* shown;
+        int cursorAfter;
+    };
+    const Case cases[] = {
+        {"", 0, "do not lose me", 14},
+        {"second thought", 14, "do not lose me second thought", 29},
+        {"second thought", 6, "do not lose me second thought", 21},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        bar()->performQuickNote();
+        QLineEdit* line = bar()->textField();
+        line->setText(QString::fromUtf8(c.typed));
+        line->setCursorPosition(c.cursor);
+        bar()->restoreText(QStringLiteral("do not lose me"));
+        EXPECT_EQ(line->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(line->cursorPosition(), c.cursorAfter);
+        bar()->cancelEdit();
+    }
+}
+
 // A read that fails inside a folder is said so, never shown as an empty folder.
 TEST_F(ListTopBarTest, AFailedReadShowsAnErrorNotAnEmptyFolder)
 {
