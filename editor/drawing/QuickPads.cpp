@@ -240,11 +240,19 @@ void QuickTextView::onChanged() {
     if (!t.endsWith('\n')) {
         // The text always ends with a newline, so the last line can be tapped into.
         fixing_ = true;
+        const int typing = text_->textCursor().position();
         QTextCursor c(text_->document());
         c.movePosition(QTextCursor::End);
         c.joinPreviousEditBlock();
         c.insertText(QStringLiteral("\n"));
         c.endEditBlock();
+        // A cursor at the end moved past the added newline: the next letter
+        // belongs on the same line.
+        if (text_->textCursor().position() != typing) {
+            QTextCursor back = text_->textCursor();
+            back.setPosition(typing);
+            text_->setTextCursor(back);
+        }
         fixing_ = false;
     }
     btnUndo_->setEnabled(text_->document()->isUndoAvailable());

@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QTest>
 #include <QTextEdit>
 
 namespace {
@@ -193,6 +194,17 @@ TEST_F(QuickPadsTest, AFailedSaveIntoANoteIsNotConfirmed) {
     EXPECT_TRUE(bubbles(text).isEmpty());
     EXPECT_TRUE(bubbles(draw).isEmpty());
     EXPECT_EQ(text.textView()->toPlainText(), "a list\n");   // the pad keeps its text
+}
+
+// Letters typed into an empty pad stay on their line: the newline kept at
+// the end follows them.
+TEST_F(QuickPadsTest, TypingStaysOnItsLine) {
+    QuickTextView pad(store);
+    QTest::keyClicks(pad.textView(), "buy eggs");
+    EXPECT_EQ(pad.textView()->toPlainText(), "buy eggs\n");
+    QTest::keyClick(pad.textView(), Qt::Key_Return);
+    QTest::keyClicks(pad.textView(), "milk");
+    EXPECT_EQ(pad.textView()->toPlainText(), "buy eggs\nmilk\n");
 }
 
 TEST_F(QuickPadsTest, TextPadIsTheEditorsTextView) {
