@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -164,7 +165,12 @@ void BM_RenameTag(benchmark::State& state)
     for (auto _ : state) {
         // Row 0 is "Bench" (or its new name), first by name.
         const QString name = QStringLiteral("Bench %1").arg(++n);
-        if (model.rename(0, name) != TagListModel::Rename::Renamed) {
+        std::optional<TagListModel::Rename> outcome;
+        model.rename(0, name, [&](TagListModel::Rename o) { outcome = o; });
+        // The writer runs it; its answer comes through the event loop.
+        StoreWriter::shared().drain();
+        QCoreApplication::processEvents();
+        if (outcome != TagListModel::Rename::Renamed) {
             state.SkipWithError("the rename failed");
             break;
         }

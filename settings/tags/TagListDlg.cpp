@@ -63,7 +63,7 @@ int TagListDlg::rowOfTag(int tagIdx) const
     return -1;
 }
 
-void TagListDlg::inputPopup(int row)
+void TagListDlg::inputPopup(int row, const QString& typed)
 {
     if (row < 0 || row >= model_.count())
         return;
@@ -73,7 +73,7 @@ void TagListDlg::inputPopup(int row)
     q.buttons = {text("31_06"), text("31_05")};
     q.cancelIndex = 0;
     q.textFields = {QString()};
-    q.fieldTexts = {tag.name()};
+    q.fieldTexts = {typed.isNull() ? tag.name() : typed};
     QPointer<TagListDlg> self(this);
     const int tagIdx = tag.idx();
     showAlert(this, q, [self, tagIdx](int index, const QStringList& texts) {
@@ -87,18 +87,22 @@ void TagListDlg::renameAnswered(int tagIdx, const QString& newName)
     const int row = rowOfTag(tagIdx);
     if (row < 0)
         return;
-    const TagListModel::Rename outcome = model_.rename(row, newName);
-    if (outcome == TagListModel::Rename::Unchanged)
-        return;
-    reload();
-    const QString key = TagListModel::refusalKey(outcome);
-    if (key.isEmpty())
-        return;
-    // Says why, then asks again with the tag's current name.
-    QPointer<TagListDlg> self(this);
-    showMessage(this, {}, LocalizedString(key), text("31_05"), [self, tagIdx] {
-        if (self)
-            self->inputPopup(self->rowOfTag(tagIdx));
+    // The answer comes while the model (this screen) lives.
+    model_.rename(row, newName, [this, tagIdx, newName](TagListModel::Rename outcome) {
+        if (outcome == TagListModel::Rename::Unchanged)
+            return;
+        reload();
+        const QString key = TagListModel::refusalKey(outcome);
+        if (key.isEmpty())
+            return;
+        // Says why, then asks again: with the tag's current name when the
+        // name was refused, with the typed one when the store failed.
+        const QString typed = outcome == TagListModel::Rename::Failed ? newName : QString();
+        QPointer<TagListDlg> self(this);
+        showMessage(this, {}, LocalizedString(key), text("31_05"), [self, tagIdx, typed] {
+            if (self)
+                self->inputPopup(self->rowOfTag(tagIdx), typed);
+        });
     });
 }
 

@@ -17,8 +17,9 @@ public:
     GroupedTable* table() const { return table_; }
     int willDeleteTagIdx() const { return willDeleteTagIdx_; }
 
-    // The rename alert for a row (its current name in the field).
-    void inputPopup(int row);
+    // The rename alert for a row: its current name in the field, or the
+    // text typed before when given.
+    void inputPopup(int row, const QString& typed = QString());
     // A row's delete control was confirmed: asks with the sheet.
     void confirmDelete(int row);
     void reload();

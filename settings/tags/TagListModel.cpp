@@ -7,6 +7,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 namespace {
 
 void postAutoSync()
@@ -25,31 +27,55 @@ void TagListModel::load()
     tags_ = gDBAccess->getTagList();
 }
 
-TagListModel::Rename TagListModel::rename(int row, const QString& text)
+bool TagListModel::rename(int row, const QString& text, std::function<void(Rename)> done)
 {
     if (row < 0 || row >= tags_.size())
-        return Rename::Failed;
+        return false;
     const Data_Tag tag = tags_[row];
+    std::optional<Rename> now;
     if (text == tag.name())
-        return Rename::Unchanged;
-    Rename outcome = Rename::Renamed;
-    if (text.trimmed().isEmpty()) {
-        outcome = Rename::Blank;
-    } else if (text.contains(QLatin1Char('|')) || text.contains(QLatin1Char(','))) {
-        outcome = Rename::Separator;
-    } else {
-        // The tag itself is left out, so a change of its own letter case goes through.
-        if (gDBAccess->tagNameTakenByOther(text, tag.idx()))
-            outcome = Rename::Taken;
+        now = Rename::Unchanged;
+    else if (text.trimmed().isEmpty())
+        now = Rename::Blank;
+    else if (text.contains(QLatin1Char('|')) || text.contains(QLatin1Char(',')))
+        now = Rename::Separator;
+    if (now) {
+        if (*now != Rename::Unchanged)
+            load();
+        done(*now);
+        return true;
     }
-    if (outcome == Rename::Renamed) {
-        if (gDBAccess->renameTagFromLocal(tag.idx(), text))
-            postAutoSync();
-        else
-            outcome = Rename::Failed;
-    }
-    load();
-    return outcome;
+    ++writesPending_;
+    StoreWriter::shared().submit<int>(
+        context_.get(),
+        [idx = tag.idx(), text](DBAccess& db) {
+            Rename outcome = Rename::Failed;
+            const bool ok = StoreWriter::inTransaction(db, [&] {
+                // The tag itself is left out, so a change of its own letter case goes through.
+                if (db.tagNameTakenByOther(text, idx)) {
+                    outcome = Rename::Taken;
+                    return false;
+                }
+                outcome = db.renameTagFromLocal(idx, text) ? Rename::Renamed : Rename::Failed;
+                return outcome == Rename::Renamed;
+            });
+            if (outcome == Rename::Renamed && !ok) {
+                outcome = Rename::Failed;
+                db.resetTagDic();   // the names were renamed in the dictionaries too
+            }
+            return int(outcome);
+        },
+        [this, done = std::move(done)](int result) {
+            --writesPending_;
+            // No store: the rename did not happen.
+            const Rename outcome = result == int(Rename::Unchanged) ? Rename::Failed : Rename(result);
+            if (outcome == Rename::Renamed)
+                postAutoSync();
+            load();
+            if (done)
+                done(outcome);
+        });
+    return true;
 }
 
 QString TagListModel::refusalKey(Rename outcome)

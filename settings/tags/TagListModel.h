@@ -3,8 +3,8 @@
 // the rename (with the name checks) and the delete (one transaction followed
 // by a compaction). Each change asks for an automatic sync. No widgets.
 //
-// The delete runs on the store's writer; its result comes back on the UI
-// thread while the model lives.
+// The rename and the delete run on the store's writer; their results come
+// back on the UI thread while the model lives.
 
 #include "model/Data_Tag.h"
 
@@ -34,8 +34,12 @@ public:
         Separator,      // holds "|" or ",", which the stored tag texts use
         Failed,         // the store refused
     };
-    // Renames the tag of that row; re-reads the list after a changed text.
-    Rename rename(int row, const QString& text);
+    // Renames the tag of that row. Unchanged, Blank and Separator are
+    // answered at once; otherwise the name check and the rename run on the
+    // store's writer in one transaction and done comes back on the UI thread,
+    // after the list was read again (Renamed also asks for a sync). False
+    // (and no done) for a row out of range.
+    bool rename(int row, const QString& text, std::function<void(Rename)> done);
     // The text key of the message for a refused rename; empty when none.
     static QString refusalKey(Rename outcome);
 
@@ -45,7 +49,7 @@ public:
     // list is read again, then done(false). False (and no done) for a row
     // out of range.
     bool deleteTag(int row, std::function<void(bool ok)> done);
-    // Deletes asked for and not finished yet.
+    // Renames and deletes asked for and not finished yet.
     int writesPending() const { return writesPending_; }
 
     static inline const QString kAutoSyncNotice = QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT");

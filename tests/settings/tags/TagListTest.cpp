@@ -8,6 +8,8 @@
 #include "store/DBAccess.h"
 #include "toolkit/controls/GroupedTable.h"
 
+#include <optional>
+
 namespace {
 
 class TagListTest : public SettingsFixture {
@@ -77,7 +79,10 @@ TEST_F(TagListTest, RenameTable)
         ASSERT_GE(row, 0);
         const int idx = m.tags()[row].idx();
         ASSERT_EQ(gDBAccess->getIdFromTag(c.from), idx);   // the name dictionaries are loaded before
-        EXPECT_EQ(m.rename(row, c.to), c.outcome);
+        std::optional<R> outcome;
+        ASSERT_TRUE(m.rename(row, c.to, [&](R o) { outcome = o; }));
+        ASSERT_EVENTUALLY(outcome.has_value());
+        EXPECT_EQ(*outcome, c.outcome);
         const bool renamed = c.outcome == R::Renamed;
         EXPECT_EQ(gDBAccess->getTagFromId(idx), renamed ? c.to : c.from);
         if (renamed) {
@@ -101,7 +106,7 @@ TEST_F(TagListTest, RefusedRenameSaysWhyAndAsksAgainWithTheCurrentName)
     ASSERT_EQ(alerts->count(), 1);
     EXPECT_EQ(alerts->last().fieldTexts, QStringList{QStringLiteral("Work")});
     alerts->answer(LocalizedString(QStringLiteral("31_05")), {QStringLiteral("HOME")});
-    ASSERT_EQ(alerts->count(), 1);
+    ASSERT_EVENTUALLY_EQ(alerts->count(), 1);
     EXPECT_EQ(alerts->last().message, LocalizedString(QStringLiteral("116_03")));
     alerts->answer(0);
     ASSERT_EQ(alerts->count(), 1);
@@ -110,6 +115,7 @@ TEST_F(TagListTest, RefusedRenameSaysWhyAndAsksAgainWithTheCurrentName)
     EXPECT_EQ(alerts->last().message, LocalizedString(QStringLiteral("tag_rename_separator")));
     alerts->answer(0);
     alerts->answer(LocalizedString(QStringLiteral("31_05")), {QStringLiteral("Office")});
+    ASSERT_EVENTUALLY_EQ(dlg.model().writesPending(), 0);
     EXPECT_TRUE(alerts->isEmpty());
     EXPECT_EQ(names(dlg.model()), (QStringList{QStringLiteral("Home"), QStringLiteral("Office")}));
     EXPECT_EQ(dlg.table()->row({0, 1}).title, QStringLiteral("Office"));
@@ -145,6 +151,29 @@ TEST_F(TagListTest, DeleteRemovesTheTagFromEveryNoteWithOneNotice)
     EXPECT_EQ(gDBAccess->getTagsFromNote(a), QStringList{QStringLiteral("Keep")});
     EXPECT_TRUE(gDBAccess->getTagsFromNote(b).isEmpty());
     EXPECT_EQ(gDBAccess->getTagsFromNote(c), QStringList{QStringLiteral("Keep")});
+}
+
+// A rename the store refuses: the user is told and asked again with the
+// text typed kept; the tag keeps its name everywhere, no sync is asked for.
+TEST_F(TagListTest, RefusedRenameAlertsAndKeepsTheTypedText)
+{
+    makeTags({QStringLiteral("Home"), QStringLiteral("Work")});
+    TagListDlg dlg;
+    ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("CREATE TRIGGER refuse_rename BEFORE UPDATE OF tag ON taglist "
+                                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    NoticeRecorder notices({TagListModel::kAutoSyncNotice});
+    const int idx = gDBAccess->getTagIdFromName(QStringLiteral("Work"));
+    dlg.inputPopup(rowOf(dlg.model(), QStringLiteral("Work")));
+    alerts->answer(LocalizedString(QStringLiteral("31_05")), {QStringLiteral("Office")});
+    ASSERT_EVENTUALLY_EQ(alerts->count(), 1);
+    EXPECT_EQ(alerts->last().message, LocalizedString(QStringLiteral("tag_rename_failed")));
+    alerts->answer(0);
+    ASSERT_EQ(alerts->count(), 1);
+    EXPECT_EQ(alerts->last().fieldTexts, QStringList{QStringLiteral("Office")});
+    EXPECT_EQ(notices.count(TagListModel::kAutoSyncNotice), 0);
+    EXPECT_EQ(names(dlg.model()), (QStringList{QStringLiteral("Home"), QStringLiteral("Work")}));
+    EXPECT_EQ(gDBAccess->getTagFromId(idx), QStringLiteral("Work"));
+    EXPECT_EQ(gDBAccess->getIdFromTag(QStringLiteral("Office")), 0);
 }
 
 // A delete the store refuses part way: the user is told, the tag stays on
