@@ -5,7 +5,9 @@
 #include "store/DBAccess.h"
 #include "store/StoreWriter.h"
 
+#include <QCoreApplication>
 #include <QObject>
+#include <QPointer>
 
 namespace FolderSettings {
 
@@ -89,15 +91,17 @@ int FolderSettingModel::ownKindBit(int type)
     }
 }
 
-void FolderSettingModel::writeDefaults(bool today)
+namespace {
+
+// The defaults of All notes or Today, kept in the settings block.
+void writeDefaults(bool today, const Data_Folder& f, int defaultNoteFolder)
 {
     SettingsBlock& s = gSettings;
-    const Data_Folder& f = *folder_;
     const QString cal = f.defaultCalendar();
     const QString list = f.defaultReminderList();
     // Both identifiers follow the folder: an emptied one clears its setting.
     if (today) {
-        s.OPT_TODAYNOTEFOLDER = basic_->defaultNoteFolder();
+        s.OPT_TODAYNOTEFOLDER = defaultNoteFolder;
         s.OPT_TODAYDEFAULTFOLDERTYPE = f.type();
         s.OPT_TODAYDEFAULTFOLDERTHEMETYPE = f.themetype();
         s.OPT_TODAYDEFAULTBGIDX = f.bgidx();
@@ -107,7 +111,7 @@ void FolderSettingModel::writeDefaults(bool today)
         s.OPT_TODAYDEFAULTCALENDAR = cal.isEmpty() ? QString() : QString(cal);
         s.OPT_TODAYDEFAULTREMINDERLIST = list.isEmpty() ? QString() : QString(list);
     } else {
-        s.OPT_DEFAULTNOTEFOLDER = basic_->defaultNoteFolder();
+        s.OPT_DEFAULTNOTEFOLDER = defaultNoteFolder;
         s.OPT_DEFAULTFOLDERTYPE = f.type();
         s.OPT_DEFAULTFOLDERTHEMETYPE = f.themetype();
         s.OPT_DEFAULTBGIDX = f.bgidx();
@@ -119,7 +123,17 @@ void FolderSettingModel::writeDefaults(bool today)
     }
 }
 
-namespace {
+// A write stored after its dialog went (its popover closed, or Back, while
+// the write was on its way): what the store has still counts, and the main
+// screen reads it again.
+void storedWithoutDialog(FolderKind kind, const Data_Folder& f, int defaultNoteFolder, bool saved)
+{
+    if (saved && (kind == FolderKind::AllNotes || kind == FolderKind::Today))
+        writeDefaults(kind == FolderKind::Today, f, defaultNoteFolder);
+    if (saved)
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_REFRESHRECENTLIST_EVENT"));
+    NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_RELOAD_EVENT"));
+}
 
 // The folder row and its hide list as one write (writer thread). The folder's
 // idx after it (a new folder's new idx; the virtual folders' are not above 0);
@@ -179,12 +193,19 @@ void FolderSettingModel::done(const QString& titleText, Answered answered)
     if (calendar_ && calendar_->isModified())
         hideList = calendar_->hideList();
     ++writesPending_;
+    QPointer<QObject> alive(context_.get());
     StoreWriter::shared().submit<std::optional<int>>(
-        context_.get(),
+        QCoreApplication::instance(),
         [kind = kind_, copy = Data_Folder(f), hideList = std::move(hideList)](DBAccess& db) {
             return writeFolder(db, kind, copy, hideList);
         },
-        [this, answered = std::move(answered)](std::optional<int> idx) {
+        [this, alive, kind = kind_, copy = Data_Folder(f), defaultNoteFolder = basic_->defaultNoteFolder(),
+         answered = std::move(answered)](std::optional<int> idx) {
+            if (!alive) {
+                if (idx)
+                    storedWithoutDialog(kind, copy, defaultNoteFolder, true);
+                return;
+            }
             --writesPending_;
             if (!idx)   // the copy keeps every change: Done again tries again
                 answered(std::nullopt);
@@ -198,7 +219,7 @@ void FolderSettingModel::saved(int idx, const Answered& answered)
     Data_Folder& f = *folder_;
     if (kind_ != FolderKind::OtherVirtual) {
         if (kind_ == FolderKind::AllNotes || kind_ == FolderKind::Today)
-            writeDefaults(kind_ == FolderKind::Today);
+            writeDefaults(kind_ == FolderKind::Today, f, basic_->defaultNoteFolder());
         if (kind_ == FolderKind::New) {
             f.setIdx(idx);
             isEdit_ = true;
@@ -227,15 +248,21 @@ void FolderSettingModel::deleteFolder(int code, Answered answered)
         return;
     }
     ++writesPending_;
+    QPointer<QObject> alive(context_.get());
     StoreWriter::shared().submit<bool>(
-        context_.get(),
+        QCoreApplication::instance(),
         [copy = Data_Folder(*folder_), withNotes = code == 2](DBAccess& db) mutable {
             const bool ok = StoreWriter::inTransaction(db, [&] { return db.deleteFolderByData(&copy, withNotes); });
             if (ok)
                 db.requestCompaction();   // compacted at close, not while the user waits
             return ok;
         },
-        [this, answered = std::move(answered)](bool ok) {
+        [this, alive, kind = kind_, answered = std::move(answered)](bool ok) {
+            if (!alive) {
+                if (ok)
+                    storedWithoutDialog(kind, Data_Folder(), 0, false);
+                return;
+            }
             --writesPending_;
             answered(ok ? std::optional<Answer>(Answer{1, 0}) : std::nullopt);
         });

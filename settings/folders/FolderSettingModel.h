@@ -7,7 +7,9 @@
 // with the calendar page's hide list, in one store transaction; a failed
 // write leaves the store as it was and is reported (the dialog stays open).
 // The writes run on the store's writer; their answers come back on the UI
-// thread while the model lives, and the model's copy changes only then.
+// thread while the model lives, and the model's copy changes only then. A
+// write stored after the model went still counts: All notes' and Today's
+// defaults are kept and the main screen is asked to read the store again.
 
 #include "settings/folders/FolderBasicModel.h"
 #include "settings/folders/FolderCalendarModel.h"
@@ -74,7 +76,6 @@ public:
 private:
     FolderSettingModel(std::shared_ptr<Data_Folder> folder, bool isEdit, int currentType,
                        const DeviceCalendars& calendars, const QString& country);
-    void writeDefaults(bool today);
     void saved(int idx, const Answered& answered);
 
     std::shared_ptr<Data_Folder> folder_;

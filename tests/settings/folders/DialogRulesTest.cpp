@@ -1,6 +1,7 @@
 // The folder settings dialog's rules on a temporary store: evaluation, Done,
 // Cancel, delete, and the faults mended in them.
 
+#include "Eventually.h"
 #include "FoldersFixture.h"
 #include "NoticeRecorder.h"
 
@@ -8,7 +9,9 @@
 #include "platform/defaults/UserDefaults.h"
 #include "settings/folders/FolderSettingModel.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "store/StoreWriter.h"
 
+#include <QSemaphore>
 #include <QSettings>
 
 using namespace FolderSettings;
@@ -386,4 +389,41 @@ TEST_F(FoldersTest, DeletingALockedFolderAsksForThePasscodeFirst)
     // Without the lock: the question at once.
     const int open2 = addFolder(QStringLiteral("Open"));
     EXPECT_FALSE(open(open2)->basic().requestDelete());
+}
+
+// The dialog closed while its writes wait for the writer: what is stored
+// still counts (All notes' defaults too), nothing answers the closed dialog,
+// and the main screen is asked to read the store again.
+TEST_F(FoldersTest, WritesStoredAfterTheDialogWentStillCount)
+{
+    const int kept = addFolder(QStringLiteral("Plans"));
+    const int gone = addFolder(QStringLiteral("Old"));
+    NoticeRecorder notices({QStringLiteral("NOTI_RELOAD_EVENT")});
+    int answered = 0;
+    auto count = [&](std::optional<Answer>) { ++answered; };
+    {
+        QSemaphore entered, gateOpen;
+        StoreWriter::shared().submit<bool>(nullptr, [&](DBAccess&) {
+            entered.release();
+            gateOpen.acquire();
+            return true;
+        });
+        entered.acquire();
+        auto all = open(0);
+        all->basic().openNoteType().select(2);   // to-do
+        all->done(QString(), count);
+        auto m = open(kept);
+        m->done(QStringLiteral("Renamed"), count);
+        auto d = open(gone);
+        d->deleteFolder(1, count);
+        all.reset();
+        m.reset();
+        d.reset();
+        gateOpen.release();
+    }
+    ASSERT_EVENTUALLY_EQ(notices.count(QStringLiteral("NOTI_RELOAD_EVENT")), 3);
+    EXPECT_EQ(answered, 0);
+    EXPECT_EQ(gSettings.OPT_DEFAULTFOLDERTYPE, 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT title FROM notefolder WHERE idx=%1").arg(kept)), QStringLiteral("Renamed"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM notefolder WHERE idx=%1").arg(gone)), 0);
 }
