@@ -14,6 +14,7 @@
 #include "platform/popover/Popover.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
+#include "store/StoreError.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/UIButtonWithLongTap.h"
@@ -129,7 +130,12 @@ void ListTopBar::storeFolder()
         return;
     }
     Data_Folder copy = *v_.folderData_;
-    v_.runOnStore([copy]() mutable { copy.updateFolderData(); });
+    // A refused save only loses the list's look for the next opening: the
+    // list shows it now either way.
+    v_.runOnStore([copy]() mutable {
+        if (!copy.updateFolderData())
+            qCWarning(lcStore) << "the list settings of folder" << copy.idx() << "could not be saved";
+    });
 }
 
 void ListTopBar::addOfKind(int kind, bool fromAddMenu)

@@ -44,8 +44,9 @@ TEST_F(FolderViewSyncTest, ButtonShowsTheChosenServiceAndItsAutomaticSync)
         FolderView v(true);
         v.resize(304, 1004);
         EXPECT_TRUE(same(v.syncButton()->image(DrawnButton::Normal), QLatin1String(c.normal)));
-        if (c.error)
+        if (c.error) {
             EXPECT_TRUE(same(v.syncButton()->image(DrawnButton::Selected), QLatin1String(c.error)));
+        }
         png(row(v), QLatin1String(c.name));
         if (c.error) {
             v.setSyncButtonStatus(true);
