@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "Eventually.h"
+#include "WriterGate.h"
 
 #include "calendar/reminders/ChooserScreens.h"
 #include "calendar/reminders/MirrorFolderList.h"
@@ -16,7 +17,6 @@
 #include "toolkit/controls/GroupedTable.h"
 
 #include <QLabel>
-#include <QSemaphore>
 
 namespace {
 
@@ -106,31 +106,6 @@ protected:
     int listRefresh = 0;
     bool calendarsGranted = false;
     std::vector<Answer> answers;
-};
-
-// Holds the store's writer busy until released.
-class WriterGate {
-public:
-    WriterGate()
-    {
-        StoreWriter::shared().submit<bool>(nullptr, [this](DBAccess&) {
-            entered_.release();
-            open_.acquire();
-            return true;
-        });
-        entered_.acquire();
-    }
-    ~WriterGate() { release(); }
-    void release()
-    {
-        if (!released_)
-            open_.release();
-        released_ = true;
-    }
-
-private:
-    QSemaphore entered_, open_;
-    bool released_ = false;
 };
 
 QString separatorTitle() { return QStringLiteral("<  %1  >").arg(LocalizedString(QStringLiteral("21_20"))); }

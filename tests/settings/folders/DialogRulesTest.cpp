@@ -4,14 +4,13 @@
 #include "Eventually.h"
 #include "FoldersFixture.h"
 #include "NoticeRecorder.h"
+#include "WriterGate.h"
 
 #include "platform/core/Clock.h"
 #include "platform/defaults/UserDefaults.h"
 #include "settings/folders/FolderSettingModel.h"
 #include "model/settingsblock/SettingsBlock.h"
-#include "store/StoreWriter.h"
 
-#include <QSemaphore>
 #include <QSettings>
 
 using namespace FolderSettings;
@@ -402,13 +401,7 @@ TEST_F(FoldersTest, WritesStoredAfterTheDialogWentStillCount)
     int answered = 0;
     auto count = [&](std::optional<Answer>) { ++answered; };
     {
-        QSemaphore entered, gateOpen;
-        StoreWriter::shared().submit<bool>(nullptr, [&](DBAccess&) {
-            entered.release();
-            gateOpen.acquire();
-            return true;
-        });
-        entered.acquire();
+        WriterGate gate;
         auto all = open(0);
         all->basic().openNoteType().select(2);   // to-do
         all->done(QString(), count);
@@ -419,7 +412,7 @@ TEST_F(FoldersTest, WritesStoredAfterTheDialogWentStillCount)
         all.reset();
         m.reset();
         d.reset();
-        gateOpen.release();
+        gate.release();
     }
     ASSERT_EVENTUALLY_EQ(notices.count(QStringLiteral("NOTI_RELOAD_EVENT")), 3);
     EXPECT_EQ(answered, 0);
