@@ -33,7 +33,8 @@ public:
     // Sets the shown flag of these folders, all or none; shown folders go to
     // the end of the folder order, in this order. done(ok) comes on the
     // thread of context while it lives (later for the store; a fake may
-    // answer at once).
+    // answer at once). The store's: stored after context went, the main
+    // screen is asked to read the store again.
     virtual void setShown(QObject* context, const QList<int>& idxs, bool shown, std::function<void(bool ok)> done) = 0;
 };
 

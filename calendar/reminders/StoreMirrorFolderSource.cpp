@@ -1,7 +1,11 @@
 #include "calendar/reminders/MirrorFolderList.h"
 
+#include "platform/core/NotificationCenter.h"
 #include "store/DBAccess.h"
 #include "store/StoreWriter.h"
+
+#include <QCoreApplication>
+#include <QPointer>
 
 namespace Reminders {
 
@@ -27,8 +31,9 @@ public:
 
     void setShown(QObject* context, const QList<int>& idxs, bool shown, std::function<void(bool ok)> done) override
     {
+        QPointer<QObject> alive(context);
         StoreWriter::shared().submit<bool>(
-            context,
+            QCoreApplication::instance(),
             [idxs, shown](DBAccess& db) {
                 return StoreWriter::inTransaction(db, [&] {
                     for (int idx : idxs) {
@@ -44,7 +49,16 @@ public:
                     return true;
                 });
             },
-            std::move(done));
+            [alive, done = std::move(done)](bool ok) {
+                if (alive) {
+                    if (done)
+                        done(ok);
+                } else if (ok) {
+                    // The list went meanwhile (its popover closed): the main
+                    // screen reads the folders as stored.
+                    NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_RELOAD_EVENT"));
+                }
+            });
     }
 };
 

@@ -1,6 +1,7 @@
 #include "SettingsFixture.h"
 
 #include "Eventually.h"
+#include "NoticeRecorder.h"
 #include "WriterGate.h"
 
 #include "calendar/reminders/ChooserScreens.h"
@@ -592,13 +593,12 @@ TEST_F(FolderListTest, AClosedEditorStillAnswersTheOwnerForWhatIsStored)
         answers.clear();
         auto ed = editor();
         written(*ed);
-        {
-            WriterGate gate;
-            c.act(*ed);
-            ed.reset();   // the popover closed
-            gate.release();
-        }
+        auto gate = std::make_unique<WriterGate>();
+        c.act(*ed);
+        ed.reset();   // the popover closed
+        gate->release();
         StoreWriter::shared().drain();
+        gate.reset();   // the writer has left it
         std::vector<Answer> expected = c.answers;
         for (Answer& e : expected)
             if (e.second == -1)
@@ -617,4 +617,22 @@ TEST_F(FolderListTest, AClosedEditorStillAnswersTheOwnerForWhatIsStored)
             ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("DROP TRIGGER refuse")));
     }
     EXPECT_TRUE(alerts->isEmpty());
+}
+
+// The show/hide list closed while its write waits: the write is stored and
+// the main screen is asked to read the folders again.
+TEST_F(FolderListTest, AMirrorListClosedWhileItsWriteWaitsHasTheMainScreenReload)
+{
+    const int work = addFolder(QStringLiteral("Work cal"), -3);
+    auto source = Reminders::makeStoreMirrorFolderSource();
+    NoticeRecorder notices({QStringLiteral("NOTI_RELOAD_EVENT")});
+    WriterGate gate;   // lives until the writer has left it
+    auto dlg = std::make_unique<Reminders::EditEventFolderListDlg>(source.get());
+    emit dlg->table()->switchToggled(TableIndex{1, 0}, false);
+    EXPECT_EQ(dlg->state().writesPending(), 1);
+    dlg.reset();
+    gate.release();
+    ASSERT_EVENTUALLY_EQ(notices.count(QStringLiteral("NOTI_RELOAD_EVENT")), 1);
+    EXPECT_EQ(TestDB::scalar(dbPath(), QStringLiteral("SELECT calfilter FROM notefolder WHERE idx=%1").arg(work)),
+              QStringLiteral("0"));
 }

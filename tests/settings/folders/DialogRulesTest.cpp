@@ -400,8 +400,8 @@ TEST_F(FoldersTest, WritesStoredAfterTheDialogWentStillCount)
     NoticeRecorder notices({QStringLiteral("NOTI_RELOAD_EVENT")});
     int answered = 0;
     auto count = [&](std::optional<Answer>) { ++answered; };
+    WriterGate gate;   // lives until the writer has left it
     {
-        WriterGate gate;
         auto all = open(0);
         all->basic().openNoteType().select(2);   // to-do
         all->done(QString(), count);
