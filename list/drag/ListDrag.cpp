@@ -407,19 +407,32 @@ void ListDrag::changeNoteStatus(int code)
             return;
         }
         // The kind changes before the options open on it; a refused change
-        // opens nothing (the row still shows the stored kind).
-        Data_Note changed = *stored;
-        StoreWriter::shared().submit<bool>(
+        // opens nothing (the row still shows the stored kind). The note is
+        // read again on the writer, so that a change still on its way to the
+        // store (a move to another folder) is kept.
+        const int noteIdx = stored->idx();
+        StoreWriter::shared().submit<std::optional<Data_Note>>(
             this,
-            [changed](DBAccess& db) mutable {
-                return StoreWriter::inTransaction(db, [&] { return db.updateNoteWithNoteData(changed, false); });
+            [noteIdx, now](DBAccess& db) -> std::optional<Data_Note> {
+                std::optional<Data_Note> fresh;
+                const bool ok = StoreWriter::inTransaction(db, [&] {
+                    fresh = db.getNoteWithIdx(noteIdx);
+                    if (fresh && fresh->notetype() == 1)
+                        return true;   // a to-do already: nothing to write
+                    if (!fresh || fresh->notetype() != 0)
+                        return false;
+                    fresh->setValueForName(QStringLiteral("notetype"), QStringLiteral("1"));
+                    fresh->setRegdate(now);
+                    return db.updateNoteWithNoteData(*fresh, false);
+                });
+                return ok ? fresh : std::nullopt;
             },
-            [this, changed](bool ok) {
-                if (!ok) {
+            [this](std::optional<Data_Note> changed) {
+                if (!changed) {
                     okAlert(env_.panel, QStringLiteral("store_write_failed"));
                     return;
                 }
-                env_.showNoteOption(changed);
+                env_.showNoteOption(*changed);
             });
         return;
     }

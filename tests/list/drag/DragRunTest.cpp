@@ -270,6 +270,39 @@ TEST_F(DragRunTest, OptionsOnAPlainNoteStoreTheToDoFirst)
     }
 }
 
+// A plain note dropped on a folder tile and, before the store has the move,
+// turned to-do from the later menu: the to-do is made of the note as stored
+// then, so the move is kept.
+TEST_F(DragRunTest, ToDoAfterAMoveStillOnItsWayKeepsTheMove)
+{
+    ScriptedAlerts alerts;
+    host.codes.clear();
+    Data_Note plain;
+    plain.setFolderidx(folderA);
+    plain.setTitle(QStringLiteral("Paint the fence"));
+    plain.setRegdate(Clock::now() - 3600);
+    const auto stored = gDBAccess->insertNoteWithNoteData(plain, plain.title(), plain.title());
+    ASSERT_TRUE(stored);
+    const int idx = stored->idx();
+    ListDrag* drag = list->drag();
+    drag->responseDragCell(1, tablePoint(200, 400), *stored);
+    {
+        WriterGate busy;   // both wait behind a long write
+        panel->dropNoteIdx(idx, folderB);
+        drag->changeTodoStatus(1, 6);
+    }
+    writesSettled();
+    EXPECT_TRUE(alerts.isEmpty());
+    const Data_Note after = *gDBAccess->getNoteWithIdx(idx);
+    EXPECT_EQ(after.notetype(), 1);
+    EXPECT_EQ(after.folderidx(), folderB);
+    bool optionsOpened = false;
+    for (const RunHost::Code& code : host.codes)
+        optionsOpened = optionsOpened || (code.code == 0 && code.info == idx && code.info2 == 1.0);
+    EXPECT_TRUE(optionsOpened);
+    drag->cancelDrag();
+}
+
 TEST_F(DragRunTest, DeviceItemsAreRefusedByTheFolderPanel)
 {
     ScriptedAlerts alerts;
