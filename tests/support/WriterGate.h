@@ -7,18 +7,22 @@
 #include <QCoreApplication>
 #include <QSemaphore>
 
+#include <memory>
+
 // Holds the store's writer busy until released: writes asked for meanwhile
 // wait behind it, as behind a long write.
 class WriterGate {
 public:
-    WriterGate()
+    WriterGate() : state_(std::make_shared<State>())
     {
-        StoreWriter::shared().submit<bool>(nullptr, [this](DBAccess&) {
-            entered_.release();
-            open_.acquire();
+        // The writer holds the semaphores too: a gate may go while the
+        // writer is still on its way out of the wait.
+        StoreWriter::shared().submit<bool>(nullptr, [state = state_](DBAccess&) {
+            state->entered.release();
+            state->open.acquire();
             return true;
         });
-        entered_.acquire();
+        state_->entered.acquire();
     }
     ~WriterGate() { release(); }
     WriterGate(const WriterGate&) = delete;
@@ -26,12 +30,15 @@ public:
     void release()
     {
         if (!released_)
-            open_.release();
+            state_->open.release();
         released_ = true;
     }
 
 private:
-    QSemaphore entered_, open_;
+    struct State {
+        QSemaphore entered, open;
+    };
+    std::shared_ptr<State> state_;
     bool released_ = false;
 };
 

@@ -587,9 +587,10 @@ TEST_F(FolderListTest, AClosedEditorStillAnswersTheOwnerForWhatIsStored)
         const int a = addFolder(QStringLiteral("A"));
         const int b = addFolder(QStringLiteral("B"));
         const int s = addFolder(QString(), -2);
-        if (c.refuse)
+        if (c.refuse) {
             ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, "
                                                               "'refused'); END").arg(QLatin1String(c.refuse))));
+        }
         answers.clear();
         auto ed = editor();
         written(*ed);
@@ -611,10 +612,12 @@ TEST_F(FolderListTest, AClosedEditorStillAnswersTheOwnerForWhatIsStored)
             EXPECT_EQ(answers, expected);
         }
         EXPECT_EQ(storedIdx().size(), c.foldersAfter);
-        if (QLatin1String(c.name) == QLatin1String("move"))
+        if (QLatin1String(c.name) == QLatin1String("move")) {
             EXPECT_EQ(storedIdx(), (QList<int>{b, a, s}));
-        if (c.refuse)
+        }
+        if (c.refuse) {
             ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("DROP TRIGGER refuse")));
+        }
     }
     EXPECT_TRUE(alerts->isEmpty());
 }
