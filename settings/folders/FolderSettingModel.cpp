@@ -3,6 +3,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
+#include "store/StoreError.h"
 #include "store/StoreWriter.h"
 
 #include <QCoreApplication>
@@ -158,7 +159,11 @@ std::optional<int> writeFolder(DBAccess& db, FolderKind kind, const Data_Folder&
         }
         if (!hideList)
             return true;
+        // The clearing reports no result: a failed statement refuses the save.
+        const StoreErrorCheck check;
         db.deleteCalAllHide(idx);
+        if (check.failed())
+            return false;
         for (const QString& id : *hideList)
             if (!db.addCalHide(idx, id))
                 return false;

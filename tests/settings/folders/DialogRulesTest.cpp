@@ -218,6 +218,29 @@ TEST_F(FoldersTest, RefusedUpdateKeepsTheStoreAndTheDialog)
     EXPECT_EQ(hideList(idx), (QStringList{QStringLiteral("home"), QStringLiteral("work")}));
 }
 
+// A hide list the store refuses to clear: Done reports it and the store keeps
+// the old list alone (no mix of old and new).
+TEST_F(FoldersTest, RefusedHideListClearKeepsTheStoreAndTheDialog)
+{
+    const int idx = addFolder(QStringLiteral("Plans"));
+    ASSERT_TRUE(gDBAccess->addCalHide(idx, QStringLiteral("home")));
+    auto m = open(idx);
+    m->calendar()->toggleCalendar(QStringLiteral("home"));
+    m->calendar()->toggleCalendar(QStringLiteral("work"));
+    ASSERT_TRUE(gDBAccess->exec(QStringLiteral(
+        "CREATE TRIGGER fail_hide_DELETE BEFORE DELETE ON calhidelist BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+    EXPECT_FALSE(doneNow(*m, QStringLiteral("Renamed")));
+    EXPECT_EQ(text(QStringLiteral("SELECT title FROM notefolder WHERE idx=%1").arg(idx)), QStringLiteral("Plans"));
+    EXPECT_EQ(hideList(idx), QStringList{QStringLiteral("home")});
+    EXPECT_EQ(gDBAccess->transactionDepth(), 0);
+    // Once the store takes it, Done again saves the same changes.
+    ASSERT_TRUE(gDBAccess->exec(QStringLiteral("DROP TRIGGER fail_hide_DELETE")));
+    const auto answer = doneNow(*m, QStringLiteral("Renamed"));
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->code, 2);
+    EXPECT_EQ(hideList(idx), QStringList{QStringLiteral("work")});
+}
+
 // Mend: a new folder's hide list goes under its new index, never under -1.
 TEST_F(FoldersTest, NewFolderHideListFollowsItsInsertedRow)
 {
