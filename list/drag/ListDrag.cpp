@@ -438,15 +438,28 @@ void ListDrag::changeNoteStatus(int code)
     }
     case NoteStatusChange::Outcome::Changed: {
         stored->setRegdate(now);
-        Data_Note changed = *stored;
-        StoreWriter::shared().submit<bool>(
-            this, [changed](DBAccess& db) mutable { return db.updateNoteWithNoteData(changed, false); },
-            [this, changed](bool ok) {
-                if (!ok) {
+        const Data_Note changed = *stored;
+        // Written over the note as stored when the writer gets to it, so that
+        // a change still on its way (a move to another folder) is kept.
+        StoreWriter::shared().submit<std::optional<Data_Note>>(
+            this,
+            [changed](DBAccess& db) -> std::optional<Data_Note> {
+                std::optional<Data_Note> fresh;
+                const bool ok = StoreWriter::inTransaction(db, [&] {
+                    fresh = db.getNoteWithIdx(changed.idx());
+                    if (!fresh)
+                        return false;
+                    NoteStatusChange::carryOver(changed, *fresh);
+                    return db.updateNoteWithNoteData(*fresh, false);
+                });
+                return ok ? fresh : std::nullopt;
+            },
+            [this](std::optional<Data_Note> written) {
+                if (!written) {
                     okAlert(env_.panel, QStringLiteral("store_write_failed"));
                     return;
                 }
-                rescheduleAlarm(changed);
+                rescheduleAlarm(*written);
                 env_.reload(true, true);
                 env_.setNoteDataChanged();
                 NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT"));

@@ -101,6 +101,17 @@ Outcome applyToNote(Data_Note& note, int code, double now, const FunctionDates& 
     return Outcome::Changed;
 }
 
+void carryOver(const Data_Note& changed, Data_Note& stored)
+{
+    stored.setNotetypeOnly(changed.notetype());
+    stored.setStatus(changed.status());
+    stored.setChecked(changed.checked());
+    stored.setDuedate(changed.duedate());
+    stored.setExtraint1(changed.extraint1());
+    stored.setNodate(changed.nodate());
+    stored.setRegdate(changed.regdate());
+}
+
 std::optional<double> reminderDate(int code, std::optional<double> due, double now, const FunctionDates& dates)
 {
     if (code != 0 && (code < 3 || code > 6))

@@ -24,6 +24,12 @@ enum class Outcome {
 // Returns Options with the kind changed for code 9 on a plain note.
 Outcome applyToNote(Data_Note& note, int code, double now, const FunctionDates& dates);
 
+// Puts what a Changed outcome set on `changed` (kind, status, check, due
+// date, day-only flags, edit time) onto `stored`, the note as the store
+// holds it now: a change still on its way when this one was worked out (a
+// move to another folder) is kept.
+void carryOver(const Data_Note& changed, Data_Note& stored);
+
 // A reminder's new due date for a code, or nullopt when it keeps its date
 // (codes 7, 8 and 9 and unknown codes; code 0 while it is due later today).
 std::optional<double> reminderDate(int code, std::optional<double> due, double now, const FunctionDates& dates);

@@ -303,6 +303,51 @@ TEST_F(DragRunTest, ToDoAfterAMoveStillOnItsWayKeepsTheMove)
     drag->cancelDrag();
 }
 
+// The same for a status or date change from the later menu: what it sets is
+// written over the note as stored, so the move on its way is kept.
+TEST_F(DragRunTest, StatusChangeAfterAMoveStillOnItsWayKeepsTheMove)
+{
+    struct Case {
+        const char* name;
+        int row;   // of the later menu
+        int status;
+        bool dated;
+    };
+    const Case cases[] = {
+        {"one day later", 0, 0, true},
+        {"waiting", 5, -5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedAlerts alerts;
+        Data_Note plain;
+        plain.setFolderidx(folderA);
+        plain.setTitle(QStringLiteral("Paint the fence"));
+        plain.setRegdate(Clock::now() - 3600);
+        const auto stored = gDBAccess->insertNoteWithNoteData(plain, plain.title(), plain.title());
+        ASSERT_TRUE(stored);
+        const int idx = stored->idx();
+        ListDrag* drag = list->drag();
+        drag->responseDragCell(1, tablePoint(200, 400), *stored);
+        {
+            WriterGate busy;   // both wait behind a long write
+            panel->dropNoteIdx(idx, folderB);
+            drag->changeTodoStatus(1, c.row);
+        }
+        writesSettled();
+        EXPECT_TRUE(alerts.isEmpty());
+        const Data_Note after = *gDBAccess->getNoteWithIdx(idx);
+        EXPECT_EQ(after.folderidx(), folderB);
+        EXPECT_EQ(after.notetype(), 1);
+        EXPECT_EQ(after.status(), c.status);
+        if (c.dated) {
+            ASSERT_TRUE(after.duedate());
+            EXPECT_GT(*after.duedate(), Clock::now());
+        }
+        drag->cancelDrag();
+    }
+}
+
 TEST_F(DragRunTest, DeviceItemsAreRefusedByTheFolderPanel)
 {
     ScriptedAlerts alerts;
