@@ -74,8 +74,9 @@ protected:
     void SetUp() override
     {
         Fixture::SetUp();
-        if (!::testing::Test::HasFatalFailure())
+        if (!::testing::Test::HasFatalFailure()) {
             ASSERT_TRUE(this->turnTo(this->GetParam()));
+        }
     }
 };
 

@@ -67,8 +67,9 @@ protected:
     {
         nextMinute();
         for (const QString& line : peer(ops))
-            if (line.startsWith(QLatin1String("result ")))
+            if (line.startsWith(QLatin1String("result "))) {
                 ASSERT_EQ(line.mid(7).toInt(), SyncResult::Done);
+            }
     }
     // A change made on Drive itself (its web page): the folder leaves the root.
     void applyOnDrive(const QStringList& ops)

@@ -159,8 +159,9 @@ TEST_F(FolderSyncTest, ServerUpdateFailures)
         const QList<UnitOutcome::Report> reports = merge();
         ASSERT_EQ(reports.size(), 1) << c.name;
         EXPECT_EQ(reports[0].code, c.wantCode) << c.name;
-        if (c.wantCode == 0)
+        if (c.wantCode == 0) {
             EXPECT_EQ(reports[0].error.code, 500) << c.name;
+        }
         EXPECT_EQ(fake->file(b.id)->title == "Second edited", c.secondSent) << c.name;
         sql("DELETE FROM note");
         sql("DELETE FROM syncnote_google");

@@ -252,8 +252,9 @@ TEST_F(NoteUploadTest, DeleteRules)
         if (row) {
             EXPECT_EQ(row->servnoteid().isEmpty(), c.rowRelinked) << c.name;
             EXPECT_EQ(row->servparentfid() == driveOff, c.rowRelinked) << c.name;
-            if (c.link)
+            if (c.link) {
                 EXPECT_EQ(row->beLUpdated(), 0) << c.name;
+            }
         }
         const bool dropped = !c.link && c.fault != 500;
         EXPECT_EQ(noteRow(note, ever).beLUpdated() == SyncBits::Deleted, dropped) << c.name;

@@ -99,8 +99,9 @@ TEST_F(StoreEventsBackendTest, RefusedWritesLoseNothing)
         EXPECT_EQ(recent("ev-1"), 1);
         EXPECT_EQ(count(QStringLiteral("recentnote WHERE type=1")), 1);   // still the edited entry
         ASSERT_EQ(alerts.count(), c.alerted ? 1 : 0);
-        if (c.alerted)
+        if (c.alerted) {
             EXPECT_EQ(alerts.last().message, LocalizedString(QStringLiteral("store_write_failed")));
+        }
         ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("DROP TRIGGER refuse")));
     }
 }

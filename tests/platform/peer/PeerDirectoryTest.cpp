@@ -71,8 +71,9 @@ TEST(PeerDirectoryTest, TheAvahiPublisherIsFoundByBrowsingWhenADaemonAnswers)
                      << "): announcement not checked";
     ASSERT_EVENTUALLY(names(other.peers()).contains(name));
     for (const PeerEntry& p : other.peers()) {
-        if (p.name == name)
+        if (p.name == name) {
             EXPECT_EQ(p.port, 4555);
+        }
     }
     mine.unpublish();
     ASSERT_EVENTUALLY(!names(other.peers()).contains(name));

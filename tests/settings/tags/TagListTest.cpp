@@ -87,8 +87,9 @@ TEST_F(TagListTest, RenameTable)
         EXPECT_EQ(gDBAccess->getTagFromId(idx), renamed ? c.to : c.from);
         if (renamed) {
             EXPECT_EQ(gDBAccess->getIdFromTag(c.to), idx);
-            if (c.from.toUpper() != c.to.toUpper())
+            if (c.from.toUpper() != c.to.toUpper()) {
                 EXPECT_EQ(gDBAccess->getIdFromTag(c.from), 0);
+            }
         }
         EXPECT_EQ(notices.count(TagListModel::kAutoSyncNotice), renamed ? 1 : 0);
         EXPECT_EQ(gDBAccess->getTagFromIdx(idx)->name(), renamed ? c.to : c.from);

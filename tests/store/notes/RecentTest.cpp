@@ -188,8 +188,9 @@ TEST_F(RecentTest, TheEntriesReadAtTheOpenAreShownOnlyWhileUnchanged)
         const QStringList shown = shownRecent(c.onlyEdited);
         EXPECT_FALSE(gDBAccess->hasRecentAhead());   // taken or dropped, once
         EXPECT_TRUE(shown.join('|').contains(c.mustShow)) << shown.join('|').toStdString();
-        if (!c.mustNotShow.isEmpty())
+        if (!c.mustNotShow.isEmpty()) {
             EXPECT_FALSE(shown.join('|').contains(c.mustNotShow)) << shown.join('|').toStdString();
+        }
         EXPECT_EQ(shownRecent(c.onlyEdited), shown);   // read again: the same
         // A store opened the plain way reads nothing ahead.
         destroySharedStore();

@@ -115,8 +115,9 @@ TEST_F(IoScreensTest, ImportListsTicksAndImportsWithTheProgressToTheEnd)
     serviceNote("Recipes", "flour", {}, {}, 1750000000);
 
     auto* screen = present(new EvernoteImportDlg(deps()));
-    if (!screen->listed())
+    if (!screen->listed()) {
         EXPECT_EQ(overlayText(screen->panel()), LocalizedString("30_07_e"));
+    }
     ASSERT_EVENTUALLY(screen->listed());
     EXPECT_FALSE(overlayShown(screen->panel()));
     QStringList titles = rowTitles(screen->panel());
