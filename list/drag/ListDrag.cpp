@@ -407,59 +407,32 @@ void ListDrag::changeNoteStatus(int code)
             return;
         }
         // The kind changes before the options open on it; a refused change
-        // opens nothing (the row still shows the stored kind). The note is
-        // read again on the writer, so that a change still on its way to the
-        // store (a move to another folder) is kept.
-        const int noteIdx = stored->idx();
-        StoreWriter::shared().submit<std::optional<Data_Note>>(
-            this,
-            [noteIdx, now](DBAccess& db) -> std::optional<Data_Note> {
-                std::optional<Data_Note> fresh;
-                const bool ok = StoreWriter::inTransaction(db, [&] {
-                    fresh = db.getNoteWithIdx(noteIdx);
-                    if (fresh && fresh->notetype() == 1)
-                        return true;   // a to-do already: nothing to write
-                    if (!fresh || fresh->notetype() != 0)
-                        return false;
-                    fresh->setValueForName(QStringLiteral("notetype"), QStringLiteral("1"));
-                    fresh->setRegdate(now);
-                    return db.updateNoteWithNoteData(*fresh, false);
-                });
-                return ok ? fresh : std::nullopt;
+        // opens nothing (the row still shows the stored kind).
+        rewriteStored(
+            stored->idx(),
+            [now](Data_Note& fresh) {
+                if (fresh.notetype() == 1)
+                    return Rewrite::Keep;   // a to-do already: nothing to write
+                if (fresh.notetype() != 0)
+                    return Rewrite::Refuse;
+                fresh.setValueForName(QStringLiteral("notetype"), QStringLiteral("1"));
+                fresh.setRegdate(now);
+                return Rewrite::Write;
             },
-            [this](std::optional<Data_Note> changed) {
-                if (!changed) {
-                    okAlert(env_.panel, QStringLiteral("store_write_failed"));
-                    return;
-                }
-                env_.showNoteOption(*changed);
-            });
+            [this](const Data_Note& changed) { env_.showNoteOption(changed); });
         return;
     }
     case NoteStatusChange::Outcome::Changed: {
         stored->setRegdate(now);
         const Data_Note changed = *stored;
-        // Written over the note as stored when the writer gets to it, so that
-        // a change still on its way (a move to another folder) is kept.
-        StoreWriter::shared().submit<std::optional<Data_Note>>(
-            this,
-            [changed](DBAccess& db) -> std::optional<Data_Note> {
-                std::optional<Data_Note> fresh;
-                const bool ok = StoreWriter::inTransaction(db, [&] {
-                    fresh = db.getNoteWithIdx(changed.idx());
-                    if (!fresh)
-                        return false;
-                    NoteStatusChange::carryOver(changed, *fresh);
-                    return db.updateNoteWithNoteData(*fresh, false);
-                });
-                return ok ? fresh : std::nullopt;
+        rewriteStored(
+            changed.idx(),
+            [changed](Data_Note& fresh) {
+                NoteStatusChange::carryOver(changed, fresh);
+                return Rewrite::Write;
             },
-            [this](std::optional<Data_Note> written) {
-                if (!written) {
-                    okAlert(env_.panel, QStringLiteral("store_write_failed"));
-                    return;
-                }
-                rescheduleAlarm(*written);
+            [this](const Data_Note& written) {
+                rescheduleAlarm(written);
                 env_.reload(true, true);
                 env_.setNoteDataChanged();
                 NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT"));
@@ -470,6 +443,35 @@ void ListDrag::changeNoteStatus(int code)
     case NoteStatusChange::Outcome::NotAllowed:
         return;
     }
+}
+
+void ListDrag::rewriteStored(int noteIdx, std::function<Rewrite(Data_Note&)> change,
+                             std::function<void(const Data_Note&)> stored)
+{
+    StoreWriter::shared().submit<std::optional<Data_Note>>(
+        this,
+        [noteIdx, change = std::move(change)](DBAccess& db) -> std::optional<Data_Note> {
+            std::optional<Data_Note> fresh;
+            const bool ok = StoreWriter::inTransaction(db, [&] {
+                fresh = db.getNoteWithIdx(noteIdx);
+                if (!fresh)
+                    return false;
+                switch (change(*fresh)) {
+                case Rewrite::Refuse: return false;
+                case Rewrite::Keep: return true;
+                case Rewrite::Write: return db.updateNoteWithNoteData(*fresh, false);
+                }
+                return false;
+            });
+            return ok ? fresh : std::nullopt;
+        },
+        [this, stored = std::move(stored)](std::optional<Data_Note> written) {
+            if (!written) {
+                okAlert(env_.panel, QStringLiteral("store_write_failed"));
+                return;
+            }
+            stored(*written);
+        });
 }
 
 void ListDrag::dropOnDay(double day)

@@ -119,6 +119,14 @@ private:
     void deleteDroppedNote();
     void onDeleteDroppedNote();
     QPointF inWindow(const QPointF& panelPoint) const;
+    // What a status change does to the note as the writer reads it.
+    enum class Rewrite { Refuse, Keep, Write };
+    // Reads the note again on the writer and, in one transaction, applies
+    // `change` and stores it: a change still on its way to the store (a move
+    // to another folder) is kept. Then `stored` runs with the note as stored;
+    // a refusal (or a refused write) alerts instead.
+    void rewriteStored(int noteIdx, std::function<Rewrite(Data_Note&)> change,
+                       std::function<void(const Data_Note&)> stored);
 
     ListDragEnv env_;
     bool isDragging_ = false;

@@ -271,55 +271,27 @@ TEST_F(DragRunTest, OptionsOnAPlainNoteStoreTheToDoFirst)
 }
 
 // A plain note dropped on a folder tile and, before the store has the move,
-// turned to-do from the later menu: the to-do is made of the note as stored
-// then, so the move is kept.
-TEST_F(DragRunTest, ToDoAfterAMoveStillOnItsWayKeepsTheMove)
-{
-    ScriptedAlerts alerts;
-    host.codes.clear();
-    Data_Note plain;
-    plain.setFolderidx(folderA);
-    plain.setTitle(QStringLiteral("Paint the fence"));
-    plain.setRegdate(Clock::now() - 3600);
-    const auto stored = gDBAccess->insertNoteWithNoteData(plain, plain.title(), plain.title());
-    ASSERT_TRUE(stored);
-    const int idx = stored->idx();
-    ListDrag* drag = list->drag();
-    drag->responseDragCell(1, tablePoint(200, 400), *stored);
-    {
-        WriterGate busy;   // both wait behind a long write
-        panel->dropNoteIdx(idx, folderB);
-        drag->changeTodoStatus(1, 6);
-    }
-    writesSettled();
-    EXPECT_TRUE(alerts.isEmpty());
-    const Data_Note after = *gDBAccess->getNoteWithIdx(idx);
-    EXPECT_EQ(after.notetype(), 1);
-    EXPECT_EQ(after.folderidx(), folderB);
-    bool optionsOpened = false;
-    for (const RunHost::Code& code : host.codes)
-        optionsOpened = optionsOpened || (code.code == 0 && code.info == idx && code.info2 == 1.0);
-    EXPECT_TRUE(optionsOpened);
-    drag->cancelDrag();
-}
-
-// The same for a status or date change from the later menu: what it sets is
-// written over the note as stored, so the move on its way is kept.
-TEST_F(DragRunTest, StatusChangeAfterAMoveStillOnItsWayKeepsTheMove)
+// changed from the later menu (made a to-do for its options, given a date or
+// a status): the change is made of the note as stored then, so the move is
+// kept.
+TEST_F(DragRunTest, LaterMenuChangeAfterAMoveStillOnItsWayKeepsTheMove)
 {
     struct Case {
         const char* name;
         int row;   // of the later menu
         int status;
         bool dated;
+        bool opensOptions;
     };
     const Case cases[] = {
-        {"one day later", 0, 0, true},
-        {"waiting", 5, -5, false},
+        {"options", 6, 0, false, true},
+        {"one day later", 0, 0, true, false},
+        {"waiting", 5, -5, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedAlerts alerts;
+        host.codes.clear();
         Data_Note plain;
         plain.setFolderidx(folderA);
         plain.setTitle(QStringLiteral("Paint the fence"));
@@ -344,6 +316,10 @@ TEST_F(DragRunTest, StatusChangeAfterAMoveStillOnItsWayKeepsTheMove)
             ASSERT_TRUE(after.duedate());
             EXPECT_GT(*after.duedate(), Clock::now());
         }
+        bool optionsOpened = false;
+        for (const RunHost::Code& code : host.codes)
+            optionsOpened = optionsOpened || (code.code == 0 && code.info == idx && code.info2 == 1.0);
+        EXPECT_EQ(optionsOpened, c.opensOptions);
         drag->cancelDrag();
     }
 }
