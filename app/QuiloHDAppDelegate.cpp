@@ -362,11 +362,12 @@ void QuiloHDAppDelegate::showMainView()
 {
     step(QStringLiteral("showMainView"));
     StartupLog::watchFirstPaint(desktopView_);
-    ViewAnimation::animateAlpha(desktopView_, 1.0, 500);
+    ViewAnimation::fadeIn(desktopView_, 500, [this](QPainter& p, const QRect& r) { paintBeneathMainView(p, r); });
     FirstFrame::watch(desktopView_, FirstFrame::When::AfterPaint, [self = QPointer<QuiloHDAppDelegate>(this)] {
         if (!self)
             return;
         self->firstFrameDrawn_ = true;
+        self->startPendingPicture();
         // Before the launch's reschedule, which follows this frame too.
         self->startAlarms();
         self->installSessionLockWatch();
@@ -515,6 +516,7 @@ void QuiloHDAppDelegate::fail(const QString& message)
 {
     startError_ = message.isEmpty() ? LocalizedString(QStringLiteral("0_03")) : message;
     step(QStringLiteral("failed"));
+    startPendingPicture();
     if (quiet_ || !window_)
         return;
     showWindow();

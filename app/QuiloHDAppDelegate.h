@@ -28,6 +28,7 @@ class DayChangeWatcher;
 class IdleInhibitor;
 class InterfaceWindow;
 class QLabel;
+class QPainter;
 class QThread;
 class QWidget;
 class SoundEffect;
@@ -127,6 +128,10 @@ private:
     void startAlarms();
     // The launch's work that waits for the first frame (roll-forward, reschedule).
     void afterFirstFrame();
+    // What the window shows beneath the main screen (its colour and the
+    // desktop picture), for the main screen's fade-in.
+    void paintBeneathMainView(QPainter& p, const QRect& r) const;
+    void startPendingPicture();
     // The device's calendars answered: the screens take in what access brought.
     void onCalendarsAnswered();
     void rescheduleAlarms(bool prune);
@@ -142,6 +147,7 @@ private:
     QPointer<MainView> desktopView_;
     QPointer<QWidget> overlay_;
     QPointer<QLabel> background_;
+    std::function<void()> pendingPicture_;   // drawn once the main screen's first frame is
     StatusBarStandIn* statusBar_ = nullptr;
     std::unique_ptr<AlarmAlerts> alarmAlerts_;
     std::unique_ptr<DayChangeWatcher> dayWatcher_;

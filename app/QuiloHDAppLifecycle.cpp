@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QThreadPool>
@@ -326,19 +327,28 @@ void QuiloHDAppDelegate::resetBG(bool animated)
         // of the start's first steps); the label shows it when it is ready, and
         // a label gone by then takes nothing. The label is only looked at on the
         // main thread; the application outlives the pool's tasks.
-        QThreadPool::globalInstance()->start([value, target = QPointer<QLabel>(label)] {
-            const QImage picture = DesktopPictures::picture(value, QSize(1024, 1024));
-            QMetaObject::invokeMethod(qApp, [target, picture] {
+        auto draw = [value, target = QPointer<QLabel>(label)] {
+            QImage picture = DesktopPictures::picture(value, QSize(1024, 1024));
+            QMetaObject::invokeMethod(qApp, [target, picture = std::move(picture)]() mutable {
                 if (!target)
                     return;
-                target->setPixmap(QPixmap::fromImage(picture));
+                // Handed over, not copied: four megabytes.
+                target->setPixmap(QPixmap::fromImage(std::move(picture)));
                 // An opaque picture over the whole label: the window need not
                 // fill its background under it first (the label is at most the
                 // interface's size, 1024 points each way).
                 if (!picture.hasAlphaChannel() && picture.width() >= target->width() && picture.height() >= target->height())
                     target->setAttribute(Qt::WA_OpaquePaintEvent);
             }, Qt::QueuedConnection);
-        });
+        };
+        // At launch, after the main screen's first frame: touching those
+        // megabytes for the first time beside it holds that frame back more
+        // than the picture arriving a few frames later shows.
+        if (firstFrameDrawn_) {
+            QThreadPool::globalInstance()->start(std::move(draw));
+        } else {
+            pendingPicture_ = std::move(draw);
+        }
         label->setScaledContents(false);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         label->setGeometry(QRect(QPoint(0, 0), size));
@@ -353,6 +363,41 @@ void QuiloHDAppDelegate::resetBG(bool animated)
     gSettings.currentBackground = value;
     if (desktopView_)
         desktopView_->rotateScreen(window_->orientation());
+}
+
+void QuiloHDAppDelegate::startPendingPicture()
+{
+    if (auto draw = std::exchange(pendingPicture_, {}))
+        QThreadPool::globalInstance()->start(std::move(draw));
+}
+
+void QuiloHDAppDelegate::paintBeneathMainView(QPainter& p, const QRect& r) const
+{
+    QWidget* root = window();
+    if (!root)
+        return;
+    // Each pixel once: the veil's opacity applies to every stroke.
+    QRegion bare(r);
+    const QPixmap picture = background_ && background_->isVisible() ? background_->pixmap() : QPixmap();
+    if (!picture.isNull()) {
+        // As the label shows it: at its top left, unscaled, clipped to the label.
+        const QRect shown = QRect(background_->geometry().topLeft(), picture.size()) & background_->geometry() & r;
+        const double alpha = ViewAnimation::alpha(background_);
+        if (alpha >= 1.0 && !picture.hasAlphaChannel())
+            bare -= shown;
+        p.save();
+        p.setClipRegion(bare, Qt::IntersectClip);
+        p.fillRect(r, root->palette().brush(root->backgroundRole()));
+        p.restore();
+        p.save();
+        // A picture fading in itself is drawn over the colour: close, not exact.
+        p.setOpacity(p.opacity() * alpha);
+        p.setClipRect(shown, Qt::IntersectClip);
+        p.drawPixmap(background_->geometry().topLeft(), picture);
+        p.restore();
+        return;
+    }
+    p.fillRect(r, root->palette().brush(root->backgroundRole()));
 }
 
 void QuiloHDAppDelegate::EnableSleep()

@@ -1,6 +1,11 @@
 #include "platform/ui/ViewAnimation.h"
 
+#include "platform/ui/FirstFrame.h"
+
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
@@ -43,6 +48,85 @@ private:
 
 QString runName(const char* key) { return QStringLiteral("vq_anim_") + QLatin1String(key); }
 
+constexpr const char* kVeilProperty = "vq_veil";
+
+// Above a fading widget, below everything that was above it: draws what lies
+// beneath the widget at 1 - its alpha, over it.
+class Veil : public QWidget {
+public:
+    Veil(QWidget* view, BeneathPainter beneath) : QWidget(view->parentWidget()), view_(view), beneath_(std::move(beneath))
+    {
+        setObjectName(QStringLiteral("vq_veil"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setGeometry(view->geometry());
+        stackUnder(view);
+        view->stackUnder(this);
+        view->installEventFilter(this);
+        view->setProperty(kVeilProperty, QVariant::fromValue(static_cast<QObject*>(this)));
+        connect(view, &QObject::destroyed, this, &QObject::deleteLater);
+        show();
+    }
+    ~Veil() override
+    {
+        if (view_) {
+            view_->removeEventFilter(this);
+            view_->setProperty(kVeilProperty, QVariant());
+        }
+    }
+
+    static Veil* of(const QWidget* view)
+    {
+        return static_cast<Veil*>(view->property(kVeilProperty).value<QObject*>());
+    }
+
+    // The veil goes; the view is drawn at its alpha as any other.
+    void lift()
+    {
+        if (!view_)
+            return;
+        QWidget* view = view_;
+        view_.clear();
+        view->removeEventFilter(this);
+        view->setProperty(kVeilProperty, QVariant());
+        hide();
+        deleteLater();
+        setAlpha(view, alpha(view));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (!view_ || !beneath_)
+            return;
+        QPainter p(this);
+        p.setOpacity(1.0 - alpha(view_));
+        p.setClipRegion(e->region());
+        p.translate(-pos());
+        beneath_(p, e->rect().translated(pos()));
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+            setGeometry(view_->geometry());
+            break;
+        case QEvent::Hide:
+        case QEvent::ParentChange:
+            lift();
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, e);
+    }
+
+private:
+    QPointer<QWidget> view_;
+    BeneathPainter beneath_;
+};
+
 } // namespace
 
 void setEnabled(bool on) { gEnabled = on; }
@@ -58,6 +142,16 @@ void setAlpha(QWidget* w, double a)
 {
     a = std::clamp(a, 0.0, 1.0);
     w->setProperty(kAlphaProperty, a);
+    if (Veil* veil = Veil::of(w)) {
+        if (a < 1.0) {
+            // The view itself looks the same: only the veil over it changes.
+            w->setAttribute(Qt::WA_TransparentForMouseEvents, a < 0.01);
+            veil->update();
+            return;
+        }
+        veil->lift();
+        return;
+    }
     if (a >= 1.0) {
         // No effect at full alpha: nested effects paint poorly and cost time.
         if (w->graphicsEffect())
@@ -113,6 +207,20 @@ void animateAlpha(QWidget* w, double to, int ms, std::function<void()> done, QEa
     QPointer<QWidget> guard(w);
     animateValue(w, "alpha", alpha(w), to, ms,
                  [guard](double v) { if (guard) setAlpha(guard, v); }, std::move(done), curve);
+}
+
+void fadeIn(QWidget* w, int ms, BeneathPainter beneath, std::function<void()> done)
+{
+    if (gEnabled && ms > 0 && w->parentWidget() && !Veil::of(w)) {
+        auto* veil = new Veil(w, std::move(beneath));
+        if (w->graphicsEffect())
+            w->setGraphicsEffect(nullptr);
+        FirstFrame::watch(w, FirstFrame::When::AfterPaint, [veil = QPointer<Veil>(veil)] {
+            if (veil)
+                veil->lift();
+        });
+    }
+    animateAlpha(w, 1.0, ms, std::move(done));
 }
 
 QRect interpolate(const QRect& a, const QRect& b, double t)

@@ -12,8 +12,9 @@
 
 #include <functional>
 
-class QWidget;
 class QObject;
+class QPainter;
+class QWidget;
 
 namespace ViewAnimation {
 
@@ -30,6 +31,21 @@ void setAlpha(QWidget* w, double a);
 // widget is replaced (its completion runs first).
 void animateAlpha(QWidget* w, double to, int ms, std::function<void()> done = {},
                   QEasingCurve curve = QEasingCurve::Linear);
+
+// Paints what lies beneath a widget: the rectangle is in the widget's parent's
+// coordinates, and the painter's opacity is already set. The opacity applies
+// to each thing drawn, not to the whole: every pixel of the rectangle is to be
+// painted once, opaque (layers that overlap are clipped apart).
+using BeneathPainter = std::function<void(QPainter&, const QRect&)>;
+
+// Fades w in from its alpha to 1 over ms, as animateAlpha does, except for its
+// first frame: w then draws straight onto the window, and a veil above it draws
+// `beneath` at 1 - alpha. Those are the effect's pixels without its
+// window-sized offscreen picture, on the frame a start waits for. From w's
+// first drawn frame on, the opacity effect draws it (and reuses its picture
+// while only the alpha changes). beneath must paint everything w covers that
+// lies below it.
+void fadeIn(QWidget* w, int ms, BeneathPainter beneath, std::function<void()> done = {});
 
 // Animates w->geometry() (parent coordinates) to `to`.
 void animateGeometry(QWidget* w, const QRect& to, int ms, std::function<void()> done = {},

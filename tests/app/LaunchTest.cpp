@@ -401,6 +401,7 @@ TEST(Launch, DesktopPictureFollowsTheSettingAndTheRotateCommandTurnsTheScreen)
     app.launchAndWait();
     auto* picture = app.delegate.window()->findChild<QLabel*>("desktopPicture");
     ASSERT_NE(picture, nullptr);
+    ASSERT_EVENTUALLY(!picture->pixmap().isNull());   // drawn once the main screen has shown
     gSettings.OPT_DEFAULTBACKGROUND = 3;
     app.delegate.resetBG(true);
     QLabel* second = app.delegate.window()->findChild<QLabel*>("desktopPicture");

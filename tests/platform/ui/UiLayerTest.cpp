@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -62,6 +63,97 @@ TEST(ViewAnimation, TheFirstFrameShowsAtOnceAndCompletionsStillWait)
     EXPECT_FALSE(quick);
     ASSERT_EVENTUALLY(quick);
     EXPECT_DOUBLE_EQ(ViewAnimation::alpha(&w), 0.5);
+}
+
+namespace {
+
+// A widget drawn by a function.
+class Drawn : public QWidget {
+public:
+    Drawn(QWidget* parent, const QRect& r, std::function<void(QPainter&, const QRect&)> draw)
+        : QWidget(parent), draw_(std::move(draw))
+    {
+        setGeometry(r);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        draw_(p, rect());
+    }
+
+private:
+    std::function<void(QPainter&, const QRect&)> draw_;
+};
+
+} // namespace
+
+TEST(ViewAnimation, AVeiledFadeInDrawsTheEffectsPixelsAndHandsOverToItAfterTheFirstFrame)
+{
+    // A window colour, a picture over part of it, the fading view (opaque,
+    // soft-edged and see-through parts) and a bar above it all.
+    QWidget root;
+    root.resize(200, 120);
+    root.setAutoFillBackground(true);
+    QPalette pal = root.palette();
+    pal.setColor(QPalette::Window, QColor(30, 60, 90));
+    root.setPalette(pal);
+    QImage picture(140, 120, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x, y * 2, 255 - x));
+    new Drawn(&root, QRect(0, 0, 140, 120), [&](QPainter& p, const QRect&) { p.drawImage(0, 0, picture); });
+    auto* view = new Drawn(&root, QRect(20, 10, 150, 100), [](QPainter& p, const QRect& r) {
+        p.fillRect(QRect(0, 0, r.width() / 2, r.height()), QColor(220, 40, 40));
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(250, 250, 120));
+        p.drawEllipse(QRect(60, 20, 80, 60));
+    });
+    new Drawn(&root, QRect(0, 0, 200, 12), [](QPainter& p, const QRect& r) { p.fillRect(r, Qt::blue); });
+    const auto beneath = [&](QPainter& p, const QRect& r) {
+        p.setClipRegion(QRegion(r) - picture.rect());
+        p.fillRect(r, QColor(30, 60, 90));
+        p.setClipRect(r & picture.rect());
+        p.drawImage(0, 0, picture);
+    };
+    ViewAnimation::setAlpha(view, 0);
+
+    ViewAnimation::fadeIn(view, 100000, beneath);
+    auto* veil = root.findChild<QWidget*>(QStringLiteral("vq_veil"));
+    ASSERT_NE(veil, nullptr);
+    EXPECT_EQ(view->graphicsEffect(), nullptr) << "the first frame is drawn without the effect";
+    ViewAnimation::setAlpha(view, 0.4);
+    EXPECT_EQ(root.childAt(60, 50), view) << "the veil takes no input";
+    const QImage veiled = root.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    root.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&root));
+    ASSERT_EVENTUALLY(root.findChild<QWidget*>(QStringLiteral("vq_veil")) == nullptr);
+    EXPECT_NE(view->graphicsEffect(), nullptr) << "the effect draws the frames after the first";
+    ViewAnimation::setAlpha(view, 0.4);
+    const QImage effect = root.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    ASSERT_EQ(veiled.size(), effect.size());
+    int worst = 0;
+    for (int y = 0; y < effect.height(); ++y) {
+        for (int x = 0; x < effect.width(); ++x) {
+            const QRgb a = veiled.pixel(x, y), b = effect.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    }
+    EXPECT_LE(worst, 2) << "the veiled frame looks as the effect draws it";
+    EXPECT_EQ(QColor(effect.pixel(100, 5)), QColor(Qt::blue)) << "what lies above the view is not veiled";
+
+    // Without animations the view is at once fully shown, with neither.
+    ViewAnimation::setEnabled(false);
+    ViewAnimation::setAlpha(view, 0);
+    ViewAnimation::fadeIn(view, 500, beneath);
+    ViewAnimation::setEnabled(true);
+    EXPECT_EQ(ViewAnimation::alpha(view), 1.0);
+    EXPECT_EQ(view->graphicsEffect(), nullptr);
+    EXPECT_EQ(root.findChild<QWidget*>(QStringLiteral("vq_veil")), nullptr);
 }
 
 TEST(DimmingLayer, FadesToItsAlphaAndHidesWhenFadedOut)
