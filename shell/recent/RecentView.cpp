@@ -19,6 +19,31 @@
 
 #include <cmath>
 
+namespace {
+
+// The panel's backdrop: its picture, or without art a dark rounded plate, so
+// the white texts stay readable.
+class Backdrop : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (!pixmap().isNull()) {
+            QLabel::paintEvent(e);
+            return;
+        }
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 70));
+        p.drawRoundedRect(QRectF(rect()), 10, 10);
+    }
+};
+
+} // namespace
+
 // The table: every row drawn in one pass; one row highlighted while pressed.
 class RecentTable : public QWidget {
 public:
@@ -124,15 +149,16 @@ private:
 RecentView::RecentView(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    background_ = new QLabel(this);
+    background_ = new Backdrop(this);
     if (ImageCatalog::hasArt(QStringLiteral("recent_bg.png")))
         background_->setPixmap(QPixmap::fromImage(ImageCatalog::image(QStringLiteral("recent_bg.png"))));
-    else    // without art: a dark plate, so the white texts stay readable
-        background_->setStyleSheet(QStringLiteral("background: rgba(0,0,0,70); border-radius: 10px;"));
     background_->setScaledContents(true);
     title_ = new QLabel(LocalizedString(QStringLiteral("115_01")), this);
     title_->setFont(FunctionAppearance::defaultBoldFontWithSize(14));
-    title_->setStyleSheet(QStringLiteral("color: rgba(255,255,255,179); background: transparent;"));
+    QPalette titlePalette = title_->palette();
+    titlePalette.setColor(QPalette::WindowText, QColor(255, 255, 255, 179));
+    title_->setPalette(titlePalette);
+    title_->setForegroundRole(QPalette::WindowText);
 
     clearBtn_ = new DrawnButton(this);
     clearBtn_->setText(LocalizedString(QStringLiteral("06_04")));
@@ -159,7 +185,7 @@ RecentView::RecentView(QWidget* parent) : QWidget(parent)
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("background: transparent;"));
+    scroll_->setAutoFillBackground(false);
     scroll_->viewport()->setAutoFillBackground(false);
     table_ = new RecentTable(this);
     scroll_->setWidget(table_);
