@@ -332,12 +332,14 @@ void QuiloHDAppDelegate::resetBG(bool animated)
             QMetaObject::invokeMethod(qApp, [target, picture = std::move(picture)]() mutable {
                 if (!target)
                     return;
-                // Handed over, not copied: four megabytes.
-                target->setPixmap(QPixmap::fromImage(std::move(picture)));
                 // An opaque picture over the whole label: the window need not
                 // fill its background under it first (the label is at most the
                 // interface's size, 1024 points each way).
-                if (!picture.hasAlphaChannel() && picture.width() >= target->width() && picture.height() >= target->height())
+                const bool covers = !picture.hasAlphaChannel() && picture.width() >= target->width() &&
+                                    picture.height() >= target->height();
+                // Handed over, not copied: four megabytes.
+                target->setPixmap(QPixmap::fromImage(std::move(picture)));
+                if (covers)
                     target->setAttribute(Qt::WA_OpaquePaintEvent);
             }, Qt::QueuedConnection);
         };

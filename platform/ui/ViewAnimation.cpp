@@ -110,7 +110,8 @@ protected:
         switch (e->type()) {
         case QEvent::Move:
         case QEvent::Resize:
-            setGeometry(view_->geometry());
+            if (view_)
+                setGeometry(view_->geometry());
             break;
         case QEvent::Hide:
         case QEvent::ParentChange:

@@ -402,6 +402,7 @@ TEST(Launch, DesktopPictureFollowsTheSettingAndTheRotateCommandTurnsTheScreen)
     auto* picture = app.delegate.window()->findChild<QLabel*>("desktopPicture");
     ASSERT_NE(picture, nullptr);
     ASSERT_EVENTUALLY(!picture->pixmap().isNull());   // drawn once the main screen has shown
+    EXPECT_TRUE(picture->testAttribute(Qt::WA_OpaquePaintEvent)) << "an opaque picture over the whole label";
     gSettings.OPT_DEFAULTBACKGROUND = 3;
     app.delegate.resetBG(true);
     QLabel* second = app.delegate.window()->findChild<QLabel*>("desktopPicture");
