@@ -98,6 +98,15 @@ protected:
         const auto stored = gDBAccess->insertNoteWithNoteData(n, title, title);
         return stored ? stored->idx() : -1;
     }
+    // A plain note, stored an hour ago.
+    std::optional<Data_Note> addPlain(const QString& title, int folder)
+    {
+        Data_Note n;
+        n.setFolderidx(folder);
+        n.setTitle(title);
+        n.setRegdate(Clock::now() - 3600);
+        return gDBAccess->insertNoteWithNoteData(n, title, title);
+    }
     // The table content point for the pointer at (x, y) of the list panel,
     // where the drag image sits.
     QPointF tablePoint(double x, double y) const
@@ -230,11 +239,7 @@ TEST_F(DragRunTest, OptionsOnAPlainNoteStoreTheToDoFirst)
         SCOPED_TRACE(c.name);
         ScriptedAlerts alerts;
         host.codes.clear();
-        Data_Note plain;
-        plain.setFolderidx(folderA);
-        plain.setTitle(QStringLiteral("Call the plumber"));
-        plain.setRegdate(Clock::now() - 3600);
-        const auto stored = gDBAccess->insertNoteWithNoteData(plain, plain.title(), plain.title());
+        const auto stored = addPlain(QStringLiteral("Call the plumber"), folderA);
         ASSERT_TRUE(stored);
         const int idx = stored->idx();
         if (c.refuse) {
@@ -292,11 +297,7 @@ TEST_F(DragRunTest, LaterMenuChangeAfterAMoveStillOnItsWayKeepsTheMove)
         SCOPED_TRACE(c.name);
         ScriptedAlerts alerts;
         host.codes.clear();
-        Data_Note plain;
-        plain.setFolderidx(folderA);
-        plain.setTitle(QStringLiteral("Paint the fence"));
-        plain.setRegdate(Clock::now() - 3600);
-        const auto stored = gDBAccess->insertNoteWithNoteData(plain, plain.title(), plain.title());
+        const auto stored = addPlain(QStringLiteral("Paint the fence"), folderA);
         ASSERT_TRUE(stored);
         const int idx = stored->idx();
         ListDrag* drag = list->drag();
