@@ -8,6 +8,7 @@
 #include "app/AppSyncHost.h"
 #include "model/settingsblock/WorkerSettings.h"
 #include "app/RollForwardHooks.h"
+#include "app/StartupWarmup.h"
 #include "app/StartupLoad.h"
 #include "app/StartupLog.h"
 #include "app/IdleInhibitor.h"
@@ -373,6 +374,7 @@ void QuiloHDAppDelegate::showMainView()
         self->installSessionLockWatch();
         // Pictures drawn ahead for that frame and not asked for by it.
         ImageCatalog::dropPrepared();
+        StartupWarmup::keepMainScreenPictures();
         // The date formats the first frame used were made as it asked for
         // them (the same ones); the rest are made here, not before it.
         if (gFunction)

@@ -1,15 +1,20 @@
 #include "app/StartupWarmup.h"
 
+#include "platform/core/BuildId.h"
+#include "platform/core/DataHome.h"
 #include "platform/core/Strings.h"
 #include "toolkit/appearance/FunctionAppearance.h"
+#include "toolkit/appearance/IconSet.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/appearance/ImageTools.h"
+#include "toolkit/appearance/PictureCache.h"
 #include "toolkit/dates/FunctionDates.h"
 
 #include <QDBusConnection>
 #include <QCoreApplication>
 #include <QThreadPool>
 
+#include <atomic>
 #include <latch>
 #include <memory>
 #include <utility>
@@ -52,6 +57,58 @@ QList<Plate> mainScreenPlates()
     };
 }
 
+namespace {
+
+// Set by the early thread when every picture it planned came from the kept copy.
+std::atomic<bool> g_picturesFromCopy{false};
+
+// The kept pictures this start plans; true when all were there.
+bool adoptKeptPictures()
+{
+    QHash<QString, QImage> kept;
+    for (PictureCache::Picture& p : PictureCache::read(keptPicturesPath(), keptPicturesStamp()))
+        kept.insert(p.name, std::move(p.image));
+    return !kept.isEmpty() && ImageCatalog::adoptPlanned(kept);
+}
+
+} // namespace
+
+QString keptPicturesPath()
+{
+    return DataHome::caches() + QStringLiteral("/main-screen-pictures");
+}
+
+QByteArray keptPicturesStamp()
+{
+    return BuildId::current() + ' ' + IconSet::signature();
+}
+
+void keepMainScreenPictures()
+{
+    if (g_picturesFromCopy.load())
+        return;
+    // Settled here, on the main thread: the job may outlive this start's data
+    // home (a test's), and must then fail rather than make it again.
+    const QString path = keptPicturesPath();
+    if (!DataHome::ensureDir(DataHome::caches()))
+        return;
+    auto* pool = new QThreadPool(QCoreApplication::instance());
+    pool->setMaxThreadCount(1);
+    pool->start([pool, path] {
+        QList<PictureCache::Picture> pictures;
+        QStringList names;
+        for (const QString& name : mainScreenPictures()) {
+            const QString base = ImageCatalog::baseName(name);
+            if (!names.contains(base)) {
+                names.append(base);
+                pictures.append({base, ImageCatalog::drawFresh(base)});
+            }
+        }
+        PictureCache::write(path, keptPicturesStamp(), pictures);
+        pool->deleteLater();
+    });
+}
+
 Early::Early(std::function<void()> drawMore)
     : thread_([this, drawMore = std::move(drawMore)] {
           // Planned at once: a picture the main thread draws itself before
@@ -63,6 +120,7 @@ Early::Early(std::function<void()> drawMore)
               ImageCatalog::dropPrepared();
               return;
           }
+          g_picturesFromCopy = adoptKeptPictures();
           // The tall plate first: on the main thread its drawing would wait
           // for the toolkit's fill threads, which are still being made then.
           for (const Plate& p : mainScreenPlates()) {

@@ -5,6 +5,7 @@
 // Each lands in process-wide state, where the main thread then finds it (or,
 // when it comes first, loads it itself: it never waits for these).
 
+#include <QByteArray>
 #include <QList>
 #include <QSize>
 #include <QStringList>
@@ -28,10 +29,21 @@ struct Plate {
 };
 QList<Plate> mainScreenPlates();
 
+// The main screen's pictures as an earlier start drew them: a copy in the
+// data home's caches, valid for this build of the program and this icon set.
+QString keptPicturesPath();
+QByteArray keptPicturesStamp();
+
+// After the first frame: when this start found no valid copy of the main
+// screen's pictures, draws them on a thread of its own (a child of the
+// application object) and keeps them for the next start.
+void keepMainScreenPictures();
+
 // A thread started before the application object exists: it reads the
-// string table at once, and draws the main screen's pictures once
-// applicationReady() says the toolkit can draw; then it calls drawMore (the
-// pictures the screens draw in their own code, made thread-safe for this).
+// string table at once, and once applicationReady() says the toolkit can
+// draw, takes the main screen's pictures from their kept copy, draws those
+// it lacks, then calls drawMore (the pictures the screens draw in their own
+// code, made thread-safe for this).
 class Early {
 public:
     explicit Early(std::function<void()> drawMore = {});

@@ -1,6 +1,13 @@
+#include "Eventually.h"
+#include "TempHome.h"
 #include "app/StartupWarmup.h"
 #include "platform/core/Strings.h"
 #include "toolkit/appearance/ImageCatalog.h"
+#include "toolkit/appearance/PictureCache.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +37,52 @@ TEST(StartupWarmup, TheEarlyThreadEndsWhetherOrNotTheApplicationWasReady)
     }
     ImageCatalog::dropPrepared();
     EXPECT_EQ(LocalizedString(QStringLiteral("0_01")), QStringLiteral("Velvet Quilo"));
+}
+
+// After a start's first frame its pictures are kept; the next start takes
+// them from there instead of drawing them, unless the copy is stale.
+TEST(StartupWarmup, TheMainScreensPicturesAreKeptAndTheNextStartTakesThem)
+{
+    TempHome home;
+    const QString path = StartupWarmup::keptPicturesPath();
+    StartupWarmup::keepMainScreenPictures();
+    ASSERT_EVENTUALLY(QFile::exists(path));
+    QList<PictureCache::Picture> kept;
+    ASSERT_EVENTUALLY(!(kept = PictureCache::read(path, StartupWarmup::keptPicturesStamp())).isEmpty());
+    QStringList names;
+    for (const QString& name : StartupWarmup::mainScreenPictures())
+        if (!names.contains(ImageCatalog::baseName(name)))
+            names << ImageCatalog::baseName(name);
+    ASSERT_EQ(kept.size(), names.size());
+    for (int i = 0; i < kept.size(); ++i) {
+        EXPECT_EQ(kept[i].name, names[i]);
+        EXPECT_EQ(kept[i].image, ImageCatalog::drawFresh(names[i])) << qPrintable(names[i]);
+    }
+
+    // A copy whose "m_add" is marked: the next start's early thread takes it.
+    QImage marked(30, 30, QImage::Format_ARGB32_Premultiplied);
+    marked.fill(Qt::red);
+    for (PictureCache::Picture& p : kept)
+        if (p.name == QStringLiteral("m_add"))
+            p.image = marked;
+    auto startWithCopy = [&](const QByteArray& stamp) {
+        ASSERT_TRUE(PictureCache::write(path, stamp, kept));
+        StartupWarmup::Early early;
+        early.applicationReady();
+        early.join();
+    };
+    startWithCopy(StartupWarmup::keptPicturesStamp());
+    EXPECT_EQ(ImageCatalog::render(QStringLiteral("m_add.png")), marked);
+    // Taken from the copy: nothing to keep after the first frame.
+    const qsizetype pools = QCoreApplication::instance()->findChildren<QThreadPool*>().size();
+    StartupWarmup::keepMainScreenPictures();
+    EXPECT_EQ(QCoreApplication::instance()->findChildren<QThreadPool*>().size(), pools);
+    ImageCatalog::dropPrepared();
+
+    // Another build's copy is not used.
+    startWithCopy("another build");
+    EXPECT_EQ(ImageCatalog::render(QStringLiteral("m_add.png")), ImageCatalog::drawFresh(QStringLiteral("m_add")));
+    ImageCatalog::dropPrepared();
 }
 
 } // namespace

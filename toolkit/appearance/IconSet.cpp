@@ -2,6 +2,7 @@
 
 #include "toolkit/appearance/SvgDrawing.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -20,16 +21,22 @@ struct SizeDir {
     int size;
 };
 
+// Where the set may be installed, in the order of preference.
+QStringList setRoots()
+{
+    QStringList roots = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons/breeze"),
+                                                  QStandardPaths::LocateDirectory);
+    roots << QStringLiteral("/usr/share/icons/breeze");
+    return roots;
+}
+
 // The set's size folders, in the order its folders are read on disk: a name
 // found in two places of one size is the one met first. Listing the folders
 // reads a few small directories; the icons' own names are looked up one by
 // one when asked for, so no start-up reads the thousands of files.
 QList<SizeDir> listSizeDirs()
 {
-    QStringList roots = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons/breeze"),
-                                                  QStandardPaths::LocateDirectory);
-    roots << QStringLiteral("/usr/share/icons/breeze");
-    for (const QString& root : roots) {
+    for (const QString& root : setRoots()) {
         QList<SizeDir> dirs;
         const QDir::Filters subdirs = QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks;
         const QDir top(root);
@@ -106,6 +113,23 @@ QString path(const QString& iconName)
     const QString file = findFile(iconName);
     found.insert(iconName, file);
     return file;
+}
+
+QByteArray signature()
+{
+    // Every place the set may come from, by its theme index (a new version
+    // of the set comes with its own): cheaper than finding which one holds
+    // it, and it changes whenever that one does.
+    QByteArray out;
+    for (const QString& root : setRoots()) {
+        const QFileInfo index(root + QStringLiteral("/index.theme"));
+        out += root.toUtf8() + ':';
+        out += index.exists() ? QByteArray::number(index.size()) + ':'
+                + QByteArray::number(index.lastModified().toMSecsSinceEpoch())
+                                : QByteArrayLiteral("-");
+        out += ';';
+    }
+    return out;
 }
 
 QImage render(const QString& iconName, const QSize& size, const QColor& tint, int inset)

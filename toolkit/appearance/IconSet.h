@@ -4,6 +4,7 @@
 // whatever desktop theme the user runs. Its glyphs are one-colour line art
 // that the catalog tints to the screen's colour.
 
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QSize>
@@ -15,6 +16,10 @@ namespace IconSet {
 // the set has one, else its smallest picture; empty when the set lacks the
 // icon or is not installed.
 QString path(const QString& iconName);
+
+// The places the set may come from and their versions, as a short text that
+// changes when the set is installed, removed or replaced by another version.
+QByteArray signature();
 
 // The icon drawn into size, centred and square, with inset points left free on
 // every side. With a valid tint every drawn pixel takes the tint (its alpha

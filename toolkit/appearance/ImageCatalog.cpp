@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -210,6 +211,26 @@ int drawPlanned()
         QMutexLocker lock(&g_preparedMutex);
         g_prepared.insert(base, made);
     }
+}
+
+bool adoptPlanned(const QHash<QString, QImage>& drawn)
+{
+    QMutexLocker lock(&g_preparedMutex);
+    QStringList left;
+    for (const QString& base : std::as_const(g_planned)) {
+        const auto it = drawn.constFind(base);
+        if (it != drawn.constEnd() && !it->isNull())
+            g_prepared.insert(base, *it);
+        else
+            left.append(base);
+    }
+    g_planned = left;
+    return left.isEmpty();
+}
+
+QImage drawFresh(const QString& name)
+{
+    return draw(baseName(name));
 }
 
 void prepare(const QStringList& names)

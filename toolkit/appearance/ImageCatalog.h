@@ -5,6 +5,7 @@
 // installed icon set, folder shapes, check boxes, key caps, plates. Sizes are
 // in points (1 point = 1 pixel).
 
+#include <QHash>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -33,6 +34,15 @@ void prepare(const QStringList& names);
 // the preparing thread moves on to what is still ahead of the asker.
 void plan(const QStringList& names);
 int drawPlanned();
+
+// Pictures drawn by an earlier run, by base name: each planned name found
+// there is prepared from it (once per listing) and leaves the plan. True when
+// no planned name is left to draw.
+bool adoptPlanned(const QHash<QString, QImage>& drawn);
+
+// The picture drawn now, on the calling thread (any thread), ignoring what is
+// prepared.
+QImage drawFresh(const QString& name);
 
 // The same for a drawing made by code outside the catalog, under a key of its
 // own: prepareDrawing() draws it now (any thread); the next drawn() of the key

@@ -98,6 +98,36 @@ TEST(ImageCatalogTest, APlannedPictureAskedForFirstIsNotDrawnAgainAhead)
     EXPECT_EQ(ImageCatalog::drawPlanned(), 0);
 }
 
+// Pictures an earlier run drew stand in for planned ones: taken once per
+// listing, the rest of the plan still drawn ahead, names not planned ignored.
+TEST(ImageCatalogTest, PicturesDrawnEarlierServeThePlanInsteadOfDrawingIt)
+{
+    QImage red(30, 30, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    QImage blue = red.copy();
+    blue.fill(Qt::blue);
+    const QImage sync = ImageCatalog::drawFresh(QStringLiteral("icon_sync.png"));
+    ImageCatalog::plan({QStringLiteral("m_add.png"), QStringLiteral("icon_sync.png"), QStringLiteral("m_add.png")});
+    EXPECT_FALSE(ImageCatalog::adoptPlanned({{QStringLiteral("m_add"), red}, {QStringLiteral("list"), blue}}));
+    EXPECT_EQ(ImageCatalog::render(QStringLiteral("m_add.png")), red);
+    EXPECT_EQ(ImageCatalog::render(QStringLiteral("m_add.png")), red);
+    EXPECT_NE(ImageCatalog::render(QStringLiteral("m_add.png")), red);   // both listings taken: drawn now
+    EXPECT_NE(ImageCatalog::render(QStringLiteral("list.png")), blue);   // never planned
+    EXPECT_EQ(ImageCatalog::drawPlanned(), 1);
+    EXPECT_EQ(ImageCatalog::render(QStringLiteral("icon_sync.png")), sync);
+
+    // Everything planned found: nothing is left to draw.
+    ImageCatalog::plan({QStringLiteral("icon_sync.png")});
+    EXPECT_TRUE(ImageCatalog::adoptPlanned({{QStringLiteral("icon_sync"), blue}}));
+    EXPECT_EQ(ImageCatalog::drawPlanned(), 0);
+    EXPECT_EQ(ImageCatalog::render(QStringLiteral("icon_sync.png")), blue);
+    // A picture drawn fresh ignores what is prepared.
+    ImageCatalog::plan({QStringLiteral("icon_sync.png")});
+    EXPECT_TRUE(ImageCatalog::adoptPlanned({{QStringLiteral("icon_sync"), blue}}));
+    EXPECT_EQ(ImageCatalog::drawFresh(QStringLiteral("icon_sync.png")), sync);
+    ImageCatalog::dropPrepared();
+}
+
 // Drawings outside the catalog (the panels' plates) are made ahead the same
 // way: the same pixels as one drawn here, taken once per preparation, and
 // a key never taken for a catalog name.
