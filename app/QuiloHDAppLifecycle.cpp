@@ -378,28 +378,27 @@ void QuiloHDAppDelegate::paintBeneathMainView(QPainter& p, const QRect& r) const
     QWidget* root = window();
     if (!root)
         return;
+    const QPixmap picture = background_ && background_->isVisible() ? background_->pixmap() : QPixmap();
+    // As the label shows it: at its top left, unscaled, clipped to the label.
+    const QRect shown =
+        picture.isNull() ? QRect() : QRect(background_->geometry().topLeft(), picture.size()) & background_->geometry() & r;
+    const double alpha = picture.isNull() ? 0.0 : ViewAnimation::alpha(background_);
     // Each pixel once: the veil's opacity applies to every stroke.
     QRegion bare(r);
-    const QPixmap picture = background_ && background_->isVisible() ? background_->pixmap() : QPixmap();
-    if (!picture.isNull()) {
-        // As the label shows it: at its top left, unscaled, clipped to the label.
-        const QRect shown = QRect(background_->geometry().topLeft(), picture.size()) & background_->geometry() & r;
-        const double alpha = ViewAnimation::alpha(background_);
-        if (alpha >= 1.0 && !picture.hasAlphaChannel())
-            bare -= shown;
-        p.save();
-        p.setClipRegion(bare, Qt::IntersectClip);
-        p.fillRect(r, root->palette().brush(root->backgroundRole()));
-        p.restore();
-        p.save();
-        // A picture fading in itself is drawn over the colour: close, not exact.
-        p.setOpacity(p.opacity() * alpha);
-        p.setClipRect(shown, Qt::IntersectClip);
-        p.drawPixmap(background_->geometry().topLeft(), picture);
-        p.restore();
-        return;
-    }
+    if (alpha >= 1.0 && !picture.hasAlphaChannel())
+        bare -= shown;
+    p.save();
+    p.setClipRegion(bare, Qt::IntersectClip);
     p.fillRect(r, root->palette().brush(root->backgroundRole()));
+    p.restore();
+    if (picture.isNull())
+        return;
+    p.save();
+    // A picture fading in itself is drawn over the colour: close, not exact.
+    p.setOpacity(p.opacity() * alpha);
+    p.setClipRect(shown, Qt::IntersectClip);
+    p.drawPixmap(background_->geometry().topLeft(), picture);
+    p.restore();
 }
 
 void QuiloHDAppDelegate::EnableSleep()

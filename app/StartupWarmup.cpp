@@ -95,15 +95,13 @@ void keepMainScreenPictures()
     auto* pool = new QThreadPool(QCoreApplication::instance());
     pool->setMaxThreadCount(1);
     pool->start([pool, path] {
-        QList<PictureCache::Picture> pictures;
         QStringList names;
-        for (const QString& name : mainScreenPictures()) {
-            const QString base = ImageCatalog::baseName(name);
-            if (!names.contains(base)) {
-                names.append(base);
-                pictures.append({base, ImageCatalog::drawFresh(base)});
-            }
-        }
+        for (const QString& name : mainScreenPictures())
+            names.append(ImageCatalog::baseName(name));
+        names.removeDuplicates();
+        QList<PictureCache::Picture> pictures;
+        for (const QString& base : std::as_const(names))
+            pictures.append({base, ImageCatalog::drawFresh(base)});
         PictureCache::write(path, keptPicturesStamp(), pictures);
         pool->deleteLater();
     });

@@ -66,13 +66,7 @@ public:
         connect(view, &QObject::destroyed, this, &QObject::deleteLater);
         show();
     }
-    ~Veil() override
-    {
-        if (view_) {
-            view_->removeEventFilter(this);
-            view_->setProperty(kVeilProperty, QVariant());
-        }
-    }
+    ~Veil() override { release(); }
 
     static Veil* of(const QWidget* view)
     {
@@ -82,12 +76,9 @@ public:
     // The veil goes; the view is drawn at its alpha as any other.
     void lift()
     {
-        if (!view_)
+        QWidget* view = release();
+        if (!view)
             return;
-        QWidget* view = view_;
-        view_.clear();
-        view->removeEventFilter(this);
-        view->setProperty(kVeilProperty, QVariant());
         hide();
         deleteLater();
         setAlpha(view, alpha(view));
@@ -124,6 +115,18 @@ protected:
     }
 
 private:
+    // Lets go of the view (its filter and mark); the view, or null when already gone.
+    QWidget* release()
+    {
+        QWidget* view = view_;
+        view_.clear();
+        if (view) {
+            view->removeEventFilter(this);
+            view->setProperty(kVeilProperty, QVariant());
+        }
+        return view;
+    }
+
     QPointer<QWidget> view_;
     BeneathPainter beneath_;
 };

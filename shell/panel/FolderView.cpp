@@ -18,6 +18,7 @@
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/appearance/ImageTools.h"
+#include "toolkit/controls/ControlHelpers.h"
 #include "toolkit/controls/SegmentControl.h"
 
 #include <QPointer>
@@ -41,16 +42,6 @@ QLabel* imageLabel(const QString& image, QWidget* parent)
     l->setPixmap(QPixmap::fromImage(ImageCatalog::image(image)));
     l->setScaledContents(true);
     return l;
-}
-
-// White texts on the panel's plates; the label draws no background. Its text
-// role is named: inside a button it would take the button's.
-void setTextColour(QLabel* l, const QColor& c)
-{
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, c);
-    l->setPalette(pal);
-    l->setForegroundRole(QPalette::WindowText);
 }
 
 // Background pictures without built-in art: a dark translucent plate, so the
@@ -137,7 +128,7 @@ void FolderView::initMainView()
                                btnAllNote_);
     allNoteTitle_->setGeometry(26, 18, 150, 28);
     allNoteTitle_->setFont(FunctionAppearance::defaultBoldFontWithSize(17));
-    setTextColour(allNoteTitle_, Qt::white);
+    setLabelTextColour(allNoteTitle_, Qt::white);
     allNoteTitle_->setAttribute(Qt::WA_TransparentForMouseEvents);
     segmentAllNoteAndNoCategory_ = new SegmentControl({QStringLiteral("0"), QStringLiteral("0")}, 13,
                                                       QColor(0, 0, 0, 26), btnAllNote_);
@@ -155,7 +146,7 @@ void FolderView::initMainView()
     syncLabel_ = new QLabel(this);
     syncLabel_->setFont(FunctionAppearance::defaultFontWithSize(10));
     syncLabel_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setTextColour(syncLabel_, QColor(255, 255, 255, 178));
+    setLabelTextColour(syncLabel_, QColor(255, 255, 255, 178));
     setupBtn_ = imageButton(QStringLiteral("icon_setup.png"), this);
     setupBtn_->setAccessibleDescription(LocalizedString(QStringLiteral("07_01")));
     editfolderBtn_ = imageButton(QStringLiteral("icon_edit.png"), this);

@@ -9,6 +9,7 @@
 #include "store/StoreWriter.h"
 #include "toolkit/Function.h"
 #include "toolkit/appearance/ImageCatalog.h"
+#include "toolkit/controls/ControlHelpers.h"
 #include "toolkit/controls/DrawnButton.h"
 
 #include <QLabel>
@@ -155,10 +156,7 @@ RecentView::RecentView(QWidget* parent) : QWidget(parent)
     background_->setScaledContents(true);
     title_ = new QLabel(LocalizedString(QStringLiteral("115_01")), this);
     title_->setFont(FunctionAppearance::defaultBoldFontWithSize(14));
-    QPalette titlePalette = title_->palette();
-    titlePalette.setColor(QPalette::WindowText, QColor(255, 255, 255, 179));
-    title_->setPalette(titlePalette);
-    title_->setForegroundRole(QPalette::WindowText);
+    setLabelTextColour(title_, QColor(255, 255, 255, 179));
 
     clearBtn_ = new DrawnButton(this);
     clearBtn_->setText(LocalizedString(QStringLiteral("06_04")));

@@ -51,8 +51,8 @@ TEST(StartupWarmup, TheMainScreensPicturesAreKeptAndTheNextStartTakesThem)
     ASSERT_EVENTUALLY(!(kept = PictureCache::read(path, StartupWarmup::keptPicturesStamp())).isEmpty());
     QStringList names;
     for (const QString& name : StartupWarmup::mainScreenPictures())
-        if (!names.contains(ImageCatalog::baseName(name)))
-            names << ImageCatalog::baseName(name);
+        names << ImageCatalog::baseName(name);
+    names.removeDuplicates();
     ASSERT_EQ(kept.size(), names.size());
     for (int i = 0; i < kept.size(); ++i) {
         EXPECT_EQ(kept[i].name, names[i]);

@@ -165,19 +165,24 @@ bool write(const QString& path, const QByteArray& stamp, const QList<Picture>& p
     putU32(&out, kOrderMark);
     putU32(&out, std::uint32_t(stamp.size()));
     putPadded(&out, stamp);
-    QList<const Picture*> kept;
+    struct Kept {
+        QByteArray name;
+        const QImage* image;
+    };
+    QList<Kept> kept;
     for (const Picture& p : pictures) {
+        QByteArray name = p.name.toUtf8();
         if (!p.image.isNull() && p.image.width() <= int(kMaxSide) && p.image.height() <= int(kMaxSide)
-            && p.name.toUtf8().size() <= qsizetype(kMaxName))
-            kept.append(&p);
+            && name.size() <= qsizetype(kMaxName))
+            kept.append({std::move(name), &p.image});
     }
     if (kept.size() > qsizetype(kMaxPictures))
         return false;
     putU32(&out, std::uint32_t(kept.size()));
-    for (const Picture* p : std::as_const(kept)) {
-        const QImage image = p->image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        putU32(&out, std::uint32_t(p->name.toUtf8().size()));
-        putPadded(&out, p->name.toUtf8());
+    for (const Kept& p : std::as_const(kept)) {
+        const QImage image = p.image->convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        putU32(&out, std::uint32_t(p.name.size()));
+        putPadded(&out, p.name);
         putU32(&out, std::uint32_t(image.width()));
         putU32(&out, std::uint32_t(image.height()));
         for (int y = 0; y < image.height(); ++y)

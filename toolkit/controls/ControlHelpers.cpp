@@ -13,6 +13,14 @@
 
 #include <cmath>
 
+void setLabelTextColour(QLabel* label, const QColor& colour)
+{
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    label->setPalette(pal);
+    label->setForegroundRole(QPalette::WindowText);
+}
+
 void setUILabelTextWithVerticalAlignTop(QLabel* label, const QString& text)
 {
     if (!label || text.isNull())

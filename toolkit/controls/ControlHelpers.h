@@ -17,6 +17,10 @@ class QWidget;
 // width, so the text sits at the top of the former frame. Nothing without both.
 void setUILabelTextWithVerticalAlignTop(QLabel* label, const QString& text);
 
+// The label's text colour. Its text role is named: a label inside a button
+// would otherwise take the button's text colour.
+void setLabelTextColour(QLabel* label, const QColor& colour);
+
 // A message bubble over the view (mode 0, centred) or higher (mode 1); it removes itself.
 void showPopupMessage(const QString& text, QWidget* view);
 void showPopupMessage2(const QString& text, QWidget* view);
