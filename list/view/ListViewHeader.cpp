@@ -15,6 +15,7 @@
 #include "store/DBAccess.h"
 #include "toolkit/Function.h"
 #include "toolkit/appearance/ImageCatalog.h"
+#include "toolkit/controls/ControlHelpers.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/UIButtonWithLongTap.h"
 
@@ -32,18 +33,9 @@ QLabel* label(QWidget* parent, int px, const QColor& color, bool bold = false)
     f.setPixelSize(px);
     f.setBold(bold);
     l->setFont(f);
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, color);
-    l->setPalette(pal);
+    setLabelTextColour(l, color);
     l->setAlignment(Qt::AlignCenter);
     return l;
-}
-
-void setLabelColor(QLabel* l, const QColor& c)
-{
-    QPalette pal = l->palette();
-    pal.setColor(QPalette::WindowText, c);
-    l->setPalette(pal);
 }
 
 DrawnButton* segmentButton(QWidget* parent, const QString& title, const QString& base, bool left)
@@ -191,10 +183,10 @@ void ListView::setAllNoteButton(bool allNotes)
     btnAllNote_->setAttribute(Qt::WA_TransparentForMouseEvents, allNotes);
     btnNoCategory_->setSelected(!allNotes);
     btnNoCategory_->setAttribute(Qt::WA_TransparentForMouseEvents, !allNotes);
-    setLabelColor(btnAllNote_->findChild<QLabel*>(QStringLiteral("title")), allNotes ? Qt::white : kBrown);
-    setLabelColor(btnNoCategory_->findChild<QLabel*>(QStringLiteral("title")), allNotes ? kBrown : Qt::white);
-    setLabelColor(labelAllNoteCount_, allNotes ? Qt::white : kBrown);
-    setLabelColor(labelNoCategoryCount_, allNotes ? kBrown : Qt::white);
+    setLabelTextColour(btnAllNote_->findChild<QLabel*>(QStringLiteral("title")), allNotes ? Qt::white : kBrown);
+    setLabelTextColour(btnNoCategory_->findChild<QLabel*>(QStringLiteral("title")), allNotes ? kBrown : Qt::white);
+    setLabelTextColour(labelAllNoteCount_, allNotes ? Qt::white : kBrown);
+    setLabelTextColour(labelNoCategoryCount_, allNotes ? kBrown : Qt::white);
 }
 
 void ListView::onAllNoteOn(bool allNotes)

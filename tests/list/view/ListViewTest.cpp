@@ -309,6 +309,31 @@ TEST_F(ListViewTest, TapsNeighboursAndTheAddButton)
 // Parts the list opens without are made when first needed: the drag's trash
 // pictures when they are first shown, the completed to-dos' footer the first
 // time a to-do list has any.
+// The all-notes tabs: the selected one's title and count white, the other's
+// brown, as drawn (labels inside a button take the button's text colour
+// unless told otherwise).
+TEST_F(ListViewTest, TheAllNotesTabsTextsAreWhiteWhenSelectedElseBrown)
+{
+    view->changeFolder(0);
+    ASSERT_TRUE(waitShown(1));
+    const QColor brown(86, 60, 21);
+    QList<QColor> seen;
+    for (const DrawnButton* tab : view->findChildren<DrawnButton*>()) {
+        const QList<QLabel*> texts = tab->findChildren<QLabel*>();
+        if (texts.size() != 2 || !tab->isVisible())
+            continue;
+        const bool allNotes = texts.contains(tab->findChild<QLabel*>(QStringLiteral("title")))
+            && tab->findChild<QLabel*>(QStringLiteral("title"))->text() == LocalizedString(QStringLiteral("05_02"));
+        for (const QLabel* text : texts) {
+            SCOPED_TRACE(qPrintable(text->text()));
+            EXPECT_EQ(text->palette().color(text->foregroundRole()), allNotes ? QColor(Qt::white) : brown);
+        }
+        seen << (allNotes ? QColor(Qt::white) : brown);
+    }
+    EXPECT_EQ(seen.size(), 2);
+    EXPECT_NE(seen.value(0), seen.value(1));
+}
+
 TEST_F(ListViewTest, PartsTheOpenListDoesNotShowAreMadeOnFirstUse)
 {
     addFolder(3, QStringLiteral("To-dos"), false, 3, 0, 2, 1);
