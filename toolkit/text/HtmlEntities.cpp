@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace vqtext {
 namespace {
@@ -33,20 +34,27 @@ int searchName(QStringView name)
     return int(it - begin);
 }
 
+// name is the literal: compared inline, for the few names markup is full of.
+template <std::size_t N>
+bool is(QStringView name, const char16_t (&literal)[N])
+{
+    return name.size() == qsizetype(N - 1) && std::char_traits<char16_t>::compare(name.utf16(), literal, N - 1) == 0;
+}
+
 // The names markup is full of are answered without the search.
 int findName(QStringView name)
 {
     static const int kAmp = searchName(u"amp"), kLt = searchName(u"lt"), kGt = searchName(u"gt"),
                      kQuot = searchName(u"quot"), kNbsp = searchName(u"nbsp");
-    if (name == QLatin1String("amp"))
+    if (is(name, u"amp"))
         return kAmp;
-    if (name == QLatin1String("lt"))
+    if (is(name, u"lt"))
         return kLt;
-    if (name == QLatin1String("gt"))
+    if (is(name, u"gt"))
         return kGt;
-    if (name == QLatin1String("quot"))
+    if (is(name, u"quot"))
         return kQuot;
-    if (name == QLatin1String("nbsp"))
+    if (is(name, u"nbsp"))
         return kNbsp;
     return searchName(name);
 }
@@ -55,8 +63,12 @@ void appendCodePoint(QString& out, char32_t cp)
 {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         cp = 0xFFFD;
-    const char32_t one[1] = {cp};
-    out += QString::fromUcs4(one, 1);
+    if (QChar::requiresSurrogates(cp)) {
+        out += QChar(QChar::highSurrogate(cp));
+        out += QChar(QChar::lowSurrogate(cp));
+    } else {
+        out += QChar(char16_t(cp));
+    }
 }
 
 // Parses a numeric reference body after "&#"; returns the code point or -1.
@@ -91,6 +103,11 @@ qint64 parseNumeric(QStringView body)
 bool isHtmlEntityName(QStringView name)
 {
     return findName(name) >= 0;
+}
+
+bool isXmlEntityName(QStringView name)
+{
+    return is(name, u"amp") || is(name, u"lt") || is(name, u"gt") || is(name, u"quot") || is(name, u"apos");
 }
 
 // Both decoders copy the text between references in whole runs.

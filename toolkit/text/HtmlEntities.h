@@ -18,6 +18,9 @@ QString decodeXmlEntities(const QString& text);
 // True when name (without "&" and ";") is an HTML 4 entity name or "apos".
 bool isHtmlEntityName(QStringView name);
 
+// True for the five names XML itself knows: amp, lt, gt, quot and apos.
+bool isXmlEntityName(QStringView name);
+
 // Escapes "&", "<", ">" and the double quote for text or attribute values of
 // XML and HTML.
 QString escapeXml(const QString& text);

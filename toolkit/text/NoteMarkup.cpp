@@ -10,6 +10,9 @@
 
 #include <QCryptographicHash>
 #include <QSet>
+#include <QStringMatcher>
+
+#include <algorithm>
 
 using namespace vqtext;
 
@@ -43,6 +46,66 @@ QString attributeValue(const QString& compactTag, QLatin1String attr)
     if (close < 0)
         return QString();
     return compactTag.mid(from, close - from);
+}
+
+// The to-do boxes by their glyphs; true when the text has any "<en-todo".
+// One pass: each "<en-todo" starts at most one of the forms, and no form holds
+// the start of another, so this equals replacing each form in turn.
+bool replaceTodoTags(QString& s)
+{
+    static const QStringMatcher start(u"<en-todo");
+    static const struct {
+        QLatin1String tag;
+        QChar glyph;
+    } kForms[] = {
+        {QLatin1String("<en-todo checked=\"true\"></en-todo>"), QChar(NoteGlyph::Checked)},
+        {QLatin1String("<en-todo></en-todo>"), QChar(NoteGlyph::Unchecked)},
+        {QLatin1String("<en-todo checked=\"true\"/>"), QChar(NoteGlyph::Checked)},
+        {QLatin1String("<en-todo/>"), QChar(NoteGlyph::Unchecked)},
+    };
+    qsizetype at = start.indexIn(s);
+    if (at < 0)
+        return false;
+    const QStringView view(s);
+    QString out;
+    out.reserve(s.size());
+    qsizetype from = 0;
+    for (; at >= 0; at = start.indexIn(s, std::max(from, at + 1))) {
+        for (const auto& form : kForms) {
+            if (view.mid(at).startsWith(form.tag)) {
+                out += view.mid(from, at - from);
+                out += form.glyph;
+                from = at + form.tag.size();
+                break;
+            }
+        }
+    }
+    out += view.mid(from);
+    s = out;
+    return true;
+}
+
+// "&#160;" by a space, found by its '&' (markup has few) in one pass.
+QString replaceNoBreakSpaceReferences(const QString& s)
+{
+    const QLatin1String ref("&#160;");
+    qsizetype at = s.indexOf(ref);
+    if (at < 0)
+        return s;
+    const QStringView view(s);
+    QString out;
+    out.reserve(s.size());
+    qsizetype from = 0;
+    for (; at >= 0; at = s.indexOf(QLatin1Char('&'), at + 1)) {
+        if (view.mid(at).startsWith(ref)) {
+            out += view.mid(from, at - from);
+            out += QLatin1Char(' ');
+            from = at + ref.size();
+            at = from - 1;
+        }
+    }
+    out += view.mid(from);
+    return out;
 }
 
 } // namespace
@@ -97,26 +160,12 @@ MarkupReadResult FunctionText::getPlainTextFromHTMLforEvernote(const QString& ma
     // The mark is ours alone while the markup is taken apart.
     s.remove(mark);
 
-    if (s.contains(QLatin1String("<en-todo"))) {
-        s.replace(QLatin1String("<en-todo checked=\"true\"></en-todo>"), QString(QChar(NoteGlyph::Checked)));
-        s.replace(QLatin1String("<en-todo></en-todo>"), QString(QChar(NoteGlyph::Unchecked)));
-        s.replace(QLatin1String("<en-todo checked=\"true\"/>"), QString(QChar(NoteGlyph::Checked)));
-        s.replace(QLatin1String("<en-todo/>"), QString(QChar(NoteGlyph::Unchecked)));
-        r.hasTodo = true;
-    }
-    s.remove(QLatin1Char('\t'));
-    s.remove(QLatin1Char('\n'));
-    s.remove(QLatin1Char('\r'));
+    r.hasTodo = replaceTodoTags(s);
+    s.removeIf([](QChar c) { return c == u'\t' || c == u'\n' || c == u'\r'; });
     s.replace(QLatin1String("<en-media"), QString(mark) + QLatin1String("<en-media"));
     s = replaceDivWrappedBreakTags(s, QStringLiteral("\n"));
-    s.replace(QLatin1String("<div><br/><div>"), QLatin1String("\n\n"));
-    s.replace(QLatin1String("<br clear=\"none\"/></div>"), QLatin1String("\n"));
-    s.replace(QLatin1String("</p></div>"), QLatin1String("\n"));
-    s.replace(QLatin1String("</div>"), QLatin1String("\n"));
-    s = replaceBreakTags(s, QStringLiteral("\n"));
-    s.replace(QLatin1String("<p>"), QLatin1String("\n"));
-    s.replace(QLatin1String("</p>"), QLatin1String("\n"));
-    s.replace(QLatin1String("&#160;"), QLatin1String(" "));
+    s = replaceLineTags(s);
+    s = replaceNoBreakSpaceReferences(s);
     s.replace(QChar(0x00A0), QLatin1Char(' '));
     if (r.hasTodo)
         s = breakBeforeMidLineGlyphs(s);

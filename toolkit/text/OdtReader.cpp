@@ -120,8 +120,7 @@ OdtReadResult FunctionText::getPlainTextFromODTforGoogleDocs(const QString& cont
     QString s = officeBody(contentXml);
     s.remove(mark);
 
-    s.remove(QLatin1Char('\r'));
-    s.remove(QLatin1Char('\n'));
+    s.removeIf([](QChar c) { return c == u'\r' || c == u'\n'; });
     s.replace(QLatin1String("<text:p><text:span><text:line-break/></text:span></text:p>"), QLatin1String("\n"));
     s.replace(QLatin1String("<text:span><text:line-break/></text:span>"), QLatin1String("\n"));
     s.replace(QLatin1String("<text:line-break/>"), QLatin1String("\n"));

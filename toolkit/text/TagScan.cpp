@@ -1,5 +1,8 @@
 #include "toolkit/text/TagScan.h"
 
+#include <algorithm>
+#include <optional>
+
 namespace vqtext {
 namespace {
 
@@ -24,7 +27,85 @@ qsizetype breakTagEnd(const QString& s, qsizetype at)
     return gt < 0 ? kNoCloseLeft : gt;
 }
 
+// The replacements of replaceLineTags one after the other.
+QString replaceLineTagsInTurn(const QString& text)
+{
+    QString s = text;
+    s.replace(QLatin1String("<div><br/><div>"), QLatin1String("\n\n"));
+    s.replace(QLatin1String("<br clear=\"none\"/></div>"), QLatin1String("\n"));
+    s.replace(QLatin1String("</p></div>"), QLatin1String("\n"));
+    s.replace(QLatin1String("</div>"), QLatin1String("\n"));
+    s = replaceBreakTags(s, QStringLiteral("\n"));
+    s.replace(QLatin1String("<p>"), QLatin1String("\n"));
+    s.replace(QLatin1String("</p>"), QLatin1String("\n"));
+    return s;
+}
+
+// At each '<' the first rule that matches there wins. That equals the rules
+// applied one after the other because every match starts and ends at a tag,
+// no rule's match starts inside an earlier rule's, and the line ends put in
+// start no tag; a break tag holding a '<' would break that: null then.
+std::optional<QString> replaceLineTagsInOnePass(const QString& text)
+{
+    const QStringView view(text);
+    const qsizetype n = text.size();
+    QString out;
+    out.reserve(n);
+    qsizetype from = 0;
+    const auto replace = [&](qsizetype at, qsizetype length, QLatin1String by) {
+        out += view.mid(from, at - from);
+        out += by;
+        from = at + length;
+    };
+    const auto tagAt = [&](qsizetype at, QLatin1String tag) { return view.mid(at).startsWith(tag); };
+    for (qsizetype at = text.indexOf(QLatin1Char('<')); at >= 0;
+         at = text.indexOf(QLatin1Char('<'), std::max(from, at + 1))) {
+        // The rules in their order, each only where its second character stands.
+        const char16_t next = at + 1 < n ? text[at + 1].unicode() : u'\0';
+        if (next == u'd' && tagAt(at, QLatin1String("<div><br/><div>"))) {
+            replace(at, 15, QLatin1String("\n\n"));
+            continue;
+        }
+        if (next == u'b' && tagAt(at, QLatin1String("<br clear=\"none\"/></div>"))) {
+            replace(at, 24, QLatin1String("\n"));
+            continue;
+        }
+        if (next == u'/') {
+            if (tagAt(at, QLatin1String("</p></div>"))) {
+                replace(at, 10, QLatin1String("\n"));
+                continue;
+            }
+            if (tagAt(at, QLatin1String("</div>"))) {
+                replace(at, 6, QLatin1String("\n"));
+                continue;
+            }
+        }
+        if (next == u'b' || next == u' ') {
+            const qsizetype end = breakTagEnd(text, at);
+            if (end >= 0) {
+                if (view.mid(at + 1, end - at).contains(QLatin1Char('<')))
+                    return std::nullopt;
+                replace(at, end + 1 - at, QLatin1String("\n"));
+                continue;
+            }
+        }
+        if (next == u'p' && tagAt(at, QLatin1String("<p>")))
+            replace(at, 3, QLatin1String("\n"));
+        else if (next == u'/' && tagAt(at, QLatin1String("</p>")))
+            replace(at, 4, QLatin1String("\n"));
+    }
+    out += view.mid(from);
+    return out;
+}
+
 } // namespace
+
+QString replaceLineTags(const QString& text)
+{
+    if (auto once = replaceLineTagsInOnePass(text))
+        return *std::move(once);
+    return replaceLineTagsInTurn(text);
+}
 
 QString removeTagsWithinLines(const QString& text)
 {

@@ -23,4 +23,11 @@ QString replaceBreakTags(const QString& text, const QString& literal);
 // "<div><( )*br([^>])*></div>" replaced by literal.
 QString replaceDivWrappedBreakTags(const QString& text, const QString& literal);
 
+// The line tags of note markup replaced by line ends, as these replacements
+// one after the other would: "<div><br/><div>" by two; "<br clear=\"none\"/></div>",
+// "</p></div>" and "</div>" by one; then "<( )*br([^>])*>"; then "<p>" and "</p>".
+// In one pass where that gives the same text, which it does unless a break tag
+// holds a '<' (found only in comments and character data).
+QString replaceLineTags(const QString& text);
+
 } // namespace vqtext

@@ -46,16 +46,47 @@ qsizetype contentStart(QStringView text)
     return start;
 }
 
-// Any "<!ENTITY", or a "<!DOCTYPE" at or past from, in any case.
+// Any "<!ENTITY", or a "<!DOCTYPE" at or past from, in any case. Found by
+// their '!', which markup has few of, rather than by every '<'.
 bool asksForDeclarations(QStringView text, qsizetype from)
 {
-    for (qsizetype i = text.indexOf(QLatin1String("<!")); i >= 0; i = text.indexOf(QLatin1String("<!"), i + 2)) {
-        if (text.mid(i + 2, 6).compare(QLatin1String("ENTITY"), Qt::CaseInsensitive) == 0)
+    for (qsizetype b = text.indexOf(QLatin1Char('!'), 1); b >= 0; b = text.indexOf(QLatin1Char('!'), b + 1)) {
+        if (text[b - 1] != QLatin1Char('<'))
+            continue;
+        if (text.mid(b + 1, 6).compare(QLatin1String("ENTITY"), Qt::CaseInsensitive) == 0)
             return true;
-        if (i >= from && text.mid(i + 2, 7).compare(QLatin1String("DOCTYPE"), Qt::CaseInsensitive) == 0)
+        if (b - 1 >= from && text.mid(b + 1, 7).compare(QLatin1String("DOCTYPE"), Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
+}
+
+// HTML names are not XML entities: a character reference stands in for each
+// known one that XML does not know; an unknown name stays and fails the parse.
+// Null when nothing needs standing in for, which is the common case.
+QString withHtmlNamesReplaced(QStringView body)
+{
+    QString named;
+    qsizetype from = 0;
+    for (qsizetype i = body.indexOf(QLatin1Char('&')); i >= 0; i = body.indexOf(QLatin1Char('&'), i + 1)) {
+        if (i + 1 < body.size() && body[i + 1] == QLatin1Char('#'))
+            continue;   // a character reference: the parser checks it
+        const qsizetype semi = body.mid(i + 1, 10).indexOf(QLatin1Char(';'));
+        if (semi <= 0)
+            continue;
+        const QStringView name = body.mid(i + 1, semi);
+        if (isXmlEntityName(name) || !isHtmlEntityName(name))
+            continue;
+        if (named.isNull())
+            named.reserve(body.size());
+        named += body.mid(from, i - from);
+        named += QLatin1String("&#32;");
+        from = i + 1 + semi + 1;
+        i = from - 1;
+    }
+    if (!named.isNull())
+        named += body.mid(from);
+    return named;
 }
 
 } // namespace
@@ -72,22 +103,10 @@ bool isSafeXmlContent(const QString& text, bool htmlNames)
     QStringView body = QStringView(text).mid(start);
 
     QString named;
-    if (htmlNames && body.contains(QLatin1Char('&'))) {
-        // HTML names are not XML entities: stand a character reference in for
-        // each known one; an unknown name stays and fails the parse.
-        named.reserve(body.size());
-        qsizetype from = 0;
-        for (qsizetype i = body.indexOf(QLatin1Char('&')); i >= 0; i = body.indexOf(QLatin1Char('&'), i + 1)) {
-            const qsizetype semi = body.mid(i + 1, 10).indexOf(QLatin1Char(';'));
-            if (semi > 0 && isHtmlEntityName(body.mid(i + 1, semi))) {
-                named += body.mid(from, i - from);
-                named += QLatin1String("&#32;");
-                from = i + 1 + semi + 1;
-                i = from - 1;
-            }
-        }
-        named += body.mid(from);
-        body = named;
+    if (htmlNames) {
+        named = withHtmlNamesReplaced(body);
+        if (!named.isNull())
+            body = named;
     }
 
     QString wrapped;

@@ -45,6 +45,19 @@ TEST_F(MarkupTest, TodoElementsBecomeGlyphsAtLineStarts)
     EXPECT_EQ(r.text, QStringLiteral("a\n☑b\n◻c"));
 }
 
+TEST_F(MarkupTest, OnlyTheFourTodoFormsAndTheSpaceReferenceAreReplaced)
+{
+    // Other attributes, an escaped reference and forms run together.
+    auto r = f.getPlainTextFromHTMLforEvernote(QStringLiteral(
+        "<en-todo checked=\"false\"/>a<en-todo/><en-todo checked=\"true\"/>b&amp;#160;c&#160;&#160;d&#1600;"));
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.hasTodo);
+    EXPECT_EQ(r.text, QStringLiteral("a\n◻\n☑b&#160;c  d\u0640"));
+    r = f.getPlainTextFromHTMLforEvernote(QStringLiteral("<div>no boxes<br/></div><p>x</p>"));
+    EXPECT_FALSE(r.hasTodo);
+    EXPECT_EQ(r.text, QStringLiteral("no boxes\n\n\nx\n"));
+}
+
 TEST_F(MarkupTest, WholeDocumentWithDoctypeAndEntities)
 {
     const auto r = f.getPlainTextFromHTMLforEvernote(QStringLiteral(

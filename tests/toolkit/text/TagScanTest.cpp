@@ -98,3 +98,57 @@ TEST(TagScan, LongUnclosedRunsStayLinear)
     EXPECT_EQ(replaceDivWrappedBreakTags(s, QStringLiteral("\n")), s);
     EXPECT_EQ(replaceSelfClosedTags(s, QLatin1String("<text:p"), QStringLiteral("\n")), s);
 }
+
+namespace {
+
+// The line tags replaced one after the other, as the markup reader did it.
+QString lineTagsInTurn(const QString& text)
+{
+    QString s = text;
+    s.replace(QLatin1String("<div><br/><div>"), QLatin1String("\n\n"));
+    s.replace(QLatin1String("<br clear=\"none\"/></div>"), QLatin1String("\n"));
+    s.replace(QLatin1String("</p></div>"), QLatin1String("\n"));
+    s.replace(QLatin1String("</div>"), QLatin1String("\n"));
+    s = regexReplaceAll(s, QStringLiteral("<( )*br([^>])*>"), QStringLiteral("\n"));
+    s.replace(QLatin1String("<p>"), QLatin1String("\n"));
+    s.replace(QLatin1String("</p>"), QLatin1String("\n"));
+    return s;
+}
+
+} // namespace
+
+TEST(TagScan, LineTagsInOnePassAnswerAsTheReplacementsInTurn)
+{
+    const char* const cases[] = {
+        "",
+        "<div>a</div><div><br/></div><p>b</p></div>",
+        "<div><br/><div>x</div></div>",
+        "<div><div><br/><div><br/><div>",
+        "<br clear=\"none\"/></div><br clear=\"none\"/><br/></div>",
+        "</p></div></p></p></div></div>",
+        "<br title=\"a>b\"/>c< br >d<brx>e",
+        "<br <p>x></div>",                 // a break tag holding a '<'
+        "<br <div><br/><div>>",
+        "<!-- <br </div> --></div>",
+        "<p>1</p><p class=\"x\">2</p>",
+        "<br", "<", "</", "</p", "<div><br/><div",
+    };
+    for (const char* c : cases) {
+        const QString s = QString::fromUtf8(c);
+        EXPECT_EQ(replaceLineTags(s), lineTagsInTurn(s)) << c;
+    }
+
+    const QStringList pieces = {QStringLiteral("<div>"), QStringLiteral("</div>"), QStringLiteral("<br/>"),
+                                QStringLiteral("<br clear=\"none\"/>"), QStringLiteral("<p>"), QStringLiteral("</p>"),
+                                QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("/"), QStringLiteral(" "),
+                                QStringLiteral("br"), QStringLiteral("p"), QStringLiteral("x"), QStringLiteral("\n"),
+                                QStringLiteral("<div><br/><div>")};
+    QRandomGenerator rng(20261214);
+    for (int round = 0; round < 5000; ++round) {
+        QString s;
+        const int n = int(rng.bounded(1, 20));
+        for (int i = 0; i < n; ++i)
+            s += pieces[int(rng.bounded(int(pieces.size())))];
+        ASSERT_EQ(replaceLineTags(s), lineTagsInTurn(s)) << s.toStdString();
+    }
+}

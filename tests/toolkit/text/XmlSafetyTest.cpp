@@ -109,3 +109,30 @@ TEST(XmlSafety, WhiteSpaceBeforeTheDeclarationIsThePatternsWhiteSpace)
 }
 
 } // namespace
+
+TEST(XmlSafety, HtmlNamesAreTakenOnlyWhereAsked)
+{
+    const struct {
+        const char* text;
+        bool withHtmlNames;
+        bool withoutThem;
+    } cases[] = {
+        {"<a>&amp;&lt;&gt;&quot;&apos;</a>", true, true},
+        {"<a>&#160;&#xA0;</a>", true, true},
+        {"<a>&nbsp;&copy;&thetasym;</a>", true, false},
+        {"<a x=\"&nbsp;\">&eacute;&amp;</a>", true, false},
+        {"<a>&nbsp</a>", false, false},            // no ';'
+        {"<a>&unknown;</a>", false, false},
+        {"<a>&NBSP;</a>", false, false},           // names are case-sensitive
+        {"<a>&#xZZ;</a>", false, false},
+        {"<a>&#;</a>", false, false},
+        {"<a>&nbsp;<b></a>", false, false},         // a stand-in does not mend the rest
+        {"&nbsp;<!ENTITY x \"y\">", false, false},
+        {"<a>& nbsp;</a>", false, false},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(isSafeXmlContent(text, true), c.withHtmlNames) << c.text;
+        EXPECT_EQ(isSafeXmlContent(text, false), c.withoutThem) << c.text;
+    }
+}
