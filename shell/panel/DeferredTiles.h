@@ -16,8 +16,9 @@ class DeferredTiles {
 public:
     using Make = std::function<Item*(const FolderPanelRules::TilePlace&)>;
 
-    // Takes a new layout (the old tiles are the caller's to delete) and makes
-    // the tiles the first frame shows: every tile once that frame is drawn.
+    // Takes a new layout (the old tiles are the caller's, to re-use or
+    // delete) and makes the tiles the first frame shows: every tile once that
+    // frame is drawn.
     void reset(const QList<FolderPanelRules::TilePlace>& places, bool firstFrameDrawn, int shownPage, const Make& make)
     {
         slots_.clear();
@@ -49,6 +50,15 @@ public:
             if (s.item)
                 items.append(s.item);
         return items;
+    }
+
+    // Every tile of the layout is made.
+    bool allMade() const
+    {
+        for (const Slot& s : slots_)
+            if (!s.item)
+                return false;
+        return true;
     }
 
     // In the layout but not made yet.

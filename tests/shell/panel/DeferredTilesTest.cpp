@@ -61,9 +61,11 @@ TEST(DeferredTiles, BeforeTheFirstFrameOnlyTheShownPageIsMadeAndTheRestLaterInLa
             EXPECT_EQ(tiles.isWaiting(idx), !made) << idx;
         }
         EXPECT_FALSE(tiles.isWaiting(99));
+        EXPECT_EQ(tiles.allMade(), c.madeFirst.size() == 5);
 
         EXPECT_EQ(tiles.makeRest(make), c.madeFirst.size() < 5);
         EXPECT_EQ(idxs(tiles.made()), (std::vector<int>{11, 12, 21, 22, 31}));
+        EXPECT_TRUE(tiles.allMade());
         EXPECT_EQ(makes, 5);                  // no tile is made twice
         EXPECT_FALSE(tiles.makeRest(make));
         EXPECT_EQ(makes, 5);
