@@ -53,12 +53,23 @@ QLabel* highlight(const QString& name, QWidget* parent)
 
 FolderItem::FolderItem(const QRect& frame, int pageIdx, std::shared_ptr<Data_Folder> folder, bool isFirstOfPage,
                        QWidget* parent)
-    : QWidget(parent), folder_(std::move(folder)), pageIdx_(pageIdx), isFirstOfPage_(isFirstOfPage)
+    : QWidget(parent)
 {
-    setGeometry(frame);
     setAttribute(Qt::WA_TranslucentBackground);
-    if (!folder_)
-        folder_ = std::make_shared<Data_Folder>();
+    reset(frame, pageIdx, std::move(folder), isFirstOfPage);
+}
+
+void FolderItem::reset(const QRect& frame, int pageIdx, std::shared_ptr<Data_Folder> folder, bool isFirstOfPage)
+{
+    // A new tile has no highlight; deleting one ends its animations with it.
+    delete selImage_;
+    selImage_ = nullptr;
+    delete dragImage_;
+    dragImage_ = nullptr;
+    folder_ = folder ? std::move(folder) : std::make_shared<Data_Folder>();
+    pageIdx_ = pageIdx;
+    isFirstOfPage_ = isFirstOfPage;
+    setGeometry(frame);
     setFolderInfo();
 }
 

@@ -26,6 +26,12 @@ public:
     FolderItem(const QRect& frame, int pageIdx, std::shared_ptr<Data_Folder> folder, bool isFirstOfPage,
                QWidget* parent = nullptr);
 
+    // Shows folder at frame, as a tile just made with these arguments shows it:
+    // the highlights go with their animations, and everything read from the
+    // previous folder is read from this one (the panel keeps its tiles across
+    // rebuilds). A null folder shows an empty one.
+    void reset(const QRect& frame, int pageIdx, std::shared_ptr<Data_Folder> folder, bool isFirstOfPage);
+
     void setDelegate(FolderItemDelegate* d) { delegate_ = d; }
     const Data_Folder& folderData() const { return *folder_; }
     std::shared_ptr<Data_Folder> folderRef() const { return folder_; }
@@ -66,8 +72,8 @@ private:
 
     FolderItemDelegate* delegate_ = nullptr;
     std::shared_ptr<Data_Folder> folder_;
-    int pageIdx_;
-    bool isFirstOfPage_;
+    int pageIdx_ = 0;
+    bool isFirstOfPage_ = false;
     bool showKey_ = false;
     bool showCounts_ = false;
     bool showBadge_ = false;

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 constexpr double kDot = 7;
@@ -40,9 +41,15 @@ void PageDots::paintEvent(QPaintEvent*)
     }
 }
 
+void PageDots::mousePressEvent(QMouseEvent* e)
+{
+    pressed_ = true;
+    QWidget::mousePressEvent(e);
+}
+
 void PageDots::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (pages_ <= 1)
+    if (!std::exchange(pressed_, false) || pages_ <= 1)
         return;
     const double cx = firstDotX() + current_ * (kDot + kGap) + kDot / 2;
     const int to = e->position().x() < cx ? current_ - 1 : current_ + 1;

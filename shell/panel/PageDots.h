@@ -15,13 +15,18 @@ public:
     void setCurrentPage(int p);
     int currentPage() const { return current_; }
     std::function<void()> valueChanged;
+    // A click under way is dropped: its release turns no page (the panel
+    // keeps its dots across rebuilds, as if they were new).
+    void dropClick() { pressed_ = false; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
     double firstDotX() const;
     int pages_ = 0;
     int current_ = 0;
+    bool pressed_ = false;
 };

@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 constexpr double kDragStart = 8;
+constexpr const char* kScrollKey = "offset";   // the page scroll's animation
 }
 
 TilePager::TilePager(QWidget* parent) : QWidget(parent), content_(new QWidget(this))
@@ -30,6 +32,20 @@ void TilePager::setPageCount(int n)
 }
 
 void TilePager::watch(QWidget* child) { child->installEventFilter(this); }
+
+void TilePager::restart()
+{
+    // A running scroll replaced by one that applies nothing just stops.
+    ViewAnimation::animateValue(this, kScrollKey, offset_, offset_, 0, {});
+    dropRelease_ = pressed_;
+    pressed_ = false;
+    dragging_ = false;
+    pressY_ = 0;
+    pressOffset_ = 0;
+    wheelAccum_ = 0;
+    offset_ = 0;
+    content_->move(0, 0);
+}
 
 void TilePager::setContentOffset(double y)
 {
@@ -53,7 +69,7 @@ void TilePager::scrollToPage(int page, bool animated)
         setContentOffset(to);
         return;
     }
-    ViewAnimation::animateValue(this, "offset", offset_, to, 300, [this](double v) { setContentOffset(v); });
+    ViewAnimation::animateValue(this, kScrollKey, offset_, to, 300, [this](double v) { setContentOffset(v); });
 }
 
 void TilePager::wheelBy(int notches)
@@ -76,6 +92,7 @@ void TilePager::press(double y)
 {
     pressed_ = true;
     dragging_ = false;
+    dropRelease_ = false;
     pressY_ = y;
     pressOffset_ = offset_;
 }
@@ -129,7 +146,7 @@ bool TilePager::eventFilter(QObject* watched, QEvent* event)
             return true;
         break;
     case QEvent::MouseButtonRelease: {
-        const bool swallow = dragging_;
+        const bool swallow = dragging_ || std::exchange(dropRelease_, false);
         release();
         if (swallow)
             return true;

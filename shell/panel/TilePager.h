@@ -22,6 +22,12 @@ public:
     void setPageCount(int n);
     int pageCount() const { return pages_; }
 
+    // Back to what a new pager shows: the first page, with no scroll, drag or
+    // wheel turn under way (the panel keeps its pager across rebuilds). A
+    // press on a tile under way is dropped: its release taps nothing. Page
+    // count and height stay; didScroll is not called.
+    void restart();
+
     double contentOffset() const { return offset_; }
     void setContentOffset(double y);
     void scrollToPage(int page, bool animated);
@@ -53,5 +59,6 @@ private:
     double pressOffset_ = 0;
     bool pressed_ = false;
     bool dragging_ = false;
+    bool dropRelease_ = false;   // the press under way came before restart()
     int wheelAccum_ = 0;
 };
