@@ -140,6 +140,7 @@ void FolderView::initMainView()
             [this] { segmentAction(segmentAllNoteAndNoCategory_->selectedSegmentIndex()); });
 
     pageControl_ = new PageDots(this);
+    pageControl_->valueChanged = [this] { changePage(); };
 
     syncBtn_ = imageButton(QStringLiteral("icon_sync.png"), this);
     syncBtn_->setAccessibleDescription(LocalizedString(QStringLiteral("100_04")));
@@ -242,27 +243,31 @@ void FolderView::loadFolderItems(bool)
     const PageLayout layout = layoutPages(folders, isVertical_);
     numberOfPages_ = layout.numberOfPages;
 
-    qDeleteAll(folderItemArray_);
-    folderItemArray_.clear();
-    delete scrollView_;
-    delete pageControl_;
-    scrollView_ = new TilePager(this);
-    scrollView_->didScroll = [this] {
-        makeAllTiles();   // another page comes into sight
-        scrollViewDidScroll();
-    };
+    // The page area, the page control and the tiles are kept from one rebuild
+    // to the next (making and deleting them was most of a rebuild's time), each
+    // set back to what a new one shows, and stacked where a new one would be.
+    if (!scrollView_) {
+        scrollView_ = new TilePager(this);
+        scrollView_->didScroll = [this] {
+            makeAllTiles();   // another page comes into sight
+            scrollViewDidScroll();
+        };
+    }
+    scrollView_->restart();
     scrollView_->stackUnder(imgDivTop_);
-    pageControl_ = new PageDots(this);
     pageControl_->setNumberOfPages(numberOfPages_);
     if (oldCurrentPage_ >= numberOfPages_)
         oldCurrentPage_ = 0;
     pageControl_->setCurrentPage(oldCurrentPage_);
-    pageControl_->valueChanged = [this] { changePage(); };
+    pageControl_->dropClick();
+    pageControl_->raise();   // over the bottom buttons' top edge
     rotateScreen(isVertical_);
 
     tileFolders_ = byIdx;
+    tilePool_.restart();
     tiles_.reset(layout.tiles, firstFrameDrawn_, oldCurrentPage_, [this](const TilePlace& p) { return makeTile(p); });
     folderItemArray_ = tiles_.made();
+    putAwaySpareTiles();
     scrollView_->show();
     pageControl_->show();
     for (FolderItem* item : folderItemArray_)
@@ -275,12 +280,20 @@ void FolderView::loadFolderItems(bool)
 
 FolderItem* FolderView::makeTile(const TilePlace& place)
 {
-    auto* item = new FolderItem(place.frame, place.page, tileFolders_.value(place.folderIdx), place.isFirstOfPage,
-                                scrollView_->content());
-    item->setDelegate(this);
+    FolderItem* item = tilePool_.take(
+        place,
+        [this](const TilePlace& p) {
+            auto* made = new FolderItem(p.frame, p.page, tileFolders_.value(p.folderIdx), p.isFirstOfPage,
+                                        scrollView_->content());
+            made->setDelegate(this);
+            scrollView_->watch(made);   // once: the pager is kept as long as the tile
+            return made;
+        },
+        [this](FolderItem* kept, const TilePlace& p) {
+            kept->reset(p.frame, p.page, tileFolders_.value(p.folderIdx), p.isFirstOfPage);
+        });
     if (place.folderIdx == selectedItemIdx_)
         item->UpdateItemSelect(true);
-    scrollView_->watch(item);
     return item;
 }
 
@@ -291,8 +304,20 @@ void FolderView::makeAllTiles()
         item->show();
         return item;
     });
-    if (made)
+    if (made) {
         folderItemArray_ = tiles_.made();
+        putAwaySpareTiles();
+    }
+}
+
+void FolderView::putAwaySpareTiles()
+{
+    if (tiles_.allMade()) {
+        qDeleteAll(tilePool_.dropSpare());
+        return;
+    }
+    for (FolderItem* item : tilePool_.spare())
+        item->hide();
 }
 
 const QList<FolderItem*>& FolderView::folderItems()

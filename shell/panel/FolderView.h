@@ -9,6 +9,7 @@
 #include "shell/main/MainChildren.h"
 #include "shell/panel/DeferredTiles.h"
 #include "shell/panel/FolderItem.h"
+#include "shell/panel/TilePool.h"
 #include "toolkit/controls/PopupMenuCtrl.h"
 #include "toolkit/controls/UIButtonWithLongTap.h"
 
@@ -141,9 +142,12 @@ public:
     void OnLongPressAddBtn();
 
 private:
-    // Before the panel's first frame only the shown page's tiles are made (DeferredTiles).
+    // Before the panel's first frame only the shown page's tiles are made
+    // (DeferredTiles); a tile is a kept one re-pointed where there is one (TilePool).
     FolderItem* makeTile(const FolderPanelRules::TilePlace& place);
     void makeAllTiles();
+    // Tiles the layout has not taken: hidden while some of its tiles wait, deleted once none does.
+    void putAwaySpareTiles();
     FolderItem* madeItemForFolder(int folderIdx) const;
 
     void initMainView();
@@ -176,6 +180,7 @@ private:
     int numberOfPages_ = 1;
     int oldCurrentPage_ = 0;
     DeferredTiles<FolderItem> tiles_;
+    TilePool<FolderItem> tilePool_;
     QHash<int, std::shared_ptr<Data_Folder>> tileFolders_;
     bool firstFrameDrawn_ = false;
     QLabel* imgDivTop_ = nullptr;
