@@ -1,6 +1,6 @@
 // Rebuilding every tile of the folder panel for 300 folders (the panel does
 // it on every folder change and at the end of each sync), beside the floor:
-// reloading and reading the store's folder cache alone. Goal: within 3x of the floor.
+// reloading and reading the store's folder cache alone. Goal: within 1.5x of the floor.
 
 #include "platform/core/DataHome.h"
 #include "shell/panel/FolderView.h"
