@@ -59,16 +59,18 @@ int findName(QStringView name)
     return searchName(name);
 }
 
-void appendCodePoint(QString& out, char32_t cp)
+// Writes cp at out (one or two UTF-16 units); returns the end.
+char16_t* putCodePoint(char16_t* out, char32_t cp)
 {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         cp = 0xFFFD;
     if (QChar::requiresSurrogates(cp)) {
-        out += QChar(QChar::highSurrogate(cp));
-        out += QChar(QChar::lowSurrogate(cp));
+        *out++ = QChar::highSurrogate(cp);
+        *out++ = QChar::lowSurrogate(cp);
     } else {
-        out += QChar(char16_t(cp));
+        *out++ = char16_t(cp);
     }
+    return out;
 }
 
 // Parses a numeric reference body after "&#"; returns the code point or -1.
@@ -116,16 +118,21 @@ QString decodeHtmlEntities(const QString& text)
     qsizetype i = text.indexOf(QLatin1Char('&'));
     if (i < 0)
         return text;
-    QString out;
-    out.reserve(text.size());
+    // Written in place of a buffer as long as the text: a reference is at
+    // least four characters ("&lt;", "&#9;") and its character at most two.
     const qsizetype n = text.size();
+    const auto* in = reinterpret_cast<const char16_t*>(text.constData());
+    QString decoded(n, Qt::Uninitialized);
+    char16_t* const begin = reinterpret_cast<char16_t*>(decoded.data());
+    char16_t* out = begin;
     qsizetype from = 0;
     for (; i >= 0 && i < n; i = text.indexOf(QLatin1Char('&'), i + 1)) {
         // References are short: look for their ';' within a few characters.
-        const qsizetype semi = QStringView(text).mid(i + 1, 11).indexOf(QLatin1Char(';'));
-        if (semi <= 0)
+        const char16_t* const end = in + std::min(n, i + 12);
+        const char16_t* const semi = std::find(in + i + 1, end, u';');
+        if (semi == end || semi == in + i + 1)
             continue;
-        const QStringView body = QStringView(text).mid(i + 1, semi);
+        const QStringView body(in + i + 1, semi);
         char32_t cp = 0;
         if (body[0] == u'#') {
             const qint64 v = parseNumeric(body.mid(1));
@@ -138,13 +145,14 @@ QString decodeHtmlEntities(const QString& text)
                 continue;
             cp = kHtmlEntityNames[k].codePoint;
         }
-        out += QStringView(text).mid(from, i - from);
-        appendCodePoint(out, cp);
-        from = i + 1 + semi + 1;
+        out = std::copy(in + from, in + i, out);
+        out = putCodePoint(out, cp);
+        from = semi + 1 - in;
         i = from - 1;
     }
-    out += QStringView(text).mid(from);
-    return out;
+    out = std::copy(in + from, in + n, out);
+    decoded.truncate(out - begin);
+    return decoded;
 }
 
 QString decodeXmlEntities(const QString& text)

@@ -9,6 +9,7 @@
 #include "toolkit/text/TextRegex.h"
 #include "toolkit/text/XmlSafety.h"
 
+#include <QStringMatcher>
 #include <QVarLengthArray>
 
 #include <unicode/uchar.h>
@@ -121,16 +122,12 @@ OdtReadResult FunctionText::getPlainTextFromODTforGoogleDocs(const QString& cont
     s.remove(mark);
 
     s.removeIf([](QChar c) { return c == u'\r' || c == u'\n'; });
-    s.replace(QLatin1String("<text:p><text:span><text:line-break/></text:span></text:p>"), QLatin1String("\n"));
-    s.replace(QLatin1String("<text:span><text:line-break/></text:span>"), QLatin1String("\n"));
-    s.replace(QLatin1String("<text:line-break/>"), QLatin1String("\n"));
-    s.replace(QLatin1String("<text:tab/>"), QLatin1String("\t"));
-    s.replace(QLatin1String("<text:s/>"), QLatin1String(" "));
-    s.replace(QLatin1String("</text:p>"), QLatin1String("\n"));
+    s = replaceDocumentLineTags(s);
     s = replaceSelfClosedTags(s, QLatin1String("<text:p"), QStringLiteral("\n"));
     s.replace(QLatin1String("<draw:image"), QString(mark) + QLatin1String("<draw:image"));
 
-    if (s.contains(QChar(NoteGlyph::Unchecked)) || s.contains(QChar(NoteGlyph::Checked))) {
+    if (std::any_of(s.cbegin(), s.cend(),
+                    [](QChar c) { return c == QChar(NoteGlyph::Unchecked) || c == QChar(NoteGlyph::Checked); })) {
         s = breakBeforeMidLineGlyphs(s);
         r.hasCheckbox = true;
     }
@@ -157,13 +154,12 @@ OdtReadResult FunctionText::getPlainTextFromODTforGoogleDocs(const QString& cont
     s = cleanupStringForEndLine(s);
 
     QList<qsizetype> marks;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] == mark)
-            marks << i;
-    }
+    for (qsizetype i = s.indexOf(mark); i >= 0; i = s.indexOf(mark, i + 1))
+        marks << i;
     // Drawing and map markers in order of their start; at one start a map wins.
     // Both markers hold "quilo" in some case; most notes have neither.
-    const bool marked = s.contains(QLatin1String("quilo"), Qt::CaseInsensitive);
+    static const QStringMatcher kMarker(u"quilo", Qt::CaseInsensitive);
+    const bool marked = kMarker.indexIn(s) >= 0;
     const QList<RegexMatch> draws = marked ? regexMatchesByStart(s, kDrawPattern, &ok) : QList<RegexMatch>();
     const QList<RegexMatch> maps = marked ? regexMatchesByStart(s, kMapPattern, &ok) : QList<RegexMatch>();
     qsizetype di = 0, mi = 0, pos = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <span>
 
 namespace vqtext {
 namespace {
@@ -98,7 +99,70 @@ std::optional<QString> replaceLineTagsInOnePass(const QString& text)
     return out;
 }
 
+// A tag and what stands in for it.
+struct TagRule {
+    QLatin1String tag;   // starts with '<'
+    QLatin1String by;    // holds no '<', and is no longer than tag
+};
+
+// Whether tag stands at p, whose '<' is known; compared inline, since most
+// tags of a text are tried against several rules.
+bool tagAt(const char16_t* p, const char16_t* end, QLatin1String tag)
+{
+    if (end - p < tag.size())
+        return false;
+    for (qsizetype k = 1; k < tag.size(); ++k) {
+        if (p[k] != tag[k].unicode())
+            return false;
+    }
+    return true;
+}
+
+// Every rule's tag replaced as the rules' replacements one after the other
+// would: at each '<' the first rule whose tag is there wins. That holds when
+// no tag has a '<' inside where a rule before it starts.
+QString replaceTagsInOnePass(const QString& text, std::span<const TagRule> rules)
+{
+    qsizetype at = text.indexOf(QLatin1Char('<'));
+    if (at < 0)
+        return text;
+    // Written in place of a buffer as long as the text: nothing grows.
+    const auto* in = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = in + text.size();
+    QString replaced(text.size(), Qt::Uninitialized);
+    auto* const begin = reinterpret_cast<char16_t*>(replaced.data());
+    char16_t* out = begin;
+    qsizetype from = 0;
+    for (; at >= 0; at = text.indexOf(QLatin1Char('<'), std::max(from, at + 1))) {
+        for (const TagRule& rule : rules) {
+            if (tagAt(in + at, end, rule.tag)) {
+                out = std::copy(in + from, in + at, out);
+                out = std::transform(rule.by.begin(), rule.by.end(), out, [](char c) { return char16_t(uchar(c)); });
+                from = at + rule.tag.size();
+                break;
+            }
+        }
+    }
+    out = std::copy(in + from, end, out);
+    replaced.truncate(out - begin);
+    return replaced;
+}
+
 } // namespace
+
+QString replaceDocumentLineTags(const QString& text)
+{
+    // No tag here has a '<' inside where one before it in the list starts.
+    static constexpr TagRule kRules[] = {
+        {QLatin1String("<text:p><text:span><text:line-break/></text:span></text:p>"), QLatin1String("\n")},
+        {QLatin1String("<text:span><text:line-break/></text:span>"), QLatin1String("\n")},
+        {QLatin1String("<text:line-break/>"), QLatin1String("\n")},
+        {QLatin1String("<text:tab/>"), QLatin1String("\t")},
+        {QLatin1String("<text:s/>"), QLatin1String(" ")},
+        {QLatin1String("</text:p>"), QLatin1String("\n")},
+    };
+    return replaceTagsInOnePass(text, kRules);
+}
 
 QString replaceLineTags(const QString& text)
 {

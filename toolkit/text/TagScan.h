@@ -23,6 +23,13 @@ QString replaceBreakTags(const QString& text, const QString& literal);
 // "<div><( )*br([^>])*></div>" replaced by literal.
 QString replaceDivWrappedBreakTags(const QString& text, const QString& literal);
 
+// The line, tab and space elements of a document's text replaced as these
+// replacements one after the other would: "<text:p><text:span><text:line-break/>
+// </text:span></text:p>" (without the break), "<text:span><text:line-break/>
+// </text:span>" and "<text:line-break/>" by a line end; "<text:tab/>" by a
+// tab; "<text:s/>" by a space; "</text:p>" by a line end. In one pass.
+QString replaceDocumentLineTags(const QString& text);
+
 // The line tags of note markup replaced by line ends, as these replacements
 // one after the other would: "<div><br/><div>" by two; "<br clear=\"none\"/></div>",
 // "</p></div>" and "</div>" by one; then "<( )*br([^>])*>"; then "<p>" and "</p>".

@@ -2,7 +2,10 @@
 
 #include "toolkit/text/HtmlEntities.h"
 
+#include <QStringEncoder>
 #include <QXmlStreamReader>
+
+#include <algorithm>
 
 #include <unicode/uchar.h>
 
@@ -109,11 +112,16 @@ bool isSafeXmlContent(const QString& text, bool htmlNames)
             body = named;
     }
 
-    QString wrapped;
-    wrapped.reserve(body.size() + 21);
-    wrapped += QLatin1String("<vq-root>");
-    wrapped += body;
-    wrapped += QLatin1String("</vq-root>");
+    // The reader works on UTF-8 (it would encode a string itself): the
+    // wrapped text is encoded once, straight into its buffer.
+    static constexpr char kOpen[] = "<vq-root>", kClose[] = "</vq-root>";
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    QByteArray wrapped(qsizetype(sizeof kOpen - 1) + encoder.requiredSpace(body.size()) + qsizetype(sizeof kClose - 1),
+                       Qt::Uninitialized);
+    char* at = std::copy_n(kOpen, sizeof kOpen - 1, wrapped.data());
+    at = encoder.appendToBuffer(at, body);
+    at = std::copy_n(kClose, sizeof kClose - 1, at);
+    wrapped.truncate(at - wrapped.constData());
     QXmlStreamReader reader(wrapped);
     reader.setNamespaceProcessing(false);
     reader.setEntityExpansionLimit(0);

@@ -152,3 +152,31 @@ TEST(TagScan, LineTagsInOnePassAnswerAsTheReplacementsInTurn)
         ASSERT_EQ(replaceLineTags(s), lineTagsInTurn(s)) << s.toStdString();
     }
 }
+
+TEST(TagScan, DocumentLineTagsInOnePassAnswerAsTheReplacementsInTurn)
+{
+    const auto inTurn = [](QString s) {
+        s.replace(QLatin1String("<text:p><text:span><text:line-break/></text:span></text:p>"), QLatin1String("\n"));
+        s.replace(QLatin1String("<text:span><text:line-break/></text:span>"), QLatin1String("\n"));
+        s.replace(QLatin1String("<text:line-break/>"), QLatin1String("\n"));
+        s.replace(QLatin1String("<text:tab/>"), QLatin1String("\t"));
+        s.replace(QLatin1String("<text:s/>"), QLatin1String(" "));
+        s.replace(QLatin1String("</text:p>"), QLatin1String("\n"));
+        return s;
+    };
+    const QStringList pieces = {QStringLiteral("<text:p>"), QStringLiteral("</text:p>"), QStringLiteral("<text:span>"),
+                                QStringLiteral("</text:span>"), QStringLiteral("<text:line-break/>"),
+                                QStringLiteral("<text:tab/>"), QStringLiteral("<text:s/>"), QStringLiteral("<text:s"),
+                                QStringLiteral("<text:"), QStringLiteral("<"), QStringLiteral("/>"), QStringLiteral("x"),
+                                QStringLiteral("<text:span><text:line-break/></text:span>")};
+    EXPECT_EQ(replaceDocumentLineTags(QStringLiteral("<text:p><text:span><text:line-break/></text:span></text:p>a<text:s/>b")),
+              QStringLiteral("\na b"));
+    QRandomGenerator rng(20261215);
+    for (int round = 0; round < 5000; ++round) {
+        QString s;
+        const int n = int(rng.bounded(1, 16));
+        for (int i = 0; i < n; ++i)
+            s += pieces[int(rng.bounded(int(pieces.size())))];
+        ASSERT_EQ(replaceDocumentLineTags(s), inTurn(s)) << s.toStdString();
+    }
+}
