@@ -1,6 +1,7 @@
 #include "toolkit/text/HtmlEntities.h"
 
 #include "toolkit/text/HtmlEntityTable.h"
+#include "toolkit/text/ShrinkingCopy.h"
 
 #include <algorithm>
 #include <cstring>
@@ -59,18 +60,18 @@ int findName(QStringView name)
     return searchName(name);
 }
 
-// Writes cp at out (one or two UTF-16 units); returns the end.
-char16_t* putCodePoint(char16_t* out, char32_t cp)
+// cp as UTF-16: one or two units, U+FFFD for what is no character.
+QStringView codePointText(char32_t cp, char16_t (&buffer)[2])
 {
     if (cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
         cp = 0xFFFD;
     if (QChar::requiresSurrogates(cp)) {
-        *out++ = QChar::highSurrogate(cp);
-        *out++ = QChar::lowSurrogate(cp);
-    } else {
-        *out++ = char16_t(cp);
+        buffer[0] = QChar::highSurrogate(cp);
+        buffer[1] = QChar::lowSurrogate(cp);
+        return QStringView(buffer, 2);
     }
-    return out;
+    buffer[0] = char16_t(cp);
+    return QStringView(buffer, 1);
 }
 
 // Parses a numeric reference body after "&#"; returns the code point or -1.
@@ -118,21 +119,18 @@ QString decodeHtmlEntities(const QString& text)
     qsizetype i = text.indexOf(QLatin1Char('&'));
     if (i < 0)
         return text;
-    // Written in place of a buffer as long as the text: a reference is at
-    // least four characters ("&lt;", "&#9;") and its character at most two.
+    // A reference is at least four characters ("&lt;", "&#9;") and its
+    // character at most two: the text only shrinks.
+    ShrinkingCopy out(text);
+    const QStringView view(text);
     const qsizetype n = text.size();
-    const auto* in = reinterpret_cast<const char16_t*>(text.constData());
-    QString decoded(n, Qt::Uninitialized);
-    char16_t* const begin = reinterpret_cast<char16_t*>(decoded.data());
-    char16_t* out = begin;
-    qsizetype from = 0;
     for (; i >= 0 && i < n; i = text.indexOf(QLatin1Char('&'), i + 1)) {
         // References are short: look for their ';' within a few characters.
-        const char16_t* const end = in + std::min(n, i + 12);
-        const char16_t* const semi = std::find(in + i + 1, end, u';');
-        if (semi == end || semi == in + i + 1)
+        const QStringView near = view.mid(i + 1, 11);
+        const qsizetype semi = std::find(near.begin(), near.end(), u';') - near.begin();
+        if (semi == 0 || semi == near.size())
             continue;
-        const QStringView body(in + i + 1, semi);
+        const QStringView body = near.first(semi);
         char32_t cp = 0;
         if (body[0] == u'#') {
             const qint64 v = parseNumeric(body.mid(1));
@@ -145,14 +143,11 @@ QString decodeHtmlEntities(const QString& text)
                 continue;
             cp = kHtmlEntityNames[k].codePoint;
         }
-        out = std::copy(in + from, in + i, out);
-        out = putCodePoint(out, cp);
-        from = semi + 1 - in;
-        i = from - 1;
+        char16_t buffer[2];
+        out.replace(i, 1 + semi + 1, codePointText(cp, buffer));
+        i = out.resumeAt() - 1;
     }
-    out = std::copy(in + from, in + n, out);
-    decoded.truncate(out - begin);
-    return decoded;
+    return out.finish();
 }
 
 QString decodeXmlEntities(const QString& text)

@@ -4,6 +4,7 @@
 
 #include "toolkit/text/HtmlEntities.h"
 #include "toolkit/text/PictureMarks.h"
+#include "toolkit/text/ShrinkingCopy.h"
 #include "toolkit/text/TagScan.h"
 #include "toolkit/text/TextRegex.h"
 #include "toolkit/text/XmlSafety.h"
@@ -56,32 +57,27 @@ bool replaceTodoTags(QString& s)
     static const QStringMatcher start(u"<en-todo");
     static const struct {
         QLatin1String tag;
-        QChar glyph;
+        char16_t glyph;
     } kForms[] = {
-        {QLatin1String("<en-todo checked=\"true\"></en-todo>"), QChar(NoteGlyph::Checked)},
-        {QLatin1String("<en-todo></en-todo>"), QChar(NoteGlyph::Unchecked)},
-        {QLatin1String("<en-todo checked=\"true\"/>"), QChar(NoteGlyph::Checked)},
-        {QLatin1String("<en-todo/>"), QChar(NoteGlyph::Unchecked)},
+        {QLatin1String("<en-todo checked=\"true\"></en-todo>"), NoteGlyph::Checked},
+        {QLatin1String("<en-todo></en-todo>"), NoteGlyph::Unchecked},
+        {QLatin1String("<en-todo checked=\"true\"/>"), NoteGlyph::Checked},
+        {QLatin1String("<en-todo/>"), NoteGlyph::Unchecked},
     };
     qsizetype at = start.indexIn(s);
     if (at < 0)
         return false;
     const QStringView view(s);
-    QString out;
-    out.reserve(s.size());
-    qsizetype from = 0;
-    for (; at >= 0; at = start.indexIn(s, std::max(from, at + 1))) {
+    ShrinkingCopy out(s);
+    for (; at >= 0; at = start.indexIn(s, std::max(out.resumeAt(), at + 1))) {
         for (const auto& form : kForms) {
             if (view.mid(at).startsWith(form.tag)) {
-                out += view.mid(from, at - from);
-                out += form.glyph;
-                from = at + form.tag.size();
+                out.replace(at, form.tag.size(), form.glyph);
                 break;
             }
         }
     }
-    out += view.mid(from);
-    s = out;
+    s = out.finish();
     return true;
 }
 
@@ -93,19 +89,14 @@ QString replaceNoBreakSpaceReferences(const QString& s)
     if (at < 0)
         return s;
     const QStringView view(s);
-    QString out;
-    out.reserve(s.size());
-    qsizetype from = 0;
+    ShrinkingCopy out(s);
     for (; at >= 0; at = s.indexOf(QLatin1Char('&'), at + 1)) {
         if (view.mid(at).startsWith(ref)) {
-            out += view.mid(from, at - from);
-            out += QLatin1Char(' ');
-            from = at + ref.size();
-            at = from - 1;
+            out.replace(at, ref.size(), u' ');
+            at = out.resumeAt() - 1;
         }
     }
-    out += view.mid(from);
-    return out;
+    return out.finish();
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "toolkit/text/TagScan.h"
 
+#include "toolkit/text/ShrinkingCopy.h"
+
 #include <algorithm>
 #include <optional>
 #include <span>
@@ -28,6 +30,19 @@ qsizetype breakTagEnd(const QString& s, qsizetype at)
     return gt < 0 ? kNoCloseLeft : gt;
 }
 
+// Whether tag stands at p, whose '<' is known; compared inline, since most
+// tags of a text are tried against several rules.
+bool tagAt(const char16_t* p, const char16_t* end, QLatin1String tag)
+{
+    if (end - p < tag.size())
+        return false;
+    for (qsizetype k = 1; k < tag.size(); ++k) {
+        if (p[k] != tag[k].unicode())
+            return false;
+    }
+    return true;
+}
+
 // The replacements of replaceLineTags one after the other.
 QString replaceLineTagsInTurn(const QString& text)
 {
@@ -48,55 +63,32 @@ QString replaceLineTagsInTurn(const QString& text)
 // start no tag; a break tag holding a '<' would break that: null then.
 std::optional<QString> replaceLineTagsInOnePass(const QString& text)
 {
-    const QStringView view(text);
-    const qsizetype n = text.size();
-    QString out;
-    out.reserve(n);
-    qsizetype from = 0;
-    const auto replace = [&](qsizetype at, qsizetype length, QLatin1String by) {
-        out += view.mid(from, at - from);
-        out += by;
-        from = at + length;
-    };
-    const auto tagAt = [&](qsizetype at, QLatin1String tag) { return view.mid(at).startsWith(tag); };
+    const auto* in = reinterpret_cast<const char16_t*>(text.constData());
+    const char16_t* const end = in + text.size();
+    const auto is = [&](qsizetype at, QLatin1String tag) { return tagAt(in + at, end, tag); };
+    ShrinkingCopy out(text);
     for (qsizetype at = text.indexOf(QLatin1Char('<')); at >= 0;
-         at = text.indexOf(QLatin1Char('<'), std::max(from, at + 1))) {
-        // The rules in their order, each only where its second character stands.
-        const char16_t next = at + 1 < n ? text[at + 1].unicode() : u'\0';
-        if (next == u'd' && tagAt(at, QLatin1String("<div><br/><div>"))) {
-            replace(at, 15, QLatin1String("\n\n"));
-            continue;
+         at = text.indexOf(QLatin1Char('<'), std::max(out.resumeAt(), at + 1))) {
+        // The rules in their order.
+        if (is(at, QLatin1String("<div><br/><div>"))) {
+            out.replace(at, 15, QLatin1String("\n\n"));
+        } else if (is(at, QLatin1String("<br clear=\"none\"/></div>"))) {
+            out.replace(at, 24, QLatin1String("\n"));
+        } else if (is(at, QLatin1String("</p></div>"))) {
+            out.replace(at, 10, QLatin1String("\n"));
+        } else if (is(at, QLatin1String("</div>"))) {
+            out.replace(at, 6, QLatin1String("\n"));
+        } else if (const qsizetype tagEnd = breakTagEnd(text, at); tagEnd >= 0) {
+            if (QStringView(text).mid(at + 1, tagEnd - at).contains(QLatin1Char('<')))
+                return std::nullopt;
+            out.replace(at, tagEnd + 1 - at, QLatin1String("\n"));
+        } else if (is(at, QLatin1String("<p>"))) {
+            out.replace(at, 3, QLatin1String("\n"));
+        } else if (is(at, QLatin1String("</p>"))) {
+            out.replace(at, 4, QLatin1String("\n"));
         }
-        if (next == u'b' && tagAt(at, QLatin1String("<br clear=\"none\"/></div>"))) {
-            replace(at, 24, QLatin1String("\n"));
-            continue;
-        }
-        if (next == u'/') {
-            if (tagAt(at, QLatin1String("</p></div>"))) {
-                replace(at, 10, QLatin1String("\n"));
-                continue;
-            }
-            if (tagAt(at, QLatin1String("</div>"))) {
-                replace(at, 6, QLatin1String("\n"));
-                continue;
-            }
-        }
-        if (next == u'b' || next == u' ') {
-            const qsizetype end = breakTagEnd(text, at);
-            if (end >= 0) {
-                if (view.mid(at + 1, end - at).contains(QLatin1Char('<')))
-                    return std::nullopt;
-                replace(at, end + 1 - at, QLatin1String("\n"));
-                continue;
-            }
-        }
-        if (next == u'p' && tagAt(at, QLatin1String("<p>")))
-            replace(at, 3, QLatin1String("\n"));
-        else if (next == u'/' && tagAt(at, QLatin1String("</p>")))
-            replace(at, 4, QLatin1String("\n"));
     }
-    out += view.mid(from);
-    return out;
+    return out.finish();
 }
 
 // A tag and what stands in for it.
@@ -104,19 +96,6 @@ struct TagRule {
     QLatin1String tag;   // starts with '<'
     QLatin1String by;    // holds no '<', and is no longer than tag
 };
-
-// Whether tag stands at p, whose '<' is known; compared inline, since most
-// tags of a text are tried against several rules.
-bool tagAt(const char16_t* p, const char16_t* end, QLatin1String tag)
-{
-    if (end - p < tag.size())
-        return false;
-    for (qsizetype k = 1; k < tag.size(); ++k) {
-        if (p[k] != tag[k].unicode())
-            return false;
-    }
-    return true;
-}
 
 // Every rule's tag replaced as the rules' replacements one after the other
 // would: at each '<' the first rule whose tag is there wins. That holds when
@@ -126,26 +105,18 @@ QString replaceTagsInOnePass(const QString& text, std::span<const TagRule> rules
     qsizetype at = text.indexOf(QLatin1Char('<'));
     if (at < 0)
         return text;
-    // Written in place of a buffer as long as the text: nothing grows.
     const auto* in = reinterpret_cast<const char16_t*>(text.constData());
     const char16_t* const end = in + text.size();
-    QString replaced(text.size(), Qt::Uninitialized);
-    auto* const begin = reinterpret_cast<char16_t*>(replaced.data());
-    char16_t* out = begin;
-    qsizetype from = 0;
-    for (; at >= 0; at = text.indexOf(QLatin1Char('<'), std::max(from, at + 1))) {
+    ShrinkingCopy out(text);
+    for (; at >= 0; at = text.indexOf(QLatin1Char('<'), std::max(out.resumeAt(), at + 1))) {
         for (const TagRule& rule : rules) {
             if (tagAt(in + at, end, rule.tag)) {
-                out = std::copy(in + from, in + at, out);
-                out = std::transform(rule.by.begin(), rule.by.end(), out, [](char c) { return char16_t(uchar(c)); });
-                from = at + rule.tag.size();
+                out.replace(at, rule.tag.size(), rule.by);
                 break;
             }
         }
     }
-    out = std::copy(in + from, end, out);
-    replaced.truncate(out - begin);
-    return replaced;
+    return out.finish();
 }
 
 } // namespace
