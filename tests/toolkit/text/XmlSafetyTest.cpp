@@ -94,6 +94,19 @@ TEST(XmlSafety, DeclarationsThatAskForExpansionAreRefused)
     EXPECT_TRUE(isSafeXmlContent(QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE en-note SYSTEM \"x.dtd\">\n<en-note/>"), false));
 }
 
+TEST(XmlSafety, LoneSurrogatesGetTheAnswerOfThePatterns)
+{
+    // The gate hands the reader UTF-8 of its own making: what cannot be
+    // encoded must come out as it did when the reader encoded it.
+    for (const char16_t c : {u'\xD800', u'\xDBFF', u'\xDC00', u'\xDFFF'}) {
+        for (const QString& text : {QStringLiteral("<a>") + QChar(c) + QStringLiteral("</a>"),
+                                    QStringLiteral("<a x=\"") + QChar(c) + QStringLiteral("\"/>"), QString(QChar(c))}) {
+            EXPECT_EQ(isSafeXmlContent(text, false), byPatterns(text)) << unsigned(c);
+            EXPECT_EQ(isSafeXmlContent(text, true), byPatterns(text)) << unsigned(c);
+        }
+    }
+}
+
 TEST(XmlSafety, WhiteSpaceBeforeTheDeclarationIsThePatternsWhiteSpace)
 {
     // Every character of the basic plane before a declaration and a DOCTYPE.
