@@ -46,6 +46,16 @@ void expectSameAsPattern(const QString& input)
     }
 }
 
+// Up to maxPieces - 1 pieces drawn at random, run together.
+QString randomText(QRandomGenerator& rng, const QStringList& pieces, int maxPieces)
+{
+    QString s;
+    const int n = int(rng.bounded(1, maxPieces));
+    for (int i = 0; i < n; ++i)
+        s += pieces[int(rng.bounded(int(pieces.size())))];
+    return s;
+}
+
 } // namespace
 
 TEST(TagScan, AnswersAsThePatternOnTheShapesThatMatter)
@@ -78,10 +88,7 @@ TEST(TagScan, AnswersAsThePatternOnRandomTexts)
                                 QStringLiteral("\r"), QStringLiteral("b")};
     QRandomGenerator rng(20261213);
     for (int round = 0; round < 3000; ++round) {
-        QString s;
-        const int n = int(rng.bounded(1, 24));
-        for (int i = 0; i < n; ++i)
-            s += pieces[int(rng.bounded(int(pieces.size())))];
+        const QString s = randomText(rng, pieces, 24);
         expectSameAsPattern(s);
         if (HasFailure())
             return;
@@ -145,10 +152,7 @@ TEST(TagScan, LineTagsInOnePassAnswerAsTheReplacementsInTurn)
                                 QStringLiteral("<div><br/><div>")};
     QRandomGenerator rng(20261214);
     for (int round = 0; round < 5000; ++round) {
-        QString s;
-        const int n = int(rng.bounded(1, 20));
-        for (int i = 0; i < n; ++i)
-            s += pieces[int(rng.bounded(int(pieces.size())))];
+        const QString s = randomText(rng, pieces, 20);
         ASSERT_EQ(replaceLineTags(s), lineTagsInTurn(s)) << s.toStdString();
     }
 }
@@ -173,10 +177,7 @@ TEST(TagScan, DocumentLineTagsInOnePassAnswerAsTheReplacementsInTurn)
               QStringLiteral("\na b"));
     QRandomGenerator rng(20261215);
     for (int round = 0; round < 5000; ++round) {
-        QString s;
-        const int n = int(rng.bounded(1, 16));
-        for (int i = 0; i < n; ++i)
-            s += pieces[int(rng.bounded(int(pieces.size())))];
+        const QString s = randomText(rng, pieces, 16);
         ASSERT_EQ(replaceDocumentLineTags(s), inTurn(s)) << s.toStdString();
     }
 }
