@@ -322,6 +322,16 @@ void BM_DeleteFolderWithNotes(benchmark::State& state)
             state.SkipWithError("the delete failed");
             break;
         }
+        // The delete is done when the writer has committed it and the store
+        // has given the space back (at close), as the floor's VACUUM does.
+        StoreWriter::shared().drain();
+        QCoreApplication::processEvents();
+        const bool compacts = gDBAccess && gDBAccess->compactionRequested();
+        destroySharedStore();
+        if (!compacts) {
+            state.SkipWithError("the delete did not commit");
+            break;
+        }
     }
     state.counters["notes"] = kBigFolderNotes;
 }
