@@ -124,6 +124,9 @@ public:
     // ---- Local to server (EvernoteSync_Send*.cpp) ---------------------------------
 
     virtual void sendChanges();
+    // Folder titles longer than a notebook name can carry are shortened
+    // (main thread, before the duplicate-title rule).
+    void fitLocalFolderTitles();
     void localToServerSyncTag();
     void localToServerSyncNotebook();
     void localToServerSyncNote();

@@ -219,7 +219,10 @@ bool EvernoteSync::willSync()
     if (!getSyncInfoFromServer() || checkAbort())
         return false;
     syncMode = checkNeedToSync();
-    handOver([this] { localFolderRename(); });
+    handOver([this] {
+        fitLocalFolderTitles();
+        localFolderRename();
+    });
     checkLocalProgressValue();
     if (syncMode != SyncMode::LocalOnly || localitems > 0)
         return true;

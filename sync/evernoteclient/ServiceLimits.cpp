@@ -69,6 +69,8 @@ QString tagName(const QString& name)
 
 QString notebookName(const QString& name) { return fit(name, limits().EDAM_NOTEBOOK_NAME_LEN_MAX); }
 
+int notebookNameMax() { return limits().EDAM_NOTEBOOK_NAME_LEN_MAX; }
+
 int noteContentMax() { return limits().EDAM_NOTE_CONTENT_LEN_MAX; }
 
 qint64 noteSizeMax() { return limits().EDAM_NOTE_SIZE_MAX_FREE; }

@@ -23,6 +23,7 @@ QString noteTitle(const QString& title);
 QString tagName(const QString& name);
 // A notebook's whole name, marks included: at most 100 characters.
 QString notebookName(const QString& name);
+int notebookNameMax();
 
 // Characters of ENML content the service takes at most.
 int noteContentMax();

@@ -411,6 +411,42 @@ const Case kCases[] = {
          EXPECT_EQ(t.folder("Work"), -1);
          EXPECT_EQ(t.note("Alpha"), -1);
      }},
+    {"LongFolderTitlesAreCutToWhatANotebookNameCarriesAndStayDistinct",
+     [](TwoStoresTest& t) {
+         t.use(TwoStores::A);
+         const QString longTitle = QString(120, QLatin1Char('w'));
+         const int first = t.makeFolder(longTitle + QLatin1Char('1'));
+         const int second = t.makeFolder(longTitle + QLatin1Char('2'));
+         ASSERT_GT(t.makeNote(first, "In first", "x"), 0);
+         ASSERT_GT(t.makeNote(second, "In second", "y"), 0);
+         ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::A));
+         EXPECT_EQ(t.lastResult, 1) << t.owner.lines().join(' ').toStdString();
+         const QString cut = QString(NotebookNames::folderTitleMax(), QLatin1Char('w'));
+         const QStringList titles = {gDBAccess->getFolderWithIdx(first)->title(),
+                                     gDBAccess->getFolderWithIdx(second)->title()};
+         EXPECT_TRUE(titles.contains(cut)) << titles.join(' ').toStdString();
+         EXPECT_TRUE(titles.contains(cut + QLatin1Char('_'))) << titles.join(' ').toStdString();
+         EXPECT_TRUE(t.serviceNotebook("[Quilo] " + cut.toStdString())) << t.notebookNames();
+         EXPECT_TRUE(t.serviceNotebook("[Quilo] " + cut.toStdString() + "_")) << t.notebookNames();
+         t.advance(60);
+         ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::B));
+         EXPECT_EQ(t.lastResult, 1) << t.owner.lines().join(' ').toStdString();
+         EXPECT_GT(t.folder(cut), 0);
+         EXPECT_GT(t.folder(cut + QLatin1Char('_')), 0);
+         EXPECT_GT(t.note("In first"), 0);
+         EXPECT_GT(t.note("In second"), 0);
+     }},
+    {"ALongTitleGoesUpCutToTheServicesLimit",
+     [](TwoStoresTest& t) {
+         t.use(TwoStores::A);
+         const QString title = QString(300, QLatin1Char('t'));
+         ASSERT_GT(t.makeNote(t.folder("Work"), title, "body"), 0);
+         ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::A));
+         EXPECT_EQ(t.lastResult, 1) << t.owner.lines().join(' ').toStdString();
+         auto s = t.serviceNote(std::string(255, 't'));
+         ASSERT_TRUE(s);
+         EXPECT_EQ(bodyOf(*s), "body");
+     }},
     {"LocalFolderWhoseNameTheServiceHoldsIsLinked",
      [](TwoStoresTest& t) {
          std::string home;
