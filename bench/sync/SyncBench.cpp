@@ -183,7 +183,7 @@ void BM_Floor_EvernoteFirstDownload(benchmark::State& state)
         int after = 0;
         std::vector<edam::Note> notes;
         for (;;) {
-            auto chunk = client.getSyncChunk(after, 256, true);
+            auto chunk = client.getFilteredSyncChunk(after, 256, syncChunkFilter(true));
             if (!chunk.ok())
                 return state.SkipWithError("chunk");
             notes.insert(notes.end(), chunk.value.notes.begin(), chunk.value.notes.end());

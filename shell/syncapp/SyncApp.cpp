@@ -81,7 +81,7 @@ void readNoteServiceAccount(QObject* context, std::function<void(std::optional<N
                 a.username = QString::fromStdString(user.value.username);
                 a.chinaHost = session->host().compare(ServiceConfig::evernoteChinaHost(), Qt::CaseInsensitive) == 0;
                 a.uploaded = state.value.uploaded;
-                a.uploadLimit = user.value.accounting.uploadLimit;
+                a.uploadLimit = user.value.accountLimits.uploadLimit;   // no longer in the accounting
                 a.premium = user.value.accounting.premiumServiceStatus == edam::PremiumOrderStatus::ACTIVE;
                 a.uploadLimitEnd = double(user.value.accounting.uploadLimitEnd) / 1000.0;
                 out = a;

@@ -124,6 +124,9 @@ public:
     // ---- Local to server (EvernoteSync_Send*.cpp) ---------------------------------
 
     virtual void sendChanges();
+    // Folder titles longer than a notebook name can carry are shortened
+    // (main thread, before the duplicate-title rule).
+    void fitLocalFolderTitles();
     void localToServerSyncTag();
     void localToServerSyncNotebook();
     void localToServerSyncNote();
@@ -144,6 +147,8 @@ public:
     bool createServerFolder(Data_SyncFolder& row, bool root, bool* linked = nullptr);
     bool updateServerFolder(Data_SyncFolder& row, edam::Notebook notebook, bool dosync, bool deleted);
     bool deleteServerFolder(Data_SyncFolder& row, bool deleteSync);
+    // deleteServerFolder's answer to the service refusing the expunge.
+    bool keepRefusedNotebook(Data_SyncFolder& row, const ServiceError& refusal);
 
     // ---- Whole-folder merge and split to-dos (EvernoteSync_Merge.cpp,
     //      EvernoteSync_SplitTodos.cpp) -------------------------------------------
@@ -166,7 +171,8 @@ public:
     // The rate-limit wait in 1-second steps; false as soon as a stop came.
     bool delayRateLimited(int seconds, const char* operation);
     std::optional<edam::Tag> getTag(const QString& servtagid);
-    std::optional<edam::Notebook> getNotebookByGuid(const QString& servfolderid);
+    // Nothing when missing or on failure; error, when given, tells which.
+    std::optional<edam::Notebook> getNotebookByGuid(const QString& servfolderid, ServiceError* error = nullptr);
     // notFound (when given): the service answered that the note does not
     // exist (not a failure to ask).
     std::optional<edam::Note> getNoteWithSNoteGuid(const std::string& guid, bool withContent, bool withResourcesData,

@@ -43,13 +43,13 @@ std::optional<edam::Tag> EvernoteSync::getTag(const QString& servtagid)
     return lookup<edam::Tag>(*this, "getTag", [&] { return client->getTag(servtagid.toStdString()); });
 }
 
-std::optional<edam::Notebook> EvernoteSync::getNotebookByGuid(const QString& servfolderid)
+std::optional<edam::Notebook> EvernoteSync::getNotebookByGuid(const QString& servfolderid, ServiceError* error)
 {
     auto client = noteStore();
     if (!client)
         return std::nullopt;
-    return lookup<edam::Notebook>(*this, "getNotebookByGuid",
-                                  [&] { return client->getNotebook(servfolderid.toStdString()); });
+    return lookup<edam::Notebook>(
+        *this, "getNotebookByGuid", [&] { return client->getNotebook(servfolderid.toStdString()); }, error);
 }
 
 std::optional<edam::Note> EvernoteSync::getNoteWithSNoteGuid(const std::string& guid, bool withContent,

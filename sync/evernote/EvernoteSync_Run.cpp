@@ -219,7 +219,10 @@ bool EvernoteSync::willSync()
     if (!getSyncInfoFromServer() || checkAbort())
         return false;
     syncMode = checkNeedToSync();
-    handOver([this] { localFolderRename(); });
+    handOver([this] {
+        fitLocalFolderTitles();
+        localFolderRename();
+    });
     checkLocalProgressValue();
     if (syncMode != SyncMode::LocalOnly || localitems > 0)
         return true;
@@ -322,11 +325,12 @@ bool EvernoteSync::syncChunk(int mode)
     const int last = syncuserinfo.lastupdatecount();
     items = std::max(0, serverUpdateCount - last);
     int next = last;
+    const edam::SyncChunkFilter filter = syncChunkFilter(mode == SyncMode::Full);
     for (;;) {
         if (checkAbort())
             return false;
         item = std::max(0, next - last);
-        const ServiceResult<edam::SyncChunk> chunk = client->getSyncChunk(next, kChunkEntries, mode == SyncMode::Full);
+        const ServiceResult<edam::SyncChunk> chunk = client->getFilteredSyncChunk(next, kChunkEntries, filter);
         if (!chunk.ok()) {
             const ServiceError& e = chunk.error;
             if (e.isRateLimit()) {
@@ -337,7 +341,7 @@ bool EvernoteSync::syncChunk(int mode)
             if (e.aborted)
                 return false;
             // The run ends as failed, and the stored update count stays.
-            qCWarning(lcEvernoteSync) << "getSyncChunk after" << next << ":" << e.describe();
+            qCWarning(lcEvernoteSync) << "getFilteredSyncChunk after" << next << ":" << e.describe();
             isTimeExceededError = true;
             serverFailed = true;
             return false;

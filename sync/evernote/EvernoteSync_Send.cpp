@@ -3,6 +3,8 @@
 // stopping at a stop request.
 #include "sync/evernote/EvernoteSync.h"
 
+#include "sync/evernote/NotebookNames.h"
+
 #include "model/EditingNote.h"
 #include "store/DBAccess.h"
 #include "store/SyncBits.h"
@@ -11,10 +13,32 @@ namespace {
 bool inTrash(const edam::Note& n) { return n.__isset.deleted && n.deleted != 0 && !n.active; }
 } // namespace
 
+void EvernoteSync::fitLocalFolderTitles()
+{
+    if (!gDBAccess)
+        return;
+    for (const DBAccess::FolderRef& cached : gDBAccess->getFolderList()) {
+        if (cached->type() < 0 || cached->idx() <= 0)
+            continue;   // mirrors never reach the service
+        const QString fitted = NotebookNames::fitFolderTitle(cached->title());
+        if (fitted == cached->title())
+            continue;
+        DBAccess::FolderRef stored = gDBAccess->getFolderWithIdx(cached->idx());
+        if (!stored)
+            continue;
+        stored->setTitle(fitted);
+        if (gDBAccess->updateFolderWithFolderData(*stored))
+            cached->setTitle(stored->title());
+    }
+}
+
 void EvernoteSync::sendChanges()
 {
     increaseLocalProgress();
-    handOver([this] { localFolderRename(); });
+    handOver([this] {
+        fitLocalFolderTitles();
+        localFolderRename();
+    });
     localToServerSyncTag();
     localToServerSyncNotebook();
     localToServerSyncNote();

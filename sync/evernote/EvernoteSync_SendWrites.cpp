@@ -5,6 +5,7 @@
 #include "sync/evernote/EvernoteSync.h"
 
 #include "sync/evernote/NotebookNames.h"
+#include "sync/evernoteclient/ServiceLimits.h"
 
 #include "platform/core/Clock.h"
 #include "store/DBAccess.h"
@@ -64,7 +65,7 @@ bool EvernoteSync::createServerTag(Data_SyncTag& row)
     auto client = noteStore();
     if (!client)
         return false;
-    const QString name = text_->cleanControlString(text_->cleanupString(row.name()));
+    const QString name = ServiceLimits::tagName(text_->cleanControlString(text_->cleanupString(row.name())));
     edam::Tag tag;
     tag.__set_name(name.toStdString());
     const auto r = writeCall<edam::Tag>(*this, "createServerTag", [&] { return client->createTag(tag); });
@@ -94,7 +95,7 @@ bool EvernoteSync::updateServerTag(Data_SyncTag& row, const edam::Tag* given)
     auto client = noteStore();
     if (!client)
         return false;
-    const QString name = text_->cleanControlString(text_->cleanupString(row.name()));
+    const QString name = ServiceLimits::tagName(text_->cleanControlString(text_->cleanupString(row.name())));
     std::optional<edam::Tag> tag = given ? std::optional<edam::Tag>(*given) : getTag(row.servtagid());
     if (!tag)
         return true;
@@ -132,6 +133,11 @@ bool EvernoteSync::deleteServerTag(Data_SyncTag& row)
     if (!r.ok()) {
         if (r.error.kind == ServiceError::Kind::User) {
             fileWriteError(102, r.error.errorCode, r.error.parameter, row.name());
+            // Only the service's own applications may remove a tag, so the
+            // service keeps it. The deletion here stands, and is neither sent
+            // nor reported again.
+            if (r.error.errorCode == ServiceErrorCode::PermissionDenied && (row.beLUpdated() & SyncBits::Deleted))
+                row.deleteDB(SyncSite::NoteService);
         } else if (r.error.kind == ServiceError::Kind::NotFound) {
             fileWriteError(102, 102, r.error.describe(), row.name());
             if (row.beLUpdated() & SyncBits::Deleted)
@@ -238,8 +244,8 @@ bool EvernoteSync::createServerFolder(Data_SyncFolder& row, bool root, bool* lin
     if (!folder && !root)
         return true;
     const QString title = folder ? text_->cleanupString(folder->title()) : QString();
-    const QString name =
-        text_->cleanControlString(root ? NotebookNames::noFolderName() : NotebookNames::syncedName(title));
+    const QString name = ServiceLimits::notebookName(
+        text_->cleanControlString(root ? NotebookNames::noFolderName() : NotebookNames::syncedName(title)));
     edam::Notebook notebook;
     notebook.__set_name(name.toStdString());
     const auto r = writeCall<edam::Notebook>(*this, "createServerFolder", [&] { return client->createNotebook(notebook); });
@@ -315,7 +321,7 @@ bool EvernoteSync::updateServerFolder(Data_SyncFolder& row, edam::Notebook noteb
     } else {
         name = NotebookNames::syncOffName(title);
     }
-    name = text_->cleanControlString(name);
+    name = ServiceLimits::notebookName(text_->cleanControlString(name));
     const double now = Clock::now();
     notebook.__set_name(name.toStdString());
     notebook.__set_serviceUpdated(int64_t(now * 1000));
@@ -351,6 +357,9 @@ bool EvernoteSync::deleteServerFolder(Data_SyncFolder& row, bool deleteSync)
     const auto r = writeCall<int>(*this, "deleteServerFolder", [&] { return client->expungeNotebook(guid); });
     if (!r.ok()) {
         const ServiceError& e = r.error;
+        if (e.kind == ServiceError::Kind::User && e.errorCode == ServiceErrorCode::PermissionDenied &&
+            (row.beLUpdated() & SyncBits::Deleted))
+            return keepRefusedNotebook(row, e);
         if (e.kind == ServiceError::Kind::User || e.kind == ServiceError::Kind::NotFound) {
             if (row.beLUpdated() & SyncBits::Deleted)
                 records().deleteSyncFolderDB(row);
@@ -368,4 +377,28 @@ bool EvernoteSync::deleteServerFolder(Data_SyncFolder& row, bool deleteSync)
     if (deleteSync)
         records().deleteSyncFolderDB(row);
     return true;
+}
+
+bool EvernoteSync::keepRefusedNotebook(Data_SyncFolder& row, const ServiceError& refusal)
+{
+    // Only the service's own applications may remove a notebook. The folder's
+    // deletion stands here; on the service its notebook takes the deleted form
+    // of its name, as for a folder deleted while its sync was off, so that
+    // other devices drop the folder too. The user is told once.
+    ServiceError lookupError;
+    const std::optional<edam::Notebook> notebook = getNotebookByGuid(row.servfolderid(), &lookupError);
+    if (!notebook && lookupError.kind != ServiceError::Kind::NotFound) {
+        writeFailed(lookupError);
+        return false;   // not known whether it is there: tried again next run
+    }
+    QString title;
+    if (notebook) {
+        title = NotebookNames::folderTitleFromNotebookName(qs(notebook->name));
+        const qsizetype filed = syncErrors.size();
+        if (!updateServerFolder(row, *notebook, false, true) && syncErrors.size() == filed)
+            return false;   // the rename did not get through (the network): tried again next run
+    }
+    fileWriteError(108, refusal.errorCode, refusal.parameter, title);
+    records().deleteSyncFolderDB(row);
+    return false;
 }

@@ -1,5 +1,7 @@
 #include "sync/evernote/NotebookNames.h"
 
+#include "sync/evernoteclient/ServiceLimits.h"
+
 #include "toolkit/text/TextRegex.h"
 
 namespace NotebookNames {
@@ -29,6 +31,20 @@ QString syncedName(const QString& folderTitle) { return QStringLiteral("[Quilo] 
 QString syncOffName(const QString& folderTitle) { return QStringLiteral("[Quilo Sync Off] ") + folderTitle; }
 QString deletedName(const QString& folderTitle) { return QStringLiteral("[Quilo Deleted] ") + folderTitle; }
 QString noFolderName() { return QStringLiteral("[Quilo] .No Folder"); }
+
+int folderTitleMax()
+{
+    constexpr int kDuplicateRoom = 3;   // "_" per same title
+    const QString longestMark = syncOffName(QString());
+    return int(ServiceLimits::notebookNameMax() - longestMark.size() - kDuplicateRoom);
+}
+
+QString fitFolderTitle(const QString& title)
+{
+    if (title.toUcs4().size() <= folderTitleMax())
+        return title;
+    return ServiceLimits::fit(title, folderTitleMax());
+}
 
 bool checkSyncPrefix(const QString& name) { return contains(name, kSyncedPattern); }
 bool checkNoSyncPrefix(const QString& name) { return contains(name, kSyncOffPattern); }

@@ -40,6 +40,14 @@ QString stripMark(const QString& name, const char* pattern);
 // deleted mark stripped when present, then always the synced mark.
 QString folderTitleFromNotebookName(const QString& name);
 
+// The longest folder title a notebook name carries: every form's name stays
+// within the service's limit on notebook names, with room for the few
+// characters the duplicate-title rule may add.
+int folderTitleMax();
+// title cut to folderTitleMax() (whole characters, trimmed); shorter
+// titles come back unchanged.
+QString fitFolderTitle(const QString& title);
+
 // The settings note's title (already clean of control characters).
 QString settingsNoteTitle();
 // True only when the title contains the settings title exactly. A note

@@ -3,6 +3,7 @@
 #include "sync/evernotebodies/EvernoteNoteTransfer.h"
 
 #include "sync/evernoteclient/RateLimitWait.h"
+#include "sync/evernoteclient/ServiceLimits.h"
 
 #include "store/DBAccess.h"
 #include "store/SyncBits.h"
@@ -21,8 +22,12 @@ int64_t createdMs(const Data_Note& note)
 std::vector<std::string> tagNamesOf(int noteIdx)
 {
     std::vector<std::string> out;
-    for (const QString& name : gDBAccess->getTagsFromNote(noteIdx))
-        out.push_back(name.toStdString());
+    // In the form createServerTag sends, so that both name the same tag.
+    for (const QString& name : gDBAccess->getTagsFromNote(noteIdx)) {
+        const QString sent = ServiceLimits::tagName(name);
+        if (!sent.isEmpty())
+            out.push_back(sent.toStdString());
+    }
     return out;
 }
 
@@ -102,6 +107,10 @@ std::optional<edam::Note> EvernoteNoteTransfer::uploadNote(Data_SyncNote& row, c
 
     if (!gDBAccess->noteExists(idx))
         return std::nullopt;
+    if (const ServiceError tooLarge = ServiceLimits::sizeRefusal(note); !tooLarge.ok()) {
+        fileUploadError(tooLarge, 103, idx, built.title);   // the service would refuse it
+        return std::nullopt;
+    }
     const ServiceResult<edam::Note> result = callWaitingOutRateLimit(
         QStringLiteral("uploadNote 4"), abortTest(), [&] { return client_.createNote(note); });
     if (!result.ok()) {
@@ -117,6 +126,11 @@ void EvernoteNoteTransfer::beginUpload(const Data_SyncNote& row, const QString& 
 {
     const Built built = build(local, gDBAccess->getNoteTextByIdx(local.idx()));
     auto note = std::make_shared<const edam::Note>(createBody(local, built, parentGuid));
+    if (const ServiceError tooLarge = ServiceLimits::sizeRefusal(*note); !tooLarge.ok()) {
+        settleUpload();   // the entries keep the order of the rows
+        fileUploadError(tooLarge, 103, local.idx(), built.title);   // the service would refuse it
+        return;
+    }
     if (!lane_) {
         laneClient_ = std::make_unique<NoteServiceClient>(client_);
         lane_ = std::make_unique<CallLane>();
@@ -218,6 +232,10 @@ std::optional<edam::Note> EvernoteNoteTransfer::upload2Note(Data_SyncNote& row, 
     else if (!serviceNote.__isset.tagNames)
         serviceNote.__set_tagNames(tags);
 
+    if (const ServiceError tooLarge = ServiceLimits::sizeRefusal(serviceNote); !tooLarge.ok()) {
+        fileUploadError(tooLarge, 104, local.idx(), built.title);   // the service would refuse it
+        return std::nullopt;
+    }
     const ServiceResult<edam::Note> result = callWaitingOutRateLimit(
         QStringLiteral("upload2Note 4"), abortTest(), [&] { return client_.updateNote(serviceNote); });
     if (!result.ok()) {

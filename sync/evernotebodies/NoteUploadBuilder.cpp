@@ -1,5 +1,7 @@
 #include "sync/evernotebodies/NoteUploadBuilder.h"
 
+#include "sync/evernoteclient/ServiceLimits.h"
+
 #include "platform/core/DataHome.h"
 #include "store/NoteAttachColumns.h"
 #include "toolkit/text/FunctionText.h"
@@ -134,6 +136,7 @@ QString uploadTitle(const QString& title, const QString& text)
         t = QStringLiteral("no title");
     t = tools().cleanControlString(tools().cleanupString(t));
     t.remove(QChar(0x2029));
+    t = ServiceLimits::noteTitle(t);
     return t.isEmpty() ? QStringLiteral("no title") : t;
 }
 

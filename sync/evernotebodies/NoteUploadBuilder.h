@@ -30,8 +30,8 @@ QString markupDoctypeAddress();
 
 // The note's title as sent: the title, or else the text's first 60 UTF-16
 // units (never cutting a composed character) without trailing newlines; its
-// first line, trimmed and without control characters or U+2029; "no title"
-// when nothing is left.
+// first line, trimmed and without control characters or U+2029, cut to the
+// service's longest title; "no title" when nothing is left.
 QString uploadTitle(const QString& title, const QString& text);
 
 // The attachment columns of a note as stored, and where its files live.

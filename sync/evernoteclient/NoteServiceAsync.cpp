@@ -28,10 +28,14 @@ void listNotebooksAsync(NoteServiceClient client, QObject* context,
         context, [client]() mutable { return client.listNotebooks(); }, std::move(done));
 }
 
-void findNotesAsync(NoteServiceClient client, edam::NoteFilter filter, int offset, int maxNotes, QObject* context,
-                    std::function<void(const ServiceResult<edam::NoteList>&)> done)
+void findNotesMetadataAsync(NoteServiceClient client, edam::NoteFilter filter, int offset, int maxNotes,
+                            edam::NotesMetadataResultSpec resultSpec, QObject* context,
+                            std::function<void(const ServiceResult<edam::NotesMetadataList>&)> done)
 {
-    runAsync<edam::NoteList>(
-        context, [client, filter, offset, maxNotes]() mutable { return client.findNotes(filter, offset, maxNotes); },
+    runAsync<edam::NotesMetadataList>(
+        context,
+        [client, filter, offset, maxNotes, resultSpec]() mutable {
+            return client.findNotesMetadata(filter, offset, maxNotes, resultSpec);
+        },
         std::move(done));
 }

@@ -12,5 +12,6 @@
 void listNotebooksAsync(NoteServiceClient client, QObject* context,
                         std::function<void(const ServiceResult<std::vector<edam::Notebook>>&)> done);
 
-void findNotesAsync(NoteServiceClient client, edam::NoteFilter filter, int offset, int maxNotes, QObject* context,
-                    std::function<void(const ServiceResult<edam::NoteList>&)> done);
+void findNotesMetadataAsync(NoteServiceClient client, edam::NoteFilter filter, int offset, int maxNotes,
+                            edam::NotesMetadataResultSpec resultSpec, QObject* context,
+                            std::function<void(const ServiceResult<edam::NotesMetadataList>&)> done);

@@ -48,6 +48,21 @@ ServiceError fromNotFound(const edam::EDAMNotFoundException& e)
 
 } // namespace
 
+edam::SyncChunkFilter syncChunkFilter(bool fullSyncOnly)
+{
+    edam::SyncChunkFilter f;
+    f.__set_includeNotes(true);
+    f.__set_includeNoteResources(true);
+    f.__set_includeNoteAttributes(true);
+    f.__set_includeNotebooks(true);
+    f.__set_includeTags(true);
+    f.__set_includeSearches(true);
+    f.__set_includeLinkedNotebooks(true);
+    f.__set_includeResources(!fullSyncOnly);
+    f.__set_includeExpunged(!fullSyncOnly);
+    return f;
+}
+
 NoteServiceClient::NoteServiceClient(Endpoints endpoints, ServicePostOptions options)
     : endpoints_(std::move(endpoints)), options_(std::move(options))
 {
@@ -120,10 +135,11 @@ ServiceResult<edam::SyncState> NoteServiceClient::getSyncState()
     return VQ_NOTESTORE_CALL(edam::SyncState, getSyncState, endpoints_.authenticationToken);
 }
 
-ServiceResult<edam::SyncChunk> NoteServiceClient::getSyncChunk(int afterUSN, int maxEntries, bool fullSyncOnly)
+ServiceResult<edam::SyncChunk> NoteServiceClient::getFilteredSyncChunk(int afterUSN, int maxEntries,
+                                                                      const edam::SyncChunkFilter& filter)
 {
-    return VQ_NOTESTORE_CALL(edam::SyncChunk, getSyncChunk, endpoints_.authenticationToken, afterUSN, maxEntries,
-                             fullSyncOnly);
+    return VQ_NOTESTORE_CALL(edam::SyncChunk, getFilteredSyncChunk, endpoints_.authenticationToken, afterUSN,
+                             maxEntries, filter);
 }
 
 ServiceResult<std::vector<edam::Notebook>> NoteServiceClient::listNotebooks()
@@ -169,11 +185,6 @@ ServiceResult<int> NoteServiceClient::updateTag(const edam::Tag& tag)
 ServiceResult<int> NoteServiceClient::expungeTag(const std::string& guid)
 {
     return VQ_NOTESTORE_CALL_VALUE(int, expungeTag, endpoints_.authenticationToken, guid);
-}
-
-ServiceResult<edam::NoteList> NoteServiceClient::findNotes(const edam::NoteFilter& filter, int offset, int maxNotes)
-{
-    return VQ_NOTESTORE_CALL(edam::NoteList, findNotes, endpoints_.authenticationToken, filter, offset, maxNotes);
 }
 
 ServiceResult<edam::NotesMetadataList> NoteServiceClient::findNotesMetadata(

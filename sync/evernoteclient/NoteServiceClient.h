@@ -20,6 +20,13 @@
 
 class EvernoteSession;
 
+// The chunk filter a sync run asks with: every kind of item the run reads
+// (notes with their resources and attributes, notebooks, tags), and also
+// searches and linked notebooks. A full run (fullSyncOnly) leaves out
+// expunged items and the chunk's separate resource list, since the notes
+// carry their resources; an incremental run asks for both.
+edam::SyncChunkFilter syncChunkFilter(bool fullSyncOnly);
+
 class NoteServiceClient {
 public:
     struct Endpoints {
@@ -40,7 +47,8 @@ public:
 
     // NoteStore
     ServiceResult<edam::SyncState> getSyncState();
-    ServiceResult<edam::SyncChunk> getSyncChunk(int afterUSN, int maxEntries, bool fullSyncOnly);
+    ServiceResult<edam::SyncChunk> getFilteredSyncChunk(int afterUSN, int maxEntries,
+                                                        const edam::SyncChunkFilter& filter);
     ServiceResult<std::vector<edam::Notebook>> listNotebooks();
     ServiceResult<edam::Notebook> getNotebook(const std::string& guid);
     ServiceResult<edam::Notebook> createNotebook(const edam::Notebook& notebook);
@@ -50,7 +58,6 @@ public:
     ServiceResult<edam::Tag> createTag(const edam::Tag& tag);
     ServiceResult<int> updateTag(const edam::Tag& tag);
     ServiceResult<int> expungeTag(const std::string& guid);
-    ServiceResult<edam::NoteList> findNotes(const edam::NoteFilter& filter, int offset, int maxNotes);
     ServiceResult<edam::NotesMetadataList> findNotesMetadata(const edam::NoteFilter& filter, int offset, int maxNotes,
                                                              const edam::NotesMetadataResultSpec& resultSpec);
     ServiceResult<edam::Note> getNote(const std::string& guid, bool withContent, bool withResourcesData,

@@ -33,6 +33,9 @@ struct ServiceError {
 
 // The service's error codes that the program tells apart.
 namespace ServiceErrorCode {
+constexpr int BadDataFormat = 2;
+constexpr int PermissionDenied = 3;
+constexpr int LimitReached = 6;
 constexpr int QuotaReached = 7;
 constexpr int InvalidAuth = 8;
 constexpr int AuthExpired = 9;

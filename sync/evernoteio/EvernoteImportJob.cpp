@@ -42,10 +42,18 @@ Listing listAllNotes(NoteServiceClient& client, const std::function<bool()>& abo
     filter.__set_order(int32_t(edam::NoteSortOrder::UPDATED));
     filter.__set_words("updated:19900101");
     filter.__set_inactive(false);
+    // What the list shows; a note's largest resource is named only when it has one.
+    edam::NotesMetadataResultSpec wanted;
+    wanted.__set_includeTitle(true);
+    wanted.__set_includeCreated(true);
+    wanted.__set_includeUpdated(true);
+    wanted.__set_includeLargestResourceMime(true);
+    wanted.__set_includeLargestResourceSize(true);
     for (;;) {
         const int offset = int(listing.notes.size());
-        const ServiceResult<edam::NoteList> page = callWaitingOutRateLimit(
-            QStringLiteral("import listing"), abortTest, [&] { return client.findNotes(filter, offset, kPageSize); });
+        const ServiceResult<edam::NotesMetadataList> page =
+            callWaitingOutRateLimit(QStringLiteral("import listing"), abortTest,
+                                    [&] { return client.findNotesMetadata(filter, offset, kPageSize, wanted); });
         if (!page.ok()) {
             listing.notes.clear();
             listing.error = page.error;
@@ -53,14 +61,14 @@ Listing listAllNotes(NoteServiceClient& client, const std::function<bool()>& abo
         }
         if (page.value.notes.empty())
             break;
-        for (const edam::Note& n : page.value.notes) {
+        for (const edam::NoteMetadata& n : page.value.notes) {
             EvernoteImportList::Note note;
             note.guid = QString::fromStdString(n.guid);
             note.title = QString::fromStdString(n.title);
             note.created = n.created;
             note.updated = n.updated;
-            note.active = !n.__isset.active || n.active;
-            note.hasResources = n.__isset.resources && !n.resources.empty();
+            note.active = true;   // the filter asks for notes outside the trash only
+            note.hasResources = n.__isset.largestResourceMime || n.__isset.largestResourceSize;
             listing.notes.push_back(std::move(note));
         }
     }

@@ -1,6 +1,8 @@
 // The note service's note interface (the structures and operations this
 // program uses). Field ids, names, types and argument ids follow the service's
-// published interface.
+// published interface, and only operations it still declares are here: the
+// sync reads its chunks through getFilteredSyncChunk and lists notes through
+// findNotesMetadata.
 
 include "Types.thrift"
 include "Errors.thrift"
@@ -29,6 +31,18 @@ struct SyncChunk {
   14: optional list<Types.Guid> expungedLinkedNotebooks
 }
 
+struct SyncChunkFilter {
+  1: optional bool includeNotes,
+  2: optional bool includeNoteResources,
+  3: optional bool includeNoteAttributes,
+  4: optional bool includeNotebooks,
+  5: optional bool includeTags,
+  6: optional bool includeSearches,
+  7: optional bool includeResources,
+  8: optional bool includeLinkedNotebooks,
+  9: optional bool includeExpunged
+}
+
 struct NoteFilter {
   1: optional i32 order,
   2: optional bool ascending,
@@ -38,15 +52,6 @@ struct NoteFilter {
   6: optional string timeZone,
   7: optional bool inactive,
   8: optional string emphasized
-}
-
-struct NoteList {
-  1: required i32 startIndex,
-  2: required i32 totalNotes,
-  3: required list<Types.Note> notes,
-  4: optional list<string> stoppedWords,
-  5: optional list<string> searchedWords,
-  6: optional i32 updateCount
 }
 
 struct NoteMetadata {
@@ -92,10 +97,10 @@ service NoteStore {
     throws (1: Errors.EDAMUserException userException,
             2: Errors.EDAMSystemException systemException),
 
-  SyncChunk getSyncChunk(1: string authenticationToken,
-                         2: i32 afterUSN,
-                         3: i32 maxEntries,
-                         4: bool fullSyncOnly)
+  SyncChunk getFilteredSyncChunk(1: string authenticationToken,
+                                 2: i32 afterUSN,
+                                 3: i32 maxEntries,
+                                 4: SyncChunkFilter filter)
     throws (1: Errors.EDAMUserException userException,
             2: Errors.EDAMSystemException systemException),
 
@@ -121,6 +126,8 @@ service NoteStore {
             2: Errors.EDAMSystemException systemException,
             3: Errors.EDAMNotFoundException notFoundException),
 
+  // Reserved for the service's own applications: any other key is refused
+  // with PERMISSION_DENIED.
   i32 expungeNotebook(1: string authenticationToken,
                       2: Types.Guid guid)
     throws (1: Errors.EDAMUserException userException,
@@ -145,16 +152,9 @@ service NoteStore {
             2: Errors.EDAMSystemException systemException,
             3: Errors.EDAMNotFoundException notFoundException),
 
+  // Reserved like expungeNotebook.
   i32 expungeTag(1: string authenticationToken,
                  2: Types.Guid guid)
-    throws (1: Errors.EDAMUserException userException,
-            2: Errors.EDAMSystemException systemException,
-            3: Errors.EDAMNotFoundException notFoundException),
-
-  NoteList findNotes(1: string authenticationToken,
-                     2: NoteFilter filter,
-                     3: i32 offset,
-                     4: i32 maxNotes)
     throws (1: Errors.EDAMUserException userException,
             2: Errors.EDAMSystemException systemException,
             3: Errors.EDAMNotFoundException notFoundException),

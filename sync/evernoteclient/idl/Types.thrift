@@ -45,8 +45,8 @@ struct Data {
   3: optional binary body
 }
 
+// The month's upload limit is no longer here: it is AccountLimits.uploadLimit.
 struct Accounting {
-  1: optional i64 uploadLimit,
   2: optional Timestamp uploadLimitEnd,
   3: optional i64 uploadLimitNextMonth,
   4: optional PremiumOrderStatus premiumServiceStatus,
@@ -62,6 +62,21 @@ struct Accounting {
   14: optional Timestamp updated
 }
 
+// The limits in effect for the account.
+struct AccountLimits {
+  1: optional i32 userMailLimitDaily,
+  2: optional i64 noteSizeMax,
+  3: optional i64 resourceSizeMax,
+  4: optional i32 userLinkedNotebookMax,
+  5: optional i64 uploadLimit,
+  6: optional i32 userNoteCountMax,
+  7: optional i32 userNotebookCountMax,
+  8: optional i32 userTagCountMax,
+  9: optional i32 noteTagCountMax,
+  10: optional i32 userSavedSearchesMax,
+  11: optional i32 noteResourceCountMax
+}
+
 struct User {
   1: optional UserID id,
   2: optional string username,
@@ -74,7 +89,8 @@ struct User {
   11: optional Timestamp deleted,
   13: optional bool active,
   14: optional string shardId,
-  16: optional Accounting accounting
+  16: optional Accounting accounting,
+  22: optional AccountLimits accountLimits
 }
 
 struct Tag {

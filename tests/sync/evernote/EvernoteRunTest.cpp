@@ -63,8 +63,15 @@ TEST_F(EvernoteRunTest, FreshAccountPagesSixHundredChangesBy256)
     service.account().setFullSyncBefore(1000);
     gSettings.OPT_EVERNOTEFULLSYNC = true;
     runSync(true);
-    EXPECT_EQ(service.callCount("getSyncChunk"), 3);   // after 0, 256, 512
-    EXPECT_EQ(service.account().fullSyncOnlyAsked(), std::vector<bool>(3, true));   // a full run
+    EXPECT_EQ(service.callCount("getFilteredSyncChunk"), 3);   // after 0, 256, 512
+    // A full run's filter: everything but expunged items and separate resources.
+    ASSERT_EQ(service.account().chunkFiltersAsked().size(), 3u);
+    for (const edam::SyncChunkFilter& f : service.account().chunkFiltersAsked()) {
+        EXPECT_TRUE(f.includeNotes && f.includeNoteResources && f.includeNoteAttributes && f.includeNotebooks &&
+                    f.includeTags && f.includeSearches && f.includeLinkedNotebooks);
+        EXPECT_FALSE(f.includeExpunged);
+        EXPECT_FALSE(f.includeResources);
+    }
     EXPECT_EQ(engine.gatheredTags.load(), 600);
     EXPECT_EQ(engine.serverPhases.load(), 1);
     const Data_SyncUser saved = storedAccount();
@@ -99,11 +106,11 @@ TEST_F(EvernoteRunTest, RateLimitOnFirstChunkWaitsThenAsksAgain)
 {
     addTags(10);
     service.account().setFullSyncBefore(1000);
-    service.injectFault("getSyncChunk", 1, fault(FakeNoteService::Fault::RateLimit, 3));
+    service.injectFault("getFilteredSyncChunk", 1, fault(FakeNoteService::Fault::RateLimit, 3));
     const double before = Clock::now();
     runSync(true);
     EXPECT_EQ(Clock::now() - before, 3.0);   // three 1-second steps
-    EXPECT_EQ(service.callCount("getSyncChunk"), 2);
+    EXPECT_EQ(service.callCount("getFilteredSyncChunk"), 2);
     EXPECT_EQ(engine.gatheredTags.load(), 10);
     EXPECT_EQ(owner.lines().filter("result").last(), "result 1");
 }
@@ -113,7 +120,7 @@ TEST_F(EvernoteRunTest, ChunkFailingMidwayFailsTheRunAndKeepsTheCount)
     addTags(600);
     setAccount(0, 5000);
     service.account().setFullSyncBefore(1000);   // incremental
-    service.injectFault("getSyncChunk", 2, fault(FakeNoteService::Fault::Http500));
+    service.injectFault("getFilteredSyncChunk", 2, fault(FakeNoteService::Fault::Http500));
     runSync(true);
     EXPECT_TRUE(engine.isTimeExceededError.load());
     EXPECT_EQ(engine.serverPhases.load(), 0);
@@ -162,7 +169,7 @@ TEST_F(EvernoteRunTest, LocalOnlyWithNothingToSend)
     service.account().setFullSyncBefore(1000);
     gSettings.OPT_EVERNOTEFULLSYNC = true;
     runSync(false);
-    EXPECT_EQ(service.callCount("getSyncChunk"), 0);
+    EXPECT_EQ(service.callCount("getFilteredSyncChunk"), 0);
     EXPECT_EQ(engine.localPhases.load(), 0);
     EXPECT_FALSE(gSettings.OPT_EVERNOTEFULLSYNC);
     const QStringList lines = owner.lines();
@@ -176,13 +183,13 @@ TEST_F(EvernoteRunTest, StopDuringRateLimitWait)
     Clock::reset();   // real one-second steps, so the stop meets the wait
     addTags(5);
     service.account().setFullSyncBefore(1000);
-    service.injectFault("getSyncChunk", 1, fault(FakeNoteService::Fault::RateLimit, 600));
+    service.injectFault("getFilteredSyncChunk", 1, fault(FakeNoteService::Fault::RateLimit, 600));
     gSettings.userStartedSync = true;
     engine.start(storedAccount());
-    ASSERT_EVENTUALLY(service.callCount("getSyncChunk") == 1);
+    ASSERT_EVENTUALLY(service.callCount("getFilteredSyncChunk") == 1);
     engine.forceTerminate();
     ASSERT_EVENTUALLY_WITHIN(!engine.syncing.load(), 5000);
-    EXPECT_EQ(service.callCount("getSyncChunk"), 1);   // not asked again
+    EXPECT_EQ(service.callCount("getFilteredSyncChunk"), 1);   // not asked again
     EXPECT_EQ(engine.serverPhases.load(), 0);
     EXPECT_EQ(storedAccount().lastupdatecount(), 0);
     EXPECT_FALSE(gSettings.OPT_SYNCERROR);

@@ -3,6 +3,7 @@
 // the note "Alpha" ("one") and synced, then device B synced and has them too.
 #include "TwoStores.h"
 
+#include "sync/SyncErrorList.h"
 #include "sync/evernote/NotebookNames.h"
 
 #include "model/EditingNote.h"
@@ -336,6 +337,115 @@ const Case kCases[] = {
          EXPECT_EQ(t.lastResult, 1);
          EXPECT_TRUE(t.serviceNotebook("[Quilo Deleted] Work")) << t.notebookNames();
          EXPECT_EQ(t.serviceNoteCount("Alpha"), 1);
+     }},
+    {"ATagAndASyncedFolderDeletedHereAreReportedOnceAndKeptOnTheService",
+     [](TwoStoresTest& t) {
+         // Only the service's own applications may remove a tag or a notebook.
+         std::string travel;
+         {
+             std::lock_guard<std::mutex> lock(t.service.account().mutex());
+             edam::Tag tag;
+             tag.__set_name("travel");
+             travel = t.service.account().createTag(tag).guid;
+         }
+         const std::string work = t.workGuid();
+         ASSERT_FALSE(work.empty());
+         ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::A));
+         ASSERT_TRUE(gDBAccess->getTagFromSyncDBByServerTagGuid(QString::fromStdString(travel), 1));
+         gDBAccess->deleteTag(QStringLiteral("travel"), true);
+         DBAccess::FolderRef f = gDBAccess->getFolderWithIdx(t.folder("Work"));
+         ASSERT_TRUE(f);
+         ASSERT_TRUE(gDBAccess->deleteFolderByData(f.get(), true));
+         t.advance(60);
+
+         ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::A));
+         // One entry each, with the service's answer.
+         int tagEntries = 0, folderEntries = 0;
+         for (const auto& list : t.engine->syncErrors) {
+             const auto* errors = dynamic_cast<const EvernoteErrorList*>(list.get());
+             ASSERT_TRUE(errors);
+             for (const SyncError& e : errors->tagList.value_or(QList<SyncError>())) {
+                 ++tagEntries;
+                 EXPECT_EQ(e.errorCode, 3);
+                 EXPECT_EQ(e.extraInfo, "travel");
+             }
+             for (const SyncError& e : errors->notebookList.value_or(QList<SyncError>())) {
+                 ++folderEntries;
+                 EXPECT_EQ(e.errorCode, 3);
+                 EXPECT_EQ(e.extraInfo, "Work");
+             }
+         }
+         EXPECT_EQ(tagEntries, 1);
+         EXPECT_EQ(folderEntries, 1);
+         EXPECT_EQ(t.engine->syncErrors.size(), 2);
+         // The deletions stand here and nothing is left pending.
+         EXPECT_EQ(t.folder("Work"), -1);
+         EXPECT_EQ(t.note("Alpha"), -1);
+         EXPECT_FALSE(gDBAccess->getTagIdx(QStringLiteral("travel")));
+         EXPECT_TRUE(gDBAccess->getTagListFromWillSyncDB(1).isEmpty());
+         EXPECT_TRUE(gDBAccess->getFolderListWillSyncDB(t.account()).isEmpty());
+         // Nothing is lost on the service: the tag stays, the notebook stays
+         // under the deleted form of its name, its note in the trash.
+         {
+             std::lock_guard<std::mutex> lock(t.service.account().mutex());
+             EXPECT_EQ(t.service.account().tags().count(travel), 1u);
+             ASSERT_EQ(t.service.account().notebooks().count(work), 1u);
+             EXPECT_EQ(t.service.account().notebooks().at(work).name, "[Quilo Deleted] Work");
+         }
+         auto alpha = t.serviceNote("Alpha", false);
+         ASSERT_TRUE(alpha);
+         EXPECT_FALSE(alpha->active);
+
+         // The next run neither sends them again nor reports them again.
+         t.advance(60);
+         ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::A));
+         EXPECT_EQ(t.lastResult, 1) << t.owner.lines().join(' ').toStdString();
+         EXPECT_TRUE(t.engine->syncErrors.isEmpty());
+         EXPECT_EQ(t.service.callCount("expungeTag"), 1);
+         EXPECT_EQ(t.service.callCount("expungeNotebook"), 1);
+
+         // The other device drops the folder and its note too.
+         t.advance(60);
+         ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::B));
+         EXPECT_EQ(t.lastResult, 1) << t.owner.lines().join(' ').toStdString();
+         EXPECT_EQ(t.folder("Work"), -1);
+         EXPECT_EQ(t.note("Alpha"), -1);
+     }},
+    {"LongFolderTitlesAreCutToWhatANotebookNameCarriesAndStayDistinct",
+     [](TwoStoresTest& t) {
+         t.use(TwoStores::A);
+         const QString longTitle = QString(120, QLatin1Char('w'));
+         const int first = t.makeFolder(longTitle + QLatin1Char('1'));
+         const int second = t.makeFolder(longTitle + QLatin1Char('2'));
+         ASSERT_GT(t.makeNote(first, "In first", "x"), 0);
+         ASSERT_GT(t.makeNote(second, "In second", "y"), 0);
+         ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::A));
+         EXPECT_EQ(t.lastResult, 1) << t.owner.lines().join(' ').toStdString();
+         const QString cut = QString(NotebookNames::folderTitleMax(), QLatin1Char('w'));
+         const QStringList titles = {gDBAccess->getFolderWithIdx(first)->title(),
+                                     gDBAccess->getFolderWithIdx(second)->title()};
+         EXPECT_TRUE(titles.contains(cut)) << titles.join(' ').toStdString();
+         EXPECT_TRUE(titles.contains(cut + QLatin1Char('_'))) << titles.join(' ').toStdString();
+         EXPECT_TRUE(t.serviceNotebook("[Quilo] " + cut.toStdString())) << t.notebookNames();
+         EXPECT_TRUE(t.serviceNotebook("[Quilo] " + cut.toStdString() + "_")) << t.notebookNames();
+         t.advance(60);
+         ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::B));
+         EXPECT_EQ(t.lastResult, 1) << t.owner.lines().join(' ').toStdString();
+         EXPECT_GT(t.folder(cut), 0);
+         EXPECT_GT(t.folder(cut + QLatin1Char('_')), 0);
+         EXPECT_GT(t.note("In first"), 0);
+         EXPECT_GT(t.note("In second"), 0);
+     }},
+    {"ALongTitleGoesUpCutToTheServicesLimit",
+     [](TwoStoresTest& t) {
+         t.use(TwoStores::A);
+         const QString title = QString(300, QLatin1Char('t'));
+         ASSERT_GT(t.makeNote(t.folder("Work"), title, "body"), 0);
+         ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::A));
+         EXPECT_EQ(t.lastResult, 1) << t.owner.lines().join(' ').toStdString();
+         auto s = t.serviceNote(std::string(255, 't'));
+         ASSERT_TRUE(s);
+         EXPECT_EQ(bodyOf(*s), "body");
      }},
     {"LocalFolderWhoseNameTheServiceHoldsIsLinked",
      [](TwoStoresTest& t) {

@@ -58,8 +58,8 @@ TEST_F(ClientFixture, AsynchronousListingsAnswerOnTheCallersThread)
     EXPECT_EQ(notebooks[0].name, "Home");
 
     bool failed = false;
-    findNotesAsync(client("S=s1:U=1:E=9:H=forged"), {}, 0, 10, &context,
-                   [&](const ServiceResult<edam::NoteList>& r) { failed = r.error.refusesSignIn(); });
+    findNotesMetadataAsync(client("S=s1:U=1:E=9:H=forged"), {}, 0, 10, {}, &context,
+                           [&](const ServiceResult<edam::NotesMetadataList>& r) { failed = r.error.refusesSignIn(); });
     ASSERT_EVENTUALLY(failed);
 }
 

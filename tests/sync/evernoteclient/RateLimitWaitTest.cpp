@@ -23,15 +23,15 @@ protected:
 TEST_F(RateLimitWait, ThreeSecondsAreThreeStepsAndThenTheSameCall)
 {
     NoteServiceClient c = client();
-    service.injectFault("getSyncChunk", 1, {FakeNoteService::Fault::RateLimit, 0, "", 3, 0});
+    service.injectFault("getFilteredSyncChunk", 1, {FakeNoteService::Fault::RateLimit, 0, "", 3, 0});
     int asked = 0;
     auto abortTest = [&asked] { ++asked; return false; };
     const auto chunk = callWaitingOutRateLimit(QStringLiteral("syncChunk"), abortTest,
-                                               [&] { return c.getSyncChunk(0, 256, true); });
+                                               [&] { return c.getFilteredSyncChunk(0, 256, syncChunkFilter(true)); });
     ASSERT_TRUE(chunk.ok()) << chunk.error.describe().toStdString();
     EXPECT_EQ(asked, 3);
     EXPECT_DOUBLE_EQ(Clock::now(), start + 3);
-    EXPECT_EQ(service.calls(), (std::vector<std::string>{"getSyncChunk", "getSyncChunk"}));
+    EXPECT_EQ(service.calls(), (std::vector<std::string>{"getFilteredSyncChunk", "getFilteredSyncChunk"}));
 }
 
 TEST_F(RateLimitWait, AStopDuringTheWaitEndsItWithinOneStepWithoutCallingAgain)

@@ -40,15 +40,19 @@ const Row kRows[] = {
          held.currentTime = got.value.currentTime;
          expectSame(got, held);
      }},
-    {"getSyncChunk", [](NoteServiceClient& c, FakeNoteAccount& a, const Seed&) {
-         auto got = c.getSyncChunk(0, 256, false);
+    {"getFilteredSyncChunk", [](NoteServiceClient& c, FakeNoteAccount& a, const Seed&) {
+         auto got = c.getFilteredSyncChunk(0, 256, syncChunkFilter(false));
          std::lock_guard lock(a.mutex());
-         edam::SyncChunk held = a.syncChunk(0, 256, false);
+         edam::SyncChunk held = a.syncChunk(0, 256, syncChunkFilter(false));
          held.currentTime = got.value.currentTime;
          expectSame(got, held);
          EXPECT_EQ(got.value.notebooks.size(), 2u);
-         EXPECT_EQ(got.value.notes.size(), 1u);
+         EXPECT_EQ(got.value.tags.size(), 1u);
+         ASSERT_EQ(got.value.notes.size(), 1u);
          EXPECT_FALSE(got.value.notes[0].__isset.content);
+         ASSERT_EQ(got.value.notes[0].resources.size(), 1u);   // listed without their bytes
+         EXPECT_FALSE(got.value.notes[0].resources[0].data.__isset.body);
+         EXPECT_EQ(got.value.resources.size(), 1u);   // an incremental run also gets them on their own
      }},
     {"listNotebooks", [](NoteServiceClient& c, FakeNoteAccount& a, const Seed&) {
          auto got = c.listNotebooks();
@@ -81,17 +85,6 @@ const Row kRows[] = {
          auto got = c.getResourceByHash(s.note, s.resourceHash, true, false, false);
          std::lock_guard lock(a.mutex());
          expectSame(got, a.resourceByHash(s.note, s.resourceHash, true, false, false));
-     }},
-    {"findNotes", [](NoteServiceClient& c, FakeNoteAccount& a, const Seed& s) {
-         edam::NoteFilter f;
-         f.__set_order(edam::NoteSortOrder::UPDATED);
-         f.__set_words("updated:19900101");
-         f.__set_inactive(false);
-         auto got = c.findNotes(f, 0, 256);
-         std::lock_guard lock(a.mutex());
-         expectSame(got, a.findNotes(f, 0, 256));
-         ASSERT_EQ(got.value.notes.size(), 1u);
-         EXPECT_EQ(got.value.notes[0].guid, s.note);
      }},
     {"findNotesMetadata", [](NoteServiceClient& c, FakeNoteAccount& a, const Seed& s) {
          edam::NoteFilter f;
@@ -128,10 +121,13 @@ const Row kRows[] = {
          EXPECT_EQ(a.tag(s.tag).name, "renamed");
      }},
     {"expungeTag", [](NoteServiceClient& c, FakeNoteAccount& a, const Seed& s) {
+         // Reserved for the service's own applications.
          auto got = c.expungeTag(s.tag);
+         ASSERT_EQ(got.error.kind, ServiceError::Kind::User);
+         EXPECT_EQ(got.error.errorCode, ServiceErrorCode::PermissionDenied);
+         EXPECT_EQ(got.error.parameter, "Tag");
          std::lock_guard lock(a.mutex());
-         expectSame(got, a.updateCount());
-         EXPECT_EQ(a.tags().count(s.tag), 0u);
+         EXPECT_EQ(a.tags().count(s.tag), 1u);
      }},
     {"createNotebook", [](NoteServiceClient& c, FakeNoteAccount& a, const Seed&) {
          auto got = c.createNotebook(notebookNamed("[Quilo] Travel"));
@@ -148,9 +144,11 @@ const Row kRows[] = {
      }},
     {"expungeNotebook", [](NoteServiceClient& c, FakeNoteAccount& a, const Seed& s) {
          auto got = c.expungeNotebook(s.notebookB);
+         ASSERT_EQ(got.error.kind, ServiceError::Kind::User);
+         EXPECT_EQ(got.error.errorCode, ServiceErrorCode::PermissionDenied);
+         EXPECT_EQ(got.error.parameter, "Notebook");
          std::lock_guard lock(a.mutex());
-         expectSame(got, a.updateCount());
-         EXPECT_EQ(a.notebooks().count(s.notebookB), 0u);
+         EXPECT_EQ(a.notebooks().count(s.notebookB), 1u);
      }},
     {"createNote", [](NoteServiceClient& c, FakeNoteAccount& a, const Seed& s) {
          edam::Note n = noteIn(s.notebookB, "Groceries", "milk");
@@ -182,6 +180,8 @@ const Row kRows[] = {
          expectSame(got, a.user());
          EXPECT_EQ(got.value.username, "quilo-user");
          EXPECT_TRUE(got.value.accounting.__isset.uploadLimitEnd);
+         // The month's upload limit comes in the account limits.
+         EXPECT_EQ(got.value.accountLimits.uploadLimit, 1ll << 30);
      }},
 };
 

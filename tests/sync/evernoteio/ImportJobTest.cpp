@@ -45,13 +45,32 @@ TEST_F(ImportJobTest, ListingReadsEveryPageAndAFailureSaysSo)
     const auto listing = listAllNotes(*client, [] { return false; });
     ASSERT_TRUE(listing.ok);
     EXPECT_EQ(listing.notes.size(), size_t(260));
-    EXPECT_EQ(service.callCount("findNotes"), 3);   // 256, 4, then an empty page
+    EXPECT_EQ(service.callCount("findNotesMetadata"), 3);   // 256, 4, then an empty page
 
-    service.injectFault("findNotes", 2, faultOf(FakeNoteService::Fault::Http500));
+    service.injectFault("findNotesMetadata", 2, faultOf(FakeNoteService::Fault::Http500));
     const auto failed = listAllNotes(*client, [] { return false; });
     EXPECT_FALSE(failed.ok);
     EXPECT_TRUE(failed.notes.empty()) << "nothing half-listed";
     EXPECT_FALSE(failed.error.ok());
+}
+
+// The listing asks for note metadata only: what the list shows comes back,
+// and a note with a picture is known by its largest resource.
+TEST_F(ImportJobTest, TheListingShowsTitlesTimesAndWhichNotesHavePictures)
+{
+    serviceNote(QStringLiteral("plain"), "x", {}, {}, 1750000000);
+    serviceNote(QStringLiteral("with a photo"), "x", {ServicePicture{pictureData(Qt::blue)}}, {}, 1760000000);
+    const auto notes = listed();
+    ASSERT_EQ(notes.size(), size_t(2));
+    std::lock_guard<std::mutex> lock(service.account().mutex());
+    for (const auto& n : notes) {
+        const edam::Note& held = service.account().notes().at(n.guid.toStdString());
+        EXPECT_EQ(n.title.toStdString(), held.title);
+        EXPECT_EQ(n.created, held.created);
+        EXPECT_EQ(n.updated, held.updated);
+        EXPECT_TRUE(n.active);
+        EXPECT_EQ(n.hasResources, n.title == QStringLiteral("with a photo"));
+    }
 }
 
 TEST_F(ImportJobTest, ADrawingAndTwoMapsArriveWithTheirEntriesInFolderZero)

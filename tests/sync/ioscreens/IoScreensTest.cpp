@@ -175,7 +175,7 @@ TEST_F(IoScreensTest, ImportSaysWhenItCannotSignInOrList)
     EXPECT_EQ(overlayText(notSignedIn->panel()), LocalizedString("30_08_e"));
     png("import-not-signed-in");
 
-    service.injectFault("findNotes", 1, faultOf(FakeNoteService::Fault::Http500));
+    service.injectFault("findNotesMetadata", 1, faultOf(FakeNoteService::Fault::Http500));
     auto* failing = present(new EvernoteImportDlg(deps()));
     ASSERT_EVENTUALLY(failing->listed());
     EXPECT_TRUE(overlayShown(failing->panel()));
@@ -298,7 +298,7 @@ TEST_F(IoScreensTest, LeavingWhileTheListingRunsDropsItsAnswer)
     serviceNote("One", "a");
     FakeNoteService::FaultPlan stall = faultOf(FakeNoteService::Fault::Stall);
     stall.seconds = 2;
-    service.injectFault("findNotes", 1, stall);
+    service.injectFault("findNotesMetadata", 1, stall);
     present(new EvernoteImportDlg(deps()));
     nav.reset();   // gone before the listing answers
     QCoreApplication::processEvents();

@@ -1,5 +1,9 @@
 #include "FakeNoteAccount.h"
 
+#include "FakeNoteLimits.h"
+
+#include "edam/Limits_constants.h"
+
 #include "platform/core/Clock.h"
 
 #include <QCryptographicHash>
@@ -63,6 +67,21 @@ edam::Note listed(const edam::Note& stored)
     return n;
 }
 
+// A note as a chunk lists it: its resources and attributes only when asked for.
+edam::Note chunked(const edam::Note& stored, const edam::SyncChunkFilter& f)
+{
+    edam::Note n = listed(stored);
+    if (!f.includeNoteResources) {
+        n.resources.clear();
+        n.__isset.resources = false;
+    }
+    if (!f.includeNoteAttributes) {
+        n.attributes = {};
+        n.__isset.attributes = false;
+    }
+    return n;
+}
+
 } // namespace
 
 FakeNoteAccount::FakeNoteAccount()
@@ -74,8 +93,12 @@ FakeNoteAccount::FakeNoteAccount()
     user_.__set_privilege(edam::PrivilegeLevel::NORMAL);
     user_.__set_active(true);
     user_.__set_shardId("s1");
+    limits_.__set_uploadLimit(1ll << 30);
+    limits_.__set_noteSizeMax(edam::g_Limits_constants.EDAM_NOTE_SIZE_MAX_FREE);
+    limits_.__set_resourceSizeMax(edam::g_Limits_constants.EDAM_RESOURCE_SIZE_MAX_FREE);
+    limits_.__set_noteTagCountMax(edam::g_Limits_constants.EDAM_NOTE_TAGS_MAX);
+    limits_.__set_noteResourceCountMax(edam::g_Limits_constants.EDAM_NOTE_RESOURCES_MAX);
     edam::Accounting accounting;
-    accounting.__set_uploadLimit(uploadLimit_);
     accounting.__set_uploadLimitEnd(int64_t(1800000000) * 1000);
     accounting.__set_premiumServiceStatus(edam::PremiumOrderStatus::NONE);
     user_.__set_accounting(accounting);
@@ -120,34 +143,46 @@ edam::SyncState FakeNoteAccount::syncState() const
     return s;
 }
 
-edam::SyncChunk FakeNoteAccount::syncChunk(int32_t afterUSN, int32_t maxEntries, bool fullSyncOnly) const
+edam::SyncChunk FakeNoteAccount::syncChunk(int32_t afterUSN, int32_t maxEntries,
+                                          const edam::SyncChunkFilter& f) const
 {
     if (maxEntries < 1)
         userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "maxEntries");
     if (afterUSN < 0)
         userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "afterUSN");
-    enum Kind { NotebookItem, TagItem, NoteItem, ExpungedNote, ExpungedNotebook, ExpungedTag };
-    struct Entry { int32_t usn; Kind kind; std::string guid; };
+    enum Kind { NotebookItem, TagItem, NoteItem, ResourceItem, ExpungedNote, ExpungedNotebook, ExpungedTag };
+    struct Entry { int32_t usn; Kind kind; std::string guid; size_t index = 0; };
     std::vector<Entry> entries;
-    for (const auto& [g, n] : notebooks_)
-        if (n.updateSequenceNum > afterUSN)
-            entries.push_back({n.updateSequenceNum, NotebookItem, g});
-    for (const auto& [g, t] : tags_)
-        if (t.updateSequenceNum > afterUSN)
-            entries.push_back({t.updateSequenceNum, TagItem, g});
-    for (const auto& [g, n] : notes_)
-        if (n.updateSequenceNum > afterUSN)
-            entries.push_back({n.updateSequenceNum, NoteItem, g});
-    if (!fullSyncOnly) {
-        for (const auto& [g, usn] : expungedNotes_)
-            if (usn > afterUSN)
-                entries.push_back({usn, ExpungedNote, g});
-        for (const auto& [g, usn] : expungedNotebooks_)
-            if (usn > afterUSN)
-                entries.push_back({usn, ExpungedNotebook, g});
-        for (const auto& [g, usn] : expungedTags_)
-            if (usn > afterUSN)
-                entries.push_back({usn, ExpungedTag, g});
+    if (f.includeNotebooks)
+        for (const auto& [g, n] : notebooks_)
+            if (n.updateSequenceNum > afterUSN)
+                entries.push_back({n.updateSequenceNum, NotebookItem, g});
+    if (f.includeTags)
+        for (const auto& [g, t] : tags_)
+            if (t.updateSequenceNum > afterUSN)
+                entries.push_back({t.updateSequenceNum, TagItem, g});
+    if (f.includeNotes)
+        for (const auto& [g, n] : notes_)
+            if (n.updateSequenceNum > afterUSN)
+                entries.push_back({n.updateSequenceNum, NoteItem, g});
+    if (f.includeResources)
+        for (const auto& [g, n] : notes_)
+            for (size_t i = 0; i < n.resources.size(); ++i)
+                if (n.resources[i].updateSequenceNum > afterUSN)
+                    entries.push_back({n.resources[i].updateSequenceNum, ResourceItem, g, i});
+    if (f.includeExpunged) {
+        if (f.includeNotes)
+            for (const auto& [g, usn] : expungedNotes_)
+                if (usn > afterUSN)
+                    entries.push_back({usn, ExpungedNote, g});
+        if (f.includeNotebooks)
+            for (const auto& [g, usn] : expungedNotebooks_)
+                if (usn > afterUSN)
+                    entries.push_back({usn, ExpungedNotebook, g});
+        if (f.includeTags)
+            for (const auto& [g, usn] : expungedTags_)
+                if (usn > afterUSN)
+                    entries.push_back({usn, ExpungedTag, g});
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.usn < b.usn; });
     if (int(entries.size()) > maxEntries)
@@ -161,7 +196,14 @@ edam::SyncChunk FakeNoteAccount::syncChunk(int32_t afterUSN, int32_t maxEntries,
         switch (e.kind) {
         case NotebookItem: c.notebooks.push_back(notebooks_.at(e.guid)); c.__isset.notebooks = true; break;
         case TagItem: c.tags.push_back(tags_.at(e.guid)); c.__isset.tags = true; break;
-        case NoteItem: c.notes.push_back(listed(notes_.at(e.guid))); c.__isset.notes = true; break;
+        case NoteItem: c.notes.push_back(chunked(notes_.at(e.guid), f)); c.__isset.notes = true; break;
+        case ResourceItem: {
+            edam::Resource r = notes_.at(e.guid).resources[e.index];
+            stripResourceData(r, false, false, false);
+            c.resources.push_back(r);
+            c.__isset.resources = true;
+            break;
+        }
         case ExpungedNote: c.expungedNotes.push_back(e.guid); c.__isset.expungedNotes = true; break;
         case ExpungedNotebook: c.expungedNotebooks.push_back(e.guid); c.__isset.expungedNotebooks = true; break;
         case ExpungedTag: c.expungedTags.push_back(e.guid); c.__isset.expungedTags = true; break;
@@ -188,8 +230,9 @@ edam::Notebook FakeNoteAccount::notebook(const std::string& guid) const
 
 edam::Notebook FakeNoteAccount::createNotebook(const edam::Notebook& in)
 {
-    if (!in.__isset.name || in.name.empty())
+    if (!in.__isset.name)
         userError(edam::EDAMErrorCode::DATA_REQUIRED, "Notebook.name");
+    FakeNoteLimits::checkNotebookName(in.name);
     for (const auto& [g, n] : notebooks_)
         if (sameName(n.name, in.name))
             userError(edam::EDAMErrorCode::DATA_CONFLICT, "Notebook.name");
@@ -214,8 +257,9 @@ int32_t FakeNoteAccount::updateNotebook(const edam::Notebook& in)
     auto it = notebooks_.find(in.guid);
     if (!in.__isset.guid || it == notebooks_.end())
         notFound("Notebook.guid", in.guid);
-    if (!in.__isset.name || in.name.empty())
+    if (!in.__isset.name)
         userError(edam::EDAMErrorCode::DATA_REQUIRED, "Notebook.name");
+    FakeNoteLimits::checkNotebookName(in.name);
     for (const auto& [g, n] : notebooks_)
         if (g != in.guid && sameName(n.name, in.name))
             userError(edam::EDAMErrorCode::DATA_CONFLICT, "Notebook.name");
@@ -255,8 +299,9 @@ edam::Tag FakeNoteAccount::tag(const std::string& guid) const
 
 edam::Tag FakeNoteAccount::createTag(const edam::Tag& in)
 {
-    if (!in.__isset.name || in.name.empty())
+    if (!in.__isset.name)
         userError(edam::EDAMErrorCode::DATA_REQUIRED, "Tag.name");
+    FakeNoteLimits::checkTagName(in.name);
     for (const auto& [g, t] : tags_)
         if (sameName(t.name, in.name))
             userError(edam::EDAMErrorCode::DATA_CONFLICT, "Tag.name");
@@ -277,8 +322,9 @@ int32_t FakeNoteAccount::updateTag(const edam::Tag& in)
     auto it = tags_.find(in.guid);
     if (!in.__isset.guid || it == tags_.end())
         notFound("Tag.guid", in.guid);
-    if (!in.__isset.name || in.name.empty())
+    if (!in.__isset.name)
         userError(edam::EDAMErrorCode::DATA_REQUIRED, "Tag.name");
+    FakeNoteLimits::checkTagName(in.name);
     for (const auto& [g, t] : tags_)
         if (g != in.guid && sameName(t.name, in.name))
             userError(edam::EDAMErrorCode::DATA_CONFLICT, "Tag.name");
@@ -335,20 +381,6 @@ std::vector<const edam::Note*> FakeNoteAccount::selectNotes(const edam::NoteFilt
     return out;
 }
 
-edam::NoteList FakeNoteAccount::findNotes(const edam::NoteFilter& filter, int32_t offset, int32_t maxNotes) const
-{
-    if (offset < 0 || maxNotes < 1)
-        userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, offset < 0 ? "offset" : "maxNotes");
-    const auto all = selectNotes(filter);
-    edam::NoteList list;
-    list.startIndex = offset;
-    list.totalNotes = int32_t(all.size());
-    for (size_t i = size_t(offset); i < all.size() && i < size_t(offset) + size_t(maxNotes); ++i)
-        list.notes.push_back(listed(*all[i]));
-    list.__set_updateCount(usn_);
-    return list;
-}
-
 edam::NotesMetadataList FakeNoteAccount::findNotesMetadata(const edam::NoteFilter& filter, int32_t offset,
                                                            int32_t maxNotes,
                                                            const edam::NotesMetadataResultSpec& wanted) const
@@ -372,6 +404,12 @@ edam::NotesMetadataList FakeNoteAccount::findNotesMetadata(const edam::NoteFilte
         if (wanted.includeNotebookGuid) m.__set_notebookGuid(n.notebookGuid);
         if (wanted.includeTagGuids && n.__isset.tagGuids) m.__set_tagGuids(n.tagGuids);
         if (wanted.includeAttributes && n.__isset.attributes) m.__set_attributes(n.attributes);
+        const edam::Resource* largest = nullptr;
+        for (const edam::Resource& r : n.resources)
+            if (!largest || r.data.size > largest->data.size)
+                largest = &r;
+        if (largest && wanted.includeLargestResourceMime) m.__set_largestResourceMime(largest->mime);
+        if (largest && wanted.includeLargestResourceSize) m.__set_largestResourceSize(largest->data.size);
         list.notes.push_back(m);
     }
     list.__set_updateCount(usn_);
@@ -438,17 +476,20 @@ void FakeNoteAccount::applyTagNames(edam::Note& note)
 
 void FakeNoteAccount::chargeUpload(int64_t bytes)
 {
-    if (uploaded_ + bytes > uploadLimit_)
+    if (uploaded_ + bytes > limits_.uploadLimit)
         userError(edam::EDAMErrorCode::QUOTA_REACHED, "Accounting.uploadLimit");
     uploaded_ += bytes;
 }
 
 edam::Note FakeNoteAccount::createNote(const edam::Note& in)
 {
-    if (!in.__isset.title || in.title.empty())
+    if (!in.__isset.title)
         userError(edam::EDAMErrorCode::DATA_REQUIRED, "Note.title");
+    FakeNoteLimits::checkNoteTitle(in.title);
     if (!in.__isset.content)
         userError(edam::EDAMErrorCode::DATA_REQUIRED, "Note.content");
+    FakeNoteLimits::checkNoteContent(in.content);
+    FakeNoteLimits::checkNoteSize(in, limits_);
     edam::Note n = in;
     if (!n.__isset.notebookGuid) {
         for (const auto& [g, nb] : notebooks_)
@@ -493,8 +534,11 @@ edam::Note FakeNoteAccount::updateNote(const edam::Note& in)
     auto it = notes_.find(in.guid);
     if (!in.__isset.guid || it == notes_.end())
         notFound("Note.guid", in.guid);
-    if (!in.__isset.title || in.title.empty())
+    if (!in.__isset.title)
         userError(edam::EDAMErrorCode::DATA_REQUIRED, "Note.title");
+    FakeNoteLimits::checkNoteTitle(in.title);
+    if (in.__isset.content)
+        FakeNoteLimits::checkNoteContent(in.content);
     edam::Note n = it->second;
     if (in.__isset.notebookGuid) {
         if (!notebooks_.count(in.notebookGuid))
@@ -525,6 +569,14 @@ edam::Note FakeNoteAccount::updateNote(const edam::Note& in)
                 userError(edam::EDAMErrorCode::DATA_REQUIRED, "Resource.data");
             resources.push_back(*kept);
         }
+    }
+    {
+        // The note as it would be stored is held to the size limits.
+        edam::Note sized = n;
+        sized.resources = resources;
+        sized.tagGuids = in.__isset.tagGuids ? in.tagGuids : n.tagGuids;
+        sized.tagNames = in.tagNames;
+        FakeNoteLimits::checkNoteSize(sized, limits_);
     }
     chargeUpload(bytes);
     n.__set_title(in.title);
@@ -585,7 +637,7 @@ int32_t FakeNoteAccount::deleteNote(const std::string& guid)
 edam::User FakeNoteAccount::user() const
 {
     edam::User u = user_;
-    u.accounting.__set_uploadLimit(uploadLimit_);
+    u.__set_accountLimits(limits_);
     return u;
 }
 
@@ -604,12 +656,12 @@ void FakeNoteStoreHandler::getSyncState(edam::SyncState& r, const std::string& t
     r = a_->syncState();
 }
 
-void FakeNoteStoreHandler::getSyncChunk(edam::SyncChunk& r, const std::string& t, int32_t afterUSN,
-                                        int32_t maxEntries, bool fullSyncOnly)
+void FakeNoteStoreHandler::getFilteredSyncChunk(edam::SyncChunk& r, const std::string& t, int32_t afterUSN,
+                                                int32_t maxEntries, const edam::SyncChunkFilter& filter)
 {
-    enter("getSyncChunk", t);
-    a_->noteFullSyncOnly(fullSyncOnly);
-    r = a_->syncChunk(afterUSN, maxEntries, fullSyncOnly);
+    enter("getFilteredSyncChunk", t);
+    a_->noteChunkFilter(filter);
+    r = a_->syncChunk(afterUSN, maxEntries, filter);
 }
 
 void FakeNoteStoreHandler::listNotebooks(std::vector<edam::Notebook>& r, const std::string& t)
@@ -639,7 +691,9 @@ int32_t FakeNoteStoreHandler::updateNotebook(const std::string& t, const edam::N
 int32_t FakeNoteStoreHandler::expungeNotebook(const std::string& t, const std::string& guid)
 {
     enter("expungeNotebook", t);
-    return a_->expungeNotebook(guid);
+    if (!a_->notebooks().count(guid))
+        notFound("Notebook.guid", guid);
+    userError(edam::EDAMErrorCode::PERMISSION_DENIED, "Notebook");   // reserved for the service's own apps
 }
 
 void FakeNoteStoreHandler::getTag(edam::Tag& r, const std::string& t, const std::string& guid)
@@ -663,14 +717,9 @@ int32_t FakeNoteStoreHandler::updateTag(const std::string& t, const edam::Tag& t
 int32_t FakeNoteStoreHandler::expungeTag(const std::string& t, const std::string& guid)
 {
     enter("expungeTag", t);
-    return a_->expungeTag(guid);
-}
-
-void FakeNoteStoreHandler::findNotes(edam::NoteList& r, const std::string& t, const edam::NoteFilter& f,
-                                     int32_t offset, int32_t maxNotes)
-{
-    enter("findNotes", t);
-    r = a_->findNotes(f, offset, maxNotes);
+    if (!a_->tags().count(guid))
+        notFound("Tag.guid", guid);
+    userError(edam::EDAMErrorCode::PERMISSION_DENIED, "Tag");   // reserved for the service's own apps
 }
 
 void FakeNoteStoreHandler::findNotesMetadata(edam::NotesMetadataList& r, const std::string& t,

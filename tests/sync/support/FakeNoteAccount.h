@@ -1,9 +1,11 @@
 #pragma once
 // One account of the fake note service: its update counter, notebooks, tags,
 // notes with content and resources, trash, expunged items with their update
-// counts, upload usage and limit, and the tokens that reach it. The two
-// handlers below serve the real interface's processors from it. Callers hold
-// mutex() around every use (the HTTP server serves several connections).
+// counts, upload usage and account limits, and the tokens that reach it. The
+// two handlers below serve the real interface's processors from it, as the
+// service serves a third-party key: the reserved expunge calls are refused
+// and every write is held to the published limits. Callers hold mutex()
+// around every use (the HTTP server serves several connections).
 
 #include "edam/NoteStore.h"
 #include "edam/UserStore.h"
@@ -32,7 +34,9 @@ public:
     void setFullSyncBefore(int64_t ms) { fullSyncBefore_ = ms; }
     int64_t uploaded() const { return uploaded_; }
     // Bytes of note content and new resource data one account may upload.
-    void setUploadLimit(int64_t bytes) { uploadLimit_ = bytes; }
+    void setUploadLimit(int64_t bytes) { limits_.__set_uploadLimit(bytes); }
+    // The largest note (content characters plus resource bytes) one write may hold.
+    void setNoteSizeMax(int64_t bytes) { limits_.__set_noteSizeMax(bytes); }
 
     const std::map<std::string, edam::Note>& notes() const { return notes_; }
     const std::map<std::string, edam::Notebook>& notebooks() const { return notebooks_; }
@@ -40,17 +44,18 @@ public:
 
     // NoteStore operations (token already checked); they throw the service's exceptions.
     edam::SyncState syncState() const;
-    edam::SyncChunk syncChunk(int32_t afterUSN, int32_t maxEntries, bool fullSyncOnly) const;
+    edam::SyncChunk syncChunk(int32_t afterUSN, int32_t maxEntries, const edam::SyncChunkFilter& filter) const;
     std::vector<edam::Notebook> listNotebooks() const;
     edam::Notebook notebook(const std::string& guid) const;
     edam::Notebook createNotebook(const edam::Notebook& notebook);
     int32_t updateNotebook(const edam::Notebook& notebook);
+    // The service's own applications' expunges (the handler refuses them to
+    // everyone else); tests use them as such an application would.
     int32_t expungeNotebook(const std::string& guid);
     edam::Tag tag(const std::string& guid) const;
     edam::Tag createTag(const edam::Tag& tag);
     int32_t updateTag(const edam::Tag& tag);
     int32_t expungeTag(const std::string& guid);
-    edam::NoteList findNotes(const edam::NoteFilter& filter, int32_t offset, int32_t maxNotes) const;
     edam::NotesMetadataList findNotesMetadata(const edam::NoteFilter& filter, int32_t offset, int32_t maxNotes,
                                               const edam::NotesMetadataResultSpec& wanted) const;
     edam::Note note(const std::string& guid, bool withContent, bool withData, bool withRecognition,
@@ -65,9 +70,9 @@ public:
     int32_t expungeNote(const std::string& guid);
     edam::User user() const;
 
-    // The fullSyncOnly flag of every chunk request, in order.
-    void noteFullSyncOnly(bool flag) { fullSyncOnlyAsked_.push_back(flag); }
-    const std::vector<bool>& fullSyncOnlyAsked() const { return fullSyncOnlyAsked_; }
+    // The filter of every chunk request, in order.
+    void noteChunkFilter(const edam::SyncChunkFilter& f) { chunkFiltersAsked_.push_back(f); }
+    const std::vector<edam::SyncChunkFilter>& chunkFiltersAsked() const { return chunkFiltersAsked_; }
 
 private:
     std::string newGuid();
@@ -79,14 +84,14 @@ private:
     int32_t usn_ = 0;
     int64_t fullSyncBefore_ = 0;
     int64_t uploaded_ = 0;
-    int64_t uploadLimit_ = 1ll << 30;
+    edam::AccountLimits limits_;
     int guidCounter_ = 0;
     std::map<std::string, edam::Notebook> notebooks_;
     std::map<std::string, edam::Tag> tags_;
     std::map<std::string, edam::Note> notes_;     // as stored: content and resource data included
     std::vector<std::pair<std::string, int32_t>> expungedNotes_, expungedNotebooks_, expungedTags_;
     std::set<std::string> tokens_, expiredTokens_;
-    std::vector<bool> fullSyncOnlyAsked_;
+    std::vector<edam::SyncChunkFilter> chunkFiltersAsked_;
     edam::User user_;
 };
 
@@ -97,8 +102,8 @@ class FakeNoteStoreHandler : public edam::NoteStoreIf {
 public:
     FakeNoteStoreHandler(FakeNoteAccount* account, FakeCallHook hook) : a_(account), hook_(std::move(hook)) {}
     void getSyncState(edam::SyncState& r, const std::string& t) override;
-    void getSyncChunk(edam::SyncChunk& r, const std::string& t, int32_t afterUSN, int32_t maxEntries,
-                      bool fullSyncOnly) override;
+    void getFilteredSyncChunk(edam::SyncChunk& r, const std::string& t, int32_t afterUSN, int32_t maxEntries,
+                              const edam::SyncChunkFilter& filter) override;
     void listNotebooks(std::vector<edam::Notebook>& r, const std::string& t) override;
     void getNotebook(edam::Notebook& r, const std::string& t, const std::string& guid) override;
     void createNotebook(edam::Notebook& r, const std::string& t, const edam::Notebook& n) override;
@@ -108,8 +113,6 @@ public:
     void createTag(edam::Tag& r, const std::string& t, const edam::Tag& tag) override;
     int32_t updateTag(const std::string& t, const edam::Tag& tag) override;
     int32_t expungeTag(const std::string& t, const std::string& guid) override;
-    void findNotes(edam::NoteList& r, const std::string& t, const edam::NoteFilter& f, int32_t offset,
-                   int32_t maxNotes) override;
     void findNotesMetadata(edam::NotesMetadataList& r, const std::string& t, const edam::NoteFilter& f,
                            int32_t offset, int32_t maxNotes, const edam::NotesMetadataResultSpec& wanted) override;
     void getNote(edam::Note& r, const std::string& t, const std::string& guid, bool withContent,
