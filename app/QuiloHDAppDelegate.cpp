@@ -22,6 +22,7 @@
 #include "platform/googlesession/GoogleSession.h"
 #include "platform/notifications/LocalNotification.h"
 #include "platform/notifications/NotificationScheduler.h"
+#include "platform/secrets/SecretStore.h"
 #include "platform/secrets/ServiceConfig.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/FirstFrame.h"
@@ -473,6 +474,17 @@ void QuiloHDAppDelegate::launchAutoSync()
 {
     if (!desktopView_)
         return;
+    // The sign-ins are read from the keychain in the background: the check
+    // waits for them, without holding up the window.
+    SecretStore::shared()->load({kGoogleKeychainItemName, kEvernoteKeychainItemName});
+    if (!SecretStore::shared()->loaded()) {
+        QPointer<QuiloHDAppDelegate> self(this);
+        SecretStore::shared()->whenLoaded(desktopView_, [self] {
+            if (self)
+                self->launchAutoSync();
+        });
+        return;
+    }
     SyncControl* sync = desktopView_->syncControl();
     if (!sync)
         return;

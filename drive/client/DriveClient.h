@@ -37,6 +37,8 @@ struct DriveClientOptions {
     int backoffBaseMs = 1000;       // the first wait; doubles each time
     bool autoPaging = true;         // files.list and changes.list follow nextPageToken
     int maxPages = 10000;           // a listing never follows more pages than this
+    // Told, on the calling thread, before each repeat of a failed request.
+    std::function<void()> onRetry;
 };
 
 // Content of an insert or update: a file streamed from disk, or bytes.

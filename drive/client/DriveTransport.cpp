@@ -213,6 +213,8 @@ DriveAnswer DriveTransport::run(const DriveRequest& call)
         if (shared_->retry.load() && error.isRetryable() && attempt < shared_->options.maxRetries) {
             const int waitMs = shared_->options.backoffBaseMs << qMin(attempt, 16);
             ++attempt;
+            if (shared_->options.onRetry)
+                shared_->options.onRetry();
             if (!wait(waitMs, started))
                 return {r.status, {}, cancelled()};
             continue;

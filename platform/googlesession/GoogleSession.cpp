@@ -25,13 +25,19 @@ void GoogleSession::setSharedSessionID(const QString& clientId, const QString& c
 
 GoogleSession* GoogleSession::sharedSession()
 {
-    QMutexLocker lock(&g_sessionMutex);
-    if (!g_session) {
+    GoogleSession* made = nullptr;
+    {
+        QMutexLocker lock(&g_sessionMutex);
+        if (g_session)
+            return g_session.get();
         g_session.reset(new GoogleSession());
         g_session->keychainItemName_ = kGoogleKeychainItemName;
-        g_session->loadStoredSignIn();
+        made = g_session.get();
     }
-    return g_session.get();
+    // The stored sign-in comes from memory (SecretStore): no lock is held
+    // while it is read.
+    made->loadStoredSignIn();
+    return made;
 }
 
 void GoogleSession::resetShared()

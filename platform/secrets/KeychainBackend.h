@@ -5,14 +5,25 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class KeychainBackend {
 public:
+    // How a read ended: the item was there, was not there, or the keychain
+    // could not be asked (no keychain service, refused, broken).
+    enum class Answer { Found, NotFound, Unavailable };
+
     virtual ~KeychainBackend() = default;
-    // Each runs one job of `service` to its end, or until timeoutMs pass, in a
-    // local event loop; see KeychainSecretStore for what they answer.
-    virtual bool read(const QString& service, const QString& item, QByteArray* data, int timeoutMs) = 0;
-    virtual bool write(const QString& service, const QString& item, const QByteArray& data, int timeoutMs) = 0;
-    virtual bool remove(const QString& service, const QString& item, int timeoutMs) = 0;
+    // Each starts one job of `service` on the calling thread and returns at
+    // once; done runs later on that thread's event loop (never inside the
+    // call, never in a loop of its own). An unlock prompt may keep a job
+    // waiting for as long as the user takes.
+    virtual void read(const QString& service, const QString& item,
+                      std::function<void(Answer, const QByteArray&)> done) = 0;
+    virtual void write(const QString& service, const QString& item, const QByteArray& data,
+                       std::function<void(bool ok)> done) = 0;
+    // ok also when there was no such item.
+    virtual void remove(const QString& service, const QString& item, std::function<void(bool ok)> done) = 0;
 };
 
 // The module's one entry point.

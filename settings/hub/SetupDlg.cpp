@@ -4,6 +4,7 @@
 #include "calendar/reminders/MirrorFolderList.h"
 #include "platform/core/Strings.h"
 #include "platform/popover/NavController.h"
+#include "platform/secrets/SecretStore.h"
 #include "platform/secrets/ServiceConfig.h"
 #include "platform/ui/Alerts.h"
 #include "settings/hub/HubScreens.h"
@@ -81,6 +82,10 @@ void SetupDlg::reload()
             row.detailFont = FunctionAppearance::defaultFontWithSize(15);
             if (r.action == Action::Passcode)
                 row.detail = LocalizedString(HubRows::passcodeValueKey(gSettings.OPT_PASSCODELOCK));
+            // A service this copy has no sign-in for says so on its row.
+            if ((r.action == Action::NoteSync || r.action == Action::DriveSync)
+                && !SignInCheck::configured(r.action == Action::DriveSync ? 1 : 2))
+                row.detail = LocalizedString(QStringLiteral("hub_signin_not_set_up"));
             row.accessory = r.disclosure ? TableRow::Accessory::Disclosure : TableRow::Accessory::None;
             row.height = HubRows::kRowHeight;
             section.rows << row;
@@ -166,6 +171,16 @@ void SetupDlg::act(Action action)
 void SetupDlg::checkSync(int site)
 {
     selectSyncSite_ = site;
+    // The stored sign-ins are read from the keychain in the background: the
+    // row answers once they are known, and nothing waits meanwhile.
+    if (!SecretStore::shared()->loaded()) {
+        QPointer<SetupDlg> self(this);
+        SecretStore::shared()->whenLoaded(this, [self, site] {
+            if (self)
+                self->checkSync(site);
+        });
+        return;
+    }
     const SignInCheck::State state = site == 1 ? SignInCheck::drive() : SignInCheck::noteService();
     switch (state) {
     case SignInCheck::State::Missing: {

@@ -28,6 +28,8 @@ State noteService()
     return EvernoteSession::sharedSession()->isAuthenticated() ? State::SignedIn : State::NeedsSignIn;
 }
 
+bool configured(int service) { return missingSettings(service).isEmpty(); }
+
 QString missingSettings(int service)
 {
     QStringList out;

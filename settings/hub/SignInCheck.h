@@ -13,6 +13,8 @@ enum class State { Missing, SignedIn, NeedsSignIn };
 State drive();
 // Sets up the note service's shared session with its host and consumer key.
 State noteService();
+// True when the service's client id and secret (or key and secret) are set.
+bool configured(int service);   // 1 drive, 2 note service
 // The settings names of what is missing, for the log ("google/client_id").
 QString missingSettings(int service);   // 1 drive, 2 note service
 

@@ -26,6 +26,39 @@ constexpr int kStopping = 10;
 
 QString text(const char* key) { return LocalizedString(QLatin1String(key)); }
 
+// One general error, so that the error screen behind the mark says why a
+// run failed.
+std::shared_ptr<SyncErrorList> generalError(int site, int category, const QString& detail)
+{
+    std::shared_ptr<SyncErrorList> list;
+    if (site == 1)
+        list = std::make_shared<GoogleErrorList>();
+    else
+        list = std::make_shared<EvernoteErrorList>();
+    list->addError(category, 0, detail, QString());
+    return list;
+}
+
+// An entry in words of our own (no category of the engines fits).
+std::shared_ptr<SyncErrorList> messageError(int site, const QString& title, const QString& detail)
+{
+    std::shared_ptr<SyncErrorList> list;
+    if (site == 1)
+        list = std::make_shared<GoogleErrorList>();
+    else
+        list = std::make_shared<EvernoteErrorList>();
+    list->generalList.emplace();
+    list->generalList->append(SyncError(0, title, detail, QString()));
+    return list;
+}
+
+// A run that failed without filing why (its first requests went unanswered,
+// or the network went): the words of the error screen's entry.
+std::shared_ptr<SyncErrorList> unreachableError(int site)
+{
+    return messageError(site, text(site == 1 ? "18_03" : "18_03_e"), text("sync_unreachable_detail"));
+}
+
 // Releases an engine after the report being handled has returned.
 void releaseLater(QObject* context, std::unique_ptr<SyncEngine> engine)
 {
@@ -57,6 +90,8 @@ SyncController::SyncController(const SyncControlContext& context, SyncEnvironmen
 {
     if (!env_.offMain)
         env_.offMain = &runOffMain;
+    if (env_.watchRetries)
+        env_.watchRetries(this, [this] { serviceRetrying(); });
 }
 
 SyncController::~SyncController()
@@ -104,6 +139,7 @@ void SyncController::setSyncButtonImage(int site)
 
 void SyncController::setLabel(const QString& text)
 {
+    labelShown_ = text;
     if (ctx_.folderPanel)
         ctx_.folderPanel->setSyncLabel(text);
 }
@@ -182,8 +218,29 @@ void SyncController::performSync()
     if (site != 1 && site != 2)
         return;
     const QString name = site == 2 ? gSettings.OPT_EVERNOTEUSERNAME : gSettings.OPT_GOOGLEUSERNAME;
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        if (!signedIn(site)) {
+            if (ctx_.folderPanel)
+                ctx_.folderPanel->showSyncAni(false, false);
+            return;
+        }
+        // Signed in, but the account was never stored (its read failed after
+        // the sign-in): it is read now, and the sync follows.
+        QPointer<SyncController> self(this);
+        const bool quiet = !gSettings.userStartedSync;
+        getUserInformation(
+            [self, site, quiet] {
+                if (!self || int(gSettings.OPT_SYNCSITE) != site)
+                    return;
+                const QString stored = site == 2 ? gSettings.OPT_EVERNOTEUSERNAME : gSettings.OPT_GOOGLEUSERNAME;
+                if (stored.isEmpty())
+                    self->accountReadFailed(site, text("sync_account_unread"), {}, quiet);
+                else
+                    self->performSync();
+            },
+            quiet);
         return;
+    }
     auto account = std::make_shared<std::optional<Data_SyncUser>>();
     env_.offMain(
         this,
@@ -253,6 +310,23 @@ void SyncController::clickSync()
     const int site = gSettings.OPT_SYNCSITE;
     if (site != 1 && site != 2)
         return;
+    if (env_.signInsKnown && !env_.signInsKnown() && env_.whenSignInsKnown) {
+        // The keychain has not answered yet (it may be asking the user to
+        // unlock it): the sync goes on once it has, and nothing waits meanwhile.
+        if (waitingForSignIns_)
+            return;
+        waitingForSignIns_ = true;
+        setLabel(text("sync_keychain_wait"));
+        QPointer<SyncController> self(this);
+        env_.whenSignInsKnown(this, [self] {
+            if (!self)
+                return;
+            self->waitingForSignIns_ = false;
+            self->setLabel(QStringLiteral(""));
+            self->clickSync();
+        });
+        return;
+    }
     if (!env_.signedIn || !env_.signedIn(site)) {
         showEvernoteRegDlg();
         return;
@@ -304,6 +378,17 @@ void SyncController::syncStop()
 }
 
 // ---------------------------------------------------------------- reports
+
+void SyncController::serviceRetrying()
+{
+    SyncEngine* engine = chosenEngine();
+    if (!engine || !engine->syncing() || syncProgressState_ == kStopping)
+        return;
+    // The phase's own words stay; the label only adds that a request is tried again.
+    const QString base = labelShown_.isEmpty() ? text("19_01") : labelShown_;
+    if (ctx_.folderPanel)
+        ctx_.folderPanel->setSyncLabel(LocalizedString(QStringLiteral("sync_retrying")).arg(base));
+}
 
 void SyncController::Response_EvernoteSyncProcessValue(int code, int percent)
 {
@@ -367,11 +452,21 @@ void SyncController::Response_EvernoteSyncProcessView(int result)
 
 void SyncController::finishFailedRun(SyncEngine* engine, int site)
 {
-    const QList<std::shared_ptr<SyncErrorList>> errors = engine->syncErrors();
-    if (!errors.isEmpty())
-        setSyncButtonState(1);
+    QList<std::shared_ptr<SyncErrorList>> errors = engine->syncErrors();
+    const bool flagged = engine->needAuthenticate() || engine->isExceptionError() || engine->isTimeExceededError()
+        || engine->isLimitError();
+    if (errors.isEmpty()) {
+        if (engine->needAuthenticate())
+            errors.append(generalError(site, 110, text("19_02")));
+        else if (engine->isLimitError())
+            errors.append(generalError(site, 111, text("104_34")));
+        else
+            errors.append(unreachableError(site));
+    }
+    // Every failure leaves the mark: the error screen behind it says why.
+    setSyncButtonState(1);
     if (engine->needAuthenticate()) {
-        showEvernoteRegDlg();
+        showEvernoteRegDlg(true);
     } else if (site == 1 && engine->isExceptionError()) {
         networkAlert(QStringLiteral("18_03"));
     } else if (site == 2 && (engine->isTimeExceededError() || engine->isExceptionError())) {
@@ -379,6 +474,12 @@ void SyncController::finishFailedRun(SyncEngine* engine, int site)
     } else if (engine->isLimitError()) {
         limitAlert();
         switchAutoSyncOff(site);
+    } else if (!flagged && engine->syncErrors().isEmpty()) {
+        // Nothing answered, and the engine filed nothing: still said in words.
+        networkAlert(site == 1 ? QStringLiteral("18_03") : QStringLiteral("18_03_e"));
+    } else if (!flagged) {
+        // Some items failed: the error screen behind the mark names them.
+        showMessage(ctx_.over, {}, text("sync_failed_items"), text("31_05"));
     }
     syncErrorLists_.append(errors);
 }
@@ -392,24 +493,16 @@ bool SyncController::finishAutomaticFailure(SyncEngine* engine, int site)
         setLabel(QStringLiteral(""));
         return true;
     }
-    if (!errors.isEmpty())
-        setSyncButtonState(1);
-    auto general = [site](int category, const char* key) {
-        std::shared_ptr<SyncErrorList> list;
-        if (site == 1)
-            list = std::make_shared<GoogleErrorList>();
-        else
-            list = std::make_shared<EvernoteErrorList>();
-        list->addError(category, 0, text(key), QString());
-        return list;
-    };
     if (engine->needAuthenticate()) {
-        syncErrorLists_.append(general(110, "19_02"));
+        syncErrorLists_.append(generalError(site, 110, text("19_02")));
     } else if (engine->isLimitError()) {
-        syncErrorLists_.append(general(111, "104_34"));
+        syncErrorLists_.append(generalError(site, 111, text("104_34")));
         switchAutoSyncOff(site);
+    } else if (errors.isEmpty()) {
+        syncErrorLists_.append(unreachableError(site));
     }
     syncErrorLists_.append(errors);
+    setSyncButtonState(1);
     if (site == 1) {
         hideSyncBar();
         setLabel(QStringLiteral(""));
@@ -460,12 +553,12 @@ void SyncController::limitAlert()
 
 // ---------------------------------------------------------------- screens
 
-void SyncController::showEvernoteRegDlg()
+void SyncController::showEvernoteRegDlg(bool expired)
 {
     if (!env_.showSignIn)
         return;
     QPointer<SyncController> self(this);
-    env_.showSignIn(ctx_.over, gSettings.OPT_SYNCSITE, [self](int code, int extraInfo) {
+    env_.showSignIn(ctx_.over, gSettings.OPT_SYNCSITE, expired, [self](int code, int extraInfo) {
         if (self)
             self->Response_EvernoteRegDlg(code, extraInfo);
     });
@@ -506,6 +599,17 @@ QUrl SyncController::signUpPage(int site, int serviceChoice)
 void SyncController::Response_EvernoteRegDlg(int code, int extraInfo)
 {
     const int site = gSettings.OPT_SYNCSITE;
+    if (code == 3 && siteChosenJustNow_) {
+        // The chooser's choice holds only with a sign-in: without one the
+        // sync button offers the chooser again.
+        siteChosenJustNow_ = false;
+        gSettings.OPT_SYNCSITE = 0;
+        if (ctx_.folderPanel)
+            ctx_.folderPanel->setSyncButton();
+        return;
+    }
+    if (code == 1)
+        siteChosenJustNow_ = false;
     if (code == 1) {
         gSettings.userStartedSync = true;
         QPointer<SyncController> self(this);
@@ -550,6 +654,7 @@ void SyncController::Response_SelectDefaultSyncView(int code)
         return;
     gSettings.OPT_SYNCSITE = code == 1 ? 2 : 1;
     gSettings.userStartedSync = true;
+    siteChosenJustNow_ = !signedIn(gSettings.OPT_SYNCSITE);
     clickSync();
     if (ctx_.folderPanel)
         ctx_.folderPanel->setSyncButton();
@@ -570,16 +675,23 @@ void SyncController::accountStored(int site, const SyncAccounts::Outcome& outcom
     store.synchronize();
 }
 
-void SyncController::getUserInformation(std::function<void()> next)
+void SyncController::getUserInformation(std::function<void()> next, bool quiet)
 {
     const int site = gSettings.OPT_SYNCSITE;
     QPointer<SyncController> self(this);
     if (site == 2) {
-        if (!env_.signedIn || !env_.signedIn(2) || !env_.readNoteServiceAccount)
+        if (!env_.signedIn || !env_.signedIn(2) || !env_.readNoteServiceAccount) {
+            if (ctx_.folderPanel)
+                ctx_.folderPanel->showSyncAni(false, false);
             return;
-        env_.readNoteServiceAccount(this, [self, next](std::optional<NoteServiceAccount> account) {
+        }
+        env_.readNoteServiceAccount(this, [self, next, quiet](std::optional<NoteServiceAccount> account) {
             if (!self)
                 return;
+            if (!account) {
+                self->accountReadFailed(2, text("sync_account_unread"), next, quiet);
+                return;
+            }
             auto outcome = std::make_shared<SyncAccounts::Outcome>();
             const double now = Clock::now();
             self->env_.offMain(
@@ -597,18 +709,25 @@ void SyncController::getUserInformation(std::function<void()> next)
                 });
         });
     } else if (site == 1) {
-        if (!env_.signedIn || !env_.signedIn(1) || !env_.readDriveAccount)
+        if (!env_.signedIn || !env_.signedIn(1) || !env_.readDriveAccount) {
+            if (ctx_.folderPanel)
+                ctx_.folderPanel->showSyncAni(false, false);
             return;
-        env_.readDriveAccount(this, [self, next](DriveAccount account, AccountQueryError error) {
+        }
+        env_.readDriveAccount(this, [self, next, quiet](DriveAccount account, AccountQueryError error) {
             if (!self)
                 return;
             if (error.failed) {
-                // Only a refused sign-in ends the session; anything else is said and kept.
+                // Only a refused sign-in ends the session, and the sign-in
+                // screen says it expired; anything else is said and kept.
                 if (error.httpStatus == 401) {
                     if (self->env_.signOut)
                         self->env_.signOut(1);
+                    if (self->ctx_.folderPanel)
+                        self->ctx_.folderPanel->showSyncAni(false, false);
+                    self->showEvernoteRegDlg(true);
                 } else {
-                    showMessage(self->ctx_.over, {}, text("18_03"), text("31_05"));
+                    self->accountReadFailed(1, text("18_03"), next, quiet);
                 }
                 return;
             }
@@ -624,4 +743,27 @@ void SyncController::getUserInformation(std::function<void()> next)
                 });
         });
     }
+}
+
+void SyncController::accountReadFailed(int site, const QString& message, std::function<void()> next, bool quiet)
+{
+    if (ctx_.folderPanel)
+        ctx_.folderPanel->showSyncAni(false, false);
+    setLabel(QStringLiteral(""));
+    syncErrorLists_.append(messageError(site, message, text("sync_account_unread_detail")));
+    setSyncButtonState(1);
+    if (quiet)
+        return;
+    AlertQuestion q;
+    q.message = message;
+    q.buttons = {text("31_05"), text("104_18")};
+    q.cancelIndex = 0;
+    QPointer<SyncController> self(this);
+    showAlert(ctx_.over, q, [self, next](int index, const QStringList&) {
+        if (!self || index != 1)
+            return;
+        self->setSyncButtonState(0);
+        self->syncErrorLists_.clear();
+        self->getUserInformation(next);
+    });
 }

@@ -46,11 +46,14 @@ public:
     // Releases both engines.
     void hideSyncBar();
     void selectSyncSite();
-    void showEvernoteRegDlg();
+    // expired: the service refused the stored sign-in, and the screen says so.
+    void showEvernoteRegDlg(bool expired = false);
     void showSyncErrorDlg();
     // Stores the signed-in account of the chosen service, then runs next
     // (when given) once that is done.
-    void getUserInformation(std::function<void()> next = {});
+    // quiet: a failure leaves the mark and its entry, without an alert (an
+    // automatic sync).
+    void getUserInformation(std::function<void()> next = {}, bool quiet = false);
     void setFullSyncCancel(bool on) { fullSyncCancel_ = on; }
     bool getFullSyncCancel() const { return fullSyncCancel_; }
     void setSyncButtonState(int state) override;
@@ -73,6 +76,9 @@ public:
     // ---- SyncDelegate
     void Response_EvernoteSyncProcessView(int result) override;
     void Response_EvernoteSyncProcessValue(int code, int percent) override;
+    // The running engine's service did not answer a request, which is being
+    // tried again: the label says so until the next report.
+    void serviceRetrying();
 
     // ---- State, for the application and the tests
     SyncEngine* everSync() const { return everSync_.get(); }
@@ -101,6 +107,10 @@ private:
     void networkAlert(const QString& key);
     void limitAlert();
     void setLabel(const QString& text);
+    // The account could not be read (after a sign-in, or before a sync that
+    // needs it): the spinner stops, the mark and an entry say it, and a user
+    // who asked may try again (the read, then next).
+    void accountReadFailed(int site, const QString& message, std::function<void()> next, bool quiet);
 
     SyncControlContext ctx_;
     SyncEnvironment env_;
@@ -111,6 +121,10 @@ private:
     double timerFire_ = 0;
     int timerGeneration_ = 0;
     int syncProgressState_ = 0;
+    QString labelShown_;
+    bool waitingForSignIns_ = false;
+    // The chooser set the service and its sign-in is still open.
+    bool siteChosenJustNow_ = false;
     bool networkActivity_ = false;
     QList<std::shared_ptr<SyncErrorList>> syncErrorLists_;
 };

@@ -51,6 +51,10 @@ struct SyncEnvironment {
     // Sets up the site's shared session and answers whether it is signed in.
     std::function<bool(int site)> signedIn;
     std::function<void(int site)> signOut;
+    // Whether the stored sign-ins have been read (the keychain may take its
+    // time), and a call once they are, on the main thread while context lives.
+    std::function<bool()> signInsKnown;
+    std::function<void(QObject* context, std::function<void()>)> whenSignInsKnown;
     // Reads the signed-in note-service account (off the main thread); the
     // answer is empty when it could not be read.
     std::function<void(QObject* context, std::function<void(std::optional<NoteServiceAccount>)>)> readNoteServiceAccount;
@@ -58,13 +62,16 @@ struct SyncEnvironment {
     std::function<void(QObject* context, std::function<void(DriveAccount, AccountQueryError)>)> readDriveAccount;
     // The screens: sign-in for a site (answer code, service choice), the
     // error screen (answer code), the service chooser (answer code).
-    std::function<void(QWidget* over, int site, std::function<void(int code, int extraInfo)>)> showSignIn;
+    std::function<void(QWidget* over, int site, bool expired, std::function<void(int code, int extraInfo)>)> showSignIn;
     std::function<void(QWidget* over, const QList<std::shared_ptr<SyncErrorList>>& lists, std::function<void(int code)>)>
         showErrors;
     std::function<void(QWidget* over, bool portrait, std::function<void(int code)>)> showChooser;
     std::function<void(const QUrl&)> openUrl;
     // Runs work off the main thread, then done on the main thread while context lives.
     std::function<void(QObject* context, std::function<void()> work, std::function<void()> done)> offMain;
+    // Calls retrying (while context lives) whenever an engine's request got no
+    // answer and is tried again.
+    std::function<void(QObject* context, std::function<void()> retrying)> watchRetries;
     // The reminders and badge after a sync changed notes.
     std::function<void()> resetAlarms;
 };

@@ -14,6 +14,7 @@
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/evernotesession/EvernoteSession.h"
 #include "platform/googlesession/GoogleSession.h"
+#include "platform/secrets/SecretStore.h"
 #include "platform/secrets/ServiceConfig.h"
 #include "shell/main/MainChildren.h"
 #include "platform/core/Strings.h"
@@ -126,6 +127,7 @@ SignInBackend signInBackend()
         return EvernoteSession::sharedSession()->host();
     };
     b.chinaHost = [] { return ServiceConfig::evernoteChinaHost(); };
+    b.signInsKept = [] { return SecretStore::shared()->keepsAcrossRestarts(); };
     b.signOut = &signOut;
     b.signIn = [](int site, int service, QObject* context, std::function<void(SignInBackend::Outcome)> done) {
         using Outcome = SignInBackend::Outcome;
@@ -174,8 +176,15 @@ SyncEnvironment environment()
     env.signOut = &signOut;
     env.readNoteServiceAccount = &readNoteServiceAccount;
     env.readDriveAccount = &SyncAppDrive::readAccount;
-    env.showSignIn = [](QWidget* over, int site, std::function<void(int, int)> answer) {
-        showEvernoteRegDlg(over, site, signInBackend(), std::move(answer));
+    env.showSignIn = [](QWidget* over, int site, bool expired, std::function<void(int, int)> answer) {
+        EvernoteRegDlg* dlg = showEvernoteRegDlg(over, site, signInBackend(), std::move(answer));
+        if (expired)
+            dlg->setNotice(LocalizedString(QStringLiteral("sync_signin_expired"))
+                               .arg(LocalizedString(site == 1 ? QStringLiteral("07_10") : QStringLiteral("07_10_e"))));
+    };
+    env.signInsKnown = [] { return SecretStore::shared()->loaded(); };
+    env.whenSignInsKnown = [](QObject* context, std::function<void()> fn) {
+        SecretStore::shared()->whenLoaded(context, std::move(fn));
     };
     env.showErrors = [](QWidget* over, const QList<std::shared_ptr<SyncErrorList>>& lists,
                         std::function<void(int)> answer) {
@@ -189,6 +198,7 @@ SyncEnvironment environment()
             urlOpener()(url);
     };
     env.offMain = &runOffMain;
+    env.watchRetries = &SyncAppDrive::onEngineRetry;
     env.resetAlarms = [] {
         if (gFunction)
             gFunction->resetAllAlarmAndBadge(false);
@@ -207,6 +217,9 @@ QPointer<SyncController>& liveController()
 void install(MainChildFactory& children)
 {
     children.syncControl = [](const SyncControlContext& context) {
+        // The stored sign-ins are read now, in the background, so that they
+        // are known by the time the user asks for a sync.
+        SecretStore::shared()->load({kGoogleKeychainItemName, kEvernoteKeychainItemName});
         auto controller = std::make_unique<SyncController>(context, environment());
         liveController() = controller.get();
         return controller;

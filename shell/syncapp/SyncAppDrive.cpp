@@ -4,12 +4,14 @@
 #include "drive/engine/GoogleSync.h"
 #include "drive/session/GoogleWebSignIn.h"
 #include "shell/sync/SyncEngine.h"
+#include "platform/core/MainThread.h"
 #include "platform/core/Strings.h"
 #include "platform/googlesession/GoogleSession.h"
 #include "platform/secrets/ServiceConfig.h"
 #include "platform/ui/Alerts.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <mutex>
@@ -21,7 +23,7 @@ namespace {
 // One client per set of endpoints, so a changed setting reaches the next
 // call. Never destroyed: their threads serve the process to its end, and an
 // engine may still hold an earlier one.
-DriveClient* clientIn(QList<DriveClient*>& clients)
+DriveClient* clientIn(QList<DriveClient*>& clients, const DriveClientOptions& options = {})
 {
     const DriveEndpoints endpoints = DriveEndpoints::fromSettings();
     for (DriveClient* c : clients) {
@@ -29,12 +31,41 @@ DriveClient* clientIn(QList<DriveClient*>& clients)
         if (e.apiBase == endpoints.apiBase && e.authUrl == endpoints.authUrl && e.tokenUrl == endpoints.tokenUrl)
             return c;
     }
-    auto* client = new DriveClient(endpoints, std::make_shared<SessionAuthorizer>(endpoints.tokenUrl));
+    auto* client = new DriveClient(endpoints, std::make_shared<SessionAuthorizer>(endpoints.tokenUrl), options);
     clients.append(client);
     return client;
 }
 
 std::mutex gClientsMutex;
+
+// Who hears of the engine's repeated requests; main thread only.
+struct RetryListener {
+    QPointer<QObject> context;
+    std::function<void()> heard;
+};
+RetryListener& retryListener()
+{
+    static RetryListener listener;
+    return listener;
+}
+
+// A sync must not sit for minutes on a service that does not answer: a few
+// quick repeats of a request, and the run's own retries after that. Each
+// repeat is told to the listener, on the main thread.
+DriveClientOptions engineOptions()
+{
+    DriveClientOptions options;
+    options.maxRetries = 2;
+    options.backoffBaseMs = 500;
+    options.onRetry = [] {
+        MainThread::post([] {
+            RetryListener& l = retryListener();
+            if (l.context && l.heard)
+                l.heard();
+        });
+    };
+    return options;
+}
 
 // The engine's own: stopping a sync aborts every call of its client, which
 // must not end an import or export the user runs meanwhile.
@@ -42,10 +73,15 @@ DriveClient* engineService()
 {
     static QList<DriveClient*> clients;
     std::lock_guard<std::mutex> lock(gClientsMutex);
-    return clientIn(clients);
+    return clientIn(clients, engineOptions());
 }
 
 } // namespace
+
+void onEngineRetry(QObject* context, std::function<void()> heard)
+{
+    retryListener() = RetryListener{context, std::move(heard)};
+}
 
 // The Drive client of the signed-in session, for the account query and the
 // import and export screens.

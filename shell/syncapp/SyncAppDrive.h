@@ -22,6 +22,9 @@ DriveClient* service();
 // client, never those of the import and export screens on service().
 std::unique_ptr<SyncEngine> makeEngine();
 void signIn(QObject* context, std::function<void(SignInBackend::Outcome)> done);
+// heard runs on the main thread, while context lives, whenever the engine's
+// client repeats a request the service did not answer (the last context given wins).
+void onEngineRetry(QObject* context, std::function<void()> heard);
 void readAccount(QObject* context, std::function<void(DriveAccount, AccountQueryError)> done);
 
 } // namespace SyncAppDrive

@@ -102,6 +102,41 @@ void EvernoteRegDlg::build()
         b->setBackgroundImage(SyncArt::longButton(b->size()), DrawnButton::Normal);
     connect(login_, &QAbstractButton::clicked, this, [this] { clickLogin(); });
     connect(create_, &QAbstractButton::clicked, this, [this] { clickCreateAccount(); });
+
+    // Lines of our own over the picture: why the screen opened (top), and
+    // that a sign-in cannot be kept without a keychain (bottom).
+    auto line = [this](const QRect& frame, const QColor& color) {
+        auto* l = new QLabel(this);
+        l->setGeometry(frame);
+        l->setAlignment(Qt::AlignCenter);
+        l->setWordWrap(true);
+        l->setFont(FunctionAppearance::defaultBoldFontWithSize(14));
+        l->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 215); border-radius: 6px; padding: 4px; color: %1;")
+                             .arg(color.name()));
+        l->hide();
+        return l;
+    };
+    notice_ = line(QRect(20, 10, 500, 56), QColor(153, 0, 0));
+    keeping_ = line(QRect(20, 522, 500, 48), SyncArt::darkButtonText());
+    if (backend_.signInsKept && !backend_.signInsKept()) {
+        keeping_->setText(LocalizedString(QStringLiteral("sync_signin_not_kept")));
+        keeping_->show();
+    }
+}
+
+void EvernoteRegDlg::setNotice(const QString& text)
+{
+    if (!notice_)
+        return;
+    notice_->setText(text);
+    notice_->setVisible(!text.isEmpty());
+}
+
+QString EvernoteRegDlg::notice() const { return notice_ && !notice_->isHidden() ? notice_->text() : QString(); }
+
+QString EvernoteRegDlg::keepingNote() const
+{
+    return keeping_ && !keeping_->isHidden() ? keeping_->text() : QString();
 }
 
 QWidget* EvernoteRegDlg::viewWithTag(int tag) const

@@ -27,6 +27,9 @@ struct SignInBackend {
     // done runs once on the main thread while context lives.
     std::function<void(int site, int evernoteService, QObject* context, std::function<void(Outcome)> done)> signIn;
     std::function<void(int site)> signOut;
+    // False when a sign-in lasts only until the program ends (no keychain
+    // service): the screen says so. Null: kept.
+    std::function<bool()> signInsKept;
 };
 
 class EvernoteRegDlg : public NavScreen {
@@ -46,6 +49,13 @@ public:
     void clickInternational();
     void clickChina();
     void onCancel();
+
+    // A line above the buttons saying why the screen opened (the sign-in
+    // expired); empty hides it.
+    void setNotice(const QString& text);
+    QString notice() const;
+    // What the screen says about keeping the sign-in; empty when it is kept.
+    QString keepingNote() const;
 
     // Parts by their tags (1 sign in, 2 create, 3 logo, 10 and 11 the choices); null when absent.
     QWidget* viewWithTag(int tag) const;
@@ -74,6 +84,8 @@ private:
     DrawnButton* international_ = nullptr;
     DrawnButton* china_ = nullptr;
     QLabel* line_ = nullptr;
+    QLabel* notice_ = nullptr;
+    QLabel* keeping_ = nullptr;
 };
 
 // Shows the sign-in screen for site in a form sheet over `over`.

@@ -50,10 +50,10 @@ SelectDefaultSyncView::SelectDefaultSyncView(QWidget* parent, std::function<void
     lebelTitle_->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(SyncArt::darkButtonText().name()));
     btnEvernote_ = new DrawnButton(this);
     btnEvernote_->setImage(SyncArt::image(QStringLiteral("btn_evernote.png")), DrawnButton::Normal);
-    btnEvernote_->setAccessibleName(QStringLiteral("Evernote"));
+    btnEvernote_->setAccessibleName(LocalizedString(QStringLiteral("07_10_e")));
     btnGoogle_ = new DrawnButton(this);
     btnGoogle_->setImage(SyncArt::image(QStringLiteral("btn_google.png")), DrawnButton::Normal);
-    btnGoogle_->setAccessibleName(QStringLiteral("Google Drive"));
+    btnGoogle_->setAccessibleName(LocalizedString(QStringLiteral("07_10")));
     btnCancel_ = SyncArt::makeLongButton(LocalizedString(QStringLiteral("31_06")), 14, this);
     connect(btnEvernote_, &QAbstractButton::clicked, this, [this] { tap(1); });
     connect(btnGoogle_, &QAbstractButton::clicked, this, [this] { tap(2); });

@@ -130,6 +130,11 @@ QString SyncSettingsTwin::sectionHeader(int section, bool china) const
 
 QString SyncSettingsTwin::sectionFooter(int section) const
 {
+    // The greyed rows below say nothing themselves: the switch's footer says why.
+    if (section == 0)
+        return isDefaultService() ? QString()
+                                  : LocalizedString(QStringLiteral("sync_not_default"))
+                                        .arg(LocalizedString(QString::fromLatin1(v_.titleKey)));
     if (section != 1)
         return {};
     const QString label = LocalizedString(QStringLiteral("104_08"));

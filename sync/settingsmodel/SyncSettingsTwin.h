@@ -131,7 +131,7 @@ public:
     // Texts: the screen title and headers (china: signed in on the China host).
     QString title(bool china) const;
     QString sectionHeader(int section, bool china) const;
-    QString sectionFooter(int section) const;  // section 1: last sync time
+    QString sectionFooter(int section) const;  // section 0: why the rows are greyed; 1: last sync time
     QString syncNowText() const;
     // The cell text of a plain row (not the usage row; empty for switch rows of section 3).
     QString rowText(int section, int row, const SyncSettingsAccount& account) const;

@@ -62,11 +62,12 @@ const Glyph kGlyphs[] = {
     {"icon_sync_evernote_ani", "view-refresh", kTintRgb, 30, 30, 4},
     {"icon_sync_evernote_on", "view-refresh", kTintRgb, 30, 30, 4},
     {"icon_sync_evernote_error", "dialog-warning", kRedRgb, 30, 30, 4},
-    {"icon_sync_evernote_play", "media-playback-start", kInkRgb, 30, 30, 6},
+    // automatic sync off: the service's glyph with a pause badge (pausedSync)
+    {"icon_sync_evernote_play", "view-refresh", kInkRgb, 30, 30, 4},
     {"icon_sync_google", "cloud-upload", kInkRgb, 30, 30, 4},
     {"icon_sync_google_on", "cloud-upload", kTintRgb, 30, 30, 4},
     {"icon_sync_google_error", "dialog-warning", kRedRgb, 30, 30, 4},
-    {"icon_sync_google_play", "media-playback-start", kInkRgb, 30, 30, 6},
+    {"icon_sync_google_play", "cloud-upload", kInkRgb, 30, 30, 4},
     // drawing tools
     {"img_drawing", "draw-freehand", kInkRgb, 30, 30, 4},
     {"drawing_drag", "transform-move", kInkRgb, 30, 30, 4},
@@ -328,6 +329,30 @@ void paintDrawing(QPainter& p, const QString& b, const QSize& size)
 
 } // namespace
 
+namespace {
+
+// The sync button while automatic sync is off: a pause badge (two bars in
+// a white disc) on the service's glyph, so it reads as a state, not as a
+// bare start button.
+void pausedSync(QImage& image)
+{
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double d = qMin(image.width(), image.height()) * 0.5;
+    const QRectF disc(image.width() - d - 0.5, image.height() - d - 0.5, d, d);
+    p.setPen(QPen(kInk, qMax(1.0, d / 10)));
+    p.setBrush(kWhite);
+    p.drawEllipse(disc);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kInk);
+    const double barW = d * 0.16, barH = d * 0.46;
+    const QPointF c = disc.center();
+    p.drawRect(QRectF(c.x() - barW * 1.5, c.y() - barH / 2, barW, barH));
+    p.drawRect(QRectF(c.x() + barW * 0.5, c.y() - barH / 2, barW, barH));
+}
+
+} // namespace
+
 namespace GlyphArt {
 
 bool draws(const QString& base)
@@ -356,7 +381,10 @@ QImage draw(const QString& base, const QSize& size)
         return folderIconImage(n, size);
     if (const Glyph* g = glyph(base)) {
         const double scale = qMin(size.width() / double(g->w), size.height() / double(g->h));
-        return IconSet::render(QString::fromLatin1(g->icon), size, QColor::fromRgba(g->tint), int(g->inset * scale));
+        QImage out = IconSet::render(QString::fromLatin1(g->icon), size, QColor::fromRgba(g->tint), int(g->inset * scale));
+        if (base.endsWith(QLatin1String("_play")) && !out.isNull())
+            pausedSync(out);
+        return out;
     }
     if (const int shape = pageShape(base); shape >= 0) {
         QImage out = blank(size);

@@ -6,57 +6,50 @@
 
 #include <qt6keychain/keychain.h>
 
-#include <QEventLoop>
-#include <QTimer>
+#include <QObject>
 
 namespace {
 
-// Runs a started job until it finishes or the time limit passes; true when it
-// finished without error.
-bool runJob(QKeychain::Job& job, int timeoutMs)
+// Starts a job that deletes itself once it has finished and told `finished`.
+template <class Job, class Finished>
+void startJob(Job* job, Finished finished)
 {
-    job.setAutoDelete(false);
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    job.start();
-    if (!finished)
-        loop.exec();
-    return finished && job.error() == QKeychain::NoError;
+    job->setAutoDelete(true);
+    QObject::connect(job, &QKeychain::Job::finished, job, [job, finished = std::move(finished)] { finished(*job); });
+    job->start();
 }
 
 class Keychain final : public KeychainBackend {
 public:
-    bool read(const QString& service, const QString& item, QByteArray* data, int timeoutMs) override
+    void read(const QString& service, const QString& item, std::function<void(Answer, const QByteArray&)> done) override
     {
-        QKeychain::ReadPasswordJob job(service);
-        job.setKey(item);
-        if (!runJob(job, timeoutMs))
-            return false;
-        if (data)
-            *data = job.binaryData();
-        return true;
+        auto* job = new QKeychain::ReadPasswordJob(service);
+        job->setKey(item);
+        startJob(job, [done = std::move(done)](QKeychain::ReadPasswordJob& j) {
+            switch (j.error()) {
+            case QKeychain::NoError: done(Answer::Found, j.binaryData()); break;
+            case QKeychain::EntryNotFound: done(Answer::NotFound, {}); break;
+            default: done(Answer::Unavailable, {}); break;
+            }
+        });
     }
 
-    bool write(const QString& service, const QString& item, const QByteArray& data, int timeoutMs) override
+    void write(const QString& service, const QString& item, const QByteArray& data,
+               std::function<void(bool)> done) override
     {
-        QKeychain::WritePasswordJob job(service);
-        job.setKey(item);
-        job.setBinaryData(data);
-        return runJob(job, timeoutMs);
+        auto* job = new QKeychain::WritePasswordJob(service);
+        job->setKey(item);
+        job->setBinaryData(data);
+        startJob(job, [done = std::move(done)](QKeychain::WritePasswordJob& j) { done(j.error() == QKeychain::NoError); });
     }
 
-    bool remove(const QString& service, const QString& item, int timeoutMs) override
+    void remove(const QString& service, const QString& item, std::function<void(bool)> done) override
     {
-        QKeychain::DeletePasswordJob job(service);
-        job.setKey(item);
-        if (runJob(job, timeoutMs))
-            return true;
-        return job.error() == QKeychain::EntryNotFound;
+        auto* job = new QKeychain::DeletePasswordJob(service);
+        job->setKey(item);
+        startJob(job, [done = std::move(done)](QKeychain::DeletePasswordJob& j) {
+            done(j.error() == QKeychain::NoError || j.error() == QKeychain::EntryNotFound);
+        });
     }
 };
 

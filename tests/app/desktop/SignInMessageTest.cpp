@@ -9,6 +9,7 @@
 #include "platform/ui/Alerts.h"
 #include "settings/hub/HubRows.h"
 #include "settings/hub/SetupDlg.h"
+#include "toolkit/controls/GroupedTable.h"
 #include "shell/main/MainView.h"
 #include "shell/syncapp/SyncApp.h"
 
@@ -60,6 +61,8 @@ TEST_F(SignInMessage, TheSyncRowsSayInPlainWordsThatSignInIsNotSetUp)
     for (const Case& c : {Case{HubRows::Action::NoteSync, "07_10_e"}, Case{HubRows::Action::DriveSync, "07_10"}}) {
         SCOPED_TRACE(c.service);
         const auto [section, r] = hubRow(c.row);
+        // The row itself says it, before any tap.
+        EXPECT_EQ(hub->table()->row({section, r}).detail, LocalizedString(QStringLiteral("hub_signin_not_set_up")));
         const int before = alerts.count();
         hub->tapRow(section, r);
         QCoreApplication::processEvents();

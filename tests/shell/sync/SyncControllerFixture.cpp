@@ -55,10 +55,14 @@ void SyncControllerTest::make()
     env.readDriveAccount = [this](QObject*, std::function<void(DriveAccount, AccountQueryError)> done) {
         done(driveAccount, driveError);
     };
-    env.showSignIn = [this](QWidget*, int site, std::function<void(int, int)> answer) {
+    env.showSignIn = [this](QWidget*, int site, bool expired, std::function<void(int, int)> answer) {
         signInShown.append(site);
+        signInExpired.append(expired);
         signInAnswer = std::move(answer);
     };
+    env.signInsKnown = [this] { return signInsKnown; };
+    env.whenSignInsKnown = [this](QObject*, std::function<void()> fn) { signInsWaiters.append(std::move(fn)); };
+    env.watchRetries = [this](QObject*, std::function<void()> retrying) { retryHeard = std::move(retrying); };
     env.showErrors = [this](QWidget*, const QList<std::shared_ptr<SyncErrorList>>& lists, std::function<void(int)> a) {
         ++errorScreens;
         errorScreenLists = lists;

@@ -73,6 +73,10 @@ protected:
     std::map<int, FakeEngine*> made;
     QList<int> signedOut;
     QList<int> signInShown;
+    QList<bool> signInExpired;
+    bool signInsKnown = true;                      // the keychain has answered
+    QList<std::function<void()>> signInsWaiters;
+    std::function<void()> retryHeard;              // the engines' client repeats a request
     std::function<void(int, int)> signInAnswer;
     int errorScreens = 0;
     std::function<void(int)> errorAnswer;

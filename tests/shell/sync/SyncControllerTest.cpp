@@ -351,8 +351,13 @@ TEST_F(SyncControllerTest, NoServiceOpensTheChooserWhichSetsTheSiteBeforeTheSign
     EXPECT_EQ(int(gSettings.OPT_SYNCSITE), 2);
     EXPECT_EQ(signInShown, QList<int>{2});
     EXPECT_TRUE(PlaceholderLog::calls().contains(QStringLiteral("folder.setSyncButton()")));
+    // Cancelled without a sign-in: the choice does not hold, and the next tap
+    // offers the chooser again.
     signInAnswer(3, 0);
-    EXPECT_EQ(int(gSettings.OPT_SYNCSITE), 2);
+    EXPECT_EQ(int(gSettings.OPT_SYNCSITE), 0);
+    chooserAnswer = nullptr;
+    controller->OnSync();
+    ASSERT_TRUE(chooserAnswer);
     chooserAnswer(2);
     EXPECT_EQ(int(gSettings.OPT_SYNCSITE), 1);
     chooserAnswer(3);

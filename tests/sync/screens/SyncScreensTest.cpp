@@ -9,6 +9,7 @@
 
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/DataHome.h"
+#include "platform/core/Strings.h"
 #include "platform/popover/NavController.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/ViewAnimation.h"
@@ -170,6 +171,56 @@ TEST_F(SyncScreensTest, SignInScreenPerServiceAndLocale)
         }
         dlg->onCancel();
         EXPECT_EQ(answers.last().first, 3);
+        QCoreApplication::processEvents();
+    }
+}
+
+// Why the screen opened (an expired sign-in) and that a sign-in cannot be
+// kept without a keychain stand over the picture, clear of the buttons.
+TEST_F(SyncScreensTest, SignInScreenSaysWhyItOpenedAndWhetherTheSignInIsKept)
+{
+    struct Case {
+        int site;
+        bool kept;
+        bool expired;
+        QString locale;
+        QSize window;
+        const char* name;
+    };
+    const Case cases[] = {
+        {1, false, true, "en_US", {768, 1024}, "signin-drive-expired-unkept-portrait"},
+        {1, false, true, "en_US", {1024, 768}, "signin-drive-expired-unkept-landscape"},
+        {2, true, true, "en_US", {768, 1024}, "signin-evernote-expired"},
+        {2, false, false, "zh_CN", {1024, 768}, "signin-evernote-zh-unkept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->resize(c.window);
+        SignInBackend backend;
+        backend.sessionHost = [] { return QStringLiteral("www.evernote.com"); };
+        backend.chinaHost = [] { return QStringLiteral("app.yinxiang.com"); };
+        backend.signInsKept = [&c] { return c.kept; };
+        auto* dlg = new EvernoteRegDlg(c.site, backend, [](int, int) {}, c.locale);
+        if (c.expired)
+            dlg->setNotice(QStringLiteral("Your sign-in has expired. Please sign in again."));
+        FormSheet* sheet = FormSheet::present(window.get(), dlg);
+        EXPECT_EQ(dlg->notice().isEmpty(), !c.expired);
+        EXPECT_EQ(dlg->keepingNote(), c.kept ? QString() : LocalizedString(QStringLiteral("sync_signin_not_kept")));
+        // Nothing covers the buttons or the service choices.
+        int lines = 0;
+        for (QLabel* line : dlg->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+            if (line->isHidden() || line->text().isEmpty()
+                || (line->text() != dlg->notice() && line->text() != dlg->keepingNote()))
+                continue;
+            ++lines;
+            for (int tag : {1, 2, 10, 11}) {
+                if (QWidget* part = dlg->viewWithTag(tag))
+                    EXPECT_FALSE(line->geometry().intersects(part->geometry())) << tag;
+            }
+        }
+        EXPECT_EQ(lines, int(c.expired) + int(!c.kept));
+        png(sheet, QString::fromLatin1(c.name));
+        dlg->onCancel();
         QCoreApplication::processEvents();
     }
 }

@@ -179,6 +179,20 @@ TEST(SyncSettingsTwin, SyncNow)
     EXPECT_TRUE(d.host.network);
 }
 
+TEST(SyncSettingsTwin, TheDefaultSwitchSaysWhyTheRowsBelowAreGreyed)
+{
+    for (const SyncSettingsVariant* v : {&kDriveVariant, &kNoteServiceVariant}) {
+        Fixture d(*v);
+        d.settings.OPT_SYNCSITE = v->syncSite == 1 ? 2 : 1;
+        const QString footer = d.twin.sectionFooter(0);
+        EXPECT_TRUE(footer.contains(LocalizedString(QString::fromLatin1(v->titleKey)))) << footer.toStdString();
+        EXPECT_FALSE(d.twin.rowState(1, 0).touches);
+        d.settings.OPT_SYNCSITE = v->syncSite;
+        EXPECT_EQ(d.twin.sectionFooter(0), QString());
+        EXPECT_TRUE(d.twin.rowState(1, 0).touches);
+    }
+}
+
 TEST(SyncSettingsTwin, FooterShowsTheServicesLastSyncTime)
 {
     Fixture d(kDriveVariant);

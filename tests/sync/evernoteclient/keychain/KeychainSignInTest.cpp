@@ -126,7 +126,8 @@ TEST(KeychainSignIn, TheSignInIsKeptInTheSecretServiceAndReadBack)
     FakeNoteService service;
     ASSERT_TRUE(service.start(&error)) << error.toStdString();
     service.oauth().setConsumer(QStringLiteral("quiloapp"), QStringLiteral("0123456789abcdef"));
-    SecretStore::setShared(std::make_shared<KeychainSecretStore>(kStartMs));
+    auto first = std::make_shared<KeychainSecretStore>();
+    SecretStore::setShared(first);
     EvernoteSession::resetShared();
     EvernoteSession::setSharedSessionHost(service.host(), QStringLiteral("quiloapp"), QStringLiteral("0123456789abcdef"));
 
@@ -142,8 +143,14 @@ TEST(KeychainSignIn, TheSignInIsKeptInTheSecretServiceAndReadBack)
     ASSERT_EVENTUALLY_WITHIN(done, 2 * kStartMs);
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
 
-    // A fresh store and session read it from the keyring.
-    SecretStore::setShared(std::make_shared<KeychainSecretStore>(kStartMs));
+    // The keyring took it (the write goes on behind the sign-in).
+    ASSERT_EVENTUALLY_WITHIN(first->idle(), kStartMs);
+    EXPECT_TRUE(first->keepsAcrossRestarts());
+    // A fresh store and session read it from the keyring, in the background.
+    auto fresh = std::make_shared<KeychainSecretStore>();
+    SecretStore::setShared(fresh);
+    fresh->load({kEvernoteKeychainItemName});
+    ASSERT_EVENTUALLY_WITHIN(fresh->loaded(), kStartMs);
     EvernoteSession::resetShared();
     EvernoteSession::setSharedSessionHost(QStringLiteral("www.example.invalid"), QStringLiteral("quiloapp"),
                                           QStringLiteral("0123456789abcdef"));
@@ -157,6 +164,7 @@ TEST(KeychainSignIn, TheSignInIsKeptInTheSecretServiceAndReadBack)
 
     session->logout();
     EXPECT_FALSE(session->isAuthenticated());
+    ASSERT_EVENTUALLY_WITHIN(fresh->idle(), kStartMs);
     EvernoteSession::resetShared();
     SecretStore::setShared(nullptr);
 }
