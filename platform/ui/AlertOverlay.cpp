@@ -39,6 +39,20 @@ QFont buttonFont(bool bold)
 constexpr int kButtonPad = 8;   // free space either side of a button's title
 } // namespace
 
+int AlertOverlay::defaultButton(const AlertQuestion& q)
+{
+    const int n = int(q.buttons.size());
+    const bool hasCancel = q.cancelIndex >= 0 && q.cancelIndex < n;
+    if (q.style == AlertQuestion::Style::Alert && !q.textFields.isEmpty()) {
+        for (int i = 0; i < n; ++i)
+            if (i != q.cancelIndex)
+                return i;
+    }
+    if (hasCancel)
+        return q.cancelIndex;
+    return n == 1 ? 0 : -1;
+}
+
 bool AlertOverlay::buttonsSideBySide() const
 {
     if (question_.style != AlertQuestion::Style::Alert || question_.buttons.size() != 2 || !fields_.isEmpty())
@@ -179,7 +193,7 @@ void AlertOverlay::paintEvent(QPaintEvent*)
         p.drawLine(r.topLeft(), r.topRight());
         if (r.left() > box_.left())
             p.drawLine(r.topLeft(), r.bottomLeft());
-        QFont bf = buttonFont(i == question_.cancelIndex && question_.style == AlertQuestion::Style::Alert);
+        QFont bf = buttonFont(i == defaultButton(question_) && question_.style == AlertQuestion::Style::Alert);
         // A title longer than a whole row shrinks to fit rather than lose letters.
         const int room = r.width() - 2 * kButtonPad;
         while (bf.pixelSize() > 11 && QFontMetrics(bf).horizontalAdvance(question_.buttons.at(i)) > room)
@@ -210,9 +224,10 @@ void AlertOverlay::keyPressEvent(QKeyEvent* event)
         choose(question_.cancelIndex);
         return;
     }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !question_.buttons.isEmpty()) {
-        const int last = int(question_.buttons.size()) - 1;
-        choose(question_.cancelIndex == last && last > 0 ? 0 : last);
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const int index = defaultButton(question_);
+        if (index >= 0)
+            choose(index);
         return;
     }
     QWidget::keyPressEvent(event);

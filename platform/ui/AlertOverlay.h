@@ -1,7 +1,8 @@
 #pragma once
 // The in-window alert: a dimming layer over the whole window with a rounded
 // box (alert: centred, 270 wide; action sheet: a column of buttons beside its
-// anchor). Escape or a tap outside an action sheet answers the cancel button.
+// anchor). Escape or a tap outside an action sheet answers the cancel button,
+// Return the default button (defaultButton).
 // Answered, it gives the keyboard back to what had it before.
 
 #include "platform/ui/Alerts.h"
@@ -21,6 +22,14 @@ public:
     QRect buttonRect(int index) const;
     // Answers as if button index were tapped; the overlay then deletes itself.
     void choose(int index);
+
+    // The button Return answers, drawn bold in an alert; -1 when Return does
+    // nothing. An alert's default is its cancel button, the one it shows as
+    // the safe answer (in a two-button alert the first); an alert that asks
+    // for text defaults to the button that takes the text (the first other
+    // than cancel); a sheet's is its cancel button; without a cancel button,
+    // a lone button.
+    static int defaultButton(const AlertQuestion& question);
 
     static constexpr int kAlertWidth = 270;
     static constexpr int kSheetWidth = 304;

@@ -98,3 +98,50 @@ TEST(Alerts, TwoButtonsShareARowOnlyWhenTheirTitlesFit)
         overlay->choose(0);
     }
 }
+
+// Return answers the button an alert shows bold: the cancel button of a
+// two-button alert (its safe answer), the button that takes the text of an
+// alert that asks for one, and a sheet's cancel button.
+TEST(Alerts, ReturnAnswersTheDefaultButton)
+{
+    using Style = AlertQuestion::Style;
+    struct Case {
+        const char* name;
+        Style style;
+        QStringList buttons;
+        int cancelIndex;
+        QStringList fields;
+        int expected;   // -1: Return answers nothing
+    };
+    const Case cases[] = {
+        {"register address", Style::Alert, {"OK", "Enter address"}, 0, {}, 0},
+        {"no address warning", Style::Alert, {"Continue without", "Enter address"}, 0, {}, 0},
+        {"send mail", Style::Alert, {"Cancel", "Send"}, 0, {}, 0},
+        {"crash report", Style::Alert, {"Don't Send", "Send"}, 0, {}, 0},
+        {"keep or take synced", Style::Alert, {"Keep Mine", "Take Synced Copy"}, 0, {}, 0},
+        {"cancel second", Style::Alert, {"Export", "Cancel"}, 1, {}, 1},
+        {"address input", Style::Alert, {"Cancel", "OK"}, 0, {"name@example.com"}, 1},
+        {"lone OK", Style::Alert, {"OK"}, 0, {}, 0},
+        {"delete sheet", Style::ActionSheet, {"Delete", "Cancel"}, 1, {}, 1},
+        {"sheet without cancel", Style::ActionSheet, {"Mail", "Print"}, -1, {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(1024, 768);
+        window.show();
+        AlertQuestion question;
+        question.style = c.style;
+        question.title = "Question";
+        question.buttons = c.buttons;
+        question.cancelIndex = c.cancelIndex;
+        question.textFields = c.fields;
+        EXPECT_EQ(AlertOverlay::defaultButton(question), c.expected);
+        int got = -1;
+        showAlert(&window, question, [&](int i, const QStringList&) { got = i; });
+        ASSERT_TRUE(window.findChild<AlertOverlay*>());
+        // As the keyboard gives it: to the window, which hands it to its focus.
+        QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+        EXPECT_EQ(got, c.expected);
+    }
+}
