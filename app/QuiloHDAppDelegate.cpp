@@ -12,6 +12,7 @@
 #include "app/StartupLoad.h"
 #include "app/StartupLog.h"
 #include "app/IdleInhibitor.h"
+#include "platform/core/Background.h"
 #include "platform/core/DataHome.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SleepInhibit.h"
@@ -58,6 +59,8 @@ namespace {
 constexpr double kCrashGateSeconds = 5.0;
 // A main view that is never drawn (a minimized window) has still appeared after this.
 constexpr int kAppearFallbackMs = 1000;
+// How long the end of the run waits for work off the UI thread.
+constexpr int kQuitWaitMs = 4000;
 }
 
 QuiloHDAppDelegate::QuiloHDAppDelegate(std::unique_ptr<CrashReporting> reporter, MainChildFactory children)
@@ -88,9 +91,15 @@ QuiloHDAppDelegate::~QuiloHDAppDelegate()
     window_.reset();
     // The launch's reschedule uses the store and the toolkit object to its end.
     waitForAlarmWorker();
+    // Work off the UI thread (jobs, reads, a stopped server's last requests,
+    // transfers) ends before the store and the toolkit object go; work that
+    // overruns the bound finds the store waiting for its holds.
+    if (!Background::stopAndWait(kQuitWaitMs))
+        qWarning("Quit: work off the UI thread still running after %d ms", kQuitWaitMs);
     destroySharedStore();
     delete gFunction;
     gFunction = nullptr;
+    Background::restart();   // a later run in this process (tests) takes work again
 }
 
 void QuiloHDAppDelegate::step(const QString& name)

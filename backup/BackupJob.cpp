@@ -1,12 +1,13 @@
 #include "backup/BackupJob.h"
 
+#include "platform/core/Background.h"
 #include "platform/core/MainThread.h"
 #include "store/DBAccess.h"
+#include "store/WorkerHolds.h"
 
 #include <QPointer>
 
 #include <atomic>
-#include <thread>
 
 struct BackupJob::State {
     State(DBAccess& store, const FunctionDates* dates) : store(store), engine(store, dates) {}
@@ -59,18 +60,20 @@ bool runOnThread(const std::shared_ptr<BackupJob::State>& state, QObject* contex
     state->running.store(true);
     QPointer<QObject> guard(context);
     BackupFunction::Progress onProgress = relay(state, guard, std::move(progress));
-    // The store waits for the job's thread before it goes.
-    std::thread([state, guard, onProgress, hold = state->store.holdForWorker(), work = std::move(work),
-                 done = std::move(done)]() mutable {
+    // The store waits for the job before it goes; the run's end waits for the pool.
+    auto hold = std::make_shared<WorkerHolds::Hold>(state->store.holdForWorker());
+    Background::post(Background::Lane::Local, nullptr, [state, guard, onProgress, hold, work = std::move(work),
+                                                         done = std::move(done)]() mutable {
         const T answer = work(state->engine, onProgress);
         const BackupReport report = state->engine.report();
-        hold.release();
+        hold->release();
+        // The guard is looked at on the main thread, where the context goes.
         MainThread::post([state, guard, answer, report, done] {
             state->running.store(false);
             if (guard && done)
                 done(answer, report);
         });
-    }).detach();
+    });
     return true;
 }
 

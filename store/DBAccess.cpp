@@ -282,6 +282,7 @@ bool DBAccess::vacuumDB()
     // they are folded back.
     if (walOn_.load())
         sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    compactionRequested_.store(false);   // done: the close need not do it again
     return true;
 }
 

@@ -93,7 +93,10 @@ bool DBUpdate(QString* errorText)
 
 void destroySharedStore()
 {
-    // Writes still queued reach the file before it closes.
+    // The compaction the run's deletions asked for runs on the writer's
+    // thread, after the writes still queued; they reach the file before it closes.
+    if (gDBAccess && gDBAccess->compactionRequested())
+        StoreWriter::shared().submit<bool>(nullptr, [](DBAccess& db) { return db.vacuumDB(); }, [](bool) {});
     StoreWriter::shared().drain();
     delete gDBAccess;
     gDBAccess = nullptr;

@@ -1,17 +1,14 @@
 #include "backup/lan/LanAddress.h"
 
-#include "platform/core/MainThread.h"
+#include "platform/core/Background.h"
 #include "platform/net/NetAddress.h"
 #include "platform/net/NetInterfaces.h"
 
 #include <QFile>
-#include <QMetaObject>
 #include <QRegularExpression>
 #include <QObject>
-#include <QPointer>
 
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -90,15 +87,8 @@ QString defaultRouteInterface(const QString& routeTable)
 
 void lookUp(QObject* context, std::function<void(const QString&)> done)
 {
-    // The guard is only read on the main thread, where the context dies.
-    auto guard = std::make_shared<QPointer<QObject>>(context);
-    std::thread([guard = std::move(guard), done = std::move(done)]() mutable {
-        const QString address = lookUpNow();
-        MainThread::post([guard = std::move(guard), done = std::move(done), address] {
-            if (*guard)
-                done(address);
-        });
-    }).detach();
+    Background::run<QString>(context, [] { return lookUpNow(); },
+                             [done = std::move(done)](QString address) { done(address); });
 }
 
 void setLookupForTests(std::function<QString()> lookup)

@@ -1,12 +1,13 @@
 #include "backup/transport/TransferProtocol.h"
 #include "store/DBAccess.h"
+#include "store/WorkerHolds.h"
 
 #include "backup/BackupPaths.h"
 #include "backup/TransferPackage.h"
 #include "backup/transport/TransferChannel.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DelayedCall.h"
-#include "platform/core/MainThread.h"
+#include "platform/core/Background.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/secrets/ServiceConfig.h"
@@ -14,10 +15,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <QTimer>
 
-#include <thread>
 
 namespace {
 using namespace TransferMessages;
@@ -77,26 +76,33 @@ bool TransferProtocol::sendNote(int noteIdx, const QString& title)
     building_ = true;
     setState(1);
     const quint64 generation = ++generation_;
-    QPointer<TransferProtocol> self(this);
     const PackageMaker maker = maker_;
     const QString path = paths_.package;
     const double sendTime = Clock::now();
-    // The store waits for this thread before it goes.
-    std::thread([self, maker, hold = store_.holdForWorker(), noteIdx, path, sendTime, generation]() mutable {
-        const TransferPackage::Built built = maker(noteIdx, path, sendTime);
-        hold.release();
+    struct Package {
+        TransferPackage::Built built;
         QByteArray bytes;
-        if (built.ok) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                bytes = file.readAll();
-        }
-        QFile::remove(path);   // the bytes travel from memory
-        MainThread::post([self, built, bytes, generation] {
-            if (self && self->generation_ == generation)
-                self->packageBuilt(built.ok && !bytes.isEmpty(), built.title, bytes);
+    };
+    // The store waits for the work before it goes.
+    auto hold = std::make_shared<WorkerHolds::Hold>(store_.holdForWorker());
+    Background::run<Package>(
+        this,
+        [maker, hold, noteIdx, path, sendTime] {
+            Package p;
+            p.built = maker(noteIdx, path, sendTime);
+            hold->release();
+            if (p.built.ok) {
+                QFile file(path);
+                if (file.open(QIODevice::ReadOnly))
+                    p.bytes = file.readAll();
+            }
+            QFile::remove(path);   // the bytes travel from memory
+            return p;
+        },
+        [this, generation](Package p) {
+            if (generation_ == generation)
+                packageBuilt(p.built.ok && !p.bytes.isEmpty(), p.built.title, p.bytes);
         });
-    }).detach();
     return true;
 }
 
@@ -301,17 +307,19 @@ void TransferProtocol::receiveBlock(const QByteArray& message)
     // The import writes the store: off the main thread. Messages wait for it.
     setState(5);
     const quint64 generation = ++generation_;
-    QPointer<TransferProtocol> self(this);
     const Importer importer = importer_;
     const Paths paths = paths_;
-    std::thread([self, importer, hold = store_.holdForWorker(), paths, generation]() mutable {
-        const TransferPackage::Imported imported = importer(paths.package, paths.temp);
-        hold.release();
-        MainThread::post([self, imported, generation] {
-            if (self)
-                self->imported(imported.ok, imported.noteIdx, imported.title, generation);
+    auto hold = std::make_shared<WorkerHolds::Hold>(store_.holdForWorker());
+    Background::run<TransferPackage::Imported>(
+        this,
+        [importer, hold, paths] {
+            TransferPackage::Imported imported = importer(paths.package, paths.temp);
+            hold->release();
+            return imported;
+        },
+        [this, generation](TransferPackage::Imported done) {
+            imported(done.ok, done.noteIdx, done.title, generation);
         });
-    }).detach();
 }
 
 void TransferProtocol::imported(bool ok, int noteIdx, const QString& title, quint64 generation)

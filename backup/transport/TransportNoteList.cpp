@@ -1,12 +1,8 @@
 #include "backup/transport/TransportNoteList.h"
 
-#include "platform/core/MainThread.h"
-#include "store/DBAccess.h"
-
-#include <QPointer>
+#include "store/StoreRead.h"
 
 #include <optional>
-#include <thread>
 
 TransportNoteList::TransportNoteList(DBAccess& store, QObject* parent) : QObject(parent), store_(store) {}
 
@@ -15,24 +11,20 @@ void TransportNoteList::reload()
     select(-1);
     loading_ = true;
     const quint64 generation = ++generation_;
-    QPointer<TransportNoteList> self(this);
-    DBAccess* store = &store_;
     const int order = listOrder_, order2 = listOrder2_;
-    // The store waits for this thread before it goes (a screen closed at once
-    // may leave it running while the app shuts down).
-    std::thread([self, store, hold = store->holdForWorker(), order, order2, generation]() mutable {
-        // Folder 0 lists every note; locked folders included, sync-off folders left out.
-        QList<Data_Note> notes = store->getNoteListByFolderIdxFull(0, order, order2, std::nullopt, std::nullopt,
-                                                                   true, false);
-        hold.release();
-        MainThread::post([self, notes = std::move(notes), generation]() mutable {
-            if (!self || self->generation_ != generation)
+    // Folder 0 lists every note; locked folders included, sync-off folders left out.
+    StoreRead::offUi<QList<Data_Note>>(
+        this, store_,
+        [order, order2](DBAccess& store) {
+            return store.getNoteListByFolderIdxFull(0, order, order2, std::nullopt, std::nullopt, true, false);
+        },
+        [this, generation](QList<Data_Note> notes) {
+            if (generation_ != generation)
                 return;
-            self->notes_ = std::move(notes);
-            self->loading_ = false;
-            emit self->loaded();
+            notes_ = std::move(notes);
+            loading_ = false;
+            emit loaded();
         });
-    }).detach();
 }
 
 int TransportNoteList::sortRowOfOrder(int listOrder)

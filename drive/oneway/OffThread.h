@@ -11,6 +11,6 @@
 using OffThreadRun = std::function<void(QObject* context, std::function<void()> work, std::function<void()> then)>;
 
 namespace OffThread {
-// The default: work on the application's shared thread pool.
+// The default: work on the program's own pool for local work (Background).
 OffThreadRun pool();
 } // namespace OffThread

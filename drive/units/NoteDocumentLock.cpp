@@ -1,7 +1,6 @@
 #include "drive/units/NoteDocumentLock.h"
 
-#include <QMetaObject>
-#include <QPointer>
+#include "platform/core/Background.h"
 
 #include <deque>
 #include <mutex>
@@ -9,7 +8,7 @@
 namespace {
 
 struct Waiter {
-    QPointer<QObject> context;
+    Background::ReplyTo context;
     NoteDocumentLock::Granted granted;
 };
 
@@ -19,26 +18,22 @@ std::recursive_mutex gMutex;
 bool gHeld = false;
 std::deque<Waiter> gWaiters;
 
-// Hands the lock to the first waiter whose context still lives; frees it
-// when none is left. Called with gMutex held.
+// Hands the lock to the first waiter; frees it when none is left. Called
+// with gMutex held, on any thread (the last hold may go on a worker).
 void serveNextLocked()
 {
-    while (!gWaiters.empty()) {
-        Waiter w = std::move(gWaiters.front());
-        gWaiters.pop_front();
-        QObject* context = w.context.data();
-        if (!context)
-            continue;
-        gHeld = true;
-        // The hold travels with the call: should the context go before the
-        // call runs, the call is dropped with its hold and the next is served.
-        auto hold = std::make_shared<NoteDocumentLock::Hold>();
-        QMetaObject::invokeMethod(
-            context, [granted = std::move(w.granted), hold = std::move(hold)] { granted(hold); },
-            Qt::QueuedConnection);
+    if (gWaiters.empty()) {
+        gHeld = false;
         return;
     }
-    gHeld = false;
+    Waiter w = std::move(gWaiters.front());
+    gWaiters.pop_front();
+    gHeld = true;
+    // The hold travels with the call, whose context is only looked at on its
+    // own thread: should the context be gone by then, the call is dropped
+    // with its hold and the next waiter is served.
+    auto hold = std::make_shared<NoteDocumentLock::Hold>();
+    w.context.send([granted = std::move(w.granted), hold = std::move(hold)] { granted(hold); });
 }
 
 } // namespace
@@ -46,7 +41,7 @@ void serveNextLocked()
 void NoteDocumentLock::acquire(QObject* context, Granted granted)
 {
     std::lock_guard<std::recursive_mutex> lock(gMutex);
-    gWaiters.push_back({QPointer<QObject>(context), std::move(granted)});
+    gWaiters.push_back({Background::ReplyTo(context), std::move(granted)});
     if (!gHeld)
         serveNextLocked();
 }

@@ -1,4 +1,6 @@
 #include "list/model/NoteListLoader.h"
+
+#include "platform/core/Background.h"
 #include "model/settingsblock/WorkerSettings.h"
 
 #include "platform/calendarstore/EventStore.h"
@@ -137,13 +139,15 @@ void NoteListLoader::runOnWorker(std::function<void()> fn, std::function<void()>
 {
     WorkerSettings::publish();
     Worker* w = worker_;
-    NoteListLoader* ui = this;
+    // The way back is made here, where the loader surely lives: the worker
+    // never looks at the loader, which may be going by then.
+    Background::ReplyTo reply(done ? this : nullptr);
     QMetaObject::invokeMethod(
         w,
-        [ui, fn = std::move(fn), done = std::move(done)] {
+        [reply = std::move(reply), fn = std::move(fn), done = std::move(done)] {
             fn();
             if (done)
-                QMetaObject::invokeMethod(ui, done, Qt::QueuedConnection);
+                reply.send(done);
         },
         Qt::QueuedConnection);
 }

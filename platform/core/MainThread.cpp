@@ -16,7 +16,10 @@ void post(std::function<void()> fn)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app) {
-        fn();
+        // Before the application object or after it: there is no main loop
+        // to run fn on, and running it here would run screen code on whatever
+        // thread called.
+        qWarning("MainThread::post: no application object; the call is dropped");
         return;
     }
     QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);

@@ -9,7 +9,8 @@ namespace MainThread {
 // True when called on the thread that runs the application's event loop.
 bool isCurrent();
 
-// Queues fn on the main thread's event loop and returns at once.
+// Queues fn on the main thread's event loop and returns at once. Without an
+// application object fn is dropped (never run on the calling thread).
 void post(std::function<void()> fn);
 
 // Runs fn on the main thread and returns when it has run. On the main thread

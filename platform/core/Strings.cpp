@@ -1,7 +1,7 @@
 #include "platform/core/Strings.h"
 
 #include <QDir>
-#include <QFile>
+#include <QResource>
 #include <QHash>
 #include <QMutex>
 
@@ -40,11 +40,14 @@ void parseInto(const QString& text, QHash<QString, QString>& table)
     }
 }
 
+// The tables are resources, read without a QFile: the start reads them on a
+// thread of its own before the application object exists, where a QObject
+// would make that thread Qt's main thread.
 void parseFile(const QString& path, QHash<QString, QString>& table)
 {
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly))
-        parseInto(QString::fromUtf8(f.readAll()), table);
+    const QResource resource(path);
+    if (resource.isValid())
+        parseInto(QString::fromUtf8(resource.uncompressedData()), table);
 }
 
 // The main table, then one file per screen area under en/, in name order.

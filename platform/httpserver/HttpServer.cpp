@@ -1,6 +1,7 @@
 #include "platform/httpserver/HttpServer.h"
 
 #include "platform/httpserver/HttpServerBackend.h"
+#include "platform/core/Background.h"
 #include "platform/core/LoadedModule.h"
 
 #include <QFileInfo>
@@ -75,6 +76,9 @@ void HttpServer::stop()
         return;
     std::shared_ptr<Impl> impl = std::move(impl_);
     impl->listener->stop();
+    // Requests under way end on the server's threads; the pool waits for them
+    // (and the run's end for the pool), never the UI thread.
+    Background::post(Background::Lane::Network, nullptr, [listener = impl->listener] { listener->waitStopped(); });
 }
 
 bool HttpServer::isRunning() const

@@ -16,6 +16,9 @@ public:
     virtual ~HttpListener() = default;
     // Stops accepting at once and returns without waiting (see HttpServer::stop).
     virtual void stop() = 0;
+    // After stop(): blocks until the serving loop and every request under way
+    // have ended. Not on the UI thread.
+    virtual void waitStopped() = 0;
     virtual quint16 port() const = 0;
 };
 

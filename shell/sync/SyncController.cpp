@@ -4,6 +4,7 @@
 #include "shell/sync/SyncProgressLabel.h"
 
 #include "model/settingsblock/SettingsBlock.h"
+#include "platform/core/Background.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DelayedCall.h"
 #include "platform/core/NotificationCenter.h"
@@ -14,7 +15,6 @@
 #include "store/WorkerHolds.h"
 
 #include <QMetaObject>
-#include <QThreadPool>
 
 #include <cmath>
 
@@ -72,17 +72,15 @@ void releaseLater(QObject* context, std::unique_ptr<SyncEngine> engine)
 
 void runOffMain(QObject* context, std::function<void()> work, std::function<void()> done)
 {
-    QPointer<QObject> ctx(context);
     // The work reads and writes the store: it waits for the work before it goes.
     auto hold = std::make_shared<WorkerHolds::Hold>(gDBAccess ? gDBAccess->holdForWorker() : WorkerHolds::Hold());
-    QThreadPool::globalInstance()->start([ctx, hold, work = std::move(work), done = std::move(done)]() mutable {
-        work();
-        work = nullptr;
-        hold->release();
-        if (!ctx)
-            return;
-        QMetaObject::invokeMethod(ctx.data(), [done = std::move(done)] { if (done) done(); }, Qt::QueuedConnection);
-    });
+    Background::post(
+        Background::Lane::Local, context,
+        [hold, work = std::move(work)] {
+            work();
+            hold->release();
+        },
+        std::move(done));
 }
 
 SyncController::SyncController(const SyncControlContext& context, SyncEnvironment environment)

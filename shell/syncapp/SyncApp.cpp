@@ -17,6 +17,7 @@
 #include "platform/secrets/SecretStore.h"
 #include "platform/secrets/ServiceConfig.h"
 #include "shell/main/MainChildren.h"
+#include "platform/core/Background.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/Alerts.h"
 #include "toolkit/Function.h"
@@ -26,7 +27,6 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QStringList>
-#include <QThreadPool>
 #include <QWidget>
 
 namespace SyncApp {
@@ -70,8 +70,8 @@ void signOut(int site)
 // account, read by blocking calls on a pool thread.
 void readNoteServiceAccount(QObject* context, std::function<void(std::optional<NoteServiceAccount>)> done)
 {
-    QPointer<QObject> ctx(context);
-    QThreadPool::globalInstance()->start([ctx, done] {
+    // Blocking calls (minutes at worst): the network lane, apart from the painting threads.
+    Background::run<std::optional<NoteServiceAccount>>(context, [] {
         std::optional<NoteServiceAccount> out;
         EvernoteSession* session = EvernoteSession::sharedSession();
         if (std::optional<NoteServiceClient> client = NoteServiceClient::fromSession(*session)) {
@@ -88,10 +88,8 @@ void readNoteServiceAccount(QObject* context, std::function<void(std::optional<N
                 out = a;
             }
         }
-        if (!ctx)
-            return;
-        QMetaObject::invokeMethod(ctx.data(), [done, out] { done(out); }, Qt::QueuedConnection);
-    });
+        return out;
+    }, std::move(done), Background::Lane::Network);
 }
 
 // Without the service's registration no sign-in can work: the user reads

@@ -15,6 +15,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -25,6 +27,8 @@ namespace {
 // Room for the multipart framing around the file (part headers, the submit
 // button's part) when the whole body's length is checked against the cap.
 constexpr qint64 kFramingSlack = 64 * 1024;
+// How long start() waits for the serving loop to run.
+constexpr auto kLoopStartBound = std::chrono::seconds(5);
 constexpr size_t kFileChunk = 256 * 1024;
 constexpr size_t kWriteBuffer = 1024 * 1024;
 // Where a request's Content-Type is kept while the body is read (see below).
@@ -162,6 +166,7 @@ struct Serving {
     httplib::Server server;
     std::thread thread;
     std::atomic<bool> stopped{false};
+    std::atomic<bool> loopEnded{false};
     HttpServerConfig config;
     QByteArray token;
     quint16 port = 0;
@@ -176,25 +181,38 @@ struct Serving {
 class Listener : public HttpListener {
 public:
     explicit Listener(std::shared_ptr<Serving> serving) : serving_(std::move(serving)) {}
-    ~Listener() override { stop(); }
+    ~Listener() override
+    {
+        stop();
+        waitStopped();
+    }
 
     void stop() override
     {
+        if (!serving_ || serving_->stopped.exchange(true))
+            return;
+        serving_->server.stop();
+    }
+    // The loop's own pool finishes the requests under way before the loop
+    // returns. A loop not yet running when stopped ignores that stop: it is
+    // stopped again until it has ended.
+    void waitStopped() override
+    {
         if (!serving_)
             return;
-        std::shared_ptr<Serving> impl = std::move(serving_);
-        impl->stopped = true;
-        impl->server.stop();
-        // The loop's pool finishes the requests under way; nobody waits for it here.
-        std::thread([impl] {
-            if (impl->thread.joinable())
-                impl->thread.join();
-        }).detach();
+        std::lock_guard lock(joinMutex_);
+        while (!serving_->loopEnded.load()) {
+            serving_->server.stop();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (serving_->thread.joinable())
+            serving_->thread.join();
     }
     quint16 port() const override { return serving_ ? serving_->port : 0; }
 
 private:
     std::shared_ptr<Serving> serving_;
+    std::mutex joinMutex_;
 };
 
 std::shared_ptr<HttpListener> listenOn(const HttpServerConfig& config, const QByteArray& token,
@@ -408,11 +426,24 @@ std::shared_ptr<HttpListener> listenOn(const HttpServerConfig& config, const QBy
         return fail(QStringLiteral("Port %1 is in use or cannot be opened.").arg(port));
     }
     impl->port = quint16(port);
-    impl->thread = std::thread([impl = impl.get()] { impl->server.listen_after_bind(); });
-    // stop() only works once the loop runs.
-    while (!svr.is_running())
-        std::this_thread::yield();
-    return std::make_shared<Listener>(std::move(impl));
+    impl->thread = std::thread([impl = impl.get()] {
+        impl->server.listen_after_bind();
+        impl->loopEnded = true;
+    });
+    auto listener = std::make_shared<Listener>(impl);
+    // The loop runs at once, or something is wrong: the caller is told rather
+    // than left waiting.
+    const auto deadline = std::chrono::steady_clock::now() + kLoopStartBound;
+    while (!svr.is_running() && !impl->loopEnded.load()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            listener->stop();
+            return fail(QStringLiteral("The web server did not start."));   // the listener goes: its loop with it
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (impl->loopEnded.load())
+        return fail(QStringLiteral("The web server stopped as it started."));
+    return listener;
 }
 
 class Backend : public HttpServerBackend {

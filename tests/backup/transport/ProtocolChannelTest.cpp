@@ -8,12 +8,14 @@
 #include "backup/transport/TransferChannel.h"
 #include "backup/transport/TransferMessages.h"
 #include "backup/transport/TransferProtocol.h"
+#include "platform/core/Background.h"
 #include "platform/core/Strings.h"
 #include "toolkit/dates/FunctionDates.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 
 namespace {
 
@@ -111,3 +113,36 @@ TEST_F(ProtocolChannelTest, ABlockLongerThanAnnouncedIsRefused)
 }
 
 } // namespace
+
+// The package is built off the UI thread; a protocol gone meanwhile (its
+// screen closed) gets no answer: nothing is sent for it.
+TEST_F(ProtocolChannelTest, APackageBuiltAfterTheProtocolWentReachesNothing)
+{
+    for (const bool deleteProtocol : {false, true}) {
+        SCOPED_TRACE(deleteProtocol ? "protocol deleted" : "protocol kept");
+        protocol.reset();
+        protocol = std::make_unique<TransferProtocol>(*gDBAccess, dates, TransferProtocol::defaultPaths());
+        protocol->setChannel(&channel);
+        channel.sent.clear();
+        auto gate = std::make_shared<std::pair<QSemaphore, QSemaphore>>();
+        protocol->setPackageMaker([gate](int, const QString& path, double) {
+            gate->first.release();
+            gate->second.acquire();
+            QDir().mkpath(QFileInfo(path).path());
+            QFile f(path);
+            TransferPackage::Built b;
+            b.ok = f.open(QIODevice::WriteOnly) && f.write(testBytes(3000, 4)) == 3000;
+            b.title = QStringLiteral("T");
+            return b;
+        });
+        ASSERT_TRUE(protocol->sendNote(1, QStringLiteral("T")));
+        ASSERT_TRUE(gate->first.tryAcquire(1, kEventuallyMs));
+        if (deleteProtocol)
+            protocol.reset();
+        gate->second.release();
+        ASSERT_EVENTUALLY(Background::pending() == 0);
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(channel.sent.size(), deleteProtocol ? 0 : 1);
+    }
+}

@@ -5,6 +5,7 @@
 
 #include "drive/oneway/OffThread.h"
 
+#include "ReceiverGoneCheck.h"
 #include "StoreClosingCheck.h"
 
 #include <QObject>
@@ -20,4 +21,10 @@ TEST_F(StoreTest, ClosingTheStoreWaitsForAPooledStep)
         OffThread::pool()(&job, [store, work] { work(*store); }, [&] { then = true; });
         return std::function<bool()>([&] { return then.load(); });
     });
+}
+
+TEST(OffThreadPool, NoAnswerReachesAJobDeletedWhileItsStepRuns)
+{
+    expectNoAnswerAfterTheReceiverGoes(
+        [](QObject* c, std::function<void()> w, std::function<void()> d) { OffThread::pool()(c, w, d); });
 }

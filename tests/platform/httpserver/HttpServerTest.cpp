@@ -1,6 +1,8 @@
 #include "platform/httpserver/HttpServer.h"
 #include "platform/httpserver/HttpServerBackend.h"
 
+#include "platform/core/Background.h"
+
 #include "Curl.h"
 #include "Eventually.h"
 #include "RawHttpClient.h"
@@ -9,9 +11,12 @@
 #include <QFile>
 #include <QMutex>
 #include <QRandomGenerator>
+#include <QSemaphore>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace {
 
@@ -330,6 +335,37 @@ TEST_F(HttpServerTest, ATakenPortIsReportedAndAStoppedServerAnswersNothing)
     const QString address = url(QStringLiteral("/"));
     server_->stop();
     EXPECT_EQ(runCurl({address}).status, 0);
+}
+
+// A request under way when the server stops ends before the run's end lets
+// the objects it uses go (the pages read the program's shared state).
+TEST_F(HttpServerTest, TheRunsEndWaitsForARequestUnderWayAtStop)
+{
+    struct SlowSite : RecordingSite {
+        HttpPage page(const QString& path) override
+        {
+            entered.release();
+            open.acquire();
+            HttpPage p = RecordingSite::page(path);
+            left = true;
+            return p;
+        }
+        QSemaphore entered, open;
+        std::atomic<bool> left{false};
+    };
+    auto site = std::make_shared<SlowSite>();
+    server_ = std::make_unique<HttpServer>(site);
+    start();
+    const QString address = url(QStringLiteral("/slow"));
+    std::thread client([address] { (void)runCurl({address}); });
+    ASSERT_TRUE(site->entered.tryAcquire(1, kEventuallyMs));
+    server_->stop();
+    EXPECT_FALSE(Background::stopAndWait(100));   // the page is still being made
+    site->open.release();
+    EXPECT_TRUE(Background::stopAndWait(kEventuallyMs));
+    EXPECT_TRUE(site->left.load());
+    Background::restart();
+    client.join();
 }
 
 // The serving half is a module: the server loads it at its first start, and

@@ -6,6 +6,7 @@
 
 #include "shell/sync/SyncEnvironment.h"
 
+#include "ReceiverGoneCheck.h"
 #include "StoreClosingCheck.h"
 
 #include <QObject>
@@ -21,4 +22,10 @@ TEST_F(StoreTest, ClosingTheStoreWaitsForSyncWorkOffTheMainThread)
         runOffMain(&controller, [store, work] { work(*store); }, [&] { done = true; });
         return std::function<bool()>([&] { return done.load(); });
     });
+}
+
+TEST(SyncOffMain, NoAnswerReachesAControllerDeletedWhileItsWorkRuns)
+{
+    expectNoAnswerAfterTheReceiverGoes(
+        [](QObject* c, std::function<void()> w, std::function<void()> d) { runOffMain(c, w, d); });
 }

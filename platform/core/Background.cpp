@@ -1,0 +1,187 @@
+#include "platform/core/Background.h"
+
+#include <QMetaObject>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Threads made as work needs them, up to a bound; kept for the run and joined
+// once the run ends with nothing left to do.
+class Pool {
+public:
+    explicit Pool(int maxThreads) : max_(maxThreads) {}
+
+    bool push(std::function<void()> job)
+    {
+        std::lock_guard lock(mutex_);
+        if (stopping_)
+            return false;
+        queue_.push_back(std::move(job));
+        if (int(queue_.size()) > idleThreads_ && int(threads_.size()) < max_)
+            threads_.emplace_back([this] { loop(); });
+        else
+            wake_.notify_one();
+        return true;
+    }
+
+    void stop()
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+
+    // True when nothing was left by the deadline; the threads are joined then.
+    bool waitUntil(Clock::time_point deadline)
+    {
+        std::vector<std::thread> done;
+        {
+            std::unique_lock lock(mutex_);
+            if (!idle_.wait_until(lock, deadline, [this] { return queue_.empty() && running_ == 0; }))
+                return false;
+            exiting_ = true;
+            wake_.notify_all();
+            done.swap(threads_);
+        }
+        for (std::thread& t : done)
+            t.join();
+        std::lock_guard lock(mutex_);
+        exiting_ = false;
+        idleThreads_ = 0;
+        return true;
+    }
+
+    void restart()
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = false;
+    }
+
+    int pending() const
+    {
+        std::lock_guard lock(mutex_);
+        return int(queue_.size()) + running_;
+    }
+
+private:
+    void loop()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ++idleThreads_;
+            wake_.wait(lock, [this] { return exiting_ || !queue_.empty(); });
+            --idleThreads_;
+            if (queue_.empty())
+                return;   // exiting with nothing left
+            std::function<void()> job = std::move(queue_.front());
+            queue_.pop_front();
+            ++running_;
+            lock.unlock();
+            job();
+            job = nullptr;   // what the work held goes before it counts as done
+            lock.lock();
+            --running_;
+            if (queue_.empty() && running_ == 0)
+                idle_.notify_all();
+        }
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable idle_;
+    std::deque<std::function<void()>> queue_;
+    std::vector<std::thread> threads_;
+    const int max_;
+    int idleThreads_ = 0;
+    int running_ = 0;
+    bool stopping_ = false;
+    bool exiting_ = false;
+};
+
+// Made on first use and kept for the process: work may still be queued from
+// static destructors' threads, and the run's end joins the threads itself.
+Pool& pool(Background::Lane lane)
+{
+    static Pool* local = new Pool(std::clamp(int(std::thread::hardware_concurrency()), 2, 6));
+    // Blocking calls mostly wait: more of them may wait at once.
+    static Pool* network = new Pool(12);
+    return lane == Background::Lane::Network ? *network : *local;
+}
+
+} // namespace
+
+namespace Background {
+
+ReplyTo::ReplyTo(QObject* context)
+    : context_(context)
+{
+    if (!context)
+        return;
+    auto* relay = new QObject;
+    if (relay->thread() != context->thread())
+        relay->moveToThread(context->thread());
+    // Released on whichever thread drops it last; it goes on its own thread.
+    relay_ = std::shared_ptr<QObject>(relay, [](QObject* o) { o->deleteLater(); });
+}
+
+void ReplyTo::send(std::function<void()> fn) const
+{
+    if (!relay_)
+        return;
+    QMetaObject::invokeMethod(
+        relay_.get(),
+        [context = context_, relay = relay_, fn = std::move(fn)] {
+            // On the context's thread, where it is deleted: this check holds for the call.
+            if (context)
+                fn();
+        },
+        Qt::QueuedConnection);
+}
+
+void post(Lane lane, QObject* context, std::function<void()> work, std::function<void()> done)
+{
+    ReplyTo reply = context && done ? ReplyTo(context) : ReplyTo();
+    const bool bound = reply.bound();
+    pool(lane).push([reply = std::move(reply), bound, work = std::move(work), done = std::move(done)]() mutable {
+        work();
+        work = nullptr;   // its holds go before the answer is queued
+        if (!done)
+            return;
+        if (bound)
+            reply.send(std::move(done));
+        else
+            done();
+    });
+}
+
+bool stopAndWait(int timeoutMs)
+{
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    pool(Lane::Local).stop();
+    pool(Lane::Network).stop();
+    const bool local = pool(Lane::Local).waitUntil(deadline);
+    const bool network = pool(Lane::Network).waitUntil(deadline);
+    return local && network;
+}
+
+void restart()
+{
+    pool(Lane::Local).restart();
+    pool(Lane::Network).restart();
+}
+
+int pending()
+{
+    return pool(Lane::Local).pending() + pool(Lane::Network).pending();
+}
+
+} // namespace Background

@@ -1,0 +1,71 @@
+#pragma once
+// The one way to run work off the UI thread and hand its answer back. The
+// work runs on a pool thread; its answer runs on the context's own thread,
+// and the context is looked at only there (where it is deleted): a context
+// deleted while its work runs gets nothing and is never touched from the
+// worker. The work must own (or share) everything it touches.
+//
+//   Background::run<QList<Row>>(this, [] { return readRows(); },
+//                               [this](QList<Row> rows) { show(rows); });
+//
+// Two lanes, both apart from Qt's global pool (which the toolkit paints
+// with): Local for the program's own slow work (files, pictures, the store),
+// Network for calls that may block on a server for minutes.
+//
+// The pools are plain threads made on first use: nothing here makes a QObject
+// or Qt's per-thread state on a thread that has none.
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace Background {
+
+enum class Lane { Local, Network };
+
+// The way back to a context's thread: made where the context surely lives
+// (normally on its thread), sent from any thread. A call sent runs on the
+// context's thread while the context lives and is dropped unrun once it is
+// gone; the worker never looks at the context itself.
+class ReplyTo {
+public:
+    ReplyTo() = default;
+    explicit ReplyTo(QObject* context);
+    // Null when made without a context.
+    bool bound() const { return relay_ != nullptr; }
+    // Any thread. Without a context, fn is dropped.
+    void send(std::function<void()> fn) const;
+
+private:
+    QPointer<QObject> context_;
+    std::shared_ptr<QObject> relay_;   // lives on the context's thread
+};
+
+// Queues work on lane's pool. done, when given, runs after it on context's
+// thread while context lives; with a null context it runs on the worker.
+void post(Lane lane, QObject* context, std::function<void()> work, std::function<void()> done = {});
+
+// The same with a value handed from work to done.
+template <typename T>
+void run(QObject* context, std::function<T()> work, std::function<void(T)> done, Lane lane = Lane::Local)
+{
+    auto value = std::make_shared<T>();
+    post(
+        lane, context, [value, work = std::move(work)]() mutable { *value = work(); },
+        done ? std::function<void()>([value, done = std::move(done)] { done(std::move(*value)); })
+             : std::function<void()>());
+}
+
+
+// The end of the run: from now on work queued is dropped unrun (its done
+// too); waits up to timeoutMs for the work already running or queued. True
+// when none is left. Not from a pool thread.
+bool stopAndWait(int timeoutMs);
+// Tests: takes work again after stopAndWait.
+void restart();
+// Jobs queued or running on both lanes.
+int pending();
+
+} // namespace Background
