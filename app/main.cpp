@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QScopeGuard>
+#include <QThread>
 #include <QThreadPool>
 #include <QUrl>
 
@@ -55,6 +56,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Qt takes the first thread that asks for its own state for the main
+    // thread: this one asks before any other thread is begun, so that a start
+    // whose early threads slipped never gets a window that takes no input.
+    // Those threads themselves make no QObject (no QFile either).
+    (void)QThread::currentThread();
     // The toolkit object and the store are made beside the window.
     StartupLoad load;
     // The string table needs no application object: read ahead while it is made.

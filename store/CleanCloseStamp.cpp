@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -32,11 +35,19 @@ QString pathFor(const QString& dbPath)
 
 bool matches(const QString& dbPath, Facts* facts)
 {
-    QFile stamp(pathFor(dbPath));
-    if (!stamp.open(QIODevice::ReadOnly))
+    // Read without a QFile: the start reads it on a thread of its own before
+    // the application object exists, where a QObject would make that thread
+    // Qt's main thread.
+    const int fd = ::open(QFile::encodeName(pathFor(dbPath)).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buffer[512];
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    ::close(fd);
+    if (got < 0)
         return false;
     const QByteArray now = describe(dbPath);
-    const QList<QByteArray> lines = stamp.read(512).split('\n');
+    const QList<QByteArray> lines = QByteArray(buffer, qsizetype(got)).split('\n');
     if (now.isEmpty() || lines.value(0).trimmed() != now)
         return false;
     if (facts) {
@@ -80,7 +91,7 @@ QString withdraw(const QString& dbPath)
     if (::rename(QFile::encodeName(stamp).constData(), QFile::encodeName(aside).constData()) == 0)
         return aside;
     if (errno != ENOENT)
-        QFile::remove(stamp);   // it must not stay where it is read
+        ::unlink(QFile::encodeName(stamp).constData());   // it must not stay where it is read
     // One moved aside by a run that never closed: removed the same way.
     return QFile::exists(aside) ? aside : QString();
 }
