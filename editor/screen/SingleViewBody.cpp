@@ -152,12 +152,6 @@ void SingleViewBody::setContent(const NoteContent::Body& body)
     auto* doc = new QTextDocument(edit_);
     doc->setDocumentMargin(EditorLayout::kTextInset);
     doc->setDefaultFont(edit_->document()->defaultFont());
-    // A line may break anywhere when a word does not fit: a picture card, as
-    // wide as the text, then goes below the text it follows instead of
-    // sharing (and heightening) that text's line.
-    QTextOption wrap = doc->defaultTextOption();
-    wrap.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    doc->setDefaultTextOption(wrap);
     objects_->install(doc);
     objects_->setTextWidth(textWidth());
     mapInfo_ = body.mapInfo;

@@ -61,8 +61,10 @@ TextEditor::TextEditor(EditorHost* host, QWidget* parent, EditorCompanions* comp
     hide();
     buildControls();
     // The editor itself, not its first text control, has the focus when its
-    // window activates: editing begins only when asked.
-    setFocusPolicy(Qt::ClickFocus);
+    // window activates: editing begins only when asked. It takes no focus
+    // on a click: a press on Done or "‹" must not end the editing before the
+    // button acts (Done would hide under the pointer).
+    setFocusPolicy(Qt::NoFocus);
     setFocus(Qt::OtherFocusReason);
     // A sync run that rewrote the open note says so; the editor answers.
     NotificationCenter::defaultCenter().addObserver(this, kNotiSyncRewroteNote, [this](const Notification& n) {
