@@ -1,6 +1,7 @@
 #include "editor/content/NoteEditSession.h"
 
 #include "editor/content/SharedNoteFlags.h"
+#include "editor/content/TitleHint.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Strings.h"
 #include "model/settingsblock/SettingsBlock.h"
@@ -257,7 +258,7 @@ void NoteEditSession::makeNote()
     if (!memo_)
         return;
     const QString field = fields_.titleFieldText();
-    if (!field.isEmpty() && field != QLatin1String("New Note") && field != placeholderTitle() && isSetTitle) {
+    if (!TitleHint::isHint(field) && field != QLatin1String("New Note") && isSetTitle) {
         memo_->setSettitle(1);
         memo_->setTitle(NoteContent::makeTitle(field));
         fields_.setTitleFieldText(memo_->title());

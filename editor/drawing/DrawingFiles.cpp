@@ -36,8 +36,8 @@ QImage compose(const CanvasModel& canvas, const Underlay& under) {
     if (!under.path.isEmpty()) {
         if (havePicture) {
             const QSize s = under.picture.size();
-            p.drawImage(QPoint((outSize.width() - s.width()) / 2, (outSize.height() - s.height()) / 2),
-                        under.picture);
+            // Where the dialog shows it: centred across, at the top.
+            p.drawImage(QPoint((outSize.width() - s.width()) / 2, 0), under.picture);
         } else if (canvas.bgColor()) {
             p.fillRect(QRect(QPoint(0, 0), wh), *canvas.bgColor());
         }

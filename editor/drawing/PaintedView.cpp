@@ -30,13 +30,13 @@ PaintedView* PaintedView::fromQuickMemo(QSize size, const QString& imagePath, QC
 }
 
 QRect PaintedView::calcImageRect(QSize px, qreal scale, QSize view) {
+    // Centred across, at the top of the page: where the tool bar and the
+    // landscape view's lower edge leave it in sight.
     const QSizeF pts(px.width() / scale, px.height() / scale);
     if (pts.width() <= view.width() && pts.height() <= view.height())
-        return QRectF((view.width() - pts.width()) / 2, (view.height() - pts.height()) / 2, pts.width(),
-                      pts.height()).toRect();
+        return QRectF((view.width() - pts.width()) / 2, 0, pts.width(), pts.height()).toRect();
     const QSizeF fit = pts.scaled(QSizeF(view), Qt::KeepAspectRatio);
-    return QRectF((view.width() - fit.width()) / 2, (view.height() - fit.height()) / 2, fit.width(),
-                  fit.height()).toRect();
+    return QRectF((view.width() - fit.width()) / 2, 0, fit.width(), fit.height()).toRect();
 }
 
 void PaintedView::setZoom(qreal zoom) {

@@ -214,11 +214,21 @@ void TodoInfo::changeTodoInfoForSetting()
         popover_->deleteLater();
     auto* nav = new NavController(screen);
     nav->setTintColor(OptionScreen::tintColor());
+    const Popover::Anchor at = popoverPlace();
+    popover_ = presentInPopover(nav, window(), at.rect, at.preferred);
+    // It follows the panel when the window turns.
+    QPointer<TodoInfo> self(this);
+    popover_->setAnchorSource([self]() -> Popover::Anchor { return self ? self->popoverPlace() : Popover::Anchor{}; },
+                              this);
+}
+
+Popover::Anchor TodoInfo::popoverPlace() const
+{
     // The anniversary's options point right, at the panel, in landscape; the
     // others point up at it.
     const bool portrait = gFunction ? gFunction->getScreenOrientation() : true;
     const Popover::Arrow arrow = note_->notetype() == 3 && !portrait ? Popover::Arrow::Right : Popover::Arrow::Up;
-    popover_ = presentInPopover(nav, window(), popoverAnchor(portrait), arrow);
+    return {popoverAnchor(portrait), arrow};
 }
 
 void TodoInfo::leaveEditMode()

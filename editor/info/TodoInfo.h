@@ -67,6 +67,8 @@ public:
     DrawnButton* checkButton() const { return btnCheck_; }
     // The rectangle the options popover points at (window coordinates) and its arrow.
     QRect popoverAnchor(bool portrait = true) const;
+    // Both, for the orientation the window has now.
+    Popover::Anchor popoverPlace() const;
 
     void Response_TodoSetting(int code) override;
     void Response_AnniSetting(int code) override;

@@ -32,6 +32,16 @@ Colors colorsForBackground(int bg)
     }
 }
 
+TitleColors titleColors(int bg, bool onEditingField)
+{
+    if (onEditingField)
+        return {rgb(50, 50, 50), rgb(160, 160, 160)};
+    const QColor text = colorsForBackground(bg).title;
+    QColor hint = text;
+    hint.setAlphaF(0.55);
+    return {text, hint};
+}
+
 bool isDark(int bg) { return bg == 7 || bg == 9 || bg == 10 || bg == 11 || bg == 15; }
 
 } // namespace EditorTheme

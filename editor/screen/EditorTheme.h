@@ -12,6 +12,15 @@ struct Colors {
 };
 
 Colors colorsForBackground(int bgidx);
+
+// The title field's text and hint colours. While the note is edited the title
+// sits on a white field, so it is dark there whatever the paper; otherwise it
+// takes the paper's title colour, the hint a paler one.
+struct TitleColors {
+    QColor text;
+    QColor hint;
+};
+TitleColors titleColors(int bgidx, bool onEditingField);
 // Backgrounds 7, 9, 10, 11 and 15 are dark.
 bool isDark(int bgidx);
 

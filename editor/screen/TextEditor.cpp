@@ -10,6 +10,7 @@
 #include "editor/screen/EditorTheme.h"
 #include "editor/screen/KeyBar.h"
 #include "editor/screen/SingleViewBody.h"
+#include "editor/screen/TitleFieldLook.h"
 #include "editor/screen/ToolbarLook.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/KeyboardModel.h"
@@ -60,8 +61,10 @@ TextEditor::TextEditor(EditorHost* host, QWidget* parent, EditorCompanions* comp
     hide();
     buildControls();
     // The editor itself, not its first text control, has the focus when its
-    // window activates: editing begins only when asked.
-    setFocusPolicy(Qt::ClickFocus);
+    // window activates: editing begins only when asked. It takes no focus
+    // on a click: a press on Done or "‹" must not end the editing before the
+    // button acts (Done would hide under the pointer).
+    setFocusPolicy(Qt::NoFocus);
     setFocus(Qt::OtherFocusReason);
     // A sync run that rewrote the open note says so; the editor answers.
     NotificationCenter::defaultCenter().addObserver(this, kNotiSyncRewroteNote, [this](const Notification& n) {
@@ -265,9 +268,7 @@ void TextEditor::applyLook()
     const EditorTheme::Colors c = EditorTheme::colorsForBackground(note.bgidx());
     dateButton_->setTitleColor(c.buttonTitle, DrawnButton::Normal);
     folderButton_->setTitleColor(c.buttonTitle, DrawnButton::Normal);
-    QPalette pal = titleField_->palette();
-    pal.setColor(QPalette::Text, c.title);
-    titleField_->setPalette(pal);
+    TitleFieldLook::paint(titleField_, note.bgidx(), !titleBackdrop_->isHidden());
     const QFont font = ToolbarLook::noteFont(note.fontidx(), note.fontsize());
     fontHeight_ = QFontMetrics(font).height();
     body_->setNoteFont(font, c.body);
@@ -301,6 +302,7 @@ void TextEditor::refreshFolderAndDate()
 void TextEditor::showEditingLook(bool editing)
 {
     titleBackdrop_->setVisible(editing);
+    TitleFieldLook::paint(titleField_, memoData() ? memoData()->bgidx() : 0, editing);
     done_->setVisible(editing);
     add_->setVisible(!editing);
 }
@@ -331,8 +333,8 @@ void TextEditor::setBodyContent(const NoteContent::Body& body)
 }
 bool TextEditor::bodyHasText() const { return body_->hasText(); }
 bool TextEditor::bodyIsModified() const { return body_->canUndo(); }
-QString TextEditor::titleFieldText() const { return titleField_->text(); }
-void TextEditor::setTitleFieldText(const QString& text) { titleField_->setText(text); }
+QString TextEditor::titleFieldText() const { return TitleFieldLook::read(titleField_); }
+void TextEditor::setTitleFieldText(const QString& text) { TitleFieldLook::show(titleField_, text); }
 bool TextEditor::hasText() const { return body_->hasText(); }
 
 // ---- Editing state and keyboard ---------------------------------------------------
@@ -366,8 +368,6 @@ bool TextEditor::eventFilter(QObject* watched, QEvent* event)
 
 void TextEditor::titleBegan()
 {
-    if (titleField_->text() == NoteEditSession::placeholderTitle())
-        titleField_->clear();
     session_.isSetTitle = true;
     state_.currentEditingControl = EditingState::TitleControl;
     titleField_->setClearButtonEnabled(true);

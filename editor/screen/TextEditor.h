@@ -267,7 +267,7 @@ private:
     // A stored picture or drawing file into the text at the cursor, marking
     // the note's html bit for that kind and the given change flag.
     void addAttachFile(int kind, const QString& fileName, int htmlBit, bool& modifiedFlag);
-    void openAttachMenu(const QRect& anchor);
+    void openAttachMenu(QWidget* anchor);
     void showPictureMenu(int index, int kind, const QRectF& line);
     void openPicture(int index, int kind);
 

@@ -49,15 +49,11 @@ void TextEditor::connectBody()
 
 // ---- The attach menu -------------------------------------------------------------------
 
-void TextEditor::OnAttach() { openAttachMenu(QRect(attach_->mapTo(window(), QPoint()), attach_->size())); }
+void TextEditor::OnAttach() { openAttachMenu(attach_); }
 
-void TextEditor::OnAttachFromKeyboard()
-{
-    DrawnButton* key = keyBar_->key(KeyBar::Attach);
-    openAttachMenu(QRect(key->mapTo(window(), QPoint()), key->size()));
-}
+void TextEditor::OnAttachFromKeyboard() { openAttachMenu(keyBar_->key(KeyBar::Attach)); }
 
-void TextEditor::openAttachMenu(const QRect& anchor)
+void TextEditor::openAttachMenu(QWidget* anchor)
 {
     if (popover_ && popover_->isVisible())
         return;
@@ -72,7 +68,8 @@ void TextEditor::openAttachMenu(const QRect& anchor)
     popover_ = pop;
     popoverVisible_ = true;
     connect(pop, &Popover::dismissed, this, [this] { popoverVisible_ = false; });
-    pop->presentFromRect(anchor, Popover::Arrow::Down);
+    pop->presentFromRect(QRect(anchor->mapTo(window(), QPoint()), anchor->size()), Popover::Arrow::Down);
+    pop->followWidget(anchor, Popover::Arrow::Down);
 }
 
 void TextEditor::Response_PopupMenuCtrl(int menuType, int row)

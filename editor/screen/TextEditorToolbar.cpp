@@ -112,6 +112,8 @@ Popover* TextEditor::present(QWidget* content, const QString& title, QSize size,
             pop->setContentSize(size);
         pop->presentFromRect(anchorOf(anchor), arrow);
     }
+    if (anchor)
+        pop->followWidget(anchor, arrow);
     connect(pop, &Popover::dismissed, pop, &QObject::deleteLater);
     popover_ = pop;
     popoverVisible_ = true;
@@ -157,6 +159,7 @@ void TextEditor::OnFolder()
                                              });
     if (!pop)
         return;
+    pop->followWidget(folderButton_, Popover::Arrow::Up);
     popover_ = pop;
     popoverKind_ = PopoverKind::Other;
     popoverVisible_ = true;

@@ -2,6 +2,7 @@
 
 #include "editor/tags/MockSearchDataSource.h"
 
+#include <QAbstractItemModel>
 #include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,8 +18,15 @@ TagSuggestions::TagSuggestions(QLineEdit* field, double delaySeconds)
 {
     completer_->setCaseSensitivity(Qt::CaseInsensitive);
     completer_->setCompletionMode(QCompleter::PopupCompletion);
-    field->setCompleter(completer_);
-    status_->setStyleSheet(QStringLiteral("QLabel { color: gray; background: white; padding: 4px; }"));
+    // A field that completes already (the tag field with the stored tags)
+    // keeps its completer; the data source's names come on top of those.
+    fieldCompleter_ = field->completer();
+    if (!fieldCompleter_)
+        field->setCompleter(completer_);
+    // Inside the field's row, after the typed word; taps go through to the field.
+    status_->setStyleSheet(QStringLiteral("QLabel { color: gray; background: transparent; padding-right: 4px; }"));
+    status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    status_->setAttribute(Qt::WA_TransparentForMouseEvents);
     status_->hide();
     connect(field, &QLineEdit::textEdited, this, &TagSuggestions::textEdited);
     MockAddressBook* book = source_->addressBook();
@@ -33,7 +41,30 @@ QString TagSuggestions::currentWord(const QString& text)
     return text.mid(text.lastIndexOf(QLatin1Char(',')) + 1).trimmed();
 }
 
-QStringList TagSuggestions::suggestions() const { return model_->stringList(); }
+QCompleter* TagSuggestions::completer() const { return fieldCompleter_ ? fieldCompleter_.data() : completer_; }
+
+QStringList TagSuggestions::suggestions() const
+{
+    QStringList out = fieldMatches();
+    for (const QString& name : model_->stringList())
+        if (!out.contains(name, Qt::CaseInsensitive))
+            out << name;
+    return out;
+}
+
+QStringList TagSuggestions::fieldMatches() const
+{
+    QStringList out;
+    if (!fieldCompleter_ || word_.isEmpty() || !fieldCompleter_->model())
+        return out;
+    const QAbstractItemModel* m = fieldCompleter_->model();
+    for (int row = 0; row < m->rowCount(); ++row) {
+        const QString name = m->index(row, fieldCompleter_->completionColumn()).data(Qt::EditRole).toString();
+        if (name.startsWith(word_, Qt::CaseInsensitive))
+            out << name;
+    }
+    return out;
+}
 
 QString TagSuggestions::statusText() const { return status_->isHidden() ? QString() : status_->text(); }
 
@@ -50,15 +81,17 @@ void TagSuggestions::refresh()
     QString status;
     if (book->isLoading())
         status = MockSearchDataSource::titleForLoading();
-    else if (book->isLoaded() && book->isEmpty())
+    else if (book->isLoaded() && book->isEmpty() && fieldMatches().isEmpty())
         status = MockSearchDataSource::titleForEmpty();
     if (status.isEmpty() || !field_) {
         status_->hide();
         return;
     }
     status_->setText(status);
-    const QRect f = field_->geometry();
-    status_->setGeometry(f.x(), f.bottom() + 1, f.width(), 28);
+    QWidget* parent = status_->parentWidget();
+    const QRect row = field_->parentWidget() == parent ? field_->geometry() : parent->rect();
+    const int typed = field_->fontMetrics().horizontalAdvance(field_->text()) + 12;
+    status_->setGeometry(QRect(row.x() + typed, row.y(), row.width() - typed, row.height()) & parent->rect());
     status_->show();
     status_->raise();
 }

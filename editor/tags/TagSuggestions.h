@@ -1,8 +1,9 @@
 #pragma once
 // Suggestions for the tag line: a completer over the data source's names for
-// the word being typed, and a status line under the field ("Searching...",
-// "No names found") while a search runs or finds nothing. Clearing the word
-// drops the list and hides the status.
+// the word being typed (unless the field completes already: then its own
+// completer stays), and a status inside the field's row, after the typed word
+// ("Searching...", "No names found") while a search runs or nothing matches.
+// Clearing the word drops the list and hides the status.
 #include <QObject>
 #include <QPointer>
 
@@ -19,7 +20,9 @@ public:
     explicit TagSuggestions(QLineEdit* field, double delaySeconds = 0);
 
     MockSearchDataSource* dataSource() const { return source_; }
-    QCompleter* completer() const { return completer_; }
+    // The completer the field uses.
+    QCompleter* completer() const;
+    // The field's own matches for the word, then the data source's names.
     QStringList suggestions() const;
     // The status shown now; empty when hidden.
     QString statusText() const;
@@ -31,11 +34,13 @@ public:
 private:
     void textEdited(const QString& text);
     void refresh();
+    QStringList fieldMatches() const;
 
     QPointer<QLineEdit> field_;
     MockSearchDataSource* source_;
     QStringListModel* model_;
     QCompleter* completer_;
+    QPointer<QCompleter> fieldCompleter_;
     QLabel* status_;
     QString word_;
 };

@@ -81,6 +81,36 @@ void Popover::presentFromRect(const QRect& anchor, Arrow preferred)
         setFocus();
 }
 
+void Popover::setAnchorSource(std::function<Anchor()> source, QWidget* movesWith)
+{
+    anchorSource_ = std::move(source);
+    for (QWidget* w = movesWith; w && w != window_; w = w->parentWidget())
+        w->installEventFilter(this);
+}
+
+void Popover::followWidget(QWidget* anchor, Arrow preferred)
+{
+    QPointer<QWidget> guard(anchor);
+    setAnchorSource(
+        [this, guard, preferred]() -> Anchor {
+            if (!guard || !window_)
+                return {anchor_, preferred_};
+            return {QRect(guard->mapTo(window_, QPoint(0, 0)), guard->size()), preferred};
+        },
+        anchor);
+}
+
+void Popover::followAnchor()
+{
+    followQueued_ = false;
+    if (!anchorSource_ || !isVisible())
+        return;
+    const Anchor a = anchorSource_();
+    anchor_ = a.rect;
+    preferred_ = a.preferred;
+    place();
+}
+
 void Popover::place()
 {
     const QRect area = window_ ? window_->rect() : QRect(0, 0, 1024, 768);
@@ -169,6 +199,13 @@ bool Popover::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == window_ && event->type() == QEvent::Resize && isVisible())
         place();
+    // What the popover points at moved: ask where it went once the layout
+    // that moves it is over.
+    if (anchorSource_ && watched != window_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && isVisible() && !followQueued_) {
+        followQueued_ = true;
+        QMetaObject::invokeMethod(this, &Popover::followAnchor, Qt::QueuedConnection);
+    }
     // Escape that the focused widget (outside the popover) left unhandled.
     // The popover shown last installed its filter last and hears it first.
     if (watched == window_ && event->type() == QEvent::KeyPress && isVisible()

@@ -33,6 +33,17 @@ public:
     // Arrow::None centres it; any other arrow is a preference that gives way
     // when the panel would not fit.
     void presentFromRect(const QRect& anchor, Arrow preferred = Arrow::Up);
+    // Where the popover points, asked again whenever `movesWith` or one of
+    // its parents moves or changes size (a rotation lays the screens out
+    // again), so that the popover follows what it points at instead of
+    // staying at its old place.
+    struct Anchor {
+        QRect rect;
+        Arrow preferred = Arrow::Up;
+    };
+    void setAnchorSource(std::function<Anchor()> source, QWidget* movesWith);
+    // A widget's rectangle in the window's coordinates, with the arrow.
+    void followWidget(QWidget* anchor, Arrow preferred);
     // Closes without asking; emits dismissed().
     void dismiss();
 
@@ -40,6 +51,8 @@ public:
     // Whether w (or the text view it is the viewport of) takes typed text.
     static bool isTextInput(const QWidget* w);
     QRect panelRect() const { return panel_; }
+    // What it points at, in the window's coordinates.
+    QRect anchorRect() const { return anchor_; }
     Arrow arrow() const { return arrow_; }
 
     static constexpr int kArrowSize = 12;
@@ -59,10 +72,13 @@ protected:
 private:
     void tryDismiss();
     void place();
+    void followAnchor();
 
     QPointer<QWidget> content_;
     QWidget* window_;
     std::function<bool()> shouldDismiss_;
+    std::function<Anchor()> anchorSource_;
+    bool followQueued_ = false;
     QSize contentSize_;
     QRect anchor_;
     Arrow preferred_ = Arrow::Up;

@@ -134,62 +134,16 @@ void drawFolderPicture(QPainter& p, const QSize& size, int theme)
     p.setClipping(false);
 }
 
-void strokeShape(QPainter& p, int idx, const QRectF& r)
-{
-    const QPointF c = r.center();
-    const double x0 = r.left(), y0 = r.top(), x1 = r.right(), y1 = r.bottom();
-    QPainterPath path;
-    switch (idx) {
-    case 0: path.moveTo(x0, y1); path.lineTo(x1, y0); break;                       // line
-    case 1: path.moveTo(x0, y1); path.lineTo(x1, y0); path.moveTo(x1 - 14, y0);    // arrow
-        path.lineTo(x1, y0); path.lineTo(x1, y0 + 14); break;
-    case 2: path.moveTo(x0, y1); path.lineTo(x1, y0); path.moveTo(x1 - 14, y0);    // double arrow
-        path.lineTo(x1, y0); path.lineTo(x1, y0 + 14); path.moveTo(x0 + 14, y1);
-        path.lineTo(x0, y1); path.lineTo(x0, y1 - 14); break;
-    case 3: path.addRect(r); break;
-    case 4: path.addRoundedRect(r, 10, 10); break;
-    case 5: path.addEllipse(r); break;
-    case 6: path.moveTo(c.x(), y0); path.lineTo(x1, y1); path.lineTo(x0, y1); path.closeSubpath(); break;
-    case 7: path.moveTo(c.x(), y0); path.lineTo(x1, c.y()); path.lineTo(c.x(), y1);  // diamond
-        path.lineTo(x0, c.y()); path.closeSubpath(); break;
-    case 8:  // star
-        for (int i = 0; i < 10; ++i) {
-            const double a = -M_PI / 2 + i * M_PI / 5;
-            const double rad = (i % 2 ? 0.4 : 1.0) * r.width() / 2;
-            const QPointF pt(c.x() + rad * std::cos(a), c.y() + rad * std::sin(a));
-            i ? path.lineTo(pt) : path.moveTo(pt);
-        }
-        path.closeSubpath();
-        break;
-    case 9:  // pentagon
-        for (int i = 0; i < 5; ++i) {
-            const double a = -M_PI / 2 + i * 2 * M_PI / 5;
-            const QPointF pt(c.x() + r.width() / 2 * std::cos(a), c.y() + r.height() / 2 * std::sin(a));
-            i ? path.lineTo(pt) : path.moveTo(pt);
-        }
-        path.closeSubpath();
-        break;
-    case 10: path.addRoundedRect(QRectF(x0, y0, r.width(), r.height() * 0.7), 8, 8);  // speech bubble
-        path.moveTo(x0 + 12, y0 + r.height() * 0.7); path.lineTo(x0 + 8, y1);
-        path.lineTo(x0 + 26, y0 + r.height() * 0.7); break;
-    case 11: path.moveTo(x0, c.y()); path.lineTo(c.x() - 6, y1 - 8); path.lineTo(x1, y0 + 6); break;  // check
-    case 12: path.moveTo(x0, y0); path.lineTo(x1, y1); path.moveTo(x1, y0); path.lineTo(x0, y1); break;
-    default: path.moveTo(x0, c.y()); path.cubicTo(x0 + r.width() / 4, y0, c.x(), y0, c.x(), c.y());  // wave
-        path.cubicTo(c.x(), y1, x1 - r.width() / 4, y1, x1, c.y()); break;
-    }
-    p.drawPath(path);
-}
-
 void drawShapeSheet(QPainter& p, const QSize& size)
 {
     p.setPen(QPen(QColor(210, 210, 210), 1));
     p.setBrush(QColor(250, 250, 250));
     p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 8, 8);
-    p.setPen(QPen(kInk, 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    p.setBrush(Qt::NoBrush);
+    // Each cell shows the page shape its button places, in the same order.
     for (int i = 0; i < 14; ++i) {
-        const QRectF cell(10 + (i % 7) * 100, (i / 7) * 100 + 5, 100, 100);
-        strokeShape(p, i, cell.adjusted(28, 28, -28, -28));
+        const QRect cell(10 + (i % 7) * 100, (i / 7) * 100 + 5, 100, 100);
+        const QRect icon = cell.adjusted(20, 20, -20, -20);
+        p.drawImage(icon, GlyphArt::pageShapeIcon(i, icon.size(), kInk, 2.0));
     }
 }
 

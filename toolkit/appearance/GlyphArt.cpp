@@ -134,11 +134,12 @@ int pageShape(const QString& base)
     return -1;
 }
 
-// Thin grey outlines on a 600-point page, scaled to size.
-void paintPageShape(QPainter& p, int idx, const QSize& size)
+// Thin grey outlines on a 600-point page, scaled to size (pen: its width
+// and colour on the page).
+void paintPageShape(QPainter& p, int idx, const QSize& size, const QPen& pen = QPen(QColor(150, 150, 150), 3))
 {
     p.scale(size.width() / 600.0, size.height() / 600.0);
-    p.setPen(QPen(QColor(150, 150, 150), 3));
+    p.setPen(pen);
     p.setBrush(Qt::NoBrush);
     const QRectF box(20, 20, 560, 560);
     switch (idx) {
@@ -402,6 +403,17 @@ QImage draw(const QString& base, const QSize& size)
         return out;
     }
     return {};
+}
+
+QImage pageShapeIcon(int idx, const QSize& size, const QColor& ink, double penWidth)
+{
+    if (idx < 0 || idx >= 14 || size.isEmpty())
+        return {};
+    QImage out = blank(size);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintPageShape(p, idx, size, QPen(ink, penWidth * 600.0 / size.width()));
+    return out;
 }
 
 } // namespace GlyphArt

@@ -439,7 +439,9 @@ TEST_F(EditorFlowTest, EmptyNewNoteIsDroppedTypedTitleIsKept)
     editor->OnUserClose();
     ASSERT_EVENTUALLY(!editor->isSaving());
     EXPECT_EQ(rows(), 0);
-    EXPECT_EQ(editor->titleField()->text(), LocalizedString("05_03"));
+    // The placeholder title is back, as the empty field's hint.
+    EXPECT_TRUE(editor->titleField()->text().isEmpty());
+    EXPECT_EQ(editor->titleField()->placeholderText(), LocalizedString("05_03"));
     EXPECT_EQ(notices->count(kAutoSync), 0);
     EXPECT_FALSE(host.codes.contains(EditorCode::SavedInFolder));
 

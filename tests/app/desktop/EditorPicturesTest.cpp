@@ -1,0 +1,160 @@
+// The drawing dialog of the running app: the shape menu shows what each
+// cell places.
+
+#include "AppFixture.h"
+#include "Eventually.h"
+
+#include "editor/content/NoteContent.h"
+#include "editor/drawing/CanvasView.h"
+#include "editor/drawing/DrawDlg.h"
+#include "editor/drawing/DrawDlgLayout.h"
+#include "editor/drawing/ShapeArt.h"
+#include "editor/screen/EditorBody.h"
+#include "editor/screen/KeyBar.h"
+#include "editor/screen/SingleViewBody.h"
+#include "editor/screen/TextEditor.h"
+#include "list/view/ListView.h"
+#include "platform/popover/Popover.h"
+#include "shell/main/MainChildren.h"
+#include "shell/main/MainView.h"
+#include "toolkit/controls/DrawnButton.h"
+#include "toolkit/appearance/GlyphArt.h"
+#include "toolkit/controls/PopupMenuCtrl.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QWindow>
+
+namespace {
+
+class EditorPictures : public AppFixture {
+protected:
+    QWidget* top() const { return window()->window(); }
+    void tap(QWidget* control, QPoint at = QPoint(-1, -1))
+    {
+        ASSERT_TRUE(control && control->isVisible());
+        if (at == QPoint(-1, -1))
+            at = control->rect().center();
+        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, control->mapTo(top(), at));
+        QCoreApplication::processEvents();
+    }
+    QTextEdit* bodyEdit() const { return qobject_cast<QTextEdit*>(editor()->body()->widget()); }
+    SingleViewBody* body() const { return static_cast<SingleViewBody*>(editor()->body()); }
+    Popover* shownPopover() const
+    {
+        for (Popover* p : top()->findChildren<Popover*>())
+            if (p->isVisible())
+                return p;
+        return nullptr;
+    }
+    // The first line of the body holds the words alone, as high as a line of
+    // text; the picture starts the next line.
+    void expectTheLineKeepsItsHeight()
+    {
+        const QTextBlock first = bodyEdit()->document()->firstBlock();
+        const QString text = first.text();
+        const int object = int(text.indexOf(QChar(NoteContent::kObject)));
+        ASSERT_GT(object, 0) << "the picture follows the words on their line";
+        QTextLayout* layout = first.layout();
+        ASSERT_GE(layout->lineCount(), 2);
+        const QTextLine words = layout->lineForTextPosition(0);
+        EXPECT_EQ(words.lineNumber(), 0);
+        EXPECT_LT(words.height(), 2.0 * bodyEdit()->fontMetrics().height() + 8) << "a line of text, not a picture";
+        EXPECT_EQ(layout->lineForTextPosition(object).lineNumber(), 1) << "the picture goes below the words";
+        // The words stand at the top of the page, under no empty lines.
+        const QRect caret = bodyEdit()->cursorRect(QTextCursor(first));
+        EXPECT_LT(caret.top(), bodyEdit()->viewport()->height() / 4);
+    }
+    DrawDlg* drawing() const
+    {
+        DrawDialog* d = main()->drawDialog();
+        return d ? qobject_cast<DrawDlg*>(d->view()) : nullptr;
+    }
+    // The middle of the first picture card, in the body's viewport.
+    QPoint cardMiddle() const
+    {
+        const QString text = bodyEdit()->document()->toPlainText();
+        const int pos = int(text.indexOf(QChar(NoteContent::kObject)));
+        QTextCursor c(bodyEdit()->document());
+        c.setPosition(pos);
+        const QRect a = bodyEdit()->cursorRect(c);
+        c.setPosition(pos + 1);
+        const QRect b = bodyEdit()->cursorRect(c);
+        return QPoint((a.left() + b.left()) / 2, a.top() + a.height() / 2);
+    }
+    // The rows of the dialog's picture (above its tool bar) that hold ink:
+    // first and last, -1 when none.
+    std::pair<int, int> inkRows(DrawDlg* dlg) const
+    {
+        const QImage shown = dlg->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int barTop = DrawDlgLayout::frame(DrawDlgLayout::Background, dlg->isVertical()).top();
+        int first = -1, last = -1;
+        for (int y = 0; y < std::min(barTop, shown.height()); ++y) {
+            const QRgb* row = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+            for (int x = 40; x < shown.width() - 40; ++x) {
+                if (qGray(row[x]) < 100) {
+                    if (first < 0)
+                        first = y;
+                    last = y;
+                    break;
+                }
+            }
+        }
+        return {first, last};
+    }
+};
+
+} // namespace
+
+// Each cell of the shape menu shows the page shape its tap places.
+TEST_F(EditorPictures, TheShapeMenuShowsWhatEachCellPlaces)
+{
+    Data_Note note = typedItem(0, QStringLiteral("Shapes"));
+    ASSERT_TRUE(openStored(note, QStringLiteral("Shapes")));
+    tap(editor()->button(QStringLiteral("attach")));
+    auto* rows = shownPopover() ? qobject_cast<PopupMenuCtrl*>(shownPopover()->content()) : nullptr;
+    ASSERT_NE(rows, nullptr);
+    tap(rows->button(rows->buttonCount() - 1));
+    DrawDlg* dlg = nullptr;
+    ASSERT_EVENTUALLY((dlg = drawing()) != nullptr && dlg->isVisible());
+    tap(dlg->button(DrawDlgLayout::Shape));
+    Popover* pop = nullptr;
+    ASSERT_EVENTUALLY((pop = shownPopover()) != nullptr);
+    auto* shapes = qobject_cast<PopupMenuCtrl*>(pop->content());
+    ASSERT_NE(shapes, nullptr);
+    shot(QStringLiteral("drawing-shape-menu"));
+    const QImage sheet = shapes->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int k = 0; k < 14; ++k) {
+        SCOPED_TRACE(ShapeArt::shapeName(k).toStdString());
+        const QRect cell = shapes->shapeButton(k + 1)->geometry();
+        // The picture in the cell: the page shape k, drawn small.
+        const QRect icon(cell.x() + 20, cell.y() + 25, 60, 60);
+        const QImage expected = GlyphArt::pageShapeIcon(k, icon.size(), QColor(90, 90, 90), 2.0);
+        ASSERT_FALSE(expected.isNull());
+        // Where the page shape has ink, the cell has ink, and the other way round.
+        const QImage placed = ShapeArt::shape(k).scaled(icon.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        int both = 0, iconOnly = 0;
+        for (int y = 2; y < icon.height() - 2; ++y)
+            for (int x = 2; x < icon.width() - 2; ++x) {
+                const bool inCell = qGray(sheet.pixel(icon.x() + x, icon.y() + y)) < 200;
+                bool inShape = false;
+                for (int dy = -2; dy <= 2 && !inShape; ++dy)
+                    for (int dx = -2; dx <= 2 && !inShape; ++dx)
+                        inShape = qAlpha(placed.pixel(x + dx, y + dy)) > 8;
+                both += inCell && inShape;
+                iconOnly += inCell && !inShape;
+            }
+        EXPECT_GT(both, 20);
+        EXPECT_LT(iconOnly, both / 5) << "ink in the cell where the placed shape has none";
+    }
+    // A tap on a cell places that shape.
+    tap(shapes->shapeButton(4));
+    ASSERT_EVENTUALLY(shownPopover() == nullptr);
+    tap(dlg->button(DrawDlgLayout::Cancel));
+}

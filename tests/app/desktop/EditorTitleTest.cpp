@@ -1,0 +1,125 @@
+// The note's title as a user meets it in the running app: typed on dark
+// paper it reads dark on the white editing field, a placeholder title is a
+// hint that typing replaces, and after Done the note has its title from the
+// body, is in the list, and "‹" closes it at the first tap.
+
+#include "AppFixture.h"
+#include "Eventually.h"
+
+#include "editor/screen/EditorBody.h"
+#include "editor/screen/EditorTheme.h"
+#include "editor/screen/TextEditor.h"
+#include "list/view/ListView.h"
+#include "shell/main/MainView.h"
+#include "store/DBAccess.h"
+#include "toolkit/controls/DrawnButton.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+class EditorTitle : public AppFixture {
+protected:
+    QWidget* top() const { return window()->window(); }
+    // A click as the mouse gives it: on the window, at the control's place.
+    void tap(QWidget* control, QPoint at = QPoint(-1, -1))
+    {
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->isVisible());
+        if (at == QPoint(-1, -1))
+            at = control->rect().center();
+        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, control->mapTo(top(), at));
+        QCoreApplication::processEvents();
+    }
+    // Keys as the keyboard gives them: to the window, which hands them to its focus.
+    void type(const QString& text)
+    {
+        for (QChar c : text) {
+            const Qt::Key key = c == QLatin1Char('\n') ? Qt::Key_Return
+                                : c.isLetterOrNumber() && c.unicode() < 128 ? Qt::Key(c.toUpper().unicode())
+                                : c == QLatin1Char(' ') ? Qt::Key_Space
+                                                        : Qt::Key_unknown;
+            QTest::sendKeyEvent(QTest::Click, top()->windowHandle(), key,
+                                c == QLatin1Char('\n') ? QStringLiteral("\r") : QString(c), Qt::NoModifier);
+        }
+        QCoreApplication::processEvents();
+    }
+    std::optional<Data_Note> storedTitled(const QString& title) const
+    {
+        for (const Data_Note& n : list()->noteArray())
+            if (n.title() == title)
+                return gDBAccess->getNoteWithIdx(n.idx());
+        return std::nullopt;
+    }
+    bool listed(const QString& title) const { return storedTitled(title).has_value(); }
+};
+
+} // namespace
+
+// On every paper, dark ones included, the title being typed is dark on the
+// white field, and the automatic "No title" is a hint: typing starts in an
+// empty field instead of landing inside it.
+TEST_F(EditorTitle, TheTitleIsReadableOnTheEditingFieldAndTheHintIsNotText)
+{
+    for (int paper : {0, 7, 15}) {
+        SCOPED_TRACE(testing::Message() << "paper " << paper);
+        Data_Note note = typedItem(0, QStringLiteral("No title"));
+        note.setSettitle(0);
+        note.setBgidx(paper);
+        ASSERT_TRUE(openStored(note, QStringLiteral("\nthe words come on the second line")));
+        QLineEdit* title = editor()->titleField();
+        EXPECT_TRUE(title->text().isEmpty());
+        EXPECT_EQ(title->placeholderText(), QStringLiteral("No title"));
+
+        tap(title);
+        ASSERT_TRUE(title->hasFocus());
+        type(QString::fromUtf8("회의 메모 Meeting"));
+        EXPECT_EQ(title->text(), QString::fromUtf8("회의 메모 Meeting"));
+        // Dark text on the white editing field; the hint paler than the text.
+        const QColor text = title->palette().color(QPalette::Text);
+        EXPECT_LT(qGray(text.rgb()), 110) << text.name().toStdString();
+        EXPECT_GT(qGray(title->palette().color(QPalette::PlaceholderText).rgb()), qGray(text.rgb()));
+        if (paper == 7)
+            shot(QStringLiteral("title-typed-on-dark-paper"));
+
+        tap(editor()->doneButton());
+        ASSERT_EVENTUALLY(!editor()->isSaving() && !editor()->doneButton()->isVisible());
+        const std::optional<Data_Note> stored = gDBAccess->getNoteWithIdx(note.idx());
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->title(), QString::fromUtf8("회의 메모 Meeting"));
+        EXPECT_EQ(stored->settitle(), 1);
+        // Viewing again: the paper's own title colour.
+        EXPECT_EQ(title->palette().color(QPalette::Text), EditorTheme::colorsForBackground(paper).title);
+        tap(editor()->backButton());
+        ASSERT_EVENTUALLY(!main()->isShowTextView() || main()->isEditorHidden());
+    }
+}
+
+// A new note typed and finished with Done takes its title from the body at
+// once and is in the list while it is still open; then the first tap on "‹"
+// closes it, and the title stays the automatic one.
+TEST_F(EditorTitle, AfterDoneTheNoteIsTitledListedAndBackClosesIt)
+{
+    Data_Note first = typedItem(0, QStringLiteral("Plan"));
+    ASSERT_TRUE(openStored(first, QStringLiteral("Plan\nfirst steps")));
+    tap(editor()->button(QStringLiteral("add")));
+    ASSERT_EVENTUALLY(editor()->memoData() && !editor()->session().isEditMode && editor()->body()->hasFocus());
+    EXPECT_TRUE(editor()->titleField()->text().isEmpty());
+    EXPECT_EQ(editor()->titleField()->placeholderText(), QStringLiteral("New"));
+    type(QStringLiteral("Shopping list\nmilk"));
+
+    tap(editor()->doneButton());
+    ASSERT_EVENTUALLY(!editor()->isSaving() && editor()->session().isEditMode);
+    EXPECT_EQ(editor()->titleField()->text(), QStringLiteral("Shopping list"));
+    ASSERT_EVENTUALLY(listed(QStringLiteral("Shopping list")));
+    shot(QStringLiteral("new-note-after-done"));
+
+    tap(editor()->backButton());
+    ASSERT_EVENTUALLY(!main()->isShowTextView() || main()->isEditorHidden());
+    EXPECT_FALSE(editor() && editor()->titleField()->hasFocus());
+    const std::optional<Data_Note> stored = storedTitled(QStringLiteral("Shopping list"));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->settitle(), 0);
+}
