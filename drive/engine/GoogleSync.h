@@ -175,6 +175,8 @@ private:
     void localToServerSyncNotebook();
     // A whole-folder merge of the row's folder is queued in this run.
     bool mergeQueued(const Data_SyncFolder& row) const;
+    // Whether this run already queued the note's row to go up (steps 22, 23).
+    bool uploadQueued(const Data_SyncNote& row) const;
     void localToServerSyncWillDeleteNotebook();
     void localToServerSyncNote();
 

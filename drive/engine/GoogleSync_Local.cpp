@@ -85,6 +85,20 @@ bool GoogleSync::mergeQueued(const Data_SyncFolder& row) const
     return false;
 }
 
+bool GoogleSync::uploadQueued(const Data_SyncNote& row) const
+{
+    for (const int step : {int(UnitType::UpdateServerNote), int(UnitType::CreateServerNote)}) {
+        const auto queued = stepDictionary.find(step);
+        if (queued == stepDictionary.end())
+            continue;
+        for (const GoogleUnitProcess* unit : queued->second) {
+            if (unit->itsSyncnotedb && unit->itsSyncnotedb->idx() == row.idx())
+                return true;
+        }
+    }
+    return false;
+}
+
 void GoogleSync::localToServerSyncWillDeleteNotebook()
 {
     for (const Data_SyncFolder& row : gDBAccess->getFolderListWillSyncDB(syncuserinfo)) {
@@ -123,7 +137,12 @@ void GoogleSync::localToServerSyncNote()
             if (folder && row.localparentfid() == folder->localfolderid())
                 row.setServparentfid(folder->servfolderid());
         };
-        auto queue = [&](int type, bool withFolder, bool link) {
+        auto queue = [&](int type, bool withFolder, bool link) -> GoogleUnitProcess* {
+            // The server pass may have queued this note's upload already (its
+            // document came with the changes, older than the note): the
+            // note goes up once.
+            if ((type == UnitType::UpdateServerNote || type == UnitType::CreateServerNote) && uploadQueued(row))
+                return nullptr;
             GoogleUnitProcess* unit = newUnit(type);
             if (withFolder)
                 unit->itsSyncfolderdb = folder;
@@ -154,7 +173,7 @@ void GoogleSync::localToServerSyncNote()
                 fixParent();
                 saveRow(row);
                 for (const Data_SyncNote& other : changes) {
-                    if (other.beLUpdated() & SyncBits::LegacyChanged) {
+                    if ((other.beLUpdated() & SyncBits::LegacyChanged) && !uploadQueued(other)) {
                         GoogleUnitProcess* update = newUnit(UnitType::UpdateServerNote);
                         update->itsSyncfolderdb = folder;
                         update->itsSyncnotedb = other;

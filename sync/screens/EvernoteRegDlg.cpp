@@ -47,7 +47,10 @@ void EvernoteRegDlg::build()
     // The screen's area starts below the bar: its y values are taken 44 up.
     background_ = picture(note ? QStringLiteral("settings_bg_evernote.jpg") : QStringLiteral("settings_bg_google.png"),
                           QRect(0, 0, 540, 576), this);
-    text_ = new QLabel(LocalizedString(note ? QStringLiteral("12_02_e") : QStringLiteral("12_02")), this);
+    QString text = LocalizedString(note ? QStringLiteral("12_02_e") : QStringLiteral("12_02"));
+    if (!note && backend_.signInExpired && backend_.signInExpired(syncSite_))
+        text = LocalizedString(QStringLiteral("104_29")) + QLatin1Char('\n') + text;
+    text_ = new QLabel(text, this);
     text_->setGeometry(80, 364 - 44, 380, 80);
     text_->setAlignment(Qt::AlignCenter);
     text_->setWordWrap(true);

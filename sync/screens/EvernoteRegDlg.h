@@ -27,6 +27,8 @@ struct SignInBackend {
     // done runs once on the main thread while context lives.
     std::function<void(int site, int evernoteService, QObject* context, std::function<void(Outcome)> done)> signIn;
     std::function<void(int site)> signOut;
+    // True when the site's kept sign-in expired (the screen says so); may be unset.
+    std::function<bool(int site)> signInExpired;
 };
 
 class EvernoteRegDlg : public NavScreen {
