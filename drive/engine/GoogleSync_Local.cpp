@@ -85,18 +85,16 @@ bool GoogleSync::mergeQueued(const Data_SyncFolder& row) const
     return false;
 }
 
-bool GoogleSync::uploadQueued(const Data_SyncNote& row) const
+GoogleUnitProcess* GoogleSync::queuedUpload(const Data_SyncNote& row, int step) const
 {
-    for (const int step : {int(UnitType::UpdateServerNote), int(UnitType::CreateServerNote)}) {
-        const auto queued = stepDictionary.find(step);
-        if (queued == stepDictionary.end())
-            continue;
-        for (const GoogleUnitProcess* unit : queued->second) {
-            if (unit->itsSyncnotedb && unit->itsSyncnotedb->idx() == row.idx())
-                return true;
-        }
+    const auto queued = stepDictionary.find(step);
+    if (queued == stepDictionary.end())
+        return nullptr;
+    for (GoogleUnitProcess* unit : queued->second) {
+        if (unit->itsSyncnotedb && unit->itsSyncnotedb->idx() == row.idx())
+            return unit;
     }
-    return false;
+    return nullptr;
 }
 
 void GoogleSync::localToServerSyncWillDeleteNotebook()
@@ -106,6 +104,11 @@ void GoogleSync::localToServerSyncWillDeleteNotebook()
             return;
         if (!(row.beLUpdated() & SyncBits::Deleted))
             continue;
+        if (row.servfolderid().isEmpty()) {
+            // Never reached Drive: nothing there to remove or mark.
+            GoogleUnitProcess::deleteSyncFolderDB(row, syncuserinfo);
+            continue;
+        }
         if (row.dosync()) {
             GoogleUnitProcess* remove = newUnit(UnitType::DeleteServerFolder);
             remove->itsSyncfolderdb = row;
@@ -141,8 +144,15 @@ void GoogleSync::localToServerSyncNote()
             // The server pass may have queued this note's upload already (its
             // document came with the changes, older than the note): the
             // note goes up once.
-            if ((type == UnitType::UpdateServerNote || type == UnitType::CreateServerNote) && uploadQueued(row))
-                return nullptr;
+            // It goes with the row as this pass made it (its new parent).
+            if (type == UnitType::UpdateServerNote || type == UnitType::CreateServerNote) {
+                if (GoogleUnitProcess* queued = queuedUpload(row, type)) {
+                    queued->itsSyncnotedb = row;
+                    if (withFolder)
+                        queued->itsSyncfolderdb = folder;
+                    return queued;
+                }
+            }
             GoogleUnitProcess* unit = newUnit(type);
             if (withFolder)
                 unit->itsSyncfolderdb = folder;
@@ -173,7 +183,7 @@ void GoogleSync::localToServerSyncNote()
                 fixParent();
                 saveRow(row);
                 for (const Data_SyncNote& other : changes) {
-                    if ((other.beLUpdated() & SyncBits::LegacyChanged) && !uploadQueued(other)) {
+                    if ((other.beLUpdated() & SyncBits::LegacyChanged) && !queuedUpload(other, UnitType::UpdateServerNote)) {
                         GoogleUnitProcess* update = newUnit(UnitType::UpdateServerNote);
                         update->itsSyncfolderdb = folder;
                         update->itsSyncnotedb = other;

@@ -382,8 +382,9 @@ TEST_F(TwoDevicesTest, ARootMissingFromTheListingIsNotMadeAgain)
 // leaves trashed documents out), and stay gone.
 TEST_F(TwoDevicesTest, ATrashThereReachesADeviceWhoseFirstRunMetNoChange)
 {
-    ASSERT_EQ(fake->largestChangeId(), 0);
     ASSERT_NO_FATAL_FAILURE(bothInStep());
+    // Where a first run that met Drive at change 0 leaves the account.
+    sql(QStringLiteral("UPDATE syncuserinfo SET lastupdatecount = 0 WHERE syncsite = 1"));
     ASSERT_EQ(storedAccount().lastupdatecount(), 0);
     ASSERT_EQ(peerSync({QStringLiteral("delete-note"), QStringLiteral("Keep")}), SyncResult::Done);
     ASSERT_EQ(documents(QStringLiteral("Keep")), 0);

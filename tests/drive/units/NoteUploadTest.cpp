@@ -129,9 +129,11 @@ TEST_F(NoteUploadTest, CreateThenUpdateWritesTheRow)
     // has no function on an update).
     EXPECT_EQ(fake->file(made.result.id)->mimeType, kDriveDocumentMimeType);
     EXPECT_EQ(fake->file(made.result.id)->contentType, kDocxMimeType);
-    for (const FakeDriveRequest& r : fake->requests())
-        if (r.method == "PUT")
+    for (const FakeDriveRequest& r : fake->requests()) {
+        if (r.method == "PUT") {
             EXPECT_FALSE(r.params.contains("convert")) << r.path.toStdString();
+        }
+    }
 
     // Gone on the server: -19999 at once.
     const auto before = uploadCount();
