@@ -77,13 +77,30 @@ void deliver(const QPointer<QObject>& context, const DriveDone<T>& done, const T
         Qt::QueuedConnection);
 }
 
-QList<QPair<QString, QString>> writeParams(const DriveWriteOptions& o, bool upload)
+// An empty id names no file (the path would be the collection's): answered
+// at once, as the service answers a file it does not have, with no request.
+template <class T>
+bool answeredEmptyId(const QString& fileId, QObject* context, const DriveDone<T>& done)
+{
+    if (!fileId.isEmpty())
+        return false;
+    deliver<T>(QPointer<QObject>(context), done, T{},
+               DriveError{kDriveServiceErrorDomain, 404, 404, QStringLiteral("notFound"), QStringLiteral("No file id")});
+    return true;
+}
+
+// files.insert declares convert; files.update the time and revision options
+// (its convert has no function, so it is never sent).
+QList<QPair<QString, QString>> writeParams(const DriveWriteOptions& o, bool upload, bool insert)
 {
     QList<QPair<QString, QString>> p;
     if (upload)
         p.append({QStringLiteral("uploadType"), QStringLiteral("multipart")});
-    if (o.convert)
-        p.append({QStringLiteral("convert"), QStringLiteral("true")});
+    if (insert) {
+        if (o.convert)
+            p.append({QStringLiteral("convert"), QStringLiteral("true")});
+        return p;
+    }
     if (o.setModifiedDate)
         p.append({QStringLiteral("setModifiedDate"), QStringLiteral("true")});
     if (o.updateViewedDate)
@@ -337,13 +354,12 @@ void DriveClient::filesList(const DriveListParams& params, QObject* context, Dri
     core_->dispatch(listTask<DriveFileList>(&core_->transport, core_->shared, urlFor, params.pageToken, context, std::move(done)));
 }
 
-void DriveClient::filesGet(const QString& fileId, const QString& q, QObject* context, DriveDone<DriveFile> done)
+void DriveClient::filesGet(const QString& fileId, QObject* context, DriveDone<DriveFile> done)
 {
-    QList<QPair<QString, QString>> p;
-    if (!q.isNull())
-        p.append({QStringLiteral("q"), q});
+    if (answeredEmptyId<DriveFile>(fileId, context, done))
+        return;
     core_->dispatch(jsonTask<DriveFile>(
-        &core_->transport, requestOf("GET", withQuery(endpoints_.api(QStringLiteral("/drive/v2/files/") + pathId(fileId)), p)),
+        &core_->transport, requestOf("GET", endpoints_.api(QStringLiteral("/drive/v2/files/") + pathId(fileId))),
         context, std::move(done), &DriveFile::fromJson, &readDriveFileAnswer));
 }
 
@@ -351,7 +367,7 @@ void DriveClient::filesInsert(const DriveFile& metadata, const DriveUpload* uplo
                               QObject* context, DriveDone<DriveFile> done)
 {
     const QString path = upload ? QStringLiteral("/upload/drive/v2/files") : QStringLiteral("/drive/v2/files");
-    DriveRequest r = requestOf("POST", withQuery(endpoints_.api(path), writeParams(options, upload)));
+    DriveRequest r = requestOf("POST", withQuery(endpoints_.api(path), writeParams(options, upload, true)));
     r.json = driveInsertJson(metadata);
     if (upload)
         r.upload = *upload;
@@ -361,8 +377,10 @@ void DriveClient::filesInsert(const DriveFile& metadata, const DriveUpload* uplo
 void DriveClient::filesUpdate(const QString& fileId, const DriveFile& metadata, const DriveUpload* upload,
                               const DriveWriteOptions& options, QObject* context, DriveDone<DriveFile> done)
 {
+    if (answeredEmptyId<DriveFile>(fileId, context, done))
+        return;
     const QString path = (upload ? QStringLiteral("/upload/drive/v2/files/") : QStringLiteral("/drive/v2/files/")) + pathId(fileId);
-    DriveRequest r = requestOf("PUT", withQuery(endpoints_.api(path), writeParams(options, upload)));
+    DriveRequest r = requestOf("PUT", withQuery(endpoints_.api(path), writeParams(options, upload, false)));
     r.json = driveInsertJson(metadata);
     if (upload)
         r.upload = *upload;
@@ -371,6 +389,8 @@ void DriveClient::filesUpdate(const QString& fileId, const DriveFile& metadata, 
 
 void DriveClient::filesTouch(const QString& fileId, QObject* context, DriveDone<DriveFile> done)
 {
+    if (answeredEmptyId<DriveFile>(fileId, context, done))
+        return;
     core_->dispatch(jsonTask<DriveFile>(
         &core_->transport, requestOf("POST", endpoints_.api(QStringLiteral("/drive/v2/files/%1/touch").arg(pathId(fileId)))),
         context, std::move(done), &DriveFile::fromJson, &readDriveFileAnswer));
@@ -378,6 +398,8 @@ void DriveClient::filesTouch(const QString& fileId, QObject* context, DriveDone<
 
 void DriveClient::filesTrash(const QString& fileId, QObject* context, DriveDone<DriveFile> done)
 {
+    if (answeredEmptyId<DriveFile>(fileId, context, done))
+        return;
     core_->dispatch(jsonTask<DriveFile>(
         &core_->transport, requestOf("POST", endpoints_.api(QStringLiteral("/drive/v2/files/%1/trash").arg(pathId(fileId)))),
         context, std::move(done), &DriveFile::fromJson, &readDriveFileAnswer));
@@ -385,6 +407,8 @@ void DriveClient::filesTrash(const QString& fileId, QObject* context, DriveDone<
 
 void DriveClient::filesDelete(const QString& fileId, QObject* context, DriveDone<bool> done)
 {
+    if (answeredEmptyId<bool>(fileId, context, done))
+        return;
     DriveTransport* transport = &core_->transport;
     core_->dispatch([transport, r = requestOf("DELETE", endpoints_.api(QStringLiteral("/drive/v2/files/") + pathId(fileId))),
                      ctx = QPointer<QObject>(context), done = std::move(done)] {

@@ -49,7 +49,7 @@ struct DriveUpload {
 };
 
 struct DriveWriteOptions {
-    bool convert = false;
+    bool convert = false;           // files.insert only
     bool setModifiedDate = false;
     bool updateViewedDate = false;
     int newRevision = -1;           // -1 not sent, 0 false, 1 true
@@ -99,12 +99,17 @@ public:
     void changesFirstPage(qint64 startChangeId, int maxResults, QObject* context, DriveDone<DriveChangeList> done);
     // files.list; with automatic paging every page's items, and no nextPageToken.
     void filesList(const DriveListParams& params, QObject* context, DriveDone<DriveFileList> done);
-    // files.get; q (when not null) is attached as a parameter.
-    void filesGet(const QString& fileId, const QString& q, QObject* context, DriveDone<DriveFile> done);
-    // files.insert of the metadata (title, description, mimeType, parents,
-    // modifiedDate), with content when upload is given.
+    // files.get.
+    void filesGet(const QString& fileId, QObject* context, DriveDone<DriveFile> done);
+    // files.insert of the metadata (title, description, mimeType, parents),
+    // with content when upload is given. Of the options only convert is sent:
+    // the others are files.update's. The service stamps the modified date.
     void filesInsert(const DriveFile& metadata, const DriveUpload* upload, const DriveWriteOptions& options,
                      QObject* context, DriveDone<DriveFile> done);
+    // files.update; convert is not sent (it has no function there): new
+    // content for a Google Docs file replaces its content when the metadata
+    // keeps its type. Calls naming no file (an empty id) answer 404 at once,
+    // here and below, without a request.
     void filesUpdate(const QString& fileId, const DriveFile& metadata, const DriveUpload* upload,
                      const DriveWriteOptions& options, QObject* context, DriveDone<DriveFile> done);
     void filesTouch(const QString& fileId, QObject* context, DriveDone<DriveFile> done);

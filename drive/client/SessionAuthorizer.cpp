@@ -63,7 +63,7 @@ DriveError SessionAuthorizer::refresh(HttpClient& http)
         e.reason = o.value(QStringLiteral("error")).toString(e.reason);
         // The grant is refused for good: the sign-in is gone.
         if (status == 400 || status == 401)
-            GoogleSession::sharedSession()->logout();
+            GoogleSession::sharedSession()->markExpired();
         return e;
     }
     const int expiresIn = o.value(QStringLiteral("expires_in")).toInt();

@@ -175,6 +175,9 @@ private:
     void localToServerSyncNotebook();
     // A whole-folder merge of the row's folder is queued in this run.
     bool mergeQueued(const Data_SyncFolder& row) const;
+    // The unit this run already queued to send the note's row up (steps 22,
+    // 23), or null.
+    GoogleUnitProcess* queuedUpload(const Data_SyncNote& row, int step) const;
     void localToServerSyncWillDeleteNotebook();
     void localToServerSyncNote();
 

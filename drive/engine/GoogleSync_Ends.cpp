@@ -314,7 +314,9 @@ void GoogleSync::signOut()
 {
     abortSync = true;
     onMainThread([] {
-        if (GoogleSession* session = GoogleSession::sharedSession())
+        // A sign-in the service refused to renew stays marked expired, so
+        // the sign-in screen can say so; any other is removed.
+        if (GoogleSession* session = GoogleSession::sharedSession(); session && !session->signInExpired())
             session->logout();
     });
 }

@@ -85,6 +85,18 @@ bool GoogleSync::mergeQueued(const Data_SyncFolder& row) const
     return false;
 }
 
+GoogleUnitProcess* GoogleSync::queuedUpload(const Data_SyncNote& row, int step) const
+{
+    const auto queued = stepDictionary.find(step);
+    if (queued == stepDictionary.end())
+        return nullptr;
+    for (GoogleUnitProcess* unit : queued->second) {
+        if (unit->itsSyncnotedb && unit->itsSyncnotedb->idx() == row.idx())
+            return unit;
+    }
+    return nullptr;
+}
+
 void GoogleSync::localToServerSyncWillDeleteNotebook()
 {
     for (const Data_SyncFolder& row : gDBAccess->getFolderListWillSyncDB(syncuserinfo)) {
@@ -92,6 +104,11 @@ void GoogleSync::localToServerSyncWillDeleteNotebook()
             return;
         if (!(row.beLUpdated() & SyncBits::Deleted))
             continue;
+        if (row.servfolderid().isEmpty()) {
+            // Never reached Drive: nothing there to remove or mark.
+            GoogleUnitProcess::deleteSyncFolderDB(row, syncuserinfo);
+            continue;
+        }
         if (row.dosync()) {
             GoogleUnitProcess* remove = newUnit(UnitType::DeleteServerFolder);
             remove->itsSyncfolderdb = row;
@@ -123,7 +140,19 @@ void GoogleSync::localToServerSyncNote()
             if (folder && row.localparentfid() == folder->localfolderid())
                 row.setServparentfid(folder->servfolderid());
         };
-        auto queue = [&](int type, bool withFolder, bool link) {
+        auto queue = [&](int type, bool withFolder, bool link) -> GoogleUnitProcess* {
+            // The server pass may have queued this note's upload already (its
+            // document came with the changes, older than the note): the
+            // note goes up once.
+            // It goes with the row as this pass made it (its new parent).
+            if (type == UnitType::UpdateServerNote || type == UnitType::CreateServerNote) {
+                if (GoogleUnitProcess* queued = queuedUpload(row, type)) {
+                    queued->itsSyncnotedb = row;
+                    if (withFolder)
+                        queued->itsSyncfolderdb = folder;
+                    return queued;
+                }
+            }
             GoogleUnitProcess* unit = newUnit(type);
             if (withFolder)
                 unit->itsSyncfolderdb = folder;
@@ -154,7 +183,7 @@ void GoogleSync::localToServerSyncNote()
                 fixParent();
                 saveRow(row);
                 for (const Data_SyncNote& other : changes) {
-                    if (other.beLUpdated() & SyncBits::LegacyChanged) {
+                    if ((other.beLUpdated() & SyncBits::LegacyChanged) && !queuedUpload(other, UnitType::UpdateServerNote)) {
                         GoogleUnitProcess* update = newUnit(UnitType::UpdateServerNote);
                         update->itsSyncfolderdb = folder;
                         update->itsSyncnotedb = other;

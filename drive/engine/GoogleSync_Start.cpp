@@ -205,8 +205,17 @@ int GoogleSync::checkNeedToSync()
 {
     if (serverUpdateCount < syncuserinfo.lastupdatecount())
         syncuserinfo.setLastupdatecount(serverUpdateCount);
-    if (syncuserinfo.lastupdatecount() == 0)
-        return SyncMode::Full;
+    if (syncuserinfo.lastupdatecount() == 0) {
+        // Count 0 is also where an account stands whose runs began while
+        // Drive had no change at all. Once a run has found or made the root
+        // folder, its next runs read the whole changes feed: a full listing
+        // leaves trashed documents out, and a note trashed elsewhere would be
+        // missed for good.
+        const std::optional<Data_SyncFolder> root = rootRow();
+        if (!root || root->servfolderid().isEmpty() || runSettings.googleFullSync || serverUpdateCount == 0)
+            return SyncMode::Full;
+        return SyncMode::Incremental;
+    }
     if (syncuserinfo.lastupdatecount() == serverUpdateCount)
         return SyncMode::LocalOnly;
     return SyncMode::Incremental;

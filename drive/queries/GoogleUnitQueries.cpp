@@ -35,7 +35,7 @@ void touchThenComplete(DriveClient* service, const DriveFile& file, QObject* con
 // files.get of fileId; a trashed file becomes kDriveFileTrashedCode.
 void fetchLive(DriveClient* service, const QString& fileId, QObject* context, DriveDone<DriveFile> next)
 {
-    service->filesGet(fileId, QString(), context, [next](const DriveFile& file, const DriveError& error) {
+    service->filesGet(fileId, context, [next](const DriveFile& file, const DriveError& error) {
         if (error)
             next(DriveFile(), error);
         else if (file.trashed)
@@ -50,13 +50,19 @@ void fetchLive(DriveClient* service, const QString& fileId, QObject* context, Dr
 void GoogleUnitQueries::getFileInApplicationDataFolder(DriveClient* service, const QString& fileId, bool trashed,
                                                        QObject* context, DriveDone<DriveFile> done)
 {
-    service->filesGet(fileId, DriveQuery::byIdTrashed(trashed), context, std::move(done));
+    // files.get takes no query: the trash state is checked on the answer.
+    service->filesGet(fileId, context, [trashed, done = std::move(done)](const DriveFile& file, const DriveError& error) {
+        if (!error && file.trashed != trashed)
+            return done(DriveFile(), DriveError{kDriveServiceErrorDomain, 404, 404, QStringLiteral("notFound"),
+                                                QStringLiteral("File not found")});
+        done(file, error);
+    });
 }
 
 void GoogleUnitQueries::printFileMetadata(DriveClient* service, const QString& fileId, QObject* context,
                                           DriveDone<DriveFile> done)
 {
-    service->filesGet(fileId, QString(), context, std::move(done));
+    service->filesGet(fileId, context, std::move(done));
 }
 
 void GoogleUnitQueries::listFilesInApplicationDataFolder(DriveClient* service, const QString& parentId, QObject* context,
@@ -157,10 +163,12 @@ void insertWith(DriveClient* service, bool folder, const DriveUpload& content, c
             touchThenComplete(service, inserted, context, done);
     };
     if (folder) {
-        service->filesInsert(meta, nullptr, {false, true, true, -1}, context, after);
+        service->filesInsert(meta, nullptr, {}, context, after);
         return;
     }
-    service->filesInsert(meta, &content, {true, true, true, -1}, context, after);
+    DriveWriteOptions convert;
+    convert.convert = true;
+    service->filesInsert(meta, &content, convert, context, after);
 }
 
 void updateWith(DriveClient* service, bool folder, const DriveUpload& content, const QString& fileId,
@@ -175,11 +183,14 @@ void updateWith(DriveClient* service, bool folder, const DriveUpload& content, c
         DriveFile meta = fetched;
         meta.title = folder ? folderTitle(newTitle) : documentTitle(newTitle);
         meta.description = newDescription;
-        meta.mimeType = content.contentType;
+        // A document keeps its type: the new content replaces a Google Docs
+        // file's own, where another type would make it a plain file.
+        if (folder)
+            meta.mimeType = content.contentType;
         meta.modifiedDate = QDateTime();
         if (!folder && !parentId.isEmpty())
             meta.parents = {parentId};
-        const DriveWriteOptions options{!folder, true, true, isNewRevision ? 1 : 0};
+        const DriveWriteOptions options{false, true, true, isNewRevision ? 1 : 0};
         auto after = [service, context, done](const DriveFile& updated, const DriveError& e) {
             if (e)
                 done(DriveFile(), e);

@@ -21,7 +21,7 @@ inline constexpr qint64 kMaxDriveDownloadBytes = 512LL * 1024 * 1024;
 class GoogleUnitQueries {
 public:
     // ---- Fetching and listing ----------------------------------------------
-    // files.get with q "trashed=true|false" attached.
+    // files.get; a file whose trash state is not `trashed` answers 404.
     static void getFileInApplicationDataFolder(DriveClient* service, const QString& fileId, bool trashed,
                                                QObject* context, DriveDone<DriveFile> done);
     // files.get.
@@ -59,7 +59,7 @@ public:
 
     // ---- Writing ------------------------------------------------------------
     // A folder (metadata only) or a document uploaded from path with
-    // conversion; both with setModifiedDate and updateViewedDate; then a touch.
+    // conversion to a Google Docs file; then a touch.
     // Completes with the touched file, or the inserted one when the touch fails.
     static void insertFile(DriveClient* service, bool folder, const QString& path, const QString& title,
                            const QString& description, const QString& parentId, const QString& mimeType,
@@ -73,7 +73,8 @@ public:
                                                   const QString& description, const QString& mimeType,
                                                   const QByteArray& data, QObject* context, DriveDone<DriveFile> done);
     // files.get (trashed: kDriveFileTrashedCode), files.update (a folder's
-    // metadata, or a document's with the file at path, converted), then a touch.
+    // metadata, or a document's with the file at path as its new content, its
+    // type kept so a Google Docs file stays one), then a touch.
     static void updateFile(DriveClient* service, bool folder, const QString& path, const QString& fileId,
                            const QString& parentId, const QString& newTitle, const QString& newDescription,
                            const QString& newMimeType, bool isNewRevision, QObject* context, DriveDone<DriveFile> done);

@@ -86,7 +86,9 @@ void GoogleWebSignIn::startOauthAuthentication()
 
 void GoogleWebSignIn::granted(const OAuth2FlowResult& result)
 {
-    if (!running_ || !flow_ || !result.ok || result.accessToken.isEmpty()) {
+    // Without a refresh token the sign-in would stop working with its first
+    // access token, an hour later: that is no sign-in.
+    if (!running_ || !flow_ || !result.ok || result.accessToken.isEmpty() || result.refreshToken.isEmpty()) {
         fail();
         return;
     }

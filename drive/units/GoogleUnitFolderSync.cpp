@@ -34,6 +34,14 @@ void GoogleUnitProcess::listFolder(Done done)
         return loadDriveNoteWithPageToken(QString(), driveFile.id);
     }
     if (driveFile.isNull()) {
+        // Queued with a folder made on Drive earlier in this run: its id is
+        // in the store now, not in the copy taken then.
+        if (itsSyncfolderdb->servfolderid().isEmpty() && gDBAccess)
+            if (std::optional<Data_SyncFolder> now =
+                    gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(itsSyncfolderdb->localfolderid(), syncuserinfo))
+                itsSyncfolderdb = now;
+        if (itsSyncfolderdb->servfolderid().isEmpty())
+            return report(UnitType::ListFolder, 0, unitError(UnitError::NoFolder));
         GoogleUnitQueries::printFileMetadata(service_, itsSyncfolderdb->servfolderid(), this,
                                              [this](const DriveFile& folder, const DriveError& error) {
                                                  if (error)

@@ -46,8 +46,9 @@ class ExportReadQueue;
 
 // The title of the root folder every synced folder lives in.
 inline const QString kDriveRootFolderTitle = QStringLiteral("Velvet Quilo");
-// The MIME type note documents are uploaded as; the service converts them.
-inline const QString kNoteUploadMimeType = QStringLiteral("application/msword");
+// The MIME type note documents are uploaded as (the DOCX the writer makes);
+// the service converts them.
+inline const QString kNoteUploadMimeType = kDocxMimeType;
 // The footer text every repeating to-do's document holds.
 inline const QString kRepeatFooterText = QStringLiteral("| Repeat :");
 

@@ -102,7 +102,7 @@ bool GoogleUnitProcess::downloadDoc4divide(const QByteArray& exportData, bool ow
 
 void GoogleUnitProcess::checkSplitTodo(Done done)
 {
-    service_->filesGet(driveFile.id, QString(), this, [this, done](const DriveFile& fetched, const DriveError& error) {
+    service_->filesGet(driveFile.id, this, [this, done](const DriveFile& fetched, const DriveError& error) {
         if (error)
             return finish(done, DriveFile(), error);
         downloadExport(fetched, [this, done, fetched](const QByteArray& package, const DriveError& e) {
@@ -200,7 +200,7 @@ void GoogleUnitProcess::roopDownloadNote4divide(Done done)
 void GoogleUnitProcess::downloadNote4divide(const DriveFile& candidate,
                                             std::function<void(const DriveFile&, const DriveError&)> next)
 {
-    service_->filesGet(candidate.id, QString(), this, [this, candidate, next](const DriveFile& fetched,
+    service_->filesGet(candidate.id, this, [this, candidate, next](const DriveFile& fetched,
                                                                              const DriveError& error) {
         if (error) {
             if (retryDownload < kMaxRetries) {

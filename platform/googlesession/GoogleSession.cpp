@@ -59,11 +59,17 @@ bool GoogleSession::loadStoredSignIn()
     if (!item.isEmpty() && SecretStore::shared()->read(item, &bytes))
         signIn = QJsonDocument::fromJson(bytes).object();
 
-    const bool usable = (!signIn.value(QStringLiteral("refresh_token")).toString().isEmpty()
-                         || !signIn.value(QStringLiteral("access_token")).toString().isEmpty())
+    // Only a sign-in that can be refreshed authorises: an access token alone
+    // stops working within the hour.
+    const bool usable = !signIn.value(QStringLiteral("refresh_token")).toString().isEmpty()
         && signIn.value(QStringLiteral("client_id")).toString() == clientId;
     QMutexLocker lock(&mutex_);
     install(usable ? signIn : QJsonObject());
+    // Marked so, or kept from before with an access token it cannot renew.
+    expired_ = !usable
+        && (signIn.value(QStringLiteral("expired")).toBool()
+            || (signIn.value(QStringLiteral("refresh_token")).toString().isEmpty()
+                && !signIn.value(QStringLiteral("access_token")).toString().isEmpty()));
     return usable;
 }
 
@@ -77,6 +83,30 @@ void GoogleSession::logout()
     SecretStore::shared()->remove(kGoogleKeychainItemName);
     QMutexLocker lock(&mutex_);
     install(QJsonObject());
+    expired_ = false;
+}
+
+void GoogleSession::markExpired()
+{
+    QString item;
+    QJsonObject left;
+    {
+        QMutexLocker lock(&mutex_);
+        item = keychainItemName_.isEmpty() ? kGoogleKeychainItemName : keychainItemName_;
+        left.insert(QStringLiteral("client_id"), clientId_);
+        left.insert(QStringLiteral("email"), authorizer_.value(QStringLiteral("email")));
+        install(QJsonObject());
+        expired_ = true;
+    }
+    left.insert(QStringLiteral("expired"), true);
+    if (!SecretStore::shared()->write(item, QJsonDocument(left).toJson(QJsonDocument::Compact)))
+        SecretStore::shared()->remove(item);
+}
+
+bool GoogleSession::signInExpired() const
+{
+    QMutexLocker lock(&mutex_);
+    return expired_;
 }
 
 bool GoogleSession::hasAuthorizer() const
@@ -130,5 +160,6 @@ bool GoogleSession::saveSignIn(const QString& refreshToken, const QString& acces
         return false;
     QMutexLocker lock(&mutex_);
     install(signIn);
+    expired_ = false;
     return true;
 }

@@ -26,13 +26,23 @@ public:
     static GoogleSession* sharedSession();
 
     // True when the sign-in stored under the keychain item name, for this
-    // session's client id, can authorize requests; then it also becomes the
+    // session's client id, can authorize requests (it holds a refresh token); then it also becomes the
     // authorizer. False when nothing usable is stored. Never asks the user.
     bool isAuthenticated();
 
     // Removes the stored sign-in of "dAREvaze:Google Drive" and clears the
     // authorizer. No network traffic.
     void logout();
+
+    // The service refused to renew the sign-in (revoked, or expired for
+    // good): it stops authorising, and what is kept under the keychain item
+    // says only that it expired (and for which account), until the next
+    // sign-in or logout.
+    void markExpired();
+    // True when the kept sign-in expired: marked so, or stored without a
+    // refresh token. As last read (isAuthenticated) or marked: no keychain
+    // read, so the screens may ask.
+    bool signInExpired() const;
 
     // True while a sign-in is installed as the authorizer.
     bool hasAuthorizer() const;
@@ -73,4 +83,5 @@ private:
     QString keychainItemName_;
     QJsonObject authorizer_;
     Token token_;
+    bool expired_ = false;
 };

@@ -127,6 +127,7 @@ SignInBackend signInBackend()
     b.chinaHost = [] { return ServiceConfig::evernoteChinaHost(); };
     b.signInsKept = [] { return SecretStore::shared()->keepsAcrossRestarts(); };
     b.signOut = &signOut;
+    b.signInExpired = [](int site) { return site == 1 && GoogleSession::sharedSession()->signInExpired(); };
     b.signIn = [](int site, int service, QObject* context, std::function<void(SignInBackend::Outcome)> done) {
         using Outcome = SignInBackend::Outcome;
         if (site == 1) {

@@ -47,7 +47,8 @@ void EvernoteRegDlg::build()
     // The screen's area starts below the bar: its y values are taken 44 up.
     background_ = picture(note ? QStringLiteral("settings_bg_evernote.jpg") : QStringLiteral("settings_bg_google.png"),
                           QRect(0, 0, 540, 576), this);
-    text_ = new QLabel(LocalizedString(note ? QStringLiteral("12_02_e") : QStringLiteral("12_02")), this);
+    QString text = LocalizedString(note ? QStringLiteral("12_02_e") : QStringLiteral("12_02"));
+    text_ = new QLabel(text, this);
     text_->setGeometry(80, 364 - 44, 380, 80);
     text_->setAlignment(Qt::AlignCenter);
     text_->setWordWrap(true);
@@ -118,6 +119,10 @@ void EvernoteRegDlg::build()
     };
     notice_ = line(QRect(20, 10, 500, 56), QColor(153, 0, 0));
     keeping_ = line(QRect(20, 522, 500, 48), SyncArt::darkButtonText());
+    // A kept Drive sign-in whose refresh was refused: the screen says why it
+    // asks again (the sync's own notice, when it opens it, says the same).
+    if (!note && backend_.signInExpired && backend_.signInExpired(syncSite_))
+        setNotice(LocalizedString(QStringLiteral("104_29")));
     if (backend_.signInsKept && !backend_.signInsKept()) {
         keeping_->setText(LocalizedString(QStringLiteral("sync_signin_not_kept")));
         keeping_->show();

@@ -30,6 +30,8 @@ struct SignInBackend {
     // False when a sign-in lasts only until the program ends (no keychain
     // service): the screen says so. Null: kept.
     std::function<bool()> signInsKept;
+    // True when the site's kept sign-in expired (the screen says so); may be unset.
+    std::function<bool(int site)> signInExpired;
 };
 
 class EvernoteRegDlg : public NavScreen {

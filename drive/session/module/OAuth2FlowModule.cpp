@@ -55,14 +55,18 @@ public:
         const QByteArray challenge = request.codeChallenge;
         const QByteArray verifier = request.codeVerifier;
         flow_->setModifyParametersFunction(
-            [challenge, verifier](QAbstractOAuth::Stage stage, QMultiMap<QString, QVariant>* p) {
+            [this, challenge, verifier](QAbstractOAuth::Stage stage, QMultiMap<QString, QVariant>* p) {
                 if (stage == QAbstractOAuth::Stage::RequestingAuthorization) {
                     p->insert(QStringLiteral("code_challenge"), QString::fromLatin1(challenge));
                     p->insert(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
-                    // A refresh token, so the sign-in outlives the first access token.
+                    // A refresh token, so the sign-in outlives the first access
+                    // token: the service sends one only with offline access and,
+                    // after the first approval, only when consent is asked again.
                     p->insert(QStringLiteral("access_type"), QStringLiteral("offline"));
+                    p->insert(QStringLiteral("prompt"), QStringLiteral("consent"));
                 } else if (stage == QAbstractOAuth::Stage::RequestingAccessToken) {
                     p->insert(QStringLiteral("code_verifier"), QString::fromLatin1(verifier));
+                    exchangeCodeAsSent(p);
                 }
             });
         connect(flow_, &QAbstractOAuth::authorizeWithBrowser, this, [this, openBrowser](const QUrl& url) {
@@ -84,6 +88,23 @@ public:
     }
 
 private:
+    // The service sends its code percent-encoded ("4/..." arrives as
+    // "4%2F..."); the library before 6.8 takes that text for the code and
+    // encodes it again at the exchange ("4%252F..."), which the service
+    // refuses. The code goes out as the service sent it: decoded once here,
+    // encoded once by the form.
+    void exchangeCodeAsSent(QMultiMap<QString, QVariant>* p) const
+    {
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
+        if (receivedCode_.isEmpty())
+            return;
+        p->remove(QStringLiteral("code"));
+        p->insert(QStringLiteral("code"), QString::fromLatin1(QUrl::toPercentEncoding(receivedCode_)));
+#else
+        (void)p;
+#endif
+    }
+
     void callbackReceived(const QVariantMap& values)
     {
         if (!flow_)
@@ -95,7 +116,8 @@ private:
         if (!values.contains(QStringLiteral("code")) && !values.contains(QStringLiteral("error"))
             && !values.contains(QStringLiteral("state")))
             return;
-        const bool answered = !value("code").isEmpty() && value("error").isEmpty();
+        receivedCode_ = value("code");
+        const bool answered = !receivedCode_.isEmpty() && value("error").isEmpty();
         if (!answered || value("state") != flow_->state())
             finish(false);
     }
@@ -131,6 +153,7 @@ private:
     }
 
     std::function<void(const OAuth2FlowResult&)> done_;
+    QString receivedCode_;   // decoded once
     QUrl tokenUrl_;
     QNetworkAccessManager* manager_ = nullptr;
     QPointer<QOAuth2AuthorizationCodeFlow> flow_;

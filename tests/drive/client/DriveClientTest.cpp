@@ -89,13 +89,14 @@ TEST_F(DriveClientTest, EveryCallAgainstTheFake)
     folderMeta.title = "Work";
     folderMeta.mimeType = kDriveFolderMimeType;
     Answer<DriveFile> folder;
-    client->filesInsert(folderMeta, nullptr, {false, true, true, -1}, &context, folder.take());
+    // The update's options are not sent with an insert (it does not declare them).
+    client->filesInsert(folderMeta, nullptr, {false, true, true, 1}, &context, folder.take());
     wait(folder);
     ASSERT_FALSE(folder.error) << folder.error.toString().toStdString();
     EXPECT_EQ(folder.result.mimeType, kDriveFolderMimeType);
-    EXPECT_TRUE(folder.result.lastViewedByMeDate.isValid());
+    EXPECT_TRUE(fake->requests().last().params.isEmpty());
 
-    // A streamed upload from a file, with a given modification time.
+    // A streamed upload from a file; the service stamps its time.
     QTemporaryDir dir;
     const QString path = dir.filePath("note.txt");
     QFile f(path);
@@ -113,16 +114,17 @@ TEST_F(DriveClientTest, EveryCallAgainstTheFake)
     client->filesInsert(meta, &up, {false, true, true, -1}, &context, inserted.take());
     wait(inserted);
     ASSERT_FALSE(inserted.error) << inserted.error.toString().toStdString();
-    EXPECT_EQ(inserted.result.modifiedDate, meta.modifiedDate);
+    EXPECT_NE(inserted.result.modifiedDate, meta.modifiedDate);
+    EXPECT_EQ(fake->requests().last().params.keys(), QStringList{"uploadType"});
     EXPECT_EQ(inserted.result.parents, QStringList{folder.result.id});
     EXPECT_EQ(fake->file(inserted.result.id)->content, "milk and honey");
     EXPECT_FALSE(inserted.result.downloadUrl.isEmpty());
 
     Answer<DriveFile> got;
-    client->filesGet(inserted.result.id, DriveQuery::byIdTrashed(false), &context, got.take());
+    client->filesGet(inserted.result.id, &context, got.take());
     wait(got);
     EXPECT_EQ(got.result.title, "Shopping");
-    EXPECT_EQ(fake->requests().last().params.value("q"), "trashed=false");
+    EXPECT_TRUE(fake->requests().last().params.isEmpty());
 
     Answer<DriveFileList> listed;
     client->filesList({DriveQuery::childrenOf(folder.result.id), 0, {}}, &context, listed.take());
@@ -139,11 +141,16 @@ TEST_F(DriveClientTest, EveryCallAgainstTheFake)
 
     DriveUpload newContent{{}, "bread", "text/plain"};
     Answer<DriveFile> revised;
-    client->filesUpdate(rename.id, rename, &newContent, {false, true, true, 1}, &context, revised.take());
+    // An update takes the modification time given with setModifiedDate; convert is never sent to it.
+    rename.modifiedDate = QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), Qt::UTC);
+    client->filesUpdate(rename.id, rename, &newContent, {true, true, true, 1}, &context, revised.take());
     wait(revised);
     ASSERT_FALSE(revised.error) << revised.error.toString().toStdString();
     EXPECT_EQ(fake->file(rename.id)->content, "bread");
     EXPECT_EQ(fake->file(rename.id)->revisions, 2);
+    EXPECT_EQ(revised.result.modifiedDate, rename.modifiedDate);
+    EXPECT_TRUE(revised.result.lastViewedByMeDate.isValid());
+    EXPECT_FALSE(fake->requests().last().params.contains("convert"));
 
     const QDateTime before = fake->file(rename.id)->modifiedDate;
     fake->setNow(before.addSecs(100));
@@ -177,7 +184,7 @@ TEST_F(DriveClientTest, EveryCallAgainstTheFake)
     EXPECT_FALSE(fake->file(rename.id));
 
     Answer<DriveFile> gone;
-    client->filesGet(rename.id, QString(), &context, gone.take());
+    client->filesGet(rename.id, &context, gone.take());
     wait(gone);
     EXPECT_EQ(gone.error.httpStatus, 404);
     EXPECT_EQ(gone.error.reason, "notFound");
@@ -382,7 +389,7 @@ TEST_F(DriveClientTest, TheExpiryDecidesARefreshBeforeTheRequest)
     }
 }
 
-TEST_F(DriveClientTest, ARefusedRefreshSignsOut)
+TEST_F(DriveClientTest, ARefusedRefreshSignsOutAndMarksTheSignInExpired)
 {
     fake->expireAccessTokens();
     fake->revokeRefreshTokens();
@@ -392,14 +399,18 @@ TEST_F(DriveClientTest, ARefusedRefreshSignsOut)
     EXPECT_EQ(a.error.httpStatus, 401);
     EXPECT_TRUE(a.error.isAuthFailure());
     EXPECT_FALSE(GoogleSession::sharedSession()->isAuthenticated());
-    EXPECT_EQ(keychain->count(), 0);
+    // No token is kept; only the mark that it expired, for the sign-in screen.
+    EXPECT_TRUE(GoogleSession::sharedSession()->signInExpired());
+    QByteArray kept;
+    ASSERT_TRUE(keychain->read(kGoogleKeychainItemName, &kept));
+    EXPECT_FALSE(kept.contains("token")) << kept.toStdString();
 }
 
 TEST_F(DriveClientTest, DownloadsAreBounded)
 {
     const QString id = fake->addFile({{}, "big", {}, "text/plain", false, {}, {}, {"root"}, QByteArray(100, 'x'), {}, 0});
     Answer<DriveFile> meta;
-    client->filesGet(id, QString(), &context, meta.take());
+    client->filesGet(id, &context, meta.take());
     wait(meta);
     QTemporaryDir dir;
     Answer<QString> a;

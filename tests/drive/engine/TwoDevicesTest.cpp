@@ -375,3 +375,51 @@ TEST_F(TwoDevicesTest, ARootMissingFromTheListingIsNotMadeAgain)
     ASSERT_EQ(peerSync(), SyncResult::Done);
     EXPECT_EQ(asText(peerContents()), asText(PeerNotes::contents()));
 }
+
+// This device's first run met a Drive without a single change, so its
+// account stood at change 0 afterwards, as one that never ran. A note the
+// other device then trashes must still leave this store (a full listing
+// leaves trashed documents out), and stay gone.
+TEST_F(TwoDevicesTest, ATrashThereReachesADeviceWhoseFirstRunMetNoChange)
+{
+    ASSERT_NO_FATAL_FAILURE(bothInStep());
+    // Where a first run that met Drive at change 0 leaves the account.
+    sql(QStringLiteral("UPDATE syncuserinfo SET lastupdatecount = 0 WHERE syncsite = 1"));
+    ASSERT_EQ(storedAccount().lastupdatecount(), 0);
+    ASSERT_EQ(peerSync({QStringLiteral("delete-note"), QStringLiteral("Keep")}), SyncResult::Done);
+    ASSERT_EQ(documents(QStringLiteral("Keep")), 0);
+    ASSERT_EQ(here(), SyncResult::Done);
+    EXPECT_FALSE(PeerNotes::contents().contains(QStringLiteral("Home/Keep: Keep|safe")));
+    EXPECT_GT(storedAccount().lastupdatecount(), 0);
+    ASSERT_EQ(here(), SyncResult::Done);
+    ASSERT_EQ(peerSync(), SyncResult::Done);
+    EXPECT_EQ(asText(peerContents()), asText(PeerNotes::contents()));
+    EXPECT_FALSE(PeerNotes::contents().contains(QStringLiteral("Home/Keep: Keep|safe")));
+}
+
+// A note edited here goes up once a run, though the run also reads its
+// document back from the changes its own last upload made.
+TEST_F(TwoDevicesTest, AnEditedNoteGoesUpOnceARun)
+{
+    ASSERT_NO_FATAL_FAILURE(bothInStep());
+    QString plan;
+    for (const FakeDriveFile& f : fake->files())
+        if (f.title == QLatin1String("Plan") && !f.trashed)
+            plan = f.id;
+    ASSERT_FALSE(plan.isEmpty());
+    for (int round = 1; round <= 3; ++round) {
+        nextMinute();
+        const QString body = QStringLiteral("Plan\nround %1").arg(round);
+        ASSERT_TRUE(PeerNotes::editNote(QStringLiteral("Plan"), body));
+        fake->clearRequests();
+        ASSERT_EQ(here(), SyncResult::Done);
+        int uploads = 0;
+        for (const FakeDriveRequest& r : fake->requests())
+            uploads += r.path.startsWith(QLatin1String("/upload/")) && r.path.endsWith(plan) ? 1 : 0;
+        EXPECT_EQ(uploads, 1) << round;
+        EXPECT_EQ(documents(QStringLiteral("Plan")), 1) << round;
+    }
+    ASSERT_EQ(peerSync(), SyncResult::Done);
+    EXPECT_EQ(asText(peerContents()), asText(PeerNotes::contents()));
+    EXPECT_TRUE(PeerNotes::contents().contains(QStringLiteral("Work/Plan: Plan|round 3")));
+}

@@ -76,7 +76,7 @@ TEST_F(ExportJobTest, NotesGoToTheRootConvertedWithoutTouch)
     ASSERT_EQ(documents().size(), 2);
     EXPECT_EQ(documents()[0].title, "Milk list");
     EXPECT_EQ(documents()[0].parents, QStringList{"root"});
-    EXPECT_EQ(documents()[0].contentType, "application/msword");
+    EXPECT_EQ(documents()[0].contentType, "application/vnd.openxmlformats-officedocument.wordprocessingml.document");
     for (const FakeDriveRequest& r : fake->requests()) {
         EXPECT_FALSE(r.path.endsWith("/touch")) << r.path.toStdString();
         if (r.path.startsWith("/upload/")) {

@@ -80,8 +80,13 @@ TEST_F(UnitQueriesTest, SearchesSendTheirExactStrings)
     Answer<DriveFile> byId;
     GoogleUnitQueries::getFileInApplicationDataFolder(service.get(), found.result[0].id, false, &context, byId.take());
     ASSERT_EVENTUALLY(byId.done());
-    EXPECT_EQ(fake->requests().last().params.value("q"), "trashed=false");
+    EXPECT_TRUE(fake->requests().last().params.isEmpty());
     EXPECT_EQ(byId.result.title, "Velvet Quilo");
+    // The trash state is checked on the answer: a live folder is not found in the trash.
+    Answer<DriveFile> inTrash;
+    GoogleUnitQueries::getFileInApplicationDataFolder(service.get(), found.result[0].id, true, &context, inTrash.take());
+    ASSERT_EVENTUALLY(inTrash.done());
+    EXPECT_EQ(inTrash.error.httpStatus, 404);
 }
 
 TEST_F(UnitQueriesTest, DownloadRules)

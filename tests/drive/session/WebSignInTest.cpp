@@ -121,6 +121,115 @@ TEST_F(WebSignInTest, SignsInWithPkceAndStoresTheTokens)
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(WebSignInTest, TheCodeGoesBackExactlyAsTheServiceSentIt)
+{
+    // The service's codes hold a "/" and arrive percent-encoded ("4%2F..."):
+    // the exchange must send that same code, not encode it once more.
+    fake->setKeepBodies(true);
+    signInFlow->authenticateWithViewController(&context, recorder());
+    ASSERT_EVENTUALLY(calls > 0);
+    EXPECT_FALSE(last) << last.toString().toStdString();
+    const QByteArray redirect = redirectedTo.toEncoded();
+    EXPECT_TRUE(redirect.contains("code=4%2F")) << redirect.toStdString();
+    const QString sent = QUrlQuery(redirectedTo).queryItemValue("code", QUrl::FullyDecoded);
+    ASSERT_TRUE(sent.startsWith("4/")) << sent.toStdString();
+    QByteArray exchange;
+    for (const FakeDriveRequest& r : fake->requests())
+        if (r.path == "/o/oauth2/token")
+            exchange = r.body;
+    EXPECT_TRUE(exchange.contains("code=4%2F")) << exchange.toStdString();
+    EXPECT_FALSE(exchange.contains("%252F")) << exchange.toStdString();
+    EXPECT_EQ(fake->verifiedCodeExchanges(), 1);
+    EXPECT_EQ(fake->refusedCodeExchanges(), 0);
+    EXPECT_TRUE(GoogleSession::sharedSession()->isAuthenticated());
+}
+
+TEST_F(WebSignInTest, ASignInAfterASignOutAsksForConsentAndKeepsARefreshToken)
+{
+    // The first approval gave this client a refresh token; the service sends
+    // another only when consent is asked again.
+    for (int round = 0; round < 2; ++round) {
+        calls = 0;
+        signInFlow->authenticateWithViewController(&context, recorder());
+        ASSERT_EVENTUALLY(calls > 0);
+        EXPECT_FALSE(last) << round;
+        const QUrlQuery asked(opened);
+        EXPECT_EQ(asked.queryItemValue("access_type"), "offline") << round;
+        EXPECT_EQ(asked.queryItemValue("prompt"), "consent") << round;
+        EXPECT_FALSE(stored().value("refresh_token").toString().isEmpty()) << round;
+        EXPECT_TRUE(GoogleSession::sharedSession()->isAuthenticated()) << round;
+        GoogleSession::sharedSession()->logout();
+        QTest::qWait(20);
+    }
+}
+
+TEST_F(WebSignInTest, TheFakeGivesARefreshTokenOnlyAtFirstConsentOrWhenAskedAgain)
+{
+    struct Case {
+        const char* name;
+        const char* extra;   // added to the authorisation request
+        bool refresh;
+    } cases[] = {
+        {"the first approval", "&access_type=offline", true},
+        {"approved before", "&access_type=offline", false},
+        {"approved before, consent asked", "&access_type=offline&prompt=consent", true},
+        {"online access", "&prompt=consent", false},
+    };
+    for (const Case& c : cases) {
+        const QByteArray verifier = Pkce::makeVerifier();
+        QUrl auth = endpoints().authUrl;
+        auth.setQuery("response_type=code&client_id=test-client.apps&redirect_uri=http%3A%2F%2F127.0.0.1%3A1%2F&state=s"
+                      "&code_challenge_method=S256&code_challenge="
+                      + QString::fromLatin1(Pkce::challengeS256(verifier)) + QString::fromLatin1(c.extra));
+        mode = Browser::Nothing;
+        redirectedTo = QUrl();
+        browse(auth);
+        ASSERT_EVENTUALLY(redirectedTo.isValid());
+        const QString code = QUrlQuery(redirectedTo).queryItemValue("code", QUrl::FullyDecoded);
+        QNetworkRequest r(endpoints().tokenUrl);
+        r.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        QNetworkReply* reply = browser.post(r, "grant_type=authorization_code&client_id=test-client.apps&client_secret=test-secret"
+                                               "&redirect_uri=http%3A%2F%2F127.0.0.1%3A1%2F&code=" + QUrl::toPercentEncoding(code)
+                                               + "&code_verifier=" + verifier);
+        QJsonObject answer;
+        bool done = false;
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&] {
+            answer = QJsonDocument::fromJson(reply->readAll()).object();
+            done = true;
+            reply->deleteLater();
+        });
+        ASSERT_EVENTUALLY(done);
+        EXPECT_FALSE(answer.value("access_token").toString().isEmpty()) << c.name;
+        EXPECT_EQ(answer.contains("refresh_token"), c.refresh) << c.name;
+    }
+}
+
+TEST_F(WebSignInTest, OnlyASignInThatCanBeRefreshedCountsAndAnExpiredOneSaysSo)
+{
+    GoogleSession* session = GoogleSession::sharedSession();
+    EXPECT_FALSE(session->signInExpired());
+    // An access token alone stops working within the hour.
+    ASSERT_TRUE(session->saveSignIn(QString(), "at-only", "person@example.test"));
+    EXPECT_FALSE(session->isAuthenticated());
+    EXPECT_TRUE(session->signInExpired());
+    signIn();
+    EXPECT_TRUE(session->isAuthenticated());
+    EXPECT_FALSE(session->signInExpired());
+    // The service refused to renew it: only the mark is left.
+    session->markExpired();
+    EXPECT_FALSE(session->isAuthenticated());
+    EXPECT_FALSE(session->hasAuthorizer());
+    EXPECT_TRUE(session->signInExpired());
+    EXPECT_FALSE(stored().contains("refresh_token"));
+    // A new sign-in clears it; a sign-out removes everything.
+    signIn();
+    EXPECT_FALSE(session->signInExpired());
+    session->markExpired();
+    session->logout();
+    EXPECT_FALSE(session->signInExpired());
+    EXPECT_EQ(keychain->count(), 0);
+}
+
 TEST_F(WebSignInTest, AlreadySignedInCompletesAtOnceWithoutTheBrowser)
 {
     signIn();
@@ -231,8 +340,8 @@ TEST_F(WebSignInTest, TheFakeRefusesAVerifierThatDoesNotMatchTheChallenge)
     mode = Browser::Nothing;
     browse(auth);
     ASSERT_EVENTUALLY(redirectedTo.isValid());
-    const QString code = QUrlQuery(redirectedTo).queryItemValue("code");
-    ASSERT_FALSE(code.isEmpty());
+    const QString code = QUrlQuery(redirectedTo).queryItemValue("code", QUrl::FullyDecoded);
+    ASSERT_TRUE(code.startsWith("4/")) << code.toStdString();
 
     auto exchange = [&](const QByteArray& v) {
         QNetworkRequest r(endpoints().tokenUrl);
@@ -248,8 +357,28 @@ TEST_F(WebSignInTest, TheFakeRefusesAVerifierThatDoesNotMatchTheChallenge)
         (void)QTest::qWaitFor([&] { return status >= 0; }, kEventuallyMs);
         return status;
     };
+    auto exchangeRaw = [&](const QByteArray& formCode, const QByteArray& v) {
+        QNetworkRequest r(endpoints().tokenUrl);
+        r.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        QNetworkReply* reply = browser.post(r, "grant_type=authorization_code&client_id=test-client.apps&client_secret=test-secret"
+                                               "&redirect_uri=http%3A%2F%2F127.0.0.1%3A1%2F&code=" + formCode
+                                               + "&code_verifier=" + v);
+        QByteArray body;
+        int status = -1;
+        QObject::connect(reply, &QNetworkReply::finished, reply, [&status, &body, reply] {
+            status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            body = reply->readAll();
+            reply->deleteLater();
+        });
+        (void)QTest::qWaitFor([&] { return status >= 0; }, kEventuallyMs);
+        return std::make_pair(status, body);
+    };
+    // The code encoded twice is not the code: invalid_grant (and it is not spent).
+    const auto doubled = exchangeRaw(QUrl::toPercentEncoding(QString::fromLatin1(QUrl::toPercentEncoding(code))), verifier);
+    EXPECT_EQ(doubled.first, 400);
+    EXPECT_TRUE(doubled.second.contains("invalid_grant"));
     EXPECT_EQ(exchange(Pkce::makeVerifier()), 400);
-    EXPECT_EQ(fake->refusedCodeExchanges(), 1);
+    EXPECT_EQ(fake->refusedCodeExchanges(), 2);
     // The code was spent by the failed try: a code is good once.
     EXPECT_EQ(exchange(verifier), 400);
 }

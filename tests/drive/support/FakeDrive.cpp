@@ -1,5 +1,6 @@
 #include "FakeDrive.h"
 
+#include "DriveParameterList.h"
 #include "FakeConverter.h"
 #include "FakeQuery.h"
 
@@ -7,11 +8,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
 
 #include <httplib.h>
+
+#include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -51,6 +55,23 @@ QByteArray errorBody(int status, const QString& reason, const QString& message)
     return QJsonDocument(QJsonObject{{QStringLiteral("error"), error}}).toJson(QJsonDocument::Compact);
 }
 
+// The service's answer to a parameter its method does not take.
+void sendInvalidParameter(httplib::Response& res, const QString& name)
+{
+    const QString message = QStringLiteral("Invalid parameter: ") + name;
+    QJsonObject item{{QStringLiteral("domain"), QStringLiteral("global")},
+                     {QStringLiteral("reason"), QStringLiteral("invalidParameter")},
+                     {QStringLiteral("message"), message},
+                     {QStringLiteral("locationType"), QStringLiteral("parameter")},
+                     {QStringLiteral("location"), name}};
+    QJsonObject error{{QStringLiteral("errors"), QJsonArray{item}},
+                      {QStringLiteral("code"), 400},
+                      {QStringLiteral("message"), message}};
+    res.status = 400;
+    res.set_content(QJsonDocument(QJsonObject{{QStringLiteral("error"), error}}).toJson(QJsonDocument::Compact).toStdString(),
+                    "application/json; charset=UTF-8");
+}
+
 void sendJson(httplib::Response& res, int status, const QJsonObject& o)
 {
     res.status = status;
@@ -71,6 +92,12 @@ bool isNative(const QString& mimeType)
 const QString kDocx = QStringLiteral("application/vnd.openxmlformats-officedocument.wordprocessingml.document");
 const QString kDocument = QStringLiteral("application/vnd.google-apps.document");
 const QString kOdt = QStringLiteral("application/vnd.oasis.opendocument.text");
+
+// A ZIP whose parts make a Word document.
+bool isDocx(const QByteArray& bytes)
+{
+    return bytes.startsWith("PK\x03\x04") && bytes.contains("word/document.xml");
+}
 
 struct Part {
     QString contentType;
@@ -136,7 +163,9 @@ struct FakeDrive::State {
     QStringList refreshTokens;
     struct Grant {
         QString challenge, method, redirectUri, clientId;
+        bool withRefresh = false;
     };
+    QSet<QString> consented;   // clients the user approved before
     QMap<QString, Grant> codes;
     QString denyWith;
     int verified = 0, refused = 0, refreshes = 0;
@@ -161,6 +190,7 @@ struct FakeDrive::State {
     };
     QList<FaultState> faults;
     QList<FakeDriveRequest> seen;
+    QStringList violations;   // requests the published description does not declare
 
     // ---- helpers (mutex held) ----
     QDateTime now() const { return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTimeUtc(); }
@@ -231,8 +261,7 @@ struct FakeDrive::State {
             f.title = o.value(QStringLiteral("title")).toString();
         if (o.contains(QStringLiteral("description")))
             f.description = o.value(QStringLiteral("description")).toString();
-        if (o.contains(QStringLiteral("mimeType")))
-            f.mimeType = o.value(QStringLiteral("mimeType")).toString();
+        // mimeType is the writes' own business (conversion rules).
         if (o.contains(QStringLiteral("parents"))) {
             f.parents.clear();
             for (const QJsonValue& p : o.value(QStringLiteral("parents")).toArray())
@@ -258,6 +287,21 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
         // The answer's status is noted on this entry, found again by this mark.
         res.set_header("X-Fake-Request", std::to_string(s->seen.size()));
         s->seen.append(seen);
+        // Only what the published description declares: another method or
+        // parameter is refused as the service refuses it, and fails the test.
+        if (seen.path.startsWith(QLatin1String("/drive/v2/")) || seen.path.startsWith(QLatin1String("/upload/drive/v2/"))) {
+            const DriveParameterList::Verdict v = DriveParameterList::published().check(seen.method, seen.path, seen.params.keys());
+            if (v.method.isEmpty()) {
+                s->violations << seen.method + QLatin1Char(' ') + seen.path + QStringLiteral(": no such method");
+                sendError(res, 404, QStringLiteral("notFound"), QStringLiteral("Not Found"));
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            if (!v.undeclared.isEmpty()) {
+                s->violations << v.method + QStringLiteral(" does not declare ") + v.undeclared;
+                sendInvalidParameter(res, v.undeclared);
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
         for (State::FaultState& fs : s->faults) {
             const FakeDriveFault& f = fs.fault;
             if ((!f.method.isEmpty() && f.method != seen.method) || !seen.path.contains(f.pathPart))
@@ -297,19 +341,30 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
             res.set_content("invalid_request", "text/plain");
             return;
         }
-        QUrlQuery answer;
+        // The answer's values are percent-encoded as the service does it:
+        // its codes begin "4/", which arrives as "4%2F".
+        QStringList answer;
+        auto add = [&answer](const char* key, const QString& value) {
+            answer << QString::fromLatin1(key) + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(value));
+        };
         if (!s->denyWith.isEmpty()) {
-            answer.addQueryItem(QStringLiteral("error"), s->denyWith);
+            add("error", s->denyWith);
             s->denyWith.clear();
         } else {
-            const QString code = newToken("code-");
+            const QString code = QStringLiteral("4/") + newToken("0A").replace(4, 1, QLatin1Char('-'));
+            // A refresh token comes with offline access only, and then at the
+            // client's first approval or when consent is asked again.
+            const bool offline = qs(req.get_param_value("access_type")) == QLatin1String("offline");
+            const bool consent = !s->consented.contains(s->clientId)
+                || qs(req.get_param_value("prompt")).split(QLatin1Char(' ')).contains(QLatin1String("consent"));
+            s->consented.insert(s->clientId);
             s->codes.insert(code, {qs(req.get_param_value("code_challenge")), qs(req.get_param_value("code_challenge_method")),
-                                   redirect, s->clientId});
-            answer.addQueryItem(QStringLiteral("code"), code);
+                                   redirect, s->clientId, offline && consent});
+            add("code", code);
         }
-        answer.addQueryItem(QStringLiteral("state"), state);
+        add("state", state);
         QUrl to = target;
-        to.setQuery(answer);
+        to.setQuery(answer.join(QLatin1Char('&')), QUrl::StrictMode);
         res.status = 302;
         res.set_header("Location", ss(to.toString(QUrl::FullyEncoded)));
     });
@@ -342,13 +397,17 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
                 return refuse("invalid_grant");
             }
             ++s->verified;
-            const QString access = newToken("at-"), refresh = newToken("rt-");
+            const QString access = newToken("at-");
             s->accessTokens << access;
-            s->refreshTokens << refresh;
-            sendJson(res, 200, QJsonObject{{QStringLiteral("access_token"), access},
-                                           {QStringLiteral("refresh_token"), refresh},
-                                           {QStringLiteral("expires_in"), 3599},
-                                           {QStringLiteral("token_type"), QStringLiteral("Bearer")}});
+            QJsonObject tokens{{QStringLiteral("access_token"), access},
+                               {QStringLiteral("expires_in"), 3599},
+                               {QStringLiteral("token_type"), QStringLiteral("Bearer")}};
+            if (g.withRefresh) {
+                const QString refresh = newToken("1//rt-");
+                s->refreshTokens << refresh;
+                tokens.insert(QStringLiteral("refresh_token"), refresh);
+            }
+            sendJson(res, 200, tokens);
         } else if (grant == QLatin1String("refresh_token")) {
             if (!s->refreshTokens.contains(value("refresh_token")))
                 return refuse("invalid_grant");
@@ -499,18 +558,43 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
         State::applyMetadata(f, meta);
         if (f.title.isEmpty() && !existing)
             f.title = QStringLiteral("Untitled");
+        const QString askedType = meta.value(QStringLiteral("mimeType")).toString();
         if (upload) {
-            f.content = content;
-            f.contentType = contentType;
-            if (f.mimeType.isEmpty() || !existing)
-                f.mimeType = meta.value(QStringLiteral("mimeType")).toString(contentType);
+            // DOCX bytes are taken only under their own type: under another
+            // (the old binary Word type, say) the service would not read them.
+            if (isDocx(content) && (contentType != kDocx || (!askedType.isEmpty() && askedType != kDocx && askedType != kDocument)))
+                return sendError(res, 400, QStringLiteral("badContent"),
+                                 QStringLiteral("The content is a DOCX document sent as ") + contentType);
             const bool convert = qs(req.get_param_value("convert")) == QLatin1String("true");
-            if (convert && (contentType == kDocx || f.mimeType == kDocx || contentType == QLatin1String("application/msword")))
-                f.mimeType = kDocument;   // the DOCX is kept; exports convert it
+            if (!existing) {
+                // Insert: convert turns a document into a Google Docs one.
+                f.mimeType = askedType.isEmpty() ? contentType : askedType;
+                if (convert && (contentType == kDocx || f.mimeType == kDocx))
+                    f.mimeType = kDocument;
+            } else if (existing->mimeType == kDocument && (askedType.isEmpty() || askedType == kDocument)) {
+                // New content for a Google Docs file replaces its content;
+                // it stays one.
+                if (contentType != kDocx)
+                    return sendError(res, 400, QStringLiteral("badContent"), QStringLiteral("Cannot import this content into a Google Docs file"));
+            } else {
+                // Update: convert has no function; the type changes only as
+                // the metadata says (what a Google Docs file sent under
+                // another type becomes).
+                if (!askedType.isEmpty())
+                    f.mimeType = askedType;
+            }
+            if (f.mimeType == kDocument && contentType != kDocx)
+                return sendError(res, 400, QStringLiteral("badContent"), QStringLiteral("Cannot import this content into a Google Docs file"));
+            f.content = content;
+            f.contentType = contentType;   // a Google Docs file's exports are made from it
             if (!existing || qs(req.get_param_value("newRevision")) != QLatin1String("false"))
                 ++f.revisions;
-        }
-        const bool setModified = qs(req.get_param_value("setModifiedDate")) == QLatin1String("true");
+        } else if (!existing) {
+            f.mimeType = askedType;   // a folder, or a file without content
+        }   // an update without content keeps the type
+        // The modified date is taken from the metadata only on update with
+        // setModifiedDate; otherwise it is the service's present time.
+        const bool setModified = existing && qs(req.get_param_value("setModifiedDate")) == QLatin1String("true");
         const QDateTime given = QDateTime::fromString(meta.value(QStringLiteral("modifiedDate")).toString(), Qt::ISODateWithMs);
         f.modifiedDate = setModified && given.isValid() ? given.toUTC() : s->now();
         if (qs(req.get_param_value("updateViewedDate")) == QLatin1String("true"))
@@ -645,10 +729,16 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
 
 FakeDrive::~FakeDrive()
 {
+    QStringList violations;
     {
         std::lock_guard lock(d_->mutex);
         d_->stopping = true;
+        violations = d_->violations;
     }
+    // Every test that talks to the fake proves the app's requests conform.
+    if (!violations.isEmpty() && ::testing::UnitTest::GetInstance()->current_test_info())
+        ADD_FAILURE() << "Requests the published Drive description does not declare:\n"
+                      << violations.join(QLatin1Char('\n')).toStdString();
     d_->released.notify_all();
     d_->server.stop();
     if (d_->thread.joinable())
@@ -674,7 +764,8 @@ void FakeDrive::setUserEmail(const QString& email)
 FakeDrive::Tokens FakeDrive::issueTokens()
 {
     std::lock_guard lock(d_->mutex);
-    Tokens t{newToken("at-"), newToken("rt-")};
+    Tokens t{newToken("at-"), newToken("1//rt-")};
+    d_->consented.insert(d_->clientId);
     d_->accessTokens << t.access;
     d_->refreshTokens << t.refresh;
     return t;
@@ -797,6 +888,18 @@ void FakeDrive::setBeforeAnswer(std::function<void(const FakeDriveRequest&)> hoo
 {
     std::lock_guard lock(d_->mutex);
     d_->beforeAnswer = std::move(hook);
+}
+
+QStringList FakeDrive::violations() const
+{
+    std::lock_guard lock(d_->mutex);
+    return d_->violations;
+}
+
+void FakeDrive::forgetViolations()
+{
+    std::lock_guard lock(d_->mutex);
+    d_->violations.clear();
 }
 
 void FakeDrive::clearRequests()

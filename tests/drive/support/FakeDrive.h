@@ -5,11 +5,16 @@
 // access token get 401. Faults can be injected on the Nth matching request.
 //
 // Endpoints (paths below baseUrl()):
-//   GET  /o/oauth2/auth            authorisation: 302 to the redirect URI with code and state
-//   POST /o/oauth2/token           authorization_code (PKCE S256 verified) and refresh_token grants
+//   GET  /o/oauth2/auth            authorisation: 302 to the redirect URI with a code
+//                                  shaped as the service's ("4/...", percent-encoded) and state
+//   POST /o/oauth2/token           authorization_code (PKCE S256 verified) and refresh_token grants;
+//                                  a refresh token only with offline access, at the client's first
+//                                  approval or when consent is asked again
 //   GET  /drive/v2/about, /drive/v2/changes, /drive/v2/files, /drive/v2/files/ID
-//   POST /drive/v2/files, /upload/drive/v2/files?uploadType=multipart (convert, setModifiedDate, updateViewedDate)
-//   PUT  /drive/v2/files/ID, /upload/drive/v2/files/ID?uploadType=multipart (newRevision too)
+//   POST /drive/v2/files, /upload/drive/v2/files?uploadType=multipart (convert)
+//   PUT  /drive/v2/files/ID, /upload/drive/v2/files/ID?uploadType=multipart
+//        (setModifiedDate, updateViewedDate, newRevision; convert has no function)
+//   Only the parameters DriveV2Parameters.txt lists (the published ones) are taken.
 //   POST /drive/v2/files/ID/touch, /drive/v2/files/ID/trash
 //   DELETE /drive/v2/files/ID
 //   GET  /download/ID, /export/ID?mimeType=...   (authorised)
@@ -115,6 +120,12 @@ public:
     // The q parameters of files.list, in order.
     QStringList listQueries() const;
     void clearRequests();
+    // Requests no published Drive method declares (a method, or one of its
+    // parameters): each was answered as the service answers it (404, or 400
+    // invalidParameter), and the test that made them fails when the fake goes.
+    QStringList violations() const;
+    // For a test that sends one on purpose.
+    void forgetViolations();
     // Requests are recorded with their bodies from now on (a replay needs them).
     void setKeepBodies(bool keep);
     // Called on the fake's thread once a request was carried out, before its

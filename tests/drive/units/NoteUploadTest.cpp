@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QRandomGenerator>
 
 namespace {
@@ -121,6 +124,16 @@ TEST_F(NoteUploadTest, CreateThenUpdateWritesTheRow)
     EXPECT_EQ(upd.result.id, made.result.id);
     EXPECT_EQ(fake->file(made.result.id)->title, "Groceries today");
     EXPECT_EQ(noteRow(note, a1).beLUpdated(), 0);
+    // Still a Google Docs document (the engine lists only those): its content
+    // replaced by the DOCX, sent under its own type, with no convert (which
+    // has no function on an update).
+    EXPECT_EQ(fake->file(made.result.id)->mimeType, kDriveDocumentMimeType);
+    EXPECT_EQ(fake->file(made.result.id)->contentType, kDocxMimeType);
+    for (const FakeDriveRequest& r : fake->requests()) {
+        if (r.method == "PUT") {
+            EXPECT_FALSE(r.params.contains("convert")) << r.path.toStdString();
+        }
+    }
 
     // Gone on the server: -19999 at once.
     const auto before = uploadCount();
@@ -130,6 +143,34 @@ TEST_F(NoteUploadTest, CreateThenUpdateWritesTheRow)
     run(*missing, m);
     EXPECT_TRUE(isUnitError(m.error, UnitError::NotFound));
     EXPECT_EQ(uploadCount(), before);
+}
+
+// The document a note goes up as opens in a reader nobody here wrote.
+TEST_F(NoteUploadTest, TheUploadedDocumentOpensInAnotherReader)
+{
+    const QString pandoc = QStandardPaths::findExecutable("pandoc");
+    if (pandoc.isEmpty())
+        GTEST_SKIP() << "pandoc is not installed";
+    const int note = addNote(work, "Groceries", "milk and honey\nbread");
+    auto create = noteUnit(UnitType::CreateServerNote, note);
+    UnitOutcome made;
+    run(*create, made);
+    ASSERT_FALSE(made.error) << made.error.toString().toStdString();
+    const FakeDriveFile doc = *fake->file(made.result.id);
+    ASSERT_EQ(doc.contentType, kDocxMimeType);
+
+    QTemporaryDir dir;
+    QFile f(dir.filePath("note.docx"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(doc.content);
+    f.close();
+    QProcess reader;
+    reader.start(pandoc, {"--from=docx", "--to=plain", "--wrap=none", f.fileName()});
+    ASSERT_TRUE(reader.waitForFinished(60000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    EXPECT_TRUE(text.contains("milk and honey")) << text.toStdString();
+    EXPECT_TRUE(text.contains("bread")) << text.toStdString();
 }
 
 // The insert is carried out but its answer is lost (a 503 after Drive stored

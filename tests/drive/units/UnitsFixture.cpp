@@ -121,7 +121,7 @@ DriveFile UnitsFixture::metadata(const QString& id)
 {
     DriveFile got;
     bool done = false;
-    service->filesGet(id, QString(), &context, [&](const DriveFile& f, const DriveError&) {
+    service->filesGet(id, &context, [&](const DriveFile& f, const DriveError&) {
         got = f;
         done = true;
     });

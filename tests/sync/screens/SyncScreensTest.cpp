@@ -225,6 +225,23 @@ TEST_F(SyncScreensTest, SignInScreenSaysWhyItOpenedAndWhetherTheSignInIsKept)
     }
 }
 
+TEST_F(SyncScreensTest, TheDriveSignInScreenSaysWhenTheSignInExpired)
+{
+    for (const bool expired : {false, true}) {
+        SCOPED_TRACE(expired);
+        SignInBackend backend;
+        backend.signInExpired = [expired](int site) { return site == 1 && expired; };
+        auto* dlg = new EvernoteRegDlg(1, backend, [](int, int) {}, QStringLiteral("en_US"));
+        FormSheet::present(window.get(), dlg);
+        bool says = false;
+        for (const QLabel* label : dlg->findChildren<QLabel*>())
+            says = says || label->text().contains(QStringLiteral("The sign-in has expired."));
+        EXPECT_EQ(says, expired);
+        dlg->onCancel();
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(SyncScreensTest, SignInOutcomes)
 {
     using Outcome = SignInBackend::Outcome;
