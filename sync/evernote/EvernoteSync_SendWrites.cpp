@@ -382,21 +382,37 @@ bool EvernoteSync::deleteServerFolder(Data_SyncFolder& row, bool deleteSync)
 bool EvernoteSync::keepRefusedNotebook(Data_SyncFolder& row, const ServiceError& refusal)
 {
     // Only the service's own applications may remove a notebook. The folder's
-    // deletion stands here; on the service its notebook takes the deleted form
-    // of its name, as for a folder deleted while its sync was off, so that
-    // other devices drop the folder too. The user is told once.
+    // deletion stands here; on the service its notebook loses its mark (its
+    // name becomes the folder's title), which other devices take as the
+    // folder gone, as after an expunge; its notes stay in the trash there.
+    // When that name is taken, it takes the deleted form instead. The user is
+    // told once.
     ServiceError lookupError;
-    const std::optional<edam::Notebook> notebook = getNotebookByGuid(row.servfolderid(), &lookupError);
+    std::optional<edam::Notebook> notebook = getNotebookByGuid(row.servfolderid(), &lookupError);
     if (!notebook && lookupError.kind != ServiceError::Kind::NotFound) {
         writeFailed(lookupError);
         return false;   // not known whether it is there: tried again next run
     }
     QString title;
     if (notebook) {
-        title = NotebookNames::folderTitleFromNotebookName(qs(notebook->name));
-        const qsizetype filed = syncErrors.size();
-        if (!updateServerFolder(row, *notebook, false, true) && syncErrors.size() == filed)
-            return false;   // the rename did not get through (the network): tried again next run
+        title = text_->cleanupString(NotebookNames::folderTitleFromNotebookName(qs(notebook->name)));
+        auto client = noteStore();
+        if (!client)
+            return false;
+        edam::Notebook unmarked = *notebook;
+        unmarked.__set_name(ServiceLimits::notebookName(text_->cleanControlString(title)).toStdString());
+        unmarked.__set_serviceUpdated(int64_t(Clock::now() * 1000));
+        const auto r = writeCall<int>(*this, "deleteServerFolder", [&] { return client->updateNotebook(unmarked); });
+        if (r.ok()) {
+            sendChangesUpdateCountProcess(r.value);
+        } else if (r.error.kind == ServiceError::Kind::User) {
+            const qsizetype filed = syncErrors.size();
+            if (!updateServerFolder(row, *notebook, false, true) && syncErrors.size() == filed)
+                return false;   // the rename did not get through (the network): tried again next run
+        } else if (r.error.kind != ServiceError::Kind::NotFound) {
+            writeFailed(r.error);
+            return false;   // tried again next run
+        }
     }
     fileWriteError(108, refusal.errorCode, refusal.parameter, title);
     records().deleteSyncFolderDB(row);

@@ -385,12 +385,12 @@ const Case kCases[] = {
          EXPECT_TRUE(gDBAccess->getTagListFromWillSyncDB(1).isEmpty());
          EXPECT_TRUE(gDBAccess->getFolderListWillSyncDB(t.account()).isEmpty());
          // Nothing is lost on the service: the tag stays, the notebook stays
-         // under the deleted form of its name, its note in the trash.
+         // without its mark, its note in the trash.
          {
              std::lock_guard<std::mutex> lock(t.service.account().mutex());
              EXPECT_EQ(t.service.account().tags().count(travel), 1u);
              ASSERT_EQ(t.service.account().notebooks().count(work), 1u);
-             EXPECT_EQ(t.service.account().notebooks().at(work).name, "[Quilo Deleted] Work");
+             EXPECT_EQ(t.service.account().notebooks().at(work).name, "Work");
          }
          auto alpha = t.serviceNote("Alpha", false);
          ASSERT_TRUE(alpha);
