@@ -19,10 +19,12 @@
 #include "drive/screens/GoogleImportViewController.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/DelayedCall.h"
+#include "platform/core/Strings.h"
 #include "platform/evernotesession/EvernoteSession.h"
 #include "platform/googlesession/GoogleSession.h"
 #include "platform/mdns/FakeMdns.h"
 #include "platform/peer/PeerDirectory.h"
+#include "platform/peer/PeerPicker.h"
 #include "platform/popover/NavController.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/ViewAnimation.h"
@@ -42,6 +44,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 
 #include <functional>
@@ -115,6 +118,8 @@ TEST_F(TransferBars, TheTransferScreensSendAndSortAnswerTheMouse)
 {
     FakeMdns mdns;
     addNote({.title = QStringLiteral("Plan"), .text = QStringLiteral("first steps")});
+    for (int i = 0; i < 12; ++i)   // more than the list shows at once
+        addNote({.title = QStringLiteral("Note %1").arg(i), .text = QStringLiteral("text %1").arg(i)});
     FunctionDates dates;
     TransportController::Options options;
     options.ownName = QStringLiteral("Right desk");
@@ -122,7 +127,7 @@ TEST_F(TransferBars, TheTransferScreensSendAndSortAnswerTheMouse)
     options.paths = {BackupPaths::scratchFolder() + QStringLiteral("/right/VelvetQuilo_TransferNote.ql"),
                      BackupPaths::scratchFolder() + QStringLiteral("/right/temp")};
     TransportController peer(*gDBAccess, dates, std::make_unique<MdnsPeerDirectory>(), options);
-    peer.setAsker([](const QString&, std::function<void(bool)> answer) { answer(true); });
+    peer.setAsker([](const QString&, const QString&, std::function<void(bool)> answer) { answer(true); });
     QList<int> received;
     QObject::connect(&peer.protocol(), &TransferProtocol::noteReceived,
                      [&received](int idx, const QString&) { received << idx; });
@@ -140,6 +145,11 @@ TEST_F(TransferBars, TheTransferScreensSendAndSortAnswerTheMouse)
 
     QListWidget* notes = screen->listView();
     ASSERT_EVENTUALLY(rowOf(notes, QStringLiteral("Plan")) >= 0);
+    // A list longer than the screen scrolls up and down only: no empty bar
+    // under it, and no row reaches under the scroll bar.
+    ASSERT_EVENTUALLY(notes->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(notes->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(notes->visualItemRect(notes->item(0)).width(), notes->viewport()->width());
     press(screen->sortButton());
     ASSERT_NE(screen->sortPopover(), nullptr);
     screen->sortPopover()->dismiss();
@@ -151,6 +161,54 @@ TEST_F(TransferBars, TheTransferScreensSendAndSortAnswerTheMouse)
     ASSERT_EVENTUALLY(received.size() == 1);
     ASSERT_TRUE(gDBAccess->getNoteWithIdx(received.front()));
     EXPECT_EQ(gDBAccess->getNoteWithIdx(received.front())->title(), QStringLiteral("Plan"));
+    nav.reset();
+}
+
+// The question before a caller is let in names the address it dials from
+// beside the name it gives itself: any computer may take any name.
+TEST_F(TransferBars, TheQuestionNamesTheCallersAddressBesideItsName)
+{
+    FakeMdns mdns;
+    auto* screen = qobject_cast<TransportNote*>(assembleHubScreens().transport());
+    ASSERT_NE(screen, nullptr);
+    present(screen);
+
+    FunctionDates dates;
+    TransportController::Options options;
+    options.ownName = QStringLiteral("The Boss");
+    options.listenAddress = QStringLiteral("127.0.0.1");
+    options.paths = {BackupPaths::scratchFolder() + QStringLiteral("/caller/p.ql"),
+                     BackupPaths::scratchFolder() + QStringLiteral("/caller/temp")};
+    TransportController caller(*gDBAccess, dates, std::make_unique<MdnsPeerDirectory>(), options);
+    ASSERT_TRUE(caller.open());
+    PeerPicker* picker = caller.startConnection();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EVENTUALLY(picker->peers().size() == 1);
+    ASSERT_TRUE(picker->choose(0));
+    ASSERT_EVENTUALLY(alerts.count() == 1);
+    EXPECT_EQ(alerts.last().title,
+              LocalizedString(QStringLiteral("transfer.ask.titleFrom")).arg(QStringLiteral("The Boss"), QStringLiteral("127.0.0.1")));
+    alerts.answer(LocalizedString(QStringLiteral("transfer.ask.decline")));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(screen->controller().isConnected());
+    EXPECT_FALSE(caller.isConnected());
+    nav.reset();
+}
+
+// Without network discovery the picker says so in the user's words; the
+// daemon's own message goes to the log.
+TEST_F(TransferBars, WithoutNetworkDiscoveryThePickerSaysSoInWords)
+{
+    FakeMdns mdns;
+    mdns.setDaemonRunning(false);
+    auto* screen = qobject_cast<TransportNote*>(assembleHubScreens().transport());
+    ASSERT_NE(screen, nullptr);
+    present(screen);
+    press(screen->connectButton());
+    ASSERT_NE(screen->pickerView(), nullptr);
+    ASSERT_EVENTUALLY(screen->pickerView()->statusLabel()->text()
+                      == LocalizedString(QStringLiteral("transfer.picker.unavailable")));
+    EXPECT_FALSE(screen->pickerView()->statusLabel()->text().contains(QStringLiteral("aemon")));
     nav.reset();
 }
 
