@@ -34,14 +34,18 @@ bool RestoreArchive::open(const QString& path)
     if (!passwords.contains(ServiceConfig::defaultBackupPassword().toLatin1()))
         passwords << ServiceConfig::defaultBackupPassword().toLatin1();
     ZipStatus status = ZipStatus::WrongPassword;
+    bool damaged = false;   // a password got past the check, yet the entry did not read
     for (const QByteArray& password : passwords) {
         zip_.setPassword(password);
         if (zip_.readEntry(indexName, &index_, kMaxIndexBytes))
             return true;
         status = zip_.lastStatus();
+        damaged = damaged || status == ZipStatus::Damaged;
         if (status != ZipStatus::WrongPassword && status != ZipStatus::Damaged)
             break;
     }
+    if (status == ZipStatus::WrongPassword && damaged)
+        status = ZipStatus::Damaged;
     switch (status) {
     case ZipStatus::TooLarge: return fail(Failure::IndexNotText, indexName);
     case ZipStatus::WrongPassword: return fail(Failure::WrongPassword, path);

@@ -166,6 +166,11 @@ bool RestoreMerge::mergeNote(const Data_Note& item, int targetFolder, const Rest
             mapColumn = QStringList{mapParts[0], mapParts[1], mapParts[2], finalName}.join(QLatin1Char('|'));
     }
 
+    // A kind of picture none of whose files came in is not flagged: the note
+    // would show an empty frame for it.
+    note.setHtml(note.html() & ~((photos.isEmpty() ? 0x1 : 0) | (drawings.isEmpty() ? 0x100 : 0)
+                                 | (mapColumn.isEmpty() ? 0x10 : 0)));
+
     bool ok = openGroup();
     if (ok) {
         StoreChange change(store_, "restore_note");

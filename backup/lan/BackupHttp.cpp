@@ -83,4 +83,24 @@ QByteArray page(int status, const QString& token)
     return html.toUtf8();
 }
 
+QByteArray refusedPage(const QString& token)
+{
+    QString html = head(text("34_19"));
+    html += QStringLiteral("<h1>%1</h1>").arg(text("34_19"));
+    html += QStringLiteral("<bq>%1</bq>").arg(text("bk_page_busy"));
+    html += QStringLiteral("<p><a href=\"/%1\">%2</a></p>").arg(tokenQuery(token).toHtmlEscaped(), text("bk_page_back"));
+    html += kTail;
+    return html.toUtf8();
+}
+
+QByteArray forbiddenPage(bool restore)
+{
+    const QString title = restore ? text("34_19") : text("34_17");
+    QString html = head(title);
+    html += QStringLiteral("<h1>%1</h1>").arg(title);
+    html += QStringLiteral("<bq>%1</bq>").arg(text("bk_page_no_code"));
+    html += kTail;
+    return html.toUtf8();
+}
+
 } // namespace RestoreHttp

@@ -25,4 +25,10 @@ namespace RestoreHttp {
 // user, 2 restored, 3 restore failed.
 enum Status { Idle = 0, Waiting = 1, Restored = 2, Failed = 3 };
 QByteArray page(int status, const QString& token);
+// The answer to an upload sent while another waits or is being restored: it
+// was not kept.
+QByteArray refusedPage(const QString& token);
+// A request without the access token: where to find the full address.
+// restore: the restore page was asked for, else the download page.
+QByteArray forbiddenPage(bool restore);
 } // namespace RestoreHttp

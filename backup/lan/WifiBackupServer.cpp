@@ -40,7 +40,7 @@ struct WifiBackupServer::Site : HttpSite {
     bool restoring = false;
     // Runs on the main thread for each new waiting upload; cleared when the
     // server object goes.
-    std::function<void(const QString&)> notify;
+    std::function<void(const QString&, qint64)> notify;
 
     explicit Site(WifiBackupServer::Mode m) : mode(m) {}
 
@@ -62,6 +62,13 @@ struct WifiBackupServer::Site : HttpSite {
         return p;
     }
 
+    HttpPage forbidden() override
+    {
+        HttpPage p;
+        p.body = RestoreHttp::forbiddenPage(mode == WifiBackupServer::Mode::Restore);
+        return p;
+    }
+
     bool acceptsUploads() override { return mode == WifiBackupServer::Mode::Restore; }
 
     HttpPage uploaded(const QString& file, const QString& browserName) override
@@ -71,12 +78,13 @@ struct WifiBackupServer::Site : HttpSite {
         if (status == RestoreHttp::Waiting || restoring || !notify) {
             QFile::remove(file);   // one upload at a time; a stopped server keeps none
             p.status = 409;
-            p.body = RestoreHttp::page(status, token);
+            p.body = RestoreHttp::refusedPage(token);
             return p;
         }
         waitingFile = file;
         status = RestoreHttp::Waiting;
-        MainThread::post([n = notify, browserName] { n(browserName); });
+        const qint64 bytes = QFileInfo(file).size();
+        MainThread::post([n = notify, browserName, bytes] { n(browserName, bytes); });
         p.body = RestoreHttp::page(status, token);
         return p;
     }
@@ -131,9 +139,9 @@ bool WifiBackupServer::start(QString* error)
         site_->token = server_->accessToken();
         // Bound to this object: nothing arrives once it is gone.
         QPointer<WifiBackupServer> self(this);
-        site_->notify = [self](const QString& browserName) {
+        site_->notify = [self](const QString& browserName, qint64 bytes) {
             if (self && self->waitingAsk_)
-                self->waitingAsk_(browserName);
+                self->waitingAsk_(browserName, bytes);
         };
     }
     publish();
@@ -215,12 +223,12 @@ void WifiBackupServer::setServerStatus(int status)
     site_->status = status;
 }
 
-void WifiBackupServer::onUploadWaiting(QObject* context, std::function<void(const QString&)> ask)
+void WifiBackupServer::onUploadWaiting(QObject* context, std::function<void(const QString&, qint64)> ask)
 {
     QPointer<QObject> guard(context);
-    waitingAsk_ = [guard, ask = std::move(ask)](const QString& name) {
+    waitingAsk_ = [guard, ask = std::move(ask)](const QString& name, qint64 bytes) {
         if (guard)
-            ask(name);
+            ask(name, bytes);
     };
 }
 

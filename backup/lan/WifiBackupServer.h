@@ -10,8 +10,10 @@
 // either forgets it (status 0, file removed) or restores it on a worker
 // thread, posting "beginRestoreBackup" before and "endRestoreBackup" after;
 // the server keeps answering meanwhile and then shows the outcome (2 or 3).
-// A further upload while one waits or restores is refused (409) and not
-// kept. The waiting upload belongs to the server, not to a connection.
+// A further upload while one waits or restores is refused (409, a page
+// saying so) and not kept. The waiting upload belongs to the server, not to
+// a connection. A request without the token gets a page that says where
+// the address with it is shown.
 //
 // Main thread only, except that the server answers requests on its own threads.
 
@@ -58,8 +60,8 @@ public:
     void setServerStatus(int status);
 
     // An upload waits for the device's user: browserName is what the browser
-    // called the file (shown in the question only).
-    void onUploadWaiting(QObject* context, std::function<void(const QString& browserName)> ask);
+    // called the file (shown in the question only), bytes its size.
+    void onUploadWaiting(QObject* context, std::function<void(const QString& browserName, qint64 bytes)> ask);
     // The device user's answer to the waiting upload.
     void answerUpload(bool restore);
     bool restoring() const;
@@ -81,5 +83,5 @@ private:
     int port_ = -1;   // -1: the setting
     qint64 uploadLimit_ = -1;
     BackupReport lastReport_;
-    std::function<void(const QString&)> waitingAsk_;
+    std::function<void(const QString&, qint64)> waitingAsk_;
 };

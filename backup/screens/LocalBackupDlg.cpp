@@ -6,6 +6,7 @@
 #include "backup/lan/LanAddress.h"
 #include "backup/lan/WifiBackupServer.h"
 #include "backup/screens/BackupScreenParts.h"
+#include "backup/screens/RestoreMessages.h"
 #include "platform/core/DataHome.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SleepInhibit.h"
@@ -153,7 +154,7 @@ void LocalBackupDlg::startServer()
 {
     const auto mode = model_.isBackupServer() ? WifiBackupServer::Mode::Backup : WifiBackupServer::Mode::Restore;
     server_ = std::make_unique<WifiBackupServer>(store_, mode);
-    server_->onUploadWaiting(this, [this](const QString& name) { askAboutUpload(name); });
+    server_->onUploadWaiting(this, [this](const QString& name, qint64 bytes) { askAboutUpload(name, bytes); });
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("beginRestoreBackup"),
                                                     [this](const Notification&) { beginRestoreBackup(); });
     NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("endRestoreBackup"),
@@ -179,11 +180,11 @@ void LocalBackupDlg::displayInfoUpdate(const QString& host)
     apply();
 }
 
-void LocalBackupDlg::askAboutUpload(const QString& browserName)
+void LocalBackupDlg::askAboutUpload(const QString& browserName, qint64 bytes)
 {
     AlertQuestion q;
     q.title = text("34_25");
-    q.message = text("34_26").replace(QStringLiteral("%@"), browserName);
+    q.message = LocalBackupModel::uploadQuestion(browserName, bytes);
     q.buttons = {text("31_06"), text("31_05")};
     q.cancelIndex = 0;
     QPointer<LocalBackupDlg> self(this);
@@ -207,6 +208,8 @@ void LocalBackupDlg::endRestoreBackup()
     const bool restored = server_->serverStatus() == RestoreHttp::Restored;
     if (restored)
         NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT"));
-    model_.restoreEnded(restored);
+    else
+        qInfo("Wi-Fi backup: the restore failed (%s)", qPrintable(server_->lastReport().detail));
+    model_.restoreEnded(restored, RestoreMessages::text(restored, server_->lastReport()));
     apply();
 }

@@ -51,7 +51,7 @@ private:
     void makeBackup();
     void startServer();
     void displayInfoUpdate(const QString& host);
-    void askAboutUpload(const QString& browserName);
+    void askAboutUpload(const QString& browserName, qint64 bytes);
     void beginRestoreBackup();
     void endRestoreBackup();
     void apply();

@@ -2,6 +2,8 @@
 
 #include "platform/core/Strings.h"
 
+#include <QLocale>
+
 namespace {
 QString text(const char* key)
 {
@@ -72,11 +74,12 @@ bool LocalBackupModel::restoreBegan()
     return true;
 }
 
-bool LocalBackupModel::restoreEnded(bool restored)
+bool LocalBackupModel::restoreEnded(bool restored, const QString& message)
 {
     if (state_ != State::Restoring)
         return false;
     address_.clear();
+    restoreMessage_ = message;
     state_ = restored ? State::Restored : State::RestoreFailed;
     return true;
 }
@@ -138,7 +141,7 @@ LocalBackupLook LocalBackupModel::look() const
     case State::Restored:
     case State::RestoreFailed:
         l.headingFrame = QRect(0, 128, 540, 80);
-        l.text = state_ == State::Restored ? text("34_11") : text("34_12");
+        l.text = !restoreMessage_.isEmpty() ? restoreMessage_ : state_ == State::Restored ? text("34_11") : text("34_12");
         l.textCentred = true;
         break;
     case State::BackupFailed:
@@ -150,4 +153,10 @@ LocalBackupLook LocalBackupModel::look() const
         break;
     }
     return l;
+}
+
+QString LocalBackupModel::uploadQuestion(const QString& browserName, qint64 bytes)
+{
+    const QString size = QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    return text("bk_upload_question").arg(browserName, size);
 }

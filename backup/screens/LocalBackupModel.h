@@ -60,12 +60,16 @@ public:
     // address: "http://HOST:PORT/?t=TOKEN", or empty when the machine has none.
     bool addressArrived(const QString& address);
     bool restoreBegan();
-    bool restoreEnded(bool restored);
+    // message: what the user is told (RestoreMessages); empty: the plain outcome.
+    bool restoreEnded(bool restored, const QString& message = {});
 
     // The device stays awake from a choice until the restore ends or the screen goes.
     bool keepsAwake() const;
 
     LocalBackupLook look() const;
+    // The device's question about an upload: the name the browser sent and
+    // its size, so that the user knows which file it is.
+    static QString uploadQuestion(const QString& browserName, qint64 bytes);
 
     // Frames of the elements that do not move.
     static QRect pictureFrame() { return {110, 30, 320, 109}; }
@@ -86,4 +90,5 @@ private:
     QString backupFileName_;
     QString address_;
     QString serverError_;
+    QString restoreMessage_;
 };

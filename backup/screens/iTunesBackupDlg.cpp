@@ -2,7 +2,9 @@
 
 #include "backup/BackupJob.h"
 #include "backup/BackupPaths.h"
+#include "backup/screens/BackupPasswordSetting.h"
 #include "backup/screens/BackupScreenParts.h"
+#include "backup/screens/RestoreMessages.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SleepInhibit.h"
 #include "platform/ui/Alerts.h"
@@ -26,8 +28,7 @@ using namespace BackupScreenParts;
 namespace {
 
 constexpr int kHeaderWidth = 540;
-constexpr int kHeaderWithFiles = 270;
-constexpr int kHeaderEmpty = 310;
+constexpr int kPasswordTop = 160;
 
 // The folder as the user knows it: the home folder written "~".
 QString shownFolder(const QString& path)
@@ -82,11 +83,30 @@ void iTunesBackupDlg::build()
         ->setText(text("39_36").replace(QStringLiteral("%@"), shownFolder(BackupPaths::documents())));
     backupBtn_ = longButton(header_, QRect(30, 110, 480, 50), text("39_35"));
     connect(backupBtn_, &QAbstractButton::clicked, this, &iTunesBackupDlg::OnBackup);
-    label(header_, QRect(40, 190, 460, 30), heading, Qt::AlignLeft | Qt::AlignVCenter, Qt::black, true)
+
+    // The password new backups are locked with, and what the standard one means.
+    passwordTable_ = new GroupedTable(header_);
+    passwordTable_->setScrollEnabled(false);
+    passwordTable_->setBackgroundColor(Qt::transparent);
+    passwordTable_->setGeometry(0, kPasswordTop, kHeaderWidth, 0);
+    // As high as the taller of its two looks: the rows below stay where they are.
+    const bool own = BackupPasswordSetting::ownPasswordSet();
+    showPasswordRow(!own);
+    passwordHeight_ = passwordTable_->contentHeight();
+    showPasswordRow(own);
+    passwordHeight_ = std::max(passwordHeight_, passwordTable_->contentHeight());
+    passwordTable_->resize(kHeaderWidth, passwordHeight_);
+    connect(passwordTable_, &GroupedTable::rowTapped, this, [this](TableIndex) { askPassword(); });
+
+    const int restoreTop = kPasswordTop + passwordTable_->height() + 10;
+    label(header_, QRect(40, restoreTop, 460, 30), heading, Qt::AlignLeft | Qt::AlignVCenter, Qt::black, true)
         ->setText(text("27_01"));
-    label(header_, QRect(40, 220, 460, 80), body, topLeft, Qt::black, true)->setText(text("39_37"));
-    notice_ = label(header_, QRect(40, 270, 460, 20), body, Qt::AlignLeft | Qt::AlignVCenter, Qt::red, true);
+    label(header_, QRect(40, restoreTop + 30, 460, 80), body, topLeft, Qt::black, true)->setText(text("39_37"));
+    notice_ = label(header_, QRect(40, restoreTop + 80, 460, 20), body, Qt::AlignLeft | Qt::AlignVCenter, Qt::red,
+                    true);
     notice_->setText(text("39_38"));
+    headerWithFiles_ = restoreTop + 80;
+    headerEmpty_ = restoreTop + 120;
 
     table_ = new GroupedTable(content_);
     table_->setScrollEnabled(false);
@@ -119,7 +139,7 @@ void iTunesBackupDlg::layoutContent()
 {
     scroll_->setGeometry(rect());
     progressView_->setGeometry(rect());
-    const int headerHeight = entries_.isEmpty() ? kHeaderEmpty : kHeaderWithFiles;
+    const int headerHeight = entries_.isEmpty() ? headerEmpty_ : headerWithFiles_;
     header_->setGeometry(0, 0, kHeaderWidth, headerHeight);
     const int width = std::max(kHeaderWidth, scroll_->viewport()->width());
     const int tableHeight = entries_.isEmpty() ? 0 : table_->contentHeight();
@@ -271,18 +291,17 @@ void iTunesBackupDlg::restoreBackup(const QString& fileName)
                 NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_RELOAD_EVENT"));
                 refreshFileList();
                 NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT"));
+                if (!report.skippedNames.isEmpty())
+                    qInfo("Backup folder: restored without %d file(s)", int(report.skippedNames.size()));
                 QPointer<iTunesBackupDlg> self(this);
-                showMessage(this, {}, text("34_11"), text("31_07"), [self] {
+                showMessage(this, {}, RestoreMessages::text(true, report), text("31_07"), [self] {
                     if (self)
                         self->alertClosed();
                 });
                 return;
             }
             qInfo("Backup folder: the restore failed (%s)", qPrintable(report.detail));
-            if (result == BackupFunction::kIndexUnreadable)
-                errorMessage(text("39_43"));
-            else
-                errorMessage(text("39_42"));
+            errorMessage(RestoreMessages::text(false, report));
         });
 }
 
@@ -300,6 +319,57 @@ void iTunesBackupDlg::alertClosed()
     progressView_->show(false);
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_RELOAD_EVENT"));
     refreshFileList();
+}
+
+void iTunesBackupDlg::showPasswordRow(bool ownPassword)
+{
+    const BackupPasswordSetting::Look look = BackupPasswordSetting::look(ownPassword);
+    TableRow row;
+    row.style = TableRow::Style::Subtitle;
+    row.title = look.title;
+    row.detail = look.detail;
+    row.detailLines = 2;
+    row.height = 64;
+    row.accessory = TableRow::Accessory::Disclosure;
+    TableSection section;
+    section.rows << row;
+    passwordTable_->setSections({section});
+    passwordTable_->resize(kHeaderWidth, std::max(passwordHeight_, passwordTable_->contentHeight()));
+}
+
+void iTunesBackupDlg::askPassword()
+{
+    if (job_)
+        return;
+    AlertQuestion q;
+    q.title = text("bk_password");
+    q.message = text("bk_password_message");
+    q.textFields = {text("bk_password_field")};
+    q.secureText = true;
+    q.buttons = {text("bk_password_cancel"), text("bk_password_save")};
+    q.cancelIndex = 0;
+    QPointer<iTunesBackupDlg> self(this);
+    showAlert(this, q, [self](int index, const QStringList& texts) {
+        if (!self || index != 1)
+            return;
+        const QString typed = texts.value(0);
+        const BackupPasswordSetting::Check check = BackupPasswordSetting::check(typed);
+        if (check != BackupPasswordSetting::Check::Standard && check != BackupPasswordSetting::Check::Own) {
+            showMessage(self, {}, BackupPasswordSetting::refusal(check), text("31_07"));
+            return;
+        }
+        BackupPasswordSetting::save(self, typed, [self, check](bool saved) {
+            if (!self)
+                return;
+            if (!saved) {
+                qInfo("Backup folder: the backup password was not saved");
+                showMessage(self, {}, text("bk_password_not_saved"), text("31_07"));
+                return;
+            }
+            self->showPasswordRow(check == BackupPasswordSetting::Check::Own);
+            emit self->passwordSaved();
+        });
+    });
 }
 
 void iTunesBackupDlg::deleteRow(int row)

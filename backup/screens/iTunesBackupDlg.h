@@ -39,14 +39,21 @@ public:
     void setEditing(bool editing);
     // A row's confirmed delete control: asks, then deletes the file.
     void deleteRow(int row);
+    // The password row: asks for the password new backups are locked with.
+    void askPassword();
 
     const QList<BackupFolderEntry>& entries() const { return entries_; }
     GroupedTable* table() const { return table_; }
+    GroupedTable* passwordTable() const { return passwordTable_; }
     DrawnButton* backupButton() const { return backupBtn_; }
     QLabel* noticeLabel() const { return notice_; }
     QWidget* header() const { return header_; }
     ProgressView* progressView() const { return progressView_; }
     bool isRunning() const { return job_ != nullptr; }
+
+signals:
+    // A new backup password was stored.
+    void passwordSaved();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,6 +69,7 @@ private:
     void errorMessage(const QString& text);
     void alertClosed();
     void updateEditItem();
+    void showPasswordRow(bool ownPassword);
 
     DBAccess& store_;
     QList<BackupFolderEntry> entries_;
@@ -71,6 +79,10 @@ private:
     DrawnButton* backupBtn_ = nullptr;
     QLabel* notice_ = nullptr;
     GroupedTable* table_ = nullptr;
+    GroupedTable* passwordTable_ = nullptr;
+    int passwordHeight_ = 0;
+    int headerWithFiles_ = 0;
+    int headerEmpty_ = 0;
     ProgressView* progressView_ = nullptr;
     std::unique_ptr<BackupJob> job_;
     bool editing_ = false;

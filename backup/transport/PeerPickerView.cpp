@@ -1,5 +1,7 @@
 #include "backup/transport/PeerPickerView.h"
 
+#include "backup/transport/TransferTexts.h"
+
 #include "platform/core/Strings.h"
 #include "platform/peer/PeerPicker.h"
 #include "toolkit/appearance/FunctionAppearance.h"
@@ -90,7 +92,7 @@ void PeerPickerView::refresh()
         return;
     const bool waiting = picker_->state() == PeerPicker::State::Waiting;
     list_->clear();
-    const QImage art = ImageCatalog::image(QStringLiteral("settings_icon_bluetooth.png"));
+    const QImage art = ImageCatalog::image(QStringLiteral("settings_icon_network.png"));
     for (const PeerEntry& p : picker_->peers()) {
         auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(art)), p.name, list_);
         item->setSizeHint(QSize(kPanelWidth - 2, kRowHeight));
@@ -101,8 +103,13 @@ void PeerPickerView::refresh()
         status_->setText(LocalizedString(QStringLiteral("transfer.picker.waiting")).arg(picker_->waitingFor()));
     else if (!refusedBy_.isEmpty())
         status_->setText(LocalizedString(QStringLiteral("transfer.picker.refused")).arg(refusedBy_));
-    else if (picker_->peers().isEmpty() && !picker_->problem().isEmpty())
-        status_->setText(LocalizedString(QStringLiteral("transfer.picker.unavailable")).arg(picker_->problem()));
+    else if (picker_->peers().isEmpty() && !picker_->problem().isEmpty()) {
+        if (loggedProblem_ != picker_->problem()) {
+            loggedProblem_ = picker_->problem();
+            qInfo("Transfer: nearby computers cannot be looked for (%s)", qPrintable(loggedProblem_));
+        }
+        status_->setText(TransferTexts::discoveryUnavailable());
+    }
     else
         status_->setText(LocalizedString(QStringLiteral("transfer.picker.searching")));
 }

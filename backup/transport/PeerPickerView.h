@@ -40,4 +40,5 @@ private:
     QLabel* status_;
     QPushButton* cancel_;
     QString refusedBy_;
+    QString loggedProblem_;   // the discovery problem last written to the log
 };

@@ -1,6 +1,7 @@
 #include "backup/transport/TransportNote.h"
 
 #include "backup/transport/PeerPickerView.h"
+#include "backup/transport/TransferTexts.h"
 #include "backup/transport/TransportNoteList.h"
 #include "platform/core/Strings.h"
 #include "platform/popover/Popover.h"
@@ -66,7 +67,9 @@ public:
     static constexpr int kChecked = Qt::UserRole + 1;
     static constexpr int kSummary = Qt::UserRole + 2;
 
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {kWidth, kRowHeight}; }
+    // As wide as the list leaves room for: a row never reaches under the
+    // scroll bar, and the list never scrolls sideways.
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {1, kRowHeight}; }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -147,13 +150,14 @@ TransportNote::TransportNote(Deps deps, QWidget* parent) : NavScreen(parent)
     connect(list_, &TransportNoteList::selectionChanged, this, &TransportNote::fillList);
 
     QPointer<TransportNote> self(this);
-    controller_->setAsker([self](const QString& peer, std::function<void(bool)> answer) {
+    controller_->setAsker([self](const QString& peer, const QString& address, std::function<void(bool)> answer) {
         if (!self) {
             answer(false);
             return;
         }
         AlertQuestion q;
-        q.title = LocalizedString(QStringLiteral("transfer.ask.title")).arg(peer);
+        // The name is the caller's own word; the address says where it really is.
+        q.title = TransferTexts::question(peer, address);
         q.buttons = {L("transfer.ask.decline"), L("transfer.ask.accept")};
         q.cancelIndex = 0;
         showAlert(self, q, [answer](int index, const QStringList&) { answer(index == 1); });
@@ -178,7 +182,7 @@ void TransportNote::buildUnconnected()
     picture_->setGeometry(110, 30, 320, 109);
     picture_->setAlignment(Qt::AlignCenter);
     picture_->setPixmap(QPixmap::fromImage(
-        ImageCatalog::image(QStringLiteral("setting_bluetooth.png")).scaled(320, 109, Qt::KeepAspectRatio,
+        ImageCatalog::image(QStringLiteral("setting_transfer.png")).scaled(320, 109, Qt::KeepAspectRatio,
                                                                             Qt::SmoothTransformation)));
     titleLabel_ = label(this, QRect(0, 128, kWidth, 80), FunctionAppearance::defaultBoldFontWithSize(22),
                         Qt::AlignCenter);
@@ -209,6 +213,7 @@ void TransportNote::buildConnected()
     listView_->setMouseTracking(true);
     listView_->setSelectionMode(QAbstractItemView::NoSelection);
     listView_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    listView_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(listView_, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { selectRow(listView_->row(item)); });
     connect(listView_, &QListWidget::itemActivated, this,

@@ -51,6 +51,15 @@ public:
     // on), browserName the name the browser gave (for showing only: after its
     // last "/" or "\"). Returns the answer to the POST.
     virtual HttpPage uploaded(const QString& file, const QString& browserName) = 0;
+    // The body of the 403 for a request without the access token: a site
+    // tells the user where the token is to be had.
+    virtual HttpPage forbidden()
+    {
+        HttpPage p;
+        p.body = "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html;charset=UTF-8\"><title>403</title>"
+                 "</head><body><p>Forbidden</p></body></html>";
+        return p;
+    }
 };
 
 class HttpServer {

@@ -55,6 +55,7 @@ public:
         });
     }
     bool isConnected() const override { return false; }
+    QString peerAddress() const override { return {}; }
     qint64 write(const QByteArray&) override { return -1; }
     QByteArray readAll() override { return {}; }
     qint64 bytesToWrite() const override { return 0; }

@@ -26,6 +26,9 @@ public:
     virtual void setLowDelay() = 0;
     virtual void connectToHost(const QString& host, quint16 port) = 0;
     virtual bool isConnected() const = 0;
+    // The numeric address of the other end while connected ("192.168.1.7"),
+    // else empty.
+    virtual QString peerAddress() const = 0;
     virtual qint64 write(const QByteArray& bytes) = 0;
     virtual QByteArray readAll() = 0;
     virtual qint64 bytesToWrite() const = 0;

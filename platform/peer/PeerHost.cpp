@@ -31,12 +31,13 @@ void PeerHost::onNewConnection()
             socket->abort();
             continue;
         }
+        const QString address = socket->peerAddress();
         PeerSession* session = PeerSession::answer(std::move(socket), sessionId_, this);
         asking_ = session;
         connect(session, &PeerSession::ended, session, &QObject::deleteLater);
-        connect(session, &PeerSession::introduced, this, [this, session](const QString& name) {
+        connect(session, &PeerSession::introduced, this, [this, session, address](const QString& name) {
             QPointer<PeerSession> guard(session);
-            asker_(name, [this, guard](bool yes) {
+            asker_(name, address, [this, guard](bool yes) {
                 if (!guard || guard->state() != PeerSession::State::Introduced)
                     return;
                 if (asking_ == guard)

@@ -19,8 +19,10 @@ class NetServer;
 class PeerHost : public QObject {
     Q_OBJECT
 public:
-    // answer(true) accepts the peer; it may be called later, once.
-    using Asker = std::function<void(const QString& peerName, std::function<void(bool accept)> answer)>;
+    // answer(true) accepts the peer; it may be called later, once. The name
+    // is what the peer says of itself; the address is where it dials from.
+    using Asker = std::function<void(const QString& peerName, const QString& peerAddress,
+                                     std::function<void(bool accept)> answer)>;
 
     PeerHost(QString sessionId, QObject* parent = nullptr);
     ~PeerHost() override;

@@ -27,9 +27,11 @@ class RowDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // As wide as the list leaves room for: a row never reaches under the
+    // scroll bar, and the list never scrolls sideways.
     QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return {OneWayListPanel::kWidth, OneWayListPanel::kRowHeight};
+        return {1, OneWayListPanel::kRowHeight};
     }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -78,6 +80,7 @@ OneWayListPanel::OneWayListPanel(const QString& barText, const QString& buttonTe
     list_->setMouseTracking(true);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { emit rowTapped(list_->row(item)); });
     connect(list_, &QListWidget::itemActivated, this,
             [this](QListWidgetItem* item) { emit rowTapped(list_->row(item)); });

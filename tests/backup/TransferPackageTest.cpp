@@ -226,4 +226,34 @@ TEST_F(TransferPackageTest, AMapInfoWithoutExactlyFourPartsStoresNoMap)
     EXPECT_EQ(gDBAccess->getNoteTextByIdx(got.noteIdx), "");   // no text entry: an empty text
 }
 
+// A received note keeps the flag of each kind of picture that came with it
+// and loses the flag of a kind none of whose files arrived: no empty frame.
+TEST_F(TransferPackageTest, AKindOfPictureThatDidNotArriveLosesItsFlag)
+{
+    struct Case {
+        const char* label;
+        QList<std::pair<QString, QByteArray>> pictures;
+        int expectedHtml;
+    };
+    const QList<Case> cases = {
+        {"all arrived", {{"p.jpg", "photo"}, {"d.jpg", "draw"}, {"m.jpg", "map"}}, 0x1 | 0x10 | 0x100 | 0x10000},
+        {"the photo missing", {{"d.jpg", "draw"}, {"m.jpg", "map"}}, 0x10 | 0x100 | 0x10000},
+        {"the drawing missing", {{"p.jpg", "photo"}, {"m.jpg", "map"}}, 0x1 | 0x10 | 0x10000},
+        {"the map missing", {{"p.jpg", "photo"}, {"d.jpg", "draw"}}, 0x1 | 0x100 | 0x10000},
+        {"none arrived", {}, 0x10000},
+    };
+    for (const Case& c : cases) {
+        QList<std::pair<QString, QByteArray>> entries = c.pictures;
+        entries << std::pair<QString, QByteArray>{"noteinfo.xml",
+                                                  noteXml(QStringLiteral("<idx>7</idx><title>%1</title><html>65809</html>"
+                                                                         "<imageinfo>p.jpg</imageinfo><drawinfo>d.jpg</drawinfo>"
+                                                                         "<mapinfo>1|2|here|m.jpg</mapinfo>")
+                                                              .arg(QString::fromLatin1(c.label)))};
+        writePackage(entries);
+        const TransferPackage::Imported got = import();
+        ASSERT_TRUE(got.ok) << c.label << got.why.toStdString();
+        EXPECT_EQ(gDBAccess->getNoteWithIdx(got.noteIdx)->html(), c.expectedHtml) << c.label;
+    }
+}
+
 } // namespace

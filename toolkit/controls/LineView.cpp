@@ -1,5 +1,6 @@
 #include "toolkit/controls/LineView.h"
 
+#include <QChildEvent>
 #include <QPainter>
 
 LineView::LineView(const QRect& frame, int colorType, const QColor& bgColor, double lineWidth, bool isVertical,
@@ -32,6 +33,17 @@ QList<QLineF> LineView::lines() const
     if (height() > 1)
         out << QLineF(0, height(), width(), height());
     return out;
+}
+
+void LineView::childEvent(QChildEvent* event)
+{
+    QWidget::childEvent(event);
+    if (!event->added() && !event->removed())
+        return;
+    bool holdsWidgets = false;
+    for (QObject* child : children())
+        holdsWidgets = holdsWidgets || (child && child->isWidgetType());
+    setAttribute(Qt::WA_TransparentForMouseEvents, !holdsWidgets);
 }
 
 void LineView::paintEvent(QPaintEvent*)

@@ -3,6 +3,9 @@
 // 2 lighter grey (228, 227, 230), 3 black at 4 %, any other black.
 // Horizontal: a line at the top, and a second at the bottom when the view is
 // more than one point high. Vertical: a line along the left edge.
+// A bare line lets the mouse through to what lies under it; a view that
+// holds widgets (a bar with buttons) takes the mouse, since Qt would skip the
+// children of a view that lets it through.
 
 #include <QColor>
 #include <QWidget>
@@ -23,6 +26,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void childEvent(QChildEvent* event) override;
 
 private:
     QColor lineColor_;

@@ -52,6 +52,13 @@ void answerPage(httplib::Response& res, const HttpPage& page)
     res.set_content(page.body.toStdString(), page.contentType.toStdString());
 }
 
+void answerForbidden(httplib::Response& res, HttpSite& site)
+{
+    HttpPage page = site.forbidden();
+    page.status = 403;
+    answerPage(res, page);
+}
+
 // A body left unread ends the connection after the answer.
 void closeAfter(httplib::Response& res)
 {
@@ -240,10 +247,10 @@ std::shared_ptr<HttpListener> listenOn(const HttpServerConfig& config, const QBy
     svr.set_read_timeout(30, 0);
     svr.set_write_timeout(30, 0);
 
-    svr.set_pre_routing_handler([weak](const httplib::Request& req, httplib::Response& res) {
+    svr.set_pre_routing_handler([weak, site](const httplib::Request& req, httplib::Response& res) {
         auto self = weak.lock();
         if (!self || self->stopped || !self->tokenOk(req)) {
-            answerPlain(res, 403, "Forbidden");
+            answerForbidden(res, *site);
             closeAfter(res);
             return httplib::Server::HandlerResponse::Handled;
         }
@@ -267,7 +274,7 @@ std::shared_ptr<HttpListener> listenOn(const HttpServerConfig& config, const QBy
     svr.set_expect_100_continue_handler([weak, site, cap](const httplib::Request& req, httplib::Response& res) {
         auto self = weak.lock();
         if (!self || self->stopped || !self->tokenOk(req)) {
-            answerPlain(res, 403, "Forbidden");
+            answerForbidden(res, *site);
             return 403;
         }
         if (req.method == "POST" && !site->acceptsUploads()) {

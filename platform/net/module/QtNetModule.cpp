@@ -161,6 +161,13 @@ public:
     void setLowDelay() override { socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1); }
     void connectToHost(const QString& host, quint16 port) override { socket_->connectToHost(host, port); }
     bool isConnected() const override { return socket_->state() == QAbstractSocket::ConnectedState; }
+    QString peerAddress() const override
+    {
+        const QHostAddress a = socket_->peerAddress();
+        bool v4 = false;
+        const quint32 ip4 = a.toIPv4Address(&v4);   // an IPv4 peer on a dual-stack port reads as ::ffff:a.b.c.d
+        return v4 ? QHostAddress(ip4).toString() : a.toString();
+    }
     qint64 write(const QByteArray& bytes) override { return socket_->write(bytes); }
     QByteArray readAll() override { return socket_->readAll(); }
     qint64 bytesToWrite() const override { return socket_->bytesToWrite(); }

@@ -124,7 +124,7 @@ TEST_F(BrowserTest, TheBrowserUploadsAnArchiveAndTheDeviceRestoresIt)
     // The device's question, answered on the device.
     ASSERT_EVENTUALLY_WITHIN(alerts.count() == 1, kBrowserMs);
     EXPECT_EQ(alerts.last().message,
-              LocalizedString(QStringLiteral("34_26")).replace(QStringLiteral("%@"), QStringLiteral("laptop backup.qlb")));
+              LocalBackupModel::uploadQuestion(QStringLiteral("laptop backup.qlb"), QFileInfo(archive).size()));
     alerts.answer(LocalizedString(QStringLiteral("31_05")));
     ASSERT_EVENTUALLY_WITHIN(dlg->model().state() == LocalBackupModel::State::Restored, kBrowserMs);
     EXPECT_EQ(noteCount(), 4);

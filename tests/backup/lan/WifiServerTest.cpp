@@ -42,7 +42,10 @@ protected:
         s->setListenAddress(QStringLiteral("127.0.0.1"), 0);
         if (cap > 0)
             s->setUploadLimit(cap);
-        s->onUploadWaiting(&context_, [this](const QString& name) { asked_ << name; });
+        s->onUploadWaiting(&context_, [this](const QString& name, qint64 bytes) {
+            asked_ << name;
+            askedBytes_ << bytes;
+        });
         QString error;
         EXPECT_TRUE(s->start(&error)) << error.toStdString();
         return s;
@@ -89,6 +92,7 @@ protected:
     QObject context_;
     QStringList notices_;
     QStringList asked_;
+    QList<qint64> askedBytes_;
     QTemporaryDir tmp_;
 };
 
@@ -117,7 +121,11 @@ TEST_F(WifiServerTest, BackupModeOffersTheArchiveByteForByteAndOnlyWithTheToken)
 
     // Without the token: nothing, and a POST is refused whatever it carries.
     const QString bare = QStringLiteral("http://127.0.0.1:%1").arg(server->port());
-    EXPECT_EQ(runCurl({bare + QStringLiteral("/")}).status, 403);
+    const CurlResult forbidden = runCurl({bare + QStringLiteral("/")});
+    EXPECT_EQ(forbidden.status, 403);
+    // The page tells where the address with its code is shown.
+    EXPECT_TRUE(forbidden.body.contains(LocalizedString(QStringLiteral("bk_page_no_code")).toHtmlEscaped().toUtf8()));
+    EXPECT_FALSE(forbidden.body.contains(server->accessToken().toLatin1()));
     EXPECT_EQ(runCurl({bare + QLatin1Char('/') + encoded}).status, 403);
     EXPECT_EQ(upload(*server, archive, QStringLiteral("x.qlb"), QStringLiteral("nope")).status, 403);
     // Backup mode takes no uploads.
@@ -138,6 +146,7 @@ TEST_F(WifiServerTest, AnUploadWaitsForTheDevicesAnswerAndThenRestores)
     EXPECT_EQ(sent.status, 200);
     EXPECT_TRUE(sent.body.contains(LocalizedString(QStringLiteral("34_20")).toHtmlEscaped().toUtf8()));
     ASSERT_EVENTUALLY_EQ(asked_, QStringList{QStringLiteral("My <b>Backup.qlb")});
+    EXPECT_EQ(askedBytes_, QList<qint64>{QFileInfo(archive).size()});
     EXPECT_EQ(server->serverStatus(), RestoreHttp::Waiting);
     // The upload is kept under a name of our own, never the browser's.
     ASSERT_EQ(scratchFiles().size(), 1);
@@ -145,8 +154,13 @@ TEST_F(WifiServerTest, AnUploadWaitsForTheDevicesAnswerAndThenRestores)
 
     // While the device asks: the page shows it, a second upload is refused and not kept.
     EXPECT_FALSE(runCurl({url(*server, QStringLiteral("/"))}).body.contains("<form"));
-    EXPECT_EQ(upload(*server, archive, QStringLiteral("again.qlb")).status, 409);
+    const CurlResult again = upload(*server, archive, QStringLiteral("again.qlb"));
+    EXPECT_EQ(again.status, 409);
+    // Said so in the answer, never reported as uploaded.
+    EXPECT_TRUE(again.body.contains(LocalizedString(QStringLiteral("bk_page_busy")).toHtmlEscaped().toUtf8()));
+    EXPECT_FALSE(again.body.contains(LocalizedString(QStringLiteral("34_20")).toHtmlEscaped().toUtf8()));
     EXPECT_EQ(scratchFiles().size(), 1);
+    EXPECT_EQ(asked_.size(), 1);
 
     server->answerUpload(true);
     ASSERT_EVENTUALLY_EQ(notices_, (QStringList{QStringLiteral("begin"), QStringLiteral("end")}));

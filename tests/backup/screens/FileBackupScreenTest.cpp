@@ -66,7 +66,7 @@ TEST_F(FileBackupScreenTest, AnEmptyFolderShowsTheNoticeAndNoRows)
     EXPECT_TRUE(dlg->entries().isEmpty());
     EXPECT_EQ(dlg->table()->sectionCount(), 0);
     EXPECT_TRUE(dlg->noticeLabel()->isVisible());
-    EXPECT_EQ(dlg->header()->height(), 310);
+    EXPECT_EQ(dlg->header()->height(), 407);   // the password row (117) above the restore part
     EXPECT_FALSE(dlg->rightItem().enabled);
     EXPECT_EQ(nav->barTitle(), text("12_12"));
     png(QStringLiteral("file-backup-empty"));
@@ -86,7 +86,7 @@ TEST_F(FileBackupScreenTest, BackupsAreListedNewestFirstWithOtherFilesAfter)
     EXPECT_EQ(rowTitles(dlg), (QStringList{december, may, QStringLiteral("notes from the old laptop.qlb")}));
     EXPECT_EQ(dlg->table()->row({0, 2}).title, QStringLiteral("notes from the old laptop"));
     EXPECT_FALSE(dlg->noticeLabel()->isVisible());
-    EXPECT_EQ(dlg->header()->height(), 270);
+    EXPECT_EQ(dlg->header()->height(), 367);
     EXPECT_TRUE(dlg->rightItem().enabled);
     EXPECT_EQ(dlg->table()->row({0, 0}).height, 56);
     png(QStringLiteral("file-backup-list"));

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -109,7 +110,9 @@ TEST_F(WifiBackupScreenTest, ARestoreFromTheBrowserIsAskedOnTheDeviceAndMerged)
     EXPECT_EQ(sent.status, 200);
     ASSERT_EVENTUALLY(alerts.count() == 1);
     EXPECT_EQ(alerts.last().title, text("34_25"));
-    EXPECT_EQ(alerts.last().message, text("34_26").replace(QStringLiteral("%@"), QStringLiteral("from-laptop.qlb")));
+    // The name the browser sent and the size that arrived.
+    EXPECT_EQ(alerts.last().message, LocalBackupModel::uploadQuestion(QStringLiteral("from-laptop.qlb"), QFileInfo(archive).size()));
+    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("from-laptop.qlb")));
     alerts.answer(text("31_05"));
     ASSERT_EVENTUALLY(dlg->model().state() == LocalBackupModel::State::Restored);
     EXPECT_EQ(noteCount(), 3);

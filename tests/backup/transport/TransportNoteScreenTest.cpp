@@ -122,7 +122,8 @@ TEST_F(TransportNoteScreenTest, UnconnectedThePickerAndTheQuestion)
 
     emit list->itemClicked(list->item(1));
     ASSERT_EVENTUALLY(alerts.count() == 1);
-    EXPECT_EQ(alerts.last().title, LocalizedString("transfer.ask.title").arg("Left desk"));
+    // The name the caller gives, and the address it dials from.
+    EXPECT_EQ(alerts.last().title, LocalizedString("transfer.ask.titleFrom").arg("Left desk", "127.0.0.1"));
     EXPECT_EQ(left->pickerView()->statusLabel()->text(),
               LocalizedString("transfer.picker.waiting").arg("Right desk"));
     png(left.get(), "transfer-picker-waiting");
@@ -215,9 +216,10 @@ TEST_F(TransportNoteScreenTest, WithoutAnMdnsDaemonThePickerSaysWhy)
                                                              BackupPaths::scratchFolder() + "/third/temp"}));
     third->OnConnect();
     ASSERT_NE(third->pickerView(), nullptr);
-    ASSERT_EVENTUALLY(third->pickerView()->statusLabel()->text().startsWith(
-        LocalizedString("transfer.picker.unavailable").section('(', 0, 0)));
+    // In the user's words; the daemon's own message stays in the log.
+    ASSERT_EVENTUALLY(third->pickerView()->statusLabel()->text() == LocalizedString("transfer.picker.unavailable"));
     EXPECT_FALSE(third->controller().picker()->problem().isEmpty());
+    EXPECT_FALSE(third->pickerView()->statusLabel()->text().contains(third->controller().picker()->problem()));
     png(third.get(), "transfer-picker-no-daemon");
     QTest::keyClick(third->pickerView(), Qt::Key_Escape);
     ASSERT_EVENTUALLY(third->pickerView() == nullptr);

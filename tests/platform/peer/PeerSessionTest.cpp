@@ -20,6 +20,7 @@ const QString kSession = QStringLiteral("VelvetQuilo Transport");
 
 struct Asked {
     QString name;
+    QString address;
     std::function<void(bool)> answer;
 };
 
@@ -28,8 +29,8 @@ protected:
     void SetUp() override
     {
         host = std::make_unique<PeerHost>(kSession);
-        host->setAsker([this](const QString& name, std::function<void(bool)> answer) {
-            asked.push_back({name, std::move(answer)});
+        host->setAsker([this](const QString& name, const QString& address, std::function<void(bool)> answer) {
+            asked.push_back({name, address, std::move(answer)});
         });
         ASSERT_TRUE(host->listen(QStringLiteral("127.0.0.1")));
         QObject::connect(host.get(), &PeerHost::incoming, [this](PeerSession* s) {
@@ -55,6 +56,7 @@ TEST_F(PeerSessionTest, AnAcceptedPeerIsConnectedAndMessagesKeepTheirBoundaries)
     QObject::connect(dialer.get(), &PeerSession::connected, [&] { dialerConnected = true; });
     ASSERT_EVENTUALLY(asked.size() == 1);
     EXPECT_EQ(asked[0].name, "Desk one");
+    EXPECT_EQ(asked[0].address, "127.0.0.1");   // where it dials from, whatever name it gives
     EXPECT_FALSE(dialerConnected);
     EXPECT_FALSE(dialer->send("too early"));
     asked[0].answer(true);
@@ -181,7 +183,7 @@ TEST(PeerWithoutNetwork, NothingListensAndADialEnds)
 {
     NetModule::replaceForTesting(nullptr);
     PeerHost host(kSession);
-    host.setAsker([](const QString&, std::function<void(bool)>) {});
+    host.setAsker([](const QString&, const QString&, std::function<void(bool)>) {});
     EXPECT_FALSE(host.listen(QStringLiteral("127.0.0.1")));
     std::unique_ptr<PeerSession> dialer(
         PeerSession::dial(QStringLiteral("127.0.0.1"), 9, kSession, QStringLiteral("Desk one")));

@@ -8,6 +8,8 @@
 #include "toolkit/controls/UIVerticalButton.h"
 
 #include <QFontMetricsF>
+#include <QPushButton>
+#include <QWindow>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -122,6 +124,38 @@ TEST(LineViewTest, HorizontalLinesByHeight)
     EXPECT_EQ(two.lines().at(1), QLineF(0, 2, 100, 2));
     LineView vertical(QRect(0, 0, 1, 50), 0, QColor(), 1, true);
     EXPECT_EQ(vertical.lines(), QList<QLineF>{QLineF(0, 0, 0, 50)});
+}
+
+// A bare line lets a press through to the button beneath it; a bar that
+// holds a button passes the press to it, and a click on the bar's empty part
+// stays on the bar (not the list beneath).
+TEST(LineViewTest, ABareLineLetsThePressThroughAndABarsButtonTakesIt)
+{
+    QWidget window;
+    window.resize(300, 200);
+    auto* under = new QPushButton(&window);
+    under->setGeometry(0, 0, 300, 200);
+    auto* line = new LineView(QRect(0, 20, 300, 2), 1, QColor(), 1, false, &window);
+    auto* bar = new LineView(QRect(0, 100, 300, 100), 1, QColor(Qt::white), 0.5, false, &window);
+    auto* send = new QPushButton(bar);
+    send->setGeometry(20, 50, 100, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWindow* handle = window.windowHandle();
+    QSignalSpy underClicks(under, &QAbstractButton::clicked);
+    QSignalSpy sendClicks(send, &QAbstractButton::clicked);
+
+    QTest::mouseClick(handle, Qt::LeftButton, {}, line->mapTo(&window, line->rect().center()));
+    EXPECT_EQ(underClicks.count(), 1);
+    QTest::mouseClick(handle, Qt::LeftButton, {}, send->mapTo(&window, send->rect().center()));
+    EXPECT_EQ(sendClicks.count(), 1);
+    QTest::mouseClick(handle, Qt::LeftButton, {}, bar->mapTo(&window, QPoint(250, 10)));
+    EXPECT_EQ(underClicks.count(), 1);
+
+    // Once its last widget goes, the bar lets the mouse through again.
+    delete send;
+    QTest::mouseClick(handle, Qt::LeftButton, {}, bar->mapTo(&window, QPoint(250, 10)));
+    EXPECT_EQ(underClicks.count(), 2);
 }
 
 TEST(LineViewTest, ColourStyles)

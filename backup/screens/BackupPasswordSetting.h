@@ -1,0 +1,40 @@
+#pragma once
+// The backup password as the File Backup screen offers it: whether the
+// standard one is in use, the row's texts, which typed passwords are taken,
+// and the save (the setting lives with the other secrets in services.ini).
+// An empty password means the standard one again.
+
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+namespace BackupPasswordSetting {
+
+// What the row shows for the password in use.
+struct Look {
+    QString title;
+    QString detail;   // which one, and what that means (the standard one opens anywhere)
+};
+Look look(bool ownPassword);
+
+enum class Check {
+    Standard,   // empty: back to the standard password
+    Own,
+    NotAscii,   // archives take the password as ASCII bytes
+    TooLong,
+};
+Check check(const QString& typed);
+inline constexpr int kMaxLength = 64;
+// The message for a password that was not taken (empty for Standard and Own).
+QString refusal(Check check);
+
+// True when the setting names a password other than the standard one.
+bool ownPasswordSet();
+
+// Stores typed (checked Standard or Own) on a worker thread; done runs on
+// the main thread with the outcome while context lives.
+void save(QObject* context, const QString& typed, std::function<void(bool saved)> done);
+
+} // namespace BackupPasswordSetting

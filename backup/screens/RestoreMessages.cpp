@@ -1,0 +1,45 @@
+#include "backup/screens/RestoreMessages.h"
+
+#include "platform/core/Strings.h"
+
+#include <QSet>
+
+namespace RestoreMessages {
+
+namespace {
+QString t(const char* key)
+{
+    return LocalizedString(QString::fromLatin1(key));
+}
+} // namespace
+
+QString text(bool restored, const BackupReport& report)
+{
+    using Failure = BackupReport::Failure;
+    if (restored) {
+        // A name can be counted twice (refused when read and again when moved in).
+        const qsizetype skipped = QSet<QString>(report.skippedNames.begin(), report.skippedNames.end()).size();
+        if (report.notesMerged == 0)
+            return report.duplicatesSkipped > 0 ? t("bk_restored_nothing_new") : t("bk_restored_no_notes");
+        if (skipped == 1)
+            return t("bk_restored_picture_skipped");
+        if (skipped > 1)
+            return t("bk_restored_pictures_skipped").arg(skipped);
+        return t("34_11");
+    }
+    switch (report.failure) {
+    case Failure::WrongPassword: return t("bk_restore_wrong_password");
+    case Failure::ArchiveUnreadable:
+    case Failure::ArchiveDamaged: return t("39_42");
+    case Failure::IndexMissing:
+    case Failure::IndexNotText:
+    case Failure::IndexRefused:
+    case Failure::IndexMalformed: return t("39_43");
+    case Failure::NewerVersion: return t("bk_restore_newer");
+    case Failure::StoreWriteFailed: return t("bk_restore_not_stored");
+    case Failure::Stopped: return t("bk_restore_stopped");
+    default: return t("34_12");
+    }
+}
+
+} // namespace RestoreMessages

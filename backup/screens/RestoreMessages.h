@@ -1,0 +1,16 @@
+#pragma once
+// What the user is told once a restore ended, from its report: restored
+// with everything, restored without some pictures, nothing added, or the
+// reason it failed (another password, a damaged file, a newer app, the
+// store refusing) in the user's words. The report's detail stays in the log.
+
+#include "backup/BackupReport.h"
+
+#include <QString>
+
+namespace RestoreMessages {
+
+// restored: the restore merged the archive (BackupFunction::kMerged).
+QString text(bool restored, const BackupReport& report);
+
+} // namespace RestoreMessages

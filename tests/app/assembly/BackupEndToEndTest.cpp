@@ -1,0 +1,228 @@
+// The File Backup screen as the hub opens it, pressed with the mouse where
+// the user sees each control: its password row sets the password new
+// backups are locked with, and every restore says what happened: nothing
+// new, another password, a picture left behind (whose note then shows no
+// empty frame).
+
+#include "Curl.h"
+#include "Eventually.h"
+#include "ListFixture.h"
+#include "TempHome.h"
+
+#include "app/assembly/AppAssembly.h"
+#include "backup/BackupJob.h"
+#include "backup/BackupPaths.h"
+#include "backup/lan/WifiBackupServer.h"
+#include "backup/screens/LocalBackupDlg.h"
+#include "backup/screens/iTunesBackupDlg.h"
+#include "platform/core/DelayedCall.h"
+#include "platform/core/Strings.h"
+#include "platform/popover/NavController.h"
+#include "platform/secrets/ServiceConfig.h"
+#include "platform/ui/Alerts.h"
+#include "platform/ui/ViewAnimation.h"
+#include "settings/hub/HubScreens.h"
+#include "store/DBAccess.h"
+#include "toolkit/controls/DrawnButton.h"
+#include "toolkit/controls/GroupedTable.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+QString text(const char* key)
+{
+    return LocalizedString(QString::fromLatin1(key));
+}
+
+class BackupScreenEndToEnd : public ListTest::ListFixture {
+protected:
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        ViewAnimation::setEnabled(false);
+        DelayedCall::dropAll();
+    }
+    void TearDown() override
+    {
+        nav.reset();
+        QCoreApplication::processEvents();
+        DelayedCall::dropAll();
+        ViewAnimation::setEnabled(true);
+        ListFixture::TearDown();
+    }
+    iTunesBackupDlg* open() { return present(qobject_cast<iTunesBackupDlg*>(assembleHubScreens().fileBackup())); }
+    template <class Screen>
+    Screen* present(Screen* screen)
+    {
+        EXPECT_NE(screen, nullptr);
+        if (!screen)
+            return nullptr;
+        nav = std::make_unique<NavController>(screen);
+        nav->resize(screen->contentSize() + QSize(0, NavController::kBarHeight));
+        nav->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(nav.get()));
+        return screen;
+    }
+    static void press(QWidget* control, QPoint at)
+    {
+        QWidget* window = control->window();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, control->mapTo(window, at));
+    }
+    static void pressRow(GroupedTable* table, int row)
+    {
+        press(table->viewport(), table->rowRect({0, row}).center());
+    }
+    // Types password into the row's question and saves it.
+    void setPassword(iTunesBackupDlg* dlg, const QString& password)
+    {
+        QSignalSpy saved(dlg, &iTunesBackupDlg::passwordSaved);
+        pressRow(dlg->passwordTable(), 0);
+        ASSERT_EQ(alerts.count(), 1);
+        EXPECT_EQ(alerts.last().title, text("bk_password"));
+        EXPECT_TRUE(alerts.last().secureText);
+        ASSERT_EQ(alerts.last().textFields.size(), 1);
+        alerts.answer(text("bk_password_save"), {password});
+        ASSERT_EVENTUALLY(saved.count() == 1);
+    }
+    // Restores the listed backup; the message it ends with, answered.
+    void restore(iTunesBackupDlg* dlg, QString* message)
+    {
+        pressRow(dlg->table(), 0);
+        ASSERT_EQ(alerts.count(), 1);
+        alerts.answer(0);
+        ASSERT_EVENTUALLY(alerts.count() == 1 && !dlg->isRunning());
+        *message = alerts.last().message;
+        alerts.answer(0);
+    }
+    QString restored(iTunesBackupDlg* dlg)
+    {
+        QString message;
+        restore(dlg, &message);
+        return message;
+    }
+    void png(const QString& name)
+    {
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(nav->grab().save(testOutputDir("assembly") + "/" + name + ".png"));
+    }
+    QString detail(iTunesBackupDlg* dlg) const { return dlg->passwordTable()->row({0, 0}).detail; }
+
+    ScriptedAlerts alerts;
+    std::unique_ptr<NavController> nav;
+};
+
+TEST_F(BackupScreenEndToEnd, ThePasswordRowLocksNewBackupsAndEachRestoreSaysWhatHappened)
+{
+    // A note flagged with a photo whose file is gone: its backup cannot carry it.
+    const int idx = addNote({.title = QStringLiteral("Trip"), .text = QStringLiteral("Trip\nthe photo is gone")});
+    ASSERT_TRUE(gDBAccess->exec(
+        QStringLiteral("UPDATE note SET html = 1, image = 'img_gone.jpg' WHERE idx = %1").arg(idx)));
+    iTunesBackupDlg* dlg = open();
+    ASSERT_NE(dlg, nullptr);
+    // The standard password, and what it means, before anything is set.
+    EXPECT_EQ(detail(dlg), text("bk_password_standard"));
+    png(QStringLiteral("file-backup-standard-password"));
+
+    ASSERT_NO_FATAL_FAILURE(setPassword(dlg, QStringLiteral("our-own-2026")));
+    EXPECT_EQ(ServiceConfig::backupPassword(), QStringLiteral("our-own-2026"));
+    EXPECT_EQ(detail(dlg), text("bk_password_own"));
+    png(QStringLiteral("file-backup-own-password"));
+
+    // A password the archive cannot carry is refused with a reason, and nothing changes.
+    pressRow(dlg->passwordTable(), 0);
+    alerts.answer(text("bk_password_save"), {QStringLiteral("mit Umlaut ä")});
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().message, text("bk_password_not_ascii"));
+    alerts.answer(0);
+    EXPECT_EQ(ServiceConfig::backupPassword(), QStringLiteral("our-own-2026"));
+
+    press(dlg->backupButton(), dlg->backupButton()->rect().center());
+    ASSERT_EQ(alerts.count(), 1);
+    alerts.answer(0);
+    ASSERT_EVENTUALLY(!dlg->isRunning() && dlg->entries().size() == 1);
+    EXPECT_TRUE(alerts.isEmpty());
+
+    // Every note is here already: nothing is added, and the message says so.
+    EXPECT_EQ(restored(dlg), text("bk_restored_nothing_new"));
+
+    // Back to the standard password: the backup locked with ours is named as such, not "damaged".
+    ASSERT_NO_FATAL_FAILURE(setPassword(dlg, QString()));
+    EXPECT_EQ(ServiceConfig::backupPassword(), ServiceConfig::defaultBackupPassword());
+    EXPECT_EQ(detail(dlg), text("bk_password_standard"));
+    EXPECT_EQ(restored(dlg), text("bk_restore_wrong_password"));
+
+    // With ours again, into an empty store: restored, less the missing photo,
+    // and the note no longer claims a photo.
+    ASSERT_TRUE(gDBAccess->exec("DELETE FROM note"));
+    ASSERT_NO_FATAL_FAILURE(setPassword(dlg, QStringLiteral("our-own-2026")));
+    EXPECT_EQ(restored(dlg), text("bk_restored_picture_skipped"));
+    const QList<Data_Note> notes = gDBAccess->getNoteListByFolderIdxFull(0, 1, 0, std::nullopt, std::nullopt, true, true);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes.front().title(), QStringLiteral("Trip"));
+    EXPECT_EQ(notes.front().html() & 0x1, 0);
+}
+
+// The Wi-Fi restore page as the hub's Wi-Fi Backup opens it: without its
+// code the page says where the full address is; the device's question names
+// the upload's size; a second upload meanwhile is refused in words and never
+// called uploaded; a restore that fails says why.
+TEST_F(BackupScreenEndToEnd, TheWifiPageAndTheRestoreSayWhatHappened)
+{
+    qputenv("VQ_LAN_BACKUP_PORT", "0");
+    addNote({.title = QStringLiteral("Kept"), .text = QStringLiteral("Kept\nlocked with another password")});
+    // An archive locked with a password this computer no longer uses.
+    ASSERT_TRUE(ServiceConfig::setValue(QStringLiteral("backup/password"), QStringLiteral("from-elsewhere")));
+    QString archive;
+    {
+        QObject context;
+        BackupJob job(*gDBAccess);
+        ASSERT_TRUE(job.startBackup(0, &context, {}, [&archive](const QString& name, const BackupReport&) {
+            archive = QDir(BackupPaths::documents()).filePath(name.isEmpty() ? QStringLiteral("?") : name);
+        }));
+        ASSERT_EVENTUALLY(!archive.isEmpty());
+        ASSERT_TRUE(QFileInfo::exists(archive));
+    }
+    ASSERT_TRUE(ServiceConfig::setValue(QStringLiteral("backup/password"), QString()));
+
+    auto* dlg = present(qobject_cast<LocalBackupDlg*>(assembleHubScreens().localBackup()));
+    ASSERT_NE(dlg, nullptr);
+    press(dlg->restoreButton(), dlg->restoreButton()->rect().center());
+    ASSERT_EVENTUALLY(dlg->model().state() == LocalBackupModel::State::Serving && dlg->server());
+    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(dlg->server()->port());
+    const QString page = base + QStringLiteral("?t=") + dlg->server()->accessToken();
+
+    const CurlResult bare = runCurl({base});
+    EXPECT_EQ(bare.status, 403);
+    EXPECT_TRUE(bare.body.contains(text("bk_page_no_code").toHtmlEscaped().toUtf8())) << bare.body.toStdString();
+
+    auto upload = [&](const QString& browserName) {
+        return runCurl({QStringLiteral("-F"), QStringLiteral("file=@%1;filename=%2").arg(archive, browserName),
+                        QStringLiteral("-F"), QStringLiteral("button=Submit"), page});
+    };
+    EXPECT_EQ(upload(QStringLiteral("from-laptop.qlb")).status, 200);
+    ASSERT_EVENTUALLY(alerts.count() == 1);
+    const QString size = QLocale().formattedDataSize(QFileInfo(archive).size(), 1, QLocale::DataSizeTraditionalFormat);
+    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("from-laptop.qlb"))) << alerts.last().message.toStdString();
+    EXPECT_TRUE(alerts.last().message.contains(size)) << alerts.last().message.toStdString();
+
+    const CurlResult second = upload(QStringLiteral("another.qlb"));
+    EXPECT_EQ(second.status, 409);
+    EXPECT_TRUE(second.body.contains(text("bk_page_busy").toHtmlEscaped().toUtf8()));
+    EXPECT_FALSE(second.body.contains(text("34_20").toHtmlEscaped().toUtf8()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(alerts.count(), 1);   // nobody is asked about it
+
+    alerts.answer(1);   // restore it
+    ASSERT_EVENTUALLY(dlg->model().state() == LocalBackupModel::State::RestoreFailed);
+    EXPECT_EQ(dlg->textLabel()->text(), text("bk_restore_wrong_password"));
+    qunsetenv("VQ_LAN_BACKUP_PORT");
+}
+
+} // namespace

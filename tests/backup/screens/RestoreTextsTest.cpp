@@ -1,0 +1,89 @@
+// What a restore's end says for each report, and which backup passwords are
+// taken: tables of cases, no widgets.
+
+#include "backup/screens/BackupPasswordSetting.h"
+#include "backup/screens/RestoreMessages.h"
+#include "platform/core/Strings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString text(const char* key)
+{
+    return LocalizedString(QString::fromLatin1(key));
+}
+
+TEST(RestoreMessagesTest, EachOutcomeHasItsOwnWords)
+{
+    using Failure = BackupReport::Failure;
+    struct Case {
+        const char* label;
+        bool restored;
+        Failure failure;
+        int merged;
+        int duplicates;
+        QStringList skipped;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"all in", true, Failure::None, 3, 0, {}, text("34_11")},
+        {"duplicates too", true, Failure::None, 3, 2, {}, text("34_11")},
+        {"nothing new", true, Failure::None, 0, 4, {}, text("bk_restored_nothing_new")},
+        {"no notes at all", true, Failure::None, 0, 0, {}, text("bk_restored_no_notes")},
+        {"one picture left out", true, Failure::None, 2, 0, {"img_1.jpg"}, text("bk_restored_picture_skipped")},
+        {"the same picture named twice", true, Failure::None, 2, 0, {"img_1.jpg", "img_1.jpg"},
+         text("bk_restored_picture_skipped")},
+        {"pictures left out", true, Failure::None, 2, 0, {"img_1.jpg", "draw_2.jpg", "map_3.jpg"},
+         text("bk_restored_pictures_skipped").arg(3)},
+        {"another password", false, Failure::WrongPassword, 0, 0, {}, text("bk_restore_wrong_password")},
+        {"damaged", false, Failure::ArchiveDamaged, 0, 0, {}, text("39_42")},
+        {"not a zip", false, Failure::ArchiveUnreadable, 0, 0, {}, text("39_42")},
+        {"no index", false, Failure::IndexMissing, 0, 0, {}, text("39_43")},
+        {"index refused", false, Failure::IndexRefused, 0, 0, {}, text("39_43")},
+        {"newer app", false, Failure::NewerVersion, 0, 0, {}, text("bk_restore_newer")},
+        {"store refused", false, Failure::StoreWriteFailed, 0, 0, {}, text("bk_restore_not_stored")},
+        {"stopped", false, Failure::Stopped, 0, 0, {}, text("bk_restore_stopped")},
+        {"failed, no report", false, Failure::None, 0, 0, {}, text("34_12")},
+    };
+    for (const Case& c : cases) {
+        BackupReport r;
+        r.failure = c.failure;
+        r.notesMerged = c.merged;
+        r.duplicatesSkipped = c.duplicates;
+        r.skippedNames = c.skipped;
+        EXPECT_EQ(RestoreMessages::text(c.restored, r), c.expected) << c.label;
+        EXPECT_FALSE(c.expected.isEmpty() || c.expected.startsWith(QLatin1String("bk_"))) << c.label;
+    }
+    // The password message is not the damaged one.
+    EXPECT_NE(text("bk_restore_wrong_password"), text("39_42"));
+}
+
+TEST(BackupPasswordSettingTest, WhichPasswordsAreTaken)
+{
+    using Check = BackupPasswordSetting::Check;
+    const struct {
+        QString typed;
+        Check expected;
+    } cases[] = {
+        {QString(), Check::Standard},
+        {QStringLiteral("abc"), Check::Own},
+        {QStringLiteral("Our-Own_2026!"), Check::Own},
+        {QStringLiteral("with space"), Check::NotAscii},
+        {QStringLiteral("umlaut\u00e4"), Check::NotAscii},
+        {QStringLiteral("tab\there"), Check::NotAscii},
+        {QString(BackupPasswordSetting::kMaxLength, QLatin1Char('a')), Check::Own},
+        {QString(BackupPasswordSetting::kMaxLength + 1, QLatin1Char('a')), Check::TooLong},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BackupPasswordSetting::check(c.typed), c.expected) << c.typed.toStdString();
+        const bool taken = c.expected == Check::Standard || c.expected == Check::Own;
+        EXPECT_EQ(BackupPasswordSetting::refusal(c.expected).isEmpty(), taken) << c.typed.toStdString();
+    }
+    // The row says what the standard password means.
+    EXPECT_EQ(BackupPasswordSetting::look(false).detail, text("bk_password_standard"));
+    EXPECT_EQ(BackupPasswordSetting::look(true).detail, text("bk_password_own"));
+    EXPECT_EQ(BackupPasswordSetting::look(false).title, BackupPasswordSetting::look(true).title);
+}
+
+} // namespace
