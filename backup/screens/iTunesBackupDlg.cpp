@@ -281,6 +281,10 @@ void iTunesBackupDlg::restoreBackup(const QString& fileName)
             qInfo("Backup folder: the restore failed (%s)", qPrintable(report.detail));
             if (result == BackupFunction::kIndexUnreadable)
                 errorMessage(text("39_43"));
+            else if (report.failure == BackupReport::Failure::TooLarge)
+                errorMessage(text("bk_restore_too_large"));
+            else if (report.failure == BackupReport::Failure::NoSpace)
+                errorMessage(text("bk_restore_no_space"));
             else
                 errorMessage(text("39_42"));
         });
