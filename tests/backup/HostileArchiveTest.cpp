@@ -232,8 +232,9 @@ TEST_F(HostileArchiveTest, ArchivesThatUnpackFarBeyondTheirSizeAreRefusedBeforeA
             added.removeAll(file);
         added.removeAll("Documents/h.qlb");
         EXPECT_TRUE(added.isEmpty()) << c.label << ": " << added.join(", ").toStdString();
-        if (measured)
+        if (measured) {
             EXPECT_LT(grew, 16 << 20) << c.label << ": the peak grew by " << grew << " bytes";
+        }
     }
 }
 

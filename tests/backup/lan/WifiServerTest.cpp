@@ -145,8 +145,9 @@ TEST_F(WifiServerTest, ARestoreUploadWithoutTheRightCodeIsRefusedBeforeItsBody)
         const qint64 grew = PeakMemory::peak() - resident;
         EXPECT_EQ(probe.status, 403) << target.constData();
         EXPECT_TRUE(probe.closedByServer) << target.constData();
-        if (measured)
+        if (measured) {
             EXPECT_LT(grew, qint64(8) << 20) << target.constData();
+        }
     }
     EXPECT_EQ(scratchFiles(), before);
     EXPECT_TRUE(asked_.isEmpty());

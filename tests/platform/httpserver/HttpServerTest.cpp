@@ -189,8 +189,9 @@ TEST_F(HttpServerTest, ARequestWithoutTheRightTokenIsAnsweredAfterItsHeadersWith
         EXPECT_TRUE(probe.closedByServer) << c.what;
         // The server reads none of it: at most what the sockets' buffers hold.
         EXPECT_LT(probe.bodySent, qint64(8) << 20) << c.what;
-        if (measured)
+        if (measured) {
             EXPECT_LT(grew, qint64(8) << 20) << c.what << ": the peak grew by " << grew << " bytes";
+        }
     }
     EXPECT_TRUE(site_->uploadedFiles().isEmpty());
     EXPECT_EQ(rootFiles(), QStringList());
