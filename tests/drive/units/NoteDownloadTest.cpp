@@ -324,6 +324,7 @@ TEST_F(NoteDownloadTest, AnUpdateThatFailsAtAnyWriteKeepsTheNoteAndItsPictures)
         return all;
     };
 
+    const QStringList filesAtStart = pictureFiles();
     StoreFaults faults(*gDBAccess);
     int failurePoints = 0;
     for (int failAt = 1; failAt < 100; ++failAt) {
@@ -346,7 +347,13 @@ TEST_F(NoteDownloadTest, AnUpdateThatFailsAtAnyWriteKeepsTheNoteAndItsPictures)
                 << StoreFaults::missingNamedFiles(*gDBAccess).join(", ").toStdString();
             for (const QString& f : oldFiles)
                 EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
-            EXPECT_EQ(pictureFiles().size(), 3);
+            // Every new picture is one the note names.
+            const QString store = StoreFaults::snapshot(*gDBAccess);
+            for (const QString& f : pictureFiles()) {
+                if (!filesAtStart.contains(f)) {
+                    EXPECT_TRUE(store.contains(f.section('/', 1))) << f.toStdString();
+                }
+            }
             break;
         }
         ++failurePoints;

@@ -192,8 +192,12 @@ TEST_F(FetchFaultTest, AnUpdateThatFailsAtAnyWriteKeepsTheNoteAndItsPictures)
         if (!fired) {
             ASSERT_TRUE(note) << "no failure at write " << failAt;
             EXPECT_TRUE(StoreFaults::missingNamedFiles(*gDBAccess).isEmpty());
-            EXPECT_EQ(filesIn("image"),
-                      QStringList({"img_1781000000.jpg", "img_1781000000_1.jpg", "img_1781000000_2.jpg"}));
+            QStringList after = before;
+            for (const char* gone : {"o1.jpg", "o2.jpg", "o3.jpg", "thumb_o1.jpg"})
+                after.removeAll(gone);
+            after << "img_1781000000.jpg" << "img_1781000000_1.jpg" << "img_1781000000_2.jpg";
+            after.sort();
+            EXPECT_EQ(filesIn("image"), after);
             break;
         }
         ++failurePoints;
