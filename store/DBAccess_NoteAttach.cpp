@@ -166,22 +166,24 @@ bool DBAccess::deleteEmbeddedImageInNote(int idx, bool deleteMapDraw)
             appendWithThumb(&files, imageFolder, name);
         ok = updateNoteAttachWithImageArray(QStringList(), idx, false);
     }
-    if (ok && deleteMapDraw) {
+    // A column that could not be emptied keeps its files (they stay named);
+    // the others are emptied all the same.
+    if (deleteMapDraw) {
         const QString map = getNoteAttachMap(idx);
         if (!map.isEmpty()) {
             const NoteAttachColumns::MapInfo info = NoteAttachColumns::mapInfo(map);
             if (!info.fileName.isEmpty())
                 appendWithThumb(&files, attachFolder("map"), info.fileName);
-            ok = updateNoteAttachWithMapInfo(QString(), idx, false);
+            ok = updateNoteAttachWithMapInfo(QString(), idx, false) && ok;
         }
     }
-    if (ok && deleteMapDraw) {
+    if (deleteMapDraw) {
         const QString draws = getNoteAttachDraw(idx);
         if (!draws.isEmpty()) {
             const QString drawFolder = attachFolder("draw");
             for (const QString& name : NoteAttachColumns::fileNames(draws))
                 appendWithThumb(&files, drawFolder, name);
-            ok = updateNoteAttachWithDrawArray(QStringList(), idx, false);
+            ok = updateNoteAttachWithDrawArray(QStringList(), idx, false) && ok;
         }
     }
     removeFilesAfterCommit(files);
