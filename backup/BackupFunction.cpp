@@ -62,6 +62,7 @@ int BackupFunction::loadBackupFile(int source, const QString& fileName, const Pr
 
     TempFolder temp(BackupPaths::tempFolder());
     RestoreArchive archive(abort_, report_);
+    archive.setFreeSpaceForTesting(freeSpaceForTesting_);
     if (!archive.open(path)) {
         const bool indexProblem = report_.failure == Failure::IndexMissing || report_.failure == Failure::IndexNotText;
         return indexProblem ? kIndexUnreadable : kFailed;
@@ -90,6 +91,7 @@ int BackupFunction::loadBackupFile(int source, const QString& fileName, const Pr
         idxs << n.idx();
     if (!archive.readTexts(idxs))
         return kFailed;
+    // Each text is read when its note needs it: one text in memory at a time.
     const RestoreMerge::TextOf textOf = [&archive](int idx) { return archive.text(idx); };
 
     RestoreMerge merge(store_, dates_, abort_, report_, temp.path);

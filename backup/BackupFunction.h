@@ -65,10 +65,15 @@ public:
         entryWriteFilter_ = std::move(filter);
     }
 
+    // Test hook: the free disk space a restore checks its pictures against
+    // (-1: the disk's own).
+    void setFreeSpaceForTesting(qint64 bytes) { freeSpaceForTesting_ = bytes; }
+
 private:
     DBAccess& store_;
     const FunctionDates& dates_;
     std::atomic<bool> abort_{false};
     BackupReport report_;
     std::function<bool(const QString&)> entryWriteFilter_;
+    qint64 freeSpaceForTesting_ = -1;
 };

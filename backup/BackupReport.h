@@ -23,6 +23,8 @@ struct BackupReport {
         IndexMalformed,
         NewerVersion,        // "packversion" above 1
         StoreWriteFailed,
+        TooLarge,            // the archive would unpack to more than its size allows
+        NoSpace,             // its pictures would not fit on the disk
     };
 
     Failure failure = Failure::None;

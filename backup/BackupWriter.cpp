@@ -7,6 +7,7 @@
 #include "platform/core/DataHome.h"
 #include "platform/secrets/ServiceConfig.h"
 #include "store/DBAccess.h"
+#include "store/StoreChange.h"
 #include "toolkit/dates/FunctionDates.h"
 #include "toolkit/text/ZipArchive.h"
 
@@ -62,8 +63,23 @@ bool BackupWriter::addEntry(ZipWriter& zip, const QByteArray& data, const QStrin
 std::optional<QString> BackupWriter::buildIndex(ZipWriter& zip, const BackupFunction::Progress& progress)
 {
     QString xml = QStringLiteral("<velvetquilobackup><packversion>1</packversion><folder>");
+    // The folders and the notes come from one read: no write lands between
+    // them, so every note's folder is in the index as it was then.
+    QList<Data_Folder> folders;
+    QList<Data_Note> notes;
+    {
+        StoreChange read(store_, "backup_list_read");
+        if (!read.started()) {
+            report_.failure = Failure::EntryNotWritten;
+            report_.detail = QStringLiteral("the store could not be read");
+            return std::nullopt;
+        }
+        folders = store_.getFolderListForSync();
+        // Every note, locked folders and folders kept out of sync included.
+        notes = store_.getNoteListByFolderIdxFull(-1, 1, 0, std::nullopt, std::nullopt, true, true);
+        (void)read.commit();   // nothing written: the read's end cannot lose anything
+    }
     // Ordinary folders only (type 0 or more), written in descending order.
-    const QList<Data_Folder> folders = store_.getFolderListForSync();
     for (qsizetype i = folders.size() - 1; i >= 0; --i) {
         if (stopped())
             return std::nullopt;
@@ -72,16 +88,17 @@ std::optional<QString> BackupWriter::buildIndex(ZipWriter& zip, const BackupFunc
     }
     xml += QLatin1String("</folder><note>");
 
-    // Every note, locked folders and folders kept out of sync included.
-    const QList<Data_Note> notes =
-        store_.getNoteListByFolderIdxFull(-1, 1, 0, std::nullopt, std::nullopt, true, true);
     if (progress)
         progress(0.0);
     const qsizetype n = notes.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (stopped())
             return std::nullopt;
-        const std::optional<NoteArchiveItem> item = readNoteArchiveItem(store_, notes[i], &report_.skippedNames);
+        bool gone = false;
+        const std::optional<NoteArchiveItem> item =
+            readNoteArchiveItem(store_, notes[i], &report_.skippedNames, &gone);
+        if (!item && gone)
+            continue;   // deleted since the list was read: not in the backup
         if (!item) {
             report_.failure = Failure::EntryNotWritten;
             report_.detail = QStringLiteral("note %1").arg(notes[i].idx());

@@ -21,7 +21,8 @@ void addPicture(NoteArchiveItem& item, const QString& folder, const QString& nam
 
 } // namespace
 
-std::optional<NoteArchiveItem> readNoteArchiveItem(DBAccess& store, const Data_Note& note, QStringList* skipped)
+std::optional<NoteArchiveItem> readNoteArchiveItem(DBAccess& store, const Data_Note& note, QStringList* skipped,
+                                                   bool* gone)
 {
     NoteArchiveItem item;
     item.note = note;
@@ -30,11 +31,19 @@ std::optional<NoteArchiveItem> readNoteArchiveItem(DBAccess& store, const Data_N
         StoreChange change(store, "backup_note_read");
         if (!change.started())
             return std::nullopt;
+        // The fields as they are now, with the columns and text read here.
+        std::optional<Data_Note> now = store.getNoteWithIdx(note.idx());
+        if (!now) {
+            if (gone)
+                *gone = true;
+            return std::nullopt;
+        }
+        item.note = std::move(*now);
         map = store.getNoteAttachMap(note.idx());
         image = store.getNoteAttachImage(note.idx());
         draw = store.getNoteAttachDraw(note.idx());
         item.files.attachinfo = store.getNoteAttachInfo(note.idx());
-        item.tagNames = note.tags().isEmpty() ? QString() : store.getTagsStrFromTagInfoStr(note.tags());
+        item.tagNames = item.note.tags().isEmpty() ? QString() : store.getTagsStrFromTagInfoStr(item.note.tags());
         item.text = store.getNoteTextByIdx(note.idx());
         change.commit();
     }

@@ -28,11 +28,13 @@ struct NoteArchiveItem {
     QList<Picture> pictures;
 };
 
-// Reads the note's attachment columns, tag names and text in one store
-// change (a consistent view of that note). Picture names that are not plain
-// file names are left out of `pictures` and listed in *skipped. nullopt
-// when the store could not be read.
-std::optional<NoteArchiveItem> readNoteArchiveItem(DBAccess& store, const Data_Note& note, QStringList* skipped);
+// Reads the note's fields, attachment columns, tag names and text in one
+// store change (a consistent view of that note, as it is now). Picture names
+// that are not plain file names are left out of `pictures` and listed in
+// *skipped. nullopt when the store could not be read, or when the note is no
+// longer there (then *gone is set).
+std::optional<NoteArchiveItem> readNoteArchiveItem(DBAccess& store, const Data_Note& note, QStringList* skipped,
+                                                   bool* gone = nullptr);
 
 // Adds the pictures to the archive under their entry names. A picture file
 // that is missing or unreadable is passed over (listed in *skipped); false

@@ -2,9 +2,11 @@
 
 #include "backup/BackupPaths.h"
 #include "backup/NoteIndexXml.h"
+#include "backup/RestoreBudget.h"
 #include "platform/secrets/ServiceConfig.h"
 #include "toolkit/text/XmlSafety.h"
 
+#include <QFileInfo>
 #include <QStringDecoder>
 
 namespace {
@@ -22,6 +24,12 @@ bool RestoreArchive::open(const QString& path)
 {
     if (!zip_.open(path))
         return fail(Failure::ArchiveUnreadable, path);
+    archiveBytes_ = QFileInfo(path).size();
+    const qint64 largestRead = qMax(kMaxIndexBytes, qMax(kMaxTextBytes, kMaxPictureBytes));
+    if (!RestoreBudget::admits(zip_.entries(), archiveBytes_, largestRead))
+        return fail(Failure::TooLarge, QStringLiteral("%1 bytes unpacked from %2")
+                                           .arg(RestoreBudget::declaredTotal(zip_.entries(), largestRead))
+                                           .arg(archiveBytes_));
     const QString indexName = QStringLiteral("noteinfo.xml");
     bool hasIndex = false;
     for (const ZipEntryInfo& e : zip_.entries())
@@ -37,7 +45,7 @@ bool RestoreArchive::open(const QString& path)
     bool damaged = false;   // a password got past the check, yet the entry did not read
     for (const QByteArray& password : passwords) {
         zip_.setPassword(password);
-        if (zip_.readEntry(indexName, &index_, kMaxIndexBytes))
+        if (zip_.readEntry(indexName, &index_, RestoreBudget::readBound(zip_.entries(), indexName, kMaxIndexBytes)))
             return true;
         status = zip_.lastStatus();
         damaged = damaged || status == ZipStatus::Damaged;
@@ -82,34 +90,48 @@ int RestoreArchive::readIndex(QString* xml)
 bool RestoreArchive::readTexts(const QList<int>& noteIdxs)
 {
     texts_.clear();
+    QByteArray bytes;
     for (int idx : noteIdxs) {
         if (abort_.load())
             return fail(Failure::Stopped, {});
         if (texts_.contains(idx))
             continue;
         const QString name = QStringLiteral("text_%1.txt").arg(idx);
-        QByteArray bytes;
-        if (!zip_.readEntry(name, &bytes, kMaxTextBytes)) {
-            if (zip_.lastStatus() == ZipStatus::Missing) {
-                texts_.insert(idx, QByteArray());
+        if (!zip_.readEntry(name, &bytes, RestoreBudget::readBound(zip_.entries(), name, kMaxTextBytes))) {
+            if (zip_.lastStatus() == ZipStatus::Missing)
                 continue;
-            }
             return fail(Failure::ArchiveDamaged, name);   // damaged, or a text above the bound
         }
-        texts_.insert(idx, bytes);
+        texts_.insert(idx);
+        bytes.clear();
     }
     return true;
 }
 
-QString RestoreArchive::text(int noteIdx) const
+std::optional<QString> RestoreArchive::text(int noteIdx)
 {
-    const QString t = QString::fromUtf8(texts_.value(noteIdx));
-    return t.isNull() ? QStringLiteral("") : t;   // never null: an empty text is stored and found as ""
-
+    if (!texts_.contains(noteIdx))
+        return QStringLiteral("");   // never null: an empty text is stored and found as ""
+    const QString name = QStringLiteral("text_%1.txt").arg(noteIdx);
+    QByteArray bytes;
+    if (!zip_.readEntry(name, &bytes, RestoreBudget::readBound(zip_.entries(), name, kMaxTextBytes))) {
+        fail(Failure::ArchiveDamaged, name);
+        return std::nullopt;
+    }
+    const QString t = QString::fromUtf8(bytes);
+    return t.isNull() ? QStringLiteral("") : t;
 }
 
 bool RestoreArchive::extractPictures(const QSet<QString>& names, const QString& tempDir)
 {
+    // What the pictures take on the disk, as their entries declare it (each
+    // is unpacked to no more): refused before any is unpacked.
+    qint64 pictureBytes = 0;
+    for (const ZipEntryInfo& e : zip_.entries())
+        if (names.contains(e.name))
+            pictureBytes += qint64(qMin<quint64>(e.size, quint64(kMaxPictureBytes)));
+    if (!RestoreBudget::fitsOnDisk(pictureBytes, tempDir, freeBytesForTesting_))
+        return fail(Failure::NoSpace, QStringLiteral("%1 bytes of pictures").arg(pictureBytes));
     for (const QString& name : names) {
         if (abort_.load())
             return fail(Failure::Stopped, {});
@@ -117,7 +139,8 @@ bool RestoreArchive::extractPictures(const QSet<QString>& names, const QString& 
             report_.skippedNames << name;
             continue;
         }
-        if (zip_.extractEntry(name, tempDir + QLatin1Char('/') + name, kMaxPictureBytes))
+        if (zip_.extractEntry(name, tempDir + QLatin1Char('/') + name,
+                              RestoreBudget::readBound(zip_.entries(), name, kMaxPictureBytes)))
             continue;
         switch (zip_.lastStatus()) {
         case ZipStatus::Missing:

@@ -49,8 +49,7 @@ bool RestoreMerge::commitGroup(bool force)
     const bool committed = store_.endTransaction();
     if (!committed) {
         // Rolled back: the group's notes are not there, so neither are their files.
-        for (const QString& path : groupFiles_)
-            QFile::remove(path);
+        store_.removeFilesAfterCommit(groupFiles_);
         report_.notesMerged -= groupNotes_;
         report_.failure = Failure::StoreWriteFailed;
         report_.detail = QStringLiteral("commit");
@@ -91,7 +90,10 @@ bool RestoreMerge::dropDuplicates(RestoreIndex& index, const TextOf& textOf)
         if (stopped())
             return false;
         const Data_Note& n = index.notes[i];
-        if (store_.findNoteWithTitle(n.title(), textOf(n.idx())) >= 0) {
+        const std::optional<QString> text = textOf(n.idx());
+        if (!text)
+            return false;
+        if (store_.findNoteWithTitle(n.title(), *text) >= 0) {
             ++report_.duplicatesSkipped;
             continue;
         }
@@ -140,7 +142,10 @@ bool RestoreMerge::mergeNote(const Data_Note& item, int targetFolder, const Rest
     const int oldIdx = item.idx();
     note.setFolderidx(targetFolder);
     dates_.resetDuedateForRepeat(note);
-    const QString text = textOf(oldIdx);
+    const std::optional<QString> read = textOf(oldIdx);
+    if (!read)
+        return false;   // the report says which text
+    const QString& text = *read;
     const NoteIndexXml::NoteFiles files = index.files.value(oldIdx);
 
     // The files first, so that the columns name files that are there.
@@ -197,8 +202,8 @@ bool RestoreMerge::mergeNote(const Data_Note& item, int targetFolder, const Rest
     if (ok)
         groupFiles_ += moved;
     if (!ok) {
-        for (const QString& path : moved)
-            QFile::remove(path);
+        // Named by no note once the group ends: they go then.
+        store_.removeFilesAfterCommit(moved);
         report_.failure = Failure::StoreWriteFailed;
         report_.detail = QStringLiteral("note %1").arg(item.title());
     }

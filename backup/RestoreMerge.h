@@ -23,13 +23,15 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DBAccess;
 class FunctionDates;
 
 class RestoreMerge {
 public:
-    using TextOf = std::function<QString(int sourceNoteIdx)>;
+    // A note's text; nothing when it could not be read (the report says why).
+    using TextOf = std::function<std::optional<QString>(int sourceNoteIdx)>;
 
     RestoreMerge(DBAccess& store, const FunctionDates& dates, const std::atomic<bool>& abort, BackupReport& report,
                  QString tempDir)

@@ -5,6 +5,7 @@
 #include "backup/NoteArchiveItem.h"
 #include "backup/NoteIndexXml.h"
 #include "backup/NoteXMLParser.h"
+#include "backup/RestoreBudget.h"
 #include "backup/RestoreMerge.h"
 #include "backup/RestoreXMLParser.h"
 #include "platform/core/DataHome.h"
@@ -97,6 +98,10 @@ Imported loadNoteFile(DBAccess& store, const FunctionDates& dates, const QString
     ZipReader zip;
     if (!zip.open(packagePath))
         return importFailed(QStringLiteral("package unreadable"));
+    // A package from the network unpacks to no more than its size allows.
+    if (!RestoreBudget::admits(zip.entries(), QFileInfo(packagePath).size(),
+                               qMax(kMaxIndexBytes, qMax(kMaxTextBytes, kMaxPictureBytes))))
+        return importFailed(QStringLiteral("package too large"));
     QByteArray bytes;
     if (!zip.readEntry(QStringLiteral("noteinfo.xml"), &bytes, kMaxIndexBytes))
         return importFailed(QStringLiteral("noteinfo.xml unreadable"));
@@ -157,7 +162,7 @@ Imported loadNoteFile(DBAccess& store, const FunctionDates& dates, const QString
     const std::atomic<bool> never{false};
     BackupReport report;
     RestoreMerge merge(store, dates, never, report, tempDir);
-    const RestoreMerge::TextOf textOf = [&text](int) { return text; };
+    const RestoreMerge::TextOf textOf = [&text](int) { return std::optional<QString>(text); };
     if (merge.merge(index, textOf, {}) != 0 || report.lastMergedNoteIdx < 0)
         return importFailed(QStringLiteral("note not stored: %1").arg(report.detail));
     Imported r;

@@ -244,6 +244,8 @@ void DBAccess::rollbackTransaction()
     const int levels = transactionDepth_;
     transactionDepth_ = 0;
     exec(QStringLiteral("ROLLBACK TRANSACTION"));
+    // Files handed over inside the change go only if no note names them now.
+    settleFileRemovals();
     for (int i = 0; i < levels; ++i)
         mutex_.unlock();
 }

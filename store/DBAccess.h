@@ -701,11 +701,18 @@ public:
     [[nodiscard]] bool updateNoteAttachWithDrawArray(const QStringList& names, int idx, bool fromsync);
     [[nodiscard]] bool updateNoteAttachWithMapInfo(const QString& mapInfo, int idx, bool fromsync);
     // Empties the note's image column (and with deleteMapDraw its map and
-    // draw columns), marking the sync rows changed, and removes the files
-    // each column named, with their thumbnails, once that column is written
-    // (a failed write keeps them). Index 0: nothing. Names that are not plain
-    // file names are never removed; missing files are passed over.
-    void deleteEmbeddedImageInNote(int idx, bool deleteMapDraw);
+    // draw columns), marking the sync rows changed, and hands the files each
+    // column named, with their thumbnails, to removeFilesAfterCommit. False
+    // when a column could not be written. Index 0: nothing (true). Names that
+    // are not plain file names are never removed.
+    [[nodiscard]] bool deleteEmbeddedImageInNote(int idx, bool deleteMapDraw);
+    // The one way files that notes name leave the disk (deletes, updates from
+    // either sync service, restores, transfers). Each path goes once the store
+    // change under way has ended, committed or rolled back (at once outside
+    // one), and only when no note names its file then: a change that rolled
+    // back still names the old pictures, so they stay. A "thumb_" file counts
+    // as named with the file it belongs to. Missing files are passed over.
+    void removeFilesAfterCommit(const QStringList& paths);
     // Full paths of the files (and thumbnails) that the note's columns name:
     // photos always, maps and drawings with withMapDraw. Plain names only.
     QStringList attachmentFilesOfNote(int idx, bool withMapDraw);
@@ -1116,9 +1123,12 @@ private:
     // notes waiting for the end of the caller's transaction.
     struct DeletedNoteCleanup {
         int idx = 0;
-        QStringList files;
     };
     QList<DeletedNoteCleanup> pendingNoteCleanup_;
+    // Files waiting for the end of the store change under way
+    // (removeFilesAfterCommit); removed by settleFileRemovals.
+    QStringList filesAfterCommit_;
+    void settleFileRemovals();   // mutex_ held; nothing while a transaction is open
     std::function<void(int)> noteAlarmCanceller_;
     std::function<bool(const Data_Note&)> deviceItemRemover_;
 

@@ -5,9 +5,9 @@
 #include "platform/core/DataHome.h"
 #include "store/DBStatement.h"
 #include "store/NoteAttachColumns.h"
+#include "store/StoreError.h"
 #include "store/SyncBits.h"
 
-#include <QFile>
 
 namespace {
 
@@ -24,12 +24,6 @@ void appendWithThumb(QStringList* out, const QString& folder, const QString& nam
         return;
     out->append(folder + QLatin1Char('/') + name);
     out->append(folder + QStringLiteral("/thumb_") + name);
-}
-
-void removeFiles(const QStringList& paths)
-{
-    for (const QString& path : paths)
-        QFile::remove(path);   // a missing file is no error here
 }
 
 } // namespace
@@ -94,6 +88,7 @@ void DBAccess::markNoteChanged(int idx)
 bool DBAccess::writeNoteColumn(const char* column, const QString& value, bool writeNull, int idx, bool fromsync)
 {
     QMutexLocker lock(&mutex_);
+    const StoreErrorCheck failedWrite;   // the sync rows' marks count too
     bool written = false;
     {
         DBStatement st(db_, QStringLiteral("UPDATE note SET %1=? WHERE idx=?").arg(QLatin1String(column)));
@@ -106,7 +101,7 @@ bool DBAccess::writeNoteColumn(const char* column, const QString& value, bool wr
     }
     if (!fromsync)
         markNoteChanged(idx);
-    return written;
+    return written && !failedWrite.failed();
 }
 
 bool DBAccess::updateNoteAttachInfo(const QString& attachinfo, int idx, bool fromsync)
@@ -154,40 +149,43 @@ QStringList DBAccess::attachmentFilesOfNote(int idx, bool withMapDraw)
     return files;
 }
 
-void DBAccess::deleteEmbeddedImageInNote(int idx, bool deleteMapDraw)
+bool DBAccess::deleteEmbeddedImageInNote(int idx, bool deleteMapDraw)
 {
     if (idx == 0)
-        return;
+        return true;
     QMutexLocker lock(&mutex_);
-    // Each column is emptied before its files go: a write that fails leaves
-    // the note naming files that are still there, never missing ones.
+    // The files go only once the change that empties their column has
+    // committed: a later write of the same change that fails rolls the
+    // columns back, and the note still finds its pictures.
+    QStringList files;
     const QString imageFolder = attachFolder("image");
     const QString images = getNoteAttachImage(idx);
+    bool ok = true;
     if (!images.isEmpty()) {
-        QStringList files;
         for (const QString& name : NoteAttachColumns::fileNames(images))
             appendWithThumb(&files, imageFolder, name);
-        if (updateNoteAttachWithImageArray(QStringList(), idx, false))
-            removeFiles(files);
+        ok = updateNoteAttachWithImageArray(QStringList(), idx, false);
     }
-    if (!deleteMapDraw)
-        return;
-    const QString map = getNoteAttachMap(idx);
-    if (!map.isEmpty()) {
-        QStringList files;
-        const NoteAttachColumns::MapInfo info = NoteAttachColumns::mapInfo(map);
-        if (!info.fileName.isEmpty())
-            appendWithThumb(&files, attachFolder("map"), info.fileName);
-        if (updateNoteAttachWithMapInfo(QString(), idx, false))
-            removeFiles(files);
+    // A column that could not be emptied keeps its files (they stay named);
+    // the others are emptied all the same.
+    if (deleteMapDraw) {
+        const QString map = getNoteAttachMap(idx);
+        if (!map.isEmpty()) {
+            const NoteAttachColumns::MapInfo info = NoteAttachColumns::mapInfo(map);
+            if (!info.fileName.isEmpty())
+                appendWithThumb(&files, attachFolder("map"), info.fileName);
+            ok = updateNoteAttachWithMapInfo(QString(), idx, false) && ok;
+        }
     }
-    const QString draws = getNoteAttachDraw(idx);
-    if (!draws.isEmpty()) {
-        QStringList files;
-        const QString drawFolder = attachFolder("draw");
-        for (const QString& name : NoteAttachColumns::fileNames(draws))
-            appendWithThumb(&files, drawFolder, name);
-        if (updateNoteAttachWithDrawArray(QStringList(), idx, false))
-            removeFiles(files);
+    if (deleteMapDraw) {
+        const QString draws = getNoteAttachDraw(idx);
+        if (!draws.isEmpty()) {
+            const QString drawFolder = attachFolder("draw");
+            for (const QString& name : NoteAttachColumns::fileNames(draws))
+                appendWithThumb(&files, drawFolder, name);
+            ok = updateNoteAttachWithDrawArray(QStringList(), idx, false) && ok;
+        }
     }
+    removeFilesAfterCommit(files);
+    return ok;
 }

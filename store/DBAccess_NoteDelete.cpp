@@ -16,7 +16,6 @@
 
 #include <sqlite3.h>
 
-#include <QFile>
 
 namespace {
 
@@ -94,8 +93,8 @@ void DBAccess::queueNoteCleanup(int idx, const QStringList& files)
 {
     DeletedNoteCleanup entry;
     entry.idx = idx;
-    entry.files = files;
     pendingNoteCleanup_.append(entry);
+    filesAfterCommit_ += files;
 }
 
 void DBAccess::removeFilesOfDeletedNotes()
@@ -104,7 +103,10 @@ void DBAccess::removeFilesOfDeletedNotes()
     std::function<void(int)> canceller;
     {
         QMutexLocker lock(&mutex_);
-        if (transactionDepth_ > 0 || pendingNoteCleanup_.isEmpty())
+        if (transactionDepth_ > 0)
+            return;
+        settleFileRemovals();
+        if (pendingNoteCleanup_.isEmpty())
             return;
         for (const DeletedNoteCleanup& entry : std::as_const(pendingNoteCleanup_)) {
             // A caller that rolled its transaction back still has the note.
@@ -123,8 +125,6 @@ void DBAccess::removeFilesOfDeletedNotes()
             gFunction->clearAlarmForNote(entry.idx);
         else
             CancelNoteAlarm::cancel(entry.idx);
-        for (const QString& path : entry.files)
-            QFile::remove(path);
     }
 }
 
@@ -240,17 +240,17 @@ bool DBAccess::deleteNotesByIdx(const QList<int>& idxs)
         FolderAtomic atomic(*this, "notes_delete");
         if (!atomic.started())
             return false;
-        QList<DeletedNoteCleanup> done;
+        QList<std::pair<int, QStringList>> done;
         for (int idx : idxs) {
-            DeletedNoteCleanup entry;
-            entry.idx = idx;
-            if (!deleteStoredNoteRow(idx, true, &entry.files))
+            QStringList files;
+            if (!deleteStoredNoteRow(idx, true, &files))
                 return false;   // rolled back: every note is whole
-            done.append(entry);
+            done.append({idx, files});
         }
         if (!atomic.commit())
             return false;
-        pendingNoteCleanup_.append(done);
+        for (const auto& [idx, files] : done)
+            queueNoteCleanup(idx, files);
     }
     removeFilesOfDeletedNotes();
     postReloadRecent();

@@ -4,6 +4,7 @@
 
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBStatement.h"
+#include "store/StoreError.h"
 #include "store/FolderAtomic.h"
 #include "store/SyncBits.h"
 
@@ -144,6 +145,9 @@ std::optional<Data_Note> DBAccess::insertNote(Data_Note& note, const QString& te
     FolderAtomic atomic(*this, "note_insert");
     if (!atomic.started())
         return std::nullopt;
+    // Any write of the change that fails (count, tags, sync rows) fails it
+    // all: the helpers below do not all say so themselves.
+    const StoreErrorCheck failedWrite;
     note.setSummary(getSummary(summarySource));
     const int storedFolder = note.folderidx() < 0 ? 0 : note.folderidx();
     int newIdx = 0;
@@ -186,7 +190,7 @@ std::optional<Data_Note> DBAccess::insertNote(Data_Note& note, const QString& te
         }
     }
     std::optional<Data_Note> stored = getNoteWithIdx(newIdx);
-    if (!atomic.commit())
+    if (failedWrite.failed() || !atomic.commit())
         return std::nullopt;
     return stored;
 }
@@ -212,6 +216,7 @@ bool DBAccess::updateNote(Data_Note& note, bool withText, const QString& text, b
     FolderAtomic atomic(*this, "note_update");
     if (!atomic.started())
         return false;
+    const StoreErrorCheck failedWrite;   // as in insertNote
     if (!note.createdate() || *note.createdate() == 0.0)
         note.setCreatedate(note.regdate());
 
@@ -276,6 +281,8 @@ bool DBAccess::updateNote(Data_Note& note, bool withText, const QString& text, b
             updateSyncNote(*row, user.syncsite());
         }
     }
+    if (failedWrite.failed())
+        return false;   // rolls back
     return atomic.commit();
 }
 

@@ -38,6 +38,8 @@ QString text(bool restored, const BackupReport& report)
     case Failure::NewerVersion: return t("bk_restore_newer");
     case Failure::StoreWriteFailed: return t("bk_restore_not_stored");
     case Failure::Stopped: return t("bk_restore_stopped");
+    case Failure::TooLarge: return t("bk_restore_too_large");
+    case Failure::NoSpace: return t("bk_restore_no_space");
     default: return t("34_12");
     }
 }

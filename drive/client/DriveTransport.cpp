@@ -182,6 +182,8 @@ DriveAnswer DriveTransport::run(const DriveRequest& call)
         if (download) {
             request.saveTo = part;
             request.maxBytes = call.maxBytes;
+        } else {
+            request.maxBytes = kMaxDriveAnswerBytes;
         }
 
         DriveError error;

@@ -29,6 +29,10 @@ struct DriveClientShared {
     }
 };
 
+// The largest answer kept in memory that is not a bounded download (JSON
+// metadata, lists, changes): a page of a thousand files is a few megabytes.
+inline constexpr qint64 kMaxDriveAnswerBytes = 32LL * 1024 * 1024;
+
 struct DriveRequest {
     QByteArray verb;                 // GET, POST, PUT, DELETE
     QUrl url;

@@ -405,9 +405,11 @@ std::optional<Data_Note> GoogleUnitProcess::updateFromRead(const DriveFile& file
 
     StoreChange change(*gDBAccess, "drive_update_local_note");
     bool ok = change.started();
+    // The old pictures leave only after this change commits (the store
+    // holds them until then); a failed write keeps them and drops the new.
     if (ok) {
-        gDBAccess->deleteEmbeddedImageInNote(note->idx(), true);
-        ok = gDBAccess->updateNoteWithNoteDataAndText(*note, r.read->text, r.read->text, true)
+        ok = gDBAccess->deleteEmbeddedImageInNote(note->idx(), true)
+            && gDBAccess->updateNoteWithNoteDataAndText(*note, r.read->text, r.read->text, true)
             && storeColumns(r.columns, note->idx(), true) && writeUpdatedRows(file, *note);
     }
     if (!ok || !change.commit()) {

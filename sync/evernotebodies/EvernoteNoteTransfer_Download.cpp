@@ -7,7 +7,6 @@
 #include "store/StoreChange.h"
 #include "toolkit/text/FunctionText.h"
 
-#include <QFile>
 
 namespace {
 
@@ -136,9 +135,11 @@ void EvernoteNoteTransfer::settle2Note(Rewrite& r)
     if (!r.written || r.settled)
         return;
     r.settled = true;
+    QStringList old;
     for (const QString& path : r.oldFiles)
         if (!r.fetched.paths.contains(path))
-            QFile::remove(path);
+            old << path;
+    gDBAccess->removeFilesAfterCommit(old);
 }
 
 std::optional<EvernoteNoteTransfer::Rewrite> EvernoteNoteTransfer::prepare2Note(int noteIdx, const edam::Note& note)

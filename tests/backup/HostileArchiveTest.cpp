@@ -4,10 +4,18 @@
 
 #include "ArchiveItems.h"
 #include "BackupFixture.h"
+#include "PeakMemory.h"
+#include "StoreFaults.h"
 
+#include "backup/RestoreBudget.h"
 #include "platform/core/DataHome.h"
+#include "toolkit/text/ZipArchive.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <limits>
 
 namespace {
 
@@ -154,4 +162,129 @@ TEST_F(HostileArchiveTest, AnArchiveNameThatIsNoPlainFileNameIsRefused)
         EXPECT_EQ(engine->report().failure, BackupReport::Failure::BadFileName) << name;
     }
     EXPECT_TRUE(QFile::exists("/etc/passwd"));
+}
+
+namespace {
+
+// An archive of many entries of one repeated byte: each deflates to about a
+// thousandth of its size. entries texts of textBytes each, and an index of
+// at least indexBytes (a long title).
+QByteArray compressibleArchive(int entries, qsizetype textBytes, qsizetype indexBytes)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bomb.zip");
+    {
+        ZipWriter zip;
+        EXPECT_TRUE(zip.create(path));
+        zip.setPassword(kDefaultPassword);
+        const QByteArray text(textBytes, 'a');
+        QStringList items;
+        for (int i = 1; i <= entries; ++i) {
+            EXPECT_TRUE(zip.addData(text, QStringLiteral("text_%1.txt").arg(i)));
+            items << noteItem(i, 0, QStringLiteral("n%1").arg(i));
+        }
+        if (indexBytes > 0)
+            items << noteItem(entries + 1, 0, QString(indexBytes, QLatin1Char('t')));
+        const QString index = "<velvetquilobackup><packversion>1</packversion><folder></folder><note>"
+            + items.join(QString()) + "</note></velvetquilobackup>";
+        EXPECT_TRUE(zip.addData(index.toUtf8(), "noteinfo.xml"));
+        EXPECT_TRUE(zip.close());
+    }
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+} // namespace
+
+TEST_F(HostileArchiveTest, ArchivesThatUnpackFarBeyondTheirSizeAreRefusedBeforeAnythingIsRead)
+{
+    const struct {
+        const char* label;
+        int entries;
+        qsizetype textBytes;
+        qsizetype indexBytes;
+    } cases[] = {
+        // About 0.5 MB unpacking to 460 MB of note texts.
+        {"many large texts", 115, 4 << 20, 0},
+        // Texts and an index of 100 MB.
+        {"texts and a huge index", 60, 4 << 20, 100 << 20},
+    };
+    const QString storeBefore = StoreFaults::snapshot(*gDBAccess);
+    const QStringList filesBefore = allFiles();
+    for (const auto& c : cases) {
+        const QByteArray archive = compressibleArchive(c.entries, c.textBytes, c.indexBytes);
+        EXPECT_LT(archive.size(), 1 << 20) << c.label;
+        QDir().mkpath(DataHome::documents());
+        QFile f(documentsFile("h.qlb"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(archive);
+        f.close();
+
+        const bool measured = PeakMemory::resetPeak();
+        const qint64 before = PeakMemory::resident();
+        EXPECT_EQ(restore(0, "h.qlb"), BackupFunction::kFailed) << c.label;
+        const qint64 grew = PeakMemory::peak() - before;
+        EXPECT_EQ(engine->report().failure, BackupReport::Failure::TooLarge) << c.label;
+        EXPECT_EQ(StoreFaults::snapshot(*gDBAccess), storeBefore) << c.label;
+        QStringList added = allFiles();
+        for (const QString& file : filesBefore)
+            added.removeAll(file);
+        added.removeAll("Documents/h.qlb");
+        EXPECT_TRUE(added.isEmpty()) << c.label << ": " << added.join(", ").toStdString();
+        if (measured) {
+            EXPECT_LT(grew, 16 << 20) << c.label << ": the peak grew by " << grew << " bytes";
+        }
+    }
+}
+
+TEST_F(HostileArchiveTest, PicturesThatDoNotFitOnTheDiskAreRefusedBeforeAnyIsUnpacked)
+{
+    const QByteArray archive = archiveBytes({{"p.jpg", QByteArray(300000, 'p')},
+                                             {"text_1.txt", "body"},
+                                             {"noteinfo.xml", indexXml({}, {noteItem(1, 0, "n", "<imageinfo>p.jpg</imageinfo>")})}});
+    QDir().mkpath(DataHome::documents());
+    QFile f(documentsFile("h.qlb"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(archive);
+    f.close();
+    const QString storeBefore = StoreFaults::snapshot(*gDBAccess);
+    const struct {
+        qint64 free;
+        int result;
+    } cases[] = {
+        {RestoreBudget::kDiskMargin + 299999, BackupFunction::kFailed},
+        {RestoreBudget::kDiskMargin + 300000, BackupFunction::kMerged},
+    };
+    for (const auto& c : cases) {
+        engine = std::make_unique<BackupFunction>(*gDBAccess);
+        engine->setFreeSpaceForTesting(c.free);
+        EXPECT_EQ(engine->loadBackupFile(0, "h.qlb", {}), c.result) << c.free;
+        if (c.result == BackupFunction::kFailed) {
+            EXPECT_EQ(engine->report().failure, BackupReport::Failure::NoSpace);
+            EXPECT_EQ(StoreFaults::snapshot(*gDBAccess), storeBefore);
+            EXPECT_FALSE(QFile::exists(folderPath("image") + "/p.jpg"));
+        } else {
+            EXPECT_EQ(noteCount(), 1);
+            EXPECT_EQ(fileBytes("image", "p.jpg"), QByteArray(300000, 'p'));
+        }
+    }
+}
+
+TEST(RestoreBudget, TheBoundGrowsWithTheArchiveAndCountsOnlyWhatCanBeUnpacked)
+{
+    EXPECT_EQ(RestoreBudget::totalFor(0), RestoreBudget::kAllowance);
+    EXPECT_EQ(RestoreBudget::totalFor(1000), 1000 * RestoreBudget::kExpansion + RestoreBudget::kAllowance);
+    EXPECT_EQ(RestoreBudget::totalFor(std::numeric_limits<qint64>::max()), std::numeric_limits<qint64>::max());
+    QList<ZipEntryInfo> entries(3);
+    entries[0].size = 10;
+    entries[1].size = 20;
+    entries[2].size = quint64(1) << 40;   // above every read's bound: never unpacked
+    EXPECT_EQ(RestoreBudget::declaredTotal(entries, 1000), 30);
+    entries[2].size = 1000;
+    EXPECT_EQ(RestoreBudget::declaredTotal(entries, 1000), 1030);
+    entries[0].name = "a";
+    EXPECT_EQ(RestoreBudget::readBound(entries, "a", 5), 5);
+    EXPECT_EQ(RestoreBudget::readBound(entries, "a", 64), 10);
+    EXPECT_EQ(RestoreBudget::readBound(entries, "missing", 64), 64);
 }

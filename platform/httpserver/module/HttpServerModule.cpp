@@ -244,6 +244,12 @@ std::shared_ptr<HttpListener> listenOn(const HttpServerConfig& config, const QBy
         int yes = 1;
         ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    // One request per connection. An answer given before the body was read
+    // (a 403 for a missing or wrong code, a 405, a 413) must end the
+    // connection, or the library would read the unread body as the next
+    // request, holding it in memory; browsers open a new one for each
+    // request anyway.
+    svr.set_keep_alive_max_count(1);
     svr.set_read_timeout(30, 0);
     svr.set_write_timeout(30, 0);
 

@@ -5,6 +5,8 @@
 #include "BackupFixture.h"
 #include "Curl.h"
 #include "Eventually.h"
+#include "PeakMemory.h"
+#include "RawHttpClient.h"
 
 #include "backup/BackupPaths.h"
 #include "backup/lan/BackupHttp.h"
@@ -131,6 +133,30 @@ TEST_F(WifiServerTest, BackupModeOffersTheArchiveByteForByteAndOnlyWithTheToken)
     // Backup mode takes no uploads.
     const QStringList before = scratchFiles();
     EXPECT_EQ(upload(*server, archive, QStringLiteral("x.qlb")).status, 405);
+    EXPECT_EQ(scratchFiles(), before);
+    EXPECT_TRUE(asked_.isEmpty());
+}
+
+TEST_F(WifiServerTest, ARestoreUploadWithoutTheRightCodeIsRefusedBeforeItsBody)
+{
+    auto server = startServer(WifiBackupServer::Mode::Restore);
+    QString wrong = server->accessToken();
+    wrong[0] = wrong[0] == QLatin1Char('a') ? QLatin1Char('b') : QLatin1Char('a');
+    const QStringList before = scratchFiles();
+    for (const QByteArray& target : {QByteArray("/"), "/?t=" + wrong.toLatin1()}) {
+        const QByteArray head = "POST " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "Content-Type: multipart/form-data; boundary=b\r\n"
+                                "Content-Length: 2147483648\r\n\r\n";
+        const bool measured = PeakMemory::resetPeak();
+        const qint64 resident = PeakMemory::resident();
+        const RefusalProbe probe = refuseBeforeBody(server->port(), head, qint64(8) << 20);
+        const qint64 grew = PeakMemory::peak() - resident;
+        EXPECT_EQ(probe.status, 403) << target.constData();
+        EXPECT_TRUE(probe.closedByServer) << target.constData();
+        if (measured) {
+            EXPECT_LT(grew, qint64(8) << 20) << target.constData();
+        }
+    }
     EXPECT_EQ(scratchFiles(), before);
     EXPECT_TRUE(asked_.isEmpty());
 }

@@ -2,6 +2,7 @@
 // practice, retries, time-outs, refreshes and the download bound.
 
 #include "drive/client/DriveClient.h"
+#include "drive/client/DriveTransport.h"
 
 #include "DriveTestSupport.h"
 #include "Eventually.h"
@@ -627,6 +628,10 @@ TEST_F(DriveClientTest, BrokenAnswersAreErrors)
         {"not json", "HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nnot json!", 502},
         {"cut body", "HTTP/1.1 200 OK\r\nContent-Length: 200\r\n\r\n{\"kind\":\"drive#about\"", kCannotConnectCode},
         {"garbage", "\x01\x02 nonsense\r\n\r\n", kCannotConnectCode},
+        {"above the answers' bound",
+         "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+             + QByteArray::number(kMaxDriveAnswerBytes + 2) + "\r\n\r\n\"" + QByteArray(kMaxDriveAnswerBytes, 'x') + "\"",
+         kTooLargeCode},
     };
     for (const Case& c : cases) {
         RawAnswerServer server(c.answer);

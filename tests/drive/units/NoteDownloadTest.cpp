@@ -3,6 +3,7 @@
 // update with the other accounts' rows, and exports that are unreadable or
 // hostile.
 
+#include "StoreFaults.h"
 #include "UnitsFixture.h"
 
 #include "platform/core/Clock.h"
@@ -292,4 +293,77 @@ TEST_F(NoteDownloadTest, ADocumentMovedBetweenSyncedFoldersMovesItsNote)
     EXPECT_EQ(noteRow(note, ever).localparentfid(), inbox);
     EXPECT_EQ(noteRow(note, ever).beLUpdated(), SyncBits::Changed | SyncBits::Moved);
     EXPECT_EQ(count("SELECT COUNT(*) FROM note"), 1);
+}
+
+TEST_F(NoteDownloadTest, AnUpdateThatFailsAtAnyWriteKeepsTheNoteAndItsPictures)
+{
+    picture("image", "p1.jpg", Qt::red);
+    picture("draw", "d1.jpg", Qt::green);
+    picture("map", "m1.jpg", Qt::yellow);
+    const QString body = QStringLiteral("Trip\n\nA\n\nB\n\nC");
+    Data_Note base;
+    base.setHtml(0x10 | 0x100 | 0x10000);
+    const int note = addNote(work, "Trip", body, base);
+    const QString attach = QStringLiteral("IMAGE|%1|DRAW|%2|MAP|%3")
+                               .arg(body.indexOf("A\n") + 2)
+                               .arg(body.indexOf("B\n") + 2)
+                               .arg(body.indexOf("C"));
+    ASSERT_TRUE(gDBAccess->updateNoteAttachWithImageArray({"p1.jpg"}, note, true));
+    ASSERT_TRUE(gDBAccess->updateNoteAttachWithDrawArray({"d1.jpg"}, note, true));
+    ASSERT_TRUE(gDBAccess->updateNoteAttachWithMapInfo("35.68|139.76||m1.jpg", note, true));
+    ASSERT_TRUE(gDBAccess->updateNoteAttachInfo(attach, note, true));
+    const DriveFile doc = upload(note);
+    const QStringList oldFiles = {DataHome::quiloFolder() + "/image/p1.jpg", DataHome::quiloFolder() + "/draw/d1.jpg",
+                                  DataHome::quiloFolder() + "/map/m1.jpg"};
+    auto pictureFiles = [] {
+        QStringList all;
+        for (const char* folder : {"image", "draw", "map"})
+            for (const QString& f : QDir(DataHome::quiloFolder() + "/" + folder).entryList(QDir::Files))
+                all << QString::fromLatin1(folder) + "/" + f;
+        all.sort();
+        return all;
+    };
+
+    const QStringList filesAtStart = pictureFiles();
+    StoreFaults faults(*gDBAccess);
+    int failurePoints = 0;
+    for (int failAt = 1; failAt < 100; ++failAt) {
+        const QString before = StoreFaults::snapshot(*gDBAccess);
+        const QStringList filesBefore = pictureFiles();
+        auto u = unit(UnitType::UpdateLocalNote);
+        u->itsSyncnotedb = noteRow(note, a1);
+        u->itsSyncfolderdb = folderRow(work, a1);
+        u->driveFile = metadata(doc.id);
+        UnitOutcome out;
+        faults.failAt(failAt);
+        run(*u, out);
+        const bool fired = faults.fired();
+        faults.failAt(0);
+        if (!fired) {
+            // Past the last write: the update goes through and the old files
+            // leave with it.
+            ASSERT_FALSE(out.error) << out.error.toString().toStdString();
+            EXPECT_TRUE(StoreFaults::missingNamedFiles(*gDBAccess).isEmpty())
+                << StoreFaults::missingNamedFiles(*gDBAccess).join(", ").toStdString();
+            for (const QString& f : oldFiles)
+                EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+            // Every new picture is one the note names.
+            const QString store = StoreFaults::snapshot(*gDBAccess);
+            for (const QString& f : pictureFiles()) {
+                if (!filesAtStart.contains(f)) {
+                    EXPECT_TRUE(store.contains(f.section('/', 1))) << f.toStdString();
+                }
+            }
+            break;
+        }
+        ++failurePoints;
+        EXPECT_TRUE(out.error) << "write " << failAt;
+        EXPECT_EQ(StoreFaults::snapshot(*gDBAccess), before) << "write " << failAt;
+        EXPECT_TRUE(StoreFaults::missingNamedFiles(*gDBAccess).isEmpty())
+            << "write " << failAt << ": " << StoreFaults::missingNamedFiles(*gDBAccess).join(", ").toStdString();
+        // The old pictures stay, the new ones are gone again.
+        EXPECT_EQ(pictureFiles(), filesBefore) << "write " << failAt;
+    }
+    // The change writes the note, its columns and the rows of three accounts.
+    EXPECT_GE(failurePoints, 5);
 }

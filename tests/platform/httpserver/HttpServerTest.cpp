@@ -5,6 +5,7 @@
 
 #include "Curl.h"
 #include "Eventually.h"
+#include "PeakMemory.h"
 #include "RawHttpClient.h"
 
 #include <QDir>
@@ -161,6 +162,44 @@ TEST_F(HttpServerTest, EveryRequestWithoutTheRightTokenIsForbidden)
 
     EXPECT_EQ(runCurl({url(QStringLiteral("/"))}).status, 200);
     EXPECT_EQ(runCurl({url(QStringLiteral("/a.bin"))}).body, QByteArray("ARCHIVE"));
+}
+
+TEST_F(HttpServerTest, ARequestWithoutTheRightTokenIsAnsweredAfterItsHeadersWithoutItsBody)
+{
+    start();
+    QString wrong = server_->accessToken();
+    wrong[0] = wrong[0] == QLatin1Char('a') ? QLatin1Char('b') : QLatin1Char('a');
+    const struct {
+        const char* what;
+        QByteArray target;
+        QByteArray extra;
+    } cases[] = {
+        {"no token", "/", ""},
+        {"wrong token", "/?t=" + wrong.toLatin1(), ""},
+        {"wrong token, chunked", "/?t=" + wrong.toLatin1(), "Transfer-Encoding: chunked\r\n"},
+    };
+    for (const auto& c : cases) {
+        // Two gigabytes announced; a few megabytes offered after the answer.
+        QByteArray head = "POST " + c.target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                          "Content-Type: multipart/form-data; boundary=b\r\n" + c.extra;
+        if (c.extra.isEmpty())
+            head += "Content-Length: 2147483648\r\n";
+        head += "\r\n";
+        const bool measured = PeakMemory::resetPeak();
+        const qint64 before = PeakMemory::resident();
+        const RefusalProbe probe = refuseBeforeBody(server_->port(), head, qint64(8) << 20);
+        const qint64 grew = PeakMemory::peak() - before;
+        ASSERT_TRUE(probe.connected) << c.what;
+        EXPECT_EQ(probe.status, 403) << c.what;
+        EXPECT_TRUE(probe.closedByServer) << c.what;
+        // The server reads none of it: at most what the sockets' buffers hold.
+        EXPECT_LT(probe.bodySent, qint64(8) << 20) << c.what;
+        if (measured) {
+            EXPECT_LT(grew, qint64(8) << 20) << c.what << ": the peak grew by " << grew << " bytes";
+        }
+    }
+    EXPECT_TRUE(site_->uploadedFiles().isEmpty());
+    EXPECT_EQ(rootFiles(), QStringList());
 }
 
 TEST_F(HttpServerTest, EachStartDrawsANewToken)

@@ -1,6 +1,7 @@
 #include "RawHttpClient.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -80,4 +81,58 @@ QByteArray multipartBody(const QByteArray& boundary, const QByteArray& fileName,
     body += "Content-Disposition: form-data; name=\"button\"\r\n\r\nSubmit\r\n";
     body += "--" + boundary + "--\r\n";
     return body;
+}
+
+RefusalProbe refuseBeforeBody(quint16 port, const QByteArray& head, qint64 bodyBytes)
+{
+    RefusalProbe probe;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return probe;
+    timeval tv{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return probe;
+    }
+    probe.connected = true;
+    if (::send(fd, head.constData(), size_t(head.size()), MSG_NOSIGNAL) != head.size()) {
+        ::close(fd);
+        return probe;
+    }
+    QByteArray answer;
+    char buf[65536];
+    while (!answer.contains("\r\n\r\n")) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        answer.append(buf, n);
+    }
+    const QList<QByteArray> first = answer.left(answer.indexOf("\r\n")).split(' ');
+    if (first.size() >= 2)
+        probe.status = first[1].toInt();
+    const QByteArray piece(256 * 1024, 'x');
+    while (probe.bodySent < bodyBytes) {
+        const ssize_t n = ::send(fd, piece.constData(), size_t(piece.size()), MSG_NOSIGNAL);
+        if (n <= 0)
+            break;
+        probe.bodySent += n;
+    }
+    // What is left of the answer, then the end of the connection.
+    for (;;) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n == 0 || (n < 0 && errno == ECONNRESET)) {
+            probe.closedByServer = true;
+            break;
+        }
+        if (n < 0)
+            break;
+    }
+    ::close(fd);
+    return probe;
 }

@@ -20,3 +20,16 @@ RawReply rawExchange(quint16 port, const QByteArray& request, int piece, int pau
 
 // A multipart body with one file part (field "file") and a submit part.
 QByteArray multipartBody(const QByteArray& boundary, const QByteArray& fileName, const QByteArray& content);
+
+struct RefusalProbe {
+    bool connected = false;
+    int status = 0;            // the answer read before any of the body was sent
+    qint64 bodySent = 0;       // body bytes the connection took after the answer
+    bool closedByServer = false;
+};
+
+// Sends head (announcing a large body) alone and reads the answer, then
+// offers up to bodyBytes of body in pieces until the connection refuses
+// more, and tells whether the server closed it. A server that waits for the
+// body before it answers gives status 0 (no answer within ten seconds).
+RefusalProbe refuseBeforeBody(quint16 port, const QByteArray& head, qint64 bodyBytes);

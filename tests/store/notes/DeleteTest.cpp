@@ -240,7 +240,7 @@ TEST_F(DeleteTest, EmptyingTheColumnsFirstKeepsTheFilesWhenTheWriteFails)
     const PictureNote p = pictureNote(0, "stubborn");
     ASSERT_TRUE(gDBAccess->exec("CREATE TRIGGER noimage BEFORE UPDATE OF image ON note "
                                 "BEGIN SELECT RAISE(ABORT, 'no'); END"));
-    gDBAccess->deleteEmbeddedImageInNote(p.idx, true);
+    EXPECT_FALSE(gDBAccess->deleteEmbeddedImageInNote(p.idx, true));
     // The photo column could not be emptied: its files stay with it.
     EXPECT_EQ(gDBAccess->getNoteAttachImage(p.idx), p.image);
     EXPECT_TRUE(exists("image", p.image));

@@ -1,5 +1,6 @@
 // Notes that come down from the service: picture types and names, the
 // footer's fields, tags kept on update, and fetch failures that lose nothing.
+#include "StoreFaults.h"
 #include "TransferFixture.h"
 
 #include "store/NoteAttachColumns.h"
@@ -172,6 +173,42 @@ TEST_F(FetchFaultTest, NewNoteWithAFailedFetchIsNotStored)
     EXPECT_EQ(count("SELECT COUNT(*) FROM note"), notes);
     EXPECT_EQ(filesIn("image"), before);
     EXPECT_TRUE(transfer->updateCountHeld());
+}
+
+TEST_F(FetchFaultTest, AnUpdateThatFailsAtAnyWriteKeepsTheNoteAndItsPictures)
+{
+    // The note is known to the other accounts too: their rows are written in
+    // the same change.
+    newRow(idx);
+    StoreFaults faults(*gDBAccess);
+    int failurePoints = 0;
+    for (int failAt = 1; failAt < 100; ++failAt) {
+        const QString store = StoreFaults::snapshot(*gDBAccess);
+        const QStringList files = filesIn("image");
+        faults.failAt(failAt);
+        const auto note = transfer->download2Note(idx, withContent(guid));
+        const bool fired = faults.fired();
+        faults.failAt(0);
+        if (!fired) {
+            ASSERT_TRUE(note) << "no failure at write " << failAt;
+            EXPECT_TRUE(StoreFaults::missingNamedFiles(*gDBAccess).isEmpty());
+            QStringList after = before;
+            for (const char* gone : {"o1.jpg", "o2.jpg", "o3.jpg", "thumb_o1.jpg"})
+                after.removeAll(gone);
+            after << "img_1781000000.jpg" << "img_1781000000_1.jpg" << "img_1781000000_2.jpg";
+            after.sort();
+            EXPECT_EQ(filesIn("image"), after);
+            break;
+        }
+        ++failurePoints;
+        EXPECT_FALSE(note) << "write " << failAt;
+        EXPECT_EQ(StoreFaults::snapshot(*gDBAccess), store) << "write " << failAt;
+        EXPECT_TRUE(StoreFaults::missingNamedFiles(*gDBAccess).isEmpty())
+            << "write " << failAt << ": " << StoreFaults::missingNamedFiles(*gDBAccess).join(", ").toStdString();
+        EXPECT_EQ(filesIn("image"), files) << "write " << failAt;
+        EXPECT_EQ(files, before);
+    }
+    EXPECT_GE(failurePoints, 2);
 }
 
 } // namespace
