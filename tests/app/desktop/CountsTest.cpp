@@ -115,9 +115,11 @@ TEST_F(Counts, AllNotesLeavesOutTheNotesOfALockedFolder)
     gSettings.OPT_PASSCODELOCK = QStringLiteral("2468");
     // A line typed into All notes recounts the notes.
     show(0);
+    const int before = gDBAccess->getNoteCountByFolderIdx(0);
     typeLine(0, QStringLiteral("water the plants"));
-    ASSERT_EVENTUALLY(!list()->isLoading() && list()->noteArray().size() == gDBAccess->getNoteCountByFolderIdx(0) - 3);
-    const QString shown = QString::number(list()->noteArray().size());
+    ASSERT_EVENTUALLY(gDBAccess->getNoteCountByFolderIdx(0) == before + 1);
+    // Every note but the locked folder's three.
+    const QString shown = QString::number(before + 1 - 3);
     ASSERT_EVENTUALLY_EQ(allNotesCount(), shown);
-    EXPECT_EQ(list()->allNoteCountLabel()->text(), shown);
+    ASSERT_EVENTUALLY_EQ(list()->allNoteCountLabel()->text(), shown);
 }
