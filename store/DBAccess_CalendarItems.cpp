@@ -4,6 +4,7 @@
 // thread, whose completion hands the items on.
 
 #include "store/DBAccess.h"
+#include "store/AllNotesCount.h"
 #include "model/settingsblock/WorkerSettings.h"
 
 #include "platform/calendarstore/EventStore.h"
@@ -412,13 +413,13 @@ bool DBAccess::requestReminderNoteCount(const FolderRef& folder)
     const QList<CalendarInfo> lists =
         withoutHidden(store->calendarsForEntityType(EntityType::Reminder), getCalHide(0));
     if (lists.isEmpty()) {
-        gSettings.allNoteCount = getNoteCountByFolderIdx(0);
+        gSettings.allNoteCount = AllNotesCount::shown(*this);
         post("NOTI_FOLDERCOUNTCHANGEALLNOTE");
         return true;
     }
     store->fetchRemindersMatchingPredicate(
         EventStore::predicateForReminders(identifiersOf(lists)), [this](const QList<ReminderItem>& found) {
-            gSettings.allNoteCount = getNoteCountByFolderIdx(0) + int(found.size());
+            gSettings.allNoteCount = AllNotesCount::shown(*this) + int(found.size());
             post("NOTI_FOLDERCOUNTCHANGEALLNOTE");
         });
     return true;

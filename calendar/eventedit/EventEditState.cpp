@@ -173,8 +173,8 @@ QString EventEditState::alarmText(std::optional<int> minutes)
     if (*minutes % 1440 == 0)
         return LocalizedCountString(QStringLiteral("EE_ALARM_DAYS"), int(*minutes / 1440)).arg(*minutes / 1440);
     if (*minutes % 60 == 0)
-        return LocalizedString(QStringLiteral("EE_ALARM_HOURS")).arg(*minutes / 60);
-    return LocalizedString(QStringLiteral("EE_ALARM_MINUTES")).arg(*minutes);
+        return LocalizedCountString(QStringLiteral("EE_ALARM_HOURS"), int(*minutes / 60)).arg(*minutes / 60);
+    return LocalizedCountString(QStringLiteral("EE_ALARM_MINUTES"), int(*minutes)).arg(*minutes);
 }
 
 } // namespace EventEdit

@@ -127,6 +127,8 @@ void AlarmSetting::applyControls()
         alarmDatePicker_->selectRow(1, c.unitRow);
         alarmDatePicker_->setRows(0, c.amountRows);
         alarmDatePicker_->selectRow(0, qMax(0, c.amountRow));
+        // "1 hour before", "2 hours before": the units read with the amount.
+        alarmDatePicker_->setRows(1, AlarmSettingLogic::unitRows(c.amountRow == 0 ? 1 : 0));
     } else {
         if (c.daysBeforeRow)
             alarmDatePicker2Left_->selectRow(0, *c.daysBeforeRow);

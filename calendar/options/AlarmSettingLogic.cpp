@@ -31,11 +31,14 @@ QStringList AlarmSettingLogic::amountRowsForUnit(int unit)
     return rows;
 }
 
-QStringList AlarmSettingLogic::unitRows()
+QStringList AlarmSettingLogic::unitRows(int amount)
 {
     QStringList rows;
-    for (const char* key : {"22_23", "22_61", "22_58", "22_59", "22_60"})
+    for (const char* key : {"22_23", "22_61"})
         rows << OptionTexts::padded(LocalizedString(QString::fromLatin1(key)));
+    for (const char* key : {"22_58", "22_59", "22_60"})
+        rows << OptionTexts::padded(amount == 1 ? LocalizedCountString(QString::fromLatin1(key), 1)
+                                                : LocalizedString(QString::fromLatin1(key)));
     return rows;
 }
 

@@ -71,7 +71,8 @@ public:
     Data_Note& note() { return note_; }
 
     // Wheel rows.
-    static QStringList unitRows();
+    // The unit column's rows, in the singular next to an amount of 1.
+    static QStringList unitRows(int amount = 0);
     static QStringList amountRowsForUnit(int unit);
     static QStringList daysBeforeRows();
     static int amountRowCount(int unit);

@@ -70,6 +70,7 @@ void AnniSettingLogic::showLunarText(const QString& text)
         sel_ = *s;
         exact_ = exact;
         clampLunar();
+        pickedMonth_ = LunarWheels::monthOfRow(LunarWheels::kFirstYear + sel_.yearRow, sel_.monthRow);
     } else {
         // Nothing to show: the wheels keep their rows and nothing is converted until one moves.
         exact_ = false;
@@ -88,8 +89,19 @@ void AnniSettingLogic::clampLunar()
 void AnniSettingLogic::selectLunar(int column, int row)
 {
     switch (column) {
-    case 0: sel_.yearRow = std::clamp(row, 0, LunarWheels::kYearRows - 1); break;
-    case 1: sel_.monthRow = row; break;
+    case 0: {
+        sel_.yearRow = std::clamp(row, 0, LunarWheels::kYearRows - 1);
+        const int year = LunarWheels::kFirstYear + sel_.yearRow;
+        // A year without the picked leap month shows its regular month.
+        const bool leap = pickedMonth_.leap && LunarCal::isYoondal(year, pickedMonth_.month);
+        sel_.monthRow = LunarWheels::rowOfMonth(year, pickedMonth_.month, leap);
+        break;
+    }
+    case 1:
+        sel_.monthRow = row;
+        pickedMonth_ = LunarWheels::monthOfRow(LunarWheels::kFirstYear + sel_.yearRow,
+                                               std::clamp(row, 0, int(wheels_.monthNames(LunarWheels::kFirstYear + sel_.yearRow).size()) - 1));
+        break;
     case 2: sel_.dayRow = row; break;
     default: return;
     }

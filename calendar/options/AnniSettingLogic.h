@@ -50,7 +50,9 @@ public:
     static std::optional<LunarSelection> selectionForText(const QString& text, bool* exact = nullptr);
 
     // A wheel moved (column 0 year, 1 month, 2 day): keeps the rows in range,
-    // converts and reports 2.
+    // converts and reports 2. Another year keeps the month picked, not its
+    // row: a leap month earlier in one of the years would make the row
+    // another month.
     void selectLunar(int column, int row);
     // The picked lunar date into extratext3 and the next occurrence into duedate.
     void saveDuedateAndChangeSolarDate();
@@ -79,6 +81,9 @@ private:
     NoteFieldCopy preSetting_;
     double pickerDate_ = 0;
     LunarSelection sel_;
+    // The month last picked on the month wheel (or shown from the text): a
+    // year moved to keeps it, its leap month where that year has one.
+    LunarMonth pickedMonth_;
     LunarWheels wheels_;
     bool exact_ = true;
 };

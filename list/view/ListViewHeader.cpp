@@ -35,6 +35,8 @@ QLabel* label(QWidget* parent, int px, const QColor& color, bool bold = false)
     l->setFont(f);
     setLabelTextColour(l, color);
     l->setAlignment(Qt::AlignCenter);
+    // Header texts only show: a tap on the title belongs to the button under it.
+    l->setAttribute(Qt::WA_TransparentForMouseEvents);
     return l;
 }
 
@@ -135,8 +137,8 @@ void ListView::initTodayTop(int idx)
             todoMenuView_ = new TodoMenuView(QRect(0, 0, 430, 50), TodoTabs::currentTab(), this);
             todoMenuView_->setDelegate(this);
             todoMenuView_->setStoreRunner([this](std::function<void()> fn) { runOnStore(std::move(fn)); });
-            todoMenuView_->show();
         }
+        todoMenuView_->setVisible(!isCalendarOpen());
     } else if (todoMenuView_) {
         delete todoMenuView_;
         todoMenuView_ = nullptr;
@@ -240,7 +242,9 @@ void ListView::layoutHeader()
     if (labelSubtitle_)
         labelSubtitle_->setGeometry(l.subtitleLabel);
     if (todoMenuView_) {
+        // The open month calendar takes the tabs' place, its header included.
         todoMenuView_->setGeometry(l.todayTabs);
+        todoMenuView_->setVisible(!isCalendarOpen());
         todoMenuView_->raise();
     }
     line15_->setGeometry(8, 62, 430, 1);
@@ -250,4 +254,7 @@ void ListView::layoutHeader()
         if (w)
             w->raise();
     }
+    // The title's button takes the taps over the whole title, whatever is drawn there.
+    if (btnTop_ && !btnTop_->isHidden())
+        btnTop_->raise();
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/Alerts.h"
 #include "platform/ui/ViewAnimation.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "store/AllNotesCount.h"
 #include "store/DBAccess.h"
 
 #include <QCoreApplication>
@@ -156,7 +157,7 @@ void MainView::OnRequestAllNoteCount()
     // Notes changed somewhere: the Today button's count is asked again too.
     gDBAccess->requestNoteCountWithStatus(1);
     if (!gDBAccess->requestReminderNoteCount(gDBAccess->getFolderSeq(0))) {
-        gSettings.allNoteCount = gDBAccess->getNoteCountByFolderIdx(0);
+        gSettings.allNoteCount = AllNotesCount::shown(*gDBAccess);
         NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_FOLDERCOUNTCHANGEALLNOTE"));
     }
 }

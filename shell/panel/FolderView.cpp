@@ -396,6 +396,12 @@ void FolderView::updateFolderInfo(int folderIdx)
     } else {
         folder->setOverdueCount(gDBAccess->getOverdueCountWithFoldeIdx(folderIdx));
         item->refreshNoteCount();
+        // Tiles made again later (a turn, another page) read the store's
+        // cached folder: it takes the fresh counts too.
+        if (auto cached = gDBAccess->getFolderFromDic(folderIdx); cached && cached != folder) {
+            cached->setItemcount(folder->itemcount());
+            cached->setOverdueCount(folder->overdueCount());
+        }
     }
     // A change in one folder may date an item today or take one away: the
     // Today button's count follows ("NOTI_CHANGE_TODAYCOUNT").
