@@ -1,5 +1,6 @@
 #include "platform/core/Background.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
 
@@ -130,7 +131,13 @@ ReplyTo::ReplyTo(QObject* context)
     if (relay->thread() != context->thread())
         relay->moveToThread(context->thread());
     // Released on whichever thread drops it last; it goes on its own thread.
-    relay_ = std::shared_ptr<QObject>(relay, [](QObject* o) { o->deleteLater(); });
+    // An answer still queued when the application object is gone is dropped
+    // by Qt's teardown while it holds the event queue's lock: posting the
+    // relay's deletion then would wait on that lock for ever, so it is left.
+    relay_ = std::shared_ptr<QObject>(relay, [](QObject* o) {
+        if (QCoreApplication::instance())
+            o->deleteLater();
+    });
 }
 
 void ReplyTo::send(std::function<void()> fn) const
