@@ -164,13 +164,13 @@ public:
     std::optional<Data_SyncUser> getUserWithUsername(const QString& username, int syncsite);
     // Gives the account useridx = largest useridx + 1 (1 in an empty table) and
     // inserts it; falls back to updateSyncUser when the insert fails.
-    bool insertSyncUser(Data_SyncUser& user);
-    bool updateSyncUser(const Data_SyncUser& user);
+    [[nodiscard]] bool insertSyncUser(Data_SyncUser& user);
+    [[nodiscard]] bool updateSyncUser(const Data_SyncUser& user);
     int getGoogleSyncFolderCountWithUseridx(int useridx);
     int getGoogleSyncNoteCountWithUseridx(int useridx);
     // Give the Drive rows of account oldUseridx the number newUseridx.
-    bool setGoogleSyncFolderUseridx1(int newUseridx, int oldUseridx);
-    bool setGoogleSyncNoteUseridx1(int newUseridx, int oldUseridx);
+    [[nodiscard]] bool setGoogleSyncFolderUseridx1(int newUseridx, int oldUseridx);
+    [[nodiscard]] bool setGoogleSyncNoteUseridx1(int newUseridx, int oldUseridx);
 
     // ---- Folders: cache and virtual folders (DBAccess_FolderCache.cpp) ----
     //
@@ -292,14 +292,14 @@ public:
     // Inserts a folder row; the title is cleaned (cleanupStringForTitle). For
     // type >= 0, one sync folder row per account, marked created (0x1).
     // Returns the new idx, or -1 (then no sync rows are written).
-    int insertFolderWithTitle(const QString& title, const QString& defaultcalendar,
+    [[nodiscard]] int insertFolderWithTitle(const QString& title, const QString& defaultcalendar,
                               const QString& defaultreminderlist, int icon, int theme, bool lock,
                               int fontIdx, int fontSize, int bgIdx, int listViewMode, int listOrder,
                               int listOrder2, bool sync, int type, int themetype, int filter);
     // A folder that arrived from a server, with the fixed defaults; no sync
     // rows. The object carries idx, cleaned title, orderidx and regdate. Null
     // when the insert fails.
-    FolderRef insertFolderForSync(const QString& title);
+    [[nodiscard]] FolderRef insertFolderForSync(const QString& title);
     // The folder settings dialog's rewrite; orderidx, calendarmode and
     // showcalendar stay. The title is cleaned as on insert. For type >= 0 the
     // account rows get their change marks. False for idx 0 or a failed update.
@@ -316,7 +316,7 @@ public:
     // else the update's success.
     [[nodiscard]] bool updateFolderWithFolderData(Data_Folder& folder);
     // The row update of a sync run: no settings, no sync marks. False for idx 0.
-    bool updateFolderWithFolderDataForSync(Data_Folder& folder);
+    [[nodiscard]] bool updateFolderWithFolderDataForSync(Data_Folder& folder);
 
     // ---- Folders: order (DBAccess_FolderOrder.cpp) ------------------------
 
@@ -351,10 +351,10 @@ public:
     // A sync run's deletion: the row, its hide list and (alsoDelNote) its notes;
     // no order shift, no sync rows; kept notes keep their folderidx. Atomic as
     // above (a savepoint inside the engine's transaction).
-    bool deleteFolderByDataForSync(Data_Folder* folder, bool alsoDelNote);
+    [[nodiscard]] bool deleteFolderByDataForSync(Data_Folder* folder, bool alsoDelNote);
     // Removes the row of a mirror folder whose device calendar is gone (types
     // -3/-4 only; anything else is left alone and gives false).
-    bool deleteCalendarFolder(const Data_Folder* folder);
+    [[nodiscard]] bool deleteCalendarFolder(const Data_Folder* folder);
 
     // ---- Device calendar and reminder mirror (DBAccess_Calendar.cpp) -----
     //
@@ -403,11 +403,12 @@ public:
     QStringList getCalHide(int folderIdx);
     // Adds a row (the same pair twice gives two rows). False, storing nothing,
     // for an empty identifier or a failed insert.
-    bool addCalHide(int folderIdx, const QString& calId);
-    // Removes every row of the pair.
-    void deleteCalHide(int folderIdx, const QString& calId);
-    // Forgets the folder's whole hide list (folder deletion, settings rewrite).
-    void deleteCalAllHide(int folderIdx);
+    [[nodiscard]] bool addCalHide(int folderIdx, const QString& calId);
+    // Removes every row of the pair; false when the delete failed.
+    [[nodiscard]] bool deleteCalHide(int folderIdx, const QString& calId);
+    // Forgets the folder's whole hide list (folder deletion, settings rewrite);
+    // false when the delete failed.
+    [[nodiscard]] bool deleteCalAllHide(int folderIdx);
     bool isExistHideCalendar(const QString& calId, int folderIdx);
 
     // The calendar a new event of the folder goes to, or nullopt (no access,
@@ -497,24 +498,24 @@ public:
     // Row writes. An insert stores the new row id in idx; when the insert
     // fails or gives no positive id it falls back to the update, which changes
     // nothing for idx -1 and gives false. Updates are true when a row changed.
-    bool insertSyncFolder(Data_SyncFolder& folder, int syncsite);
-    bool updateSyncFolder(const Data_SyncFolder& folder, int syncsite);
-    bool deleteSyncFolder(const Data_SyncFolder& folder, int syncsite);   // false for idx < 1
-    bool insertSyncNote(Data_SyncNote& note, int syncsite);
-    bool updateSyncNote(const Data_SyncNote& note, int syncsite);
-    bool deleteSyncNote(const Data_SyncNote& note, int syncsite);         // false for idx < 1
+    [[nodiscard]] bool insertSyncFolder(Data_SyncFolder& folder, int syncsite);
+    [[nodiscard]] bool updateSyncFolder(const Data_SyncFolder& folder, int syncsite);
+    [[nodiscard]] bool deleteSyncFolder(const Data_SyncFolder& folder, int syncsite);   // false for idx < 1
+    [[nodiscard]] bool insertSyncNote(Data_SyncNote& note, int syncsite);
+    [[nodiscard]] bool updateSyncNote(const Data_SyncNote& note, int syncsite);
+    [[nodiscard]] bool deleteSyncNote(const Data_SyncNote& note, int syncsite);         // false for idx < 1
     // Tag rows: syncsite 2 only.
-    bool insertSyncTag(Data_SyncTag& tag, int syncsite);
-    bool updateSyncTag(const Data_SyncTag& tag, int syncsite);
-    bool deleteSyncTag(const Data_SyncTag& tag, int syncsite);
+    [[nodiscard]] bool insertSyncTag(Data_SyncTag& tag, int syncsite);
+    [[nodiscard]] bool updateSyncTag(const Data_SyncTag& tag, int syncsite);
+    [[nodiscard]] bool deleteSyncTag(const Data_SyncTag& tag, int syncsite);
 
     // Account-wide writes. The two resets turn every folder / note row of the
     // account into a new row (server ids empty, bits exactly Created).
-    bool resetAllSyncFolderData(const Data_SyncUser& user);
-    bool resetAllSyncNoteData(const Data_SyncUser& user);
+    [[nodiscard]] bool resetAllSyncFolderData(const Data_SyncUser& user);
+    [[nodiscard]] bool resetAllSyncNoteData(const Data_SyncUser& user);
     // Gives the account's note rows of a local folder that folder's server id.
     // Only that account's rows change.
-    bool updateAllSyncNoteWithLocalFolderId(int localFolderIdx, const QString& serverFid,
+    [[nodiscard]] bool updateAllSyncNoteWithLocalFolderId(int localFolderIdx, const QString& serverFid,
                                             const Data_SyncUser& user);
 
     // Folder rows of an account.
@@ -579,7 +580,7 @@ public:
     // takes the new name, and folder uses of the old name (compared ignoring
     // ASCII case, % and _ taken literally) too. The sync row is not changed.
     // False when there is no such row or a statement failed.
-    bool renameTagFromServer(const QString& servtagid, const QString& newName,
+    [[nodiscard]] bool renameTagFromServer(const QString& servtagid, const QString& newName,
                              const QString& oldName, int useridx);
     // The tag-info text ("%05d|name" pairs joined by "|") for server tag ids in
     // the order given: ids without a row, or whose row has no local tag, are
@@ -608,13 +609,13 @@ public:
     // takes part, the note rows (syncEvernoteNote with 0); for the note
     // service, a row for every tag (new rows without bits, existing rows with
     // a server id given Changed).
-    bool syncEvernoteAllData(const Data_SyncUser& user);
+    [[nodiscard]] bool syncEvernoteAllData(const Data_SyncUser& user);
     // Seeds or refreshes the note rows of a folder's notes (0: every note): new
     // rows marked Created; existing rows take the note's folder and regdate,
     // bits unchanged.
-    bool syncEvernoteNote(int folderIdx, const Data_SyncUser& user);
+    [[nodiscard]] bool syncEvernoteNote(int folderIdx, const Data_SyncUser& user);
     // resetAllSyncFolderData then resetAllSyncNoteData; tag rows stay.
-    bool syncAllResetData(const Data_SyncUser& user);
+    [[nodiscard]] bool syncAllResetData(const Data_SyncUser& user);
 
     // ---- Notes (DBAccess_Notes.cpp) -----------------------------------------
     //
@@ -629,7 +630,7 @@ public:
     [[nodiscard]] std::optional<Data_Note> insertNoteWithNoteData(Data_Note& note, const QString& text,
                                                     const QString& summarySource);
     // The same without sync rows (sync engines, the repeat roll-forward).
-    std::optional<Data_Note> insertNoteWithNoteDataForSync(Data_Note& note, const QString& text,
+    [[nodiscard]] std::optional<Data_Note> insertNoteWithNoteDataForSync(Data_Note& note, const QString& text,
                                                            const QString& summarySource);
     // Rewrites the row with text and summary. A missing createdate becomes the
     // note's regdate (in the object too). A folder change moves one count from
@@ -736,7 +737,7 @@ public:
     // A sync run's deletion: no sync rows touched, the recent entry removed
     // without a notice; false for kinds 2 and 7. Posts
     // "RELOAD_RECENTLIST_EVENT" (not for null) after leaving the lock.
-    bool deleteNoteByDataForSync(const Data_Note* note);
+    [[nodiscard]] bool deleteNoteByDataForSync(const Data_Note* note);
     // Deletes many stored notes as deleteNoteByData does, all in one
     // transaction: all of them or none. Files and alarms go after the commit.
     // Posts "RELOAD_RECENTLIST_EVENT" once. False (nothing deleted) on failure.
@@ -767,7 +768,7 @@ public:
     [[nodiscard]] bool updateMemoWithIdx(int idx, const Data_Note& fonts, const QString& text);
     // Creates the row (empty text, the given fonts) when it is missing, so that
     // an update has a row to write; true when the row exists afterwards.
-    bool ensureMemoRow(int idx, const Data_Note& fonts);
+    [[nodiscard]] bool ensureMemoRow(int idx, const Data_Note& fonts);
 
     // ---- Tags (DBAccess_Tags.cpp, DBAccess_TagCounts.cpp) ------------------
     //
@@ -790,21 +791,24 @@ public:
     QStringList getTagsFromNote(int noteIdx);
     // One more use of the name (a new row with count 1, or 0 with resetCount);
     // the tag's idx, -1 on failure.
-    int addTag(const QString& name, bool resetCount);
-    int addTagByServer(const QString& name) { return addTag(name, true); }
+    [[nodiscard]] int addTag(const QString& name, bool resetCount);
+    [[nodiscard]] int addTagByServer(const QString& name) { return addTag(name, true); }
     // Without force: one use less (never below 0; the row stays). With force:
     // the tag goes from taglist, foldertaglist and every note's tagids, and its
-    // note-service rows are marked deleted or removed. Run it in a transaction.
-    void deleteTag(const QString& name, bool forceDelete, bool fromServer = false);
-    // Per-folder uses of a tag name.
-    void addTagToFolder(const QString& name, int folderIdx);
-    void deleteFolderTag(const QString& name, int folderIdx);
+    // note-service rows are marked deleted or removed, all in one change.
+    // True when there was no such tag; false when a write failed (forced:
+    // nothing changed then).
+    [[nodiscard]] bool deleteTag(const QString& name, bool forceDelete, bool fromServer = false);
+    // Per-folder uses of a tag name; false when the write failed.
+    [[nodiscard]] bool addTagToFolder(const QString& name, int folderIdx);
+    [[nodiscard]] bool deleteFolderTag(const QString& name, int folderIdx);
     // One use less of every tag of a deleted note (stored or tag-info form),
-    // in its folder too when folderIdx is not 0.
-    void deleteTagsByFolderIdx(int folderIdx, const QString& tagString);
+    // in its folder too when folderIdx is not 0. False at the first failed
+    // write (run it inside the caller's change, which then rolls back).
+    [[nodiscard]] bool deleteTagsByFolderIdx(int folderIdx, const QString& tagString);
     // The tag list's rename; marks the note-service rows changed. False when
     // the tag does not exist.
-    bool renameTagFromLocal(int tagIdx, const QString& newName);
+    [[nodiscard]] bool renameTagFromLocal(int tagIdx, const QString& newName);
     // A stored tag text without that number (stored form).
     static QString cutTagId(const QString& tags, int tagid);
     // Notes (idx and tags only) whose tagids hold exactly this number.
@@ -833,7 +837,7 @@ public:
     // an empty list clears them), counted as a save in its own folder, in one
     // transaction (a savepoint inside the caller's). False when the note does
     // not exist or the change could not be committed (then nothing changed).
-    bool linkTagsFromServer(const QStringList& servtagids, int noteIdx, int useridx);
+    [[nodiscard]] bool linkTagsFromServer(const QStringList& servtagids, int noteIdx, int useridx);
 
     // ---- Recent list (DBAccess_Recent.cpp) ------------------------------------
     //
@@ -844,21 +848,23 @@ public:
     static constexpr int kRecentListLimit = 20;
     // Adds (or moves to the top) the entry of a note, event item (kind 2) or
     // reminder item (kind 7, identifier in extratext3). Nothing for a note of
-    // a locked folder while a passcode is set. Posts the notice otherwise.
-    void addRecentNote(const Data_Note& note, bool isEdited, bool onlyShowEditedList);
-    void addRecentEvent(const QString& title, const QString& eventIdentifier, bool isEdited,
+    // a locked folder while a passcode is set (true). Posts the notice
+    // otherwise. One change: false, with the list as it was, when a write
+    // failed.
+    [[nodiscard]] bool addRecentNote(const Data_Note& note, bool isEdited, bool onlyShowEditedList);
+    [[nodiscard]] bool addRecentEvent(const QString& title, const QString& eventIdentifier, bool isEdited,
                         bool onlyShowEditedList);
-    void addRecentReminder(const QString& title, const QString& calendarItemIdentifier, bool isEdited,
+    [[nodiscard]] bool addRecentReminder(const QString& title, const QString& calendarItemIdentifier, bool isEdited,
                            bool onlyShowEditedList);
     // Entries as notes (title, regdate, idx = noteidx, folderidx, notetype,
     // extratext3 = identifier); entries of locked folders left out.
     QList<Data_Note> getRecentNoteList(bool onlyEdited);
     // Posts the notice when the statement succeeded.
-    bool removeRecentNote(int noteIdx);
-    bool removeRecentNoteNoEvent(int noteIdx);
+    [[nodiscard]] bool removeRecentNote(int noteIdx);
+    [[nodiscard]] bool removeRecentNoteNoEvent(int noteIdx);
     // Nothing for an empty identifier.
-    bool removeRecentEventReminder(const QString& identifier);
-    bool deleteAllRecentNote();
+    [[nodiscard]] bool removeRecentEventReminder(const QString& identifier);
+    [[nodiscard]] bool deleteAllRecentNote();
 
     // ---- Alarms, the badge and the Today counts (DBAccess_AlarmQueries.cpp,
     //      DBAccess_BadgeQueries.cpp) --------------------------------------
@@ -1233,7 +1239,7 @@ private:
     void queueNoteCleanup(int idx, const QStringList& files);
     bool removeDeviceItem(const Data_Note& item);
     std::optional<Data_Tag> findTagRow(const QString& name);
-    void markSyncTagsDeleted(int tagIdx);
+    bool markSyncTagsDeleted(int tagIdx);
 
     // Folder deletion (DBAccess_FolderDelete.cpp); mutex_ held, inside the
     // deletion's transaction. Deletes the folder's notes with their recent

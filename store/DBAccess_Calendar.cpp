@@ -265,8 +265,10 @@ void syncMirrors(DBAccess& db, const MirrorKind& kind, int grant, const std::sha
     }
     for (const DBAccess::FolderRef& m : mirrors) {
         if (!findCalendar(calendars, mirrorIdentifier(*m, kind.type))) {
-            db.deleteCalendarFolder(m.get());
-            changed = true;
+            if (db.deleteCalendarFolder(m.get()))
+                changed = true;
+            else
+                qCWarning(lcStore) << "a mirror folder whose calendar is gone could not be removed";
         }
     }
     if (changed)
@@ -353,24 +355,24 @@ bool DBAccess::addCalHide(int folderIdx, const QString& calId)
     return st.run();
 }
 
-void DBAccess::deleteCalHide(int folderIdx, const QString& calId)
+bool DBAccess::deleteCalHide(int folderIdx, const QString& calId)
 {
     QMutexLocker lock(&mutex_);
     DBStatement st(db_, QStringLiteral("DELETE FROM calhidelist WHERE folderidx=? AND calid=?"));
     if (!st.isValid())
-        return;
+        return false;
     st.bindInt(1, folderIdx).bindText(2, calId);
-    st.run();
+    return st.run();
 }
 
-void DBAccess::deleteCalAllHide(int folderIdx)
+bool DBAccess::deleteCalAllHide(int folderIdx)
 {
     QMutexLocker lock(&mutex_);
     DBStatement st(db_, QStringLiteral("DELETE FROM calhidelist WHERE folderidx=?"));
     if (!st.isValid())
-        return;
+        return false;
     st.bindInt(1, folderIdx);
-    st.run();
+    return st.run();
 }
 
 bool DBAccess::isExistHideCalendar(const QString& calId, int folderIdx)
@@ -414,7 +416,8 @@ std::optional<CalendarInfo> chooseDefault(DBAccess& db, const DefaultRule& rule,
     std::optional<CalendarInfo> result;
     if (!wanted.isEmpty()) {
         if (hidden.contains(wanted)) {
-            db.deleteCalHide(folder.idx(), wanted);
+            if (!db.deleteCalHide(folder.idx(), wanted))
+                qCWarning(lcStore) << "a default calendar stays hidden in folder" << folder.idx();
             hidden.removeAll(wanted);
         }
         result = findCalendar(calendars, wanted);

@@ -182,8 +182,7 @@ bool deleteFolderRows(DBAccess& store, const Data_Folder& folder, bool alsoDelNo
     const int idx = folder.idx();
     if (!removeFolderRow(db, folder))
         return false;
-    store.deleteCalAllHide(idx);
-    if (!retireFolderRows(db, folder, now))
+    if (!store.deleteCalAllHide(idx) || !retireFolderRows(db, folder, now))
         return false;
     if (alsoDelNote)
         return true;
@@ -220,8 +219,8 @@ bool DBAccess::deleteNotesOfFolder(int folderIdx, bool withSyncRows)
     for (const Gone& note : std::as_const(notes)) {
         // Files and alarm go once the row is really gone (a rollback keeps both).
         queueNoteCleanup(note.idx, note.html != 0 ? attachmentFilesOfNote(note.idx, true) : QStringList());
-        if (!note.tags.isEmpty())
-            deleteTagsByFolderIdx(folderIdx, note.tags);
+        if (!note.tags.isEmpty() && !deleteTagsByFolderIdx(folderIdx, note.tags))
+            return false;
     }
     if (!run(db_, QStringLiteral("DELETE FROM recentnote WHERE noteidx IN (SELECT idx FROM note WHERE folderidx=?)"),
              {folderIdx}))
@@ -277,8 +276,7 @@ bool DBAccess::deleteFolderByDataForSync(Data_Folder* folder, bool alsoDelNote)
         if (ok && alsoDelNote)
             ok = deleteNotesOfFolder(idx, false);
         ok = ok && run(db_, QStringLiteral("DELETE FROM notefolder WHERE idx=?"), {idx});
-        if (ok)
-            deleteCalAllHide(idx);
+        ok = ok && deleteCalAllHide(idx);
         done = ok && atomic.commit();
     }
     removeFilesOfDeletedNotes();

@@ -10,6 +10,7 @@
 #include "store/CalendarMirrorSupport.h"
 #include "store/DBStatement.h"
 #include "store/FolderRowReader.h"
+#include "store/FolderAtomic.h"
 #include "store/FolderSyncMarks.h"
 #include "toolkit/dates/FunctionDates.h"
 
@@ -412,12 +413,16 @@ int DBAccess::insertFolderWithTitle(const QString& title, const QString& default
     row.type = type;
     row.themetype = themetype;
     row.filter = filter;
+    // The row and its accounts' rows are one change.
+    FolderAtomic change(*this, "folder_insert");
+    if (!change.started())
+        return -1;
     const int idx = insertFolderRow(db_, row);
     if (idx < 0)
         return -1;
-    if (type >= 0)
-        FolderSyncMarks::folderCreated(*this, idx, title, now, sync);
-    return idx;
+    if (type >= 0 && !FolderSyncMarks::folderCreated(*this, idx, title, now, sync))
+        return -1;
+    return change.commit() ? idx : -1;
 }
 
 DBAccess::FolderRef DBAccess::insertFolderForSync(const QString& title)
@@ -460,10 +465,12 @@ bool DBAccess::updateFolderWithIdx(int idx, const QString& title, const QString&
       .bindInt(11, listOrder).bindInt(12, listOrder2).bindDouble(13, Clock::now())
       .bindInt(14, sync ? 1 : 0).bindInt(15, type).bindInt(16, themetype).bindInt(17, filter)
       .bindText(18, desc).bindInt(19, idx);
-    const bool ok = st.run();
-    if (ok && type >= 0)
-        FolderSyncMarks::folderChanged(*this, idx, sync);
-    return ok;
+    FolderAtomic change(*this, "folder_update");
+    if (!change.started())
+        return false;
+    if (!st.run() || (type >= 0 && !FolderSyncMarks::folderChanged(*this, idx, sync)))
+        return false;
+    return change.commit();
 }
 
 bool DBAccess::updateFolderWithFolderData(Data_Folder& folder)
@@ -506,10 +513,12 @@ bool DBAccess::updateFolderWithFolderData(Data_Folder& folder)
     st.bindInt(kFolderRowUpdateColumns + 1, folder.calendarmode())
       .bindInt(kFolderRowUpdateColumns + 2, folder.showcalendar() ? 1 : 0)
       .bindInt(kFolderRowUpdateColumns + 3, idx);
-    const bool ok = st.run();
-    if (ok && folder.type() >= 0)
-        FolderSyncMarks::folderChanged(*this, idx, folder.sync());
-    return ok;
+    FolderAtomic change(*this, "folder_save");
+    if (!change.started())
+        return false;
+    if (!st.run() || (folder.type() >= 0 && !FolderSyncMarks::folderChanged(*this, idx, folder.sync())))
+        return false;
+    return change.commit();
 }
 
 bool DBAccess::updateFolderWithFolderDataForSync(Data_Folder& folder)

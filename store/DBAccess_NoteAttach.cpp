@@ -81,7 +81,9 @@ void DBAccess::markNoteChanged(int idx)
         if (!row)
             continue;
         row->addBeLUpdated(SyncBits::Changed);
-        updateSyncNote(*row, user.syncsite());
+        // A failure is recorded for the writers' StoreErrorCheck, which fails them.
+        if (!updateSyncNote(*row, user.syncsite()))
+            return;
     }
 }
 

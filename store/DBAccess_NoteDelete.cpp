@@ -62,7 +62,8 @@ bool DBAccess::deleteStoredNoteRow(int idx, bool withSyncRows, QStringList* file
             if (count < 0 || !writeFolderItemCount(note->folderidx(), count))
                 return false;
         }
-        deleteTagsByFolderIdx(note->folderidx(), note->tags());
+        if (!deleteTagsByFolderIdx(note->folderidx(), note->tags()))
+            return false;
     }
     if (!removeRecentNoteNoEvent(idx))
         return false;
@@ -140,7 +141,8 @@ bool DBAccess::removeDeviceItem(const Data_Note& item)
             return false;
         if (!store->removeEvent(*event, CalendarStore::Span::ThisEvent))
             return false;
-        removeRecentEventReminder(event->eventIdentifier);
+        if (!removeRecentEventReminder(event->eventIdentifier))
+            qCWarning(lcStore) << "the removed item's recent entry stays";
         return true;
     }
     const std::shared_ptr<CalendarStore::EventStore> store = getReminderStore();
@@ -152,7 +154,8 @@ bool DBAccess::removeDeviceItem(const Data_Note& item)
         return false;
     if (!store->removeReminder(*reminder, true))
         return false;
-    removeRecentEventReminder(reminder->calendarItemIdentifier);
+    if (!removeRecentEventReminder(reminder->calendarItemIdentifier))
+        qCWarning(lcStore) << "the removed item's recent entry stays";
     return true;
 }
 
@@ -177,8 +180,8 @@ bool DBAccess::deleteNoteByData(const Data_Note* note)
             if (!remover)
                 return removeDeviceItem(*note);
             const bool removed = remover(*note);
-            if (removed)
-                removeRecentEventReminder(note->extratext3());
+            if (removed && !removeRecentEventReminder(note->extratext3()))
+                qCWarning(lcStore) << "the removed item's recent entry stays";
             return removed;
         } catch (...) {
             return false;

@@ -186,7 +186,8 @@ std::optional<Data_Note> DBAccess::insertNote(Data_Note& note, const QString& te
             row.addBeLUpdated(SyncBits::Created);
             row.setBeSUpdated(0);
             row.setUseridx(user.useridx());
-            insertSyncNote(row, user.syncsite());
+            if (!insertSyncNote(row, user.syncsite()))
+                return std::nullopt;   // rolls back
         }
     }
     std::optional<Data_Note> stored = getNoteWithIdx(newIdx);
@@ -278,7 +279,8 @@ bool DBAccess::updateNote(Data_Note& note, bool withText, const QString& text, b
                 continue;
             row->addBeLUpdated(bits);
             row->setLocalparentfid(note.folderidx());
-            updateSyncNote(*row, user.syncsite());
+            if (!updateSyncNote(*row, user.syncsite()))
+                return false;   // rolls back
         }
     }
     if (failedWrite.failed())

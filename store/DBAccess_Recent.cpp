@@ -7,6 +7,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBStatement.h"
+#include "store/FolderAtomic.h"
 #include "store/StoreError.h"
 
 #include <QSet>
@@ -27,19 +28,21 @@ bool isDeviceItem(int notetype)
 
 } // namespace
 
-void DBAccess::addRecentNote(const Data_Note& note, bool isEdited, bool onlyShowEditedList)
+bool DBAccess::addRecentNote(const Data_Note& note, bool isEdited, bool onlyShowEditedList)
 {
+    bool ok = true;
     {
         QMutexLocker lock(&mutex_);
         if (note.folderidx() != 0 && WorkerSettings::current().passcodeLockOn) {
             DBStatement locked(db_, QStringLiteral("SELECT lock FROM notefolder WHERE idx=?"));
             locked.bindInt(1, note.folderidx());
             if (locked.next() && locked.columnInt(0) != 0)
-                return;
+                return true;   // kept off the list on purpose
         }
 
-        if (!beginTransaction())
-            return;
+        FolderAtomic change(*this, "recent_add");
+        if (!change.started())
+            return false;
         bool exists = isDeviceItem(note.notetype());
         if (!exists) {
             DBStatement st(db_, QStringLiteral("SELECT idx FROM note WHERE idx=?"));
@@ -66,57 +69,60 @@ void DBAccess::addRecentNote(const Data_Note& note, bool isEdited, bool onlyShow
                 if (oldest >= 0) {
                     DBStatement del(db_, QStringLiteral("DELETE FROM recentnote WHERE idx=?"));
                     del.bindInt(1, oldest);
-                    del.run();
+                    ok = del.run();
                 }
             }
 
             const QString identifier = note.extratext3().isNull() ? QStringLiteral("") : note.extratext3();
-            if (isDeviceItem(note.notetype())) {
+            if (ok && isDeviceItem(note.notetype())) {
                 DBStatement del(db_, QStringLiteral("DELETE FROM recentnote WHERE eventreminderid=?"));
                 del.bindText(1, identifier);
-                del.run();
-            } else {
+                ok = del.run();
+            } else if (ok) {
                 DBStatement del(db_, QStringLiteral("DELETE FROM recentnote WHERE noteidx=?"));
                 del.bindInt(1, note.idx());
-                del.run();
+                ok = del.run();
             }
 
-            DBStatement ins(db_, QStringLiteral("INSERT INTO recentnote (title, noteidx, folderidx, notetype, regdate, "
-                                                "type, eventreminderid) VALUES (?,?,?,?,?,?,?)"));
-            ins.bindText(1, note.title())
-                .bindInt(2, note.idx())
-                .bindInt(3, note.folderidx())
-                .bindInt(4, note.notetype())
-                .bindDouble(5, Clock::now())
-                .bindInt(6, isEdited ? 1 : 0)
-                .bindText(7, isDeviceItem(note.notetype()) ? identifier : QStringLiteral(""));
-            ins.run();
+            if (ok) {
+                DBStatement ins(db_, QStringLiteral("INSERT INTO recentnote (title, noteidx, folderidx, notetype, "
+                                                    "regdate, type, eventreminderid) VALUES (?,?,?,?,?,?,?)"));
+                ins.bindText(1, note.title())
+                    .bindInt(2, note.idx())
+                    .bindInt(3, note.folderidx())
+                    .bindInt(4, note.notetype())
+                    .bindDouble(5, Clock::now())
+                    .bindInt(6, isEdited ? 1 : 0)
+                    .bindText(7, isDeviceItem(note.notetype()) ? identifier : QStringLiteral(""));
+                ok = ins.run();
+            }
         }
-        // The recent list is a convenience: a failed commit (rolled back)
-        // leaves it as it was, and the note itself is not affected.
-        (void)endTransaction();
+        // A failure leaves the list as it was (rolled back); the note itself
+        // is not affected.
+        ok = ok && change.commit();
     }
     postReloadRecent();
+    return ok;
 }
 
-void DBAccess::addRecentEvent(const QString& title, const QString& eventIdentifier, bool isEdited,
+bool DBAccess::addRecentEvent(const QString& title, const QString& eventIdentifier, bool isEdited,
                               bool onlyShowEditedList)
 {
     Data_Note item;
     item.setNoteType(2);
     item.setTitle(title);
     item.setExtratext3(eventIdentifier);
-    addRecentNote(item, isEdited, onlyShowEditedList);
+    return addRecentNote(item, isEdited, onlyShowEditedList);
 }
 
-void DBAccess::addRecentReminder(const QString& title, const QString& calendarItemIdentifier, bool isEdited,
+bool DBAccess::addRecentReminder(const QString& title, const QString& calendarItemIdentifier, bool isEdited,
                                  bool onlyShowEditedList)
 {
     Data_Note item;
     item.setNoteType(7);
     item.setTitle(title);
     item.setExtratext3(calendarItemIdentifier);
-    addRecentNote(item, isEdited, onlyShowEditedList);
+    return addRecentNote(item, isEdited, onlyShowEditedList);
 }
 
 bool DBAccess::readRecentRows(sqlite3* db, QList<RecentRow>* rows)

@@ -113,7 +113,8 @@ bool DBAccess::syncEvernoteAllData(const Data_SyncUser& user)
                 row.setLocalupdate(folder.regdate);
                 row.setDosync(folder.sync);
                 row.addBeLUpdated(SyncBits::CompareFolder);
-                updateSyncFolder(row, site);
+                if (!updateSyncFolder(row, site))
+                    return false;
             } else {
                 Data_SyncFolder row;
                 row.setUseridx(user.useridx());
@@ -122,7 +123,8 @@ bool DBAccess::syncEvernoteAllData(const Data_SyncUser& user)
                 row.setLocalupdate(folder.regdate);
                 row.setDosync(folder.sync);
                 row.setBeLUpdated(SyncBits::Created);
-                insertSyncFolder(row, site);
+                if (!insertSyncFolder(row, site))
+                    return false;
             }
             if (folder.idx == 0 && !syncEvernoteNote(0, user))
                 return false;
@@ -143,14 +145,16 @@ bool DBAccess::syncEvernoteAllData(const Data_SyncUser& user)
                 row.setName(name);
                 if (!row.servtagid().isEmpty())
                     row.addBeLUpdated(SyncBits::Changed);
-                updateSyncTag(row, site);
+                if (!updateSyncTag(row, site))
+                    return false;
             } else {
                 // An empty server id is what makes the engine upload the tag.
                 Data_SyncTag row;
                 row.setLocaltagid(tagIdx);
                 row.setName(name);
                 row.setUseridx(user.useridx());
-                insertSyncTag(row, site);
+                if (!insertSyncTag(row, site))
+                    return false;
             }
         }
         return st.resultCode() == SQLITE_DONE;
@@ -185,7 +189,8 @@ bool DBAccess::syncEvernoteNote(int folderIdx, const Data_SyncUser& user)
                 row.setTitle(note.title);
                 row.setLocalparentfid(note.folderidx);
                 row.setLocalupdate(note.regdate);
-                updateSyncNote(row, site);
+                if (!updateSyncNote(row, site))
+                    return false;
             } else {
                 Data_SyncNote row;
                 row.setUseridx(user.useridx());
@@ -194,7 +199,8 @@ bool DBAccess::syncEvernoteNote(int folderIdx, const Data_SyncUser& user)
                 row.setLocalparentfid(note.folderidx);
                 row.setLocalupdate(note.regdate);
                 row.setBeLUpdated(SyncBits::Created);
-                insertSyncNote(row, site);
+                if (!insertSyncNote(row, site))
+                    return false;
             }
         }
         return st.resultCode() == SQLITE_DONE;

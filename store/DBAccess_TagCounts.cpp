@@ -56,32 +56,33 @@ int DBAccess::addTag(const QString& name, bool resetCount)
     return int(sqlite3_last_insert_rowid(db_));
 }
 
-void DBAccess::deleteTag(const QString& name, bool forceDelete, bool /*fromServer*/)
+bool DBAccess::deleteTag(const QString& name, bool forceDelete, bool /*fromServer*/)
 {
     QMutexLocker lock(&mutex_);
     const std::optional<Data_Tag> tag = findTagRow(name);
     if (!tag)
-        return;
+        return true;   // nothing to take away
     if (!forceDelete) {
         const int count = (!tag->name().isEmpty() && tag->noteCount() > 1) ? tag->noteCount() - 1 : 0;
         DBStatement st(db_, QStringLiteral("UPDATE taglist SET notecount=? WHERE idx=?"));
         st.bindInt(1, count).bindInt(2, tag->idx());
-        st.run();
-        return;
+        return st.run();
     }
 
     FolderAtomic atomic(*this, "tag_delete");
     if (!atomic.started())
-        return;
+        return false;
     {
         DBStatement st(db_, QStringLiteral("DELETE FROM taglist WHERE idx=?"));
         st.bindInt(1, tag->idx());
-        st.run();
+        if (!st.run())
+            return false;
     }
     {
         DBStatement st(db_, QStringLiteral("DELETE FROM foldertaglist WHERE tag = ? COLLATE NOCASE"));
         st.bindText(1, tag->name());
-        st.run();
+        if (!st.run())
+            return false;
     }
     // Only this tag goes: the notes' other tags keep their uses, so each
     // carrying note just loses the number (no recount of its other tags).
@@ -89,17 +90,19 @@ void DBAccess::deleteTag(const QString& name, bool forceDelete, bool /*fromServe
         DBStatement write(db_, QStringLiteral("UPDATE note SET tagids=? WHERE idx=?"));
         for (const Data_Note& found : findNotesWithTagIdx(tag->idx())) {
             write.bindText(1, cutTagId(found.tags(), tag->idx())).bindInt(2, found.idx());
-            write.run();
+            if (!write.run())
+                return false;
             write.reset();
         }
     }
     // Also when no note used the tag: its uploaded rows are marked deleted.
-    markSyncTagsDeleted(tag->idx());
-    atomic.commit();
+    if (!markSyncTagsDeleted(tag->idx()) || !atomic.commit())
+        return false;
     resetTagDic();
+    return true;
 }
 
-void DBAccess::addTagToFolder(const QString& name, int folderIdx)
+bool DBAccess::addTagToFolder(const QString& name, int folderIdx)
 {
     QMutexLocker lock(&mutex_);
     DBStatement find(db_, QStringLiteral("SELECT idx, notecount FROM foldertaglist WHERE tag = ? COLLATE NOCASE "
@@ -108,36 +111,34 @@ void DBAccess::addTagToFolder(const QString& name, int folderIdx)
     if (find.next()) {
         DBStatement st(db_, QStringLiteral("UPDATE foldertaglist SET notecount=? WHERE idx=?"));
         st.bindInt(1, find.columnInt(1) + 1).bindInt(2, find.columnInt(0));
-        st.run();
-        return;
+        return st.run();
     }
     DBStatement st(db_, QStringLiteral("INSERT INTO foldertaglist (tag, notecount, folderidx) VALUES (?,?,?)"));
     st.bindText(1, name).bindInt(2, 1).bindInt(3, folderIdx);
-    st.run();
+    return st.run();
 }
 
-void DBAccess::deleteFolderTag(const QString& name, int folderIdx)
+bool DBAccess::deleteFolderTag(const QString& name, int folderIdx)
 {
     QMutexLocker lock(&mutex_);
     DBStatement find(db_, QStringLiteral("SELECT idx, notecount FROM foldertaglist WHERE tag = ? COLLATE NOCASE "
                                          "AND folderidx=? ORDER BY idx ASC LIMIT 1"));
     find.bindText(1, name).bindInt(2, folderIdx);
     if (!find.next())
-        return;
+        return true;
     const int rowIdx = find.columnInt(0);
     const int count = find.columnInt(1);
     if (count <= 1) {
         DBStatement st(db_, QStringLiteral("DELETE FROM foldertaglist WHERE idx=?"));
         st.bindInt(1, rowIdx);
-        st.run();
-    } else {
-        DBStatement st(db_, QStringLiteral("UPDATE foldertaglist SET notecount=? WHERE idx=?"));
-        st.bindInt(1, count - 1).bindInt(2, rowIdx);
-        st.run();
+        return st.run();
     }
+    DBStatement st(db_, QStringLiteral("UPDATE foldertaglist SET notecount=? WHERE idx=?"));
+    st.bindInt(1, count - 1).bindInt(2, rowIdx);
+    return st.run();
 }
 
-void DBAccess::deleteTagsByFolderIdx(int folderIdx, const QString& tagString)
+bool DBAccess::deleteTagsByFolderIdx(int folderIdx, const QString& tagString)
 {
     QMutexLocker lock(&mutex_);
     loadTagDicIfNeeded();
@@ -145,13 +146,15 @@ void DBAccess::deleteTagsByFolderIdx(int folderIdx, const QString& tagString)
         const QString name = tagDic_.value(pair.number);
         if (name.isEmpty())
             continue;
-        if (folderIdx != 0)
-            deleteFolderTag(name, folderIdx);
-        deleteTag(name, false);
+        if (folderIdx != 0 && !deleteFolderTag(name, folderIdx))
+            return false;
+        if (!deleteTag(name, false))
+            return false;
     }
+    return true;
 }
 
-void DBAccess::markSyncTagsDeleted(int tagIdx)
+bool DBAccess::markSyncTagsDeleted(int tagIdx)
 {
     QMutexLocker lock(&mutex_);
     NoteServiceSite site(*this);
@@ -161,11 +164,13 @@ void DBAccess::markSyncTagsDeleted(int tagIdx)
             continue;
         if (!row->servtagid().isEmpty()) {
             row->setBeLUpdated(SyncBits::Deleted);
-            updateSyncTag(*row, SyncSite::NoteService);
-        } else {
-            deleteSyncTag(*row, SyncSite::NoteService);
+            if (!updateSyncTag(*row, SyncSite::NoteService))
+                return false;
+        } else if (!deleteSyncTag(*row, SyncSite::NoteService)) {
+            return false;
         }
     }
+    return true;
 }
 
 QString DBAccess::updateTagsByNoteIdx(const Data_Note& note, int preFolderIdx)
@@ -186,6 +191,10 @@ QString DBAccess::updateTagsByNoteIdx(const Data_Note& note, int preFolderIdx)
         newPairs.isEmpty() ? QList<Data_SyncUser>() : noteServiceUsers(*this);
     QList<int> numbers;
     QList<int> leftAlone;
+    // A failed write is recorded for the caller's StoreErrorCheck, which
+    // rolls the note's change back.
+    bool ok = true;
+    auto keep = [&ok](bool written) { ok = ok && written; };
     for (const TagText::Pair& pair : newPairs) {
         // A pair of the stored form (number only) counts as the tag the
         // dictionary names, so that moving or copying a note read from the
@@ -197,6 +206,7 @@ QString DBAccess::updateTagsByNoteIdx(const Data_Note& note, int preFolderIdx)
             continue;
         }
         const int number = addTag(name, false);
+        keep(number > 0);
         {
             NoteServiceSite site(*this);
             for (const Data_SyncUser& user : accounts) {
@@ -204,19 +214,19 @@ QString DBAccess::updateTagsByNoteIdx(const Data_Note& note, int preFolderIdx)
                     std::optional<Data_SyncTag> row = getTagFromSyncDBByServerTagName(name, user.useridx());
                     if (row) {
                         row->setName(name);
-                        updateSyncTag(*row, SyncSite::NoteService);
+                        keep(updateSyncTag(*row, SyncSite::NoteService));
                     }
                 } else if (number > 0 && !getTagFromSyncDB(number, user.useridx())) {
                     Data_SyncTag row;
                     row.setLocaltagid(number);
                     row.setName(name);
                     row.setUseridx(user.useridx());
-                    insertSyncTag(row, SyncSite::NoteService);
+                    keep(insertSyncTag(row, SyncSite::NoteService));
                 }
             }
         }
         if (note.folderidx() > 0)
-            addTagToFolder(name, note.folderidx());
+            keep(addTagToFolder(name, note.folderidx()));
         numbers << (number > 0 ? number : pair.number);
     }
 
@@ -227,14 +237,14 @@ QString DBAccess::updateTagsByNoteIdx(const Data_Note& note, int preFolderIdx)
             const QString name = tagDic_.value(number);
             if (name.isEmpty()) {
                 // The tag itself is gone: only its note-service rows follow.
-                markSyncTagsDeleted(number);
+                keep(markSyncTagsDeleted(number));
                 continue;
             }
             if (preFolderIdx > 0)
-                deleteFolderTag(name, preFolderIdx);
-            deleteTag(name, false);
+                keep(deleteFolderTag(name, preFolderIdx));
+            keep(deleteTag(name, false));
             if (getTagIdFromName(name) == -1)
-                markSyncTagsDeleted(number);
+                keep(markSyncTagsDeleted(number));
         }
     }
 
@@ -245,7 +255,9 @@ QString DBAccess::updateTagsByNoteIdx(const Data_Note& note, int preFolderIdx)
     const QString stored = TagText::storedForm(numbers);
     DBStatement st(db_, QStringLiteral("UPDATE note SET tagids=? WHERE idx=?"));
     st.bindText(1, stored).bindInt(2, note.idx());
-    st.run();
+    keep(st.run());
+    if (!ok)
+        qCWarning(lcStore) << "the tags of note" << note.idx() << "were not all counted";
     return stored;
 }
 

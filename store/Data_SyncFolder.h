@@ -30,9 +30,9 @@ public:
     // service): insertToDB and updateToDB both insert when idx is -1 and
     // update otherwise; deleteDB removes the row. Each returns the store's
     // success flag (false without a store).
-    bool insertToDB(int syncsite);
-    bool updateToDB(int syncsite);
-    bool deleteDB(int syncsite);
+    [[nodiscard]] bool insertToDB(int syncsite);
+    [[nodiscard]] bool updateToDB(int syncsite);
+    [[nodiscard]] bool deleteDB(int syncsite);
 
 private:
     QString title_;

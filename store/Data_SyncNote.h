@@ -28,9 +28,9 @@ public:
     void setLocalparentfid(int v) { localparentfid_ = v; }
 
     // As Data_SyncFolder: insert when idx is -1, else update; deleteDB removes.
-    bool insertToDB(int syncsite);
-    bool updateToDB(int syncsite);
-    bool deleteDB(int syncsite);
+    [[nodiscard]] bool insertToDB(int syncsite);
+    [[nodiscard]] bool updateToDB(int syncsite);
+    [[nodiscard]] bool deleteDB(int syncsite);
 
 private:
     QString title_;

@@ -23,9 +23,9 @@ public:
 
     // Tag rows exist for the note service only (syncsite 2); any other code
     // writes nothing and gives false. Insert when idx is -1, else update.
-    bool insertToDB(int syncsite);
-    bool updateToDB(int syncsite);
-    bool deleteDB(int syncsite);
+    [[nodiscard]] bool insertToDB(int syncsite);
+    [[nodiscard]] bool updateToDB(int syncsite);
+    [[nodiscard]] bool deleteDB(int syncsite);
 
 private:
     QString name_ = QStringLiteral("");

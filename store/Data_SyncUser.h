@@ -37,8 +37,8 @@ public:
 
     // Through the process-wide store: insert when idx is -1, else update.
     // Both return the store's success flag.
-    bool insertToDB();
-    bool updateToDB();
+    [[nodiscard]] bool insertToDB();
+    [[nodiscard]] bool updateToDB();
 
 private:
     int idx_ = -1;

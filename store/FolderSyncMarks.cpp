@@ -5,7 +5,7 @@
 
 namespace FolderSyncMarks {
 
-void folderCreated(DBAccess& store, int folderIdx, const QString& title, double when, bool sync)
+bool folderCreated(DBAccess& store, int folderIdx, const QString& title, double when, bool sync)
 {
     for (const Data_SyncUser& user : store.getUsers()) {
         Data_SyncFolder row;
@@ -16,11 +16,13 @@ void folderCreated(DBAccess& store, int folderIdx, const QString& title, double 
         row.setBeSUpdated(0);
         row.setDosync(sync);
         row.setUseridx(user.useridx());
-        store.insertSyncFolder(row, user.syncsite());
+        if (!store.insertSyncFolder(row, user.syncsite()))
+            return false;
     }
+    return true;
 }
 
-void folderChanged(DBAccess& store, int folderIdx, bool sync)
+bool folderChanged(DBAccess& store, int folderIdx, bool sync)
 {
     for (const Data_SyncUser& user : store.getUsers()) {
         std::optional<Data_SyncFolder> row = store.getFolderFromSyncDBByLocalFolderIdxWithoutDeleted(folderIdx, user);
@@ -29,8 +31,10 @@ void folderChanged(DBAccess& store, int folderIdx, bool sync)
         // Switched back on: the next run compares the whole folder.
         row->addBeLUpdated(sync && !row->dosync() ? SyncBits::CompareFolder : SyncBits::Changed);
         row->setDosync(sync);
-        store.updateSyncFolder(*row, user.syncsite());
+        if (!store.updateSyncFolder(*row, user.syncsite()))
+            return false;
     }
+    return true;
 }
 
 } // namespace FolderSyncMarks

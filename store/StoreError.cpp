@@ -27,6 +27,11 @@ void StoreErrorCheck::forgive() const
     t_failures = start_;
 }
 
+QString StoreErrorCheck::lastErrorText()
+{
+    return t_lastError;
+}
+
 quint64 StoreErrorCheck::damageCount()
 {
     return g_damage.load();

@@ -29,6 +29,10 @@ public:
     // from them (checks made before this one see none of them either).
     void forgive() const;
 
+    // The message of the last failure on this thread, whenever it was (for
+    // an error shown after a write answered false); empty when none failed.
+    static QString lastErrorText();
+
     // Called by the statement wrapper for each failure on this thread;
     // `damage` when SQLite found the file malformed or not a database.
     static void record(const QString& message, bool damage = false);

@@ -11,17 +11,17 @@ class SyncDatabase {
 public:
     // Seeds or refreshes the account's folder, note and (note service) tag
     // rows. Serves accounts of both services despite its name.
-    static bool syncEvernoteAllData(const Data_SyncUser& user)
+    [[nodiscard]] static bool syncEvernoteAllData(const Data_SyncUser& user)
     {
         return gDBAccess && gDBAccess->syncEvernoteAllData(user);
     }
     // Seeds or refreshes the note rows of one folder's notes (0: every note).
-    static bool syncEvernoteNote(int folderIdx, const Data_SyncUser& user)
+    [[nodiscard]] static bool syncEvernoteNote(int folderIdx, const Data_SyncUser& user)
     {
         return gDBAccess && gDBAccess->syncEvernoteNote(folderIdx, user);
     }
     // Turns the account's folder and note rows back into new rows.
-    static bool syncAllResetData(const Data_SyncUser& user)
+    [[nodiscard]] static bool syncAllResetData(const Data_SyncUser& user)
     {
         return gDBAccess && gDBAccess->syncAllResetData(user);
     }
