@@ -191,8 +191,8 @@ public:
     // every ordinary folder title non-empty ("No title", "No title_") and
     // distinct from every other ignoring case by appending "_", and saves
     // each renamed folder (its sync rows marked changed). Stops at an abort.
-    // False when a save failed.
-    bool localFolderRename();
+    // False when a save failed: the run stops with an error then.
+    [[nodiscard]] bool localFolderRename();
     // localitems := the account's folder, note and tag rows waiting to be sent.
     void checkLocalProgressValue();
     int getLocalItems() const { return localitems; }

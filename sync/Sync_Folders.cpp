@@ -37,15 +37,16 @@ bool Sync::localFolderRename()
         return false;
     const QList<DBAccess::FolderRef> list = gDBAccess->getFolderList();
     bool saved = true;
-    // Saves a renamed cached folder through its stored row, so that only the
-    // title changes (and the account rows are marked changed).
-    auto save = [&saved](Data_Folder& cached) {
+    // Saves a cached folder under a new title through its stored row, so
+    // that only the title changes (and the account rows are marked changed);
+    // the cached folder takes the title only once it is stored.
+    auto rename = [&saved](Data_Folder& cached, const QString& title) {
         DBAccess::FolderRef stored = gDBAccess->getFolderWithIdx(cached.idx());
         if (!stored) {
             saved = false;
             return;
         }
-        stored->setTitle(cached.title());
+        stored->setTitle(title);
         if (!gDBAccess->updateFolderWithFolderData(*stored))
             saved = false;
         else
@@ -55,9 +56,8 @@ bool Sync::localFolderRename()
     auto giveEmptyTitle = [&](Data_Folder& f) {
         if (!f.title().isEmpty())
             return;
-        f.setTitle(emptyTitleGiven ? kNoTitle + QLatin1Char('_') : kNoTitle);
+        rename(f, emptyTitleGiven ? kNoTitle + QLatin1Char('_') : kNoTitle);
         emptyTitleGiven = true;
-        save(f);
     };
     // One pass compares each folder with the folders after it. A title made
     // longer may then meet an earlier one ("T_", "T", "T" gives "T_", "T",
@@ -66,24 +66,22 @@ bool Sync::localFolderRename()
     const int maxPasses = int(list.size()) + 1;
     for (int pass = 0; pass < maxPasses; ++pass) {
         for (qsizetype i = 0; i < list.size(); ++i) {
-            if (checkAbort())
-                return saved;
+            if (checkAbort() || !saved)
+                return saved;   // a refused save stops the renaming: the run stops
             Data_Folder& r = *list[i];
             if (!ordinary(r) || r.idx() <= 0)
                 continue;
             giveEmptyTitle(r);
-            for (qsizetype j = i + 1; j < list.size(); ++j) {
+            for (qsizetype j = i + 1; j < list.size() && saved; ++j) {
                 Data_Folder& s = *list[j];
                 if (!ordinary(s) || s.idx() <= 0)
                     continue;
                 giveEmptyTitle(s);
-                if (sameTitle(r, s)) {
-                    s.setTitle(s.title() + QLatin1Char('_'));
-                    save(s);
-                }
+                if (saved && sameTitle(r, s))
+                    rename(s, s.title() + QLatin1Char('_'));
             }
         }
-        if (titlesDistinct(list))
+        if (!saved || titlesDistinct(list))
             break;
     }
     return saved;

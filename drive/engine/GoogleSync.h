@@ -119,8 +119,17 @@ private:
     DriveDone<List> firstQueryAnswer(std::function<void(const List&)> onList);
     void clearFullSyncFlag();
     std::optional<Data_SyncFolder> rootRow() const;
-    bool saveRow(Data_SyncFolder row) const;
-    bool saveRow(Data_SyncNote row) const;
+    [[nodiscard]] bool saveRow(Data_SyncFolder row) const;
+    [[nodiscard]] bool saveRow(Data_SyncNote row) const;
+    // The run's root id into the root row and the note rows of local folder 0
+    // (whose documents live in the root), in one store change: a failure
+    // leaves both as they were. False then.
+    [[nodiscard]] bool adoptRootId(Data_SyncFolder root);
+    // The sync rows could not be written: an error entry (category: 104 a
+    // note row, 107 a folder row) with the store's reason, and the run stops
+    // at its next step as failed. reason: the store's message when the write
+    // ran on another thread (else this thread's last store failure).
+    void storeWriteFailed(int category, const QString& title, const QString& reason = QString());
 
     // ---- Steps (GoogleSync_Steps.cpp) ------------------------------------------
     void stepProcess(int step);
@@ -188,7 +197,7 @@ private:
     void NoFinishedFail(int category, const DriveError& error, const QString& info);
     void endRun(int result, bool savedCount);
     void signOut();
-    void saveUpdateCount(int mode);
+    [[nodiscard]] bool saveUpdateCount(int mode);
     void detachUnits();
     // Runs fn on the engine's thread (posted), unless the run has ended by then.
     void onEngine(std::function<void()> fn);

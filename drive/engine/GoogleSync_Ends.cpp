@@ -10,6 +10,7 @@
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/DelayedCall.h"
 #include "platform/googlesession/GoogleSession.h"
+#include "store/StoreError.h"
 #include "sync/SyncHost.h"
 #include "toolkit/controls/services/NetworkReachable.h"
 
@@ -260,8 +261,12 @@ void GoogleSync::FinishedSuccessByAbort()
         endRun(SyncResult::Failed, false);
         return;
     }
-    if (!abortSync)
-        saveUpdateCount(syncMode);
+    if (!abortSync && !saveUpdateCount(syncMode)) {
+        // The next run would take this run's changes for new ones.
+        storeWriteFailed(107, kDriveRootFolderTitle);
+        endRun(SyncResult::Failed, false);
+        return;
+    }
     endRun(SyncResult::Done, !abortSync);
 }
 
@@ -310,6 +315,18 @@ void GoogleSync::NoFinishedFail(int category, const DriveError& error, const QSt
     }
 }
 
+void GoogleSync::storeWriteFailed(int category, const QString& title, const QString& reason)
+{
+    QString detail = reason.isEmpty() ? StoreErrorCheck::lastErrorText() : reason;
+    if (detail.isEmpty())
+        detail = QStringLiteral("the note store could not be written");
+    qCWarning(lcStore) << "Drive run stops: sync rows not written:" << detail;
+    auto list = std::make_shared<GoogleErrorList>();
+    list->addError(category, category, detail, title);
+    syncErrors.append(list);
+    abortSync = true;
+}
+
 void GoogleSync::signOut()
 {
     abortSync = true;
@@ -321,9 +338,9 @@ void GoogleSync::signOut()
     });
 }
 
-void GoogleSync::saveUpdateCount(int mode)
+bool GoogleSync::saveUpdateCount(int mode)
 {
     if (mode != SyncMode::LocalOnly)
         syncuserinfo.setLastupdatecount(serverUpdateCount);
-    syncuserinfo.updateToDB();
+    return syncuserinfo.updateToDB();
 }

@@ -65,7 +65,10 @@ void GoogleSync::localToServerSyncNotebook()
             } else if (row.localfolderid() == 0) {
                 // The root needs no creation: its notes live in it.
                 row.setBeLUpdated(0);
-                saveRow(row);
+                if (!saveRow(row)) {
+                    storeWriteFailed(107, kDriveRootFolderTitle);
+                    return;
+                }
             }
         } else if (bits & SyncBits::Changed) {
             queueUpdate();
@@ -176,12 +179,16 @@ void GoogleSync::localToServerSyncNote()
                     fixParent();
                     queue(UnitType::DeleteServerNote, true, false);
                     increaseLocalProgress();
-                } else {
-                    row.deleteDB(syncuserinfo.syncsite());
+                } else if (!row.deleteDB(syncuserinfo.syncsite())) {
+                    storeWriteFailed(105, note->title());
+                    return;
                 }
             } else if (bits & SyncBits::RollCopy) {
                 fixParent();
-                saveRow(row);
+                if (!saveRow(row)) {
+                    storeWriteFailed(104, note->title());
+                    return;
+                }
                 for (const Data_SyncNote& other : changes) {
                     if ((other.beLUpdated() & SyncBits::LegacyChanged) && !queuedUpload(other, UnitType::UpdateServerNote)) {
                         GoogleUnitProcess* update = newUnit(UnitType::UpdateServerNote);
@@ -204,7 +211,10 @@ void GoogleSync::localToServerSyncNote()
                         row.setServparentfid(folder->servfolderid());
                         row.setServnoteid(QString());
                         row.setBeLUpdated(SyncBits::Created);
-                        saveRow(row);
+                        if (!saveRow(row)) {
+                            storeWriteFailed(104, note->title());
+                            return;
+                        }
                     }
                 }
                 fixParent();
@@ -222,7 +232,10 @@ void GoogleSync::localToServerSyncNote()
                 queue(UnitType::DeleteServerNote, true, true);
             } else {
                 row.setBeLUpdated(0);
-                saveRow(row);
+                if (!saveRow(row)) {
+                    storeWriteFailed(104, note->title());
+                    return;
+                }
             }
             continue;
         }

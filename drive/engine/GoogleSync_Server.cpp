@@ -74,7 +74,8 @@ void GoogleSync::notebookInClient(const DriveFile& folder, bool serverSync)
             return;
         if (row->localfolderid() == 0) {
             row->addBeLUpdated(SyncBits::Changed);
-            saveRow(*row);
+            if (!saveRow(*row))
+                storeWriteFailed(107, folder.title);
             return;
         }
     }
@@ -106,7 +107,10 @@ void GoogleSync::clientFolderProcess(Data_SyncFolder row, const DriveFile& folde
         // merges the folder again.
         if (switchedOn)
             row.addBeLUpdated(SyncBits::MergeFromServer);
-        saveRow(row);
+        if (!saveRow(row)) {
+            storeWriteFailed(107, folder.title);
+            return;
+        }
     }
     GoogleUnitProcess* update = newUnit(UnitType::UpdateLocalFolder);
     update->itsSyncfolderdb = row;
@@ -125,6 +129,8 @@ void GoogleSync::clientFolderProcess(Data_SyncFolder row, const DriveFile& folde
 bool GoogleSync::recreateFolderWithNotes(Data_SyncFolder row)
 {
     StoreChange change(*gDBAccess, "drive_recreate_folder");
+    if (!change.started())
+        return false;
     for (Data_SyncNote note : gDBAccess->getNoteListSyncDBByFolderIdx(row.localfolderid(), syncuserinfo)) {
         note.setServnoteid(QString());
         note.setServparentfid(QString());
@@ -162,7 +168,8 @@ void GoogleSync::deletedNotebookInClient(const QString& serverFolderId)
     }
     if (localChanges) {
         // The local side wins: the folder and its notes are sent anew.
-        recreateFolderWithNotes(*row);
+        if (!recreateFolderWithNotes(*row))
+            storeWriteFailed(107, QString());
         return;
     }
     if (row->localfolderid() == 0)
@@ -178,7 +185,8 @@ void GoogleSync::deletedPrefixNotebookInClient(const QString& serverFolderId)
     std::optional<Data_SyncFolder> row = gDBAccess->getFolderFromSyncDBByServerFolderIdx(serverFolderId, syncuserinfo);
     if (!row || !row->dosync() || (row->beLUpdated() & SyncBits::Deleted))
         return;
-    recreateFolderWithNotes(*row);
+    if (!recreateFolderWithNotes(*row))
+        storeWriteFailed(107, QString());
 }
 
 void GoogleSync::noteProcess()
@@ -206,7 +214,8 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
     auto unlink = [&] {
         row->setServnoteid(QString());
         row->setBeLUpdated(0);
-        saveRow(*row);
+        if (!saveRow(*row))
+            storeWriteFailed(104, document.title);
     };
     auto deleteLocally = [&] {
         if (const std::optional<Data_Note> note = localNote())
@@ -303,7 +312,8 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
         unsaved->setServparentfid(parentId);
         unsaved->setServupdate(document.modifiedSeconds());
         unsaved->setBeLUpdated(SyncBits::Changed);
-        saveRow(*unsaved);
+        if (!saveRow(*unsaved))
+            storeWriteFailed(104, document.title);
         return;
     }
     if (const std::optional<Data_SyncNote> split = GoogleUnitProcess::findDivideCreatedLocalNote(syncuserinfo)) {
@@ -348,7 +358,8 @@ void GoogleSync::deletedNotes(const QString& serverNoteId)
         row->setServnoteid(QString());
         row->setServparentfid(QString());
         row->setBeLUpdated(SyncBits::Created);
-        saveRow(*row);
+        if (!saveRow(*row))
+            storeWriteFailed(104, note->title());
         return;
     }
     if (note)

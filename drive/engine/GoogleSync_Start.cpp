@@ -11,6 +11,8 @@
 #include "platform/googlesession/GoogleSession.h"
 #include "platform/secrets/ServiceConfig.h"
 #include "store/DBAccess.h"
+#include "store/StoreChange.h"
+#include "store/StoreError.h"
 #include "store/SyncBits.h"
 #include "sync/SyncHost.h"
 #include "toolkit/controls/services/NetworkReachable.h"
@@ -189,13 +191,23 @@ void GoogleSync::getSyncInfoFromServer()
         // the main thread's. The run reads the new titles from here on, so
         // it waits for it.
         const int run = runId_;
-        handOver([this] {
-            localFolderRename();
+        // What the main thread found, read here once it is back (or never
+        // set when the hand-over gave up).
+        auto renameFailure = std::make_shared<std::optional<QString>>();
+        handOver([this, renameFailure] {
+            if (!localFolderRename())
+                *renameFailure = StoreErrorCheck::lastErrorText();
             if (foldersRenamed)
                 foldersRenamed();
         });
         if (!answerStands(run))
             return;
+        if (*renameFailure) {
+            // Folders with one title on this side would meet one folder there.
+            storeWriteFailed(107, QString(), **renameFailure);
+            FinishedSuccess();
+            return;
+        }
         if (syncMode >= SyncMode::LocalOnly && syncMode <= SyncMode::Incremental)
             syncChunk(syncMode);
     }));
@@ -342,6 +354,18 @@ std::optional<Data_SyncFolder> GoogleSync::rootRow() const
 bool GoogleSync::saveRow(Data_SyncFolder row) const { return row.updateToDB(syncuserinfo.syncsite()); }
 bool GoogleSync::saveRow(Data_SyncNote row) const { return row.updateToDB(syncuserinfo.syncsite()); }
 
+bool GoogleSync::adoptRootId(Data_SyncFolder root)
+{
+    if (!gDBAccess)
+        return false;
+    StoreChange change(*gDBAccess, "drive_root_id");
+    if (!change.started())
+        return false;
+    root.setServfolderid(rootDriveFolderId);
+    return saveRow(root) && gDBAccess->updateAllSyncNoteWithLocalFolderId(0, rootDriveFolderId, syncuserinfo)
+           && change.commit();
+}
+
 void GoogleSync::preSyncNow()
 {
     handOverRetry_ = retryConnect;
@@ -380,24 +404,28 @@ void GoogleSync::preSyncNow()
             stepProcess(1);
             return;
         }
-        if (root) {
-            root->setServfolderid(QString());
-            root->setBeLUpdated(SyncBits::Created);
-            saveRow(*root);
-        }
+        // No root known: rootFolderProcess resets every row of the account,
+        // the root row included (no server id, marked new), in one change.
         rootDriveFolderId.clear();
     } else if (titleMatch && !idMatch) {
-        if (root) {
-            root->setServfolderid(titleMatch->id);
-            root->setBeLUpdated(0);
-            saveRow(*root);
-        }
         rootDriveFolderId = titleMatch->id;
+        if (root) {
+            root->setBeLUpdated(0);
+            if (!adoptRootId(*root)) {
+                storeWriteFailed(107, kDriveRootFolderTitle);
+                FinishedSuccess();
+                return;
+            }
+        }
     } else {
         rootDriveFolderId = idMatch->id;
         if (!checkRootNotebook(idMatch->title) && root) {
             root->setBeLUpdated(SyncBits::Changed);
-            saveRow(*root);
+            if (!saveRow(*root)) {
+                storeWriteFailed(107, kDriveRootFolderTitle);
+                FinishedSuccess();
+                return;
+            }
         }
     }
     rootFolderProcess();
@@ -415,10 +443,11 @@ void GoogleSync::rootFolderProcess()
             notebookProcess();
         }
         std::optional<Data_SyncFolder> root = rootRow();
-        if (root && root->servfolderid().compare(rootDriveFolderId, Qt::CaseInsensitive) != 0) {
-            root->setServfolderid(rootDriveFolderId);
-            saveRow(*root);
-            gDBAccess->updateAllSyncNoteWithLocalFolderId(0, rootDriveFolderId, syncuserinfo);
+        if (root && root->servfolderid().compare(rootDriveFolderId, Qt::CaseInsensitive) != 0
+            && !adoptRootId(*root)) {
+            storeWriteFailed(107, kDriveRootFolderTitle);
+            FinishedSuccess();
+            return;
         }
         GoogleUnitProcess* unit = newUnit(UnitType::ReadSettings);
         unit->rootDriveFolderId = rootDriveFolderId;
@@ -426,8 +455,12 @@ void GoogleSync::rootFolderProcess()
         stepProcess(6);
         return;
     }
-    if (gDBAccess)
-        gDBAccess->syncAllResetData(syncuserinfo);
+    if (!gDBAccess || !gDBAccess->syncAllResetData(syncuserinfo)) {
+        // Sent again as new or not at all: never half of the rows.
+        storeWriteFailed(107, kDriveRootFolderTitle);
+        FinishedSuccess();
+        return;
+    }
     servEnumFolderArray.clear();
     servEnumNoteArray.clear();
     GoogleUnitProcess* unit = newUnit(UnitType::CreateRoot);

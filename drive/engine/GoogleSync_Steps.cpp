@@ -627,7 +627,8 @@ void GoogleSync::folderWritten(int step, GoogleUnitProcess* unit, const DriveFil
             NoFinishedFail(107, error, title);
         } else {
             Data_SyncFolder gone = *unit->itsSyncfolderdb;
-            gone.deleteDB(syncuserinfo.syncsite());
+            if (!gone.deleteDB(syncuserinfo.syncsite()))
+                storeWriteFailed(108, title);
         }
         unitLeaves(step, unit);
         delayStepProcess(21, kUnitPause);
@@ -765,7 +766,8 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
                           : std::nullopt;
             if (row && (row->beLUpdated() & kMergeMarks)) {
                 row->setBeLUpdated(row->beLUpdated() & ~kMergeMarks);
-                saveRow(*row);
+                if (!saveRow(*row))
+                    storeWriteFailed(107, folderTitle(unit));
             }
         } else if (code == 0) {
             const QString title = folderTitle(unit);
@@ -788,7 +790,8 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
                               : std::nullopt;
                 if (row) {
                     row->addBeLUpdated(SyncBits::CompareFolder);
-                    saveRow(*row);
+                    if (!saveRow(*row))
+                        storeWriteFailed(107, title);
                 }
             }
         }

@@ -126,7 +126,7 @@ public:
     virtual void sendChanges();
     // Folder titles longer than a notebook name can carry are shortened
     // (main thread, before the duplicate-title rule).
-    void fitLocalFolderTitles();
+    [[nodiscard]] bool fitLocalFolderTitles();
     void localToServerSyncTag();
     void localToServerSyncNotebook();
     void localToServerSyncNote();
@@ -238,6 +238,20 @@ private:
     void sendNewNote(Data_SyncNote& row, const Data_Note& local);
     void sendFolderRow(Data_SyncFolder& row);
     void fileWriteError(int category, int code, const QString& detail, const QString& title, int folderIdx = -1);
+    // The local rows could not be written: an error entry (the category of
+    // the item, the store's reason: this thread's last store failure unless
+    // given) and the run stops as failed.
+    void storeWriteFailed(int category, const QString& title, int idx = -1, const QString& reason = QString());
+    // The folder titles fitted and made distinct on the main thread (its
+    // cached folders); false, with the error filed, when a save failed.
+    bool renameLocalFolders();
+    // A local-records step's answer: false files the error (category) and
+    // stops the run.
+    void checkRecords(bool written, int category)
+    {
+        if (!written)
+            storeWriteFailed(category, QString());
+    }
 
     EvernoteSession* session_ = nullptr;
     mutable QMutex clientMutex_;

@@ -70,7 +70,7 @@ void EvernoteSync::folderFullSync(const std::vector<edam::NoteMetadata>& serverN
         if (checkAbort())
             return;
         if (row.beLUpdated() & SyncBits::Deleted) {
-            records().deleteSyncNoteDB(row);
+            checkRecords(records().deleteSyncNoteDB(row), 105);
             continue;
         }
         const edam::NoteMetadata* listed =

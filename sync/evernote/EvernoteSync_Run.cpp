@@ -205,6 +205,30 @@ void EvernoteSync::startSyncThread()
     });
 }
 
+bool EvernoteSync::renameLocalFolders()
+{
+    // What the main thread found (unset when the hand-over gave up).
+    auto failure = std::make_shared<std::optional<QString>>();
+    handOver([this, failure] {
+        if (!fitLocalFolderTitles() || !localFolderRename())
+            *failure = StoreErrorCheck::lastErrorText();
+    });
+    if (!*failure)
+        return true;
+    storeWriteFailed(107, QString(), -1, **failure);
+    return false;
+}
+
+void EvernoteSync::storeWriteFailed(int category, const QString& title, int idx, const QString& reason)
+{
+    QString detail = reason.isEmpty() ? StoreErrorCheck::lastErrorText() : reason;
+    if (detail.isEmpty())
+        detail = QStringLiteral("the note store could not be written");
+    qCWarning(lcEvernoteSync) << "run stops: local records not written:" << detail;
+    fileWriteError(category, category, detail, title, idx);
+    abortSync = true;
+}
+
 void EvernoteSync::startSync()
 {
     if (!willSync() || checkAbort())
@@ -219,10 +243,8 @@ bool EvernoteSync::willSync()
     if (!getSyncInfoFromServer() || checkAbort())
         return false;
     syncMode = checkNeedToSync();
-    handOver([this] {
-        fitLocalFolderTitles();
-        localFolderRename();
-    });
+    if (!renameLocalFolders())
+        return false;
     checkLocalProgressValue();
     if (syncMode != SyncMode::LocalOnly || localitems > 0)
         return true;

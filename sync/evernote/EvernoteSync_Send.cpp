@@ -13,10 +13,10 @@ namespace {
 bool inTrash(const edam::Note& n) { return n.__isset.deleted && n.deleted != 0 && !n.active; }
 } // namespace
 
-void EvernoteSync::fitLocalFolderTitles()
+bool EvernoteSync::fitLocalFolderTitles()
 {
     if (!gDBAccess)
-        return;
+        return false;
     for (const DBAccess::FolderRef& cached : gDBAccess->getFolderList()) {
         if (cached->type() < 0 || cached->idx() <= 0)
             continue;   // mirrors never reach the service
@@ -27,18 +27,18 @@ void EvernoteSync::fitLocalFolderTitles()
         if (!stored)
             continue;
         stored->setTitle(fitted);
-        if (gDBAccess->updateFolderWithFolderData(*stored))
-            cached->setTitle(stored->title());
+        if (!gDBAccess->updateFolderWithFolderData(*stored))
+            return false;
+        cached->setTitle(stored->title());
     }
+    return true;
 }
 
 void EvernoteSync::sendChanges()
 {
     increaseLocalProgress();
-    handOver([this] {
-        fitLocalFolderTitles();
-        localFolderRename();
-    });
+    if (!renameLocalFolders())
+        return;
     localToServerSyncTag();
     localToServerSyncNotebook();
     localToServerSyncNote();
@@ -115,14 +115,14 @@ void EvernoteSync::sendFolderRow(Data_SyncFolder& row)
         if (checkAbort())
             return;
         row.setBeLUpdated(0);
-        row.updateToDB(syncuserinfo.syncsite());
+        checkRecords(row.updateToDB(syncuserinfo.syncsite()), 107);
         return;
     }
     if (bits & SyncBits::Created) {
         increaseLocalProgress();
         if (!row.servfolderid().isEmpty() && notebook()) {
             row.setBeLUpdated(0);
-            row.updateToDB(syncuserinfo.syncsite());
+            checkRecords(row.updateToDB(syncuserinfo.syncsite()), 107);
         } else {
             createServerFolder(row, root);
         }
@@ -179,7 +179,7 @@ void EvernoteSync::sendNoteRow(Data_SyncNote& row)
         // The note is gone here. One that never reached the service only
         // loses its row.
         if (row.servnoteid().isEmpty())
-            row.deleteDB(site);
+            checkRecords(row.deleteDB(site), 105);
         else
             deleteServerNote(row, false);
         return;
@@ -209,13 +209,13 @@ void EvernoteSync::sendNoteRow(Data_SyncNote& row)
             row.setLocalparentfid(folder->localfolderid());
         }
         row.setBeLUpdated(0);
-        row.updateToDB(site);
+        checkRecords(row.updateToDB(site), 104);
         return;
     }
 
     if (bits & SyncBits::Deleted) {
         if (row.servnoteid().isEmpty()) {
-            row.deleteDB(site);
+            checkRecords(row.deleteDB(site), 105);
             return;
         }
         row.setServparentfid(folder->servfolderid());
@@ -225,7 +225,7 @@ void EvernoteSync::sendNoteRow(Data_SyncNote& row)
     }
     if (bits & SyncBits::RollCopy) {
         row.setServparentfid(folder->servfolderid());
-        row.updateToDB(site);
+        checkRecords(row.updateToDB(site), 104);
         if (!divideCreatedProcessForLocal(*folder, row))
             createServerNote(row, true);
         return;
@@ -248,7 +248,7 @@ void EvernoteSync::sendNoteRow(Data_SyncNote& row)
             row.setServparentfid(folder->servfolderid());
             row.setServnoteid(QString());
             row.setBeLUpdated(SyncBits::Created);
-            row.updateToDB(site);
+            checkRecords(row.updateToDB(site), 104);
         }
     }
     row.setServparentfid(folder->servfolderid());
@@ -295,13 +295,13 @@ void EvernoteSync::localToServerSyncWillDeleteNotebook()
                     continue;
                 increaseLocalProgress();
                 if (note.servnoteid().isEmpty())
-                    records().deleteSyncNoteDB(note);
+                    checkRecords(records().deleteSyncNoteDB(note), 105);
                 else
                     deleteServerNote(note, false);
             }
             increaseLocalProgress();
             if (row.servfolderid().isEmpty())
-                records().deleteSyncFolderDB(row);
+                checkRecords(records().deleteSyncFolderDB(row), 108);
             else
                 deleteServerFolder(row, true);
             continue;
@@ -316,7 +316,7 @@ void EvernoteSync::localToServerSyncWillDeleteNotebook()
         }
         for (const Data_SyncNote& note : gDBAccess->getNoteListSyncDBByFolderIdx(row.localfolderid(), syncuserinfo))
             if (note.beLUpdated() & SyncBits::Deleted)
-                records().deleteSyncNoteDB(note);
-        records().deleteSyncFolderDB(row);
+                checkRecords(records().deleteSyncNoteDB(note), 105);
+        checkRecords(records().deleteSyncFolderDB(row), 108);
     }
 }

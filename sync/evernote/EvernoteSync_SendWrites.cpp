@@ -76,7 +76,7 @@ bool EvernoteSync::createServerTag(Data_SyncTag& row)
             row.setServtagid(qs(r.value.guid));
             row.setBeLUpdated(0);
             row.setBeSUpdated(0);
-            row.updateToDB(SyncSite::NoteService);
+            checkRecords(row.updateToDB(SyncSite::NoteService), 101);
             sendChangesUpdateCountProcess(r.value.updateSequenceNum);
         }
         return true;
@@ -117,7 +117,7 @@ bool EvernoteSync::updateServerTag(Data_SyncTag& row, const edam::Tag* given)
     row.setServtagid(qs(tag->guid));
     row.setBeLUpdated(0);
     row.setBeSUpdated(0);
-    row.updateToDB(SyncSite::NoteService);
+    checkRecords(row.updateToDB(SyncSite::NoteService), 101);
     return true;
 }
 
@@ -137,18 +137,18 @@ bool EvernoteSync::deleteServerTag(Data_SyncTag& row)
             // service keeps it. The deletion here stands, and is neither sent
             // nor reported again.
             if (r.error.errorCode == ServiceErrorCode::PermissionDenied && (row.beLUpdated() & SyncBits::Deleted))
-                row.deleteDB(SyncSite::NoteService);
+                checkRecords(row.deleteDB(SyncSite::NoteService), 102);
         } else if (r.error.kind == ServiceError::Kind::NotFound) {
             fileWriteError(102, 102, r.error.describe(), row.name());
             if (row.beLUpdated() & SyncBits::Deleted)
-                row.deleteDB(SyncSite::NoteService);
+                checkRecords(row.deleteDB(SyncSite::NoteService), 102);
         } else {
             writeFailed(r.error);
         }
         return false;
     }
     sendChangesUpdateCountProcess(r.value);
-    row.deleteDB(SyncSite::NoteService);
+    checkRecords(row.deleteDB(SyncSite::NoteService), 102);
     return true;
 }
 
@@ -196,7 +196,7 @@ std::optional<edam::Note> EvernoteSync::restoreServerNote(Data_SyncNote& row, co
     row.setServparentfid(qs(r.value.notebookGuid));
     row.setBeLUpdated(0);
     row.setBeSUpdated(0);
-    row.updateToDB(syncuserinfo.syncsite());
+    checkRecords(row.updateToDB(syncuserinfo.syncsite()), 104);
     return r.value;
 }
 
@@ -215,11 +215,11 @@ bool EvernoteSync::deleteServerNote(Data_SyncNote& row, bool link)
             if (e.errorCode == 3)   // PERMISSION_DENIED
                 fileWriteError(105, e.errorCode, e.parameter, QString());
             else if (e.errorCode == ServiceErrorCode::DataConflict && !link)
-                records().deleteSyncNoteDB(row);
+                checkRecords(records().deleteSyncNoteDB(row), 105);
         } else if (e.kind == ServiceError::Kind::NotFound) {
             fileWriteError(105, 105, e.describe(), QString());
             if (row.beLUpdated() & SyncBits::Deleted)
-                records().deleteSyncNoteDB(row);
+                checkRecords(records().deleteSyncNoteDB(row), 105);
         } else {
             writeFailed(e);
         }
@@ -227,7 +227,7 @@ bool EvernoteSync::deleteServerNote(Data_SyncNote& row, bool link)
     }
     sendChangesUpdateCountProcess(r.value);
     if (!link)
-        records().deleteSyncNoteDB(row);
+        checkRecords(records().deleteSyncNoteDB(row), 105);
     return true;
 }
 
@@ -256,7 +256,7 @@ bool EvernoteSync::createServerFolder(Data_SyncFolder& row, bool root, bool* lin
             row.setServfolderid(qs(r.value.guid));
             row.setBeLUpdated(0);
             row.setBeSUpdated(0);
-            row.updateToDB(syncuserinfo.syncsite());
+            checkRecords(row.updateToDB(syncuserinfo.syncsite()), 107);
             sendChangesUpdateCountProcess(r.value.updateSequenceNum);
             updateServerConfigFolderNote(row, 1);
         }
@@ -282,10 +282,10 @@ bool EvernoteSync::createServerFolder(Data_SyncFolder& row, bool root, bool* lin
             row.setServfolderid(qs(existing->guid));
             row.setServupdate(serverSecondsFromMillis(existing->serviceUpdated));
             row.setBeLUpdated(0);
-            row.updateToDB(syncuserinfo.syncsite());
+            checkRecords(row.updateToDB(syncuserinfo.syncsite()), 107);
             for (Data_SyncFolder& other : gDBAccess->getFolderListByServerFolderIdx(row.servfolderid(), syncuserinfo))
                 if (other.beLUpdated() & SyncBits::Deleted)
-                    other.deleteDB(syncuserinfo.syncsite());
+                    checkRecords(other.deleteDB(syncuserinfo.syncsite()), 108);
             if (linked)
                 *linked = true;
         }
@@ -343,7 +343,7 @@ bool EvernoteSync::updateServerFolder(Data_SyncFolder& row, edam::Notebook noteb
     row.setServfolderid(qs(notebook.guid));
     row.setBeLUpdated(0);
     row.setBeSUpdated(0);
-    row.updateToDB(syncuserinfo.syncsite());
+    checkRecords(row.updateToDB(syncuserinfo.syncsite()), 107);
     updateServerConfigFolderNote(row, 2);
     return true;
 }
@@ -362,7 +362,7 @@ bool EvernoteSync::deleteServerFolder(Data_SyncFolder& row, bool deleteSync)
             return keepRefusedNotebook(row, e);
         if (e.kind == ServiceError::Kind::User || e.kind == ServiceError::Kind::NotFound) {
             if (row.beLUpdated() & SyncBits::Deleted)
-                records().deleteSyncFolderDB(row);
+                checkRecords(records().deleteSyncFolderDB(row), 108);
             else if (e.kind == ServiceError::Kind::User)
                 fileWriteError(108, e.errorCode, e.parameter, QString());
             else
@@ -375,7 +375,7 @@ bool EvernoteSync::deleteServerFolder(Data_SyncFolder& row, bool deleteSync)
     sendChangesUpdateCountProcess(r.value);
     updateServerConfigFolderNote(row, 4);
     if (deleteSync)
-        records().deleteSyncFolderDB(row);
+        checkRecords(records().deleteSyncFolderDB(row), 108);
     return true;
 }
 
@@ -415,6 +415,6 @@ bool EvernoteSync::keepRefusedNotebook(Data_SyncFolder& row, const ServiceError&
         }
     }
     fileWriteError(108, refusal.errorCode, refusal.parameter, title);
-    records().deleteSyncFolderDB(row);
+    checkRecords(records().deleteSyncFolderDB(row), 108);
     return false;
 }

@@ -128,7 +128,7 @@ bool EvernoteSync::expungedTagInClient(const std::string& guid)
         createServerTag(*row);
         return true;
     }
-    records().deleteLocalTag(*row);
+    checkRecords(records().deleteLocalTag(*row), 102);
     return true;
 }
 
@@ -168,7 +168,7 @@ bool EvernoteSync::notebookInClient(const edam::Notebook& notebook, bool serverS
                 return true;
             if (row->localfolderid() == 0) {
                 row->addBeLUpdated(SyncBits::Changed);
-                row->updateToDB(syncuserinfo.syncsite());
+                checkRecords(row->updateToDB(syncuserinfo.syncsite()), 107);
                 return true;
             }
             const SyncNewer newer = compareFolderTime(*row, notebook);
@@ -179,13 +179,15 @@ bool EvernoteSync::notebookInClient(const edam::Notebook& notebook, bool serverS
             if (newer == SyncNewer::Neither)
                 return true;
         }
-        runRecords().clientFolderProcess(*row, notebook, serverSync);
+        checkRecords(runRecords().clientFolderProcess(*row, notebook, serverSync), 107);
         return true;
     }
     if (!serverSync)
         return true;   // a sync-off notebook this device never had
     if (runRecords().createLocalFolder(notebook))
         compareChunkAndServFolder(notebook);
+    else
+        storeWriteFailed(106, qs(notebook.name));
     return true;
 }
 
@@ -263,9 +265,9 @@ bool EvernoteSync::expungedNotebookInClient(const std::string& guid)
 
     if (!noFolder) {
         if (std::shared_ptr<Data_Folder> folder = isSameSyncFolderDb(*row))
-            records().deleteLocalFolder(*row, *folder, true);
+            checkRecords(records().deleteLocalFolder(*row, *folder, true), 108);
         else
-            records().deleteSyncFolderDB(*row);
+            checkRecords(records().deleteSyncFolderDB(*row), 108);
         return true;
     }
     for (const Data_SyncNote& note : gDBAccess->getNoteListSyncDBByServerFolderIdx(row->servfolderid(), syncuserinfo)) {

@@ -282,7 +282,8 @@ bool LocalRecords::deleteLocalTag(const Data_SyncTag& row)
     StoreChange change(*gDBAccess, "ever_delete_local_tag");
     if (!change.started())
         return false;
-    gDBAccess->deleteTag(row.name(), true, true);
+    if (!gDBAccess->deleteTag(row.name(), true, true))
+        return false;
     for (const Data_SyncUser& user : gDBAccess->getUsers()) {
         if (user.syncsite() != SyncSite::NoteService)
             continue;   // only the note service keeps tag rows

@@ -44,21 +44,21 @@ public:
     // One folder row per account for the new folder: this account's carries
     // the notebook's guid and bits 0, the others no server id and Created.
     // notebook may be null (time 0, no guid).
-    bool createSyncFolder(const Data_Folder& folder, const edam::Notebook* notebook);
+    [[nodiscard]] bool createSyncFolder(const Data_Folder& folder, const edam::Notebook* notebook);
 
     // Finds or creates the local folder of a synced-form notebook and links
     // this account's row to it. The no-folder notebook links local folder 0.
     // A same-titled folder without a live row of this account gets one.
-    bool createLocalFolder(const edam::Notebook& notebook);
+    [[nodiscard]] bool createLocalFolder(const edam::Notebook& notebook);
 
     // Rewrites the local folder of row from the notebook: title, time, sync
     // flag; this account's row in step, the others marked Changed.
-    bool updateLocalFolder(Data_SyncFolder& row, const edam::Notebook& notebook);
+    [[nodiscard]] bool updateLocalFolder(Data_SyncFolder& row, const edam::Notebook& notebook);
 
     // Follows the notebook's sync mark: serverSync true for a synced-form
     // name (switches the folder's sync on, merging the whole folder first),
     // false for a sync-off name (switches it off).
-    bool clientFolderProcess(Data_SyncFolder& row, const edam::Notebook& notebook, bool serverSync);
+    [[nodiscard]] bool clientFolderProcess(Data_SyncFolder& row, const edam::Notebook& notebook, bool serverSync);
 
     // Creates the local note of a full service note in the folder of
     // folderRow, with a row per account (this account's linked, bits 0; the
@@ -66,23 +66,23 @@ public:
     // download could not make is skipped (true). also (when given) runs first
     // in the note's store change: its writes commit only with the note, and
     // false stores nothing.
-    bool createLocalNote(const Data_SyncFolder& folderRow, const edam::Note& note,
+    [[nodiscard]] bool createLocalNote(const Data_SyncFolder& folderRow, const edam::Note& note,
                          const std::function<bool()>& also = {});
 
     // Deletes the local tag of row everywhere; each note-service account's
     // row of it is marked Deleted when the service has the tag, else removed.
-    bool deleteLocalTag(const Data_SyncTag& row);
+    [[nodiscard]] bool deleteLocalTag(const Data_SyncTag& row);
 
     // Deletes this account's row; every other account's row of the same
     // local note or folder is marked Deleted.
-    bool deleteSyncNoteDB(const Data_SyncNote& row);
-    bool deleteSyncFolderDB(const Data_SyncFolder& row);
+    [[nodiscard]] bool deleteSyncNoteDB(const Data_SyncNote& row);
+    [[nodiscard]] bool deleteSyncFolderDB(const Data_SyncFolder& row);
 
     // Deletes the local note (its sync rows through deleteSyncNoteDB).
-    bool deleteLocalNote(const Data_SyncNote& row, const Data_Note& note);
+    [[nodiscard]] bool deleteLocalNote(const Data_SyncNote& row, const Data_Note& note);
     // Deletes the local folder; with alsoDelNote its notes too, and the note
     // rows of this account that point at the same notebook.
-    bool deleteLocalFolder(const Data_SyncFolder& row, Data_Folder& folder, bool alsoDelNote);
+    [[nodiscard]] bool deleteLocalFolder(const Data_SyncFolder& row, Data_Folder& folder, bool alsoDelNote);
 
 private:
     bool isThisAccount(const Data_SyncUser& user) const

@@ -119,7 +119,7 @@ TEST_F(SyncStoreTest, RenamingStopsAtAnAbort)
     addFolder(QStringLiteral(""));
     gDBAccess->reloadFolderList();
     engine.abortSync = true;
-    engine.localFolderRename();
+    EXPECT_TRUE(engine.localFolderRename());   // stopped, nothing refused
     EXPECT_EQ(storedTitles(), (QStringList{"", ""}));
 }
 

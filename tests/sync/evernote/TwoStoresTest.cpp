@@ -352,7 +352,7 @@ const Case kCases[] = {
          ASSERT_FALSE(work.empty());
          ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::A));
          ASSERT_TRUE(gDBAccess->getTagFromSyncDBByServerTagGuid(QString::fromStdString(travel), 1));
-         gDBAccess->deleteTag(QStringLiteral("travel"), true);
+         ASSERT_TRUE(gDBAccess->deleteTag(QStringLiteral("travel"), true));
          DBAccess::FolderRef f = gDBAccess->getFolderWithIdx(t.folder("Work"));
          ASSERT_TRUE(f);
          ASSERT_TRUE(gDBAccess->deleteFolderByData(f.get(), true));
