@@ -63,12 +63,15 @@ bool BackupWriter::addEntry(ZipWriter& zip, const QByteArray& data, const QStrin
 std::optional<QString> BackupWriter::buildIndex(ZipWriter& zip, const BackupFunction::Progress& progress)
 {
     QString xml = QStringLiteral("<velvetquilobackup><packversion>1</packversion><folder>");
-    // The folders and the notes come from one read: no write lands between
-    // them, so every note's folder is in the index as it was then.
+    // Everything the archive says of the store comes from one read: the
+    // folders, the notes and each note's text, columns and tags. No write
+    // lands between them, so every listed note is there with the text of the
+    // same moment, and every note's folder as it was then. The store is held
+    // only for the reads; the archive is written after.
     QList<Data_Folder> folders;
-    QList<Data_Note> notes;
+    QList<NoteArchiveItem> items;
     {
-        StoreChange read(store_, "backup_list_read");
+        StoreChange read(store_, "backup_read");
         if (!read.started()) {
             report_.failure = Failure::EntryNotWritten;
             report_.detail = QStringLiteral("the store could not be read");
@@ -76,7 +79,20 @@ std::optional<QString> BackupWriter::buildIndex(ZipWriter& zip, const BackupFunc
         }
         folders = store_.getFolderListForSync();
         // Every note, locked folders and folders kept out of sync included.
-        notes = store_.getNoteListByFolderIdxFull(-1, 1, 0, std::nullopt, std::nullopt, true, true);
+        const QList<Data_Note> notes =
+            store_.getNoteListByFolderIdxFull(-1, 1, 0, std::nullopt, std::nullopt, true, true);
+        items.reserve(notes.size());
+        for (const Data_Note& note : notes) {
+            if (stopped())
+                return std::nullopt;
+            std::optional<NoteArchiveItem> item = readNoteArchiveItem(store_, note, &report_.skippedNames);
+            if (!item) {
+                report_.failure = Failure::EntryNotWritten;
+                report_.detail = QStringLiteral("note %1").arg(note.idx());
+                return std::nullopt;
+            }
+            items.append(std::move(*item));
+        }
         (void)read.commit();   // nothing written: the read's end cannot lose anything
     }
     // Ordinary folders only (type 0 or more), written in descending order.
@@ -90,31 +106,23 @@ std::optional<QString> BackupWriter::buildIndex(ZipWriter& zip, const BackupFunc
 
     if (progress)
         progress(0.0);
-    const qsizetype n = notes.size();
+    const qsizetype n = items.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (stopped())
             return std::nullopt;
-        bool gone = false;
-        const std::optional<NoteArchiveItem> item =
-            readNoteArchiveItem(store_, notes[i], &report_.skippedNames, &gone);
-        if (!item && gone)
-            continue;   // deleted since the list was read: not in the backup
-        if (!item) {
-            report_.failure = Failure::EntryNotWritten;
-            report_.detail = QStringLiteral("note %1").arg(notes[i].idx());
-            return std::nullopt;
-        }
-        NoteIndexXml::appendNoteChildren(xml.append(QLatin1String("<noteitem>")), item->note, item->files,
-                                         item->tagNames, true);
+        NoteArchiveItem& item = items[i];
+        NoteIndexXml::appendNoteChildren(xml.append(QLatin1String("<noteitem>")), item.note, item.files,
+                                         item.tagNames, true);
         xml += QLatin1String("</noteitem>");
-        if (!addNotePictures(zip, *item, &report_.skippedNames)) {
+        if (!addNotePictures(zip, item, &report_.skippedNames)) {
             report_.failure = Failure::EntryNotWritten;
-            report_.detail = QStringLiteral("pictures of note %1").arg(item->note.idx());
+            report_.detail = QStringLiteral("pictures of note %1").arg(item.note.idx());
             return std::nullopt;
         }
         // The text goes in from memory: a note never loses its text silently.
-        if (!addEntry(zip, item->text.toUtf8(), QStringLiteral("text_%1.txt").arg(item->note.idx())))
+        if (!addEntry(zip, item.text.toUtf8(), QStringLiteral("text_%1.txt").arg(item.note.idx())))
             return std::nullopt;
+        item.text.clear();   // written: its memory goes now
         ++report_.notesWritten;
         if (progress)
             progress(n == 1 ? 1.0 : double(i) / double(n - 1));
