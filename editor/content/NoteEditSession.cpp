@@ -113,7 +113,8 @@ std::optional<NoteEditSession::PreparedSave> NoteEditSession::prepareSave(bool i
         if (!isSaveRecentNote && !gSettings.OPT_RECENTLISTMODE) {
             const Data_Note viewed = *memo_;
             StoreWriter::shared().submit<bool>(nullptr, [viewed](DBAccess& db) {
-                db.addRecentNote(viewed, false, false);
+                if (!db.addRecentNote(viewed, false, false))
+                    qCWarning(lcStore) << "the viewed note did not enter the recent list";
                 return true;
             });
             isSaveRecentNote = true;
@@ -155,13 +156,14 @@ NoteEditSession::PreparedSave NoteEditSession::buildSave(bool update)
     s.summary = NoteContent::summarySource(s.body);
     s.recentListMode = gSettings.OPT_RECENTLISTMODE;
     if (folder_ && folder_->themetype() == 0) {
-        if (folder_->idx() != 0) {
+        const int idx = folder_->idx();
+        if (idx == 0 || idx == -1 || idx == -2) {
+            s.builtInLook = idx;
+        } else {
             s.folderLook = std::make_shared<Data_Folder>(*folder_);
             s.folderLook->setFontidx(s.note.fontidx());
             s.folderLook->setBgidx(s.note.bgidx());
             s.folderLook->setFontsize(s.note.fontsize());
-        } else {
-            s.defaultLook = true;
         }
     }
     s.modifiedNote = modifiedNote;
@@ -201,7 +203,8 @@ bool NoteEditSession::writeSave(DBAccess& db, PreparedSave& s)
     // Follow-ups of a stored note; the note itself is safe whatever they give.
     if (s.folderLook && !s.folderLook->updateFolderData())
         qCWarning(lcStore) << "the folder's look did not follow the saved note";
-    db.addRecentNote(note, true, s.recentListMode);
+    if (!db.addRecentNote(note, true, s.recentListMode))
+        qCWarning(lcStore) << "the saved note did not enter the recent list";
     return true;
 }
 
@@ -236,10 +239,22 @@ NoteEditSession::SaveResult NoteEditSession::finishSave(const PreparedSave& s, b
         folder_->setBgidx(s.folderLook->bgidx());
         folder_->setFontsize(s.folderLook->fontsize());
     }
-    if (s.defaultLook) {
-        gSettings.OPT_DEFAULTFONTIDX = s.note.fontidx();
-        gSettings.OPT_DEFAULTBGIDX = s.note.bgidx();
-        gSettings.OPT_DEFAULTFONTSIZE = s.note.fontsize();
+    if (s.builtInLook) {
+        // All notes and No folder share one look; Today has its own.
+        if (*s.builtInLook == -2) {
+            gSettings.OPT_TODAYDEFAULTFONTIDX = s.note.fontidx();
+            gSettings.OPT_TODAYDEFAULTBGIDX = s.note.bgidx();
+            gSettings.OPT_TODAYDEFAULTFONTSIZE = s.note.fontsize();
+        } else {
+            gSettings.OPT_DEFAULTFONTIDX = s.note.fontidx();
+            gSettings.OPT_DEFAULTBGIDX = s.note.bgidx();
+            gSettings.OPT_DEFAULTFONTSIZE = s.note.fontsize();
+        }
+        if (folder_ && folder_->idx() == *s.builtInLook) {
+            folder_->setFontidx(s.note.fontidx());
+            folder_->setBgidx(s.note.bgidx());
+            folder_->setFontsize(s.note.fontsize());
+        }
     }
     return SaveResult::Saved;
 }

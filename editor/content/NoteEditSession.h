@@ -88,10 +88,13 @@ public:
         QString summary;
         NoteContent::Body body;          // the body as written
         bool recentListMode = false;
-        // The folder whose look follows its notes (null: none, or the
-        // all-notes folder, whose look is a setting set on success).
+        // The folder row whose look follows its notes (null: none, or a
+        // built-in folder).
         std::shared_ptr<Data_Folder> folderLook;
-        bool defaultLook = false;        // the all-notes folder follows the note
+        // A built-in folder (0 all notes, -1 no folder, -2 Today) whose look
+        // follows the note: its look is settings, set by finishSave on the
+        // UI thread (the writer never touches the settings block).
+        std::optional<int> builtInLook;
         // The changes this save took over; given back when it is refused.
         bool modifiedNote = false, modifiedImage = false, modifiedDraw = false, modifiedMap = false;
         quint64 shownNote = 0;           // which shown note it was built from

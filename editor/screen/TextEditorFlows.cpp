@@ -411,8 +411,9 @@ void TextEditor::OnUserClose()
             if (!session_.isSaveRecentNote && !gSettings.OPT_RECENTLISTMODE && noteDataChanged && memoData()) {
                 const Data_Note viewed = *memoData();
                 StoreWriter::shared().submit<bool>(nullptr, [viewed](DBAccess& db) {
-                    db.addRecentNote(viewed, false, false);
-                return true;
+                    if (!db.addRecentNote(viewed, false, false))
+                        qCWarning(lcStore) << "the viewed note did not enter the recent list";
+                    return true;
                 });
                 session_.isSaveRecentNote = true;
             }
