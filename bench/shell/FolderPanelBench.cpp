@@ -26,8 +26,10 @@ void fixture()
             qFatal("store: %s", qPrintable(error));
         gFunction = new Function;
         for (int i = 0; i < 300; ++i)
-            gDBAccess->insertFolderWithTitle(QStringLiteral("Folder %1").arg(i), {}, {}, i % 20, i % 30, i % 17 == 0,
-                                             0, 16, 0, 1, 0, 0, true, i % 25 == 0 ? -2 : 0, 0, 0x1111);
+            if (gDBAccess->insertFolderWithTitle(QStringLiteral("Folder %1").arg(i), {}, {}, i % 20, i % 30,
+                                                 i % 17 == 0, 0, 16, 0, 1, 0, 0, true, i % 25 == 0 ? -2 : 0, 0,
+                                                 0x1111) < 0)
+                qFatal("bench folder refused");
         gDBAccess->reloadFolderList();
         return true;
     }();

@@ -47,7 +47,8 @@ bool freshStore()
         Data_SyncUser user;
         user.setUsername(QStringLiteral("user%1").arg(site));
         user.setSyncsite(site);
-        gDBAccess->insertSyncUser(user);
+        if (!gDBAccess->insertSyncUser(user))
+            return false;
     }
     return true;
 }
@@ -116,8 +117,13 @@ void BM_SaveNoteWithFiveTags(benchmark::State& state)
         state.SkipWithError("no transaction");
         return;
     }
-    for (int t = 0; t < kTags; ++t)
-        gDBAccess->addTag(QStringLiteral("tag%1").arg(t), true);
+    for (int t = 0; t < kTags; ++t) {
+        if (gDBAccess->addTag(QStringLiteral("tag%1").arg(t), true) < 0) {
+            gDBAccess->rollbackTransaction();
+            state.SkipWithError("tags refused");
+            return;
+        }
+    }
     if (!gDBAccess->endTransaction()) {
         state.SkipWithError("tags refused");
         return;

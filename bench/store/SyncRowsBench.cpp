@@ -119,7 +119,10 @@ void BM_SeedNewAccount(benchmark::State& state)
         Data_SyncUser user;
         user.setUsername(QStringLiteral("new|us"));
         user.setSyncsite(2);
-        store->insertSyncUser(user);
+        if (!store->insertSyncUser(user)) {
+            state.SkipWithError("account refused");
+            return;
+        }
         state.ResumeTiming();
         if (!store->syncEvernoteAllData(user)) {
             state.SkipWithError("seeding failed");

@@ -125,8 +125,8 @@ void freshStore(FakeNoteService& service, const std::string& token)
     user.setUsername(QStringLiteral("first"));
     user.setUseridx(1);
     user.setSyncsite(SyncSite::NoteService);
-    gDBAccess->insertSyncUser(user);
-    gDBAccess->syncEvernoteAllData(user);
+    if (!gDBAccess->insertSyncUser(user) || !gDBAccess->syncEvernoteAllData(user))
+        qFatal("the bench account could not be stored");
     EvernoteSignIn signIn;
     signIn.host = service.host();
     signIn.noteStoreUrl = service.noteStoreUrl();

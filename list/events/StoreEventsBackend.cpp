@@ -83,13 +83,19 @@ std::optional<CalendarStore::ReminderItem> StoreEventsBackend::findReminder(cons
 void StoreEventsBackend::addRecentEvent(const QString& title, const QString& id, bool edited)
 {
     const bool onlyEdited = gSettings.OPT_RECENTLISTMODE;
-    writeRecent([=](DBAccess& db) { db.addRecentEvent(title, id, edited, onlyEdited); });
+    writeRecent([=](DBAccess& db) {
+        if (!db.addRecentEvent(title, id, edited, onlyEdited))
+            qCWarning(lcStore) << "the event did not enter the recent list";
+    });
 }
 
 void StoreEventsBackend::addRecentReminder(const QString& title, const QString& id, bool edited)
 {
     const bool onlyEdited = gSettings.OPT_RECENTLISTMODE;
-    writeRecent([=](DBAccess& db) { db.addRecentReminder(title, id, edited, onlyEdited); });
+    writeRecent([=](DBAccess& db) {
+        if (!db.addRecentReminder(title, id, edited, onlyEdited))
+            qCWarning(lcStore) << "the reminder did not enter the recent list";
+    });
 }
 
 void StoreEventsBackend::removeRecent(const QString& id)
@@ -111,11 +117,7 @@ void StoreEventsBackend::showCalendarInFolder(const QString& calendarId)
         [folderIdx = f->idx(), calendarId](DBAccess& db) {
             if (!db.isExistHideCalendar(calendarId, folderIdx))
                 return int(Unchanged);
-            const bool ok = StoreWriter::inTransaction(db, [&] {
-                const StoreErrorCheck check;
-                db.deleteCalHide(folderIdx, calendarId);
-                return !check.failed();
-            });
+            const bool ok = StoreWriter::inTransaction(db, [&] { return db.deleteCalHide(folderIdx, calendarId); });
             return int(ok ? Shown : Refused);
         },
         [pending = pending_](int result) {

@@ -159,10 +159,7 @@ std::optional<int> writeFolder(DBAccess& db, FolderKind kind, const Data_Folder&
         }
         if (!hideList)
             return true;
-        // The clearing reports no result: a failed statement refuses the save.
-        const StoreErrorCheck check;
-        db.deleteCalAllHide(idx);
-        if (check.failed())
+        if (!db.deleteCalAllHide(idx))
             return false;
         for (const QString& id : *hideList)
             if (!db.addCalHide(idx, id))

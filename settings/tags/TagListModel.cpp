@@ -100,12 +100,7 @@ bool TagListModel::deleteTag(int row, std::function<void(bool ok)> done)
     StoreWriter::shared().submit<bool>(
         context_.get(),
         [name = tag.name()](DBAccess& db) {
-            const bool ok = StoreWriter::inTransaction(db, [&] {
-                // The delete reports no result: any statement of it failing refuses it whole.
-                const StoreErrorCheck check;
-                db.deleteTag(name, true, false);
-                return !check.failed();
-            });
+            const bool ok = StoreWriter::inTransaction(db, [&] { return db.deleteTag(name, true, false); });
             if (ok)
                 db.requestCompaction();   // compacted at close, not while the user waits
             return ok;

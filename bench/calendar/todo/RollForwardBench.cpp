@@ -130,7 +130,8 @@ bool seed()
         Data_SyncUser user;
         user.setUsername(QStringLiteral("user%1").arg(site));
         user.setSyncsite(site);
-        gDBAccess->insertSyncUser(user);
+        if (!gDBAccess->insertSyncUser(user))
+            return false;
     }
     const int repeating_ = kDaily + kWeekly + kAnniversaries;
     bulkPlainNotes(kNotes - repeating_);
