@@ -73,8 +73,8 @@ void MailServerDlg::reload()
     TableSection account;
     account.header = t("mail_account");
     QString footer = t("mail_footer");
-    if (read_ && !settings_.passwordKept)
-        footer += QLatin1Char('\n') + t("mail_no_keychain");
+    if (read_)
+        footer += QLatin1Char('\n') + t(settings_.passwordKept ? "mail_keychain" : "mail_no_keychain");
     account.footer = footer;
     for (Field f : kFields) {
         TableRow r;
