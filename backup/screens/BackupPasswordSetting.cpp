@@ -1,12 +1,10 @@
 #include "backup/screens/BackupPasswordSetting.h"
 
-#include "platform/core/MainThread.h"
+#include "platform/core/Background.h"
 #include "platform/core/Strings.h"
 #include "platform/secrets/ServiceConfig.h"
 
 #include <QObject>
-#include <QPointer>
-#include <QThreadPool>
 
 namespace BackupPasswordSetting {
 
@@ -51,16 +49,16 @@ bool ownPasswordSet()
     return ServiceConfig::backupPassword() != ServiceConfig::defaultBackupPassword();
 }
 
+void readOwn(QObject* context, std::function<void(bool own)> done)
+{
+    Background::run<bool>(context, [] { return ownPasswordSet(); }, std::move(done));
+}
+
 void save(QObject* context, const QString& typed, std::function<void(bool)> done)
 {
-    QPointer<QObject> receiver(context);
-    QThreadPool::globalInstance()->start([receiver, typed, done = std::move(done)] {
-        const bool saved = ServiceConfig::setValue(QStringLiteral("backup/password"), typed);
-        MainThread::post([receiver, saved, done] {
-            if (receiver && done)
-                done(saved);
-        });
-    });
+    Background::run<bool>(
+        context, [typed] { return ServiceConfig::setValue(QStringLiteral("backup/password"), typed); },
+        std::move(done));
 }
 
 } // namespace BackupPasswordSetting

@@ -31,7 +31,11 @@ inline constexpr int kMaxLength = 64;
 QString refusal(Check check);
 
 // True when the setting names a password other than the standard one.
+// Reads the settings file: not on the UI thread.
 bool ownPasswordSet();
+// The same read on a worker thread; done runs on context's thread with the
+// answer while context lives.
+void readOwn(QObject* context, std::function<void(bool own)> done);
 
 // Stores typed (checked Standard or Own) on a worker thread; done runs on
 // the main thread with the outcome while context lives.

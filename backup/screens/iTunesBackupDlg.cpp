@@ -90,12 +90,17 @@ void iTunesBackupDlg::build()
     passwordTable_->setBackgroundColor(Qt::transparent);
     passwordTable_->setGeometry(0, kPasswordTop, kHeaderWidth, 0);
     // As high as the taller of its two looks: the rows below stay where they are.
-    const bool own = BackupPasswordSetting::ownPasswordSet();
-    showPasswordRow(!own);
+    showPasswordRow(true);
     passwordHeight_ = passwordTable_->contentHeight();
-    showPasswordRow(own);
+    showPasswordRow(false);
     passwordHeight_ = std::max(passwordHeight_, passwordTable_->contentHeight());
     passwordTable_->resize(kHeaderWidth, passwordHeight_);
+    // The setting lives in a file: read off the UI thread, the row follows its answer.
+    BackupPasswordSetting::readOwn(this, [this](bool own) {
+        if (!passwordSavedOnce_)
+            showPasswordRow(own);
+        passwordKnown_ = true;
+    });
     connect(passwordTable_, &GroupedTable::rowTapped, this, [this](TableIndex) { askPassword(); });
 
     const int restoreTop = kPasswordTop + passwordTable_->height() + 10;
@@ -366,6 +371,7 @@ void iTunesBackupDlg::askPassword()
                 showMessage(self, {}, text("bk_password_not_saved"), text("31_07"));
                 return;
             }
+            self->passwordSavedOnce_ = true;
             self->showPasswordRow(check == BackupPasswordSetting::Check::Own);
             emit self->passwordSaved();
         });

@@ -50,6 +50,8 @@ public:
     QWidget* header() const { return header_; }
     ProgressView* progressView() const { return progressView_; }
     bool isRunning() const { return job_ != nullptr; }
+    // The password row shows the setting as read (the read runs off the UI thread).
+    bool passwordKnown() const { return passwordKnown_; }
 
 signals:
     // A new backup password was stored.
@@ -86,5 +88,7 @@ private:
     ProgressView* progressView_ = nullptr;
     std::unique_ptr<BackupJob> job_;
     bool editing_ = false;
+    bool passwordKnown_ = false;
+    bool passwordSavedOnce_ = false;
     bool awake_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/mail/CurlLibrary.h"
 
+#include "platform/secrets/SecretStore.h"
 #include "platform/secrets/ServiceConfig.h"
 
 #include <QCoreApplication>
@@ -18,13 +19,29 @@ SmtpAccount SmtpAccount::fromSettings()
     SmtpAccount a;
     a.host = ServiceConfig::smtpHost();
     a.user = ServiceConfig::smtpUser();
-    a.password = ServiceConfig::smtpPassword();
+    QByteArray kept;
+    if (SecretStore::shared()->read(kSmtpKeychainItemName, &kept) && !kept.isEmpty())
+        a.password = QString::fromUtf8(kept);
+    else
+        a.password = ServiceConfig::smtpPassword();
     a.sender = ServiceConfig::smtpSender();
+    if (a.sender.isEmpty() && MailFormat::isEnvelopeAddress(a.user))
+        a.sender = a.user;
     a.caFile = ServiceConfig::smtpCaFile();
     const QList<int> ports = ServiceConfig::smtpPorts();
     if (!ports.isEmpty())
         a.ports = ports;
+    a.implicitTlsPorts = implicitTlsPortsFor(ServiceConfig::smtpSecurity(), a.ports);
     return a;
+}
+
+QList<int> SmtpAccount::implicitTlsPortsFor(const QString& security, const QList<int>& ports)
+{
+    if (security == QLatin1String("starttls"))
+        return {};
+    if (security == QLatin1String("tls"))
+        return ports;
+    return {465};
 }
 
 bool SmtpAccount::isComplete() const
@@ -140,8 +157,8 @@ SmtpClient::~SmtpClient() { cancel(); }
 
 QString SmtpClient::notSetUpText()
 {
-    return tr("The mail is not set up: the SMTP server, account, password and sender "
-              "must be given in the services settings.");
+    return tr("The mail is not set up: its server, user name, password and sender "
+              "are set in Settings › Passcode › Mail Server.");
 }
 
 void SmtpClient::cancel()

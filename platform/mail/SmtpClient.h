@@ -16,6 +16,10 @@
 #include <atomic>
 #include <memory>
 
+// The keychain item of the mail account's password (set from the Mail Server
+// page); a password in the services settings is the fallback.
+inline const QString kSmtpKeychainItemName = QStringLiteral("velvet-quilo:Mail server");
+
 struct SmtpAccount {
     QString host;
     QString user;
@@ -27,8 +31,13 @@ struct SmtpAccount {
     int connectTimeoutSeconds = 8;    // per port, until the server has greeted
     int responseTimeoutSeconds = 30;  // per reply once connected
 
-    // The account of the services settings (ServiceConfig).
+    // The account of the services settings (ServiceConfig), its password from
+    // the keychain when kept there (the secret store answers from memory: ask
+    // SecretStore::whenLoaded first). Without a sender the user name is the
+    // sender when it is an address. Reads the settings file.
     static SmtpAccount fromSettings();
+    // The ports sent over TLS from the start for a security setting.
+    static QList<int> implicitTlsPortsFor(const QString& security, const QList<int>& ports);
     bool isComplete() const;
 };
 

@@ -97,6 +97,7 @@ QString smtpHost() { return lookup("VQ_SMTP_HOST", QStringLiteral("smtp/host"));
 QString smtpUser() { return lookup("VQ_SMTP_USER", QStringLiteral("smtp/user")); }
 QString smtpPassword() { return lookup("VQ_SMTP_PASSWORD", QStringLiteral("smtp/password")); }
 QString smtpSender() { return lookup("VQ_SMTP_SENDER", QStringLiteral("smtp/sender")); }
+QString smtpSecurity() { return lookup("VQ_SMTP_SECURITY", QStringLiteral("smtp/security")).trimmed().toLower(); }
 QString smtpCaFile() { return lookup("VQ_SMTP_CA_FILE", QStringLiteral("smtp/ca_file")); }
 
 int lanBackupPort()

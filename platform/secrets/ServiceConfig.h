@@ -17,6 +17,8 @@
 //               web_url, csv_key                 env VQ_GEOCODER_WEB_URL, VQ_GEOCODER_CSV_KEY
 //   [smtp]      host, user, password, sender     env VQ_SMTP_HOST, VQ_SMTP_USER, VQ_SMTP_PASSWORD, VQ_SMTP_SENDER
 //               ca_file, ports                   env VQ_SMTP_CA_FILE, VQ_SMTP_PORTS ("25,465,587" unless set)
+//               security                         env VQ_SMTP_SECURITY ("auto", "starttls" or "tls")
+//               (the password is kept in the keychain once set from the Mail Server page)
 //   [backup]    password                         env VQ_BACKUP_PASSWORD
 //               lan_port, upload_limit           env VQ_LAN_BACKUP_PORT, VQ_LAN_UPLOAD_LIMIT
 //   [support]   address                          env VQ_SUPPORT_ADDRESS
@@ -80,6 +82,9 @@ QString smtpSender();
 QString smtpCaFile();
 // The ports tried in turn.
 QList<int> smtpPorts();
+// How TLS starts: "starttls" on every port, "tls" (SMTPS) on every port, else
+// automatic (SMTPS on 465, STARTTLS on the others).
+QString smtpSecurity();
 
 // The support mailbox of the support mail and the sync error report; empty
 // (the default) when none is set: no address is built in.

@@ -241,6 +241,8 @@ std::optional<FolderBasicModel::KeypadRequest> FolderBasicModel::switchPasscode(
 
 FolderBasicModel::AfterKeypad FolderBasicModel::passcodeAnswer(int result, int extraInfo, const QString& passcode)
 {
+    if (result == 4)
+        return AfterKeypad::KeypadStays;
     if (result == 2) {
         folder_->setLock(true);
         gSettings.OPT_PASSCODELOCK = passcode;

@@ -104,9 +104,11 @@ public:
     bool lockSwitchOn() const;
     // The switch was flipped to on; a keypad to show, or none (locked at once).
     std::optional<KeypadRequest> switchPasscode(bool on);
-    enum class AfterKeypad { Nothing, ConfirmDelete };
-    // The keypad's answer (result 0 cancelled, 1 right, 2 created). A created
-    // passcode goes to the settings block and the user defaults at once.
+    enum class AfterKeypad { Nothing, ConfirmDelete, KeypadStays };
+    // The keypad's answer (result 0 cancelled, 1 right, 2 created, 4 address
+    // registered). A created passcode goes to the settings block and the user
+    // defaults at once. Answer 4 comes before the keypad's own closing answer
+    // (2), so the keypad stays for it.
     AfterKeypad passcodeAnswer(int result, int extraInfo, const QString& passcode);
     void switchSync(bool on);
 

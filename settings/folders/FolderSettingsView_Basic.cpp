@@ -306,9 +306,11 @@ void FolderSettingsView_Basic::showKeypad(const FolderBasicModel::KeypadRequest&
 
 void FolderSettingsView_Basic::Response_PasscodeView(int result, int extraInfo, const QString& passcode)
 {
+    const auto after = model_.passcodeAnswer(result, extraInfo, passcode);
+    if (after == FolderBasicModel::AfterKeypad::KeypadStays)
+        return;
     if (delegate)
         delegate(4, 0);
-    const auto after = model_.passcodeAnswer(result, extraInfo, passcode);
     if (passcodeView_) {
         passcodeView_->hide();
         passcodeView_->deleteLater();

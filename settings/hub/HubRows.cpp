@@ -27,7 +27,7 @@ QList<Section> sections()
                      QStringLiteral("%1 (%2)").arg(t("07_10_e"), t("07_04")), 4}
               << Row{Action::DriveSync, QStringLiteral("settings_icon_sync.png"),
                      QStringLiteral("%1 (%2)").arg(t("07_10"), t("07_04")), 3}
-              << Row{Action::Transfer, QStringLiteral("settings_icon_bluetooth.png"), t("35_02"), 1};
+              << Row{Action::Transfer, QStringLiteral("settings_icon_network.png"), t("35_02"), 1};
     Section backup;
     backup.header = t("12_12");
     backup.rows << Row{Action::FileBackup, QStringLiteral("settings_icon_backup.png"), t("39_44"), 5}

@@ -5,6 +5,8 @@
 #include "platform/popover/NavController.h"
 #include "settings/passcode/PasscodeLook.h"
 #include "settings/passcode/RecoveryAddress.h"
+#include "settings/mailserver/MailServerDlg.h"
+#include "settings/mailserver/MailServerSettings.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/appearance/ImageCatalog.h"
@@ -124,6 +126,16 @@ void PasscodeSetupDlg::viewWillAppear()
 {
     sendPasscode_ = RecoveryAddress::isRegistered();
     reloadTable();
+    // Whether mail can go out: read off the UI thread, the mail row follows.
+    QPointer<PasscodeSetupDlg> self(this);
+    MailServer::read(this, [self](const MailServer::Settings& s) {
+        if (!self)
+            return;
+        self->mailKnown_ = true;
+        self->mailSetUp_ = s.setUp;
+        self->mailHost_ = s.host;
+        self->reloadTable();
+    });
 }
 
 void PasscodeSetupDlg::changePasscodeStatus(bool on)
@@ -166,17 +178,34 @@ void PasscodeSetupDlg::reloadTable()
     TableRow addressRow = row(QStringLiteral("111_01"), TableRow::Accessory::Disclosure);
     const QString registered = RecoveryAddress::registered();
     addressRow.detail = registered.isEmpty() ? LocalizedString(QStringLiteral("10_13")) : registered;
-    address.rows = {addressRow};
+    // The account the passcode is mailed through; open whether or not a passcode is set.
+    TableRow mailRow = row(QStringLiteral("mail_setup_row"), TableRow::Accessory::Disclosure);
+    mailRow.titleColor = PasscodeLook::darkText();
+    mailRow.selectable = true;
+    if (mailKnown_) {
+        mailRow.detail = mailSetUp_ ? mailHost_ : LocalizedString(QStringLiteral("mail_setup_not_set_up"));
+        if (!mailSetUp_) {
+            mailRow.detailColor = PasscodeLook::red();
+            address.footer = MailServer::notSetUpText();
+        }
+    }
+    address.rows = {addressRow, mailRow};
     table_->setSections({change, locks, address});
 }
 
+TableIndex PasscodeSetupDlg::mailRow() { return {2, 1}; }
+
 void PasscodeSetupDlg::rowTapped(const TableIndex& index)
 {
+    if (index == mailRow()) {
+        openMailServer();
+        return;
+    }
     if (!psasscodeStatus_)
         return;
     if (index.section == 0)
         changePasscode();
-    else if (index.section == 2)
+    else if (index.section == 2 && index.row == 0)
         askAddress();
 }
 
@@ -207,6 +236,12 @@ void PasscodeSetupDlg::askAddress()
                                     self->reloadTable();
                                 },
                                 {}});
+}
+
+void PasscodeSetupDlg::openMailServer()
+{
+    if (navController())
+        navController()->push(new MailServerDlg, gSettings.animateTransitions);
 }
 
 void PasscodeSetupDlg::turnPasscode()

@@ -1,7 +1,8 @@
 #pragma once
 // The passcode settings screen: a header with the on/off button and the status
-// line, then the change row, the start and transfer lock switches and the
-// recovery address row. Passcode entry runs through a keypad over the screen;
+// line, then the change row, the start and transfer lock switches, the
+// recovery address row and the row of the Mail Server page (saying when mail
+// is not set up). Passcode entry runs through a keypad over the screen;
 // its answers store the passcode (user defaults at once) and the settings block.
 
 #include "platform/popover/NavScreen.h"
@@ -26,6 +27,11 @@ public:
     void changePasscode();
     void switchStartup(bool on);
     void switchTransfer(bool on);
+    // The Mail Server page, pushed on this screen's stack.
+    void openMailServer();
+    static TableIndex mailRow();
+    // Whether mail is set up, once read.
+    bool mailKnown() const { return mailKnown_; }
 
     void Response_PasscodeView(int result, int extraInfo, const QString& passcode) override;
 
@@ -54,5 +60,8 @@ private:
     GroupedTable* table_;
     bool psasscodeStatus_ = false;
     bool sendPasscode_ = false;
+    bool mailKnown_ = false;
+    bool mailSetUp_ = false;
+    QString mailHost_;
     QPointer<PasscodeView> passcodeView_;
 };

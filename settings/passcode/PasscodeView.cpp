@@ -2,6 +2,8 @@
 
 #include "platform/core/Strings.h"
 #include "platform/mail/SmtpClient.h"
+#include "platform/secrets/SecretStore.h"
+#include "settings/mailserver/MailServerSettings.h"
 #include "platform/ui/Alerts.h"
 #include "settings/passcode/PasscodeLook.h"
 #include "settings/passcode/PasscodeSubView.h"
@@ -152,6 +154,14 @@ PasscodeView::PasscodeView(int mode, bool canCancel, int extraInfo, int hideBack
             delegate_->Response_PasscodeView(result, extra, code);
         emit answered(result, extra, code);
     });
+
+    // A new passcode may ask for a recovery address, which then says whether
+    // mail is set up: know it by then (read off the UI thread).
+    if (mode == PasscodeMachine::Create)
+        MailServer::read(this, {});
+    // The mail account's password comes from the keychain: have it read before the forgot button.
+    connect(machine_, &PasscodeMachine::forgotOffered, this,
+            [] { SecretStore::shared()->load({kSmtpKeychainItemName}); });
 
     display_->initMode(machine_->page() == 2 ? 1 : 0);
     rotateScreen(gFunction ? gFunction->getScreenOrientation() : false);
@@ -332,7 +342,12 @@ void PasscodeView::sendMail()
     message.to = address;
     message.subject = LocalizedString(QStringLiteral("28_22"));
     message.body = format1(QStringLiteral("109_12"), gSettings.OPT_PASSCODELOCK);
-    mail_->send(message, SmtpAccount::fromSettings());
+    // The password is read from the keychain's memory: once the keychain answered.
+    QPointer<SmtpClient> client(mail_);
+    SecretStore::shared()->whenLoaded(this, [client, message] {
+        if (client)
+            client->send(message, SmtpAccount::fromSettings());
+    });
     if (!progressView_) {
         progressView_ = new ProgressView(QRect(0, 0, 328, 418), 0.86, this);
         placeProgress();

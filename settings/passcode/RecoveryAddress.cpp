@@ -3,6 +3,7 @@
 #include "platform/core/Strings.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/ui/Alerts.h"
+#include "settings/mailserver/MailServerSettings.h"
 
 #include <QPointer>
 #include <QRegularExpression>
@@ -55,6 +56,9 @@ void showInput(QWidget* over, bool again, const QString& previous, RecoveryAddre
 {
     AlertQuestion question;
     question.title = LocalizedString(again ? QStringLiteral("109_04") : QStringLiteral("109_03"));
+    // An address is of no use until mail can go out: say so where it is asked.
+    if (MailServer::lastKnownSetUp() == false)
+        question.message = MailServer::notSetUpText();
     question.buttons = {LocalizedString(QStringLiteral("31_06")), LocalizedString(QStringLiteral("31_05"))};
     question.cancelIndex = 0;
     question.textFields = {QString()};

@@ -127,6 +127,7 @@ TEST_F(BackupScreenEndToEnd, ThePasswordRowLocksNewBackupsAndEachRestoreSaysWhat
     iTunesBackupDlg* dlg = open();
     ASSERT_NE(dlg, nullptr);
     // The standard password, and what it means, before anything is set.
+    ASSERT_EVENTUALLY(dlg->passwordKnown());
     EXPECT_EQ(detail(dlg), text("bk_password_standard"));
     png(QStringLiteral("file-backup-standard-password"));
 
@@ -167,6 +168,21 @@ TEST_F(BackupScreenEndToEnd, ThePasswordRowLocksNewBackupsAndEachRestoreSaysWhat
     ASSERT_EQ(notes.size(), 1);
     EXPECT_EQ(notes.front().title(), QStringLiteral("Trip"));
     EXPECT_EQ(notes.front().html() & 0x1, 0);
+}
+
+// A password set before the screen opens: the row says so once the setting
+// is read (off the UI thread), and the screen takes input meanwhile.
+TEST_F(BackupScreenEndToEnd, APasswordSetBeforeTheScreenOpensIsShownOnceRead)
+{
+    ASSERT_TRUE(ServiceConfig::setValue(QStringLiteral("backup/password"), QStringLiteral("set-earlier")));
+    iTunesBackupDlg* dlg = open();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_EVENTUALLY(dlg->passwordKnown());
+    EXPECT_EQ(detail(dlg), text("bk_password_own"));
+    // Back to the standard one from the row, pressed on the window.
+    ASSERT_NO_FATAL_FAILURE(setPassword(dlg, QString()));
+    EXPECT_EQ(detail(dlg), text("bk_password_standard"));
+    EXPECT_EQ(ServiceConfig::backupPassword(), ServiceConfig::defaultBackupPassword());
 }
 
 // The Wi-Fi restore page as the hub's Wi-Fi Backup opens it: without its

@@ -22,6 +22,7 @@
 #include "settings/folderlist/EditFolderListDlg.h"
 #include "settings/hub/HubRows.h"
 #include "settings/hub/SetupDlg.h"
+#include "settings/passcode/PasscodeSetupDlg.h"
 #include "shell/panel/FolderView.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "shell/main/MainView.h"
@@ -362,6 +363,10 @@ TEST_P(Screens, PasscodeSettingsPage)
                 hub->tapRow(sct, r);
     ASSERT_EVENTUALLY_EQ(nav->depth(), 2);
     ASSERT_EVENTUALLY(!nav->isAnimating());
+    // Its mail row once the mail settings were read.
+    auto* passcode = qobject_cast<PasscodeSetupDlg*>(nav->top());
+    ASSERT_NE(passcode, nullptr);
+    ASSERT_EVENTUALLY(passcode->mailKnown());
     expectApproved(QStringLiteral("settings-passcode"), app.shot());
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/mail/MailMessage.h"
 #include "platform/mail/SmtpClient.h"
+#include "platform/secrets/SecretStore.h"
 #include "platform/secrets/ServiceConfig.h"
 
 #include <QCoreApplication>
@@ -113,6 +114,35 @@ TEST(SmtpClient, AccountComesFromTheOwnerOnlyServicesSettings)
     EXPECT_FALSE(folder & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther));
     EXPECT_EQ(SmtpAccount().ports, (QList<int>{25, 465, 587}));
     EXPECT_EQ(SmtpAccount().connectTimeoutSeconds, 8);
+}
+
+// What the Mail Server page sets: the password kept in the keychain wins over
+// one in the settings file, the security choice decides where TLS starts, and
+// without a sender an address as user name sends.
+TEST(SmtpClient, TheKeychainPasswordAndTheSecurityChoiceShapeTheAccount)
+{
+    TempHome home;
+    auto secrets = std::make_shared<MemorySecretStore>();
+    SecretStore::setShared(secrets);
+    ServiceConfig::setValue(QStringLiteral("smtp/host"), QStringLiteral("mail.example.org"));
+    ServiceConfig::setValue(QStringLiteral("smtp/user"), QStringLiteral("me@example.org"));
+    ServiceConfig::setValue(QStringLiteral("smtp/password"), QStringLiteral("from-the-file"));
+    ServiceConfig::setValue(QStringLiteral("smtp/ports"), QStringLiteral("587,465"));
+    EXPECT_EQ(SmtpAccount::fromSettings().password, QStringLiteral("from-the-file"));
+    ASSERT_TRUE(secrets->write(kSmtpKeychainItemName, QByteArrayLiteral("from-the-keychain")));
+    const SmtpAccount kept = SmtpAccount::fromSettings();
+    EXPECT_EQ(kept.password, QStringLiteral("from-the-keychain"));
+    EXPECT_EQ(kept.sender, QStringLiteral("me@example.org"));
+    EXPECT_TRUE(kept.isComplete());
+    struct Case {
+        const char* security;
+        QList<int> implicitTls;
+    };
+    for (const Case& c : {Case{"", {465}}, Case{"auto", {465}}, Case{"starttls", {}}, Case{"tls", {587, 465}}}) {
+        ServiceConfig::setValue(QStringLiteral("smtp/security"), QString::fromLatin1(c.security));
+        EXPECT_EQ(SmtpAccount::fromSettings().implicitTlsPorts, c.implicitTls) << c.security;
+    }
+    SecretStore::setShared(nullptr);
 }
 
 TEST(SmtpClient, SendsOverStartTlsWithTheCertificateTrustedThroughTheCaSetting)

@@ -360,11 +360,15 @@ TEST_F(FoldersTest, LockSwitchPaths)
         ASSERT_TRUE(doneNow(*m, QStringLiteral("Secret")));
         EXPECT_EQ(scalar(QStringLiteral("SELECT lock FROM notefolder WHERE idx=%1").arg(idx)), 0);
     }
-    // A passcode made there stays when the dialog is cancelled.
+    // A passcode made there stays when the dialog is cancelled. With a
+    // recovery address registered on the way, "address registered" (4) comes
+    // first and keeps the keypad for its "created" (2).
     {
         auto m = open(idx);
         ASSERT_TRUE(m->basic().switchPasscode(true));
-        m->basic().passcodeAnswer(2, 0, QStringLiteral("2468"));
+        EXPECT_EQ(m->basic().passcodeAnswer(4, 0, QString()), FolderBasicModel::AfterKeypad::KeypadStays);
+        EXPECT_TRUE(gSettings.OPT_PASSCODELOCK.isEmpty());
+        EXPECT_EQ(m->basic().passcodeAnswer(2, 0, QStringLiteral("2468")), FolderBasicModel::AfterKeypad::Nothing);
         EXPECT_TRUE(m->basic().lockSwitchOn());
         m->cancel();
         EXPECT_EQ(gSettings.OPT_PASSCODELOCK, QStringLiteral("2468"));

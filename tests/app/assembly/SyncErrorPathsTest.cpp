@@ -1,0 +1,239 @@
+// The ways a sync fails, as a user meets them in the assembled app against
+// the fake services: the sync button pressed on the window, and every failure
+// ends with its words (an alert, or the sign-in screen saying why it opened)
+// and the error mark on the button, never a spinner left turning. A keychain
+// that takes its time to unlock holds nothing up.
+
+#include "Eventually.h"
+#include "DriveTestSupport.h"
+#include "FakeDrive.h"
+#include "FakeKeychain.h"
+#include "FakeNoteService.h"
+#include "ListFixture.h"
+#include "ServiceSignIn.h"
+
+#include "app/assembly/AppAssembly.h"
+#include "model/settingsblock/SettingsBlock.h"
+#include "platform/core/DelayedCall.h"
+#include "platform/core/Strings.h"
+#include "platform/evernotesession/EvernoteSession.h"
+#include "platform/googlesession/GoogleSession.h"
+#include "platform/secrets/SecretStore.h"
+#include "platform/ui/Alerts.h"
+#include "platform/ui/ViewAnimation.h"
+#include "shell/main/MainView.h"
+#include "shell/panel/FolderView.h"
+#include "shell/sync/SyncController.h"
+#include "store/DBAccess.h"
+#include "sync/screens/EvernoteRegDlg.h"
+#include "toolkit/controls/DrawnButton.h"
+#include "toolkit/controls/services/NetworkReachable.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+QString key(const char* k) { return LocalizedString(QString::fromLatin1(k)); }
+
+class SyncErrorPaths : public ListTest::ListFixture {
+protected:
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        ViewAnimation::setEnabled(false);
+        DelayedCall::dropAll();
+        gSettings.animateTransitions = false;
+        NetworkReachable::setProbeForTesting([] { return NetworkReachable::LinkState{true, true, false}; });
+        root = std::make_unique<QWidget>();
+        root->resize(1024, 768);
+    }
+    void TearDown() override
+    {
+        if (main) {
+            if (SyncControl* s = main->syncControl())
+                s->terminateSync();
+        }
+        root.reset();
+        QCoreApplication::processEvents();
+        DelayedCall::dropAll();
+        NetworkReachable::setProbeForTesting({});
+        for (const char* name : {"VQ_EVERNOTE_HOST", "VQ_EVERNOTE_CONSUMER_KEY", "VQ_EVERNOTE_CONSUMER_SECRET"})
+            qunsetenv(name);
+        clearAppDriveSettings();
+        EvernoteSession::resetShared();
+        GoogleSession::resetShared();
+        ViewAnimation::setEnabled(true);
+        ListFixture::TearDown();
+    }
+    void build()
+    {
+        main = new MainView(assembleMainChildren(), InterfaceOrientation::LandscapeRight, root.get());
+        root->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(root.get()));
+        main->OnInitFolderItem();
+        QCoreApplication::processEvents();
+    }
+    FolderView* panel() const { return dynamic_cast<FolderView*>(main->folderPanel()); }
+    // A press of the sync button where it is on the window.
+    void tapSync()
+    {
+        QWidget* button = panel()->syncButton();
+        // Through the window, as the window system gives a press: Qt finds the
+        // widget under the point (an event sent to the top widget stays there).
+        QTest::mouseClick(root->windowHandle(), Qt::LeftButton, {}, button->mapTo(root.get(), button->rect().center()));
+    }
+    void png(const QString& name)
+    {
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(root->grab().save(testOutputDir("assembly") + "/" + name + ".png"));
+    }
+    void driveAccount(FakeDrive& drive)
+    {
+        ASSERT_TRUE(drive.running());
+        ASSERT_TRUE(signInAppTo(drive, QStringLiteral("d@example.com")));
+        if (!gDBAccess->getUserWithUsername(QStringLiteral("d@example.com"), 1)) {
+            Data_SyncUser user;
+            user.setUsername(QStringLiteral("d@example.com"));
+            user.setSyncsite(1);
+            ASSERT_TRUE(user.insertToDB());
+        }
+        gSettings.OPT_SYNCSITE = 1;
+        gSettings.OPT_GOOGLEUSERNAME = QStringLiteral("d@example.com");
+        gSettings.OPT_GOOGLEFULLSYNC = false;
+    }
+
+    std::unique_ptr<QWidget> root;
+    MainView* main = nullptr;
+};
+
+} // namespace
+
+TEST_F(SyncErrorPaths, EachFailureEndsWithItsWordsAndTheErrorMark)
+{
+    enum class Path { FirstRequestRefused, SignInExpired, AccountReadFailing };
+    struct Case {
+        const char* name;
+        Path path;
+        const char* message;   // the alert's message; null: the sign-in screen opens saying it expired
+        bool retries;          // the label says a request is tried again
+    };
+    const Case cases[] = {
+        {"first request refused", Path::FirstRequestRefused, "18_03", true},
+        {"sign-in expired", Path::SignInExpired, nullptr, false},
+        {"account read failing after sign-in", Path::AccountReadFailing, "sync_account_unread", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDrive drive;
+        FakeNoteService service;
+        if (c.path == Path::AccountReadFailing) {
+            ASSERT_NO_FATAL_FAILURE(ServiceSignIn::start(service, QStringLiteral("first"), true));
+            // Signed in, and the account not read yet: the tap reads it first.
+            gSettings.OPT_SYNCSITE = 2;
+            gSettings.OPT_EVERNOTEUSERNAME = QString();
+            gSettings.OPT_EVERNOTEFULLSYNC = false;
+            FakeNoteService::FaultPlan down;
+            down.fault = FakeNoteService::Fault::Http500;
+            service.injectFault("getUser", 1, down);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(driveAccount(drive));
+            FakeDriveFault fault;
+            fault.times = 1000;
+            if (c.path == Path::FirstRequestRefused) {
+                fault.method = QStringLiteral("GET");
+                fault.pathPart = QStringLiteral("/changes");
+                fault.status = 503;
+                drive.addFault(fault);
+            } else {
+                drive.expireAccessTokens();
+                drive.revokeRefreshTokens();
+            }
+        }
+        ASSERT_NO_FATAL_FAILURE(build());
+        ScriptedAlerts alerts;
+        tapSync();
+        QStringList labels;
+        const QString retrying = key("sync_retrying").arg(QString()).trimmed();
+        auto ended = [&] {
+            DelayedCall::advance(0.05);
+            labels.append(panel()->syncLabel()->text());
+            const bool asked = c.message ? alerts.count() > 0 : root->findChild<EvernoteRegDlg*>() != nullptr;
+            return asked && !panel()->isSyncAnimating() && !main->syncControl()->googleSyncNow()
+                && !main->syncControl()->evernoteSyncNow();
+        };
+        ASSERT_EVENTUALLY_WITHIN(ended(), 60000);
+        png(QStringLiteral("sync-error-%1").arg(int(c.path)));
+        if (c.message) {
+            ASSERT_EQ(alerts.count(), 1);
+            EXPECT_EQ(alerts.last().message, key(c.message));
+        } else {
+            EvernoteRegDlg* dlg = root->findChild<EvernoteRegDlg*>();
+            EXPECT_EQ(dlg->notice(), key("sync_signin_expired").arg(key("07_10")));
+            EXPECT_TRUE(alerts.isEmpty());
+        }
+        EXPECT_TRUE(panel()->getSyncButtonStatus()) << "the error mark";
+        EXPECT_FALSE(panel()->syncSpinner());
+        auto* sync = dynamic_cast<SyncController*>(main->syncControl());
+        ASSERT_TRUE(sync);
+        ASSERT_FALSE(sync->syncErrorLists().isEmpty()) << "the error screen says why";
+        bool sawRetry = false;
+        for (const QString& l : labels)
+            sawRetry = sawRetry || l.contains(retrying);
+        EXPECT_EQ(sawRetry, c.retries);
+        if (c.path == Path::AccountReadFailing) {
+            // Try again, with the service answering now: the account is stored.
+            alerts.answer(key("104_18"));
+            ASSERT_EVENTUALLY(!QString(gSettings.OPT_EVERNOTEUSERNAME).isEmpty());
+            EXPECT_FALSE(panel()->getSyncButtonStatus());
+        }
+        if (SyncControl* s = main->syncControl())
+            s->terminateSync();
+        root = std::make_unique<QWidget>();   // the window and its sheets go
+        root->resize(1024, 768);
+        main = nullptr;
+        QCoreApplication::processEvents();
+        DelayedCall::dropAll();
+        EvernoteSession::resetShared();
+        GoogleSession::resetShared();
+        SecretStore::shared()->remove(kEvernoteKeychainItemName);
+        SecretStore::shared()->remove(kGoogleKeychainItemName);
+        clearAppDriveSettings();
+    }
+}
+
+// The keychain asks the user to unlock it and takes its time: the tap on
+// Sync does not wait for it and opens no sign-in, the window goes on taking
+// input, and once the keychain answers the sync runs with the stored sign-in.
+TEST_F(SyncErrorPaths, ASlowKeychainHoldsNothingUpAndTheSyncFollowsItsAnswer)
+{
+    FakeNoteService service;
+    ASSERT_NO_FATAL_FAILURE(ServiceSignIn::start(service, QStringLiteral("first"), true));
+    ASSERT_NO_FATAL_FAILURE(ServiceSignIn::chooseForSync(QStringLiteral("first")));
+    QByteArray stored;
+    ASSERT_TRUE(SecretStore::shared()->read(kEvernoteKeychainItemName, &stored));
+    auto keychain = std::make_shared<FakeKeychain>();
+    keychain->items.insert(kEvernoteKeychainItemName, stored);
+    SecretStore::setShared(std::make_shared<KeychainSecretStore>(keychain));
+    EvernoteSession::resetShared();
+    ASSERT_NO_FATAL_FAILURE(build());
+    ScriptedAlerts alerts;
+    tapSync();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(panel()->syncLabel()->text(), key("sync_keychain_wait"));
+    EXPECT_FALSE(root->findChild<EvernoteRegDlg*>()) << "not taken for signed out";
+    EXPECT_EQ(service.callCount("getSyncState"), 0);
+    png(QStringLiteral("sync-keychain-wait"));
+    // A second tap meanwhile changes nothing.
+    tapSync();
+    QCoreApplication::processEvents();
+    EXPECT_GE(keychain->pending(), 1);
+    keychain->answerAll();   // the user unlocked it
+    ASSERT_EVENTUALLY_WITHIN((DelayedCall::advance(0.05), service.callCount("getSyncState") >= 1), 30000);
+    ASSERT_EVENTUALLY_WITHIN((DelayedCall::advance(0.05), !main->syncControl()->evernoteSyncNow()), 60000);
+    EXPECT_FALSE(root->findChild<EvernoteRegDlg*>());
+    EXPECT_FALSE(panel()->getSyncButtonStatus());
+    EXPECT_EQ(service.callCount("getSyncState"), 1) << "one sync for the two taps";
+}
