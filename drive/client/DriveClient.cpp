@@ -4,15 +4,17 @@
 #include "drive/model/DriveAnswerReader.h"
 #include "drive/model/DriveMetadataJson.h"
 
+#include "platform/core/Background.h"
+
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <condition_variable>
-#include <deque>
-#include <thread>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -60,21 +62,14 @@ T answerOf(const QByteArray& body, QuickReader<T> quick, const Parse& parse, Dri
     return *error ? T{} : parse(o);
 }
 
-// Posts done(result, error) to context's thread; nothing when it is gone.
+// Sends done(result, error) to the context's thread; nothing when it is gone
+// (looked at there, never here).
 template <class T>
-void deliver(const QPointer<QObject>& context, const DriveDone<T>& done, const T& result, const DriveError& error)
+void deliver(const Background::ReplyTo& reply, const DriveDone<T>& done, const T& result, const DriveError& error)
 {
     if (!done)
         return;
-    QObject* target = context.data();
-    if (!target)
-        return;
-    QMetaObject::invokeMethod(
-        target, [context, done, result, error] {
-            if (context)
-                done(result, error);
-        },
-        Qt::QueuedConnection);
+    reply.send([done, result, error] { done(result, error); });
 }
 
 // An empty id names no file (the path would be the collection's): answered
@@ -84,7 +79,7 @@ bool answeredEmptyId(const QString& fileId, QObject* context, const DriveDone<T>
 {
     if (!fileId.isEmpty())
         return false;
-    deliver<T>(QPointer<QObject>(context), done, T{},
+    deliver<T>(Background::ReplyTo(context), done, T{},
                DriveError{kDriveServiceErrorDomain, 404, 404, QStringLiteral("notFound"), QStringLiteral("No file id")});
     return true;
 }
@@ -112,80 +107,121 @@ QList<QPair<QString, QString>> writeParams(const DriveWriteOptions& o, bool uplo
 
 } // namespace
 
+namespace {
+
+// Whether calls may run: a client going, or the run's end, stops them.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int active = 0;
+    bool stopping = false;
+
+    bool enter()
+    {
+        std::lock_guard lock(mutex);
+        if (stopping)
+            return false;
+        ++active;
+        return true;
+    }
+    void leave()
+    {
+        std::lock_guard lock(mutex);
+        --active;
+        changed.notify_all();
+    }
+};
+
+} // namespace
+
 // Where calls run: on the calling thread, or (for the main thread, which
-// must never wait on the network) on one thread of the client's own.
+// must never wait on the network) one after another on the network lane of
+// the background executor.
 class DriveClient::Core {
 public:
-    explicit Core(std::shared_ptr<DriveClientShared> s) : shared(std::move(s)), transport(shared) {}
+    explicit Core(std::shared_ptr<DriveClientShared> s) : shared(std::move(s)), transport(shared)
+    {
+        watchRunsEnd();
+        std::lock_guard lock(liveMutex());
+        live().push_back(this);
+        if (runEnded())
+            transport.close();
+    }
 
     ~Core()
     {
+        {
+            std::lock_guard lock(liveMutex());
+            live().erase(std::find(live().begin(), live().end(), this));
+        }
         transport.close();
-        std::unique_lock lock(mutex);
-        stopping = true;
-        tasks.clear();
-        changed.notify_all();
-        lock.unlock();
-        if (worker.joinable())
-            worker.join();
-        lock.lock();
-        changed.wait(lock, [this] { return active == 0; });
+        std::unique_lock lock(gate->mutex);
+        gate->stopping = true;
+        gate->changed.wait(lock, [this] { return gate->active == 0; });
     }
 
     void dispatch(std::function<void()> task)
     {
         const QCoreApplication* app = QCoreApplication::instance();
         if (app && QThread::currentThread() == app->thread()) {
-            std::lock_guard lock(mutex);
-            if (stopping)
-                return;
-            if (!worker.joinable())
-                worker = std::thread([this] { serve(); });
-            tasks.push_back(std::move(task));
-            changed.notify_all();
+            // Calls queued when the client goes are dropped unrun.
+            calls.post([gate = gate, task = std::move(task)] {
+                if (!gate->enter())
+                    return;
+                task();
+                gate->leave();
+            });
             return;
         }
-        {
-            std::lock_guard lock(mutex);
-            if (stopping)
-                return;
-            ++active;
-        }
+        if (!gate->enter())
+            return;
         task();
-        std::lock_guard lock(mutex);
-        --active;
-        changed.notify_all();
+        gate->leave();
     }
 
     std::shared_ptr<DriveClientShared> shared;
     DriveTransport transport;
 
 private:
-    void serve()
+    // Every client's calls end at the run's end (their callers are waited
+    // for then), and run again after a restart (tests).
+    static std::mutex& liveMutex()
     {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            changed.wait(lock, [this] { return stopping || !tasks.empty(); });
-            if (stopping)
-                return;
-            std::function<void()> task = std::move(tasks.front());
-            tasks.pop_front();
-            ++active;
-            lock.unlock();
-            task();
-            task = nullptr;
-            lock.lock();
-            --active;
-            changed.notify_all();
-        }
+        static std::mutex m;
+        return m;
+    }
+    static std::vector<Core*>& live()
+    {
+        static std::vector<Core*> cores;
+        return cores;
+    }
+    static bool& runEnded()
+    {
+        static bool ended = false;   // liveMutex
+        return ended;
+    }
+    static void watchRunsEnd()
+    {
+        static std::once_flag once;
+        std::call_once(once, [] {
+            Background::addEndHook(
+                [] {
+                    std::lock_guard lock(liveMutex());
+                    runEnded() = true;
+                    for (Core* c : live())
+                        c->transport.close();
+                },
+                [] {
+                    std::lock_guard lock(liveMutex());
+                    runEnded() = false;
+                    for (Core* c : live())
+                        c->transport.reopen();
+                });
+        });
     }
 
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::deque<std::function<void()>> tasks;
-    std::thread worker;
-    int active = 0;
-    bool stopping = false;
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    Background::Sequence calls{Background::Lane::Network};
 };
 
 DriveClient::DriveClient(const DriveEndpoints& endpoints, std::shared_ptr<DriveAuthorizer> authorizer,
@@ -235,7 +271,7 @@ template <class T>
 std::function<void()> jsonTask(DriveTransport* transport, DriveRequest request, QObject* context, DriveDone<T> done,
                                T (*parse)(const QJsonObject&), QuickReader<T> quick = nullptr)
 {
-    return [transport, request = std::move(request), ctx = QPointer<QObject>(context), done = std::move(done), parse,
+    return [transport, request = std::move(request), ctx = Background::ReplyTo(context), done = std::move(done), parse,
             quick] {
         const DriveAnswer a = transport->run(request);
         if (a.error) {
@@ -262,7 +298,7 @@ std::function<void()> listTask(DriveTransport* transport, std::shared_ptr<DriveC
                                std::function<QUrl(const QString& token)> urlFor, QString token, QObject* context,
                                DriveDone<List> done, bool follow = true)
 {
-    return [=, ctx = QPointer<QObject>(context)] {
+    return [=, ctx = Background::ReplyTo(context)] {
         List all;
         QString at = token;
         for (int pages = 0;; ++pages) {
@@ -411,7 +447,7 @@ void DriveClient::filesDelete(const QString& fileId, QObject* context, DriveDone
         return;
     DriveTransport* transport = &core_->transport;
     core_->dispatch([transport, r = requestOf("DELETE", endpoints_.api(QStringLiteral("/drive/v2/files/") + pathId(fileId))),
-                     ctx = QPointer<QObject>(context), done = std::move(done)] {
+                     ctx = Background::ReplyTo(context), done = std::move(done)] {
         const DriveAnswer a = transport->run(r);
         deliver<bool>(ctx, done, !a.error, a.error);
     });
@@ -424,7 +460,7 @@ void DriveClient::download(const QUrl& url, const QString& destPath, qint64 maxB
     r.downloadPath = destPath;
     r.maxBytes = maxBytes;
     DriveTransport* transport = &core_->transport;
-    core_->dispatch([transport, r = std::move(r), ctx = QPointer<QObject>(context), done = std::move(done)] {
+    core_->dispatch([transport, r = std::move(r), ctx = Background::ReplyTo(context), done = std::move(done)] {
         const DriveAnswer a = transport->run(r);
         deliver<QString>(ctx, done, a.error ? QString() : r.downloadPath, a.error);
     });
@@ -436,7 +472,7 @@ void DriveClient::downloadData(const QUrl& url, qint64 maxBytes, QObject* contex
     r.intoMemory = true;
     r.maxBytes = maxBytes;
     DriveTransport* transport = &core_->transport;
-    core_->dispatch([transport, r = std::move(r), ctx = QPointer<QObject>(context), done = std::move(done)] {
+    core_->dispatch([transport, r = std::move(r), ctx = Background::ReplyTo(context), done = std::move(done)] {
         DriveAnswer a = transport->run(r);
         deliver<QByteArray>(ctx, done, a.error ? QByteArray() : std::move(a.body), a.error);
     });

@@ -1,7 +1,10 @@
 #pragma once
-// The Drive (API version 2) client. A call made on the application's main
-// thread runs on the client's own thread; a call made on any other thread (a
-// sync engine's) runs there and then, blocking it until the answer. Either
+// The Drive (API version 2) client. Calls made on the application's main
+// thread run one after another on the background executor's network lane; a
+// call made on any other thread (a sync engine's) runs there and then,
+// blocking it until the answer. At the run's end (Background::stopAndWait)
+// every call in flight ends with kCancelledCode, and so do later ones until a
+// restart. Either
 // way its answer comes back as a queued call on the thread of a context
 // object (never after that object is destroyed), and each completion runs
 // exactly once, with a result or an error. Requests go over kept-alive

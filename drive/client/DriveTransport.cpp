@@ -94,6 +94,12 @@ void DriveTransport::abortAll()
     http_.abortAll();
 }
 
+void DriveTransport::reopen()
+{
+    std::lock_guard lock(mutex_);
+    closed_ = false;
+}
+
 void DriveTransport::close()
 {
     {

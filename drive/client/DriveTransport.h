@@ -60,6 +60,8 @@ public:
     void abortAll();
     // abortAll(), and every later run ends at once with kCancelledCode.
     void close();
+    // Runs go out again after close().
+    void reopen();
     int connectionsOpened() const { return http_.connectionsOpened(); }
 
 private:

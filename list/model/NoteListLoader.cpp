@@ -11,53 +11,97 @@
 #include "store/StoreError.h"
 #include "toolkit/Function.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QThread>
+#include <limits>
+#include <mutex>
+#include <optional>
+#include <thread>
 
-// Lives on the loader's thread. The listener is the context of the store's
-// notice, so notices are handled on this thread, in order with the requests.
-class NoteListLoader::Worker : public QObject {
-public:
-    Worker(NoteListLoader* ui, std::shared_ptr<std::atomic<quint64>> wanted)
-        : ui_(ui), wanted_(std::move(wanted)), listener_(new QObject(this))
+// What the loads share with the loader and one another. Its jobs hold it, so
+// a load still running when the loader goes finishes on its own (and its
+// answer, sent to the loader, is dropped on the UI thread).
+struct NoteListLoader::Shared {
+    std::atomic<quint64> wanted{0};
+    Background::ReplyTo toLoader;   // made on the loader's thread
+    NoteListLoader* loader = nullptr;   // looked at only through toLoader
+    Background::Sequence sequence;
+
+    // The store request under way (the loads are one at a time).
+    std::mutex mutex;
+    std::optional<ListResult> current;
+    quint64 request = 0;   // store requests made
+    bool readFailed = false;   // a statement of the current request failed
+    std::thread::id requester;   // the thread in the store's request, while in it
+    bool answeredInRequest = false;   // the list was complete at the request's end
+
+    // Registered while the loader lives: the store announces a finished list on
+    // the thread that finished it, at the end of the request or later (the
+    // device's reminders). The list is taken in turn with the loads.
+    void watchNotices(const std::weak_ptr<Shared>& self)
     {
-        NotificationCenter::defaultCenter().addObserver(listener_, QStringLiteral("NOTI_LOADNOTELIST"),
-                                                        [this](const Notification&) { onListReady(); });
+        NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("NOTI_LOADNOTELIST"),
+                                                        [self](const Notification&) {
+                                                            const auto s = self.lock();
+                                                            if (!s)
+                                                                return;
+                                                            quint64 req = 0;
+                                                            {
+                                                                std::lock_guard lock(s->mutex);
+                                                                if (!s->current)
+                                                                    return;
+                                                                if (s->requester == std::this_thread::get_id()) {
+                                                                    s->answeredInRequest = true;
+                                                                    return;
+                                                                }
+                                                                req = s->request;
+                                                            }
+                                                            s->sequence.post([s, req] { s->onListReady(req); });
+                                                        });
     }
 
     void run(const ListJob& job, quint64 generation)
     {
-        if (generation < wanted_->load())
+        if (generation < wanted.load())
             return;   // a newer load is queued behind this one
-        // Notices still queued belong to the previous request.
-        flushNotices();
         ListResult r = NoteListLoader::settle(job);
         r.generation = generation;
         if (!r.folder || !gDBAccess) {
-            current_.reset();
+            std::lock_guard lock(mutex);
+            current.reset();
             post(std::move(r));
             return;
         }
-        current_ = r;
-        // Counts this thread's failed statements from here to the list's
-        // arrival (the notice comes back on this thread).
         const ListRules::ListRequest& q = r.plan.request;
         // The diary re-sorts by date for display: the statement's first rows
         // are not its top, so it comes whole.
         if (job.headRows > 0 && r.mode != SectionMode::Diary) {
             postHead(r, job.headRows);
-            if (generation < wanted_->load())
+            if (generation < wanted.load())
                 return;   // tapped away while the head was read
         }
-        check_.emplace();
+        {
+            std::lock_guard lock(mutex);
+            current = r;
+            ++request;
+            readFailed = false;
+            requester = std::this_thread::get_id();
+            answeredInRequest = false;
+        }
+        // This thread's failed statements of the request.
+        const StoreErrorCheck check;
         gDBAccess->requestNoteListByFolderIdx(q.folderIdx, q.status, q.filter, q.searchWord, q.selectedTag,
                                               q.beginDate, q.endDate);
-        // A list completed at once announced itself during the request.
-        flushNotices();
+        quint64 req = 0;
+        {
+            std::lock_guard lock(mutex);
+            readFailed = check.failed();
+            requester = {};
+            if (!answeredInRequest)
+                return;   // the list completes later, on the store's side
+            req = request;
+        }
+        onListReady(req);
     }
 
-private:
     // Posts the first rows when the store can give them apart and they fill
     // the head (a shorter list comes whole at once).
     void postHead(const ListResult& base, int rows)
@@ -76,15 +120,20 @@ private:
         post(std::move(h));
     }
 
-    void flushNotices() { QCoreApplication::sendPostedEvents(listener_, QEvent::MetaCall); }
-
-    void onListReady()
+    // req: the store request the notice came after; a later one replaced it.
+    void onListReady(quint64 req)
     {
-        if (!current_ || !gDBAccess)
-            return;
-        ListResult r = *current_;
+        ListResult r;
+        bool failed = false;
+        {
+            std::lock_guard lock(mutex);
+            if (!current || req != request || !gDBAccess)
+                return;
+            r = *current;
+            failed = readFailed;
+        }
         NoteListLoader::finish(r, gDBAccess->getNoteList().value_or(QList<Data_Note>()));
-        if (check_ && check_->failed()) {
+        if (failed) {
             r.readError = LocalizedString(QStringLiteral("list_read_failed"));
             r.items.clear();
             r.sections = {};
@@ -94,62 +143,38 @@ private:
 
     void post(ListResult r)
     {
-        NoteListLoader* ui = ui_;
-        QMetaObject::invokeMethod(ui, [ui, r = std::move(r)]() mutable { ui->deliver(std::move(r)); },
-                                  Qt::QueuedConnection);
+        toLoader.send([ui = loader, r = std::move(r)]() mutable { ui->deliver(std::move(r)); });
     }
-
-    NoteListLoader* ui_;
-    std::shared_ptr<std::atomic<quint64>> wanted_;
-    QObject* listener_;
-    std::optional<ListResult> current_;
-    std::optional<StoreErrorCheck> check_;
 };
 
 NoteListLoader::NoteListLoader(QObject* parent)
-    : QObject(parent), wanted_(std::make_shared<std::atomic<quint64>>(0))
+    : QObject(parent), shared_(std::make_shared<Shared>())
 {
-    thread_ = new QThread();
-    thread_->setObjectName(QStringLiteral("note-list-loader"));
-    worker_ = new Worker(this, wanted_);
-    worker_->moveToThread(thread_);
-    thread_->start();
+    shared_->toLoader = Background::ReplyTo(this);
+    shared_->loader = this;
+    shared_->watchNotices(shared_);
 }
 
 NoteListLoader::~NoteListLoader()
 {
-    wanted_->store(std::numeric_limits<quint64>::max());   // skip whatever is still queued
-    thread_->quit();
-    thread_->wait();
-    delete worker_;
-    delete thread_;
+    shared_->wanted.store(std::numeric_limits<quint64>::max());   // skip whatever is still queued
+    NotificationCenter::defaultCenter().removeObserver(shared_.get());
 }
 
 quint64 NoteListLoader::request(ListJob job)
 {
     WorkerSettings::publish();
     const quint64 gen = ++latest_;
-    wanted_->store(gen);
-    Worker* w = worker_;
-    QMetaObject::invokeMethod(w, [w, job = std::move(job), gen] { w->run(job, gen); }, Qt::QueuedConnection);
+    shared_->wanted.store(gen);
+    shared_->sequence.post([s = shared_, job = std::move(job), gen] { s->run(job, gen); });
     return gen;
 }
 
 void NoteListLoader::runOnWorker(std::function<void()> fn, std::function<void()> done)
 {
     WorkerSettings::publish();
-    Worker* w = worker_;
-    // The way back is made here, where the loader surely lives: the worker
-    // never looks at the loader, which may be going by then.
-    Background::ReplyTo reply(done ? this : nullptr);
-    QMetaObject::invokeMethod(
-        w,
-        [reply = std::move(reply), fn = std::move(fn), done = std::move(done)] {
-            fn();
-            if (done)
-                reply.send(done);
-        },
-        Qt::QueuedConnection);
+    QObject* context = done ? this : nullptr;
+    shared_->sequence.post(context, std::move(fn), std::move(done));
 }
 
 void NoteListLoader::deliver(ListResult result)

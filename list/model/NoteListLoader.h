@@ -1,16 +1,17 @@
 #pragma once
-// Loads the list of the folder shown off the UI thread. One worker thread
-// reads the folder, settles its filter and kind, runs the store's list request,
-// takes the list when the store announces it ("NOTI_LOADNOTELIST") and builds
-// the sections; the finished load comes back to the UI thread as loaded().
+// Loads the list of the folder shown off the UI thread. The loads run one at
+// a time, in order, on the program's background executor: each reads the
+// folder, settles its filter and kind, runs the store's list request, takes
+// the list when the store announces it ("NOTI_LOADNOTELIST") and builds the
+// sections; the finished load comes back to the UI thread as loaded().
 //
 // A newer load supersedes an older one: a load still waiting when a newer one
 // is asked for is never run, and the result of a superseded load is dropped
 // (loaded() only ever carries the newest load). A load with a head delivers
 // its first rows, then the whole list; a load superseded after its head skips
-// the whole list. The UI thread never waits for
-// the worker or the store, except while the loader is destroyed (for at most
-// the request that is running).
+// the whole list. The UI thread never waits for the loads or the store; a
+// loader deleted while a load runs gets nothing from it (the run's end waits
+// for the load before the store closes).
 
 #include "list/model/ListRules.h"
 #include "list/sections/ListSections.h"
@@ -20,9 +21,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <optional>
-
-class QThread;
 
 struct ListJob {
     int folderIdx = 0;
@@ -67,9 +65,10 @@ public:
     // Queues a load and returns its generation (newer loads have larger ones).
     quint64 request(ListJob job);
     quint64 latestGeneration() const { return latest_.load(); }
-    // Runs fn on the loader's thread, in order with the loads (store calls
-    // that must not hold up the UI thread); then `done`, when given, back on
-    // the UI thread while the loader lives.
+    // Runs fn off the UI thread, in order with the loads (store calls that
+    // must not hold up the UI thread); then `done`, when given, back on the
+    // UI thread while the loader lives. Work queued runs even when the loader
+    // goes first.
     void runOnWorker(std::function<void()> fn, std::function<void()> done = {});
     // Results that arrived for a superseded load and were dropped.
     int droppedCount() const { return dropped_; }
@@ -82,12 +81,10 @@ signals:
     void loaded(const ListResult& result);
 
 private:
-    class Worker;
+    struct Shared;
     void deliver(ListResult result);
 
-    QThread* thread_ = nullptr;
-    Worker* worker_ = nullptr;
-    std::shared_ptr<std::atomic<quint64>> wanted_;
+    std::shared_ptr<Shared> shared_;
     std::atomic<quint64> latest_{0};
     int dropped_ = 0;
 };

@@ -154,11 +154,14 @@ void ReplyTo::send(std::function<void()> fn) const
         Qt::QueuedConnection);
 }
 
-void post(Lane lane, QObject* context, std::function<void()> work, std::function<void()> done)
+namespace {
+
+// work, then done as post promises it.
+std::function<void()> withAnswer(QObject* context, std::function<void()> work, std::function<void()> done)
 {
     ReplyTo reply = context && done ? ReplyTo(context) : ReplyTo();
     const bool bound = reply.bound();
-    pool(lane).push([reply = std::move(reply), bound, work = std::move(work), done = std::move(done)]() mutable {
+    return [reply = std::move(reply), bound, work = std::move(work), done = std::move(done)]() mutable {
         work();
         work = nullptr;   // its holds go before the answer is queued
         if (!done)
@@ -167,7 +170,84 @@ void post(Lane lane, QObject* context, std::function<void()> work, std::function
             reply.send(std::move(done));
         else
             done();
-    });
+    };
+}
+
+} // namespace
+
+void post(Lane lane, QObject* context, std::function<void()> work, std::function<void()> done)
+{
+    pool(lane).push(withAnswer(context, std::move(work), std::move(done)));
+}
+
+struct Sequence::Queue {
+    explicit Queue(Lane l) : lane(l) {}
+    const Lane lane;
+    std::mutex mutex;
+    std::deque<std::function<void()>> jobs;
+    bool draining = false;   // a pool job is taking the pieces
+
+    static void drain(const std::shared_ptr<Queue>& q)
+    {
+        for (;;) {
+            std::function<void()> job;
+            {
+                std::lock_guard lock(q->mutex);
+                if (q->jobs.empty()) {
+                    q->draining = false;
+                    return;
+                }
+                job = std::move(q->jobs.front());
+                q->jobs.pop_front();
+            }
+            job();
+        }
+    }
+};
+
+Sequence::Sequence(Lane lane) : queue_(std::make_shared<Queue>(lane)) {}
+
+void Sequence::post(QObject* context, std::function<void()> work, std::function<void()> done) const
+{
+    std::function<void()> job = withAnswer(context, std::move(work), std::move(done));
+    std::lock_guard lock(queue_->mutex);
+    queue_->jobs.push_back(std::move(job));
+    if (queue_->draining)
+        return;
+    // The pool's job holds the queue while it drains it; once the run has
+    // ended the pool takes nothing and the pieces are dropped unrun.
+    if (pool(queue_->lane).push([q = queue_] { Queue::drain(q); }))
+        queue_->draining = true;
+    else
+        queue_->jobs.clear();
+}
+
+namespace {
+
+struct EndHook {
+    std::function<void()> onEnd, onRestart;
+};
+
+std::mutex gHooksMutex;
+
+std::vector<EndHook>& hooks()
+{
+    static auto* list = new std::vector<EndHook>;
+    return *list;
+}
+
+std::vector<EndHook> hooksNow()
+{
+    std::lock_guard lock(gHooksMutex);
+    return hooks();
+}
+
+} // namespace
+
+void addEndHook(std::function<void()> onEnd, std::function<void()> onRestart)
+{
+    std::lock_guard lock(gHooksMutex);
+    hooks().push_back({std::move(onEnd), std::move(onRestart)});
 }
 
 bool stopAndWait(int timeoutMs)
@@ -175,6 +255,9 @@ bool stopAndWait(int timeoutMs)
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     pool(Lane::Local).stop();
     pool(Lane::Network).stop();
+    for (const EndHook& h : hooksNow())
+        if (h.onEnd)
+            h.onEnd();
     const bool local = pool(Lane::Local).waitUntil(deadline);
     const bool network = pool(Lane::Network).waitUntil(deadline);
     return local && network;
@@ -184,6 +267,9 @@ void restart()
 {
     pool(Lane::Local).restart();
     pool(Lane::Network).restart();
+    for (const EndHook& h : hooksNow())
+        if (h.onRestart)
+            h.onRestart();
 }
 
 int pending()

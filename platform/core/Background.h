@@ -59,12 +59,33 @@ void run(QObject* context, std::function<T()> work, std::function<void(T)> done,
 }
 
 
+// Work that must run one piece at a time, in the order queued (a worker's own
+// queue, without a thread of its own): each piece runs on lane's pool after
+// the one before has ended. Copies share the queue; it lives while a copy or a
+// queued piece does. done as with post.
+class Sequence {
+public:
+    explicit Sequence(Lane lane = Lane::Local);
+    void post(QObject* context, std::function<void()> work, std::function<void()> done = {}) const;
+    void post(std::function<void()> work) const { post(nullptr, std::move(work)); }
+
+private:
+    struct Queue;
+    std::shared_ptr<Queue> queue_;
+};
+
+
 // The end of the run: from now on work queued is dropped unrun (its done
 // too); waits up to timeoutMs for the work already running or queued. True
 // when none is left. Not from a pool thread.
 bool stopAndWait(int timeoutMs);
 // Tests: takes work again after stopAndWait.
 void restart();
+// Process-wide: onEnd runs first thing in every stopAndWait, from the thread
+// that ends the run (it ends blocking calls that would outlast the bound: a
+// client closes its connections); onRestart in restart. Quick, and neither may
+// wait for the pools.
+void addEndHook(std::function<void()> onEnd, std::function<void()> onRestart = {});
 // Jobs queued or running on both lanes.
 int pending();
 

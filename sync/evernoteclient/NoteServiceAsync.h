@@ -1,6 +1,7 @@
 #pragma once
-// The asynchronous listings: a blocking client call on a thread of its own,
-// its result handed to `context`'s thread (dropped when context is gone).
+// The asynchronous listings: a blocking client call on the background
+// executor's network lane, its result handed to `context`'s thread (dropped
+// when context is gone). The run's end stops a call under way.
 
 #include "sync/evernoteclient/NoteServiceClient.h"
 

@@ -4,20 +4,13 @@
 #include "store/DBAccess.h"
 #include "store/WorkerHolds.h"
 
-#include <QMetaObject>
-#include <QPointer>
+#include "platform/core/Background.h"
+
 #include <QTimer>
 
-#include <mutex>
-#include <thread>
-
-// One job's shared state: its counts and stop flag, and the runner it
-// reports to (cleared, under the lock, when the runner goes away, so that
-// the job's thread never posts to a destroyed object).
+// One job's shared state: its counts and stop flag.
 struct OneWayRunner::Shared {
     OneWayProgress progress;
-    std::mutex mutex;
-    OneWayRunner* receiver = nullptr;
 };
 
 OneWayRunner::OneWayRunner(QObject* parent)
@@ -29,10 +22,6 @@ OneWayRunner::OneWayRunner(QObject* parent)
 
 OneWayRunner::~OneWayRunner()
 {
-    {
-        std::lock_guard<std::mutex> lock(shared_->mutex);
-        shared_->receiver = nullptr;
-    }
     shared_->progress.requestStop();
     if (awake_)
         SleepInhibit::enableSleep();
@@ -44,12 +33,7 @@ bool OneWayRunner::start(Job job, ProgressFn progress, EndFn ended)
         return false;
     // A fresh state per job: a job from before that has not yet noticed its
     // stop keeps its own and can no longer report here.
-    {
-        std::lock_guard<std::mutex> lock(shared_->mutex);
-        shared_->receiver = nullptr;
-    }
     shared_ = std::make_shared<Shared>();
-    shared_->receiver = this;
     progressFn_ = std::move(progress);
     endFn_ = std::move(ended);
     running_ = true;
@@ -61,22 +45,22 @@ bool OneWayRunner::start(Job job, ProgressFn progress, EndFn ended)
     timer_->start();
 
     std::shared_ptr<Shared> shared = shared_;
-    // Jobs read and write the store: it waits for this thread before it goes.
-    WorkerHolds::Hold hold = gDBAccess ? gDBAccess->holdForWorker() : WorkerHolds::Hold();
-    std::thread([shared, job = std::move(job), hold = std::move(hold)]() mutable {
-        OneWayResult result = job(shared->progress);
-        job = nullptr;   // what the job holds goes on its own thread
-        hold.release();
-        std::lock_guard<std::mutex> lock(shared->mutex);
-        if (OneWayRunner* runner = shared->receiver) {
-            QMetaObject::invokeMethod(
-                runner, [runner, shared, result = std::move(result)]() mutable {
-                    if (runner->shared_ == shared)
-                        runner->finish(std::move(result));
-                },
-                Qt::QueuedConnection);
-        }
-    }).detach();
+    // Jobs read and write the store: it waits for this work before it goes.
+    auto hold = std::make_shared<WorkerHolds::Hold>(gDBAccess ? gDBAccess->holdForWorker() : WorkerHolds::Hold());
+    auto result = std::make_shared<OneWayResult>();
+    // Blocking service calls: the network lane. The ending is checked on this
+    // thread, where the runner goes.
+    Background::post(
+        Background::Lane::Network, this,
+        [shared, job = std::move(job), hold, result]() mutable {
+            *result = job(shared->progress);
+            job = nullptr;   // what the job holds goes off the main thread
+            hold->release();
+        },
+        [this, shared, result] {
+            if (shared_ == shared)
+                finish(std::move(*result));
+        });
     return true;
 }
 

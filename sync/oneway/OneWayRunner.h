@@ -1,5 +1,6 @@
 #pragma once
-// Runs one one-way import or export: the job on a thread of its own, a
+// Runs one one-way import or export: the job on the background executor's
+// network lane, a
 // 1-second timer on the main thread that reports the progress, the machine
 // kept awake while it runs, and one ending handed back on the main thread.
 //
@@ -16,7 +17,7 @@
 // failure code (OneWayProgress::uploadError) is cleared at each start.
 //
 // Main thread only. Destroying the runner asks the job to stop and lets the
-// machine sleep; it does not wait: the job must own (or share) everything it
+// machine sleep; it does not wait (the run's end does): the job must own (or share) everything it
 // touches, and its ending is dropped. The shared store (gDBAccess) is the
 // exception: a hold on it is taken at each start and released when the job
 // returns, so the store waits for a running job before it closes.
@@ -55,7 +56,7 @@ public:
     void setIntervalMs(int ms);
     bool timerActive() const;
 
-    struct Shared;   // the state the job's thread shares (OneWayRunner.cpp)
+    struct Shared;   // the state the job shares (OneWayRunner.cpp)
 
 private:
     void finish(OneWayResult result);

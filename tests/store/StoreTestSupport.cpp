@@ -1,5 +1,6 @@
 #include "StoreTestSupport.h"
 
+#include "platform/core/Background.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DataHome.h"
 #include "platform/defaults/UserDefaults.h"
@@ -29,6 +30,9 @@ void StoreTest::SetUp()
 
 void StoreTest::TearDown()
 {
+    // Work a test left off the UI thread ends before the store closes, as at quit.
+    (void)Background::stopAndWait(10000);
+    Background::restart();
     destroySharedStore();
     Clock::reset();
     gSettings.clear();

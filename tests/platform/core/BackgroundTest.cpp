@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -42,6 +44,10 @@ const Runner kRunners[] = {
              w();
              reply.send(d);
          });
+     }},
+    {"a sequence",
+     [](QObject* c, std::function<void()> w, std::function<void()> d) {
+         Background::Sequence(Background::Lane::Local).post(c, std::move(w), std::move(d));
      }},
 };
 
@@ -112,4 +118,47 @@ TEST(Background, TheEndWaitsForRunningWorkWithinItsBound)
     std::atomic<bool> again{false};
     Background::post(Background::Lane::Local, nullptr, [&] { again = true; });
     ASSERT_EVENTUALLY(again.load());
+}
+
+TEST(Background, ASequenceRunsItsPiecesOneAtATimeInOrder)
+{
+    Background::Sequence sequence;
+    QSemaphore open;
+    std::atomic<int> running{0};
+    std::atomic<int> most{0};
+    std::vector<int> order;   // written by one piece at a time
+    constexpr int kPieces = 40;
+    for (int i = 0; i < kPieces; ++i) {
+        sequence.post([&, i] {
+            if (i == 0)
+                open.acquire();   // the rest queue up behind the first
+            most = std::max(most.load(), ++running);
+            order.push_back(i);
+            --running;
+        });
+    }
+    // Other work is not held up behind the sequence.
+    std::atomic<bool> other{false};
+    Background::post(Background::Lane::Local, nullptr, [&] { other = true; });
+    ASSERT_EVENTUALLY(other.load());
+    open.release();
+    ASSERT_TRUE(Background::stopAndWait(kEventuallyMs));
+    Background::restart();
+    EXPECT_EQ(most.load(), 1);
+    ASSERT_EQ(int(order.size()), kPieces);
+    for (int i = 0; i < kPieces; ++i)
+        EXPECT_EQ(order[i], i);
+}
+
+TEST(Background, ASequenceAfterTheEndDropsItsPiecesAndTakesWorkAgainAfterARestart)
+{
+    Background::Sequence sequence;
+    ASSERT_TRUE(Background::stopAndWait(kEventuallyMs));
+    std::atomic<bool> late{false};
+    sequence.post([&] { late = true; });
+    Background::restart();
+    std::atomic<bool> again{false};
+    sequence.post([&] { again = true; });
+    ASSERT_EVENTUALLY(again.load());
+    EXPECT_FALSE(late.load());
 }

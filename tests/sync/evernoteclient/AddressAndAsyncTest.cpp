@@ -3,12 +3,17 @@
 
 #include "ClientFixture.h"
 #include "Eventually.h"
+#include "ReceiverGoneCheck.h"
 
 #include "sync/evernoteclient/NoteServiceAsync.h"
 
 #include "platform/evernotesession/EvernoteSession.h"
 
+#include <QSemaphore>
 #include <QThread>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -61,6 +66,43 @@ TEST_F(ClientFixture, AsynchronousListingsAnswerOnTheCallersThread)
     findNotesMetadataAsync(client("S=s1:U=1:E=9:H=forged"), {}, 0, 10, {}, &context,
                            [&](const ServiceResult<edam::NotesMetadataList>& r) { failed = r.error.refusesSignIn(); });
     ASSERT_EVENTUALLY(failed);
+}
+
+TEST_F(ClientFixture, NoListingAnswerReachesAContextDeletedWhileTheCallRuns)
+{
+    for (const bool deleteContext : {false, true}) {
+        SCOPED_TRACE(deleteContext ? "context deleted" : "context kept");
+        // The call waits in its transfer until let go.
+        auto gate = std::make_shared<QSemaphore>();
+        auto entered = std::make_shared<QSemaphore>();
+        auto held = std::make_shared<std::atomic<bool>>(false);
+        NoteServiceClient c = client();
+        c.setAbortTest([gate, entered, held] {
+            if (!held->exchange(true)) {
+                entered->release();
+                gate->acquire();
+            }
+            return false;
+        });
+        auto* context = new AnswerReceiver;
+        auto answers = std::make_shared<std::atomic<int>>(0);
+        listNotebooksAsync(c, context, [context, answers](const ServiceResult<std::vector<edam::Notebook>>&) {
+            ++context->answers;   // freed memory, should the context be gone
+            ++*answers;
+        });
+        ASSERT_TRUE(entered->tryAcquire(1, kEventuallyMs));
+        if (deleteContext)
+            delete context;
+        gate->release();
+        (void)QTest::qWaitFor([] { return Background::pending() == 0; }, kEventuallyMs);
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(answers->load(), deleteContext ? 0 : 1);
+        if (!deleteContext)
+            delete context;
+    }
 }
 
 } // namespace
