@@ -144,7 +144,8 @@ TEST_F(FolderSyncTest, ServerUpdateFailures)
         int wantCode;
         bool secondSent;
     } cases[] = {
-        {"404 passed over", 404, 1, true},
+        // Passed over: the other notes go up, but the merge is not done.
+        {"404 passed over", 404, 0, true},
         {"500 stops with one report", 500, 0, false},
     };
     for (const Case& c : cases) {
@@ -160,7 +161,7 @@ TEST_F(FolderSyncTest, ServerUpdateFailures)
         ASSERT_EQ(reports.size(), 1) << c.name;
         EXPECT_EQ(reports[0].code, c.wantCode) << c.name;
         if (c.wantCode == 0) {
-            EXPECT_EQ(reports[0].error.code, 500) << c.name;
+            EXPECT_EQ(reports[0].error.code, c.status) << c.name;
         }
         EXPECT_EQ(fake->file(b.id)->title == "Second edited", c.secondSent) << c.name;
         sql("DELETE FROM note");
