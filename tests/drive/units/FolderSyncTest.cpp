@@ -170,6 +170,28 @@ TEST_F(FolderSyncTest, ServerUpdateFailures)
     }
 }
 
+// A document that cannot be fetched is passed over: the others come down,
+// but the merge is not done. The next merge fetches it, and nothing twice.
+TEST_F(FolderSyncTest, ADocumentNotFetchedLeavesTheMergeUnfinishedUntilTheNext)
+{
+    const QString one = addDocument(driveWork, "One", DocxNoteSource{{}, "One\nbody"});
+    addDocument(driveWork, "Two", DocxNoteSource{{}, "Two\nbody"});
+    fake->addFault({"GET", "/export/" + one, 1, 1000, 500, "x", false});
+    QList<UnitOutcome::Report> reports = merge();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].code, 0);
+    EXPECT_EQ(reports[0].error.code, 500);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM note WHERE title = 'One'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM note WHERE title = 'Two'"), 1);
+
+    fake->clearFaults();
+    reports = merge();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].code, 1) << reports[0].error.toString().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM note WHERE title = 'One'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM note WHERE title = 'Two'"), 1);
+}
+
 TEST_F(FolderSyncTest, ALinkedSplitTodoSubUnitLetsTheMachineFinish)
 {
     const double due = 1781100000;
