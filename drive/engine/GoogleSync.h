@@ -20,6 +20,7 @@
 #include "drive/model/DriveFile.h"
 #include "drive/units/ExportReadQueue.h"
 #include "drive/units/GoogleUnitDelegate.h"
+#include "store/Data_SyncNote.h"
 #include "sync/Sync.h"
 
 #include <QHash>
@@ -161,6 +162,9 @@ private:
     GoogleUnitProcess* firstUnit(int step) const;
     QString folderTitle(const GoogleUnitProcess* unit) const;
     QString noteTitle(const GoogleUnitProcess* unit) const;
+    QString noteTitle(const std::optional<Data_SyncNote>& row, const DriveFile& file) const;
+    // The error category of a whole-folder sync's failed sub-unit.
+    static int mergeFailureCategory(int type, const DriveError& error);
     // Sign-in, limit and passing refusals: filed (or the run ended) and true;
     // false for every other error.
     bool refusalEnds(const DriveError& error, const QString& title);

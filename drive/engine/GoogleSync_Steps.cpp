@@ -327,14 +327,34 @@ QString GoogleSync::folderTitle(const GoogleUnitProcess* unit) const
 
 QString GoogleSync::noteTitle(const GoogleUnitProcess* unit) const
 {
-    if (!unit || !gDBAccess)
+    return unit ? noteTitle(unit->itsSyncnotedb, unit->driveFile) : QString();
+}
+
+QString GoogleSync::noteTitle(const std::optional<Data_SyncNote>& row, const DriveFile& file) const
+{
+    if (!gDBAccess)
         return QString();
-    if (unit->itsSyncnotedb) {
-        const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(unit->itsSyncnotedb->localnoteid());
+    if (row) {
+        const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(row->localnoteid());
         if (note)
             return note->title();
     }
-    return unit->driveFile.title;
+    return file.title;
+}
+
+int GoogleSync::mergeFailureCategory(int type, const DriveError& error)
+{
+    if (isSdk(error, -19996))
+        return 112;
+    switch (type) {
+    case UnitType::CreateLocalNote:
+    case UnitType::CreateServerNote:
+        return 103;
+    case UnitType::DeleteServerNote:
+        return 105;
+    default:
+        return 104;
+    }
 }
 
 bool GoogleSync::refusalEnds(const DriveError& error, const QString& title)
@@ -771,18 +791,32 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
             }
         } else if (code == 0) {
             const QString title = folderTitle(unit);
-            if (isSignInRefusal(error)) {
-                signOut();
-                NoFinishedFail(110, error, title);
-                return;
+            // A refused sign-in or a limit ends the run, whichever sub-unit met it.
+            QList<DriveError> errors{error};
+            for (const GoogleUnitProcess::SubUnitFailure& f : std::as_const(unit->subUnitFailures))
+                errors << f.error;
+            for (const DriveError& e : std::as_const(errors)) {
+                if (isSignInRefusal(e)) {
+                    signOut();
+                    NoFinishedFail(110, e, title);
+                    return;
+                }
+                if (isLimitRefusal(e)) {
+                    NoFinishedFail(111, e, title);
+                    return;
+                }
             }
-            if (isLimitRefusal(error)) {
-                NoFinishedFail(111, error, title);
-                return;
-            }
-            if (isSdk(error, -19996)) {
+            // Filed, so that the run fails and says which notes (or which
+            // folder's listing) did not come through.
+            if (!unit->subUnitFailures.isEmpty()) {
+                for (const GoogleUnitProcess::SubUnitFailure& f : std::as_const(unit->subUnitFailures))
+                    NoFinishedFail(mergeFailureCategory(f.type, f.error), f.error, noteTitle(f.row, f.file));
+            } else if (isSdk(error, -19996)) {
                 NoFinishedFail(112, error, noteTitle(unit));
-            } else if (unit->itsSyncfolderdb) {
+            } else {
+                NoFinishedFail(107, error, title);
+            }
+            if (unit->itsSyncfolderdb) {
                 // The whole folder is merged again next run.
                 std::optional<Data_SyncFolder> row =
                     gDBAccess ? gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(

@@ -214,7 +214,12 @@ void GoogleUnitProcess::stepProcess(int step)
     // A deleted note's document goes to the trash after the creations (24).
     constexpr int kLastStep = UnitType::DeleteServerNote;
     if (step > kLastStep) {
-        if (!isError)
+        if (isError)
+            return;
+        // A sub-unit passed over is not done: the merge is not either.
+        if (!subUnitFailures.isEmpty())
+            report(UnitType::FolderFullSync, 0, subUnitFailures.first().error);
+        else
             report(UnitType::FolderFullSync, 1, DriveError::none());
         return;
     }
@@ -224,12 +229,15 @@ void GoogleUnitProcess::stepProcess(int step)
     case UnitType::CreateLocalNote:
     case UnitType::UpdateLocalNote:
         return stepCommonProcess(step);
+    // A note too large for Drive stops no other note of the folder.
     case UnitType::UpdateServerNote:
         return runSubUnit(step, [](const DriveError& e) {
-            return e.code == 400 || e.code == 404 || e.code == -9999;
+            return e.code == 400 || e.code == 404 || e.code == -9999 || isUnitError(e, UnitError::TooLarge);
         });
     case UnitType::CreateServerNote:
-        return runSubUnit(step, [](const DriveError& e) { return e.code == 404 || e.code == -9999; });
+        return runSubUnit(step, [](const DriveError& e) {
+            return e.code == 404 || e.code == -9999 || isUnitError(e, UnitError::TooLarge);
+        });
     case UnitType::DeleteServerNote:
         // A refused trash keeps its row, so it is tried again next time.
         return runSubUnit(step, [](const DriveError&) { return true; });
@@ -255,10 +263,13 @@ void GoogleUnitProcess::runSubUnit(int step, std::function<bool(const DriveError
     unit->start([self, unit, step, passOver](const DriveFile&, const DriveError& error) {
         if (!self)
             return;
-        if (error && !passOver(error)) {
-            self->isError = true;
-            self->report(UnitType::FolderFullSync, 0, error);
-            return;
+        if (error) {
+            self->subUnitFailures.append({step, unit->itsSyncnotedb, unit->driveFile, error});
+            if (!passOver(error)) {
+                self->isError = true;
+                self->report(UnitType::FolderFullSync, 0, error);
+                return;
+            }
         }
         auto found = self->stepDictionary_.find(step);
         if (found != self->stepDictionary_.end()) {

@@ -95,6 +95,17 @@ public:
     bool abortSync = false;                   // set on a user stop; ends the own step machine
     bool isError = false;
     QList<DriveFile> servNoteList;
+    // A whole-folder sync's sub-units that failed, in the order they ran
+    // (type 36). The sync goes on past a failure its rules pass over and,
+    // once the others ran, reports failure all the same: the folder is then
+    // merged again, and the engine says which notes failed.
+    struct SubUnitFailure {
+        int type = 0;
+        std::optional<Data_SyncNote> row;
+        DriveFile file;
+        DriveError error;
+    };
+    QList<SubUnitFailure> subUnitFailures;
     int retryUpload = 0;
     // The note's write stamp taken before the note that goes up was read.
     std::optional<NoteWriteStamps::Stamp> sentFrom;

@@ -306,6 +306,13 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
             const FakeDriveFault& f = fs.fault;
             if ((!f.method.isEmpty() && f.method != seen.method) || !seen.path.contains(f.pathPart))
                 continue;
+            if (!f.queryPart.isEmpty()) {
+                bool inQuery = false;
+                for (const QString& value : std::as_const(seen.params))
+                    inQuery = inQuery || value.contains(f.queryPart);
+                if (!inQuery)
+                    continue;
+            }
             const int n = ++fs.seen;
             if (n < f.nth || n >= f.nth + f.times)
                 continue;
@@ -854,6 +861,12 @@ void FakeDrive::addFault(const FakeDriveFault& fault)
 {
     std::lock_guard lock(d_->mutex);
     d_->faults.append({fault, 0});
+}
+
+void FakeDrive::clearFaults()
+{
+    std::lock_guard lock(d_->mutex);
+    d_->faults.clear();
 }
 
 QList<FakeDriveRequest> FakeDrive::requests() const

@@ -55,6 +55,7 @@ struct FakeDriveFault {
     QString reason;        // Drive's error reason in the answer
     bool hang = false;     // no answer until the fake stops (or 60 s)
     bool carriedOut = false; // the request is carried out first; the fault only replaces its answer
+    QString queryPart;     // some parameter's value contains it (empty: any)
 };
 
 struct FakeDriveRequest {
@@ -116,6 +117,8 @@ public:
 
     // ---- Faults and what was asked ---------------------------------------
     void addFault(const FakeDriveFault& fault);
+    // Every fault added so far goes.
+    void clearFaults();
     QList<FakeDriveRequest> requests() const;
     // The q parameters of files.list, in order.
     QStringList listQueries() const;

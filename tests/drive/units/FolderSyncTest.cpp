@@ -144,7 +144,8 @@ TEST_F(FolderSyncTest, ServerUpdateFailures)
         int wantCode;
         bool secondSent;
     } cases[] = {
-        {"404 passed over", 404, 1, true},
+        // Passed over: the other notes go up, but the merge is not done.
+        {"404 passed over", 404, 0, true},
         {"500 stops with one report", 500, 0, false},
     };
     for (const Case& c : cases) {
@@ -160,13 +161,35 @@ TEST_F(FolderSyncTest, ServerUpdateFailures)
         ASSERT_EQ(reports.size(), 1) << c.name;
         EXPECT_EQ(reports[0].code, c.wantCode) << c.name;
         if (c.wantCode == 0) {
-            EXPECT_EQ(reports[0].error.code, 500) << c.name;
+            EXPECT_EQ(reports[0].error.code, c.status) << c.name;
         }
         EXPECT_EQ(fake->file(b.id)->title == "Second edited", c.secondSent) << c.name;
         sql("DELETE FROM note");
         sql("DELETE FROM syncnote_google");
         sql("DELETE FROM syncnote_ever");
     }
+}
+
+// A document that cannot be fetched is passed over: the others come down,
+// but the merge is not done. The next merge fetches it, and nothing twice.
+TEST_F(FolderSyncTest, ADocumentNotFetchedLeavesTheMergeUnfinishedUntilTheNext)
+{
+    const QString one = addDocument(driveWork, "One", DocxNoteSource{{}, "One\nbody"});
+    addDocument(driveWork, "Two", DocxNoteSource{{}, "Two\nbody"});
+    fake->addFault({"GET", "/export/" + one, 1, 1000, 500, "x", false});
+    QList<UnitOutcome::Report> reports = merge();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].code, 0);
+    EXPECT_EQ(reports[0].error.code, 500);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM note WHERE title = 'One'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM note WHERE title = 'Two'"), 1);
+
+    fake->clearFaults();
+    reports = merge();
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].code, 1) << reports[0].error.toString().toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM note WHERE title = 'One'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM note WHERE title = 'Two'"), 1);
 }
 
 TEST_F(FolderSyncTest, ALinkedSplitTodoSubUnitLetsTheMachineFinish)
