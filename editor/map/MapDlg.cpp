@@ -60,8 +60,13 @@ MapDlg::MapDlg(const QString& mapInfo, const QString& mapImageName, QWidget* par
     content_->setGeometry(0, kNavBarHeight, kMapWidth, kMapHeight);
     mapView_ = new MapView(content_);
     mapView_->setGeometry(0, 0, kMapWidth, kMapHeight);
-    const int type = std::clamp(int(gSettings.OPT_MAPTYPE), 0, 2);
+    // A type is offered only with its tile source set: a remembered one
+    // without it would show an empty map.
+    offeredTypes_ = offeredMapTypes(!ServiceConfig::mapTileSatellite().isEmpty(),
+                                    !ServiceConfig::mapTileLabels().isEmpty());
+    const int type = openingMapType(int(gSettings.OPT_MAPTYPE), offeredTypes_);
     mapView_->setMapType(MapType(type));
+    mapView_->setTilesUnavailableText(LocalizedString(QStringLiteral("map_tiles_unavailable")));
 
     searchBar_ = new MapSearchBar(content_);
     searchBar_->setGeometry(0, 0, kMapWidth, kSearchBarHeight);
@@ -84,15 +89,19 @@ MapDlg::MapDlg(const QString& mapInfo, const QString& mapImageName, QWidget* par
     toolbar_->setGeometry(0, kMapHeight - kToolbarHeight, kMapWidth, kToolbarHeight);
     connect(toolbar_->pinButton(), &QToolButton::clicked, this, &MapDlg::OnPin);
     connect(toolbar_->actionButton(), &QToolButton::clicked, this, &MapDlg::OnNativeMap);
-    mapType_ = new SegmentControl({LocalizedString(QStringLiteral("33_01")), LocalizedString(QStringLiteral("33_02")),
-                                   LocalizedString(QStringLiteral("33_03"))},
-                                  13, toolbar_);
-    mapType_->setSelectedSegmentIndex(type);
+    static const char* const kTypeTitles[] = {"33_01", "33_02", "33_03"};
+    QStringList typeTitles;
+    for (int t : offeredTypes_)
+        typeTitles << LocalizedString(QString::fromLatin1(kTypeTitles[t]));
+    mapType_ = new SegmentControl(typeTitles, 13, toolbar_);
+    mapType_->setSelectedSegmentIndex(int(offeredTypes_.indexOf(type)));
+    // One type alone is no choice.
+    mapType_->setVisible(offeredTypes_.size() > 1);
     connect(mapType_, &SegmentControl::valueChanged, this, [this] {
         const int idx = mapType_->selectedSegmentIndex();
-        if (idx < 0 || idx > 2)
+        if (idx < 0 || idx >= offeredTypes_.size())
             return;
-        mapView_->setMapType(MapType(idx));
+        mapView_->setMapType(MapType(offeredTypes_[idx]));
         gSettings.OPT_MAPTYPE = int(mapView_->mapType());
     });
 
@@ -198,6 +207,7 @@ void MapDlg::onFix(double latitude, double longitude)
 void MapDlg::performSearch(const QString& text)
 {
     originAddress_.reset();
+    foundNothing_ = false;
     tView_->hide();
     const int previous = forwardGeoAddressArray_ ? int(forwardGeoAddressArray_->size()) : 0;
     if (!shouldSendSearch(text, preSearch_, previous)) {
@@ -217,6 +227,13 @@ void MapDlg::Response_forwardGeocode(int code, const std::optional<QList<GeoAddr
         return;
     if (code == 1) {
         forwardGeoAddressArray_ = info ? *info : QList<GeoAddress>();
+        foundNothing_ = forwardGeoAddressArray_->isEmpty();
+        if (foundNothing_) {
+            searchBar_->setEnabled(true);
+            setBusy(false);
+            showNothingFound();
+            return;
+        }
         if (forwardGeoAddressArray_->size() == 1) {
             const GeoAddress& a = forwardGeoAddressArray_->first();
             mapView_->setCenter({a.latitude, a.longitude}, true);
@@ -256,7 +273,13 @@ void MapDlg::doneSetting()
     mapView_->setShowsUserLocation(false);
     editMode_ = Saving;
     const mapgeo::Coordinate center = mapView_->centerCoordinate();
-    switch (saveStep(originAddress_, center, reminderLocation_)) {
+    switch (saveStep(originAddress_, center, reminderLocation_, foundNothing_)) {
+    case SaveStep::NothingFound:
+        editMode_ = EditMode;
+        nav_->rightButton()->setEnabled(true);
+        mapView_->setShowsUserLocation(lookFor(EditMode).showsUserLocation);
+        showNothingFound();
+        return;
     case SaveStep::UsePicked:
         setAnnotation(center, QStringLiteral("Location"));
         setBusy(true);
@@ -325,6 +348,15 @@ void MapDlg::answer(int code, const QString& mapInfo)
         locationManager_->stop();
     if (delegate_)
         delegate_->Response_MapDlg(code, mapInfo);
+}
+
+void MapDlg::showNothingFound()
+{
+    AlertQuestion question;
+    question.message = LocalizedString(QStringLiteral("map_search_none")).arg(preSearch_);
+    question.buttons = {LocalizedString(QStringLiteral("31_05"))};
+    question.cancelIndex = 0;
+    showAlert(this, question);
 }
 
 void MapDlg::showError(const QString& message)

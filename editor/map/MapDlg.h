@@ -87,6 +87,8 @@ private:
     void finishWithAddress(const GeoAddress& address);
     void answer(int code, const QString& mapInfo);
     void showError(const QString& message);
+    // No place for the search: the dialog stays, says so, and attaches nothing.
+    void showNothingFound();
 
     void Response_reverseGeocode(int code, const std::optional<GeoAddress>& info, const QString& extraInfo) override;
     void Response_forwardGeocode(int code, const std::optional<QList<GeoAddress>>& info,
@@ -101,6 +103,7 @@ private:
     MapResultList* tView_ = nullptr;
     MapToolbar* toolbar_ = nullptr;
     SegmentControl* mapType_ = nullptr;
+    QList<int> offeredTypes_;
     FixedPin* fixedPin_ = nullptr;
     MapBusyIndicator* busy_ = nullptr;
     LocationRequest* locationManager_ = nullptr;
@@ -115,5 +118,6 @@ private:
     QString lastSavedFile_;
     bool firstChangeLocation_ = true;
     bool answered_ = false;
+    bool foundNothing_ = false;   // the last search found no place
     double snapshotScale_ = 0;
 };

@@ -32,8 +32,24 @@ bool shouldSendSearch(const QString& text, const QString& preSearch, int previou
     return !(text == preSearch && previousResultCount >= 2);
 }
 
+QList<int> offeredMapTypes(bool satelliteSource, bool labelSource)
+{
+    QList<int> types{0};
+    if (satelliteSource) {
+        types << 1;
+        if (labelSource)
+            types << 2;
+    }
+    return types;
+}
+
+int openingMapType(int remembered, const QList<int>& offered)
+{
+    return offered.contains(remembered) ? remembered : 0;
+}
+
 SaveStep saveStep(const std::optional<GeoAddress>& picked, const mapgeo::Coordinate& center,
-                  const mapgeo::Coordinate& opened)
+                  const mapgeo::Coordinate& opened, bool searchFoundNothing)
 {
     if (picked) {
         if (mapgeo::samePosition({picked->latitude, picked->longitude}, center))
@@ -41,7 +57,7 @@ SaveStep saveStep(const std::optional<GeoAddress>& picked, const mapgeo::Coordin
         return SaveStep::LookUp;
     }
     if (mapgeo::samePosition(opened, center))
-        return SaveStep::Cancel;
+        return searchFoundNothing ? SaveStep::NothingFound : SaveStep::Cancel;
     return SaveStep::LookUp;
 }
 

@@ -6,6 +6,7 @@
 #include "editor/map/GeoAddress.h"
 #include "platform/map/MapGeometry.h"
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -42,15 +43,25 @@ ModeLook lookFor(int mode);
 // 8 points from the edge otherwise.
 int mapTypeControlX(int mode, int controlWidth);
 
+// The map types offered (0 standard, 1 satellite, 2 satellite with labels):
+// satellite only with a satellite tile source set, the labelled one only with
+// a label source too.
+QList<int> offeredMapTypes(bool satelliteSource, bool labelSource);
+// The type a map opens with: the remembered one when it is offered, else the
+// standard map.
+int openingMapType(int remembered, const QList<int>& offered);
+
 // Whether the search key sends text: not when it is empty, nor when it equals
 // the previous search and that gave two or more results.
 bool shouldSendSearch(const QString& text, const QString& preSearch, int previousResultCount);
 
-enum class SaveStep { UsePicked, Cancel, LookUp };
+enum class SaveStep { UsePicked, Cancel, LookUp, NothingFound };
 // picked: the chosen search result; center: the map's centre now;
-// opened: the position the dialog was opened with (0, 0 for a new map).
+// opened: the position the dialog was opened with (0, 0 for a new map);
+// searchFoundNothing: the last search found no place. Saving an unmoved map
+// after such a search is no Cancel: the dialog stays and says nothing was found.
 SaveStep saveStep(const std::optional<GeoAddress>& picked, const mapgeo::Coordinate& center,
-                  const mapgeo::Coordinate& opened);
+                  const mapgeo::Coordinate& opened, bool searchFoundNothing = false);
 
 // The span after a later location fix: kept, unless wider than kWideSpan.
 mapgeo::Region regionForFix(const mapgeo::Region& current, const mapgeo::Coordinate& fix, bool firstFix);

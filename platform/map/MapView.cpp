@@ -228,6 +228,38 @@ void MapView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     draw(p, size());
+    if (unavailableText_.isEmpty() || !tilesUnavailable())
+        return;
+    QFont font = p.font();
+    font.setPixelSize(15);
+    font.setBold(true);
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    const QRect text = fm.boundingRect(QRect(0, 0, std::min(width() - 80, 420), 200),
+                                       Qt::AlignCenter | Qt::TextWordWrap, unavailableText_);
+    // Below the middle, clear of a pin at the centre.
+    const QRect box = text.adjusted(-16, -12, 16, 12).translated(QPoint(width() / 2, height() * 7 / 10) - text.center());
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 0, 0, 170));
+    p.drawRoundedRect(box, 8, 8);
+    p.setPen(Qt::white);
+    p.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, unavailableText_);
+}
+
+bool MapView::tilesUnavailable() const
+{
+    const QStringList layers = tileTemplatesFor(type_);
+    if (layers.isEmpty())
+        return true;
+    auto* loader = const_cast<TileLoader*>(loader_);
+    int failed = 0;
+    for (const mapgeo::TilePlacement& t : mapgeo::placeTiles(center_, zoom_, size())) {
+        if (!loader->tile(layers.first(), t.key).isNull())
+            return false;
+        failed += loader->failed(layers.first(), t.key) ? 1 : 0;
+    }
+    return failed > 0;
 }
 
 void MapView::mousePressEvent(QMouseEvent* event)

@@ -44,6 +44,12 @@ public:
     void setMapType(MapType type);
     MapType mapType() const { return type_; }
 
+    // Said over the map, on screen only, when none of its tiles could be
+    // fetched (offline, or the source refuses): the text to say.
+    void setTilesUnavailableText(const QString& text) { unavailableText_ = text; }
+    // True when the map in view has no tile and its tiles failed.
+    bool tilesUnavailable() const;
+
     void addPin(const MapPin& pin);
     void removeAllPins();
     const QList<MapPin>& pins() const { return pins_; }
@@ -82,6 +88,7 @@ private:
 
     TileLoader* loader_;
     MapType type_ = MapType::Standard;
+    QString unavailableText_;
     mapgeo::Coordinate center_;
     double zoom_ = 2;
     std::optional<mapgeo::Region> pendingRegion_;  // set before the view had a size

@@ -63,6 +63,11 @@ TileLoader::TileLoader(QObject* parent)
 
 TileLoader::~TileLoader() = default;
 
+bool TileLoader::failed(const QString& urlTemplate, const mapgeo::TileKey& key) const
+{
+    return !isAllowedTileTemplate(urlTemplate) || failed_.contains(tileUrl(urlTemplate, key));
+}
+
 QImage TileLoader::tile(const QString& urlTemplate, const mapgeo::TileKey& key)
 {
     if (!isAllowedTileTemplate(urlTemplate))

@@ -36,6 +36,8 @@ public:
     // requests it once; tileArrived follows when it came).
     QImage tile(const QString& urlTemplate, const mapgeo::TileKey& key);
     int pendingCount() const { return int(pending_.size()); }
+    // True when the tile could not be fetched (or its template is refused).
+    bool failed(const QString& urlTemplate, const mapgeo::TileKey& key) const;
     // Addresses asked for so far (tests check which tiles a view needed).
     const QStringList& requested() const { return requested_; }
 

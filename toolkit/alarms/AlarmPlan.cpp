@@ -1,6 +1,7 @@
 #include "toolkit/alarms/AlarmPlan.h"
 
 #include "model/ModelConstants.h"
+#include "toolkit/dates/AnniversaryAlarm.h"
 #include "toolkit/dates/FunctionDates.h"
 
 #include <QDate>
@@ -119,13 +120,25 @@ std::optional<LocalNotification> notificationForNote(const FunctionDates& dates,
         *badUnit = false;
     if (note.notetype() == 0 || note.notetype() == 4 || note.nodate() == 1 || !note.alarm() || note.checked() != 0)
         return std::nullopt;
-    const std::optional<double> first = alarmMoment(dates, note, badUnit);
+    std::optional<double> first = alarmMoment(dates, note, badUnit);
     if (!first)
         return std::nullopt;
+    const bool lunar = note.notetype() == 3 && note.extraint2() != 0;
+    if (note.notetype() == 3 && *first <= now && note.duedate()) {
+        // An anniversary whose alarm has passed (one made for today with a
+        // day-before alarm) rings before its next occurrence instead.
+        Data_Note coming = note;
+        coming.setDuedate(AnniversaryAlarm::dueOfComingAlarm(dates, note, *first - *note.duedate(), now));
+        first = alarmMoment(dates, coming);
+    }
 
     LocalNotification n;
     n.setFireDate(*first);
     applyRepeatRule(dates, note, *first, &n);
+    // A lunar day falls on another solar day each year: no solar repeat, the
+    // next year's alarm is planned from its own occurrence.
+    if (lunar)
+        n.repeatInterval = RepeatInterval::None;
 
     double moment = *first;
     if (moment < now && note.repeatmode() != 0 && note.repeatunit() == 0) {

@@ -3,6 +3,7 @@
 #include "toolkit/dates/FunctionDates.h"
 
 #include "platform/core/Clock.h"
+#include "toolkit/dates/AnniversaryAlarm.h"
 #include "platform/core/Strings.h"
 #include "toolkit/dates/LunarCal.h"
 #include "toolkit/dates/LunarText.h"
@@ -121,6 +122,33 @@ std::optional<double> FunctionDates::getDateFromNowByYearForLunar(const Data_Not
         return atMidnight(stored);
     return std::nullopt;
 }
+
+namespace AnniversaryAlarm {
+
+double dueOfComingAlarm(const FunctionDates& dates, const Data_Note& note, double offset, double now)
+{
+    double due = note.duedate().value_or(0.0);
+    if (note.notetype() != 3 || !note.duedate())
+        return due;
+    if (note.extraint2() != 0) {
+        for (int i = 0; i < kMaxSteps && due + offset <= now; ++i) {
+            // The occurrence on or after the day that follows this one's.
+            const double nextDay = dates.getDayBegin(dates.getDayBegin(due) + 30 * 3600.0);
+            const std::optional<double> next = dates.getDateFromNowByYearForLunar(note, nextDay);
+            if (!next || *next <= due)
+                break;
+            due = *next;
+        }
+        return due;
+    }
+    const bool steps = note.repeatmode() == 1 && (note.repeatunit() == 2 || note.repeatunit() == 3);
+    const int n = std::max(1, note.repeatcount());
+    for (int i = 0; steps && i < kMaxSteps && due + offset <= now; ++i)
+        due = note.repeatunit() == 3 ? dates.getNextYearFromDate(due, n) : dates.getNextMonthFromDate(due, n);
+    return due;
+}
+
+} // namespace AnniversaryAlarm
 
 void FunctionDates::resetDuedateForRepeat(Data_Note& note) const
 {
@@ -255,16 +283,11 @@ QString FunctionDates::getAlarmInfo(Data_Note& note) const
         if (!note.duedate())
             return QString();
         const double offset = note.alarmvalcount() * 60.0 - note.alarmvalunit() * kDay;
-        double due = *note.duedate();
-        // A repeating anniversary whose alarm time has passed rings next at a
-        // later occurrence (a new one for today has a day-before alarm that is
+        // An anniversary whose alarm time has passed rings next at a later
+        // occurrence (a new one for today has a day-before alarm that is
         // already gone): that is the time to show, not the past one.
-        const int n = std::max(1, note.repeatcount());
-        const bool steps = note.notetype() == 3 && note.extraint2() == 0 && note.repeatmode() == 1
-                           && (note.repeatunit() == 2 || note.repeatunit() == 3);
-        const double now = Clock::now();
-        for (int i = 0; steps && i < kMaxSteps && getDayBegin(due) + offset <= now; ++i)
-            due = note.repeatunit() == 3 ? getNextYearFromDate(due, n) : getNextMonthFromDate(due, n);
+        const double due = AnniversaryAlarm::dueOfComingAlarm(*this, note, offset - (*note.duedate() - getDayBegin(*note.duedate())),
+                                            Clock::now());
         return getDateStrFromDate(getDayBegin(due) + offset, false);
     }
     switch (note.alarmvalunit()) {

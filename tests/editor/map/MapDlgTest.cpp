@@ -403,9 +403,112 @@ TEST_F(MapDlgTest, OpenInAddressesAndTheMapType)
     EXPECT_EQ(opened[1].toString(), "https://www.google.com/maps?q=37.566535,126.977969");
     MapDlg::setUrlOpener({});
 
+    // Satellite is offered once its tile source is set.
+    QSettings ini(home.path() + "/Library/Preferences/services.ini", QSettings::IniFormat);
+    ini.setValue("map/tile_satellite", tileTemplate(home.file("tiles")));
+    ini.sync();
+    editor.shown.popover->dismiss();
+    ASSERT_TRUE(closed());
+    dlg = open("37.566535|126.977969||map_1.jpg");
     QTest::mouseClick(dlg->mapTypeControl()->segmentButton(1), Qt::LeftButton);
     EXPECT_EQ(dlg->mapView()->mapType(), MapType::Satellite);
     EXPECT_EQ(gSettings.OPT_MAPTYPE, 1);
+}
+
+// A map type is offered only with its tile source set; a remembered type
+// whose source is gone opens the standard map.
+TEST_F(MapDlgTest, MapTypesAreOfferedOnlyWithTheirTileSource)
+{
+    struct Case {
+        bool satellite, labels;
+        int remembered;
+        int segments;    // offered types
+        MapType opened;
+    };
+    const Case cases[] = {
+        {false, false, 2, 1, MapType::Standard},
+        {false, false, 1, 1, MapType::Standard},
+        {true, false, 2, 2, MapType::Standard},
+        {true, false, 1, 2, MapType::Satellite},
+        {true, true, 2, 3, MapType::Hybrid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(&c - cases));
+        QSettings ini(home.path() + "/Library/Preferences/services.ini", QSettings::IniFormat);
+        ini.setValue("map/tile_satellite", c.satellite ? tileTemplate(home.file("tiles")) : QString());
+        ini.setValue("map/tile_labels", c.labels ? tileTemplate(home.file("tiles")) : QString());
+        ini.sync();
+        gSettings.OPT_MAPTYPE = c.remembered;
+        MapDlg* dlg = open("37.566535|126.977969||map_1.jpg");
+        EXPECT_EQ(dlg->mapView()->mapType(), c.opened);
+        EXPECT_EQ(dlg->mapTypeControl()->itemCount(), c.segments);
+        EXPECT_EQ(dlg->mapTypeControl()->isVisible(), c.segments > 1) << "one type alone is no choice";
+        if (c.segments > 1) {
+            EXPECT_EQ(dlg->mapTypeControl()->selectedSegmentIndex(), int(c.opened));
+        }
+        editor.shown.popover->dismiss();
+        ASSERT_TRUE(closed());
+    }
+}
+
+// A search that finds no place says so; Save then keeps the dialog open,
+// says it again and attaches nothing.
+TEST_F(MapDlgTest, SaveAfterASearchThatFoundNothingKeepsTheDialogAndAttachesNothing)
+{
+    // No location fix: the map stays where a new map starts.
+    MapDlg* dlg = open({});
+    ASSERT_TRUE(mapgeo::samePosition(dlg->mapView()->centerCoordinate(), Coordinate{0, 0}));
+    dlg->mySearchBar()->field()->setText("Atlantis");
+    QTest::keyClick(dlg->mySearchBar()->field(), Qt::Key_Return);
+    ASSERT_EQ(geo().forward, QStringList{"Atlantis"});
+    geo().delegate->Response_forwardGeocode(1, QList<GeoAddress>{}, {});
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_TRUE(alerts.last().message.contains("Atlantis")) << alerts.last().message.toStdString();
+    alerts.answer(0);
+    EXPECT_FALSE(dlg->busyIndicator()->isBusy());
+    QPushButton* save = dlg->navBar()->rightButton();
+    ASSERT_TRUE(save->isEnabled() && save->isVisible());
+    const QPoint at = save->mapTo(&editor, save->rect().center());
+    QTest::mouseClick(editor.windowHandle(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(alerts.count(), 1) << "nothing found, said again";
+    EXPECT_EQ(alerts.history().size(), 2);
+    EXPECT_EQ(alerts.last().message, alerts.history().first().message);
+    alerts.answer(0);
+    QTest::qWait(100);
+    EXPECT_FALSE(editor.shown.popover.isNull()) << "the dialog stays";
+    EXPECT_TRUE(editor.answers.isEmpty()) << "nothing attached, nothing cancelled";
+    EXPECT_TRUE(save->isEnabled());
+    EXPECT_TRUE(geo().reverse.isEmpty());
+}
+
+// Tiles that cannot be fetched (no server answers): the map says so instead
+// of staying grey.
+TEST_F(MapDlgTest, TilesThatCannotBeFetchedAreSaidOnTheMap)
+{
+    QSettings ini(home.path() + "/Library/Preferences/services.ini", QSettings::IniFormat);
+    ini.setValue("map/tile_standard", "http://127.0.0.1:9/{z}/{x}/{y}.png");
+    ini.sync();
+    MapDlg* dlg = open("37.566535|126.977969||map_1.jpg");
+    (void)dlg->mapView()->renderImage(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->mapView()->tiles().pendingCount() == 0; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dlg->mapView()->tilesUnavailable());
+    const QImage shown = dlg->mapView()->grab().toImage();
+    // The message's dark box stands on the grey map, below its middle.
+    int dark = 0;
+    for (int x = 0; x < shown.width(); ++x)
+        dark += qGray(shown.pixel(x, shown.height() * 7 / 10 - 14)) < 120 ? 1 : 0;
+    EXPECT_GT(dark, 150);
+    shoot("map-dialog-tiles-unavailable.png");
+
+    // With its tiles, nothing is said.
+    editor.shown.popover->dismiss();
+    ASSERT_TRUE(closed());
+    ini.setValue("map/tile_standard", tileTemplate(home.file("tiles")));
+    ini.sync();
+    dlg = open("37.566535|126.977969||map_1.jpg");
+    waitTiles(dlg);
+    EXPECT_FALSE(dlg->mapView()->tilesUnavailable());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/core/Clock.h"
 #include "toolkit/alarms/AlarmPlan.h"
 #include "toolkit/dates/FunctionDates.h"
+#include "toolkit/dates/LunarCal.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -275,3 +276,59 @@ TEST_F(AlarmPlanTest, BadgeStepsCountEachComingDay)
 }
 
 } // namespace
+
+// A lunar anniversary whose day-before alarm has passed (one made on the day)
+// rings the day before its next lunar occurrence, in a year that has its
+// month (its leap month for a leap-month day), and not every solar year.
+TEST_F(AlarmPlanTest, PassedLunarAnniversaryAlarmRingsBeforeItsNextLunarDay)
+{
+    struct Case {
+        const char* now;   // made on this solar day, at 12:00
+        bool leap;
+    };
+    const Case cases[] = {
+        {"2026-03-10 12:00", false},
+        {"2026-02-17 12:00", false},   // lunar 1/1
+        {"2020-06-01 12:00", true},    // leap month 4 of 2020: none after it up to 2042
+        {"2023-04-01 12:00", true},    // leap month 2 of 2023, again in 2042
+        {"2025-08-01 12:00", true},    // leap month 6 of 2025, again in 2036
+    };
+    int found = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.now);
+        Clock::setFixed(utc(c.now));
+        const double today = dates_.getDayBegin(Clock::now());
+        const QDate day = QDateTime::fromMSecsSinceEpoch(qint64(today * 1000.0), QTimeZone::utc()).date();
+        LunarCal lunar;
+        ASSERT_TRUE(lunar.SolarToLunar(day.year(), day.month(), day.day()));
+        ASSERT_EQ(lunar.isYoondal(), c.leap);
+        QString expected;
+        for (int year = lunar.lunarYear() + 1; year <= 2042 && expected.isEmpty(); ++year) {
+            LunarCal there;
+            if ((!c.leap || LunarCal::isYoondal(year, lunar.lunarMonth()))
+                && there.LunarToSolar(year, lunar.lunarMonth(), lunar.lunarDay(), c.leap))
+                expected = QDate(there.sunYear(), there.sunMonth(), there.sunDay()).addDays(-1).toString(Qt::ISODate)
+                           + QStringLiteral(" 11:00");
+        }
+
+        Data_Note n;
+        n.setIdx(7);
+        n.setNoteType(3);   // all day, yearly, the alarm a day before at 11:00
+        n.setTitle(QStringLiteral("grandfather's day"));
+        n.setExtraint2(1);
+        n.setExtratext3(dates_.changeSolarToLunar(today));
+        n.setDuedate(today);
+        const auto r = plan(n);
+        if (expected.isEmpty()) {
+            // A leap month that does not come back within the calendar's
+            // years: nothing left to ring for.
+            EXPECT_FALSE(r.has_value());
+            continue;
+        }
+        ASSERT_TRUE(r.has_value());
+        EXPECT_EQ(text(r->fireDate()), expected);
+        EXPECT_EQ(r->repeatInterval, RepeatInterval::None);
+        ++found;
+    }
+    EXPECT_GE(found, 3);
+}
