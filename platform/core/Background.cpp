@@ -122,6 +122,26 @@ Pool& pool(Background::Lane lane)
 
 namespace Background {
 
+// The relay lives on the context's thread and carries the calls there. When
+// the context goes, the relay goes with it, on that thread, and takes the
+// calls still queued with it; `gone` (under the mutex) keeps later calls from
+// being queued at all.
+struct ReplyTo::Link {
+    std::mutex mutex;
+    bool gone = false;
+    QObject* relay = nullptr;
+
+    ~Link()
+    {
+        // An answer still queued when the application object is gone is
+        // dropped by Qt's teardown while it holds the event queue's lock:
+        // posting the relay's deletion then would wait on that lock for
+        // ever, so it is left.
+        if (!gone && QCoreApplication::instance())
+            relay->deleteLater();
+    }
+};
+
 ReplyTo::ReplyTo(QObject* context)
     : context_(context)
 {
@@ -130,23 +150,40 @@ ReplyTo::ReplyTo(QObject* context)
     auto* relay = new QObject;
     if (relay->thread() != context->thread())
         relay->moveToThread(context->thread());
-    // Released on whichever thread drops it last; it goes on its own thread.
-    // An answer still queued when the application object is gone is dropped
-    // by Qt's teardown while it holds the event queue's lock: posting the
-    // relay's deletion then would wait on that lock for ever, so it is left.
-    relay_ = std::shared_ptr<QObject>(relay, [](QObject* o) {
-        if (QCoreApplication::instance())
-            o->deleteLater();
-    });
+    auto link = std::make_shared<Link>();
+    link->relay = relay;
+    std::weak_ptr<Link> weak = link;
+    // On the context's thread, as it is deleted: the relay is on that thread.
+    QObject::connect(context, &QObject::destroyed, relay, [weak] {
+        const std::shared_ptr<Link> l = weak.lock();
+        if (!l)
+            return;   // no call is queued: the relay is already on its way
+        QObject* r = nullptr;
+        {
+            std::lock_guard lock(l->mutex);
+            if (l->gone)
+                return;
+            l->gone = true;
+            r = l->relay;
+        }
+        delete r;   // with its queued calls, outside the lock (they may send)
+    }, Qt::DirectConnection);
+    link_ = std::move(link);
 }
 
 void ReplyTo::send(std::function<void()> fn) const
 {
-    if (!relay_)
+    if (!link_)
         return;
+    std::unique_lock lock(link_->mutex);
+    if (link_->gone) {
+        lock.unlock();
+        fn = nullptr;   // dropped here, outside the lock
+        return;
+    }
     QMetaObject::invokeMethod(
-        relay_.get(),
-        [context = context_, relay = relay_, fn = std::move(fn)] {
+        link_->relay,
+        [context = context_, link = link_, fn = std::move(fn)] {
             // On the context's thread, where it is deleted: this check holds for the call.
             if (context)
                 fn();

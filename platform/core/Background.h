@@ -34,13 +34,18 @@ public:
     ReplyTo() = default;
     explicit ReplyTo(QObject* context);
     // Null when made without a context.
-    bool bound() const { return relay_ != nullptr; }
-    // Any thread. Without a context, fn is dropped.
+    bool bound() const { return link_ != nullptr; }
+    // Any thread. Without a context, or once it is gone, fn is dropped (on
+    // the sending thread); calls still queued when the context goes are
+    // dropped with it, so what they hold is let go even when the context's
+    // thread ends with it.
     void send(std::function<void()> fn) const;
+
+    struct Link;
 
 private:
     QPointer<QObject> context_;
-    std::shared_ptr<QObject> relay_;   // lives on the context's thread
+    std::shared_ptr<Link> link_;
 };
 
 // Queues work on lane's pool. done, when given, runs after it on context's

@@ -1,9 +1,11 @@
+#include "FakeKeychain.h"
 #include "SettingsFixture.h"
 
 #include "platform/core/Strings.h"
 #include "platform/evernotesession/EvernoteSession.h"
 #include "platform/googlesession/GoogleSession.h"
 #include "platform/popover/NavController.h"
+#include "platform/secrets/SecretStore.h"
 #include "settings/hub/HubRows.h"
 #include "settings/hub/HubScreens.h"
 #include "settings/hub/SetupDlg.h"
@@ -235,6 +237,29 @@ TEST_F(SetupHubTest, SignInStates)
     screens.chooser = {};
     EXPECT_EQ(tapAndPop(2, 1), QStringLiteral("drive2"));
     EXPECT_EQ(tapAndPop(2, 0), QStringLiteral("note2"));
+    EXPECT_FALSE(screens.chooser);
+}
+
+TEST_F(SetupHubTest, ASignInTheKeychainGivesLateOpensTheSignedInSettingsOnceItAnswers)
+{
+    configureServices();
+    // A keyring whose unlock prompt is still open: it answers when told.
+    auto keychain = std::make_shared<FakeKeychain>();
+    keychain->items.insert(kGoogleKeychainItemName, R"({"client_id":"client-id","refresh_token":"r"})");
+    SecretStore::setShared(std::make_shared<KeychainSecretStore>(keychain));
+    GoogleSession::resetShared();
+    // The launch asks for both sign-ins.
+    SecretStore::shared()->load({kGoogleKeychainItemName, kEvernoteKeychainItemName});
+    hub->tapRow(2, 1);
+    settle();
+    // Nothing opens meanwhile, and nothing asks to sign in again.
+    EXPECT_EQ(nav->depth(), 1);
+    EXPECT_FALSE(screens.chooser);
+    EXPECT_EQ(alerts->count(), 0);
+    keychain->answerAll();
+    settle();
+    ASSERT_EQ(nav->depth(), 2);
+    EXPECT_EQ(nav->top()->objectName(), QStringLiteral("drive2"));
     EXPECT_FALSE(screens.chooser);
 }
 
