@@ -1,6 +1,7 @@
 #include "backup/transport/TransferMessages.h"
 
 #include <QCryptographicHash>
+#include <QList>
 #include <QStringView>
 #include <QtEndian>
 

@@ -6,6 +6,7 @@
 #include "toolkit/appearance/ImageTools.h"
 
 #include <QBuffer>
+#include <QDate>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetrics>
