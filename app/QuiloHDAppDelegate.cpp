@@ -155,6 +155,10 @@ bool QuiloHDAppDelegate::didFinishLaunching(const std::optional<LocalNotificatio
     });
     window_->setCloseHandler([this] { quitRequested(); });
     statusBar_ = new StatusBarStandIn(window());
+    QObject::connect(statusBar_, &StatusBarStandIn::tapped, statusBar_, [this] {
+        if (desktopView_ && desktopView_->listPanel())
+            desktopView_->listPanel()->statusBarTapped();
+    });
     installWindowWatch();
     KeyboardModel::shared().install();
 

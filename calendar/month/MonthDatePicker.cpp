@@ -113,11 +113,13 @@ void MonthDatePicker::paintEvent(QPaintEvent*)
         p.setCompositionMode(blend);
     }
 
-    QColor monthColor = dark(0.4);
+    // Strong enough to read: the digits and the month name stand out from the
+    // blue desktop and from the white picker tiles.
+    QColor monthColor = dark(0.65);
     if (mode_ == FolderPanel && background4)
-        monthColor = light(0.4);
+        monthColor = light(0.7);
     if (mode_ == PickerTile && lit)
-        monthColor = light(0.4);
+        monthColor = light(0.7);
     p.setPen(monthColor);
     p.setFont(MonthCalendarEnv::defaultFont(m.monthFontSize));
     p.drawText(m.monthRect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWrapAnywhere, strMonth_.toUpper());
@@ -141,7 +143,7 @@ void MonthDatePicker::paintEvent(QPaintEvent*)
             p.setBrush(mode_ == PickerTile ? tint : light(0.7));
             p.drawEllipse(m.todayCircle(cell));
             p.setFont(todayFont);
-            p.setPen(sunday ? sundayColor(1) : (mode_ == PickerTile ? QColor(Qt::white) : dark(0.5)));
+            p.setPen(sunday ? sundayColor(1) : (mode_ == PickerTile ? QColor(Qt::white) : dark(0.8)));
             p.drawText(r, Qt::AlignHCenter | Qt::AlignTop, text);
             if (mode_ == FolderPanel)
                 p.setCompositionMode(blend);
@@ -149,9 +151,9 @@ void MonthDatePicker::paintEvent(QPaintEvent*)
         }
         QColor color;
         if (grid_.isInMonth(cell))
-            color = sunday ? sundayColor(1) : (lightDays ? light(0.6) : dark(0.5));
+            color = sunday ? sundayColor(1) : (lightDays ? light(0.9) : dark(0.8));
         else
-            color = sunday ? sundayColor(0.2) : (lightDays ? light(0.3) : dark(0.2));
+            color = sunday ? sundayColor(0.35) : (lightDays ? light(0.45) : dark(0.35));
         p.setFont(dayFont);
         p.setPen(color);
         p.drawText(r, Qt::AlignHCenter | Qt::AlignTop, text);

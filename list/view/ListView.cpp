@@ -394,8 +394,10 @@ void ListView::completeRequestNoteList(const ListResult& r)
 std::optional<ListView::TopAnchor> ListView::topAnchor()
 {
     const int mode = viewMode();
+    // Tiles stand in the order of the list: the whole list puts the first
+    // rows' tiles where they were, so the scroll itself is kept.
     if (mode == 0 || mode == 5)
-        return std::nullopt;
+        return TopAnchor{-1, table_->contentOffset()};
     for (const TableIndex& at : table_->visibleRows()) {
         int item = at.row;
         if (mode_ != SectionMode::None) {
@@ -413,13 +415,18 @@ std::optional<ListView::TopAnchor> ListView::topAnchor()
 
 bool ListView::restoreTopAnchor(const TopAnchor& anchor)
 {
+    if (anchor.noteIdx == -1) {
+        table_->setContentOffset(anchor.offset);
+        return true;
+    }
     const auto row =
         ListNavigation::rowOf(noteArray_, mode_ == SectionMode::None ? nullptr : &sections_, anchor.noteIdx);
     if (!row)
         return false;
     const TableIndex at{row->section, row->row};
-    table_->scrollToRow(*row, true);
-    table_->setContentOffset(table_->contentOffset() + table_->rectForRow(at).top() - anchor.offset);
+    const int top = table_->rectForRow(at).top();
+    table_->setContentOffset(top);
+    table_->setContentOffset(table_->contentOffset() + top - anchor.offset);
     return true;
 }
 
@@ -477,6 +484,15 @@ QString ListView::noResultText() const
 QString ListView::readError() const
 {
     return readError_ && !readError_->isHidden() ? readError_->text() : QString();
+}
+
+void ListView::scrollToTopOrToday()
+{
+    closeKeyboard();
+    if ((mode_ == SectionMode::Todo || mode_ == SectionMode::Diary) && sections_.todayIndexPath && !isCalendarOpen())
+        table_->scrollToRow(*sections_.todayIndexPath, true);
+    else
+        table_->scrollToTop();
 }
 
 void ListView::scrollToShow()

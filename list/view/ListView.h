@@ -70,6 +70,9 @@ public:
     void checkCurrentLoadedFolderIsValid(std::function<void(bool)> answer);
     void resetTodayInfo();
     void resetAllNoteCount();
+    // The status bar's tap: today's row to the top in the to-do and diary
+    // modes when there is one, else the top of the list (animated).
+    void scrollToTopOrToday();
 
     // Keyboard notices, in panel coordinates.
     void keyboardWillShow(int keyboardTop, int durationMs);

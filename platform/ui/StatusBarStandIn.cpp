@@ -4,11 +4,11 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPainter>
 
 StatusBarStandIn::StatusBarStandIn(QWidget* parent) : QWidget(parent)
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
     tick_.setInterval(30 * 1000);
     connect(&tick_, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     tick_.start();
@@ -38,4 +38,15 @@ void StatusBarStandIn::paintEvent(QPaintEvent*)
     f.setBold(true);
     p.setFont(f);
     p.drawText(rect(), Qt::AlignCenter, text());
+}
+
+void StatusBarStandIn::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+}
+
+void StatusBarStandIn::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit tapped();
 }

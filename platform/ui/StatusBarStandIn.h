@@ -1,7 +1,8 @@
 #pragma once
 // The 20-point strip at the top of the interface where the device showed its
 // status bar; the screens lay their content out under it. Light style: white
-// time on a dark translucent strip.
+// time on a dark translucent strip. A tap on it is reported (the list then
+// scrolls to its top).
 
 #include <QTimer>
 #include <QWidget>
@@ -16,8 +17,13 @@ public:
     void placeOnTop();
     QString text() const;
 
+signals:
+    void tapped();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     QTimer tick_;

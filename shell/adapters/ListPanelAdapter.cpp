@@ -110,6 +110,12 @@ int ListPanelAdapter::getNextNoteIdxWithNoteIdx(int noteIdx) { return list_->get
 void ListPanelAdapter::resetSelectNote() { list_->resetSelectNote(); }
 void ListPanelAdapter::deselect(bool) { list_->selectNoteWithIdx(-1); }
 void ListPanelAdapter::rotateScreen(bool isVertical) { list_->rotateScreen(isVertical); }
+
+void ListPanelAdapter::statusBarTapped()
+{
+    if (scrollsToTop_ && list_)
+        list_->scrollToTopOrToday();
+}
 void ListPanelAdapter::OnClose()
 {
     list_->closeKeyboard();

@@ -47,7 +47,8 @@ public:
     void addReminderFromNote() override;
     void showEvent(const QString& identifier, const QRect& rect) override;
     void showReminder(const QString& identifier, const QRect& rect) override;
-    void setScrollsToTop(bool) override {}
+    void setScrollsToTop(bool on) override { scrollsToTop_ = on; }
+    void statusBarTapped() override;
     void rotateScreen(bool isVertical) override;
     void OnClose() override;
     void checkCurrentLoadedFolderIsValid(std::function<void(bool)> answer) override;
@@ -77,6 +78,7 @@ public:
 private:
     void observeKeyboard();
 
+    bool scrollsToTop_ = true;
     QPointer<ListView> list_;
     QPointer<Popover> settingsPopover_;
     MainViewDelegate* delegate_ = nullptr;

@@ -5,6 +5,8 @@
 #include "shell/dashboard/DashboardRules.h"
 #include "model/settingsblock/SettingsBlock.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -22,6 +24,7 @@ DashBoard::DashBoard(QuickPadFactory pads, InterfaceOrientation o, QWidget* pare
     }
     drawView_->setDelegate(this);
     textView_->setDelegate(this);
+    setFocusPolicy(Qt::StrongFocus);
     rotateScreen(o);
 }
 
@@ -68,6 +71,24 @@ void DashBoard::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton)
         touchesEnded(e->position().toPoint(), 1);
+}
+
+void DashBoard::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        OnClose();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void DashBoard::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // Keys reach the overlay, not the list or note under it.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void DashBoard::OnClose()

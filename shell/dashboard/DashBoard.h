@@ -1,7 +1,7 @@
 #pragma once
 // The quick-memo overlay: a dimmed background with the text pad and the
 // drawing pad, side by side in landscape and one above the other in
-// portrait. A one-finger tap on the background closes it (both pads save
+// portrait. A one-finger tap on the background, or Escape, closes it (both pads save
 // first); the main screen hears code 0 once the text pad's text is stored
 // (refused: the overlay stays, with the text), and code 1 when a pad made a
 // note.
@@ -39,6 +39,9 @@ public:
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
+    // Escape from the overlay or a pad that leaves it unused.
+    void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     MainViewDelegate* delegate_ = nullptr;

@@ -111,6 +111,9 @@ public:
     virtual void showEvent(const QString& eventId, const QRect& posRect) = 0;
     virtual void showReminder(const QString& reminderId, const QRect& posRect) = 0;
     virtual void setScrollsToTop(bool on) = 0;
+    // A tap on the status bar: the list scrolls to its top (or today's row)
+    // unless the editor has the status bar (setScrollsToTop false).
+    virtual void statusBarTapped() {}
     virtual void rotateScreen(bool isVertical) = 0;
     virtual void OnClose() = 0;
     // Whether the folder shown still exists (answered later, on the main

@@ -283,12 +283,15 @@ void DrawnTable::scrollToRow(const TableIndex& index, bool toTop)
     if (r.isNull())
         return;
     QScrollBar* bar = verticalScrollBar();
-    if (toTop)
+    if (toTop) {
+        // A section's first row comes to the top with its header above it.
+        const QRect header = index.row == 0 ? rectForHeader(index.section) : QRect();
+        bar->setValue(header.height() > 0 ? header.y() : r.y());
+    } else if (r.y() < bar->value()) {
         bar->setValue(r.y());
-    else if (r.y() < bar->value())
-        bar->setValue(r.y());
-    else if (r.bottom() + 1 > bar->value() + viewport()->height())
+    } else if (r.bottom() + 1 > bar->value() + viewport()->height()) {
         bar->setValue(r.bottom() + 1 - viewport()->height());
+    }
 }
 
 void DrawnTable::scrollToTop() { verticalScrollBar()->setValue(0); }

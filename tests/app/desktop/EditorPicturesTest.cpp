@@ -1,5 +1,6 @@
 // The drawing dialog of the running app: the shape menu shows what each
-// cell places.
+// cell places; a drawing opened again stands where it was drawn, at the top
+// of the canvas and above the tool bar.
 
 #include "AppFixture.h"
 #include "Eventually.h"
@@ -110,6 +111,8 @@ protected:
     }
 };
 
+using EditorPicturesTurned = InBothOrientations<EditorPictures>;
+
 } // namespace
 
 // Each cell of the shape menu shows the page shape its tap places.
@@ -158,3 +161,51 @@ TEST_F(EditorPictures, TheShapeMenuShowsWhatEachCellPlaces)
     ASSERT_EVENTUALLY(shownPopover() == nullptr);
     tap(dlg->button(DrawDlgLayout::Cancel));
 }
+
+// A drawing saved into the note (cut to its ink) and opened again from its
+// card shows at the top of the canvas, whole, above the tool bar: not
+// centred low on the page, partly under the bar.
+TEST_P(EditorPicturesTurned, AnExistingDrawingOpensAtTheTopOfTheCanvas)
+{
+    Data_Note note = typedItem(0, QStringLiteral("Sketches"));
+    ASSERT_TRUE(openStored(note, QStringLiteral("Sketches")));
+    tap(editor()->button(QStringLiteral("attach")));
+    auto* rows = shownPopover() ? qobject_cast<PopupMenuCtrl*>(shownPopover()->content()) : nullptr;
+    ASSERT_NE(rows, nullptr);
+    tap(rows->button(rows->buttonCount() - 1));
+    DrawDlg* dlg = nullptr;
+    ASSERT_EVENTUALLY((dlg = drawing()) != nullptr && dlg->isVisible());
+    // Two lines across, 80 and 380 points below the canvas's top.
+    CanvasView* canvas = dlg->canvas();
+    QWindow* win = top()->windowHandle();
+    for (const int y : {80, 380}) {
+        QTest::mousePress(win, Qt::LeftButton, {}, canvas->mapTo(top(), QPoint(200, y)));
+        for (int x = 220; x <= 600; x += 20)
+            QTest::mouseMove(win, canvas->mapTo(top(), QPoint(x, y)));
+        QTest::mouseRelease(win, Qt::LeftButton, {}, canvas->mapTo(top(), QPoint(600, y)));
+        QCoreApplication::processEvents();
+    }
+    const auto drawn = inkRows(dlg);
+    ASSERT_GE(drawn.first, 0) << "the line was drawn";
+    shot(QStringLiteral("drawing-new-line"));
+    tap(dlg->button(DrawDlgLayout::Done));
+    ASSERT_EVENTUALLY(drawing() == nullptr);
+    ASSERT_EVENTUALLY(bodyEdit()->document()->toPlainText().contains(QChar(NoteContent::kObject)));
+    shot(QStringLiteral("drawing-in-note"));
+
+    // Opened again from the middle of its card.
+    QTest::mouseClick(win, Qt::LeftButton, {}, bodyEdit()->viewport()->mapTo(top(), cardMiddle()));
+    ASSERT_EVENTUALLY((dlg = drawing()) != nullptr && dlg->isVisible());
+    QCoreApplication::processEvents();
+    const auto shown = inkRows(dlg);
+    shot(QStringLiteral("drawing-opened-again"));
+    ASSERT_GE(shown.first, 0) << "the drawing shows";
+    const int barTop = DrawDlgLayout::frame(DrawDlgLayout::Background, dlg->isVertical()).top();
+    EXPECT_LT(shown.first, 24) << "at the top of the canvas";
+    EXPECT_NEAR(shown.second - shown.first, drawn.second - drawn.first, 6) << "whole, at its size";
+    EXPECT_LT(shown.second, barTop) << "above the tool bar";
+    tap(dlg->button(DrawDlgLayout::Cancel));
+    ASSERT_EVENTUALLY(drawing() == nullptr);
+}
+
+VQ_IN_BOTH_ORIENTATIONS(EditorPicturesTurned);

@@ -21,6 +21,9 @@
 
 #include <QDateTime>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
 #include <QWheelEvent>
 
 namespace {
@@ -129,4 +132,48 @@ TEST_F(FolderPanelCalendar, AClickOnTheSmallCalendarOpensTodayAsTheCalendar)
     QTest::mouseClick(small, Qt::LeftButton, {}, small->rect().center());
     ListView* list = static_cast<ListPanelAdapter*>(main()->listPanel())->list();
     ASSERT_EVENTUALLY(list->folderIdx() == -2 && list->isCalendarOpen());
+}
+
+namespace {
+
+double luminance(QRgb c)
+{
+    auto lin = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+}
+
+} // namespace
+
+// The small calendar's digits read against the desktop behind them: the
+// darkest ink of a day of the month stands 4.5 times off its cell's ground.
+TEST_F(FolderPanelCalendar, TheSmallCalendarsDigitsStandOutFromTheDesktop)
+{
+    auto* panel = dynamic_cast<FolderView*>(main()->folderPanel());
+    ASSERT_TRUE(panel);
+    MonthDatePicker* small = panel->smallCalendar();
+    ASSERT_TRUE(small->isVisible());
+    QWidget* top = window()->window();
+    const QImage shown = top->grab(QRect(small->mapTo(top, QPoint(0, 0)), small->size())).toImage();
+    const MiniMonthMetrics m = small->metrics();
+    QList<double> ratios;
+    for (int cell = 0; cell < small->grid().cellCount(); ++cell) {
+        if (!small->grid().isInMonth(cell) || cell % 7 == small->grid().sundayPosOfCal)
+            continue;
+        const QRect r = m.dayRect(cell).toAlignedRect().intersected(shown.rect());
+        double darkest = 1, lightest = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const double l = luminance(shown.pixel(x, y));
+                darkest = std::min(darkest, l);
+                lightest = std::max(lightest, l);
+            }
+        ratios << (lightest + 0.05) / (darkest + 0.05);
+    }
+    ASSERT_GE(ratios.size(), 20);
+    std::sort(ratios.begin(), ratios.end());
+    EXPECT_GE(ratios[ratios.size() / 2], 4.5);
+    shot(QStringLiteral("small-calendar"));
 }

@@ -1,5 +1,6 @@
 // Small things of the running app's screens: an alarm of one hour or one
-// day reads in the singular on the alarm wheels.
+// day reads in the singular on the alarm wheels; Escape closes the quick memo;
+// the folder panel's settings, sync and edit buttons stand out from the desktop.
 
 #include "AppFixture.h"
 #include "Eventually.h"
@@ -19,6 +20,9 @@
 #include "toolkit/controls/WheelPicker.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <cmath>
+#include <QTextEdit>
 #include <QTest>
 
 namespace {
@@ -88,5 +92,78 @@ TEST_F(SmallScreenFixes, OneHourAndOneDayBeforeReadInTheSingular)
         pressEscape();
         main()->closeEditor(0);
         ASSERT_EVENTUALLY(main()->editor() == nullptr);
+    }
+}
+
+// The quick memo opened by its button closes on Escape, typed in its text pad
+// or with nothing focused in it.
+TEST_F(SmallScreenFixes, EscapeClosesTheQuickMemo)
+{
+    for (const bool typing : {false, true}) {
+        SCOPED_TRACE(typing);
+        DrawnButton* button = folders()->quickMemoButton();
+        ASSERT_TRUE(button && button->isVisible());
+        QWidget* top = window()->window();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, button->mapTo(top, button->rect().center()));
+        ASSERT_EVENTUALLY(main()->dashboardPanel() != nullptr && main()->dashboardPanel()->view()->isVisible());
+        QWidget* overlay = main()->dashboardPanel()->view();
+        if (typing) {
+            auto* pad = overlay->findChild<QTextEdit*>();
+            ASSERT_TRUE(pad);
+            QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, pad->mapTo(top, pad->rect().center()));
+            ASSERT_EVENTUALLY(pad->hasFocus());
+        }
+        shot(QStringLiteral("quick-memo-open"));
+        pressEscape();
+        ASSERT_EVENTUALLY(main()->dashboardPanel() == nullptr);
+    }
+}
+
+namespace {
+
+double luminance(QRgb c)
+{
+    auto lin = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+}
+
+} // namespace
+
+// The gear, sync and pencil under the folder tiles read against the blue
+// desktop in both orientations: their strokes stand three times off it.
+TEST_F(SmallScreenFixes, TheFolderPanelsBottomButtonsStandOutFromTheDesktop)
+{
+    for (const InterfaceOrientation o : {InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeRight}) {
+        ASSERT_TRUE(turnTo(o));
+        const FolderView* panel = folders();
+        ASSERT_TRUE(panel);
+        QWidget* top = window()->window();
+        const QImage shown = top->grab().toImage();
+        for (DrawnButton* b : {panel->setupButton(), panel->syncButton(), panel->editFoldersButton()}) {
+            SCOPED_TRACE(b->accessibleDescription().toStdString());
+            ASSERT_TRUE(b->isVisible());
+            const QRect r(b->mapTo(top, QPoint(0, 0)), b->size());
+            // The ground: the pixels just outside the button.
+            QList<double> ground;
+            for (int x = r.left(); x <= r.right(); ++x)
+                for (int y : {r.top() - 2, r.bottom() + 2})
+                    if (shown.rect().contains(x, y))
+                        ground << luminance(shown.pixel(x, y));
+            ASSERT_FALSE(ground.isEmpty());
+            std::sort(ground.begin(), ground.end());
+            const double g = ground[ground.size() / 2];
+            double best = 1;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const double l = luminance(shown.pixel(x, y));
+                    best = std::max(best, (std::max(l, g) + 0.05) / (std::min(l, g) + 0.05));
+                }
+            EXPECT_GE(best, 3.0);
+        }
+        shot(o == InterfaceOrientation::Portrait ? QStringLiteral("folder-panel-buttons-portrait")
+                                                 : QStringLiteral("folder-panel-buttons-landscape"));
     }
 }
