@@ -136,32 +136,39 @@ double luminance(QRgb c)
 // desktop in both orientations: their strokes stand three times off it.
 TEST_F(SmallScreenFixes, TheFolderPanelsBottomButtonsStandOutFromTheDesktop)
 {
+    QWidget* top = window()->window();
+    // The strongest contrast between the button's strokes and the ground
+    // just outside it, on the window as shown.
+    auto contrast = [top](QWidget* b) {
+        const QImage shown = top->grab().toImage();
+        const QRect r(b->mapTo(top, QPoint(0, 0)), b->size());
+        QList<double> ground;
+        for (int x = r.left(); x <= r.right(); ++x)
+            for (int y : {r.top() - 2, r.bottom() + 2})
+                if (shown.rect().contains(x, y))
+                    ground << luminance(shown.pixel(x, y));
+        if (ground.isEmpty())
+            return 0.0;
+        std::sort(ground.begin(), ground.end());
+        const double g = ground[ground.size() / 2];
+        double best = 1;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const double l = luminance(shown.pixel(x, y));
+                best = std::max(best, (std::max(l, g) + 0.05) / (std::min(l, g) + 0.05));
+            }
+        return best;
+    };
     for (const InterfaceOrientation o : {InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeRight}) {
         ASSERT_TRUE(turnTo(o));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(top));
         const FolderView* panel = folders();
         ASSERT_TRUE(panel);
-        QWidget* top = window()->window();
-        const QImage shown = top->grab().toImage();
         for (DrawnButton* b : {panel->setupButton(), panel->syncButton(), panel->editFoldersButton()}) {
             SCOPED_TRACE(b->accessibleDescription().toStdString());
             ASSERT_TRUE(b->isVisible());
-            const QRect r(b->mapTo(top, QPoint(0, 0)), b->size());
-            // The ground: the pixels just outside the button.
-            QList<double> ground;
-            for (int x = r.left(); x <= r.right(); ++x)
-                for (int y : {r.top() - 2, r.bottom() + 2})
-                    if (shown.rect().contains(x, y))
-                        ground << luminance(shown.pixel(x, y));
-            ASSERT_FALSE(ground.isEmpty());
-            std::sort(ground.begin(), ground.end());
-            const double g = ground[ground.size() / 2];
-            double best = 1;
-            for (int y = r.top(); y <= r.bottom(); ++y)
-                for (int x = r.left(); x <= r.right(); ++x) {
-                    const double l = luminance(shown.pixel(x, y));
-                    best = std::max(best, (std::max(l, g) + 0.05) / (std::min(l, g) + 0.05));
-                }
-            EXPECT_GE(best, 3.0);
+            // Polled: the panel may still be fading in after the turn.
+            EXPECT_TRUE(QTest::qWaitFor([&] { return contrast(b) >= 3.0; }, kEventuallyMs)) << contrast(b);
         }
         shot(o == InterfaceOrientation::Portrait ? QStringLiteral("folder-panel-buttons-portrait")
                                                  : QStringLiteral("folder-panel-buttons-landscape"));
