@@ -14,6 +14,7 @@
 
 #include "app/assembly/AppAssembly.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "platform/core/Clock.h"
 #include "platform/core/DelayedCall.h"
 #include "platform/core/Strings.h"
 #include "platform/evernotesession/EvernoteSession.h"
@@ -30,6 +31,8 @@
 #include "toolkit/controls/services/NetworkReachable.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 #include <QLabel>
 #include <QTest>
 
@@ -236,4 +239,55 @@ TEST_F(SyncErrorPaths, ASlowKeychainHoldsNothingUpAndTheSyncFollowsItsAnswer)
     EXPECT_FALSE(root->findChild<EvernoteRegDlg*>());
     EXPECT_FALSE(panel()->getSyncButtonStatus());
     EXPECT_EQ(service.callCount("getSyncState"), 1) << "one sync for the two taps";
+}
+
+// A note to send and every upload refused: the run says it tries again, then
+// ends with its words, the error mark and the note named on the error screen,
+// instead of looking stuck.
+TEST_F(SyncErrorPaths, UploadsFailingEndWithTheirWordsAndTheErrorMark)
+{
+    FakeDrive drive;
+    ASSERT_NO_FATAL_FAILURE(driveAccount(drive));
+    const int box = gDBAccess->insertFolderWithTitle(QStringLiteral("Box"), {}, {}, 0, 0, false, 0, 0, 0, 0, 0, 0,
+                                                     true, 0, 0, 0x1111);
+    ASSERT_GT(box, 0);
+    Data_Note note;
+    note.setIdx(-1);
+    note.setFolderidx(box);
+    note.setTitle(QStringLiteral("Trip"));
+    note.setSettitle(1);
+    note.setRegdate(Clock::now());
+    note.setCreatedate(Clock::now());
+    ASSERT_TRUE(gDBAccess->insertNoteWithNoteData(note, QStringLiteral("Trip\naway"), QStringLiteral("Trip\naway"))
+                    .has_value());
+    FakeDriveFault fault;
+    fault.times = 1000;
+    fault.method = QStringLiteral("POST");
+    fault.pathPart = QStringLiteral("/upload/");
+    drive.addFault(fault);
+    ASSERT_NO_FATAL_FAILURE(build());
+    ScriptedAlerts alerts;
+    tapSync();
+    QStringList labels;
+    auto ended = [&] {
+        DelayedCall::advance(0.05);
+        labels.append(panel()->syncLabel()->text());
+        return alerts.count() > 0 && !panel()->isSyncAnimating() && !main->syncControl()->googleSyncNow();
+    };
+    ASSERT_EVENTUALLY_WITHIN(ended(), 60000);
+    png(QStringLiteral("sync-error-uploads"));
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().message, key("sync_failed_items"));
+    EXPECT_TRUE(panel()->getSyncButtonStatus()) << "the error mark";
+    EXPECT_FALSE(panel()->syncSpinner());
+    auto* sync = dynamic_cast<SyncController*>(main->syncControl());
+    ASSERT_TRUE(sync);
+    EXPECT_FALSE(sync->syncErrorLists().isEmpty()) << "the error screen says which";
+    const QString retrying = key("sync_retrying").arg(QString()).trimmed();
+    EXPECT_TRUE(std::any_of(labels.cbegin(), labels.cend(), [&](const QString& l) { return l.contains(retrying); }))
+        << "the label said it tries again";
+    int uploads = 0;
+    for (const FakeDriveRequest& r : drive.requests())
+        uploads += r.path.startsWith(QLatin1String("/upload/")) ? 1 : 0;
+    EXPECT_GE(uploads, 2) << "a refused upload is tried again";
 }
