@@ -11,6 +11,7 @@
 #include "platform/googlesession/GoogleSession.h"
 #include "platform/secrets/KeychainBackend.h"
 #include "platform/secrets/SecretStore.h"
+#include "support/UiStall.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,58 +60,7 @@ private:
     static void later(std::function<void()> job) { QTimer::singleShot(kUnlockMs, qApp, std::move(job)); }
 };
 
-// Pings the UI thread every millisecond and keeps the longest gap.
-class Ping {
-public:
-    Ping()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
-    }
-    void start()
-    {
-        clock_.start();
-        last_ = 0;
-        longest_ = 0;
-        timer_.start();
-    }
-    double stopMs()
-    {
-        tick();
-        timer_.stop();
-        return double(longest_) / 1e6;
-    }
-
-private:
-    void tick()
-    {
-        const qint64 now = clock_.nsecsElapsed();
-        longest_ = std::max(longest_, now - last_);
-        last_ = now;
-    }
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
-
-// Runs the event loop with the ping until done() holds; start runs inside it.
-double stallWhile(const std::function<void()>& start, const std::function<bool()>& done)
-{
-    Ping ping;
-    ping.start();
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 3)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    start();
-    QElapsedTimer guard;
-    guard.start();
-    while (!done() && guard.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
-    return ping.stopMs();
-}
+using BenchUi::stallWhile;
 
 const QString& kGoogleItem = kGoogleKeychainItemName;
 
@@ -164,8 +114,7 @@ void BM_Floor_Stall_SlowKeychain(benchmark::State& state)
 {
     double longest = 0;
     for (auto _ : state) {
-        QElapsedTimer t;
-        longest = std::max(longest, stallWhile([&] { t.start(); }, [&] { return t.elapsed() >= g_waitMs; }));
+        longest = std::max(longest, BenchUi::floorFor(g_waitMs));
     }
     state.counters["stall_ms"] = longest;
 }

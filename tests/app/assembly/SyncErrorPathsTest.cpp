@@ -107,6 +107,21 @@ protected:
         gSettings.OPT_GOOGLEFULLSYNC = false;
     }
 
+    // A run that failed ends with the error mark, no spinner and an entry on
+    // the error screen; its label said it tries again exactly when expected.
+    void expectEndedFailed(const QStringList& labels, bool retries)
+    {
+        EXPECT_TRUE(panel()->getSyncButtonStatus()) << "the error mark";
+        EXPECT_FALSE(panel()->syncSpinner());
+        auto* sync = dynamic_cast<SyncController*>(main->syncControl());
+        ASSERT_TRUE(sync);
+        EXPECT_FALSE(sync->syncErrorLists().isEmpty()) << "the error screen says why";
+        const QString retrying = key("sync_retrying").arg(QString()).trimmed();
+        EXPECT_EQ(std::any_of(labels.cbegin(), labels.cend(), [&](const QString& l) { return l.contains(retrying); }),
+                  retries)
+            << "the label says whether it tries again";
+    }
+
     std::unique_ptr<QWidget> root;
     MainView* main = nullptr;
 };
@@ -158,7 +173,6 @@ TEST_F(SyncErrorPaths, EachFailureEndsWithItsWordsAndTheErrorMark)
         ScriptedAlerts alerts;
         tapSync();
         QStringList labels;
-        const QString retrying = key("sync_retrying").arg(QString()).trimmed();
         auto ended = [&] {
             DelayedCall::advance(0.05);
             labels.append(panel()->syncLabel()->text());
@@ -176,15 +190,7 @@ TEST_F(SyncErrorPaths, EachFailureEndsWithItsWordsAndTheErrorMark)
             EXPECT_EQ(dlg->notice(), key("sync_signin_expired").arg(key("07_10")));
             EXPECT_TRUE(alerts.isEmpty());
         }
-        EXPECT_TRUE(panel()->getSyncButtonStatus()) << "the error mark";
-        EXPECT_FALSE(panel()->syncSpinner());
-        auto* sync = dynamic_cast<SyncController*>(main->syncControl());
-        ASSERT_TRUE(sync);
-        ASSERT_FALSE(sync->syncErrorLists().isEmpty()) << "the error screen says why";
-        bool sawRetry = false;
-        for (const QString& l : labels)
-            sawRetry = sawRetry || l.contains(retrying);
-        EXPECT_EQ(sawRetry, c.retries);
+        ASSERT_NO_FATAL_FAILURE(expectEndedFailed(labels, c.retries));
         if (c.path == Path::AccountReadFailing) {
             // Try again, with the service answering now: the account is stored.
             alerts.answer(key("104_18"));
@@ -278,14 +284,7 @@ TEST_F(SyncErrorPaths, UploadsFailingEndWithTheirWordsAndTheErrorMark)
     png(QStringLiteral("sync-error-uploads"));
     ASSERT_EQ(alerts.count(), 1);
     EXPECT_EQ(alerts.last().message, key("sync_failed_items"));
-    EXPECT_TRUE(panel()->getSyncButtonStatus()) << "the error mark";
-    EXPECT_FALSE(panel()->syncSpinner());
-    auto* sync = dynamic_cast<SyncController*>(main->syncControl());
-    ASSERT_TRUE(sync);
-    EXPECT_FALSE(sync->syncErrorLists().isEmpty()) << "the error screen says which";
-    const QString retrying = key("sync_retrying").arg(QString()).trimmed();
-    EXPECT_TRUE(std::any_of(labels.cbegin(), labels.cend(), [&](const QString& l) { return l.contains(retrying); }))
-        << "the label said it tries again";
+    ASSERT_NO_FATAL_FAILURE(expectEndedFailed(labels, true));
     int uploads = 0;
     for (const FakeDriveRequest& r : drive.requests())
         uploads += r.path.startsWith(QLatin1String("/upload/")) ? 1 : 0;
