@@ -7,6 +7,7 @@
 namespace {
 
 constexpr size_t kMaxHeaderBytes = 16 * 1024;
+constexpr size_t kMaxBoundaryBlanks = 64;
 
 // The value of `key=` in a header's parameters: quoted (up to the next
 // quote, backslashes kept, as browsers send Windows paths) or a bare token.
@@ -133,12 +134,14 @@ bool MultipartReader::feed(const char* data, size_t size)
                 state_ = State::Done;
                 return true;
             }
+            // Blanks are bounded the same way however the body is cut, so a
+            // reading never depends on where the pieces break.
             size_t i = 0;
             while (i < left && (p[i] == ' ' || p[i] == '\t'))
                 ++i;
+            if (i > kMaxBoundaryBlanks)
+                return fail(QStringLiteral("malformed boundary line"));
             if (i + 2 > left) {
-                if (i > 64)
-                    return fail(QStringLiteral("malformed boundary line"));
                 carry_.assign(p, left);
                 return true;
             }

@@ -85,12 +85,29 @@ TEST(MultipartReaderTest, MalformedOrCutBodiesAreNotFinished)
         {"no boundary at all", "just some bytes", true},
         {"garbage after a boundary", "--" + kBoundary + "XYZ\r\n\r\n", false},
         {"endless part header", "--" + kBoundary + "\r\n" + QByteArray(20000, 'h'), false},
+        {"endless blanks after a boundary", "--" + kBoundary + QByteArray(200, ' ') + "\r\nX: y\r\n\r\nd", false},
     };
     for (const Case& c : cases) {
         const Outcome o = readIn(kBoundary, c.body, {});
         EXPECT_FALSE(o.finished) << c.what;
         EXPECT_EQ(o.ok, c.ok) << c.what;
+        QList<qsizetype> everyByte;
+        for (qsizetype i = 1; i < c.body.size(); ++i)
+            everyByte << i;
+        EXPECT_EQ(readIn(kBoundary, c.body, everyByte), o) << c.what << ", fed a byte at a time";
     }
+}
+
+TEST(MultipartReaderTest, BlanksBeforeTheLineBreakAfterABoundaryAreSkipped)
+{
+    QByteArray body = browserForm("a.qlb", "DATA");
+    body.insert(2 + kBoundary.size(), QByteArray(40, ' ') + "\t");
+    const Outcome whole = readIn(kBoundary, body, {});
+    EXPECT_TRUE(whole.ok);
+    EXPECT_TRUE(whole.finished);
+    EXPECT_EQ(whole.contents, (QList<QByteArray>{"DATA", "Submit"}));
+    for (qsizetype cut = 1; cut < body.size(); ++cut)
+        EXPECT_EQ(readIn(kBoundary, body, {cut}), whole) << "cut at " << cut;
 }
 
 TEST(MultipartReaderTest, BoundariesFromContentTypes)
