@@ -59,10 +59,11 @@ void BodyDocument::fill(QTextDocument* doc, BodyObjects& objects, const Body& bo
         c.insertText(QString(kObject), f);
     }
     c.endEditBlock();
+    BodyDocument(doc, &objects).placeViewBreaks();
     doc->setUndoRedoEnabled(undo);
 }
 
-QString BodyDocument::text() const
+QString BodyDocument::documentText() const
 {
     QString t = doc_->toRawText();
     t.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
@@ -70,16 +71,42 @@ QString BodyDocument::text() const
     return t;
 }
 
+namespace {
+
+// The text less the characters at the given positions (ascending).
+QString without(const QString& text, const QList<int>& positions)
+{
+    if (positions.isEmpty())
+        return text;
+    QString out;
+    out.reserve(text.size());
+    int from = 0;
+    for (int p : positions) {
+        out += QStringView(text).mid(from, p - from);
+        from = p + 1;
+    }
+    out += QStringView(text).mid(from);
+    return out;
+}
+
+} // namespace
+
+QString BodyDocument::text() const { return without(documentText(), viewBreaks()); }
+
 int BodyDocument::length() const { return doc_->characterCount() - 1; }
 
 Body BodyDocument::content(const QString& mapInfo) const
 {
     Body body;
-    body.text = text();
+    const QList<int> breaks = viewBreaks();
+    body.text = without(documentText(), breaks);
     bool hasMap = false;
+    std::size_t before = 0;   // view breaks before the object
     forEachObject(doc_, [&](int pos, const QTextCharFormat& f) {
+        while (before < std::size_t(breaks.size()) && breaks.at(qsizetype(before)) < pos)
+            ++before;
         Attachment a;
-        a.pos = pos;
+        a.pos = pos - int(before);
         if (BodyObjects::isCheckbox(f)) {
             a.type = BodyObjects::isChecked(f) ? Attachment::Type::Checked : Attachment::Type::Unchecked;
         } else if (BodyObjects::isPicture(f)) {
@@ -139,7 +166,7 @@ void BodyDocument::insertCheckbox(QTextCursor& cursor)
 
 void BodyDocument::changeCheckCharacterToImage()
 {
-    const QString t = text();
+    const QString t = documentText();
     QTextCursor c(doc_);
     c.beginEditBlock();
     for (const QChar glyph : {QChar(NoteContent::kUnchecked), QChar(NoteContent::kChecked)}) {
@@ -155,13 +182,13 @@ void BodyDocument::changeCheckCharacterToImage()
 
 QString BodyDocument::changeCheckImageToCharacter() const
 {
-    QString t = text();
+    QString t = documentText();
     forEachObject(doc_, [&](int pos, const QTextCharFormat& f) {
         if (BodyObjects::isCheckbox(f))
             t[pos] = QChar(BodyObjects::isChecked(f) ? NoteContent::kChecked : NoteContent::kUnchecked);
         return true;
     });
-    return t;
+    return without(t, viewBreaks());
 }
 
 void BodyDocument::refreshCheckAttachSize()
@@ -249,6 +276,94 @@ void BodyDocument::reloadPicture(int index)
         return;
     objects_->rerender(objectAt(pos));
     doc_->markContentsDirty(pos, 1);
+}
+
+// ---- The view's line breaks ------------------------------------------------------
+
+bool BodyDocument::isViewBreak(const QTextFormat& f) { return f.boolProperty(BodyObjects::ViewBreakProperty); }
+
+bool BodyDocument::isViewBreakAt(int pos) const
+{
+    if (pos < 0 || pos >= length() || doc_->characterAt(pos) != QChar(QChar::LineSeparator))
+        return false;
+    QTextCursor c(doc_);
+    c.setPosition(pos + 1);
+    return isViewBreak(c.charFormat());
+}
+
+QList<int> BodyDocument::viewBreaks() const
+{
+    QList<int> out;
+    for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment frag = it.fragment();
+            if (!isViewBreak(frag.charFormat()))
+                continue;
+            for (int i = 0; i < frag.length(); ++i)
+                out << frag.position() + i;
+        }
+    }
+    return out;
+}
+
+void BodyDocument::placeViewBreaks()
+{
+    // The text before a picture decides: a picture that starts its line needs
+    // no break, one after anything else does. Walked from the end so that the
+    // positions still to visit stay where they were.
+    const QString t = doc_->toRawText();
+    const auto lineStart = [&](int pos) {
+        return pos == 0 || t.at(pos - 1) == QChar::ParagraphSeparator || t.at(pos - 1) == QChar::LineSeparator;
+    };
+    QTextCursor c(doc_);
+    bool editing = false;
+    const auto edit = [&] {
+        if (editing)
+            return;
+        editing = true;
+        if (doc_->isUndoRedoEnabled() && doc_->availableUndoSteps() > 0)
+            c.joinPreviousEditBlock();
+        else
+            c.beginEditBlock();
+    };
+    for (int pos = int(t.size()) - 1; pos >= 0; --pos) {
+        if (t.at(pos) == QChar::LineSeparator && isViewBreakAt(pos)) {
+            const bool needed = pos + 1 < t.size() && isPictureAt(pos + 1) && !lineStart(pos);
+            if (!needed) {
+                edit();
+                c.setPosition(pos);
+                c.setPosition(pos + 1, QTextCursor::KeepAnchor);
+                c.removeSelectedText();
+            }
+        } else if (t.at(pos) == kObject && !lineStart(pos) && isPictureAt(pos)) {
+            edit();
+            QTextCharFormat f;
+            f.setProperty(BodyObjects::ViewBreakProperty, true);
+            c.setPosition(pos);
+            c.insertText(QString(QChar(QChar::LineSeparator)), f);
+        }
+    }
+    if (editing)
+        c.endEditBlock();
+}
+
+int BodyDocument::toTextPosition(int docPos) const
+{
+    int before = 0;
+    for (int b : viewBreaks())
+        before += b < docPos ? 1 : 0;
+    return docPos - before;
+}
+
+int BodyDocument::toDocumentPosition(int textPos) const
+{
+    int pos = std::max(0, textPos);
+    for (int b : viewBreaks()) {
+        if (b >= pos)
+            break;
+        ++pos;
+    }
+    return std::min(pos, length());
 }
 
 // ---- Typing rules -----------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "editor/content/NoteContent.h"
 
+#include <QList>
 #include <QRectF>
 #include <QStringList>
 #include <QTextCharFormat>
@@ -58,6 +59,21 @@ public:
     // Renders the index-th picture's card again (its file changed).
     void reloadPicture(int index);
 
+    // ---- The view's line breaks ----
+    // A picture placed after text on its line is shown below that text: the
+    // layout would otherwise give the text's line the card's height. A line
+    // separator marked as the view's own goes before such a picture; it is
+    // never part of the text or its positions (text(), content()).
+    // Adds the missing ones and removes those no longer needed; joined to
+    // the last edit when there is one to join.
+    void placeViewBreaks();
+    static bool isViewBreak(const QTextFormat& f);
+    bool isViewBreakAt(int pos) const;
+    // Between the document's positions and the text's. A text position right
+    // before a picture is the place before the view's break (the text's line end).
+    int toTextPosition(int docPos) const;
+    int toDocumentPosition(int textPos) const;
+
     // ---- Typing rules ----
     // Return at the cursor. True when the rule handled it (the caller does
     // nothing more): right after a checkbox the checkbox is deleted and no
@@ -72,6 +88,11 @@ public:
     void ensureTrailingNewline();
 
 private:
+    // The document's positions of the view's breaks, ascending.
+    QList<int> viewBreaks() const;
+    // One character per position: every separator as '\n', objects as U+FFFC.
+    QString documentText() const;
+
     QTextDocument* doc_;
     BodyObjects* objects_;
 };

@@ -53,6 +53,7 @@ public:
         KindProperty,       // 1 photo, 2 map, 3 drawing
         ColumnProperty,     // the column a loaded picture came from (0 when inserted)
         CardProperty,       // the card's id in this handler
+        ViewBreakProperty,  // a line separator the view adds before a picture (never in the text)
     };
 
     explicit BodyObjects(QObject* parent = nullptr);

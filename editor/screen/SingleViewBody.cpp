@@ -156,8 +156,8 @@ void SingleViewBody::setContent(const NoteContent::Body& body)
     objects_->setTextWidth(textWidth());
     mapInfo_ = body.mapInfo;
     BodyDocument::fill(doc, *objects_, body);
+    doc_ = BodyDocument(doc, objects_);   // before the view moves its caret into it
     edit_->setDocument(doc);   // deletes the previous document, a child of the view
-    doc_ = BodyDocument(doc, objects_);
     connect(doc, &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
         if (removed || added)
             emit textChanged();
@@ -213,9 +213,11 @@ bool SingleViewBody::hasFocus() const { return edit_->hasFocus(); }
 void SingleViewBody::scrollCursorIntoView() { edit_->ensureCursorVisible(); }
 void SingleViewBody::scrollToTop() { edit_->verticalScrollBar()->setValue(0); }
 
-int SingleViewBody::cursorPosition() const { return edit_->textCursor().position(); }
+int SingleViewBody::cursorPosition() const { return doc_.toTextPosition(edit_->textCursor().position()); }
 
-void SingleViewBody::setCursorPosition(int pos)
+void SingleViewBody::setCursorPosition(int pos) { setDocumentCursor(doc_.toDocumentPosition(pos)); }
+
+void SingleViewBody::setDocumentCursor(int pos)
 {
     QTextCursor c = edit_->textCursor();
     c.setPosition(std::clamp(pos, 0, doc_.length()));
@@ -228,8 +230,19 @@ QTextCharFormat SingleViewBody::typingFormat() const { return QTextCharFormat();
 
 void SingleViewBody::fixTypingFormat()
 {
-    // Text typed next to an object is text, never another object.
     QTextCursor c = edit_->textCursor();
+    // Between the view's break and its picture is no place of the text: the
+    // caret goes on past the picture, or back to the end of the line above
+    // when it came from behind the picture.
+    const int pos = c.position();
+    if (!c.hasSelection() && BodyDocument(edit_->document(), objects_).isViewBreakAt(pos - 1)) {
+        c.setPosition(lastCursor_ > pos ? pos - 1 : pos + 1);
+        lastCursor_ = c.position();
+        const QSignalBlocker block(edit_);
+        edit_->setTextCursor(c);
+    }
+    lastCursor_ = c.position();
+    // Text typed next to an object is text, never another object.
     if (c.charFormat().objectType() != QTextFormat::NoObject) {
         c.setCharFormat(typingFormat());
         const QSignalBlocker block(edit_);
@@ -239,6 +252,7 @@ void SingleViewBody::fixTypingFormat()
 
 void SingleViewBody::afterChange()
 {
+    doc_.placeViewBreaks();
     QTextCursor view = edit_->textCursor();
     const int anchor = view.anchor();
     const int pos = view.position();
@@ -246,7 +260,7 @@ void SingleViewBody::afterChange()
     view.setPosition(anchor);
     view.setPosition(pos, QTextCursor::KeepAnchor);
     edit_->setTextCursor(view);
-    latestCursor_ = pos;
+    latestCursor_ = doc_.toTextPosition(pos);
     emit undoStateChanged();
 }
 
@@ -414,7 +428,7 @@ void SingleViewBody::insertPicture(int pos, int kind, const QString& value)
     }
     objects_->setTextWidth(textWidth());
     QTextCursor c = edit_->textCursor();
-    doc_.insertPicture(c, pos, kind, fileName, typingFormat());
+    doc_.insertPicture(c, doc_.toDocumentPosition(pos), kind, fileName, typingFormat());
     edit_->setTextCursor(c);
     afterChange();
 }
@@ -489,7 +503,7 @@ void SingleViewBody::cursorLeft()
     const int start = edit_->textCursor().selectionStart();
     if (start <= 0)
         return;
-    setCursorPosition(start - 1);
+    setDocumentCursor(start - 1);
 }
 
 void SingleViewBody::cursorRight()
@@ -497,7 +511,7 @@ void SingleViewBody::cursorRight()
     const int start = edit_->textCursor().selectionStart();
     if (start + 1 > doc_.length())
         return;
-    setCursorPosition(start + 1);
+    setDocumentCursor(start + 1);
 }
 
 bool SingleViewBody::eventFilter(QObject* watched, QEvent* event)

@@ -54,6 +54,7 @@ public:
     void setCheckboxNote(bool on) { checkboxNote_ = on; }
     bool checkboxNote() const { return checkboxNote_; }
 
+    // Positions of the text (as stored), apart from the view's own line breaks.
     int cursorPosition() const;
     void setCursorPosition(int pos);
     // The cursor after the last change (where new pictures go when the body has no focus).
@@ -102,6 +103,7 @@ private:
     void fixTypingFormat();
     QTextCharFormat typingFormat() const;
     int textWidth() const;
+    void setDocumentCursor(int pos);
 
     BodyTextView* edit_ = nullptr;
     BodyObjects* objects_ = nullptr;
@@ -109,4 +111,5 @@ private:
     QString mapInfo_;
     bool checkboxNote_ = false;
     int latestCursor_ = 0;
+    int lastCursor_ = 0;   // the caret's document position before its last move
 };

@@ -18,6 +18,7 @@
 #include "platform/popover/Popover.h"
 #include "shell/main/MainChildren.h"
 #include "shell/main/MainView.h"
+#include "store/DBAccess.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/appearance/GlyphArt.h"
 #include "toolkit/controls/PopupMenuCtrl.h"
@@ -25,6 +26,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAbstractButton>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
@@ -54,23 +56,22 @@ protected:
                 return p;
         return nullptr;
     }
-    // The first line of the body holds the words alone, as high as a line of
-    // text; the picture starts the next line.
-    void expectTheLineKeepsItsHeight()
+    // The top of the first line of the body, in the viewport.
+    int firstLineTop() const { return bodyEdit()->cursorRect(QTextCursor(bodyEdit()->document())).top(); }
+    // The words of the first line stand on their own line, as high as a line
+    // of text; the picture starts below them.
+    void expectTheWordsKeepTheirLine(int top)
     {
+        EXPECT_EQ(firstLineTop(), top) << "the words stay on the ruled line they had";
         const QTextBlock first = bodyEdit()->document()->firstBlock();
-        const QString text = first.text();
-        const int object = int(text.indexOf(QChar(NoteContent::kObject)));
-        ASSERT_GT(object, 0) << "the picture follows the words on their line";
-        QTextLayout* layout = first.layout();
-        ASSERT_GE(layout->lineCount(), 2);
-        const QTextLine words = layout->lineForTextPosition(0);
-        EXPECT_EQ(words.lineNumber(), 0);
-        EXPECT_LT(words.height(), 2.0 * bodyEdit()->fontMetrics().height() + 8) << "a line of text, not a picture";
-        EXPECT_EQ(layout->lineForTextPosition(object).lineNumber(), 1) << "the picture goes below the words";
-        // The words stand at the top of the page, under no empty lines.
-        const QRect caret = bodyEdit()->cursorRect(QTextCursor(first));
-        EXPECT_LT(caret.top(), bodyEdit()->viewport()->height() / 4);
+        const QTextLine words = first.layout()->lineForTextPosition(0);
+        ASSERT_TRUE(words.isValid());
+        EXPECT_LT(words.height(), 1.5 * QFontMetricsF(bodyEdit()->document()->defaultFont()).height())
+            << "a line of text, not a picture's";
+        const int object = int(first.text().indexOf(QChar(NoteContent::kObject)));
+        ASSERT_GT(object, 0);
+        const QTextLine card = first.layout()->lineForTextPosition(object);
+        EXPECT_GE(card.y(), words.y() + words.height()) << "the picture goes below the words";
     }
     DrawDlg* drawing() const
     {
@@ -206,6 +207,59 @@ TEST_P(EditorPicturesTurned, AnExistingDrawingOpensAtTheTopOfTheCanvas)
     EXPECT_LT(shown.second, barTop) << "above the tool bar";
     tap(dlg->button(DrawDlgLayout::Cancel));
     ASSERT_EVENTUALLY(drawing() == nullptr);
+}
+
+// A photo attached at the end of a line of text goes below the words: they
+// keep the ruled line they stood on, in the editor and when the note is
+// opened again, and the text is stored as it always was.
+TEST_P(EditorPicturesTurned, APhotoAttachedAtTheEndOfALineGoesBelowItsWords)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("hut.png"));
+    QImage hut(600, 400, QImage::Format_RGB32);
+    hut.fill(QColor(90, 140, 200));
+    ASSERT_TRUE(hut.save(file));
+    const QString words = QStringLiteral("Trip plans");
+    Data_Note note = typedItem(0, QStringLiteral("Trip"));
+    ASSERT_TRUE(openStored(note, words + QStringLiteral("\nSecond line\n")));
+    const int wordsTop = firstLineTop();
+
+    // The caret to the end of the first line: a tap on its words, then End.
+    tap(bodyEdit()->viewport(), bodyEdit()->cursorRect(QTextCursor(bodyEdit()->document())).center() + QPoint(8, 0));
+    QTest::keyClick(top()->windowHandle(), Qt::Key_End);
+    ASSERT_EQ(body()->cursorPosition(), words.size());
+    // The key bar's attach key (the body is being edited), the menu's Photo,
+    // and the picture picked.
+    ASSERT_TRUE(body()->hasFocus());
+    tap(editor()->keyBar()->key(KeyBar::Attach));
+    auto* rows = shownPopover() ? qobject_cast<PopupMenuCtrl*>(shownPopover()->content()) : nullptr;
+    ASSERT_NE(rows, nullptr);
+    tap(rows->button(0));
+    QFileDialog* picker = nullptr;
+    ASSERT_EVENTUALLY((picker = top()->findChild<QFileDialog*>()) != nullptr && picker->isVisible());
+    emit picker->fileSelected(file);
+    picker->close();
+    ASSERT_EVENTUALLY(editor() && body()->pictureFileNames().size() == 1);
+    QCoreApplication::processEvents();
+    shot(QStringLiteral("photo-after-words"));
+    expectTheWordsKeepTheirLine(wordsTop);
+    const QString obj(QChar(NoteContent::kObject));
+    EXPECT_EQ(body()->content().text, words + obj + QStringLiteral("\n\n\nSecond line\n"));
+
+    // Closed (saved) and opened again.
+    tap(editor()->button(QStringLiteral("back")));
+    ASSERT_EVENTUALLY(!main()->isShowTextView() || main()->isEditorHidden());
+    ASSERT_EVENTUALLY(gDBAccess->getNoteAttachInfo(note.idx()) == QStringLiteral("IMAGE|10"));
+    // The stored text holds the words and line breaks alone (the picture is
+    // named by its place), exactly as it always was.
+    EXPECT_EQ(gDBAccess->getNoteTextByIdx(note.idx()), words + QStringLiteral("\n\n\nSecond line\n"));
+    list()->responseClickNote(note.idx());
+    ASSERT_EVENTUALLY(editor() && editor()->memoData() && body()->pictureFileNames().size() == 1);
+    QCoreApplication::processEvents();
+    shot(QStringLiteral("photo-after-words-reopened"));
+    expectTheWordsKeepTheirLine(wordsTop);
+    EXPECT_EQ(body()->content().text, words + obj + QStringLiteral("\n\n\nSecond line\n"));
+    EXPECT_EQ(body()->cursorPosition(), 0);
 }
 
 VQ_IN_BOTH_ORIENTATIONS(EditorPicturesTurned);

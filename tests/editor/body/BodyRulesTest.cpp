@@ -20,7 +20,10 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QTextCursor>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QFontMetricsF>
 
 using NoteContent::Attachment;
 using NoteContent::Body;
@@ -294,4 +297,66 @@ TEST_F(BodyDocumentTest, PictureIndexesFollowTextOrder)
     EXPECT_EQ(body.picturePos(3), -1);
     ASSERT_TRUE(body.deletePicture(1));
     EXPECT_EQ(body.pictureFileNames(), (QStringList{"img_c.jpg", "img_b.jpg"}));
+}
+
+// A picture after words on their line is laid out below them (the words keep
+// a text line's height), while the text and its positions stay as stored.
+TEST_F(BodyDocumentTest, APictureAfterWordsStandsBelowThemAndTheTextStaysAsItIs)
+{
+    QDir().mkpath(AttachmentFiles::folder(1));
+    picture(600, 400).save(AttachmentFiles::path(1, "img_a.jpg"));
+    const auto card = [](int pos) { return Attachment{Attachment::Type::Picture, pos, "img_a.jpg", 1}; };
+    struct Case {
+        const char* what;
+        QString text;
+        QList<int> pictures;
+    };
+    const QList<Case> cases = {
+        {"at a line's end", "Trip plans" + OBJ + "\n\nmore\n", {10}},
+        {"in a line's middle", "Paste" + OBJ + "\n\n here\n", {5}},
+        {"two after words", "ab" + OBJ + OBJ + "\n", {2, 3}},
+        {"at a line's start", "one\n" + OBJ + "\n\n", {4}},
+        {"on the second line", "x\ny" + OBJ + "\n", {3}},
+    };
+    objects.setTextWidth(728);
+    doc.setTextWidth(744);
+    const double textLine = QFontMetricsF(doc.defaultFont()).height();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Body b;
+        b.text = c.text;
+        for (int pos : c.pictures)
+            b.attachments << card(pos);
+        doc.clear();
+        objects.install(&doc);
+        BodyDocument::fill(&doc, objects, b);
+        EXPECT_EQ(body.content({}), b);
+        EXPECT_EQ(body.text(), c.text);
+        for (int i = 0; i < c.pictures.size(); ++i) {
+            const int pos = body.picturePos(i);
+            ASSERT_GE(pos, 0);
+            EXPECT_EQ(body.toTextPosition(pos), c.pictures[i]);
+            const QTextBlock block = doc.findBlock(pos);
+            const QTextLine line = block.layout()->lineForTextPosition(pos - block.position());
+            EXPECT_EQ(line.textStart(), pos - block.position()) << "the picture starts its line";
+            // The line above the first, when there is one in its paragraph, is a line of text.
+            if (i == 0 && line.lineNumber() > 0)
+                EXPECT_LT(block.layout()->lineAt(line.lineNumber() - 1).height(), 1.5 * textLine);
+        }
+        // Text positions and the document's: the end of the words is before the break.
+        EXPECT_EQ(body.toDocumentPosition(c.pictures[0]), body.picturePos(0) - (body.isViewBreakAt(body.picturePos(0) - 1) ? 1 : 0));
+    }
+
+    // Taken away with its picture, its break goes too.
+    Body b;
+    b.text = "Trip plans" + OBJ + "\n\n";
+    b.attachments << card(10);
+    doc.clear();
+    objects.install(&doc);
+    BodyDocument::fill(&doc, objects, b);
+    EXPECT_EQ(body.length(), b.text.size() + 1);
+    ASSERT_TRUE(body.deletePicture(0));
+    body.placeViewBreaks();
+    EXPECT_EQ(body.text(), "Trip plans\n\n");
+    EXPECT_EQ(body.length(), 12);
 }
