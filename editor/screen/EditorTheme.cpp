@@ -1,5 +1,10 @@
 #include "editor/screen/EditorTheme.h"
 
+#include "toolkit/appearance/PaperTones.h"
+
+#include <algorithm>
+#include <cmath>
+
 namespace EditorTheme {
 
 namespace {
@@ -32,13 +37,56 @@ Colors colorsForBackground(int bg)
     }
 }
 
+namespace {
+
+double channel(double c)
+{
+    c /= 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& c)
+{
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour at alpha a drawn over the ground.
+QColor over(const QColor& c, double a, const QColor& ground)
+{
+    const auto mix = [a](int top, int under) { return int(std::lround(top * a + under * (1 - a))); };
+    return QColor(mix(c.red(), ground.red()), mix(c.green(), ground.green()), mix(c.blue(), ground.blue()));
+}
+
+// The title is large text: 3 to 1 against the paper reads; its automatic
+// (hint) form may be paler, down to 2.5 to 1.
+constexpr double kTitleContrast = 3.0;
+constexpr double kHintContrast = 2.5;
+
+} // namespace
+
 TitleColors titleColors(int bg, bool onEditingField)
 {
     if (onEditingField)
         return {rgb(50, 50, 50), rgb(160, 160, 160)};
-    const QColor text = colorsForBackground(bg).title;
+    // The paper is drawn as its flat tone, where a light title colour made for
+    // a darker band nearly vanishes (the yellow paper's): such a title takes
+    // the body's colour, which reads on that paper.
+    const QColor paper = PaperTones::tone(bg);
+    QColor text = colorsForBackground(bg).title;
+    if (contrast(text, paper) < kTitleContrast)
+        text = colorsForBackground(bg).body;
+    // The automatic title is paler than a typed one, yet still reads.
+    double alpha = 0.55;
+    while (alpha < 1.0 && contrast(over(text, alpha, paper), paper) < kHintContrast)
+        alpha = std::min(1.0, alpha + 0.05);
     QColor hint = text;
-    hint.setAlphaF(0.55);
+    hint.setAlphaF(alpha);
     return {text, hint};
 }
 

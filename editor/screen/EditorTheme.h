@@ -15,7 +15,8 @@ Colors colorsForBackground(int bgidx);
 
 // The title field's text and hint colours. While the note is edited the title
 // sits on a white field, so it is dark there whatever the paper; otherwise it
-// takes the paper's title colour, the hint a paler one.
+// takes the paper's title colour (the body's where that would not read on the
+// paper), the hint (an automatic title) a paler one that still reads.
 struct TitleColors {
     QColor text;
     QColor hint;

@@ -12,13 +12,35 @@
 #include "list/view/ListView.h"
 #include "shell/main/MainView.h"
 #include "store/DBAccess.h"
+#include "toolkit/appearance/PaperTones.h"
 #include "toolkit/controls/DrawnButton.h"
 
 #include <QLineEdit>
+#include <algorithm>
+#include <cmath>
 #include <QTest>
 #include <QWindow>
 
 namespace {
+
+double channel(double c)
+{
+    c /= 255.0;
+    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+// The contrast of a colour (its alpha drawn over the ground) against the ground.
+double contrastOn(const QColor& c, const QColor& ground)
+{
+    const auto lum = [](double r, double g, double b) {
+        return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+    };
+    const double a = c.alphaF();
+    const double top = lum(c.red() * a + ground.red() * (1 - a), c.green() * a + ground.green() * (1 - a),
+                           c.blue() * a + ground.blue() * (1 - a));
+    const double under = lum(ground.red(), ground.green(), ground.blue());
+    return (std::max(top, under) + 0.05) / (std::min(top, under) + 0.05);
+}
 
 class EditorTitle : public AppFixture {
 protected:
@@ -60,10 +82,11 @@ protected:
 
 // On every paper, dark ones included, the title being typed is dark on the
 // white field, and the automatic "No title" is a hint: typing starts in an
-// empty field instead of landing inside it.
+// empty field instead of landing inside it. Shown on the paper (the yellow
+// one too), the automatic title and the typed one read.
 TEST_F(EditorTitle, TheTitleIsReadableOnTheEditingFieldAndTheHintIsNotText)
 {
-    for (int paper : {0, 7, 15}) {
+    for (int paper : {0, 7, 14, 15}) {
         SCOPED_TRACE(testing::Message() << "paper " << paper);
         Data_Note note = typedItem(0, QStringLiteral("No title"));
         note.setSettitle(0);
@@ -72,6 +95,10 @@ TEST_F(EditorTitle, TheTitleIsReadableOnTheEditingFieldAndTheHintIsNotText)
         QLineEdit* title = editor()->titleField();
         EXPECT_TRUE(title->text().isEmpty());
         EXPECT_EQ(title->placeholderText(), QStringLiteral("No title"));
+        EXPECT_GE(contrastOn(title->palette().color(QPalette::PlaceholderText), PaperTones::tone(paper)), 2.5)
+            << "the automatic title on the paper";
+        if (paper == 14)
+            shot(QStringLiteral("automatic-title-on-yellow-paper"));
 
         tap(title);
         ASSERT_TRUE(title->hasFocus());
@@ -90,8 +117,9 @@ TEST_F(EditorTitle, TheTitleIsReadableOnTheEditingFieldAndTheHintIsNotText)
         ASSERT_TRUE(stored);
         EXPECT_EQ(stored->title(), QString::fromUtf8("회의 메모 Meeting"));
         EXPECT_EQ(stored->settitle(), 1);
-        // Viewing again: the paper's own title colour.
-        EXPECT_EQ(title->palette().color(QPalette::Text), EditorTheme::colorsForBackground(paper).title);
+        // Viewing again: the paper's title colour, readable on it.
+        EXPECT_EQ(title->palette().color(QPalette::Text), EditorTheme::titleColors(paper, false).text);
+        EXPECT_GE(contrastOn(title->palette().color(QPalette::Text), PaperTones::tone(paper)), 3.0);
         tap(editor()->backButton());
         ASSERT_EVENTUALLY(!main()->isShowTextView() || main()->isEditorHidden());
     }
@@ -122,4 +150,17 @@ TEST_F(EditorTitle, AfterDoneTheNoteIsTitledListedAndBackClosesIt)
     const std::optional<Data_Note> stored = storedTitled(QStringLiteral("Shopping list"));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->settitle(), 0);
+}
+
+// Every paper: the title as typed and as an automatic hint, on the paper's
+// tone where the editor shows it.
+TEST(EditorTitleColors, ReadOnEveryPaper)
+{
+    for (int paper = 0; paper < 18; ++paper) {
+        SCOPED_TRACE(testing::Message() << "paper " << paper);
+        const EditorTheme::TitleColors c = EditorTheme::titleColors(paper, false);
+        EXPECT_GE(contrastOn(c.text, PaperTones::tone(paper)), 3.0);
+        EXPECT_GE(contrastOn(c.hint, PaperTones::tone(paper)), 2.5);
+        EXPECT_LE(c.hint.alphaF(), 1.0);
+    }
 }
