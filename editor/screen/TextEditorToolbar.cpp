@@ -86,7 +86,8 @@ void TextEditor::applyToolbarLook()
     if (!memoData())
         return;
     const Data_Note& note = *memoData();
-    const ButtonLook look = buttonLook(note.bgidx(), ToolbarLook::colors());
+    const ButtonLook look =
+        buttonLook(note.bgidx(), ToolbarLook::colors(), ImageCatalog::hasArt(paperPicture(note.bgidx())));
     ToolbarLook::apply({back_, add_, prev_, next_, share_, attach_, settings_, lock_}, look);
     const EditorTheme::Colors c = EditorTheme::colorsForBackground(note.bgidx());
     tagField_->setTextColor(c.buttonTitle);

@@ -36,7 +36,7 @@ FontChoice clampFont(int fontidx, int fontsize)
     return f;
 }
 
-ButtonLook buttonLook(int bgidx, const LookColors& c)
+ButtonLook buttonLook(int bgidx, const LookColors& c, bool paperArt)
 {
     const int bg = normalizedPaper(bgidx);
     ButtonLook look;
@@ -50,7 +50,7 @@ ButtonLook buttonLook(int bgidx, const LookColors& c)
         look.tagIcons = c.pureWhite;
     } else {
         // These light papers have a dark band at the top.
-        look.backAndAdd = (bg == 2 || bg == 4 || bg == 14) ? 2 : 1;
+        look.backAndAdd = paperArt && (bg == 2 || bg == 4 || bg == 14) ? 2 : 1;
         look.tools = 1;
         look.lockNormal = c.black;
         look.lockHighlighted = c.white;

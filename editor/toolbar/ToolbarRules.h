@@ -49,7 +49,10 @@ struct LookColors {
     QColor tint = QColor(0, 122, 255);
     QColor pureWhite = QColor(255, 255, 255);
 };
-ButtonLook buttonLook(int bgidx, const LookColors& colors = {});
+// paperArt: the paper's own picture is drawn. Papers 2, 4 and 14 have a dark
+// band at the top in it; drawn as their flat tone they have none, and their
+// back and add buttons are dark as on the other light papers.
+ButtonLook buttonLook(int bgidx, const LookColors& colors = {}, bool paperArt = true);
 
 // ---- Kinds ------------------------------------------------------------------
 // Note kinds: 0 note, 1 to-do, 2 event, 3 anniversary, 4 diary, 7 reminder.

@@ -97,8 +97,18 @@ TEST_F(EditorTitle, TheTitleIsReadableOnTheEditingFieldAndTheHintIsNotText)
         EXPECT_EQ(title->placeholderText(), QStringLiteral("No title"));
         EXPECT_GE(contrastOn(title->palette().color(QPalette::PlaceholderText), PaperTones::tone(paper)), 2.5)
             << "the automatic title on the paper";
-        if (paper == 14)
+        if (paper == 14) {
+            // The back button's strokes stand out from the paper too.
+            QWidget* back = editor()->backButton();
+            const QImage shown = back->grab().toImage();
+            double best = 1;
+            for (int y = 0; y < shown.height(); ++y)
+                for (int x = 0; x < shown.width(); ++x)
+                    if (qAlpha(shown.pixel(x, y)) == 255)
+                        best = std::max(best, contrastOn(QColor(shown.pixel(x, y)), PaperTones::tone(paper)));
+            EXPECT_GE(best, 3.0) << "the back button on the paper";
             shot(QStringLiteral("automatic-title-on-yellow-paper"));
+        }
 
         tap(title);
         ASSERT_TRUE(title->hasFocus());

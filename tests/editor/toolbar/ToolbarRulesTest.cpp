@@ -55,6 +55,13 @@ TEST(ToolbarRules, PapersAndButtonLooks)
         EXPECT_EQ(look.lockSelected, colors.tint) << c.bg;
         EXPECT_EQ(look.tagIcons, c.dark ? colors.pureWhite : colors.black) << c.bg;
     }
+    // Drawn as its flat tone, without the band of its picture, a paper with a
+    // dark band has dark back and add buttons.
+    for (int bg : {2, 4, 14}) {
+        EXPECT_EQ(buttonLook(bg, colors, false).backAndAdd, 1) << bg;
+        EXPECT_EQ(buttonLook(bg, colors, true).backAndAdd, 2) << bg;
+    }
+    EXPECT_EQ(buttonLook(7, colors, false).backAndAdd, 2);
     EXPECT_EQ(normalizedPaper(18), 0);
     EXPECT_EQ(normalizedPaper(17), 17);
     EXPECT_EQ(paperPicture(18), "bg_doc0.png");
