@@ -215,7 +215,7 @@ bool EvernoteSync::renameLocalFolders()
     });
     if (!*failure)
         return true;
-    storeWriteFailed(107, QString(), -1, **failure);
+    storeWriteFailed(SyncErrorCategory::FolderNotChanged, QString(), -1, **failure);
     return false;
 }
 
@@ -282,7 +282,8 @@ bool EvernoteSync::getSyncInfoFromServer()
         if (e.kind == ServiceError::Kind::User) {
             needAuthenticate = true;
             auto list = std::make_shared<EvernoteErrorList>();
-            list->addError(110, e.errorCode, LocalizedString(QStringLiteral("106_19")), QString());
+            list->addError(SyncErrorCategory::SignInRefused, e.errorCode, LocalizedString(QStringLiteral("106_19")),
+                           QString());
             syncErrors.append(list);
             return false;
         }
