@@ -110,7 +110,7 @@ bool GoogleSync::authenticate()
     const int run = ++runId_;
     // The run reads the settings as they are now, and holds the store until
     // it ends (freeMemory) or hands a retry back here.
-    engineThread.post([this, run, hold = holdStore(), settings = SyncRunSettings::take()] {
+    engineThread.post([this, run, hold = holdStore(), settings = WorkerSettings::current().sync] {
         if (run != runId_.load())
             return;
         keepStoreHold(hold);

@@ -148,7 +148,7 @@ void EvernoteSync::startThreadWhenFree(int attempts)
 {
     // The run reads the settings as they are now, and holds the store to its end.
     std::shared_ptr<WorkerHolds::Hold> hold = holdStore();
-    if (engineThread.start([this, hold, settings = SyncRunSettings::take()] {
+    if (engineThread.start([this, hold, settings = WorkerSettings::current().sync] {
             keepStoreHold(hold);
             runSettings = settings;
             startSyncThread();
