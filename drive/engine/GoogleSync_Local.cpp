@@ -109,7 +109,10 @@ void GoogleSync::localToServerSyncWillDeleteNotebook()
             continue;
         if (row.servfolderid().isEmpty()) {
             // Never reached Drive: nothing there to remove or mark.
-            GoogleUnitProcess::deleteSyncFolderDB(row, syncuserinfo);
+            if (!GoogleUnitProcess::deleteSyncFolderDB(row, syncuserinfo)) {
+                storeWriteFailed(108, QString());
+                return;
+            }
             continue;
         }
         if (row.dosync()) {

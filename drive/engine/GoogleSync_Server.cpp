@@ -174,10 +174,11 @@ void GoogleSync::deletedNotebookInClient(const QString& serverFolderId)
     }
     if (row->localfolderid() == 0)
         return;
-    if (const std::shared_ptr<Data_Folder> folder = isSameSyncFolderDb(*row))
-        GoogleUnitProcess::deleteLocalFolder(*row, *folder, true, syncuserinfo);
-    else
-        GoogleUnitProcess::deleteSyncFolderDB(*row, syncuserinfo);
+    const std::shared_ptr<Data_Folder> folder = isSameSyncFolderDb(*row);
+    const bool deleted = folder ? GoogleUnitProcess::deleteLocalFolder(*row, *folder, true, syncuserinfo)
+                                : GoogleUnitProcess::deleteSyncFolderDB(*row, syncuserinfo);
+    if (!deleted)
+        storeWriteFailed(108, folder ? folder->title() : QString());
 }
 
 void GoogleSync::deletedPrefixNotebookInClient(const QString& serverFolderId)
@@ -217,11 +218,16 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
         if (!saveRow(*row))
             storeWriteFailed(SyncErrorCategory::NoteNotChanged, document.title);
     };
+    auto forgetRow = [&] {
+        if (!GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo))
+            storeWriteFailed(105, document.title);
+    };
     auto deleteLocally = [&] {
-        if (const std::optional<Data_Note> note = localNote())
-            GoogleUnitProcess::deleteLocalNote(*row, *note, syncuserinfo);
-        else
-            GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+        const std::optional<Data_Note> note = localNote();
+        const bool deleted = note ? GoogleUnitProcess::deleteLocalNote(*row, *note, syncuserinfo)
+                                  : GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+        if (!deleted)
+            storeWriteFailed(105, document.title);
     };
     auto queue = [&](int type) {
         GoogleUnitProcess* unit = newUnit(type);
@@ -243,12 +249,12 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
         }
         const std::optional<Data_Note> note = localNote();
         if (!note) {
-            GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+            forgetRow();
             return;
         }
         if (row->beLUpdated() != 0) {
             if (row->beLUpdated() & SyncBits::Deleted) {
-                GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+                forgetRow();
                 return;
             }
             if (DriveTimeRule::compareNoteTime(*row, document) == DriveSide::Local) {
@@ -269,13 +275,13 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
                 return;
             }
             if (row->beLUpdated() & SyncBits::Deleted) {
-                GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+                forgetRow();
                 return;
             }
         } else if (document.trashed) {
             if (row->beLUpdated() != 0) {
                 if (row->beLUpdated() & SyncBits::Deleted) {
-                    GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+                    forgetRow();
                     return;
                 }
                 const DriveSide side = DriveTimeRule::compareNoteTime(*row, document);
@@ -348,7 +354,8 @@ void GoogleSync::deletedNotes(const QString& serverNoteId)
     if (old && !old->dosync())
         return;
     if (row->beLUpdated() & SyncBits::Deleted) {
-        GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+        if (!GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo))
+            storeWriteFailed(105, QString());
         return;
     }
     const std::optional<Data_Note> note = isSameSyncNoteDb(*row);
@@ -362,8 +369,8 @@ void GoogleSync::deletedNotes(const QString& serverNoteId)
             storeWriteFailed(SyncErrorCategory::NoteNotChanged, note->title());
         return;
     }
-    if (note)
-        GoogleUnitProcess::deleteLocalNote(*row, *note, syncuserinfo);
-    else
-        GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+    const bool deleted = note ? GoogleUnitProcess::deleteLocalNote(*row, *note, syncuserinfo)
+                              : GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+    if (!deleted)
+        storeWriteFailed(105, note ? note->title() : QString());
 }

@@ -669,7 +669,8 @@ void GoogleSync::noteWritten(int step, GoogleUnitProcess* unit, const DriveError
         // local note goes now that its changes are on Drive.
         if (step == 22 && deleteAfterUpload_.contains(unit) && unit->itsSyncnotedb) {
             if (const std::optional<Data_Note> note = isSameSyncNoteDb(*unit->itsSyncnotedb))
-                GoogleUnitProcess::deleteLocalNote(*unit->itsSyncnotedb, *note, syncuserinfo);
+                if (!GoogleUnitProcess::deleteLocalNote(*unit->itsSyncnotedb, *note, syncuserinfo))
+                    storeWriteFailed(105, note->title());
         }
         unitLeaves(step, unit);
         delayStepProcess(step, kUnitPause);

@@ -135,10 +135,10 @@ public:
     bool createSyncFolder(const Data_Folder& folder);
 
     // ---- Class operations (SyncRowBookkeeping) -------------------------------
-    static bool deleteSyncNoteDB(const Data_SyncNote& row, const Data_SyncUser& account);
-    static bool deleteLocalNote(const Data_SyncNote& row, const Data_Note& note, const Data_SyncUser& account);
-    static bool deleteSyncFolderDB(const Data_SyncFolder& row, const Data_SyncUser& account);
-    static bool deleteLocalFolder(const Data_SyncFolder& row, Data_Folder& folder, bool alsoDelNote,
+    [[nodiscard]] static bool deleteSyncNoteDB(const Data_SyncNote& row, const Data_SyncUser& account);
+    [[nodiscard]] static bool deleteLocalNote(const Data_SyncNote& row, const Data_Note& note, const Data_SyncUser& account);
+    [[nodiscard]] static bool deleteSyncFolderDB(const Data_SyncFolder& row, const Data_SyncUser& account);
+    [[nodiscard]] static bool deleteLocalFolder(const Data_SyncFolder& row, Data_Folder& folder, bool alsoDelNote,
                                   const Data_SyncUser& account);
 
     // ---- Split to-dos ---------------------------------------------------------
