@@ -84,6 +84,9 @@ TEST_P(AppQuits, TheWindowClosedMidJobEndsTheProcessAndLeavesASoundStore)
     const QRegularExpressionMatch took = QRegularExpression(QStringLiteral("quit-probe: ended (\\d+)")).match(log);
     ASSERT_TRUE(took.hasMatch()) << log.toStdString();
     EXPECT_LT(took.captured(1).toInt(), kQuitBoundMs) << log.toStdString();
+    // The quit's wait for the work off the UI thread ended with that work,
+    // not at its bound.
+    EXPECT_FALSE(log.contains(QLatin1String("work off the UI thread still running"))) << log.toStdString();
     for (const char* report : {"AddressSanitizer", "LeakSanitizer", "ThreadSanitizer", "UndefinedBehaviorSanitizer",
                                "runtime error:"})
         EXPECT_FALSE(log.contains(QLatin1String(report))) << log.toStdString();
