@@ -6,6 +6,8 @@
 //   notes      a note-service sync, a call held by the fake service
 //   backup     a backup, its writer in the middle of its entries
 //   upload     a Wi-Fi restore upload whose client stops half-way
+//   transfer   a note sent to a peer (a second state machine in this
+//              process), the peer's import writing it to the store
 // The servers and the peer are held until the application has ended, so the
 // quit cannot wait for them. Lines on stderr say what happened:
 //   "quit-probe: in flight"     the job is under way, the window is closed now
@@ -23,7 +25,12 @@
 #include "backup/BackupJob.h"
 #include "backup/BackupFunction.h"
 #include "backup/BackupReport.h"
+#include "backup/TransferPackage.h"
 #include "backup/lan/WifiBackupServer.h"
+#include "backup/transport/TransferChannel.h"
+#include "backup/transport/TransferProtocol.h"
+#include "model/Data_Note.h"
+#include "toolkit/dates/FunctionDates.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/Background.h"
 #include "platform/evernotesession/EvernoteSession.h"
@@ -36,7 +43,9 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTimer>
 #include <QWindow>
 
@@ -262,6 +271,54 @@ struct UploadJob : Job {
     }
 };
 
+struct TransferJob : Job {
+    // One side's messages handed to the other on the UI thread, as the peer
+    // session does; none once that side is gone.
+    struct Loop : TransferChannel {
+        TransferProtocol* to = nullptr;
+        bool isConnected() const override { return to != nullptr; }
+        bool send(const QByteArray& message) override
+        {
+            QMetaObject::invokeMethod(to, [to = to, message] { to->received(message); }, Qt::QueuedConnection);
+            return true;
+        }
+        bool queueFull() const override { return false; }
+    };
+    FunctionDates dates;
+    Loop toReceiver;
+    Loop toSender;
+
+    bool begin(QuiloHDAppDelegate& delegate) override
+    {
+        Data_Note note;
+        note.setTitle(QStringLiteral("Trip"));
+        note.setSettitle(1);
+        const std::optional<Data_Note> stored =
+            gDBAccess->insertNoteWithNoteData(note, QStringLiteral("Trip\nbook the ferry"), QStringLiteral("Trip"));
+        if (!stored)
+            return false;
+        const QString scratch = QFileInfo(TransferProtocol::defaultPaths().package).path();
+        QDir().mkpath(scratch);
+        // The screens' objects: they go with the window.
+        auto* sender = new TransferProtocol(*gDBAccess, dates,
+                                            {scratch + QStringLiteral("/sent.pkg"), scratch + QStringLiteral("/sent")},
+                                            delegate.window());
+        auto* receiver = new TransferProtocol(
+            *gDBAccess, dates, {scratch + QStringLiteral("/received.pkg"), scratch + QStringLiteral("/received")},
+            delegate.window());
+        receiver->setImporter([this](const QString& package, const QString& temp) {
+            if (!gInFlight.exchange(true))
+                gEndBegun.waitOpen(kInFlightWaitMs);
+            return TransferPackage::loadNoteFile(*gDBAccess, dates, package, temp);
+        });
+        toReceiver.to = receiver;
+        toSender.to = sender;
+        sender->setChannel(&toReceiver);
+        receiver->setChannel(&toSender);
+        return sender->sendNote(stored->idx(), QStringLiteral("Trip"));
+    }
+};
+
 std::unique_ptr<Job> makeJob(const QByteArray& name)
 {
     if (name == "drive")
@@ -272,6 +329,8 @@ std::unique_ptr<Job> makeJob(const QByteArray& name)
         return std::make_unique<BackupJobCase>();
     if (name == "upload")
         return std::make_unique<UploadJob>();
+    if (name == "transfer")
+        return std::make_unique<TransferJob>();
     return nullptr;
 }
 
