@@ -62,11 +62,11 @@ void GoogleSync::notebookInClient(const DriveFile& folder, bool serverSync)
             return;
         GoogleUnitProcess* create = newUnit(UnitType::CreateLocalFolder);
         create->driveFile = folder;
-        addDictionary(create, 10);
+        addDictionary(create, UnitType::CreateLocalFolder);
         GoogleUnitProcess* list = newUnit(UnitType::ListFolder);
         list->driveFile = folder;
         list->delegate = this;
-        addDictionary(list, 35);
+        addDictionary(list, UnitType::ListFolder);
         return;
     }
     if (localChangeBits(*row) != 0) {
@@ -75,7 +75,7 @@ void GoogleSync::notebookInClient(const DriveFile& folder, bool serverSync)
         if (row->localfolderid() == 0) {
             row->addBeLUpdated(SyncBits::Changed);
             if (!saveRow(*row))
-                storeWriteFailed(107, folder.title);
+                storeWriteFailed(SyncErrorCategory::FolderNotChanged, folder.title);
             return;
         }
     }
@@ -85,7 +85,7 @@ void GoogleSync::notebookInClient(const DriveFile& folder, bool serverSync)
         update->itsSyncfolderdb = row;
         update->driveFile = folder;
         update->deleted = false;
-        addDictionary(update, 21);
+        addDictionary(update, UnitType::UpdateServerFolder);
         break;
     }
     case DriveSide::Server:
@@ -108,21 +108,21 @@ void GoogleSync::clientFolderProcess(Data_SyncFolder row, const DriveFile& folde
         if (switchedOn)
             row.addBeLUpdated(SyncBits::MergeFromServer);
         if (!saveRow(row)) {
-            storeWriteFailed(107, folder.title);
+            storeWriteFailed(SyncErrorCategory::FolderNotChanged, folder.title);
             return;
         }
     }
     GoogleUnitProcess* update = newUnit(UnitType::UpdateLocalFolder);
     update->itsSyncfolderdb = row;
     update->driveFile = folder;
-    addDictionary(update, 11);
+    addDictionary(update, UnitType::UpdateLocalFolder);
     if (switchedOn) {
         // Sync switched on from another device: the whole folder is merged.
         GoogleUnitProcess* list = newUnit(UnitType::ListFolder);
         list->itsSyncfolderdb = row;
         list->driveFile = folder;
         list->delegate = this;
-        addDictionary(list, 35);
+        addDictionary(list, UnitType::ListFolder);
     }
 }
 
@@ -169,15 +169,16 @@ void GoogleSync::deletedNotebookInClient(const QString& serverFolderId)
     if (localChanges) {
         // The local side wins: the folder and its notes are sent anew.
         if (!recreateFolderWithNotes(*row))
-            storeWriteFailed(107, QString());
+            storeWriteFailed(SyncErrorCategory::FolderNotChanged, QString());
         return;
     }
     if (row->localfolderid() == 0)
         return;
-    if (const std::shared_ptr<Data_Folder> folder = isSameSyncFolderDb(*row))
-        GoogleUnitProcess::deleteLocalFolder(*row, *folder, true, syncuserinfo);
-    else
-        GoogleUnitProcess::deleteSyncFolderDB(*row, syncuserinfo);
+    const std::shared_ptr<Data_Folder> folder = isSameSyncFolderDb(*row);
+    const bool deleted = folder ? GoogleUnitProcess::deleteLocalFolder(*row, *folder, true, syncuserinfo)
+                                : GoogleUnitProcess::deleteSyncFolderDB(*row, syncuserinfo);
+    if (!deleted)
+        storeWriteFailed(108, folder ? folder->title() : QString());
 }
 
 void GoogleSync::deletedPrefixNotebookInClient(const QString& serverFolderId)
@@ -186,7 +187,7 @@ void GoogleSync::deletedPrefixNotebookInClient(const QString& serverFolderId)
     if (!row || !row->dosync() || (row->beLUpdated() & SyncBits::Deleted))
         return;
     if (!recreateFolderWithNotes(*row))
-        storeWriteFailed(107, QString());
+        storeWriteFailed(SyncErrorCategory::FolderNotChanged, QString());
 }
 
 void GoogleSync::noteProcess()
@@ -215,13 +216,18 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
         row->setServnoteid(QString());
         row->setBeLUpdated(0);
         if (!saveRow(*row))
-            storeWriteFailed(104, document.title);
+            storeWriteFailed(SyncErrorCategory::NoteNotChanged, document.title);
+    };
+    auto forgetRow = [&] {
+        if (!GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo))
+            storeWriteFailed(105, document.title);
     };
     auto deleteLocally = [&] {
-        if (const std::optional<Data_Note> note = localNote())
-            GoogleUnitProcess::deleteLocalNote(*row, *note, syncuserinfo);
-        else
-            GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+        const std::optional<Data_Note> note = localNote();
+        const bool deleted = note ? GoogleUnitProcess::deleteLocalNote(*row, *note, syncuserinfo)
+                                  : GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+        if (!deleted)
+            storeWriteFailed(105, document.title);
     };
     auto queue = [&](int type) {
         GoogleUnitProcess* unit = newUnit(type);
@@ -243,12 +249,12 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
         }
         const std::optional<Data_Note> note = localNote();
         if (!note) {
-            GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+            forgetRow();
             return;
         }
         if (row->beLUpdated() != 0) {
             if (row->beLUpdated() & SyncBits::Deleted) {
-                GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+                forgetRow();
                 return;
             }
             if (DriveTimeRule::compareNoteTime(*row, document) == DriveSide::Local) {
@@ -269,13 +275,13 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
                 return;
             }
             if (row->beLUpdated() & SyncBits::Deleted) {
-                GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+                forgetRow();
                 return;
             }
         } else if (document.trashed) {
             if (row->beLUpdated() != 0) {
                 if (row->beLUpdated() & SyncBits::Deleted) {
-                    GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+                    forgetRow();
                     return;
                 }
                 const DriveSide side = DriveTimeRule::compareNoteTime(*row, document);
@@ -313,7 +319,7 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
         unsaved->setServupdate(document.modifiedSeconds());
         unsaved->setBeLUpdated(SyncBits::Changed);
         if (!saveRow(*unsaved))
-            storeWriteFailed(104, document.title);
+            storeWriteFailed(SyncErrorCategory::NoteNotChanged, document.title);
         return;
     }
     if (const std::optional<Data_SyncNote> split = GoogleUnitProcess::findDivideCreatedLocalNote(syncuserinfo)) {
@@ -322,7 +328,7 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
         check->itsSyncnotedb = split;
         check->driveFile = document;
         check->delegate = this;
-        addDictionary(check, 16);
+        addDictionary(check, UnitType::CheckSplitTodo);
         return;
     }
     queue(UnitType::CreateLocalNote);
@@ -348,7 +354,8 @@ void GoogleSync::deletedNotes(const QString& serverNoteId)
     if (old && !old->dosync())
         return;
     if (row->beLUpdated() & SyncBits::Deleted) {
-        GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+        if (!GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo))
+            storeWriteFailed(105, QString());
         return;
     }
     const std::optional<Data_Note> note = isSameSyncNoteDb(*row);
@@ -359,11 +366,11 @@ void GoogleSync::deletedNotes(const QString& serverNoteId)
         row->setServparentfid(QString());
         row->setBeLUpdated(SyncBits::Created);
         if (!saveRow(*row))
-            storeWriteFailed(104, note->title());
+            storeWriteFailed(SyncErrorCategory::NoteNotChanged, note->title());
         return;
     }
-    if (note)
-        GoogleUnitProcess::deleteLocalNote(*row, *note, syncuserinfo);
-    else
-        GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+    const bool deleted = note ? GoogleUnitProcess::deleteLocalNote(*row, *note, syncuserinfo)
+                              : GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+    if (!deleted)
+        storeWriteFailed(105, note ? note->title() : QString());
 }

@@ -95,9 +95,13 @@ void GoogleUnitProcess::folderFullSync()
         if (row.beLUpdated() & SyncBits::Deleted) {
             // The note was deleted here: its document goes to the trash too,
             // or it would come back as a new note.
-            if (row.servnoteid().isEmpty())
-                SyncRowBookkeeping::deleteSyncNoteDB(row, syncuserinfo);
-            else
+            if (row.servnoteid().isEmpty()) {
+                if (!SyncRowBookkeeping::deleteSyncNoteDB(row, syncuserinfo)) {
+                    isError = true;
+                    return report(UnitType::FolderFullSync, 0,
+                                  unitLocalError(UnitLocalError::StoreWrite, QStringLiteral("note row not removed")));
+                }
+            } else
                 queue(UnitType::DeleteServerNote, row, DriveFile());
             continue;
         }

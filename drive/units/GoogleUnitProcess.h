@@ -135,10 +135,10 @@ public:
     bool createSyncFolder(const Data_Folder& folder);
 
     // ---- Class operations (SyncRowBookkeeping) -------------------------------
-    static bool deleteSyncNoteDB(const Data_SyncNote& row, const Data_SyncUser& account);
-    static bool deleteLocalNote(const Data_SyncNote& row, const Data_Note& note, const Data_SyncUser& account);
-    static bool deleteSyncFolderDB(const Data_SyncFolder& row, const Data_SyncUser& account);
-    static bool deleteLocalFolder(const Data_SyncFolder& row, Data_Folder& folder, bool alsoDelNote,
+    [[nodiscard]] static bool deleteSyncNoteDB(const Data_SyncNote& row, const Data_SyncUser& account);
+    [[nodiscard]] static bool deleteLocalNote(const Data_SyncNote& row, const Data_Note& note, const Data_SyncUser& account);
+    [[nodiscard]] static bool deleteSyncFolderDB(const Data_SyncFolder& row, const Data_SyncUser& account);
+    [[nodiscard]] static bool deleteLocalFolder(const Data_SyncFolder& row, Data_Folder& folder, bool alsoDelNote,
                                   const Data_SyncUser& account);
 
     // ---- Split to-dos ---------------------------------------------------------
@@ -147,7 +147,8 @@ public:
     // True when the row's note has that title (ignoring case) and due date.
     static bool isDivideCreatedLocalNoteCompare(const Data_SyncNote& row, std::optional<double> dueDate,
                                                 const QString& title);
-    // The row's note when it exists and this row is the account's live row of it.
+    // The row's note when it exists and this row is the account's live row of it
+    // (liveNoteOfSyncRow, the rule both engines share).
     std::optional<Data_Note> isSameSyncNoteDb(const Data_SyncNote& row) const;
 
     // ---- Own step machine (whole-folder sync) ---------------------------------

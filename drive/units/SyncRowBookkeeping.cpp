@@ -10,35 +10,43 @@ bool deleteSyncNoteDB(const Data_SyncNote& row, const Data_SyncUser& account)
 {
     if (!gDBAccess)
         return false;
-    bool ok = true;
+    StoreChange change(*gDBAccess, "drive_forget_note_rows");
+    if (!change.started())
+        return false;
     for (const Data_SyncUser& user : gDBAccess->getUsers()) {
         if (user.useridx() == account.useridx()) {
             Data_SyncNote own = row;
-            ok = own.deleteDB(account.syncsite()) && ok;
+            if (!own.deleteDB(account.syncsite()))
+                return false;
             continue;
         }
         std::optional<Data_SyncNote> other = gDBAccess->getNoteFromSyncDBByLocalNoteIdx(row.localnoteid(), user);
         if (!other)
             continue;
         if (other->servnoteid().isEmpty()) {
-            ok = other->deleteDB(user.syncsite()) && ok;
+            if (!other->deleteDB(user.syncsite()))
+                return false;
         } else {
             other->setBeLUpdated(SyncBits::Deleted);
-            ok = other->updateToDB(user.syncsite()) && ok;
+            if (!other->updateToDB(user.syncsite()))
+                return false;
         }
     }
-    return ok;
+    return change.commit();
 }
 
 bool deleteSyncFolderDB(const Data_SyncFolder& row, const Data_SyncUser& account)
 {
     if (!gDBAccess)
         return false;
-    bool ok = true;
+    StoreChange change(*gDBAccess, "drive_forget_folder_rows");
+    if (!change.started())
+        return false;
     for (const Data_SyncUser& user : gDBAccess->getUsers()) {
         if (user.useridx() == account.useridx()) {
             Data_SyncFolder own = row;
-            ok = own.deleteDB(account.syncsite()) && ok;
+            if (!own.deleteDB(account.syncsite()))
+                return false;
             continue;
         }
         std::optional<Data_SyncFolder> other =
@@ -46,13 +54,15 @@ bool deleteSyncFolderDB(const Data_SyncFolder& row, const Data_SyncUser& account
         if (!other)
             continue;
         if (other->servfolderid().isEmpty()) {
-            ok = other->deleteDB(user.syncsite()) && ok;
+            if (!other->deleteDB(user.syncsite()))
+                return false;
         } else {
             other->setBeLUpdated(SyncBits::Deleted);
-            ok = other->updateToDB(user.syncsite()) && ok;
+            if (!other->updateToDB(user.syncsite()))
+                return false;
         }
     }
-    return ok;
+    return change.commit();
 }
 
 bool deleteLocalNote(const Data_SyncNote& row, const Data_Note& note, const Data_SyncUser& account)

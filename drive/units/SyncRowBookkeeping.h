@@ -4,8 +4,8 @@
 // same local item is marked deleted when that service has a copy (so its
 // next sync deletes it there) and removed when it never had one.
 //
-// Every operation returns false when a store write failed; callers that need
-// all or nothing run them inside one StoreChange.
+// Each operation is one store change: false, with the store as before, when
+// a write failed (inside a caller's StoreChange it rolls back with it).
 
 #include "model/Data_Folder.h"
 #include "model/Data_Note.h"
@@ -15,18 +15,18 @@
 
 namespace SyncRowBookkeeping {
 
-bool deleteSyncNoteDB(const Data_SyncNote& row, const Data_SyncUser& account);
-bool deleteSyncFolderDB(const Data_SyncFolder& row, const Data_SyncUser& account);
+[[nodiscard]] bool deleteSyncNoteDB(const Data_SyncNote& row, const Data_SyncUser& account);
+[[nodiscard]] bool deleteSyncFolderDB(const Data_SyncFolder& row, const Data_SyncUser& account);
 // One transaction: the note without its own bookkeeping, then deleteSyncNoteDB.
-bool deleteLocalNote(const Data_SyncNote& row, const Data_Note& note, const Data_SyncUser& account);
+[[nodiscard]] bool deleteLocalNote(const Data_SyncNote& row, const Data_Note& note, const Data_SyncUser& account);
 // One transaction: the folder (and with alsoDelNote its notes, with the note
 // rows whose Drive parent is the folder), then deleteSyncFolderDB.
-bool deleteLocalFolder(const Data_SyncFolder& row, Data_Folder& folder, bool alsoDelNote,
+[[nodiscard]] bool deleteLocalFolder(const Data_SyncFolder& row, Data_Folder& folder, bool alsoDelNote,
                        const Data_SyncUser& account);
 // A row for every account of the store for a folder that came from Drive:
 // the unit's account linked to driveFolderId (times of the Drive folder),
 // every other account marked created.
-bool createSyncFolderRows(const Data_Folder& folder, const Data_SyncUser& account, const QString& driveFolderId,
+[[nodiscard]] bool createSyncFolderRows(const Data_Folder& folder, const Data_SyncUser& account, const QString& driveFolderId,
                           double driveModified);
 
 } // namespace SyncRowBookkeeping

@@ -49,6 +49,16 @@ Data_SyncUser EngineFixture::storedAccount() const
     return a1;
 }
 
+int EngineFixture::errorEntries() const
+{
+    int n = 0;
+    for (const std::shared_ptr<SyncErrorList>& list : engine->syncErrors)
+        for (const std::optional<QList<SyncError>>* entries : {&list->noteList, &list->notebookList, &list->generalList})
+            if (*entries)
+                n += int((*entries)->size());
+    return n;
+}
+
 bool EngineFixture::advanceUntil(const std::function<bool()>& cond, int rounds)
 {
     // Rounds, and at least a minute of real time on a loaded machine.

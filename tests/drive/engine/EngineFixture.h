@@ -31,6 +31,9 @@ protected:
     bool advanceUntil(const std::function<bool()>& cond, int rounds = 4000);
     Data_SyncUser storedAccount() const;
     int requestsTo(const QString& method, const QString& pathPart) const;
+    // The error entries (notes, folders, general) the engine's last run left
+    // for the user.
+    int errorEntries() const;
 
     std::unique_ptr<GoogleSync> engine;
     EngineReports reports;

@@ -11,19 +11,6 @@
 
 #include "store/SyncBits.h"
 
-namespace {
-
-int storeErrorEntries(const GoogleSync& engine)
-{
-    int n = 0;
-    for (const std::shared_ptr<SyncErrorList>& list : engine.syncErrors)
-        if (list->notebookList)
-            n += int(list->notebookList->size());
-    return n;
-}
-
-} // namespace
-
 class RunStartFaultTest : public EngineFixture {
 protected:
     // Fails write n = 1 .. writesOfTheStart of a run: each such run must
@@ -41,7 +28,7 @@ protected:
                 EXPECT_EQ(runSync(), SyncResult::Failed);
                 EXPECT_TRUE(faults.fired());
             }
-            EXPECT_GE(storeErrorEntries(*engine), 1);
+            EXPECT_GE(errorEntries(), 1);
             EXPECT_EQ(StoreFaults::snapshot(*gDBAccess), before);
             ++tried;
         }
