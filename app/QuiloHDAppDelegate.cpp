@@ -6,6 +6,7 @@
 #include "app/AlarmAlerts.h"
 #include "app/AppHooks.h"
 #include "app/AppSyncHost.h"
+#include "model/settingsblock/SyncSite.h"
 #include "model/settingsblock/WorkerSettings.h"
 #include "app/RollForwardHooks.h"
 #include "app/StartupWarmup.h"
@@ -501,7 +502,7 @@ void QuiloHDAppDelegate::launchAutoSync()
     SyncControl* sync = desktopView_->syncControl();
     if (!sync)
         return;
-    if (gSettings.OPT_SYNCSITE == 1) {
+    if (gSettings.OPT_SYNCSITE == SyncSite::Drive) {
         if (sync->googleSyncNow() || !gSettings.OPT_GOOGLEAUTOSYNC)
             return;
         GoogleSession::setSharedSessionID(ServiceConfig::googleClientId(), ServiceConfig::googleClientSecret(),
@@ -510,7 +511,7 @@ void QuiloHDAppDelegate::launchAutoSync()
             gSettings.userStartedSync = false;
             sync->performSync();
         }
-    } else if (gSettings.OPT_SYNCSITE == 2) {
+    } else if (gSettings.OPT_SYNCSITE == SyncSite::NoteService) {
         if (sync->evernoteSyncNow() || !gSettings.OPT_AUTOSYNC)
             return;
         EvernoteSession::setSharedSessionHost(ServiceConfig::evernoteHost(), ServiceConfig::evernoteConsumerKey(),

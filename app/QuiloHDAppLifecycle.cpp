@@ -9,6 +9,7 @@
 #include "app/DesktopPictures.h"
 #include "app/IdleInhibitor.h"
 #include "app/SessionLockWatch.h"
+#include "model/settingsblock/SyncSite.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/defaults/UserDefaults.h"
@@ -172,15 +173,15 @@ void QuiloHDAppDelegate::applicationDidEnterBackground()
         return;
     SyncControl* sync = desktopView_->syncControl();
     const int site = gSettings.OPT_SYNCSITE;
-    if (!sync || (site != 1 && site != 2))
+    if (!sync || (site != SyncSite::Drive && site != SyncSite::NoteService))
         return;
-    const bool syncing = site == 1 ? sync->googleSyncNow() : sync->evernoteSyncNow();
+    const bool syncing = site == SyncSite::Drive ? sync->googleSyncNow() : sync->evernoteSyncNow();
     if (syncing) {
         bgTask_ = true;   // the running sync goes on while the window is minimised
         return;
     }
-    const bool autoSync = site == 1 ? gSettings.OPT_GOOGLEAUTOSYNC : gSettings.OPT_AUTOSYNC;
-    const bool fullPending = site == 1 ? gSettings.OPT_GOOGLEFULLSYNC : gSettings.OPT_EVERNOTEFULLSYNC;
+    const bool autoSync = site == SyncSite::Drive ? gSettings.OPT_GOOGLEAUTOSYNC : gSettings.OPT_AUTOSYNC;
+    const bool fullPending = site == SyncSite::Drive ? gSettings.OPT_GOOGLEFULLSYNC : gSettings.OPT_EVERNOTEFULLSYNC;
     if (autoSync && gSettings.autoSyncPending && !sync->getSyncButtonState() && !fullPending) {
         bgTask_ = true;
         gSettings.userStartedSync = false;

@@ -2,6 +2,7 @@
 
 #include "store/DBAccess.h"
 
+#include "model/settingsblock/SyncSite.h"
 #include "platform/core/Strings.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/evernotesession/EvernoteSession.h"
@@ -276,7 +277,7 @@ bool DBAccess::UpgradeDBtoVer17()
             });
             user.setUsername(name);
         }
-        user.setSyncsite(2);
+        user.setSyncsite(SyncSite::NoteService);
         if (!upgradeFailed_ && !insertSyncUser(user)) {
             upgradeFailed_ = true;
             upgradeError_ = QStringLiteral("syncuserinfo: the account could not be stored");

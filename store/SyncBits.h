@@ -1,7 +1,10 @@
 #pragma once
 // Local-change bits of the sync bookkeeping rows (column belocalupdated).
 // Bits are added with a bitwise OR, except "deleted", which is assigned alone.
-// 0 means the row is in step with the server.
+// 0 means the row is in step with the server. The service codes (SyncSite)
+// come with them.
+
+#include "model/settingsblock/SyncSite.h"
 
 namespace SyncBits {
 enum : int {
@@ -17,7 +20,3 @@ enum : int {
 };
 }
 
-// Service codes of a sync account and of the bookkeeping tables.
-namespace SyncSite {
-enum : int { Drive = 1, NoteService = 2 };
-}

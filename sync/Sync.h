@@ -28,11 +28,11 @@
 #include "sync/ConfigNoteXMLParser.h"
 #include "sync/SyncDelegate.h"
 #include "sync/SyncErrorList.h"
-#include "sync/SyncRunSettings.h"
 #include "sync/SyncThread.h"
 
 #include "model/Data_Folder.h"
 #include "model/Data_Note.h"
+#include "model/settingsblock/WorkerSettings.h"
 #include "platform/core/AtomicValue.h"
 #include "store/Data_SyncFolder.h"
 #include "store/Data_SyncNote.h"
@@ -115,7 +115,7 @@ public:
     QList<std::shared_ptr<SyncErrorList>> syncErrors;        // this run's errors
     // The settings of the run under way, copied on the main thread as it was
     // handed to the engine's thread. Engine thread during a run.
-    SyncRunSettings runSettings;
+    WorkerSettings::SyncRun runSettings;
 
     // ---- The shared store during a run ---------------------------------------
 

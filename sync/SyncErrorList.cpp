@@ -29,7 +29,9 @@ QString messageForKey(const char* key)
 
 bool isItemCategory(int category)
 {
-    return category == 103 || category == 104 || category == 106 || category == 107;
+    using namespace SyncErrorCategory;
+    return category == NoteNotCreated || category == NoteNotChanged || category == FolderNotCreated ||
+           category == FolderNotChanged;
 }
 
 } // namespace
@@ -39,29 +41,29 @@ SyncErrorList::~SyncErrorList() = default;
 int SyncErrorList::messageIndexForCategory(int category)
 {
     switch (category) {
-    case 100:
-    case 101:
-    case 102: return 22;
-    case 103: return 24;
-    case 104: return 26;
-    case 105: return 27;
-    case 106: return 23;
-    case 107: return 25;
-    case 108: return 21;
-    case 110: return 0;
-    case 111: return 14;
-    case 112: return 33;
+    case SyncErrorCategory::TagNotCreated:
+    case SyncErrorCategory::TagNotChanged:
+    case SyncErrorCategory::TagNotDeleted: return 22;
+    case SyncErrorCategory::NoteNotCreated: return 24;
+    case SyncErrorCategory::NoteNotChanged: return 26;
+    case SyncErrorCategory::NoteNotDeleted: return 27;
+    case SyncErrorCategory::FolderNotCreated: return 23;
+    case SyncErrorCategory::FolderNotChanged: return 25;
+    case SyncErrorCategory::FolderNotDeleted: return 21;
+    case SyncErrorCategory::SignInRefused: return 0;
+    case SyncErrorCategory::LimitReached: return 14;
+    case SyncErrorCategory::NoteTooLarge: return 33;
     default: return -1;
     }
 }
 
 std::optional<QList<SyncError>>* SyncErrorList::listFor(int category)
 {
-    if (category >= 103 && category <= 105)
+    if (category >= SyncErrorCategory::NoteNotCreated && category <= SyncErrorCategory::NoteNotDeleted)
         return &noteList;
-    if (category >= 106 && category <= 108)
+    if (category >= SyncErrorCategory::FolderNotCreated && category <= SyncErrorCategory::FolderNotDeleted)
         return &notebookList;
-    if (category >= 110 && category <= 112)
+    if (category >= SyncErrorCategory::SignInRefused && category <= SyncErrorCategory::NoteTooLarge)
         return &generalList;
     return nullptr;
 }
@@ -70,7 +72,7 @@ void SyncErrorList::addError(int category, int code, const QString& detail, cons
 {
     if (!accepts(category))
         return;
-    if (category == 109) {
+    if (category == SyncErrorCategory::NoteListOnly) {
         if (!noteList)
             noteList.emplace();
         return;
@@ -81,7 +83,9 @@ void SyncErrorList::addError(int category, int code, const QString& detail, cons
         return;
     SyncError error(code, getErrorMessageWithCode(message), detail, info);
     if (recordsItems() && isItemCategory(category)) {
-        error.errortype = category == 103 || category == 104 ? 2 : 1;
+        const bool aboutNote =
+            category == SyncErrorCategory::NoteNotCreated || category == SyncErrorCategory::NoteNotChanged;
+        error.errortype = aboutNote ? 2 : 1;
         error.erroridx = idx;
         error.errorDescription = detail;
     }
@@ -97,16 +101,22 @@ QString SyncErrorList::getErrorMessageWithCode(int index) const
     return messageForKey(kMessageKeys[size_t(index)]);
 }
 
-bool EvernoteErrorList::accepts(int category) const { return category >= 100 && category <= 111; }
+bool EvernoteErrorList::accepts(int category) const
+{
+    return category >= SyncErrorCategory::TagNotCreated && category <= SyncErrorCategory::LimitReached;
+}
 
 std::optional<QList<SyncError>>* EvernoteErrorList::listFor(int category)
 {
-    if (category >= 100 && category <= 102)
+    if (category >= SyncErrorCategory::TagNotCreated && category <= SyncErrorCategory::TagNotDeleted)
         return &tagList;
     return SyncErrorList::listFor(category);
 }
 
-bool GoogleErrorList::accepts(int category) const { return category >= 103 && category <= 112; }
+bool GoogleErrorList::accepts(int category) const
+{
+    return category >= SyncErrorCategory::NoteNotCreated && category <= SyncErrorCategory::NoteTooLarge;
+}
 
 QString GoogleErrorList::getErrorMessageWithCode(int index) const
 {

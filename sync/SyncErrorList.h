@@ -18,6 +18,26 @@
 #include <QString>
 #include <optional>
 
+// The categories of the table above. Reports and peers know them by number:
+// never renumber.
+namespace SyncErrorCategory {
+enum : int {
+    TagNotCreated = 100,
+    TagNotChanged = 101,
+    TagNotDeleted = 102,
+    NoteNotCreated = 103,
+    NoteNotChanged = 104,
+    NoteNotDeleted = 105,
+    FolderNotCreated = 106,
+    FolderNotChanged = 107,
+    FolderNotDeleted = 108,
+    NoteListOnly = 109,
+    SignInRefused = 110,
+    LimitReached = 111,
+    NoteTooLarge = 112,
+};
+}
+
 class SyncErrorList {
 public:
     virtual ~SyncErrorList();

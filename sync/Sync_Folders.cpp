@@ -3,6 +3,7 @@
 #include "sync/Sync.h"
 
 #include "store/DBAccess.h"
+#include "sync/LiveSyncNote.h"
 
 namespace {
 
@@ -106,16 +107,7 @@ std::optional<Data_SyncFolder> Sync::checkExistClientFolder(const QString& serve
 
 std::optional<Data_Note> Sync::isSameSyncNoteDb(const Data_SyncNote& row)
 {
-    if (!gDBAccess)
-        return std::nullopt;
-    std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(row.localnoteid());
-    if (!note)
-        return std::nullopt;
-    const std::optional<Data_SyncNote> live =
-        gDBAccess->getNoteFromSyncDBByLocalNoteIdxWithoutDeleted(row.localnoteid(), syncuserinfo);
-    if (!live || live->idx() != row.idx())
-        return std::nullopt;
-    return note;
+    return liveNoteOfSyncRow(row, syncuserinfo);
 }
 
 std::shared_ptr<Data_Folder> Sync::isSameSyncFolderDb(const Data_SyncFolder& row)

@@ -263,7 +263,7 @@ void GoogleSync::FinishedSuccessByAbort()
     }
     if (!abortSync && !saveUpdateCount(syncMode)) {
         // The next run would take this run's changes for new ones.
-        storeWriteFailed(107, kDriveRootFolderTitle);
+        storeWriteFailed(SyncErrorCategory::FolderNotChanged, kDriveRootFolderTitle);
         endRun(SyncResult::Failed, false);
         return;
     }
@@ -305,11 +305,11 @@ void GoogleSync::NoFinishedFail(int category, const DriveError& error, const QSt
     auto list = std::make_shared<GoogleErrorList>();
     list->addError(category, error.code, error.toString(), info);
     syncErrors.append(list);
-    if (category == 110)
+    if (category == SyncErrorCategory::SignInRefused)
         needAuthenticate = true;
-    if (category == 111)
+    if (category == SyncErrorCategory::LimitReached)
         isLimitError = true;
-    if (category == 110 || category == 111) {
+    if (category == SyncErrorCategory::SignInRefused || category == SyncErrorCategory::LimitReached) {
         abortSync = true;
         endRun(SyncResult::Failed, false);
     }

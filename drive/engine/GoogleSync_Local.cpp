@@ -25,13 +25,13 @@ void GoogleSync::localToServerSyncNotebook()
             GoogleUnitProcess* update = newUnit(UnitType::UpdateServerFolder);
             update->itsSyncfolderdb = row;
             update->deleted = false;
-            addDictionary(update, 21);
+            addDictionary(update, UnitType::UpdateServerFolder);
         };
         auto queueCreate = [&] {
             GoogleUnitProcess* create = newUnit(UnitType::CreateServerFolder);
             create->itsSyncfolderdb = row;
             create->rootDriveFolderId = rootDriveFolderId;
-            addDictionary(create, 20);
+            addDictionary(create, UnitType::CreateServerFolder);
         };
         if (!row.dosync()) {
             if (!row.servfolderid().isEmpty())
@@ -43,7 +43,7 @@ void GoogleSync::localToServerSyncNotebook()
             list->itsSyncfolderdb = row;
             list->rootDriveFolderId = rootDriveFolderId;
             list->delegate = this;
-            addDictionary(list, 35);
+            addDictionary(list, UnitType::ListFolder);
         };
         if (bits & SyncBits::CompareFolder) {
             if (!row.servfolderid().isEmpty())
@@ -66,7 +66,7 @@ void GoogleSync::localToServerSyncNotebook()
                 // The root needs no creation: its notes live in it.
                 row.setBeLUpdated(0);
                 if (!saveRow(row)) {
-                    storeWriteFailed(107, kDriveRootFolderTitle);
+                    storeWriteFailed(SyncErrorCategory::FolderNotChanged, kDriveRootFolderTitle);
                     return;
                 }
             }
@@ -118,12 +118,12 @@ void GoogleSync::localToServerSyncWillDeleteNotebook()
         if (row.dosync()) {
             GoogleUnitProcess* remove = newUnit(UnitType::DeleteServerFolder);
             remove->itsSyncfolderdb = row;
-            addDictionary(remove, 25);
+            addDictionary(remove, UnitType::DeleteServerFolder);
         } else {
             GoogleUnitProcess* mark = newUnit(UnitType::UpdateServerFolder);
             mark->itsSyncfolderdb = row;
             mark->deleted = true;
-            addDictionary(mark, 21);
+            addDictionary(mark, UnitType::UpdateServerFolder);
         }
     }
 }
@@ -183,13 +183,13 @@ void GoogleSync::localToServerSyncNote()
                     queue(UnitType::DeleteServerNote, true, false);
                     increaseLocalProgress();
                 } else if (!row.deleteDB(syncuserinfo.syncsite())) {
-                    storeWriteFailed(105, note->title());
+                    storeWriteFailed(SyncErrorCategory::NoteNotDeleted, note->title());
                     return;
                 }
             } else if (bits & SyncBits::RollCopy) {
                 fixParent();
                 if (!saveRow(row)) {
-                    storeWriteFailed(104, note->title());
+                    storeWriteFailed(SyncErrorCategory::NoteNotChanged, note->title());
                     return;
                 }
                 for (const Data_SyncNote& other : changes) {
@@ -197,7 +197,7 @@ void GoogleSync::localToServerSyncNote()
                         GoogleUnitProcess* update = newUnit(UnitType::UpdateServerNote);
                         update->itsSyncfolderdb = folder;
                         update->itsSyncnotedb = other;
-                        addDictionary(update, 22);
+                        addDictionary(update, UnitType::UpdateServerNote);
                     }
                 }
                 GoogleUnitProcess* find = queue(UnitType::FindSplitTodo, true, false);
@@ -215,7 +215,7 @@ void GoogleSync::localToServerSyncNote()
                         row.setServnoteid(QString());
                         row.setBeLUpdated(SyncBits::Created);
                         if (!saveRow(row)) {
-                            storeWriteFailed(104, note->title());
+                            storeWriteFailed(SyncErrorCategory::NoteNotChanged, note->title());
                             return;
                         }
                     }
@@ -236,7 +236,7 @@ void GoogleSync::localToServerSyncNote()
             } else {
                 row.setBeLUpdated(0);
                 if (!saveRow(row)) {
-                    storeWriteFailed(104, note->title());
+                    storeWriteFailed(SyncErrorCategory::NoteNotChanged, note->title());
                     return;
                 }
             }

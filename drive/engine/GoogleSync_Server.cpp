@@ -62,11 +62,11 @@ void GoogleSync::notebookInClient(const DriveFile& folder, bool serverSync)
             return;
         GoogleUnitProcess* create = newUnit(UnitType::CreateLocalFolder);
         create->driveFile = folder;
-        addDictionary(create, 10);
+        addDictionary(create, UnitType::CreateLocalFolder);
         GoogleUnitProcess* list = newUnit(UnitType::ListFolder);
         list->driveFile = folder;
         list->delegate = this;
-        addDictionary(list, 35);
+        addDictionary(list, UnitType::ListFolder);
         return;
     }
     if (localChangeBits(*row) != 0) {
@@ -75,7 +75,7 @@ void GoogleSync::notebookInClient(const DriveFile& folder, bool serverSync)
         if (row->localfolderid() == 0) {
             row->addBeLUpdated(SyncBits::Changed);
             if (!saveRow(*row))
-                storeWriteFailed(107, folder.title);
+                storeWriteFailed(SyncErrorCategory::FolderNotChanged, folder.title);
             return;
         }
     }
@@ -85,7 +85,7 @@ void GoogleSync::notebookInClient(const DriveFile& folder, bool serverSync)
         update->itsSyncfolderdb = row;
         update->driveFile = folder;
         update->deleted = false;
-        addDictionary(update, 21);
+        addDictionary(update, UnitType::UpdateServerFolder);
         break;
     }
     case DriveSide::Server:
@@ -108,21 +108,21 @@ void GoogleSync::clientFolderProcess(Data_SyncFolder row, const DriveFile& folde
         if (switchedOn)
             row.addBeLUpdated(SyncBits::MergeFromServer);
         if (!saveRow(row)) {
-            storeWriteFailed(107, folder.title);
+            storeWriteFailed(SyncErrorCategory::FolderNotChanged, folder.title);
             return;
         }
     }
     GoogleUnitProcess* update = newUnit(UnitType::UpdateLocalFolder);
     update->itsSyncfolderdb = row;
     update->driveFile = folder;
-    addDictionary(update, 11);
+    addDictionary(update, UnitType::UpdateLocalFolder);
     if (switchedOn) {
         // Sync switched on from another device: the whole folder is merged.
         GoogleUnitProcess* list = newUnit(UnitType::ListFolder);
         list->itsSyncfolderdb = row;
         list->driveFile = folder;
         list->delegate = this;
-        addDictionary(list, 35);
+        addDictionary(list, UnitType::ListFolder);
     }
 }
 
@@ -169,7 +169,7 @@ void GoogleSync::deletedNotebookInClient(const QString& serverFolderId)
     if (localChanges) {
         // The local side wins: the folder and its notes are sent anew.
         if (!recreateFolderWithNotes(*row))
-            storeWriteFailed(107, QString());
+            storeWriteFailed(SyncErrorCategory::FolderNotChanged, QString());
         return;
     }
     if (row->localfolderid() == 0)
@@ -187,7 +187,7 @@ void GoogleSync::deletedPrefixNotebookInClient(const QString& serverFolderId)
     if (!row || !row->dosync() || (row->beLUpdated() & SyncBits::Deleted))
         return;
     if (!recreateFolderWithNotes(*row))
-        storeWriteFailed(107, QString());
+        storeWriteFailed(SyncErrorCategory::FolderNotChanged, QString());
 }
 
 void GoogleSync::noteProcess()
@@ -216,7 +216,7 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
         row->setServnoteid(QString());
         row->setBeLUpdated(0);
         if (!saveRow(*row))
-            storeWriteFailed(104, document.title);
+            storeWriteFailed(SyncErrorCategory::NoteNotChanged, document.title);
     };
     auto forgetRow = [&] {
         if (!GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo))
@@ -319,7 +319,7 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
         unsaved->setServupdate(document.modifiedSeconds());
         unsaved->setBeLUpdated(SyncBits::Changed);
         if (!saveRow(*unsaved))
-            storeWriteFailed(104, document.title);
+            storeWriteFailed(SyncErrorCategory::NoteNotChanged, document.title);
         return;
     }
     if (const std::optional<Data_SyncNote> split = GoogleUnitProcess::findDivideCreatedLocalNote(syncuserinfo)) {
@@ -328,7 +328,7 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
         check->itsSyncnotedb = split;
         check->driveFile = document;
         check->delegate = this;
-        addDictionary(check, 16);
+        addDictionary(check, UnitType::CheckSplitTodo);
         return;
     }
     queue(UnitType::CreateLocalNote);
@@ -366,7 +366,7 @@ void GoogleSync::deletedNotes(const QString& serverNoteId)
         row->setServparentfid(QString());
         row->setBeLUpdated(SyncBits::Created);
         if (!saveRow(*row))
-            storeWriteFailed(104, note->title());
+            storeWriteFailed(SyncErrorCategory::NoteNotChanged, note->title());
         return;
     }
     const bool deleted = note ? GoogleUnitProcess::deleteLocalNote(*row, *note, syncuserinfo)

@@ -110,7 +110,7 @@ bool GoogleSync::authenticate()
     const int run = ++runId_;
     // The run reads the settings as they are now, and holds the store until
     // it ends (freeMemory) or hands a retry back here.
-    engineThread.post([this, run, hold = holdStore(), settings = SyncRunSettings::take()] {
+    engineThread.post([this, run, hold = holdStore(), settings = WorkerSettings::current().sync] {
         if (run != runId_.load())
             return;
         keepStoreHold(hold);
@@ -204,7 +204,7 @@ void GoogleSync::getSyncInfoFromServer()
             return;
         if (*renameFailure) {
             // Folders with one title on this side would meet one folder there.
-            storeWriteFailed(107, QString(), **renameFailure);
+            storeWriteFailed(SyncErrorCategory::FolderNotChanged, QString(), **renameFailure);
             FinishedSuccess();
             return;
         }
@@ -267,7 +267,7 @@ void GoogleSync::syncChunk(int mode)
     rootDriveFolderId = root ? root->servfolderid() : QString();
     GoogleUnitProcess* unit = newUnit(UnitType::FindRoot);
     unit->rootDriveFolderId = rootDriveFolderId;
-    addDictionary(unit, 1);
+    addDictionary(unit, UnitType::FindRoot);
     stepProcess(1);
     clearFullSyncFlag();
 }
@@ -377,7 +377,7 @@ void GoogleSync::preSyncNow()
         rootDriveFolderId = storedId;
         GoogleUnitProcess* unit = newUnit(UnitType::FindRoot);
         unit->rootDriveFolderId = rootDriveFolderId;
-        addDictionary(unit, 1);
+        addDictionary(unit, UnitType::FindRoot);
         checkSyncCount();
         stepProcess(1);
         return;
@@ -400,7 +400,7 @@ void GoogleSync::preSyncNow()
             rootDriveFolderId = storedId;
             GoogleUnitProcess* unit = newUnit(UnitType::FindRoot);
             unit->rootDriveFolderId = storedId;
-            addDictionary(unit, 1);
+            addDictionary(unit, UnitType::FindRoot);
             stepProcess(1);
             return;
         }
@@ -412,7 +412,7 @@ void GoogleSync::preSyncNow()
         if (root) {
             root->setBeLUpdated(0);
             if (!adoptRootId(*root)) {
-                storeWriteFailed(107, kDriveRootFolderTitle);
+                storeWriteFailed(SyncErrorCategory::FolderNotChanged, kDriveRootFolderTitle);
                 FinishedSuccess();
                 return;
             }
@@ -422,7 +422,7 @@ void GoogleSync::preSyncNow()
         if (!checkRootNotebook(idMatch->title) && root) {
             root->setBeLUpdated(SyncBits::Changed);
             if (!saveRow(*root)) {
-                storeWriteFailed(107, kDriveRootFolderTitle);
+                storeWriteFailed(SyncErrorCategory::FolderNotChanged, kDriveRootFolderTitle);
                 FinishedSuccess();
                 return;
             }
@@ -445,19 +445,19 @@ void GoogleSync::rootFolderProcess()
         std::optional<Data_SyncFolder> root = rootRow();
         if (root && root->servfolderid().compare(rootDriveFolderId, Qt::CaseInsensitive) != 0
             && !adoptRootId(*root)) {
-            storeWriteFailed(107, kDriveRootFolderTitle);
+            storeWriteFailed(SyncErrorCategory::FolderNotChanged, kDriveRootFolderTitle);
             FinishedSuccess();
             return;
         }
         GoogleUnitProcess* unit = newUnit(UnitType::ReadSettings);
         unit->rootDriveFolderId = rootDriveFolderId;
-        addDictionary(unit, 6);
+        addDictionary(unit, UnitType::ReadSettings);
         stepProcess(6);
         return;
     }
     if (!gDBAccess || !gDBAccess->syncAllResetData(syncuserinfo)) {
         // Sent again as new or not at all: never half of the rows.
-        storeWriteFailed(107, kDriveRootFolderTitle);
+        storeWriteFailed(SyncErrorCategory::FolderNotChanged, kDriveRootFolderTitle);
         FinishedSuccess();
         return;
     }
@@ -466,7 +466,7 @@ void GoogleSync::rootFolderProcess()
     GoogleUnitProcess* unit = newUnit(UnitType::CreateRoot);
     unit->itsSyncfolderdb = rootRow();
     unit->delegate = this;
-    addDictionary(unit, 2);
+    addDictionary(unit, UnitType::CreateRoot);
     stepProcess(2);
 }
 
@@ -489,11 +489,11 @@ void GoogleSync::firstQueryFailed(const DriveError& error)
     // A refused sign-in or a limit is not cured by trying again.
     if (isSignInRefusal(error)) {
         signOut();
-        NoFinishedFail(110, error, QString());
+        NoFinishedFail(SyncErrorCategory::SignInRefused, error, QString());
         return;
     }
     if (isLimitRefusal(error)) {
-        NoFinishedFail(111, error, QString());
+        NoFinishedFail(SyncErrorCategory::LimitReached, error, QString());
         return;
     }
     abortSync = true;

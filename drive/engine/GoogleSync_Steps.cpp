@@ -277,7 +277,7 @@ void GoogleSync::stepProcess(int step)
             break;
         case 24:
             localToServerSyncWillDeleteNotebook();
-            delayStepProcess(firstUnit(21) ? 21 : 25, kUnitPause);
+            delayStepProcess(firstUnit(UnitType::UpdateServerFolder) ? 21 : 25, kUnitPause);
             return;
         default:
             break;
@@ -345,15 +345,15 @@ QString GoogleSync::noteTitle(const std::optional<Data_SyncNote>& row, const Dri
 int GoogleSync::mergeFailureCategory(int type, const DriveError& error)
 {
     if (isSdk(error, -19996))
-        return 112;
+        return SyncErrorCategory::NoteTooLarge;
     switch (type) {
     case UnitType::CreateLocalNote:
     case UnitType::CreateServerNote:
-        return 103;
+        return SyncErrorCategory::NoteNotCreated;
     case UnitType::DeleteServerNote:
-        return 105;
+        return SyncErrorCategory::NoteNotDeleted;
     default:
-        return 104;
+        return SyncErrorCategory::NoteNotChanged;
     }
 }
 
@@ -361,11 +361,11 @@ bool GoogleSync::refusalEnds(const DriveError& error, const QString& title)
 {
     if (isSignInRefusal(error)) {
         signOut();
-        NoFinishedFail(110, error, title);
+        NoFinishedFail(SyncErrorCategory::SignInRefused, error, title);
         return true;
     }
     if (isLimitRefusal(error)) {
-        NoFinishedFail(111, error, title);
+        NoFinishedFail(SyncErrorCategory::LimitReached, error, title);
         return true;
     }
     if (isPassingRefusal(error)) {
@@ -381,44 +381,47 @@ bool GoogleSync::refusalEnds(const DriveError& error, const QString& title)
 void GoogleSync::stepResult(int step, GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error)
 {
     switch (step) {
-    case 1:
+    case UnitType::FindRoot:
         rootFound(unit, file, error);
         return;
-    case 2:
+    case UnitType::CreateRoot:
         rootCreated(unit, file, error);
         return;
-    case 6:
+    case UnitType::ReadSettings:
         settingsRead(unit, file, error);
         return;
-    case 10:
+    case UnitType::CreateLocalFolder:
         if (!error)
             overwriteFolderSettings();
         unitLeaves(step, unit);
         stepProcess(10);
         return;
-    case 11:
-    case 12:
-    case 13: {
+    case UnitType::UpdateLocalFolder:
+    case UnitType::CreateLocalNote:
+    case UnitType::UpdateLocalNote: {
         if (!error) {
-            if (step == 11)
+            if (step == UnitType::UpdateLocalFolder)
                 overwriteFolderSettings();
-            if (step == 13 && unit->itsSyncnotedb)
+            if (step == UnitType::UpdateLocalNote && unit->itsSyncnotedb)
                 postSyncRewroteNote(unit->itsSyncnotedb->localnoteid());
             unitLeaves(step, unit);
             stepProcess(step);
             return;
         }
-        const QString title = step == 11 ? folderTitle(unit) : noteTitle(unit);
+        const QString title = step == UnitType::UpdateLocalFolder ? folderTitle(unit) : noteTitle(unit);
         if (refusalEnds(error, title))
             return;
         // Filed, so that the run fails and keeps its change id: the change
         // is met again by the next run.
-        NoFinishedFail(step == 11 ? 107 : step == 12 ? 103 : 104, error, title);
+        NoFinishedFail(step == UnitType::UpdateLocalFolder ? SyncErrorCategory::FolderNotChanged
+                       : step == UnitType::CreateLocalNote ? SyncErrorCategory::NoteNotCreated
+                                                           : SyncErrorCategory::NoteNotChanged,
+                       error, title);
         unitLeaves(step, unit);
         stepProcess(step);
         return;
     }
-    case 16:
+    case UnitType::CheckSplitTodo:
         if (!error) {
             unitLeaves(step, unit);
             delayStepProcess(16, kUnitPause);
@@ -433,29 +436,29 @@ void GoogleSync::stepResult(int step, GoogleUnitProcess* unit, const DriveFile& 
             create->itsSyncfolderdb = unit->itsSyncfolderdb;
             create->driveFile = unit->driveFile;
             create->delegate = this;
-            addDictionary(create, 12);
+            addDictionary(create, UnitType::CreateLocalNote);
         }
         unitLeaves(step, unit);
         delayStepProcess(12, kUnitPause);
         return;
-    case 20:
-    case 21:
-    case 25:
+    case UnitType::CreateServerFolder:
+    case UnitType::UpdateServerFolder:
+    case UnitType::DeleteServerFolder:
         folderWritten(step, unit, file, error);
         return;
-    case 22:
-    case 23:
-    case 24:
+    case UnitType::UpdateServerNote:
+    case UnitType::CreateServerNote:
+    case UnitType::DeleteServerNote:
         noteWritten(step, unit, error);
         return;
-    case 28:
+    case UnitType::FindSplitTodo:
         if (!error) {
             const bool linked = unit->link;
             if (!linked) {
                 GoogleUnitProcess* create = newUnit(UnitType::CreateServerNote);
                 create->itsSyncfolderdb = unit->itsSyncfolderdb;
                 create->itsSyncnotedb = unit->itsSyncnotedb;
-                addDictionary(create, 23);
+                addDictionary(create, UnitType::CreateServerNote);
             }
             unitLeaves(step, unit);
             delayStepProcess(linked ? 28 : 23, kUnitPause);
@@ -469,7 +472,7 @@ void GoogleSync::stepResult(int step, GoogleUnitProcess* unit, const DriveFile& 
             GoogleUnitProcess* create = newUnit(UnitType::CreateServerNote);
             create->itsSyncfolderdb = unit->itsSyncfolderdb;
             create->itsSyncnotedb = unit->itsSyncnotedb;
-            addDictionary(create, 23);
+            addDictionary(create, UnitType::CreateServerNote);
             unitLeaves(step, unit);
             delayStepProcess(23, kUnitPause);
             return;
@@ -477,8 +480,8 @@ void GoogleSync::stepResult(int step, GoogleUnitProcess* unit, const DriveFile& 
         unitLeaves(step, unit);
         delayStepProcess(28, kUnitPause);
         return;
-    case 35:
-    case 36:
+    case UnitType::ListFolder:
+    case UnitType::FolderFullSync:
         // These report through responseDelegate; a completion means nothing.
         return;
     default:
@@ -490,7 +493,7 @@ void GoogleSync::stepResult(int step, GoogleUnitProcess* unit, const DriveFile& 
 
 void GoogleSync::rootFound(GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error)
 {
-    unitLeaves(1, unit);
+    unitLeaves(UnitType::FindRoot, unit);
     if (!error) {
         rootDriveFolderId = file.id;
         rootFolderProcess();
@@ -516,7 +519,7 @@ void GoogleSync::rootFound(GoogleUnitProcess* unit, const DriveFile& file, const
 
 void GoogleSync::rootCreated(GoogleUnitProcess* unit, const DriveFile& file, const DriveError& error)
 {
-    unitLeaves(2, unit);
+    unitLeaves(UnitType::CreateRoot, unit);
     if (!error) {
         rootDriveFolderId = file.id;
         checkLocalProgressValue();
@@ -526,21 +529,21 @@ void GoogleSync::rootCreated(GoogleUnitProcess* unit, const DriveFile& file, con
         }
         GoogleUnitProcess* create = newUnit(UnitType::CreateSettings);
         create->rootDriveFolderId = rootDriveFolderId;
-        addDictionary(create, 3);
+        addDictionary(create, UnitType::CreateSettings);
         stepConfigProcess(3, 10);
         return;
     }
     if (isSignInRefusal(error)) {
         signOut();
-        NoFinishedFail(110, error, kRootTitle);
+        NoFinishedFail(SyncErrorCategory::SignInRefused, error, kRootTitle);
         return;
     }
     if (isLimitRefusal(error)) {
-        NoFinishedFail(111, error, kRootTitle);
+        NoFinishedFail(SyncErrorCategory::LimitReached, error, kRootTitle);
         return;
     }
     abortSync = true;
-    NoFinishedFail(106, error, kRootTitle);
+    NoFinishedFail(SyncErrorCategory::FolderNotCreated, error, kRootTitle);
     FinishedSuccess();
 }
 
@@ -548,16 +551,16 @@ void GoogleSync::settingsRead(GoogleUnitProcess* unit, const DriveFile& file, co
 {
     if (!error) {
         const QByteArray data = unit->configNoteData;
-        unitLeaves(6, unit);
+        unitLeaves(UnitType::ReadSettings, unit);
         confignoteProcess(file, data);
         stepProcess(7);
         return;
     }
-    unitLeaves(6, unit);
+    unitLeaves(UnitType::ReadSettings, unit);
     if (isNotFound(error)) {
         GoogleUnitProcess* create = newUnit(UnitType::CreateSettings);
         create->rootDriveFolderId = rootDriveFolderId;
-        addDictionary(create, 3);
+        addDictionary(create, UnitType::CreateSettings);
         stepConfigProcess(3, 7);
         return;
     }
@@ -581,7 +584,7 @@ void GoogleSync::queueSettingsRewrite(const Data_SyncFolder& row, int kind, int 
         return;
     }
     write->configNoteData = xml->toUtf8();
-    addDictionary(write, 4);
+    addDictionary(write, UnitType::WriteSettings);
     stepConfigProcess(4, nextStep);
 }
 
@@ -609,13 +612,13 @@ void GoogleSync::folderWritten(int step, GoogleUnitProcess* unit, const DriveFil
         return;
     if (step == 20) {
         if (isSdk(error, -19995))
-            NoFinishedFail(106, error, title);
+            NoFinishedFail(SyncErrorCategory::FolderNotCreated, error, title);
         unitLeaves(step, unit);
         delayStepProcess(20, kUnitPause);
         return;
     }
     if (step == 25) {
-        NoFinishedFail(108, error, title);
+        NoFinishedFail(SyncErrorCategory::FolderNotDeleted, error, title);
         unitLeaves(step, unit);
         delayStepProcess(25, kUnitPause);
         return;
@@ -629,12 +632,12 @@ void GoogleSync::folderWritten(int step, GoogleUnitProcess* unit, const DriveFil
                 GoogleUnitProcess* create = newUnit(UnitType::CreateServerFolder);
                 create->itsSyncfolderdb = unit->itsSyncfolderdb;
                 create->rootDriveFolderId = rootDriveFolderId;
-                addDictionary(create, 20);
+                addDictionary(create, UnitType::CreateServerFolder);
                 unitLeaves(step, unit);
                 delayStepProcess(20, kUnitPause);
                 return;
             }
-            NoFinishedFail(107, error, title);
+            NoFinishedFail(SyncErrorCategory::FolderNotChanged, error, title);
         }
         unitLeaves(step, unit);
         delayStepProcess(21, kUnitPause);
@@ -642,19 +645,19 @@ void GoogleSync::folderWritten(int step, GoogleUnitProcess* unit, const DriveFil
     }
     if (isSdk(error, -19994)) {
         if (!hasRow) {
-            NoFinishedFail(107, error, QString());
+            NoFinishedFail(SyncErrorCategory::FolderNotChanged, error, QString());
         } else if (gDBAccess && gDBAccess->getFolderWithIdx(unit->itsSyncfolderdb->localfolderid())) {
-            NoFinishedFail(107, error, title);
+            NoFinishedFail(SyncErrorCategory::FolderNotChanged, error, title);
         } else {
             Data_SyncFolder gone = *unit->itsSyncfolderdb;
             if (!gone.deleteDB(syncuserinfo.syncsite()))
-                storeWriteFailed(108, title);
+                storeWriteFailed(SyncErrorCategory::FolderNotDeleted, title);
         }
         unitLeaves(step, unit);
         delayStepProcess(21, kUnitPause);
         return;
     }
-    NoFinishedFail(107, error, title);
+    NoFinishedFail(SyncErrorCategory::FolderNotChanged, error, title);
     unitLeaves(step, unit);
     delayStepProcess(21, kUnitPause);
 }
@@ -678,23 +681,25 @@ void GoogleSync::noteWritten(int step, GoogleUnitProcess* unit, const DriveError
     if (refusalEnds(error, title))
         return;
     if (isSdk(error, -19996)) {
-        NoFinishedFail(112, error, title);
+        NoFinishedFail(SyncErrorCategory::NoteTooLarge, error, title);
     } else if (step == 22) {
         if (error.domain == kDriveServiceErrorDomain && error.code == 400) {
             if (unit->itsSyncnotedb)
-                NoFinishedFail(104, error, title);
+                NoFinishedFail(SyncErrorCategory::NoteNotChanged, error, title);
         } else if (isNotFound(error) || isSdk(error, -19999)) {
             GoogleUnitProcess* create = newUnit(UnitType::CreateServerNote);
             create->itsSyncfolderdb = unit->itsSyncfolderdb;
             create->itsSyncnotedb = unit->itsSyncnotedb;
-            addDictionary(create, 23);
+            addDictionary(create, UnitType::CreateServerNote);
         } else {
-            NoFinishedFail(104, error, title);
+            NoFinishedFail(SyncErrorCategory::NoteNotChanged, error, title);
         }
     } else {
         // Filed with the note's title: the run fails, keeps its change id
         // and meets the note again.
-        NoFinishedFail(step == 23 ? 103 : 105, error, title);
+        NoFinishedFail(step == UnitType::CreateServerNote ? SyncErrorCategory::NoteNotCreated
+                                                          : SyncErrorCategory::NoteNotDeleted,
+                       error, title);
     }
     unitLeaves(step, unit);
     delayStepProcess(step, kUnitPause);
@@ -725,7 +730,7 @@ void GoogleSync::stepConfigProcess(int step, int nextStep)
                 return;
             if (!error)
                 confignoteProcess(file, unit->configNoteData);
-            unitLeaves(3, unit);
+            unitLeaves(UnitType::CreateSettings, unit);
             delayStepProcess(nextStep, kSettingsPause);
         });
         return;
@@ -736,14 +741,14 @@ void GoogleSync::stepConfigProcess(int step, int nextStep)
         if (!error) {
             if (confignoteParser)
                 confignoteParser->file = file;
-            unitLeaves(4, unit);
+            unitLeaves(UnitType::WriteSettings, unit);
             delayStepProcess(nextStep, kSettingsPause);
             return;
         }
-        unitLeaves(4, unit);
+        unitLeaves(UnitType::WriteSettings, unit);
         GoogleUnitProcess* create = newUnit(UnitType::CreateSettings);
         create->rootDriveFolderId = rootDriveFolderId;
-        addDictionary(create, 3);
+        addDictionary(create, UnitType::CreateSettings);
         stepConfigProcess(3, nextStep);
     });
 }
@@ -767,18 +772,18 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
             FinishedSuccess();
         return;
     }
-    if (type == 35 || type == 36) {
-        if (code != 0 && code != 1 && type == 35)
+    if (type == UnitType::ListFolder || type == UnitType::FolderFullSync) {
+        if (code != 0 && code != 1 && type == UnitType::ListFolder)
             return;
-        if (type == 35 && code == 1) {
+        if (type == UnitType::ListFolder && code == 1) {
             auto* merge = new GoogleUnitProcess(UnitType::FolderFullSync, driveService, unit->getServNoteList(), context_);
             merge->syncuserinfo = syncuserinfo;
             merge->itsSyncfolderdb = unit->itsSyncfolderdb;
             merge->driveFile = unit->driveFile;
             merge->rootDriveFolderId = rootDriveFolderId;
             merge->delegate = this;
-            addDictionary(merge, 36);
-        } else if (type == 36 && code == 1 && unit->itsSyncfolderdb) {
+            addDictionary(merge, UnitType::FolderFullSync);
+        } else if (type == UnitType::FolderFullSync && code == 1 && unit->itsSyncfolderdb) {
             // Merged: the folder's whole-folder marks go only now.
             constexpr int kMergeMarks = SyncBits::CompareFolder | SyncBits::MergeFromServer;
             std::optional<Data_SyncFolder> row =
@@ -788,7 +793,7 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
             if (row && (row->beLUpdated() & kMergeMarks)) {
                 row->setBeLUpdated(row->beLUpdated() & ~kMergeMarks);
                 if (!saveRow(*row))
-                    storeWriteFailed(107, folderTitle(unit));
+                    storeWriteFailed(SyncErrorCategory::FolderNotChanged, folderTitle(unit));
             }
         } else if (code == 0) {
             const QString title = folderTitle(unit);
@@ -799,11 +804,11 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
             for (const DriveError& e : std::as_const(errors)) {
                 if (isSignInRefusal(e)) {
                     signOut();
-                    NoFinishedFail(110, e, title);
+                    NoFinishedFail(SyncErrorCategory::SignInRefused, e, title);
                     return;
                 }
                 if (isLimitRefusal(e)) {
-                    NoFinishedFail(111, e, title);
+                    NoFinishedFail(SyncErrorCategory::LimitReached, e, title);
                     return;
                 }
             }
@@ -813,9 +818,9 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
                 for (const GoogleUnitProcess::SubUnitFailure& f : std::as_const(unit->subUnitFailures))
                     NoFinishedFail(mergeFailureCategory(f.type, f.error), f.error, noteTitle(f.row, f.file));
             } else if (isSdk(error, -19996)) {
-                NoFinishedFail(112, error, noteTitle(unit));
+                NoFinishedFail(SyncErrorCategory::NoteTooLarge, error, noteTitle(unit));
             } else {
-                NoFinishedFail(107, error, title);
+                NoFinishedFail(SyncErrorCategory::FolderNotChanged, error, title);
             }
             if (unit->itsSyncfolderdb) {
                 // The whole folder is merged again next run.
@@ -826,7 +831,7 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
                 if (row) {
                     row->addBeLUpdated(SyncBits::CompareFolder);
                     if (!saveRow(*row))
-                        storeWriteFailed(107, title);
+                        storeWriteFailed(SyncErrorCategory::FolderNotChanged, title);
                 }
             }
         }
@@ -834,9 +839,9 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
         delayStepProcess(type, kReportPause);
         return;
     }
-    if (type == 12 && (code == 0 || code == 1)) {
-        if (GoogleUnitProcess* first = firstUnit(12))
-            unitLeaves(12, first);
+    if (type == UnitType::CreateLocalNote && (code == 0 || code == 1)) {
+        if (GoogleUnitProcess* first = firstUnit(UnitType::CreateLocalNote))
+            unitLeaves(UnitType::CreateLocalNote, first);
         delayStepProcess(12, kReportPause);
     }
 }

@@ -147,7 +147,8 @@ public:
     // True when the row's note has that title (ignoring case) and due date.
     static bool isDivideCreatedLocalNoteCompare(const Data_SyncNote& row, std::optional<double> dueDate,
                                                 const QString& title);
-    // The row's note when it exists and this row is the account's live row of it.
+    // The row's note when it exists and this row is the account's live row of it
+    // (liveNoteOfSyncRow, the rule both engines share).
     std::optional<Data_Note> isSameSyncNoteDb(const Data_SyncNote& row) const;
 
     // ---- Own step machine (whole-folder sync) ---------------------------------

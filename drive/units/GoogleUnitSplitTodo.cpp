@@ -11,6 +11,7 @@
 #include "store/DBAccess.h"
 #include "store/StoreChange.h"
 #include "store/SyncBits.h"
+#include "sync/LiveSyncNote.h"
 #include "toolkit/text/FunctionText.h"
 
 #include <QDir>
@@ -58,16 +59,7 @@ bool GoogleUnitProcess::isDivideCreatedLocalNoteCompare(const Data_SyncNote& row
 
 std::optional<Data_Note> GoogleUnitProcess::isSameSyncNoteDb(const Data_SyncNote& row) const
 {
-    if (!gDBAccess)
-        return std::nullopt;
-    std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(row.localnoteid());
-    if (!note)
-        return std::nullopt;
-    const std::optional<Data_SyncNote> live =
-        gDBAccess->getNoteFromSyncDBByLocalNoteIdxWithoutDeleted(row.localnoteid(), syncuserinfo);
-    if (!live || live->idx() != row.idx())
-        return std::nullopt;
-    return note;
+    return liveNoteOfSyncRow(row, syncuserinfo);
 }
 
 bool GoogleUnitProcess::downloadDoc4divide(const QByteArray& exportData, bool ownRowOnly)

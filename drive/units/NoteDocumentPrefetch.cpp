@@ -3,13 +3,13 @@
 #include "drive/units/NoteDocumentSource.h"
 
 #include "model/EditingNote.h"
+#include "platform/core/Background.h"
 #include "platform/core/DataHome.h"
 #include "store/DBAccess.h"
 #include "toolkit/text/ZipArchive.h"
 
 #include <QFile>
 
-#include <pthread.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,7 +18,6 @@
 #include <deque>
 #include <map>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -92,15 +91,17 @@ struct NoteDocumentPrefetch::State {
     int building = -1;                // the note in hand, or -1
     std::map<int, Package> ready;
     bool stopping = false;
+    // A run of builds is on (or queued on) the background executor: it
+    // builds until the list is empty, and is never two at a time.
+    bool draining = false;
+    bool inRun = false;               // that run has begun and not yet returned
     NoteDocumentPrefetch::Counts counts;
-
-    std::mutex joinMutex;             // one joiner at a time
-    std::thread worker;
 
     std::optional<DocxNoteSource> readNote(int noteIdx, std::optional<NoteWriteStamps::Stamp>* stamp);
     bool waitUnlessBuilding(std::unique_lock<std::mutex>& lock, int noteIdx);
     std::optional<Package> prepare(int noteIdx);
     void run();
+    void drained();
 };
 
 // The store's note, every column read under one hold of the store's lock so
@@ -148,10 +149,8 @@ std::optional<Package> NoteDocumentPrefetch::State::prepare(int noteIdx)
 void NoteDocumentPrefetch::State::run()
 {
     std::unique_lock<std::mutex> lock(mutex);
-    for (;;) {
-        changed.wait(lock, [this] { return stopping || !queue.empty(); });
-        if (stopping)
-            return;
+    inRun = true;
+    while (!stopping && !queue.empty()) {
         const int noteIdx = queue.front();
         queue.pop_front();
         building = noteIdx;
@@ -167,6 +166,15 @@ void NoteDocumentPrefetch::State::run()
         }
         changed.notify_all();
     }
+    inRun = false;
+    changed.notify_all();
+}
+
+void NoteDocumentPrefetch::State::drained()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    draining = false;
+    changed.notify_all();
 }
 
 NoteDocumentPrefetch::NoteDocumentPrefetch(Builder build, Reader read)
@@ -199,11 +207,14 @@ void NoteDocumentPrefetch::want(const QList<int>& noteIdxs)
             && std::find(s.queue.begin(), s.queue.end(), noteIdx) == s.queue.end())
             s.queue.push_back(noteIdx);
     }
-    if (!s.worker.joinable() && !s.queue.empty())
-        s.worker = std::thread([&s] {
-            pthread_setname_np(pthread_self(), "docs ahead");
-            s.run();
-        });
+    if (!s.draining && !s.queue.empty()) {
+        s.draining = true;
+        // The run's end is marked however it ends: run through, or dropped
+        // unrun by the executor's stop at the end of the program.
+        std::shared_ptr<State> state = state_;
+        auto end = std::shared_ptr<void>(nullptr, [state](void*) { state->drained(); });
+        Background::post(Background::Lane::Local, nullptr, [state, end] { state->run(); });
+    }
     s.changed.notify_all();
 }
 
@@ -295,13 +306,10 @@ void NoteDocumentPrefetch::stop()
         s.ready.clear();
         s.changed.notify_all();
     }
-    std::lock_guard<std::mutex> join(s.joinMutex);
-    if (!s.worker.joinable())
-        return;
-    if (s.worker.get_id() == std::this_thread::get_id())
-        s.worker.detach();   // never: the worker does not stop itself
-    else
-        s.worker.join();
+    // The build in hand ends first: it uses the store. A run not begun yet
+    // finds the stop and ends without a build.
+    std::unique_lock<std::mutex> lock(s.mutex);
+    s.changed.wait(lock, [&s] { return !s.inRun; });
 }
 
 NoteDocumentPrefetch::Counts NoteDocumentPrefetch::counts() const

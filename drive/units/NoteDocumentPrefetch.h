@@ -1,6 +1,6 @@
 #pragma once
 // Upload documents built ahead. While the engine sends one note's document,
-// a worker thread of this object's own reads the next notes and builds their
+// a job on the background executor reads the next notes and builds their
 // documents in memory, so that the engine, reaching a note, finds its
 // package ready instead of building it between two calls.
 //

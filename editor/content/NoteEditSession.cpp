@@ -259,15 +259,6 @@ NoteEditSession::SaveResult NoteEditSession::finishSave(const PreparedSave& s, b
     return SaveResult::Saved;
 }
 
-NoteEditSession::SaveResult NoteEditSession::saveNote(bool infoPanelShown)
-{
-    std::optional<PreparedSave> s = prepareSave(infoPanelShown);
-    if (!s)
-        return SaveResult::NotNeeded;
-    const bool ok = gDBAccess && writeSave(*gDBAccess, *s);
-    return finishSave(*s, ok);
-}
-
 void NoteEditSession::makeNote()
 {
     if (!memo_)

@@ -3,9 +3,10 @@
 // shown, what changed since it was loaded or saved, when a save writes, and
 // the columns it writes (through NoteContent and the store).
 //
-// There is no autosave: the screen calls saveNote when editing ends, when the
-// editor closes (also when the app resigns active or quits), when another
-// note is shown and before actions that need the stored note.
+// There is no autosave: the screen saves (prepareSave, writeSave on the
+// store's writer, finishSave) when editing ends, when the editor closes (also
+// when the app resigns active or quits), when another note is shown and before
+// actions that need the stored note.
 
 #include "editor/content/NoteContent.h"
 #include "store/DBAccess.h"
@@ -100,10 +101,10 @@ public:
         quint64 shownNote = 0;           // which shown note it was built from
     };
 
-    // Builds the save when anything changed (a new note goes the way of
-    // saveNewNote). Nullopt when nothing is to be written: then `notNeeded`
-    // holds NotNeeded, and an unchanged stored note is entered in the recent
-    // list as viewed (on the writer). The modified flags are taken by the save.
+    // Builds the save when anything changed (a new note is written even when
+    // only its kind or date was set). Nullopt when nothing is to be written:
+    // then an unchanged stored note is entered in the recent list as viewed
+    // (on the writer). The modified flags are taken by the save.
     std::optional<PreparedSave> prepareSave(bool infoPanelShown);
     // On the store's writer: the row and every column in one transaction,
     // then the recent list and the folder's look. False when refused: the
@@ -117,8 +118,6 @@ public:
     // The save was built from the note shown now.
     bool isShownNote(const PreparedSave& save) const { return memo_ && save.shownNote == shownNote_; }
 
-    // The three steps at once, on the calling thread (tests, benches).
-    SaveResult saveNote(bool infoPanelShown);
     // Settles title and settitle from the title field or the body.
     void makeNote();
 

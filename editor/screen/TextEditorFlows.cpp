@@ -431,7 +431,7 @@ void TextEditor::moveToNeighbour(int idx, bool forward)
         showNeighbour(idx, forward);
         return;
     }
-    // saveNote also asks the body whether it was edited, so typed text is
+    // The save also asks the body whether it was edited, so typed text is
     // never left behind; an unchanged note is entered as viewed. The page
     // turns once the store took the save, and not at all when it refused.
     saveThen([this, idx, forward] {

@@ -52,6 +52,15 @@ WorkerSettings fromBlock()
     today.showCalendar = g.OPT_TODAYSHOWCALENDAR;
     today.defaultCalendar = g.OPT_TODAYDEFAULTCALENDAR;
     today.defaultReminderList = g.OPT_TODAYDEFAULTREMINDERLIST;
+
+    WorkerSettings::SyncRun& sync = s.sync;
+    sync.userStartedSync = g.userStartedSync;
+    sync.autoSync = g.OPT_AUTOSYNC;
+    sync.autoSyncOnWifi = g.OPT_AUTOSYNCONWIFI;
+    sync.evernoteFullSync = g.OPT_EVERNOTEFULLSYNC;
+    sync.googleAutoSync = g.OPT_GOOGLEAUTOSYNC;
+    sync.googleAutoSyncOnWifi = g.OPT_GOOGLEAUTOSYNCONWIFI;
+    sync.googleFullSync = g.OPT_GOOGLEFULLSYNC;
     return s;
 }
 

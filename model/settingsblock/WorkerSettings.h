@@ -3,7 +3,10 @@
 // gSettings and changes it at any moment (the settings screens); a worker
 // never reads it. Instead the UI thread publishes a copy whenever it hands
 // work over (the store writer, the list loader, the alarm worker, a month
-// page), and workers read that copy.
+// page), and workers read that copy. A sync run takes its part (sync) as the
+// run is handed to the engine's thread: a change made meanwhile counts from
+// the next run, and changes the run makes go back to the UI thread
+// (Sync::onMainThread, then sendUserDefaults saves them).
 
 #include <QString>
 
@@ -35,6 +38,20 @@ struct WorkerSettings {
     static constexpr int kDefaultFontSize = 16;
     BuiltInFolder allNotes;
     BuiltInFolder today;
+
+    // What a sync run reads on its engine's thread.
+    struct SyncRun {
+        bool userStartedSync = false;
+        // The note service's.
+        bool autoSync = false;              // OPT_AUTOSYNC
+        bool autoSyncOnWifi = false;        // OPT_AUTOSYNCONWIFI
+        bool evernoteFullSync = false;      // OPT_EVERNOTEFULLSYNC
+        // Drive's.
+        bool googleAutoSync = false;        // OPT_GOOGLEAUTOSYNC
+        bool googleAutoSyncOnWifi = false;  // OPT_GOOGLEAUTOSYNCONWIFI
+        bool googleFullSync = false;        // OPT_GOOGLEFULLSYNC
+    };
+    SyncRun sync;
 
     // True on the thread that owns gSettings: the UI thread, or any thread
     // before there is an application object.

@@ -73,7 +73,8 @@ public:
     // be bound (port taken, no such address) or a folder is missing.
     bool start(const HttpServerConfig& config, QString* error = nullptr);
     // Stops accepting at once and returns without waiting: requests under way
-    // end on their own threads and their uploads are discarded. A pool thread
+    // end on their own threads and their uploads are discarded; their
+    // connections are ended, so a client that stopped sending holds none. A pool thread
     // of Background waits for them, so the run's end (Background::stopAndWait)
     // waits for them too, before what they use goes.
     void stop();

@@ -2,6 +2,7 @@
 
 #include "calendar/reminders/ChooserScreens.h"
 #include "calendar/reminders/MirrorFolderList.h"
+#include "model/settingsblock/SyncSite.h"
 #include "platform/core/Strings.h"
 #include "platform/popover/NavController.h"
 #include "platform/secrets/SecretStore.h"
@@ -116,9 +117,9 @@ void SetupDlg::tapRow(int section, int row)
         return;
     const HubRows::Row r = sections[section].rows[row];
     if (r.action == Action::NoteSync)
-        selectSyncSite_ = 2;
+        selectSyncSite_ = SyncSite::NoteService;
     else if (r.action == Action::DriveSync)
-        selectSyncSite_ = 1;
+        selectSyncSite_ = SyncSite::Drive;
     if (HubRows::gate(r.action, gSettings.OPT_PASSCODELOCK, gSettings.OPT_LOCKTRANSFER) == HubRows::Gate::Open) {
         act(r.action);
         return;
@@ -160,8 +161,8 @@ void SetupDlg::act(Action action)
     case Action::Todo: push(new TaskSetupDlg); break;
     case Action::Calendars: push(new HubMirrorFolderList(Reminders::makeStoreMirrorFolderSource())); break;
     case Action::Tags: push(new TagListDlg); break;
-    case Action::NoteSync: checkSync(2); break;
-    case Action::DriveSync: checkSync(1); break;
+    case Action::NoteSync: checkSync(SyncSite::NoteService); break;
+    case Action::DriveSync: checkSync(SyncSite::Drive); break;
     case Action::Transfer: push(env_.screens->transport()); break;
     case Action::FileBackup: push(env_.screens->fileBackup()); break;
     case Action::WifiBackup: push(env_.screens->localBackup()); break;
@@ -181,10 +182,10 @@ void SetupDlg::checkSync(int site)
         });
         return;
     }
-    const SignInCheck::State state = site == 1 ? SignInCheck::drive() : SignInCheck::noteService();
+    const SignInCheck::State state = site == SyncSite::Drive ? SignInCheck::drive() : SignInCheck::noteService();
     switch (state) {
     case SignInCheck::State::Missing: {
-        const QString service = LocalizedString(site == 1 ? QStringLiteral("07_10") : QStringLiteral("07_10_e"));
+        const QString service = LocalizedString(site == SyncSite::Drive ? QStringLiteral("07_10") : QStringLiteral("07_10_e"));
         // The user reads what is missing in plain words; the settings names
         // go to the log for whoever sets this copy up.
         qInfo().noquote() << "Sign-in not set up, missing:" << SignInCheck::missingSettings(site);
@@ -193,7 +194,7 @@ void SetupDlg::checkSync(int site)
         break;
     }
     case SignInCheck::State::SignedIn:
-        push(site == 1 ? env_.screens->driveSync(2) : env_.screens->noteServiceSync(2));
+        push(site == SyncSite::Drive ? env_.screens->driveSync(2) : env_.screens->noteServiceSync(2));
         break;
     case SignInCheck::State::NeedsSignIn: {
         QPointer<SetupDlg> self(this);
@@ -209,10 +210,10 @@ void SetupDlg::checkSync(int site)
 void SetupDlg::chooserAnswered(int code, int extraInfo)
 {
     if (code == 1) {
-        push(selectSyncSite_ == 1 ? env_.screens->driveSync(1) : env_.screens->noteServiceSync(1));
+        push(selectSyncSite_ == SyncSite::Drive ? env_.screens->driveSync(1) : env_.screens->noteServiceSync(1));
     } else if (code == 2) {
         QUrl page;
-        if (selectSyncSite_ == 1)
+        if (selectSyncSite_ == SyncSite::Drive)
             page = QUrl(QStringLiteral("https://drive.google.com/"));
         else
             page = QUrl(QStringLiteral("https://%1/")

@@ -8,6 +8,7 @@
 #include "shell/panel/FolderView.h"
 
 #include "model/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SyncSite.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/Alerts.h"
 #include "toolkit/appearance/ImageCatalog.h"
@@ -77,7 +78,7 @@ const SitePictures* picturesFor(int site)
     static const SitePictures drive{"icon_sync_google.png", "icon_sync_google_play.png", "icon_sync_google_error.png"};
     static const SitePictures noteService{"icon_sync_evernote.png", "icon_sync_evernote_play.png",
                                           "icon_sync_evernote_error.png"};
-    return site == 1 ? &drive : site == 2 ? &noteService : nullptr;
+    return site == SyncSite::Drive ? &drive : site == SyncSite::NoteService ? &noteService : nullptr;
 }
 
 } // namespace
@@ -88,7 +89,7 @@ void FolderView::setSyncButton()
     if (site == syncSiteShown_)
         return;
     syncSiteShown_ = site;
-    if (site == 1 || site == 2) {
+    if (site == SyncSite::Drive || site == SyncSite::NoteService) {
         if (!showingSyncAnimation_)
             setSyncButtonImage(site);
     } else {
@@ -103,7 +104,7 @@ void FolderView::setSyncButtonImage(int site)
     const SitePictures* pics = picturesFor(site);
     if (!pics)
         return;
-    const bool autoSync = site == 2 ? bool(gSettings.OPT_AUTOSYNC) : bool(gSettings.OPT_GOOGLEAUTOSYNC);
+    const bool autoSync = site == SyncSite::NoteService ? bool(gSettings.OPT_AUTOSYNC) : bool(gSettings.OPT_GOOGLEAUTOSYNC);
     syncBtn_->setImage(ImageCatalog::image(QLatin1String(autoSync ? pics->on : pics->off)), DrawnButton::Normal);
     syncBtn_->setImage(ImageCatalog::image(QLatin1String(pics->error)), DrawnButton::Selected);
 }
@@ -168,7 +169,7 @@ void FolderView::performSyncAnimation(bool on, double x, double y)
     syncOnImage_ = new QLabel(this);
     syncOnImage_->setProperty("tag", kOnImageTag);
     syncOnImage_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    const QString onImage = gSettings.OPT_SYNCSITE == 1 ? QStringLiteral("icon_sync_google_on.png")
+    const QString onImage = gSettings.OPT_SYNCSITE == SyncSite::Drive ? QStringLiteral("icon_sync_google_on.png")
                                                         : QStringLiteral("icon_sync_evernote_on.png");
     syncOnImage_->setPixmap(QPixmap::fromImage(ImageCatalog::image(onImage).scaled(28, 26, Qt::KeepAspectRatio,
                                                                               Qt::SmoothTransformation)));

@@ -1,5 +1,6 @@
 #include "shell/sync/SyncAccounts.h"
 
+#include "model/settingsblock/SyncSite.h"
 #include "store/DBAccess.h"
 #include "store/Data_SyncUser.h"
 
@@ -25,10 +26,10 @@ Outcome storeNoteServiceAccount(const NoteServiceAccount& account, double now)
     out.username = account.username.isEmpty() ? QString() : noteServiceUserName(account.username, account.chinaHost);
     if (!gDBAccess || out.username.isEmpty())
         return out;
-    std::optional<Data_SyncUser> found = gDBAccess->getUserWithUsername(out.username, 2);
+    std::optional<Data_SyncUser> found = gDBAccess->getUserWithUsername(out.username, SyncSite::NoteService);
     Data_SyncUser user = found.value_or(Data_SyncUser());
     user.setUsername(out.username);
-    user.setSyncsite(2);
+    user.setSyncsite(SyncSite::NoteService);
     user.setUsedmonth(account.uploaded);
     user.setCapacity(account.uploadLimit);
     user.setPremium(account.premium);
@@ -48,10 +49,10 @@ Outcome storeDriveAccount(const DriveAccount& account)
     out.username = account.email;
     if (!gDBAccess || out.username.isEmpty())
         return out;
-    std::optional<Data_SyncUser> found = gDBAccess->getUserWithUsername(out.username, 1);
+    std::optional<Data_SyncUser> found = gDBAccess->getUserWithUsername(out.username, SyncSite::Drive);
     Data_SyncUser user = found.value_or(Data_SyncUser());
     user.setUsername(out.username);
-    user.setSyncsite(1);
+    user.setSyncsite(SyncSite::Drive);
     user.setUsedmonth(account.quotaUsed);
     user.setCapacity(account.quotaTotal);
     if (found) {

@@ -1,5 +1,6 @@
 #include "shell/sync/SyncController.h"
 
+#include "model/settingsblock/SyncSite.h"
 #include "shell/sync/SyncAccounts.h"
 #include "shell/sync/SyncProgressLabel.h"
 
@@ -32,7 +33,7 @@ QString text(const char* key) { return LocalizedString(QLatin1String(key)); }
 std::shared_ptr<SyncErrorList> generalError(int site, int category, const QString& detail)
 {
     std::shared_ptr<SyncErrorList> list;
-    if (site == 1)
+    if (site == SyncSite::Drive)
         list = std::make_shared<GoogleErrorList>();
     else
         list = std::make_shared<EvernoteErrorList>();
@@ -44,7 +45,7 @@ std::shared_ptr<SyncErrorList> generalError(int site, int category, const QStrin
 std::shared_ptr<SyncErrorList> messageError(int site, const QString& title, const QString& detail)
 {
     std::shared_ptr<SyncErrorList> list;
-    if (site == 1)
+    if (site == SyncSite::Drive)
         list = std::make_shared<GoogleErrorList>();
     else
         list = std::make_shared<EvernoteErrorList>();
@@ -57,7 +58,7 @@ std::shared_ptr<SyncErrorList> messageError(int site, const QString& title, cons
 // or the network went): the words of the error screen's entry.
 std::shared_ptr<SyncErrorList> unreachableError(int site)
 {
-    return messageError(site, text(site == 1 ? "18_03" : "18_03_e"), text("sync_unreachable_detail"));
+    return messageError(site, text(site == SyncSite::Drive ? "18_03" : "18_03_e"), text("sync_unreachable_detail"));
 }
 
 // Releases an engine after the report being handled has returned.
@@ -162,7 +163,9 @@ void SyncController::terminateSync()
 void SyncController::OnPerformAutoSyncEvent()
 {
     const int site = gSettings.OPT_SYNCSITE;
-    const bool autoSync = site == 2 ? bool(gSettings.OPT_AUTOSYNC) : site == 1 ? bool(gSettings.OPT_GOOGLEAUTOSYNC) : false;
+    const bool autoSync = site == SyncSite::NoteService ? bool(gSettings.OPT_AUTOSYNC)
+                          : site == SyncSite::Drive     ? bool(gSettings.OPT_GOOGLEAUTOSYNC)
+                                                        : false;
     if (!autoSync)
         return;
     gSettings.autoSyncPending = true;
@@ -191,7 +194,7 @@ void SyncController::performSyncTimerExceeded()
 {
     timerPending_ = false;
     const int site = gSettings.OPT_SYNCSITE;
-    if (site == 2 && gSettings.OPT_AUTOSYNC) {
+    if (site == SyncSite::NoteService && gSettings.OPT_AUTOSYNC) {
         if (fullSyncCancel_)
             return;
         gSettings.userStartedSync = false;
@@ -201,7 +204,7 @@ void SyncController::performSyncTimerExceeded()
             answerFirstSync();
         else
             performSync();
-    } else if (site == 1 && gSettings.OPT_GOOGLEAUTOSYNC) {
+    } else if (site == SyncSite::Drive && gSettings.OPT_GOOGLEAUTOSYNC) {
         gSettings.userStartedSync = false;
         if (googleSyncNow())
             return;
@@ -214,9 +217,9 @@ void SyncController::performSyncTimerExceeded()
 void SyncController::performSync()
 {
     const int site = gSettings.OPT_SYNCSITE;
-    if (site != 1 && site != 2)
+    if (site != SyncSite::Drive && site != SyncSite::NoteService)
         return;
-    const QString name = site == 2 ? gSettings.OPT_EVERNOTEUSERNAME : gSettings.OPT_GOOGLEUSERNAME;
+    const QString name = site == SyncSite::NoteService ? gSettings.OPT_EVERNOTEUSERNAME : gSettings.OPT_GOOGLEUSERNAME;
     if (name.isEmpty()) {
         if (!signedIn(site)) {
             if (ctx_.folderPanel)
@@ -231,7 +234,7 @@ void SyncController::performSync()
             [self, site, quiet] {
                 if (!self || int(gSettings.OPT_SYNCSITE) != site)
                     return;
-                const QString stored = site == 2 ? gSettings.OPT_EVERNOTEUSERNAME : gSettings.OPT_GOOGLEUSERNAME;
+                const QString stored = site == SyncSite::NoteService ? gSettings.OPT_EVERNOTEUSERNAME : gSettings.OPT_GOOGLEUSERNAME;
                 if (stored.isEmpty())
                     self->accountReadFailed(site, text("sync_account_unread"), {}, quiet);
                 else
@@ -260,7 +263,7 @@ void SyncController::performSync()
 
 void SyncController::startEngine(int site, const Data_SyncUser& account)
 {
-    std::unique_ptr<SyncEngine>& engine = site == 2 ? everSync_ : googleSync_;
+    std::unique_ptr<SyncEngine>& engine = site == SyncSite::NoteService ? everSync_ : googleSync_;
     if (engine && engine->syncing())
         return;
     if (!engine) {
@@ -288,7 +291,7 @@ void SyncController::OnSync()
         selectSyncSite();
         return;
     }
-    if (site != 1 && site != 2)
+    if (site != SyncSite::Drive && site != SyncSite::NoteService)
         return;
     SyncEngine* engine = chosenEngine();
     if (engine && engine->syncing()) {
@@ -307,7 +310,7 @@ void SyncController::OnSync()
 void SyncController::clickSync()
 {
     const int site = gSettings.OPT_SYNCSITE;
-    if (site != 1 && site != 2)
+    if (site != SyncSite::Drive && site != SyncSite::NoteService)
         return;
     if (env_.signInsKnown && !env_.signInsKnown() && env_.whenSignInsKnown) {
         // The keychain has not answered yet (it may be asking the user to
@@ -330,7 +333,7 @@ void SyncController::clickSync()
         showEvernoteRegDlg();
         return;
     }
-    if (site == 2) {
+    if (site == SyncSite::NoteService) {
         if (evernoteSyncNow())
             return;
         if (gSettings.OPT_EVERNOTEFULLSYNC) {
@@ -464,9 +467,9 @@ void SyncController::finishFailedRun(SyncEngine* engine, int site)
         || engine->isLimitError();
     if (errors.isEmpty()) {
         if (engine->needAuthenticate())
-            errors.append(generalError(site, 110, text("19_02")));
+            errors.append(generalError(site, SyncErrorCategory::SignInRefused, text("19_02")));
         else if (engine->isLimitError())
-            errors.append(generalError(site, 111, text("104_34")));
+            errors.append(generalError(site, SyncErrorCategory::LimitReached, text("104_34")));
         else
             errors.append(unreachableError(site));
     }
@@ -474,16 +477,16 @@ void SyncController::finishFailedRun(SyncEngine* engine, int site)
     setSyncButtonState(1);
     if (engine->needAuthenticate()) {
         showEvernoteRegDlg(true);
-    } else if (site == 1 && engine->isExceptionError()) {
+    } else if (site == SyncSite::Drive && engine->isExceptionError()) {
         networkAlert(QStringLiteral("18_03"));
-    } else if (site == 2 && (engine->isTimeExceededError() || engine->isExceptionError())) {
+    } else if (site == SyncSite::NoteService && (engine->isTimeExceededError() || engine->isExceptionError())) {
         networkAlert(QStringLiteral("18_03_e"));
     } else if (engine->isLimitError()) {
         limitAlert();
         switchAutoSyncOff(site);
     } else if (!flagged && engine->syncErrors().isEmpty()) {
         // Nothing answered, and the engine filed nothing: still said in words.
-        networkAlert(site == 1 ? QStringLiteral("18_03") : QStringLiteral("18_03_e"));
+        networkAlert(site == SyncSite::Drive ? QStringLiteral("18_03") : QStringLiteral("18_03_e"));
     } else if (!flagged) {
         // Some items failed: the error screen behind the mark names them.
         showMessage(ctx_.over, {}, text("sync_failed_items"), text("31_05"));
@@ -494,23 +497,23 @@ void SyncController::finishFailedRun(SyncEngine* engine, int site)
 bool SyncController::finishAutomaticFailure(SyncEngine* engine, int site)
 {
     const QList<std::shared_ptr<SyncErrorList>> errors = engine->syncErrors();
-    if (site == 2 && engine->isExceptionError()) {
+    if (site == SyncSite::NoteService && engine->isExceptionError()) {
         // An automatic run that could not reach the service records nothing.
         hideSyncBar();
         setLabel(QStringLiteral(""));
         return true;
     }
     if (engine->needAuthenticate()) {
-        syncErrorLists_.append(generalError(site, 110, text("19_02")));
+        syncErrorLists_.append(generalError(site, SyncErrorCategory::SignInRefused, text("19_02")));
     } else if (engine->isLimitError()) {
-        syncErrorLists_.append(generalError(site, 111, text("104_34")));
+        syncErrorLists_.append(generalError(site, SyncErrorCategory::LimitReached, text("104_34")));
         switchAutoSyncOff(site);
     } else if (errors.isEmpty()) {
         syncErrorLists_.append(unreachableError(site));
     }
     syncErrorLists_.append(errors);
     setSyncButtonState(1);
-    if (site == 1) {
+    if (site == SyncSite::Drive) {
         hideSyncBar();
         setLabel(QStringLiteral(""));
         return true;
@@ -522,10 +525,10 @@ void SyncController::storeLastSyncTime(int site)
 {
     UserDefaults& store = UserDefaults::standard();
     const double now = Clock::now();
-    if (site == 2) {
+    if (site == SyncSite::NoteService) {
         gSettings.OPT_LASTSYNCTIME = now;
         store.setDouble(QStringLiteral("OPT_LASTSYNCTIME"), now);
-    } else if (site == 1) {
+    } else if (site == SyncSite::Drive) {
         gSettings.OPT_GOOGLELASTSYNCTIME = now;
         store.setDouble(QStringLiteral("OPT_GOOGLELASTSYNCTIME"), now);
     } else {
@@ -537,7 +540,7 @@ void SyncController::storeLastSyncTime(int site)
 void SyncController::switchAutoSyncOff(int site)
 {
     UserDefaults& store = UserDefaults::standard();
-    if (site == 1) {
+    if (site == SyncSite::Drive) {
         gSettings.OPT_GOOGLEAUTOSYNC = false;
         store.setBool(QStringLiteral("OPT_GOOGLEAUTOSYNC"), false);
     } else {
@@ -596,7 +599,7 @@ void SyncController::selectSyncSite()
 
 QUrl SyncController::signUpPage(int site, int serviceChoice)
 {
-    if (site == 1)
+    if (site == SyncSite::Drive)
         return QUrl(QStringLiteral("https://accounts.google.com/signup"));
     if (serviceChoice == 2)
         return QUrl(QStringLiteral("https://app.yinxiang.com/Registration.action"));
@@ -633,14 +636,14 @@ void SyncController::Response_EvernoteRegDlg(int code, int extraInfo)
 
 void SyncController::afterSignIn(int site)
 {
-    if (site == 2) {
+    if (site == SyncSite::NoteService) {
         if (evernoteSyncNow())
             return;
         if (gSettings.OPT_EVERNOTEFULLSYNC)
             answerFirstSync();
         else
             performSync();
-    } else if (site == 1) {
+    } else if (site == SyncSite::Drive) {
         if (googleSyncNow())
             return;
         performSync();
@@ -659,7 +662,7 @@ void SyncController::Response_SelectDefaultSyncView(int code)
 {
     if (code != 1 && code != 2)
         return;
-    gSettings.OPT_SYNCSITE = code == 1 ? 2 : 1;
+    gSettings.OPT_SYNCSITE = code == 1 ? SyncSite::NoteService : SyncSite::Drive;
     gSettings.userStartedSync = true;
     siteChosenJustNow_ = !signedIn(gSettings.OPT_SYNCSITE);
     clickSync();
@@ -672,13 +675,15 @@ void SyncController::Response_SelectDefaultSyncView(int code)
 void SyncController::accountStored(int site, const SyncAccounts::Outcome& outcome)
 {
     if (outcome.isNew && outcome.ok) {
-        (site == 2 ? gSettings.OPT_EVERNOTEFULLSYNC : gSettings.OPT_GOOGLEFULLSYNC) = true;
+        (site == SyncSite::NoteService ? gSettings.OPT_EVERNOTEFULLSYNC : gSettings.OPT_GOOGLEFULLSYNC) = true;
         fullSyncCancel_ = false;
     }
     const QString name = outcome.ok ? outcome.username : QStringLiteral("");
-    (site == 2 ? gSettings.OPT_EVERNOTEUSERNAME : gSettings.OPT_GOOGLEUSERNAME) = name;
+    (site == SyncSite::NoteService ? gSettings.OPT_EVERNOTEUSERNAME : gSettings.OPT_GOOGLEUSERNAME) = name;
     UserDefaults& store = UserDefaults::standard();
-    store.setString(site == 2 ? QStringLiteral("OPT_EVERNOTEUSERNAME") : QStringLiteral("OPT_GOOGLEUSERNAME"), name);
+    store.setString(
+        site == SyncSite::NoteService ? QStringLiteral("OPT_EVERNOTEUSERNAME") : QStringLiteral("OPT_GOOGLEUSERNAME"),
+        name);
     store.synchronize();
 }
 
@@ -686,8 +691,8 @@ void SyncController::getUserInformation(std::function<void()> next, bool quiet)
 {
     const int site = gSettings.OPT_SYNCSITE;
     QPointer<SyncController> self(this);
-    if (site == 2) {
-        if (!env_.signedIn || !env_.signedIn(2) || !env_.readNoteServiceAccount) {
+    if (site == SyncSite::NoteService) {
+        if (!env_.signedIn || !env_.signedIn(SyncSite::NoteService) || !env_.readNoteServiceAccount) {
             if (ctx_.folderPanel)
                 ctx_.folderPanel->showSyncAni(false, false);
             return;
@@ -696,7 +701,7 @@ void SyncController::getUserInformation(std::function<void()> next, bool quiet)
             if (!self)
                 return;
             if (!account) {
-                self->accountReadFailed(2, text("sync_account_unread"), next, quiet);
+                self->accountReadFailed(SyncSite::NoteService, text("sync_account_unread"), next, quiet);
                 return;
             }
             auto outcome = std::make_shared<SyncAccounts::Outcome>();
@@ -710,13 +715,13 @@ void SyncController::getUserInformation(std::function<void()> next, bool quiet)
                 [self, outcome, next] {
                     if (!self)
                         return;
-                    self->accountStored(2, *outcome);
+                    self->accountStored(SyncSite::NoteService, *outcome);
                     if (next)
                         next();
                 });
         });
-    } else if (site == 1) {
-        if (!env_.signedIn || !env_.signedIn(1) || !env_.readDriveAccount) {
+    } else if (site == SyncSite::Drive) {
+        if (!env_.signedIn || !env_.signedIn(SyncSite::Drive) || !env_.readDriveAccount) {
             if (ctx_.folderPanel)
                 ctx_.folderPanel->showSyncAni(false, false);
             return;
@@ -729,12 +734,12 @@ void SyncController::getUserInformation(std::function<void()> next, bool quiet)
                 // screen says it expired; anything else is said and kept.
                 if (error.httpStatus == 401) {
                     if (self->env_.signOut)
-                        self->env_.signOut(1);
+                        self->env_.signOut(SyncSite::Drive);
                     if (self->ctx_.folderPanel)
                         self->ctx_.folderPanel->showSyncAni(false, false);
                     self->showEvernoteRegDlg(true);
                 } else {
-                    self->accountReadFailed(1, text("18_03"), next, quiet);
+                    self->accountReadFailed(SyncSite::Drive, text("18_03"), next, quiet);
                 }
                 return;
             }
@@ -744,7 +749,7 @@ void SyncController::getUserInformation(std::function<void()> next, bool quiet)
                 [self, outcome, next] {
                     if (!self)
                         return;
-                    self->accountStored(1, *outcome);
+                    self->accountStored(SyncSite::Drive, *outcome);
                     if (next)
                         next();
                 });

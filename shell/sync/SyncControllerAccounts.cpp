@@ -3,6 +3,7 @@
 
 #include "shell/sync/SyncController.h"
 
+#include "model/settingsblock/SyncSite.h"
 #include "shell/sync/SyncAccounts.h"
 
 #include "platform/core/Clock.h"
@@ -43,7 +44,7 @@ void SyncController::readAccount(int site, QObject* context, std::function<void(
         if (ctx && done)
             done(read);
     };
-    if (site == 2 && env_.readNoteServiceAccount) {
+    if (site == SyncSite::NoteService && env_.readNoteServiceAccount) {
         env_.readNoteServiceAccount(context, [answer](std::optional<NoteServiceAccount> account) {
             SyncAccountRead read;
             if (account) {
@@ -55,7 +56,7 @@ void SyncController::readAccount(int site, QObject* context, std::function<void(
         });
         return;
     }
-    if (site == 1 && env_.readDriveAccount) {
+    if (site == SyncSite::Drive && env_.readDriveAccount) {
         env_.readDriveAccount(context, [answer](DriveAccount account, AccountQueryError error) {
             SyncAccountRead read;
             if (error.failed) {
@@ -89,7 +90,7 @@ void SyncController::checkAccount(int site, QObject* context, std::function<void
                     done(read);
             });
     };
-    if (site == 2 && env_.readNoteServiceAccount) {
+    if (site == SyncSite::NoteService && env_.readNoteServiceAccount) {
         env_.readNoteServiceAccount(this, [self, ctx, done, store](std::optional<NoteServiceAccount> account) {
             if (!self)
                 return;
@@ -108,7 +109,7 @@ void SyncController::checkAccount(int site, QObject* context, std::function<void
         });
         return;
     }
-    if (site == 1 && env_.readDriveAccount) {
+    if (site == SyncSite::Drive && env_.readDriveAccount) {
         env_.readDriveAccount(this, [self, ctx, done, store](DriveAccount account, AccountQueryError error) {
             if (!self)
                 return;
@@ -131,7 +132,9 @@ void SyncController::checkAccount(int site, QObject* context, std::function<void
 
 void SyncController::signOut(int site)
 {
-    SyncEngine* engine = site == 2 ? everSync_.get() : site == 1 ? googleSync_.get() : nullptr;
+    SyncEngine* engine = site == SyncSite::NoteService ? everSync_.get()
+                         : site == SyncSite::Drive     ? googleSync_.get()
+                                                       : nullptr;
     if (engine && engine->syncing()) {
         if (engine == chosenEngine())
             syncStop();

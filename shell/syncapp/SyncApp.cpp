@@ -1,6 +1,8 @@
 #include "shell/syncapp/SyncApp.h"
 #include "shell/syncapp/SyncAppDrive.h"
 
+#include "model/settingsblock/SyncSite.h"
+
 #include "shell/sync/SyncController.h"
 #include "shell/sync/SyncEngine.h"
 #include "sync/evernote/EvernoteSync.h"
@@ -51,18 +53,18 @@ bool noteServiceSetUp(const QString& host)
 
 bool signedIn(int site)
 {
-    if (site == 1)
+    if (site == SyncSite::Drive)
         return SyncAppDrive::setUp() && GoogleSession::sharedSession()->isAuthenticated();
-    if (site == 2)
+    if (site == SyncSite::NoteService)
         return noteServiceSetUp(ServiceConfig::evernoteHost()) && EvernoteSession::sharedSession()->isAuthenticated();
     return false;
 }
 
 void signOut(int site)
 {
-    if (site == 1)
+    if (site == SyncSite::Drive)
         GoogleSession::sharedSession()->logout();
-    else if (site == 2)
+    else if (site == SyncSite::NoteService)
         EvernoteSession::sharedSession()->logout();
 }
 
@@ -98,7 +100,7 @@ void readNoteServiceAccount(QObject* context, std::function<void(std::optional<N
 void sayWhatIsMissing(QObject* context, int site)
 {
     QStringList missing;
-    if (site == 1) {
+    if (site == SyncSite::Drive) {
         if (ServiceConfig::googleClientId().isEmpty())
             missing << QStringLiteral("google/client_id");
         if (ServiceConfig::googleClientSecret().isEmpty())
@@ -110,7 +112,7 @@ void sayWhatIsMissing(QObject* context, int site)
             missing << QStringLiteral("evernote/consumer_secret");
     }
     qInfo().noquote() << "Sign-in not set up, missing:" << missing.join(QStringLiteral(", "));
-    const QString service = LocalizedString(site == 1 ? QStringLiteral("07_10") : QStringLiteral("07_10_e"));
+    const QString service = LocalizedString(site == SyncSite::Drive ? QStringLiteral("07_10") : QStringLiteral("07_10_e"));
     showMessage(qobject_cast<QWidget*>(context), {}, LocalizedString(QStringLiteral("hub_signin_missing")).arg(service),
                 LocalizedString(QStringLiteral("31_05")));
 }
@@ -127,12 +129,12 @@ SignInBackend signInBackend()
     b.chinaHost = [] { return ServiceConfig::evernoteChinaHost(); };
     b.signInsKept = [] { return SecretStore::shared()->keepsAcrossRestarts(); };
     b.signOut = &signOut;
-    b.signInExpired = [](int site) { return site == 1 && GoogleSession::sharedSession()->signInExpired(); };
+    b.signInExpired = [](int site) { return site == SyncSite::Drive && GoogleSession::sharedSession()->signInExpired(); };
     b.signIn = [](int site, int service, QObject* context, std::function<void(SignInBackend::Outcome)> done) {
         using Outcome = SignInBackend::Outcome;
-        if (site == 1) {
+        if (site == SyncSite::Drive) {
             if (!SyncAppDrive::setUp()) {
-                sayWhatIsMissing(context, 1);
+                sayWhatIsMissing(context, SyncSite::Drive);
                 done(Outcome::Cancelled);
                 return;
             }
@@ -141,7 +143,7 @@ SignInBackend signInBackend()
         }
         const QString host = service == 2 ? ServiceConfig::evernoteChinaHost() : ServiceConfig::evernoteHost();
         if (!noteServiceSetUp(host)) {
-            sayWhatIsMissing(context, 2);
+            sayWhatIsMissing(context, SyncSite::NoteService);
             done(Outcome::Cancelled);
             return;
         }
@@ -165,9 +167,9 @@ SyncEnvironment environment()
 {
     SyncEnvironment env;
     env.makeEngine = [](int site) -> std::unique_ptr<SyncEngine> {
-        if (site == 2)
+        if (site == SyncSite::NoteService)
             return std::make_unique<SyncEngineOf<EvernoteSync>>();
-        if (site == 1)
+        if (site == SyncSite::Drive)
             return SyncAppDrive::makeEngine();
         return nullptr;
     };
@@ -179,7 +181,7 @@ SyncEnvironment environment()
         EvernoteRegDlg* dlg = showEvernoteRegDlg(over, site, signInBackend(), std::move(answer));
         if (expired)
             dlg->setNotice(LocalizedString(QStringLiteral("sync_signin_expired"))
-                               .arg(LocalizedString(site == 1 ? QStringLiteral("07_10") : QStringLiteral("07_10_e"))));
+                               .arg(LocalizedString(site == SyncSite::Drive ? QStringLiteral("07_10") : QStringLiteral("07_10_e"))));
     };
     env.signInsKnown = [] { return SecretStore::shared()->loaded(); };
     env.whenSignInsKnown = [](QObject* context, std::function<void()> fn) {

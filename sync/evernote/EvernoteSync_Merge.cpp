@@ -70,7 +70,7 @@ void EvernoteSync::folderFullSync(const std::vector<edam::NoteMetadata>& serverN
         if (checkAbort())
             return;
         if (row.beLUpdated() & SyncBits::Deleted) {
-            checkRecords(records().deleteSyncNoteDB(row), 105);
+            checkRecords(records().deleteSyncNoteDB(row), SyncErrorCategory::NoteNotDeleted);
             continue;
         }
         const edam::NoteMetadata* listed =

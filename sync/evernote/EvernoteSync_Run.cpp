@@ -148,7 +148,7 @@ void EvernoteSync::startThreadWhenFree(int attempts)
 {
     // The run reads the settings as they are now, and holds the store to its end.
     std::shared_ptr<WorkerHolds::Hold> hold = holdStore();
-    if (engineThread.start([this, hold, settings = SyncRunSettings::take()] {
+    if (engineThread.start([this, hold, settings = WorkerSettings::current().sync] {
             keepStoreHold(hold);
             runSettings = settings;
             startSyncThread();
@@ -215,7 +215,7 @@ bool EvernoteSync::renameLocalFolders()
     });
     if (!*failure)
         return true;
-    storeWriteFailed(107, QString(), -1, **failure);
+    storeWriteFailed(SyncErrorCategory::FolderNotChanged, QString(), -1, **failure);
     return false;
 }
 
@@ -282,7 +282,8 @@ bool EvernoteSync::getSyncInfoFromServer()
         if (e.kind == ServiceError::Kind::User) {
             needAuthenticate = true;
             auto list = std::make_shared<EvernoteErrorList>();
-            list->addError(110, e.errorCode, LocalizedString(QStringLiteral("106_19")), QString());
+            list->addError(SyncErrorCategory::SignInRefused, e.errorCode, LocalizedString(QStringLiteral("106_19")),
+                           QString());
             syncErrors.append(list);
             return false;
         }

@@ -115,14 +115,14 @@ void EvernoteSync::sendFolderRow(Data_SyncFolder& row)
         if (checkAbort())
             return;
         row.setBeLUpdated(0);
-        checkRecords(row.updateToDB(syncuserinfo.syncsite()), 107);
+        checkRecords(row.updateToDB(syncuserinfo.syncsite()), SyncErrorCategory::FolderNotChanged);
         return;
     }
     if (bits & SyncBits::Created) {
         increaseLocalProgress();
         if (!row.servfolderid().isEmpty() && notebook()) {
             row.setBeLUpdated(0);
-            checkRecords(row.updateToDB(syncuserinfo.syncsite()), 107);
+            checkRecords(row.updateToDB(syncuserinfo.syncsite()), SyncErrorCategory::FolderNotChanged);
         } else {
             createServerFolder(row, root);
         }
@@ -179,7 +179,7 @@ void EvernoteSync::sendNoteRow(Data_SyncNote& row)
         // The note is gone here. One that never reached the service only
         // loses its row.
         if (row.servnoteid().isEmpty())
-            checkRecords(row.deleteDB(site), 105);
+            checkRecords(row.deleteDB(site), SyncErrorCategory::NoteNotDeleted);
         else
             deleteServerNote(row, false);
         return;
@@ -209,13 +209,13 @@ void EvernoteSync::sendNoteRow(Data_SyncNote& row)
             row.setLocalparentfid(folder->localfolderid());
         }
         row.setBeLUpdated(0);
-        checkRecords(row.updateToDB(site), 104);
+        checkRecords(row.updateToDB(site), SyncErrorCategory::NoteNotChanged);
         return;
     }
 
     if (bits & SyncBits::Deleted) {
         if (row.servnoteid().isEmpty()) {
-            checkRecords(row.deleteDB(site), 105);
+            checkRecords(row.deleteDB(site), SyncErrorCategory::NoteNotDeleted);
             return;
         }
         row.setServparentfid(folder->servfolderid());
@@ -225,7 +225,7 @@ void EvernoteSync::sendNoteRow(Data_SyncNote& row)
     }
     if (bits & SyncBits::RollCopy) {
         row.setServparentfid(folder->servfolderid());
-        checkRecords(row.updateToDB(site), 104);
+        checkRecords(row.updateToDB(site), SyncErrorCategory::NoteNotChanged);
         if (!divideCreatedProcessForLocal(*folder, row))
             createServerNote(row, true);
         return;
@@ -248,7 +248,7 @@ void EvernoteSync::sendNoteRow(Data_SyncNote& row)
             row.setServparentfid(folder->servfolderid());
             row.setServnoteid(QString());
             row.setBeLUpdated(SyncBits::Created);
-            checkRecords(row.updateToDB(site), 104);
+            checkRecords(row.updateToDB(site), SyncErrorCategory::NoteNotChanged);
         }
     }
     row.setServparentfid(folder->servfolderid());
@@ -295,13 +295,13 @@ void EvernoteSync::localToServerSyncWillDeleteNotebook()
                     continue;
                 increaseLocalProgress();
                 if (note.servnoteid().isEmpty())
-                    checkRecords(records().deleteSyncNoteDB(note), 105);
+                    checkRecords(records().deleteSyncNoteDB(note), SyncErrorCategory::NoteNotDeleted);
                 else
                     deleteServerNote(note, false);
             }
             increaseLocalProgress();
             if (row.servfolderid().isEmpty())
-                checkRecords(records().deleteSyncFolderDB(row), 108);
+                checkRecords(records().deleteSyncFolderDB(row), SyncErrorCategory::FolderNotDeleted);
             else
                 deleteServerFolder(row, true);
             continue;
@@ -316,7 +316,7 @@ void EvernoteSync::localToServerSyncWillDeleteNotebook()
         }
         for (const Data_SyncNote& note : gDBAccess->getNoteListSyncDBByFolderIdx(row.localfolderid(), syncuserinfo))
             if (note.beLUpdated() & SyncBits::Deleted)
-                checkRecords(records().deleteSyncNoteDB(note), 105);
-        checkRecords(records().deleteSyncFolderDB(row), 108);
+                checkRecords(records().deleteSyncNoteDB(note), SyncErrorCategory::NoteNotDeleted);
+        checkRecords(records().deleteSyncFolderDB(row), SyncErrorCategory::FolderNotDeleted);
     }
 }

@@ -76,15 +76,15 @@ bool EvernoteSync::createServerTag(Data_SyncTag& row)
             row.setServtagid(qs(r.value.guid));
             row.setBeLUpdated(0);
             row.setBeSUpdated(0);
-            checkRecords(row.updateToDB(SyncSite::NoteService), 101);
+            checkRecords(row.updateToDB(SyncSite::NoteService), SyncErrorCategory::TagNotChanged);
             sendChangesUpdateCountProcess(r.value.updateSequenceNum);
         }
         return true;
     }
     if (r.error.kind == ServiceError::Kind::User)
-        fileWriteError(100, r.error.errorCode, r.error.parameter, name);
+        fileWriteError(SyncErrorCategory::TagNotCreated, r.error.errorCode, r.error.parameter, name);
     else if (r.error.kind == ServiceError::Kind::NotFound)
-        fileWriteError(100, 100, r.error.describe(), name);
+        fileWriteError(SyncErrorCategory::TagNotCreated, 100, r.error.describe(), name);
     else
         writeFailed(r.error);
     return false;
@@ -103,9 +103,9 @@ bool EvernoteSync::updateServerTag(Data_SyncTag& row, const edam::Tag* given)
     const auto r = writeCall<int>(*this, "updateServerTag", [&] { return client->updateTag(*tag); });
     if (!r.ok()) {
         if (r.error.kind == ServiceError::Kind::User)
-            fileWriteError(101, r.error.errorCode, r.error.parameter, name);
+            fileWriteError(SyncErrorCategory::TagNotChanged, r.error.errorCode, r.error.parameter, name);
         else if (r.error.kind == ServiceError::Kind::NotFound)
-            fileWriteError(101, 101, r.error.describe(), name);
+            fileWriteError(SyncErrorCategory::TagNotChanged, 101, r.error.describe(), name);
         else
             writeFailed(r.error);
         return false;
@@ -117,7 +117,7 @@ bool EvernoteSync::updateServerTag(Data_SyncTag& row, const edam::Tag* given)
     row.setServtagid(qs(tag->guid));
     row.setBeLUpdated(0);
     row.setBeSUpdated(0);
-    checkRecords(row.updateToDB(SyncSite::NoteService), 101);
+    checkRecords(row.updateToDB(SyncSite::NoteService), SyncErrorCategory::TagNotChanged);
     return true;
 }
 
@@ -132,23 +132,23 @@ bool EvernoteSync::deleteServerTag(Data_SyncTag& row)
     const auto r = writeCall<int>(*this, "deleteServerTag", [&] { return client->expungeTag(guid); });
     if (!r.ok()) {
         if (r.error.kind == ServiceError::Kind::User) {
-            fileWriteError(102, r.error.errorCode, r.error.parameter, row.name());
+            fileWriteError(SyncErrorCategory::TagNotDeleted, r.error.errorCode, r.error.parameter, row.name());
             // Only the service's own applications may remove a tag, so the
             // service keeps it. The deletion here stands, and is neither sent
             // nor reported again.
             if (r.error.errorCode == ServiceErrorCode::PermissionDenied && (row.beLUpdated() & SyncBits::Deleted))
-                checkRecords(row.deleteDB(SyncSite::NoteService), 102);
+                checkRecords(row.deleteDB(SyncSite::NoteService), SyncErrorCategory::TagNotDeleted);
         } else if (r.error.kind == ServiceError::Kind::NotFound) {
-            fileWriteError(102, 102, r.error.describe(), row.name());
+            fileWriteError(SyncErrorCategory::TagNotDeleted, 102, r.error.describe(), row.name());
             if (row.beLUpdated() & SyncBits::Deleted)
-                checkRecords(row.deleteDB(SyncSite::NoteService), 102);
+                checkRecords(row.deleteDB(SyncSite::NoteService), SyncErrorCategory::TagNotDeleted);
         } else {
             writeFailed(r.error);
         }
         return false;
     }
     sendChangesUpdateCountProcess(r.value);
-    checkRecords(row.deleteDB(SyncSite::NoteService), 102);
+    checkRecords(row.deleteDB(SyncSite::NoteService), SyncErrorCategory::TagNotDeleted);
     return true;
 }
 
@@ -196,7 +196,7 @@ std::optional<edam::Note> EvernoteSync::restoreServerNote(Data_SyncNote& row, co
     row.setServparentfid(qs(r.value.notebookGuid));
     row.setBeLUpdated(0);
     row.setBeSUpdated(0);
-    checkRecords(row.updateToDB(syncuserinfo.syncsite()), 104);
+    checkRecords(row.updateToDB(syncuserinfo.syncsite()), SyncErrorCategory::NoteNotChanged);
     return r.value;
 }
 
@@ -213,13 +213,13 @@ bool EvernoteSync::deleteServerNote(Data_SyncNote& row, bool link)
         const ServiceError& e = r.error;
         if (e.kind == ServiceError::Kind::User) {
             if (e.errorCode == 3)   // PERMISSION_DENIED
-                fileWriteError(105, e.errorCode, e.parameter, QString());
+                fileWriteError(SyncErrorCategory::NoteNotDeleted, e.errorCode, e.parameter, QString());
             else if (e.errorCode == ServiceErrorCode::DataConflict && !link)
-                checkRecords(records().deleteSyncNoteDB(row), 105);
+                checkRecords(records().deleteSyncNoteDB(row), SyncErrorCategory::NoteNotDeleted);
         } else if (e.kind == ServiceError::Kind::NotFound) {
-            fileWriteError(105, 105, e.describe(), QString());
+            fileWriteError(SyncErrorCategory::NoteNotDeleted, 105, e.describe(), QString());
             if (row.beLUpdated() & SyncBits::Deleted)
-                checkRecords(records().deleteSyncNoteDB(row), 105);
+                checkRecords(records().deleteSyncNoteDB(row), SyncErrorCategory::NoteNotDeleted);
         } else {
             writeFailed(e);
         }
@@ -227,7 +227,7 @@ bool EvernoteSync::deleteServerNote(Data_SyncNote& row, bool link)
     }
     sendChangesUpdateCountProcess(r.value);
     if (!link)
-        checkRecords(records().deleteSyncNoteDB(row), 105);
+        checkRecords(records().deleteSyncNoteDB(row), SyncErrorCategory::NoteNotDeleted);
     return true;
 }
 
@@ -256,7 +256,7 @@ bool EvernoteSync::createServerFolder(Data_SyncFolder& row, bool root, bool* lin
             row.setServfolderid(qs(r.value.guid));
             row.setBeLUpdated(0);
             row.setBeSUpdated(0);
-            checkRecords(row.updateToDB(syncuserinfo.syncsite()), 107);
+            checkRecords(row.updateToDB(syncuserinfo.syncsite()), SyncErrorCategory::FolderNotChanged);
             sendChangesUpdateCountProcess(r.value.updateSequenceNum);
             updateServerConfigFolderNote(row, 1);
         }
@@ -282,19 +282,19 @@ bool EvernoteSync::createServerFolder(Data_SyncFolder& row, bool root, bool* lin
             row.setServfolderid(qs(existing->guid));
             row.setServupdate(serverSecondsFromMillis(existing->serviceUpdated));
             row.setBeLUpdated(0);
-            checkRecords(row.updateToDB(syncuserinfo.syncsite()), 107);
+            checkRecords(row.updateToDB(syncuserinfo.syncsite()), SyncErrorCategory::FolderNotChanged);
             for (Data_SyncFolder& other : gDBAccess->getFolderListByServerFolderIdx(row.servfolderid(), syncuserinfo))
                 if (other.beLUpdated() & SyncBits::Deleted)
-                    checkRecords(other.deleteDB(syncuserinfo.syncsite()), 108);
+                    checkRecords(other.deleteDB(syncuserinfo.syncsite()), SyncErrorCategory::FolderNotDeleted);
             if (linked)
                 *linked = true;
         }
         return false;
     }
     if (e.kind == ServiceError::Kind::User)
-        fileWriteError(106, e.errorCode, e.parameter, title, folderIdx);
+        fileWriteError(SyncErrorCategory::FolderNotCreated, e.errorCode, e.parameter, title, folderIdx);
     else if (e.kind == ServiceError::Kind::NotFound)
-        fileWriteError(106, 106, e.describe(), title, folderIdx);
+        fileWriteError(SyncErrorCategory::FolderNotCreated, 106, e.describe(), title, folderIdx);
     else
         writeFailed(e);
     return false;
@@ -329,9 +329,9 @@ bool EvernoteSync::updateServerFolder(Data_SyncFolder& row, edam::Notebook noteb
     if (!r.ok()) {
         const int folderIdx = folder ? folder->idx() : 0;
         if (r.error.kind == ServiceError::Kind::User)
-            fileWriteError(107, r.error.errorCode, r.error.parameter, title, folderIdx);
+            fileWriteError(SyncErrorCategory::FolderNotChanged, r.error.errorCode, r.error.parameter, title, folderIdx);
         else if (r.error.kind == ServiceError::Kind::NotFound)
-            fileWriteError(107, 107, r.error.describe(), title, folderIdx);
+            fileWriteError(SyncErrorCategory::FolderNotChanged, 107, r.error.describe(), title, folderIdx);
         else
             writeFailed(r.error);
         return false;
@@ -343,7 +343,7 @@ bool EvernoteSync::updateServerFolder(Data_SyncFolder& row, edam::Notebook noteb
     row.setServfolderid(qs(notebook.guid));
     row.setBeLUpdated(0);
     row.setBeSUpdated(0);
-    checkRecords(row.updateToDB(syncuserinfo.syncsite()), 107);
+    checkRecords(row.updateToDB(syncuserinfo.syncsite()), SyncErrorCategory::FolderNotChanged);
     updateServerConfigFolderNote(row, 2);
     return true;
 }
@@ -362,11 +362,11 @@ bool EvernoteSync::deleteServerFolder(Data_SyncFolder& row, bool deleteSync)
             return keepRefusedNotebook(row, e);
         if (e.kind == ServiceError::Kind::User || e.kind == ServiceError::Kind::NotFound) {
             if (row.beLUpdated() & SyncBits::Deleted)
-                checkRecords(records().deleteSyncFolderDB(row), 108);
+                checkRecords(records().deleteSyncFolderDB(row), SyncErrorCategory::FolderNotDeleted);
             else if (e.kind == ServiceError::Kind::User)
-                fileWriteError(108, e.errorCode, e.parameter, QString());
+                fileWriteError(SyncErrorCategory::FolderNotDeleted, e.errorCode, e.parameter, QString());
             else
-                fileWriteError(108, 108, e.describe(), QString());
+                fileWriteError(SyncErrorCategory::FolderNotDeleted, 108, e.describe(), QString());
         } else {
             writeFailed(e);
         }
@@ -375,7 +375,7 @@ bool EvernoteSync::deleteServerFolder(Data_SyncFolder& row, bool deleteSync)
     sendChangesUpdateCountProcess(r.value);
     updateServerConfigFolderNote(row, 4);
     if (deleteSync)
-        checkRecords(records().deleteSyncFolderDB(row), 108);
+        checkRecords(records().deleteSyncFolderDB(row), SyncErrorCategory::FolderNotDeleted);
     return true;
 }
 
@@ -414,7 +414,7 @@ bool EvernoteSync::keepRefusedNotebook(Data_SyncFolder& row, const ServiceError&
             return false;   // tried again next run
         }
     }
-    fileWriteError(108, refusal.errorCode, refusal.parameter, title);
-    checkRecords(records().deleteSyncFolderDB(row), 108);
+    fileWriteError(SyncErrorCategory::FolderNotDeleted, refusal.errorCode, refusal.parameter, title);
+    checkRecords(records().deleteSyncFolderDB(row), SyncErrorCategory::FolderNotDeleted);
     return false;
 }

@@ -131,7 +131,7 @@ bool EvernoteSync::expungedTagInClient(const std::string& guid)
         createServerTag(*row);
         return true;
     }
-    checkRecords(records().deleteLocalTag(*row), 102);
+    checkRecords(records().deleteLocalTag(*row), SyncErrorCategory::TagNotDeleted);
     return true;
 }
 
@@ -171,7 +171,7 @@ bool EvernoteSync::notebookInClient(const edam::Notebook& notebook, bool serverS
                 return true;
             if (row->localfolderid() == 0) {
                 row->addBeLUpdated(SyncBits::Changed);
-                checkRecords(row->updateToDB(syncuserinfo.syncsite()), 107);
+                checkRecords(row->updateToDB(syncuserinfo.syncsite()), SyncErrorCategory::FolderNotChanged);
                 return true;
             }
             const SyncNewer newer = compareFolderTime(*row, notebook);
@@ -182,7 +182,7 @@ bool EvernoteSync::notebookInClient(const edam::Notebook& notebook, bool serverS
             if (newer == SyncNewer::Neither)
                 return true;
         }
-        checkRecords(runRecords().clientFolderProcess(*row, notebook, serverSync), 107);
+        checkRecords(runRecords().clientFolderProcess(*row, notebook, serverSync), SyncErrorCategory::FolderNotChanged);
         return true;
     }
     if (!serverSync)
@@ -190,7 +190,7 @@ bool EvernoteSync::notebookInClient(const edam::Notebook& notebook, bool serverS
     if (runRecords().createLocalFolder(notebook))
         compareChunkAndServFolder(notebook);
     else
-        storeWriteFailed(106, qs(notebook.name));
+        storeWriteFailed(SyncErrorCategory::FolderNotCreated, qs(notebook.name));
     return true;
 }
 
@@ -272,9 +272,9 @@ bool EvernoteSync::expungedNotebookInClient(const std::string& guid)
 
     if (!noFolder) {
         if (std::shared_ptr<Data_Folder> folder = isSameSyncFolderDb(*row))
-            checkRecords(records().deleteLocalFolder(*row, *folder, true), 108);
+            checkRecords(records().deleteLocalFolder(*row, *folder, true), SyncErrorCategory::FolderNotDeleted);
         else
-            checkRecords(records().deleteSyncFolderDB(*row), 108);
+            checkRecords(records().deleteSyncFolderDB(*row), SyncErrorCategory::FolderNotDeleted);
         return true;
     }
     for (const Data_SyncNote& note : gDBAccess->getNoteListSyncDBByServerFolderIdx(row->servfolderid(), syncuserinfo)) {

@@ -95,7 +95,7 @@ bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, cons
     auto unlink = [&] {
         row->setServnoteid(QString());
         row->setBeLUpdated(0);
-        checkRecords(row->updateToDB(syncuserinfo.syncsite()), 107);
+        checkRecords(row->updateToDB(syncuserinfo.syncsite()), SyncErrorCategory::FolderNotChanged);
     };
 
     // Case A: the note's notebook is not synced here.
@@ -108,7 +108,7 @@ bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, cons
         }
         const std::optional<Data_Note> local = isSameSyncNoteDb(*row);
         if (!local || (row->beLUpdated() & SyncBits::Deleted)) {
-            checkRecords(records().deleteSyncNoteDB(*row), 105);
+            checkRecords(records().deleteSyncNoteDB(*row), SyncErrorCategory::NoteNotDeleted);
             return true;
         }
         if (row->beLUpdated() != 0 && compareNoteTime(*row, note.updated) == SyncNewer::Local) {
@@ -117,7 +117,7 @@ bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, cons
             sending.setServparentfid(qs(note.notebookGuid));
             updateServerNote(sending, note, false);
         }
-        checkRecords(records().deleteLocalNote(*row, *local), 105);
+        checkRecords(records().deleteLocalNote(*row, *local), SyncErrorCategory::NoteNotDeleted);
         return true;
     }
 
@@ -156,7 +156,7 @@ bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, cons
             if (bits == 0) {
                 deleteLocalCopy(*row);
             } else if (bits & SyncBits::Deleted) {
-                checkRecords(records().deleteSyncNoteDB(*row), 105);
+                checkRecords(records().deleteSyncNoteDB(*row), SyncErrorCategory::NoteNotDeleted);
             } else {
                 const SyncNewer newer = compareNoteTime(*row, note.updated);
                 if (newer == SyncNewer::Server) {
@@ -183,7 +183,7 @@ bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, cons
     if (bits == 0)
         updateLocalNote(*row, note, folderRow);
     else if (bits & SyncBits::Deleted)
-        checkRecords(records().deleteSyncNoteDB(*row), 105);
+        checkRecords(records().deleteSyncNoteDB(*row), SyncErrorCategory::NoteNotDeleted);
     else if (compareNoteTime(*row, note.updated) == SyncNewer::Server)
         updateLocalNote(*row, note, folderRow);
     return true;
@@ -218,7 +218,7 @@ bool EvernoteSync::expungedNoteInClient(const std::string& guid)
         // local note again and goes up at the next local pass.
         row->setServnoteid(QString());
         row->setBeLUpdated(SyncBits::Created);
-        checkRecords(row->updateToDB(syncuserinfo.syncsite()), 104);
+        checkRecords(row->updateToDB(syncuserinfo.syncsite()), SyncErrorCategory::NoteNotChanged);
         return true;
     }
     deleteLocalCopy(*row);

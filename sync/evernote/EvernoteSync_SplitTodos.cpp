@@ -62,7 +62,7 @@ void EvernoteSync::divideCreatedProcessForServer(const edam::Note& fullNote, Dat
     if (newer == SyncNewer::Local) {
         // The local copy goes up as an update of the service's.
         row.setBeLUpdated(SyncBits::Changed);
-        checkRecords(row.updateToDB(syncuserinfo.syncsite()), 104);
+        checkRecords(row.updateToDB(syncuserinfo.syncsite()), SyncErrorCategory::NoteNotChanged);
     } else if (newer == SyncNewer::Server) {
         updateLocalNote(row, fullNote, folderRow);
     }
@@ -105,7 +105,7 @@ bool EvernoteSync::divideCreatedProcessForLocal(const Data_SyncFolder& folderRow
             if (newer == SyncNewer::Local) {
                 row.setServnoteid(qs(m.guid));
                 row.setBeLUpdated(SyncBits::Changed);
-                checkRecords(row.updateToDB(syncuserinfo.syncsite()), 107);
+                checkRecords(row.updateToDB(syncuserinfo.syncsite()), SyncErrorCategory::FolderNotChanged);
             } else if (newer == SyncNewer::Server) {
                 // The service's copy replaces the local one: fetched first,
                 // pictures and all, so a failed fetch keeps the to-do. The

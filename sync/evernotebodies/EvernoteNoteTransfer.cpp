@@ -108,13 +108,13 @@ std::optional<edam::Note> EvernoteNoteTransfer::uploadNote(Data_SyncNote& row, c
     if (!gDBAccess->noteExists(idx))
         return std::nullopt;
     if (const ServiceError tooLarge = ServiceLimits::sizeRefusal(note); !tooLarge.ok()) {
-        fileUploadError(tooLarge, 103, idx, built.title);   // the service would refuse it
+        fileUploadError(tooLarge, SyncErrorCategory::NoteNotCreated, idx, built.title);   // the service would refuse it
         return std::nullopt;
     }
     const ServiceResult<edam::Note> result = callWaitingOutRateLimit(
         QStringLiteral("uploadNote 4"), abortTest(), [&] { return client_.createNote(note); });
     if (!result.ok()) {
-        fileUploadError(result.error, 103, idx, built.title);
+        fileUploadError(result.error, SyncErrorCategory::NoteNotCreated, idx, built.title);
         return std::nullopt;
     }
     updateRow(row, result.value, *local, sendChanges);
@@ -128,7 +128,7 @@ void EvernoteNoteTransfer::beginUpload(const Data_SyncNote& row, const QString& 
     auto note = std::make_shared<const edam::Note>(createBody(local, built, parentGuid));
     if (const ServiceError tooLarge = ServiceLimits::sizeRefusal(*note); !tooLarge.ok()) {
         settleUpload();   // the entries keep the order of the rows
-        fileUploadError(tooLarge, 103, local.idx(), built.title);   // the service would refuse it
+        fileUploadError(tooLarge, SyncErrorCategory::NoteNotCreated, local.idx(), built.title);   // the service would refuse it
         return;
     }
     if (!lane_) {
@@ -195,7 +195,7 @@ void EvernoteNoteTransfer::settleUpload()
 void EvernoteNoteTransfer::finishUpload(PendingUpload& p)
 {
     if (!p.result.ok()) {
-        fileUploadError(p.result.error, 103, p.local.idx(), p.title);
+        fileUploadError(p.result.error, SyncErrorCategory::NoteNotCreated, p.local.idx(), p.title);
         return;
     }
     updateRow(p.row, p.result.value, p.local, p.sendChanges);
@@ -233,13 +233,13 @@ std::optional<edam::Note> EvernoteNoteTransfer::upload2Note(Data_SyncNote& row, 
         serviceNote.__set_tagNames(tags);
 
     if (const ServiceError tooLarge = ServiceLimits::sizeRefusal(serviceNote); !tooLarge.ok()) {
-        fileUploadError(tooLarge, 104, local.idx(), built.title);   // the service would refuse it
+        fileUploadError(tooLarge, SyncErrorCategory::NoteNotChanged, local.idx(), built.title);   // the service would refuse it
         return std::nullopt;
     }
     const ServiceResult<edam::Note> result = callWaitingOutRateLimit(
         QStringLiteral("upload2Note 4"), abortTest(), [&] { return client_.updateNote(serviceNote); });
     if (!result.ok()) {
-        fileUploadError(result.error, 104, local.idx(), built.title);
+        fileUploadError(result.error, SyncErrorCategory::NoteNotChanged, local.idx(), built.title);
         return std::nullopt;
     }
     if (result.value.__isset.updateSequenceNum)

@@ -46,12 +46,12 @@ std::optional<Data_Note> EvernoteNoteTransfer::downloadNote(const edam::Note& no
     } else {
         parsed = NoteDownload::readNoteContent(text_, QString::fromStdString(note.content));
         if (!parsed.ok) {
-            fileError(103, -1, 103, QStringLiteral("unreadable note content"), title);
+            fileError(SyncErrorCategory::NoteNotCreated, -1, 103, QStringLiteral("unreadable note content"), title);
             return std::nullopt;
         }
         fetched = fetchPictures(note, parsed.hashes, QStringLiteral("downloadNote"));
         if (fetched.failed) {
-            fileError(103, -1, fetched.error.errorCode, fetched.error.describe(), title);
+            fileError(SyncErrorCategory::NoteNotCreated, -1, fetched.error.errorCode, fetched.error.describe(), title);
             holdUpdateCount();
             return std::nullopt;
         }
@@ -81,7 +81,7 @@ std::optional<Data_Note> EvernoteNoteTransfer::downloadNote(const edam::Note& no
     }
     if (!stored) {
         NoteDownload::removeFiles(fetched.paths);
-        fileError(103, -1, 103, QStringLiteral("the note could not be stored"), title);
+        fileError(SyncErrorCategory::NoteNotCreated, -1, 103, QStringLiteral("the note could not be stored"), title);
         return std::nullopt;
     }
     // The stored note is read again only when the picture columns or the
@@ -151,14 +151,14 @@ std::optional<EvernoteNoteTransfer::Rewrite> EvernoteNoteTransfer::prepare2Note(
     r->note = note;
     r->parsed = NoteDownload::readNoteContent(text_, QString::fromStdString(note.content));
     if (!r->parsed.ok) {
-        fileError(104, noteIdx, 104, QStringLiteral("unreadable note content"), title);
+        fileError(SyncErrorCategory::NoteNotChanged, noteIdx, 104, QStringLiteral("unreadable note content"), title);
         return std::nullopt;
     }
     r->anew = needsNewPictures(noteIdx, note, r->parsed);
     if (r->anew) {
         r->fetched = fetchPictures(note, r->parsed.hashes, QStringLiteral("download2Note"));
         if (r->fetched.failed) {
-            fileError(104, noteIdx, r->fetched.error.errorCode, r->fetched.error.describe(), title);
+            fileError(SyncErrorCategory::NoteNotChanged, noteIdx, r->fetched.error.errorCode, r->fetched.error.describe(), title);
             holdUpdateCount();
             return std::nullopt;
         }
@@ -223,7 +223,7 @@ std::optional<Data_Note> EvernoteNoteTransfer::store2Note(Rewrite& r)
         ok = ok && change.commit();
     }
     if (!ok) {
-        fileError(104, noteIdx, 104, QStringLiteral("the note could not be stored"), title);
+        fileError(SyncErrorCategory::NoteNotChanged, noteIdx, 104, QStringLiteral("the note could not be stored"), title);
         return std::nullopt;
     }
     r.written = true;

@@ -1,5 +1,6 @@
 #include "sync/screens/EvernoteRegDlg.h"
 
+#include "model/settingsblock/SyncSite.h"
 #include "sync/screens/FormSheet.h"
 #include "sync/screens/SyncArt.h"
 
@@ -40,9 +41,9 @@ void EvernoteRegDlg::build()
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(240, 240, 240));
     setPalette(pal);
-    if (syncSite_ != 1 && syncSite_ != 2)
+    if (syncSite_ != SyncSite::Drive && syncSite_ != SyncSite::NoteService)
         return;   // no title and no artwork
-    const bool note = syncSite_ == 2;
+    const bool note = syncSite_ == SyncSite::NoteService;
     setTitle(note ? QStringLiteral("Evernote") : QStringLiteral("Google Drive"));
     // The screen's area starts below the bar: its y values are taken 44 up.
     background_ = picture(note ? QStringLiteral("settings_bg_evernote.jpg") : QStringLiteral("settings_bg_google.png"),
@@ -208,7 +209,7 @@ void EvernoteRegDlg::clickLogin()
         }
         if (self->backend_.signOut)
             self->backend_.signOut(site);
-        if (site == 2 && outcome == SignInBackend::Outcome::Failed) {
+        if (site == SyncSite::NoteService && outcome == SignInBackend::Outcome::Failed) {
             FormSheet::dismiss(self);
             return;
         }

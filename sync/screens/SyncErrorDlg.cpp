@@ -9,8 +9,8 @@
 #include "platform/mail/SmtpClient.h"
 #include "platform/secrets/ServiceConfig.h"
 #include "platform/ui/Alerts.h"
-#include "shell/main/MainMail.h"
 #include "toolkit/controls/DrawnButton.h"
+#include "toolkit/mail/MailComposition.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -177,7 +177,7 @@ void SyncErrorDlg::send()
                 f.close();
                 QFile::remove(path);
                 self->sending_ = true;
-                self->sender_.mail(to, SyncErrorReport::mailSubject(), MainMail::plainBody(SyncErrorReport::mailBody()),
+                self->sender_.mail(to, SyncErrorReport::mailSubject(), MailComposition::plainBody(SyncErrorReport::mailBody()),
                                    zip, self, [self](bool sent, const QString& error) {
                                        if (!self)
                                            return;
@@ -201,11 +201,11 @@ void SyncErrorDlg::finishWithoutMail(const QString& zipPath)
     showMessage(this, {}, kept ? text("sc_err_02").arg(saved) : text("sc_err_03"), text("31_05"));
     if (!kept || !sender_.openUrl)
         return;
-    MainMail::Mail mail;
+    MailComposition::Mail mail;
     mail.subject = SyncErrorReport::mailSubject();
     mail.htmlBody = SyncErrorReport::mailBody();
     mail.to = sender_.supportAddress ? sender_.supportAddress() : QString();
-    sender_.openUrl(MainMail::mailtoUrl(mail));
+    sender_.openUrl(MailComposition::mailtoUrl(mail));
 }
 
 void SyncErrorDlg::keyPressEvent(QKeyEvent* event)

@@ -1,6 +1,7 @@
 #include "sync/screens/SyncErrorReport.h"
 
 #include "model/settingsblock/SettingsBlock.h"
+#include "model/settingsblock/SyncSite.h"
 #include "store/DBAccess.h"
 #include "toolkit/text/ZipArchive.h"
 
@@ -31,7 +32,7 @@ QList<SyncError> shownErrors(const QList<std::shared_ptr<SyncErrorList>>& lists,
         take(out, l->generalList);
         take(out, l->notebookList);
         take(out, l->noteList);
-        if (site == 2) {
+        if (site == SyncSite::NoteService) {
             if (auto* ever = dynamic_cast<const EvernoteErrorList*>(l.get()))
                 take(out, ever->tagList);
         }

@@ -1,5 +1,6 @@
 #include "sync/settingsmodel/SyncSettingsSession.h"
 
+#include "model/settingsblock/SyncSite.h"
 #include "platform/core/DelayedCall.h"
 
 #include <QPointer>
@@ -23,7 +24,7 @@ void SyncSettingsSession::setOverlay(bool on)
 
 QString SyncSettingsSession::failureKey() const
 {
-    return v_.syncSite == 1 ? QStringLiteral("18_03") : QStringLiteral("18_03_e");
+    return v_.syncSite == SyncSite::Drive ? QStringLiteral("18_03") : QStringLiteral("18_03_e");
 }
 
 void SyncSettingsSession::closeAfter(double seconds, const QString& messageKey)
@@ -54,7 +55,7 @@ void SyncSettingsSession::open(int isLogin)
 void SyncSettingsSession::readAccount()
 {
     const int site = v_.syncSite;
-    const bool ownSync = site == 2 ? host_.evernoteSyncNow() : host_.googleSyncNow();
+    const bool ownSync = site == SyncSite::NoteService ? host_.evernoteSyncNow() : host_.googleSyncNow();
     if (ownSync) {
         // The end of that sync reads the account.
         setOverlay(false);
@@ -104,7 +105,7 @@ void SyncSettingsSession::opened(const SyncAccountRead& read)
         return;
     }
     setOverlay(false);
-    if (v_.syncSite == 2) {
+    if (v_.syncSite == SyncSite::NoteService) {
         closeAfter(0, failureKey());
         return;
     }
@@ -115,7 +116,7 @@ void SyncSettingsSession::opened(const SyncAccountRead& read)
     // Only a refused sign-in ends the session; a bad request or a network
     // failure keeps it.
     if (read.httpStatus == 401)
-        host_.signOut(1);
+        host_.signOut(SyncSite::Drive);
     closeAfter(kCloseAfterOpen, failureKey());
 }
 
@@ -132,7 +133,7 @@ void SyncSettingsSession::syncStopped()
     if (!host_.signedIn(site))
         return;
     QPointer<SyncSettingsSession> self(this);
-    if (site == 2) {
+    if (site == SyncSite::NoteService) {
         // A failed read keeps the values shown.
         host_.readAccount(site, this, [self](const SyncAccountRead& read) {
             if (!self || self->closed_ || !read.ok)

@@ -1,4 +1,5 @@
 #include "sync/settingsmodel/SyncSettingsTwin.h"
+#include "model/settingsblock/SyncSite.h"
 #include "platform/core/Strings.h"
 #include <cmath>
 
@@ -69,12 +70,12 @@ bool SyncSettingsTwin::isDefaultService() const { return s_.OPT_SYNCSITE == v_.s
 
 bool SyncSettingsTwin::ownSyncNow() const
 {
-    return v_.syncSite == 2 ? host_.evernoteSyncNow() : host_.googleSyncNow();
+    return v_.syncSite == SyncSite::NoteService ? host_.evernoteSyncNow() : host_.googleSyncNow();
 }
 
 bool SyncSettingsTwin::otherSyncNow() const
 {
-    return v_.syncSite == 2 ? host_.googleSyncNow() : host_.evernoteSyncNow();
+    return v_.syncSite == SyncSite::NoteService ? host_.googleSyncNow() : host_.evernoteSyncNow();
 }
 
 SyncSettingsRowState SyncSettingsTwin::rowState(int section, int row) const

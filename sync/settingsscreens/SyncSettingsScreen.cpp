@@ -1,5 +1,6 @@
 #include "sync/settingsscreens/SyncSettingsScreen.h"
 
+#include "model/settingsblock/SyncSite.h"
 #include "sync/settingsscreens/SyncInfoCell.h"
 
 #include "model/settingsblock/SettingsBlock.h"
@@ -52,7 +53,7 @@ SyncSettingsScreen::SyncSettingsScreen(const SyncSettingsVariant& variant, SyncS
     // nothing focused goes away with the screen.
     table_->setFocusPolicy(Qt::NoFocus);
     twin_->setDateWriter([](double t) { return gFunction ? gFunction->getDateStr(t, false, 1) : QString(); });
-    infoCell_ = v_.syncSite == 2 ? static_cast<SyncInfoCell*>(new EvernoteInfoCell(table_->viewport()))
+    infoCell_ = v_.syncSite == SyncSite::NoteService ? static_cast<SyncInfoCell*>(new EvernoteInfoCell(table_->viewport()))
                                  : static_cast<SyncInfoCell*>(new GoogleInfoCell(table_->viewport()));
     overlay_ = new ProgressView(QRect(0, 0, kWidth, kHeight), 0.4, this);
     overlay_->showProgressInd(true);
@@ -90,7 +91,7 @@ SyncSettingsScreen::~SyncSettingsScreen() { NotificationCenter::defaultCenter().
 
 bool SyncSettingsScreen::transferAvailable(int row) const
 {
-    const bool notes = v_.syncSite == 2;
+    const bool notes = v_.syncSite == SyncSite::NoteService;
     const auto& maker = row == 0 ? (notes ? transfers_.evernoteExport : transfers_.driveExport)
                                  : (notes ? transfers_.evernoteImport : transfers_.driveImport);
     return bool(maker);
@@ -202,7 +203,7 @@ void SyncSettingsScreen::pushTransfer(int row)
 {
     if (!transferAvailable(row))
         return;
-    const bool notes = v_.syncSite == 2;
+    const bool notes = v_.syncSite == SyncSite::NoteService;
     const auto& maker = row == 0 ? (notes ? transfers_.evernoteExport : transfers_.driveExport)
                                  : (notes ? transfers_.evernoteImport : transfers_.driveImport);
     NavScreen* screen = maker();

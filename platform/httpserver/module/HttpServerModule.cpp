@@ -16,8 +16,12 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
+#include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -169,6 +173,50 @@ QByteArray contentDisposition(const QString& fileName)
     return "attachment; filename=\"" + ascii + "\"; filename*=UTF-8''" + QUrl::toPercentEncoding(fileName);
 }
 
+// The local port of a TCP socket, or 0.
+int localPort(int fd)
+{
+    sockaddr_storage a{};
+    socklen_t length = sizeof a;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+        return 0;
+    if (a.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in*>(&a)->sin_port);
+    if (a.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6*>(&a)->sin6_port);
+    return 0;
+}
+
+// Ends the connections still open on port once its listening socket has
+// closed: a client that stopped sending would otherwise hold its request's
+// thread (and whoever waits for it, the quit) for the whole read timeout.
+// The library keeps the sockets it accepted to itself, so they are found
+// among the process's files by their local port; with the listener gone no
+// new one can take that port meanwhile. shutdown(), not close(): each stays
+// its owner's to close, and its read ends at once.
+void endConnectionsOn(quint16 port)
+{
+    DIR* dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return;
+    const int own = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        char* end = nullptr;
+        const long fd = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0' || fd == own)
+            continue;
+        struct stat st {};
+        if (::fstat(int(fd), &st) != 0 || !S_ISSOCK(st.st_mode) || localPort(int(fd)) != port)
+            continue;
+        int listening = 0;
+        socklen_t size = sizeof listening;
+        if (::getsockopt(int(fd), SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) == 0 && listening)
+            continue;
+        ::shutdown(int(fd), SHUT_RDWR);
+    }
+    ::closedir(dir);
+}
+
 struct Serving {
     httplib::Server server;
     std::thread thread;
@@ -199,6 +247,8 @@ public:
         if (!serving_ || serving_->stopped.exchange(true))
             return;
         serving_->server.stop();
+        if (serving_->port != 0)
+            endConnectionsOn(serving_->port);
     }
     // The loop's own pool finishes the requests under way before the loop
     // returns. A loop not yet running when stopped ignores that stop: it is

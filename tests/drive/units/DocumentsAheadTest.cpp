@@ -1,4 +1,4 @@
-// Upload documents built ahead on a worker: handed out only for the note as
+// Upload documents built ahead off the engine's thread: handed out only for the note as
 // it is when sent, never for the open note or a note whose build marks
 // files, nothing left after a stop, and the upload unit building the
 // document itself whenever nothing fits.
@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>
@@ -290,6 +291,31 @@ TEST_F(DocumentsAheadTest, AStopWhileBuildingWaitsForTheBuildAndKeepsNothing)
     const UnitOutcome out = send(second, ahead);
     ASSERT_FALSE(out.error) << out.error.toString().toStdString();
     EXPECT_TRUE(sentText(out).contains("two"));
+}
+
+// The object deleted while a build is in hand: the deletion waits for that
+// build, and the notes after it are never built.
+TEST_F(DocumentsAheadTest, DeletedWhileBuildingWaitsForTheBuildAndBuildsNoMore)
+{
+    const int first = addNote(work, "First", "one");
+    const int second = addNote(work, "Second", "two");
+    WorkGate gate;
+    std::atomic<int> builds{0};
+    auto ahead = std::make_unique<NoteDocumentPrefetch>([this, &gate, &builds](const DocxNoteSource& s) {
+        gate.wait();
+        ++builds;
+        return text.makeDocxDataByNote(s);
+    });
+    ahead->want({first, second});
+    ASSERT_EVENTUALLY_EQ(gate.entered.load(), 1);
+    auto deleted = std::async(std::launch::async, [&] { ahead.reset(); });
+    EXPECT_EQ(deleted.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    gate.release();
+    deleted.get();
+    EXPECT_EQ(builds.load(), 1);
+    QTest::qWait(30);
+    EXPECT_EQ(gate.entered.load(), 1);
+    EXPECT_EQ(builds.load(), 1);
 }
 
 // The worker never waits for the store while someone holds it: a stop from

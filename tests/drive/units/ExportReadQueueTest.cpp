@@ -5,6 +5,7 @@
 #include "drive/units/ExportReadQueue.h"
 
 #include "Eventually.h"
+#include "ReceiverGoneCheck.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -107,4 +108,49 @@ TEST(ExportReadQueue, AStopWaitsForTheJobUnderWayAndDropsTheRest)
     // The queue works on afterwards.
     queue.submit(&context, [] {}, [&delivered] { ++delivered; });
     ASSERT_EVENTUALLY(delivered == 1);
+}
+
+// The context deleted while its read runs: the delivery never reaches it.
+TEST(ExportReadQueue, AContextDeletedWhileItsReadRunsGetsNothing)
+{
+    ExportReadQueue queue;
+    expectNoAnswerAfterTheReceiverGoes(
+        [&queue](QObject* context, std::function<void()> work, std::function<void()> done) {
+            queue.submit(context, std::move(work), std::move(done));
+        });
+    EXPECT_EQ(queue.outstanding(), 0);
+}
+
+// The queue deleted while a read runs: it waits for that read, the reads not
+// begun never run, and nothing is delivered afterwards.
+TEST(ExportReadQueue, DeletedWhileAReadRunsWaitsForItAndDeliversNothing)
+{
+    QObject context;
+    std::atomic<bool> begun{false};
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
+    std::atomic<int> laterWork{0};
+    int delivered = 0;
+    auto queue = std::make_unique<ExportReadQueue>();
+    queue->submit(
+        &context,
+        [&] {
+            begun = true;
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            finished = true;
+        },
+        [&delivered] { ++delivered; });
+    queue->submit(&context, [&laterWork] { ++laterWork; }, [&delivered] { ++delivered; });
+    ASSERT_EVENTUALLY(begun.load());
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        release = true;
+    });
+    queue.reset();
+    EXPECT_TRUE(finished.load());
+    releaser.join();
+    QTest::qWait(30);
+    EXPECT_EQ(laterWork.load(), 0);
+    EXPECT_EQ(delivered, 0);
 }

@@ -322,7 +322,7 @@ TEST_F(ToolbarFlowTest, TagsAreSavedReadBackAndNotRewrittenUnchanged)
     EXPECT_EQ(editor->tagField()->tokens(), (QStringList{"Work", "여행", "50%"}));
     EXPECT_TRUE(editor->tagRowShown());
     EXPECT_FALSE(editor->isUpdateTag());
-    EXPECT_EQ(editor->session().saveNote(false), NoteEditSession::SaveResult::NotNeeded);
+    EXPECT_FALSE(editor->session().prepareSave(false)) << "nothing left to save";
 
     editor->tagField()->removeToken(0);
     EXPECT_TRUE(editor->isUpdateTag());

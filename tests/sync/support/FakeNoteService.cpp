@@ -59,6 +59,8 @@ FakeNoteService::FakeNoteService() : server_(std::make_unique<httplib::Server>()
     auto serve = [this](const httplib::Request& req, httplib::Response& res,
                         const std::shared_ptr<apache::thrift::TProcessor>& processor) {
         const std::string method = methodOf(req.body);
+        if (beforeCall_)
+            beforeCall_(method);
         FaultPlan fault;
         const bool faulty = takeFault(method, &fault);
         if (faulty) {

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -66,6 +67,10 @@ public:
     // Calls by method name since the start, in order.
     std::vector<std::string> calls() const;
     int callCount(const std::string& method) const;
+    // Called on the service's thread with each call's method before it is
+    // carried out (the client waiting): a test holds a call there. Set before
+    // the calls come.
+    void setBeforeCall(std::function<void(const std::string& method)> hook) { beforeCall_ = std::move(hook); }
 
 private:
     struct Pending { std::string method; int remaining; FaultPlan plan; };
@@ -82,4 +87,5 @@ private:
     mutable std::mutex faultMutex_;
     std::vector<Pending> faults_;
     std::vector<std::string> calls_;
+    std::function<void(const std::string&)> beforeCall_;
 };
