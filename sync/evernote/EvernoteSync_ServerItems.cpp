@@ -40,7 +40,7 @@ bool EvernoteSync::tagInClient(const edam::Tag& tag)
     const int useridx = syncuserinfo.useridx();
     // A failed write stops the run with the tag's error; the change rolls back.
     auto failed = [&] {
-        storeWriteFailed(100, name);
+        storeWriteFailed(SyncErrorCategory::TagNotCreated, name);
         return true;
     };
     StoreChange change(*gDBAccess, "ever_tag_in_client");
@@ -212,7 +212,7 @@ bool EvernoteSync::expungedPrefixNotebookInClient(const std::string& guid)
         return true;
     // A failed write stops the run with the folder's error; the change rolls back.
     auto failed = [&] {
-        storeWriteFailed(107, QString());
+        storeWriteFailed(SyncErrorCategory::FolderNotChanged, QString());
         return true;
     };
     StoreChange change(*gDBAccess, "ever_deleted_mark_notebook");
