@@ -45,7 +45,7 @@ std::optional<NoteArchiveItem> readNoteArchiveItem(DBAccess& store, const Data_N
         item.files.attachinfo = store.getNoteAttachInfo(note.idx());
         item.tagNames = item.note.tags().isEmpty() ? QString() : store.getTagsStrFromTagInfoStr(item.note.tags());
         item.text = store.getNoteTextByIdx(note.idx());
-        change.commit();
+        change.rollback();   // read only: nothing to keep
     }
     item.files.mapinfo = NoteIndexXml::mapInfoOfColumn(map);
     item.files.imageinfo = image;

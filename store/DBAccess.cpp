@@ -77,8 +77,9 @@ DBAccess::~DBAccess()
     if (db_) {
         // Space freed by deletions during the run is given back here, where
         // no screen waits for it.
-        if (compactionRequested_.load() && transactionDepth_ == 0)
-            exec(QStringLiteral("VACUUM;"));
+        // Not compacted: the file stays larger until a later close does it.
+        if (compactionRequested_.load() && transactionDepth_ == 0 && !exec(QStringLiteral("VACUUM;")))
+            qCWarning(lcStore) << "the store was not compacted";
         bool clean = knownGood_ && transactionDepth_ == 0 && StoreErrorCheck::damageCount() == damageAtOpen_;
         CleanCloseStamp::Facts facts;
         if (clean) {
@@ -226,8 +227,8 @@ bool DBAccess::endTransaction()
     }
     const bool committed = exec(QStringLiteral("COMMIT TRANSACTION"));
     // A commit that failed leaves the transaction open; end it cleanly.
-    if (!committed)
-        exec(QStringLiteral("ROLLBACK TRANSACTION"));
+    if (!committed && !exec(QStringLiteral("ROLLBACK TRANSACTION")))
+        qCWarning(lcStore) << "a failed commit could not be rolled back";
     mutex_.unlock();
     // Notes deleted inside the transaction lose their files and alarms now
     // that their rows are really gone (a rolled-back delete keeps them).
@@ -243,7 +244,8 @@ void DBAccess::rollbackTransaction()
         return;
     const int levels = transactionDepth_;
     transactionDepth_ = 0;
-    exec(QStringLiteral("ROLLBACK TRANSACTION"));
+    if (!exec(QStringLiteral("ROLLBACK TRANSACTION")))
+        qCWarning(lcStore) << "a transaction could not be rolled back";
     // Files handed over inside the change go only if no note names them now.
     settleFileRemovals();
     for (int i = 0; i < levels; ++i)

@@ -76,7 +76,7 @@ public:
     // first start (filters to their defaults, the template database, the five
     // sample pictures, both services signed out). False only when the template
     // database could not be made.
-    bool createEditableCopyOfDatabaseIfNeeded();
+    [[nodiscard]] bool createEditableCopyOfDatabaseIfNeeded();
     // Signs the shared Drive session and the note-service session out
     // (each only when it reports a stored sign-in).
     static void signOutGoogleDrive();
@@ -94,7 +94,7 @@ public:
     // whole upgrade back (file, dbVersion and the settings variables as before)
     // and returns false with a text for the user. Settings writes to the user
     // defaults and the sign-outs of step 17 happen only after the commit.
-    bool runUpgrade(QString* errorText = nullptr);
+    [[nodiscard]] bool runUpgrade(QString* errorText = nullptr);
 
     // Single steps (each runs only when dbVersion is its starting version:
     // 8 for step 10, else the step's number minus 1). False after a hard
@@ -141,7 +141,7 @@ public:
     // the latest version (an upgrade or a refused file leaves it untouched).
     // False (the rollback journal stays, with full sync) when the mode could
     // not be set, e.g. inside a transaction.
-    bool useWriteAheadLog();
+    [[nodiscard]] bool useWriteAheadLog();
     bool writeAheadLogOn() const { return walOn_.load(); }
     // What deletions call instead: the file is compacted once, when the store
     // closes at the end of the run (the destructor), so nobody waits for it.
@@ -330,8 +330,11 @@ public:
     [[nodiscard]] bool changeOrderFolderFromOrderIdx(int fromOrderIdx, int toOrderIdx);
     // Gives each visible folder that shares its orderidx with another visible
     // folder (earlier in table order first) a fresh index at the end, in one
-    // transaction. True when anything changed.
-    bool checkDuplicateOrderIdx();
+    // transaction. Unchanged: no two visible folders shared a place (nothing
+    // written). Repaired: the places are distinct now. Failed: a statement
+    // failed and nothing changed (the places may still be shared).
+    enum class OrderRepair { Unchanged, Repaired, Failed };
+    [[nodiscard]] OrderRepair checkDuplicateOrderIdx();
 
     // ---- Folders: deletion (DBAccess_FolderDelete.cpp) --------------------
     //
@@ -387,9 +390,11 @@ public:
     // with the device: add a hidden mirror per new calendar, retitle (cleaned
     // title) those whose calendar was renamed, delete those whose calendar is
     // gone; the folder cache is rebuilt when anything changed. Nothing without
-    // access to that kind.
-    void addCalendarFolder();
-    void addReminderFolder();
+    // access to that kind. Each mirror is its own write: false when one could
+    // not be added, retitled or removed (that one stays as it was, the others
+    // are kept; the next pass tries it again).
+    [[nodiscard]] bool addCalendarFolder();
+    [[nodiscard]] bool addReminderFolder();
     // One new folder per row of that type (-3 or -4), hidden ones included, in
     // table order, with idx, title, type, both identifiers, itemcount, filter
     // (the show flag) and calColor.
@@ -593,7 +598,7 @@ public:
 
     // Indexes that make the lookups by server note id fast on large stores;
     // idempotent, changes no result. Call once after the upgrade.
-    bool ensureSyncRowIndexes();
+    [[nodiscard]] bool ensureSyncRowIndexes();
 
     // ---- Marking local changes for a sync (DBAccess_SyncMarks.cpp) ---------
     //
@@ -659,7 +664,7 @@ public:
     // scanning the notes (a restore asks it once per archived note). Change
     // no result; run at open
     // after the upgrade. True when they are in place.
-    bool ensureNoteIndexes();
+    [[nodiscard]] bool ensureNoteIndexes();
 
     // ---- Note attachment columns (DBAccess_NoteAttach.cpp) ----------------
     //
@@ -1003,7 +1008,7 @@ public:
     // Adds the indexes the list, month, alarm, badge and count queries lean on
     // (no result changes). Run at open, after the upgrade; true when they are
     // in place.
-    bool ensureNoteListIndexes();
+    [[nodiscard]] bool ensureNoteListIndexes();
 
     // ---- Month calendar items (DBAccess_MonthItems.cpp) ---------------------
     //
@@ -1055,7 +1060,7 @@ public:
     std::recursive_mutex& lock() { return mutex_; }
     sqlite3* handle() const { return db_; }
     // Runs SQL without values (fixed text only); true on success.
-    bool exec(const QString& sql);
+    [[nodiscard]] bool exec(const QString& sql);
 
 private:
     DBAccess() = default;
@@ -1063,8 +1068,10 @@ private:
     bool checkSchema(QString* errorText);
 
     // Upgrade internals (DBAccess_Upgrade.cpp).
+    // A failure is kept (upgradeFailed_) and reported by the step's
+    // finishStep; the later statements of the step are skipped.
     bool upgradeExec(const QString& sql, std::initializer_list<int> values = {});
-    bool finishStep(int version);
+    [[nodiscard]] bool finishStep(int version);
     void deferUntilCommit(std::function<void()> effect);
 
     // A standard mutex rather than Qt's: its locking is visible to
@@ -1142,7 +1149,7 @@ private:
     // DBAccess_NoteAttach.cpp, DBAccess_Tags.cpp); mutex_ held.
     std::optional<Data_Note> insertNote(Data_Note& note, const QString& text, const QString& summarySource,
                                         bool withSyncRows);
-    bool updateNote(Data_Note& note, bool withText, const QString& text, bool fromsync);
+    [[nodiscard]] bool updateNote(Data_Note& note, bool withText, const QString& text, bool fromsync);
     int noteCountOfFolder(int folderIdx);   // -1 when the count failed
     // The count of all notes, kept while no table changed: counting walks a
     // whole index, and the panel and the list ask for it at every reload.
@@ -1233,11 +1240,11 @@ private:
     bool writeFolderItemCount(int folderIdx, int count);
     bool countOneMoreInFolder(int folderIdx);
     QString noteColumnText(const char* column, int idx, bool emptyIsNull);
-    bool writeNoteColumn(const char* column, const QString& value, bool writeNull, int idx, bool fromsync);
+    [[nodiscard]] bool writeNoteColumn(const char* column, const QString& value, bool writeNull, int idx, bool fromsync);
     void markNoteChanged(int idx);
-    bool deleteStoredNoteRow(int idx, bool withSyncRows, QStringList* files);
+    [[nodiscard]] bool deleteStoredNoteRow(int idx, bool withSyncRows, QStringList* files);
     void queueNoteCleanup(int idx, const QStringList& files);
-    bool removeDeviceItem(const Data_Note& item);
+    [[nodiscard]] bool removeDeviceItem(const Data_Note& item);
     std::optional<Data_Tag> findTagRow(const QString& name);
     bool markSyncTagsDeleted(int tagIdx);
 

@@ -153,7 +153,9 @@ void DBAccess::initEvent()
                 s->reset();
             calendarGrant_.store(1);
             refreshEventSource();
-            addCalendarFolder();
+            // The mirrors left as they were are tried again on the next pass.
+            if (!addCalendarFolder())
+                qCWarning(lcStore) << "calendar folders not brought in step:" << StoreErrorCheck::lastErrorText();
         } else {
             calendarGrant_.store(-1);
         }
@@ -178,7 +180,8 @@ void DBAccess::initReminder()
                 s->reset();
             reminderGrant_.store(1);
             refreshReminderSource();
-            addReminderFolder();
+            if (!addReminderFolder())
+                qCWarning(lcStore) << "reminder folders not brought in step:" << StoreErrorCheck::lastErrorText();
         } else {
             reminderGrant_.store(-1);
         }
@@ -219,15 +222,16 @@ void DBAccess::refreshReminderSource()
 namespace {
 
 // Brings the mirrors of one kind in step with the device's calendars of that
-// kind. Runs under the store lock.
-void syncMirrors(DBAccess& db, const MirrorKind& kind, int grant, const std::shared_ptr<CalendarStore::EventStore>& store)
+// kind. Runs under the store lock. False when a mirror's write failed.
+bool syncMirrors(DBAccess& db, const MirrorKind& kind, int grant, const std::shared_ptr<CalendarStore::EventStore>& store)
 {
     const QList<DBAccess::FolderRef> mirrors = db.loadFolderListForCalManagement(kind.type);
     if (grant != 1 || !store)
-        return;
+        return true;
     const QList<CalendarInfo> calendars = store->calendarsForEntityType(kind.entity);
 
     bool changed = false;
+    bool ok = true;
     for (const CalendarInfo& cal : calendars) {
         DBAccess::FolderRef mirror;
         for (const DBAccess::FolderRef& m : mirrors) {
@@ -245,10 +249,12 @@ void syncMirrors(DBAccess& db, const MirrorKind& kind, int grant, const std::sha
                 continue;
             fresh->setTitle(title);
             // A refused write is no change: the next pass tries again.
-            if (db.updateFolderWithFolderData(*fresh))
+            if (db.updateFolderWithFolderData(*fresh)) {
                 changed = true;
-            else
+            } else {
+                ok = false;
                 qCWarning(lcStore) << "mirror folder" << fresh->idx() << "kept its old title";
+            }
         } else {
             const bool isCalendar = kind.type == kFolderTypeCalendarMirror;
             const int added = db.insertFolderWithTitle(
@@ -257,36 +263,41 @@ void syncMirrors(DBAccess& db, const MirrorKind& kind, int grant, const std::sha
                 /*lock*/ false, /*fontIdx*/ 0, /*fontSize*/ 14, /*bgIdx*/ 0,
                 /*listViewMode*/ 2, /*listOrder*/ 0, /*listOrder2*/ 0, /*sync*/ false,
                 kind.type, /*themetype*/ 0, /*filter: hidden*/ 0);
-            if (added >= 0)
+            if (added >= 0) {
                 changed = true;
-            else
+            } else {
+                ok = false;
                 qCWarning(lcStore) << "no mirror folder could be added for a device calendar";
+            }
         }
     }
     for (const DBAccess::FolderRef& m : mirrors) {
         if (!findCalendar(calendars, mirrorIdentifier(*m, kind.type))) {
-            if (db.deleteCalendarFolder(m.get()))
+            if (db.deleteCalendarFolder(m.get())) {
                 changed = true;
-            else
+            } else {
+                ok = false;
                 qCWarning(lcStore) << "a mirror folder whose calendar is gone could not be removed";
+            }
         }
     }
     if (changed)
         db.reloadFolderList();
+    return ok;
 }
 
 } // namespace
 
-void DBAccess::addCalendarFolder()
+bool DBAccess::addCalendarFolder()
 {
     QMutexLocker lock(&mutex_);
-    syncMirrors(*this, kCalendarMirror, calendarGrant(), getEventStore());
+    return syncMirrors(*this, kCalendarMirror, calendarGrant(), getEventStore());
 }
 
-void DBAccess::addReminderFolder()
+bool DBAccess::addReminderFolder()
 {
     QMutexLocker lock(&mutex_);
-    syncMirrors(*this, kReminderMirror, reminderGrant(), getReminderStore());
+    return syncMirrors(*this, kReminderMirror, reminderGrant(), getReminderStore());
 }
 
 QList<DBAccess::FolderRef> DBAccess::loadFolderListForCalManagement(int type)

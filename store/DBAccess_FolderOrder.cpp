@@ -60,7 +60,7 @@ bool DBAccess::changeOrderFolderFromOrderIdx(int fromOrderIdx, int toOrderIdx)
     return ok && change.commit();
 }
 
-bool DBAccess::checkDuplicateOrderIdx()
+DBAccess::OrderRepair DBAccess::checkDuplicateOrderIdx()
 {
     QMutexLocker lock(&mutex_);
     struct Entry {
@@ -70,15 +70,17 @@ bool DBAccess::checkDuplicateOrderIdx()
     std::vector<Entry> list;
     {
         DBStatement st(db_, QStringLiteral("SELECT idx,orderidx,type,calfilter FROM notefolder"));
+        if (!st.isValid())
+            return OrderRepair::Failed;
         while (st.next())
             list.push_back({st.intNamed("idx"), st.intNamed("orderidx"),
                             FolderRowReader::isHiddenMirror(st.intNamed("type"), st.intNamed("calfilter"))});
     }
     if (list.empty())
-        return false;
+        return OrderRepair::Unchanged;
     FolderAtomic change(*this, "folder_order_repair");
     if (!change.started())
-        return false;
+        return OrderRepair::Failed;
 
     bool changed = false;
     bool ok = true;
@@ -100,5 +102,7 @@ bool DBAccess::checkDuplicateOrderIdx()
         if (!ok)
             break;
     }
-    return ok && change.commit() && changed;
+    if (!ok || !change.commit())
+        return OrderRepair::Failed;
+    return changed ? OrderRepair::Repaired : OrderRepair::Unchanged;
 }

@@ -6,6 +6,7 @@
 // from construction to commit/rollback.
 
 #include "store/DBAccess.h"
+#include "store/StoreError.h"
 
 class FolderAtomic {
 public:
@@ -31,7 +32,7 @@ public:
 
     // True when the changes are kept (committed, or released into the caller's
     // transaction).
-    bool commit()
+    [[nodiscard]] bool commit()
     {
         if (!open_)
             return false;
@@ -51,8 +52,11 @@ public:
             return;
         open_ = false;
         if (nested_) {
-            store_.exec(QStringLiteral("ROLLBACK TO %1").arg(savepoint_));
-            store_.exec(QStringLiteral("RELEASE %1").arg(savepoint_));
+            // Failing, the caller's transaction is ended by its own
+            // rollback or failed commit; logged by the statement wrapper.
+            if (!store_.exec(QStringLiteral("ROLLBACK TO %1").arg(savepoint_))
+                || !store_.exec(QStringLiteral("RELEASE %1").arg(savepoint_)))
+                qCWarning(lcStore) << "savepoint" << savepoint_ << "not rolled back";
             // Nested: only this level goes; the caller's transaction stays open.
             (void)store_.endTransaction();
         } else {

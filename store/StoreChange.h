@@ -28,7 +28,7 @@ public:
     // True when the changes are kept (committed, or released into the
     // caller's transaction); false when the commit failed (then everything
     // was rolled back).
-    bool commit() { return atomic_.commit(); }
+    [[nodiscard]] bool commit() { return atomic_.commit(); }
     void rollback() { atomic_.rollback(); }
 
 private:

@@ -3,6 +3,7 @@
 #include "platform/core/DataHome.h"
 #include "platform/core/Strings.h"
 #include "store/DBAccess.h"
+#include "store/StoreError.h"
 #include "store/StoreWriter.h"
 
 #include <QFileInfo>
@@ -26,12 +27,15 @@ bool ensureIndexes(DBAccess& store)
 {
     if (store.needsUpgrade())
         return false;
-    store.ensureSyncRowIndexes();
-    store.ensureNoteListIndexes();
-    store.ensureNoteIndexes();
+    const bool syncRows = store.ensureSyncRowIndexes();
+    const bool lists = store.ensureNoteListIndexes();
+    const bool notes = store.ensureNoteIndexes();
+    if (!syncRows || !lists || !notes)
+        qCWarning(lcStore) << "store indexes missing; lookups are slower";
     // Only a file at the latest version: a refused or rolled-back upgrade
     // leaves the file byte for byte as it was.
-    store.useWriteAheadLog();
+    if (!store.useWriteAheadLog())
+        qCWarning(lcStore) << "the store keeps its rollback journal";
     return true;
 }
 

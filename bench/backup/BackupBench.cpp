@@ -143,7 +143,8 @@ Corpus& corpus(int notes)
 
 void emptyStore()
 {
-    gDBAccess->exec(QStringLiteral("DELETE FROM note"));
+    if (!gDBAccess->exec(QStringLiteral("DELETE FROM note")))
+        qFatal("store set-up");
     for (const QString& f : QDir(quilo("image")).entryList(QDir::Files))
         QFile::remove(quilo("image/") + f);
 }

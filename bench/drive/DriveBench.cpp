@@ -102,12 +102,16 @@ void freshStore()
     QString error;
     if (!createSharedStore(&error) || !DBUpdate(&error))
         qFatal("store: %s", qPrintable(error));
-    gDBAccess->exec(QStringLiteral("DELETE FROM note"));
-    gDBAccess->exec(QStringLiteral("DELETE FROM notefolder"));
-    gDBAccess->exec(QStringLiteral("INSERT INTO syncuserinfo (username, useridx, syncsite) VALUES ('first', 1, 1)"));
-    gDBAccess->exec(QStringLiteral("INSERT INTO syncfolder_google (servfolderid, localfolderid, servupdate, localupdate, "
+    if (!gDBAccess->exec(QStringLiteral("DELETE FROM note")))
+        qFatal("store set-up");
+    if (!gDBAccess->exec(QStringLiteral("DELETE FROM notefolder")))
+        qFatal("store set-up");
+    if (!gDBAccess->exec(QStringLiteral("INSERT INTO syncuserinfo (username, useridx, syncsite) VALUES ('first', 1, 1)")))
+        qFatal("store set-up");
+    if (!gDBAccess->exec(QStringLiteral("INSERT INTO syncfolder_google (servfolderid, localfolderid, servupdate, localupdate, "
                                    "belocalupdated, beservupdated, dosync, useridx) VALUES ('', 0, 5, 6, %1, 0, 1, 1)")
-                        .arg(SyncBits::Created));
+                        .arg(SyncBits::Created)))
+        qFatal("store set-up");
 }
 
 // noteCount() notes without a folder, every kPictureEvery-th with a photo.

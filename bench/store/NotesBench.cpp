@@ -38,8 +38,9 @@ bool freshStore()
     if (!gDBAccess->beginTransaction())
         return false;
     for (int f = 1; f <= kFolders; ++f) {
-        gDBAccess->exec(QStringLiteral("INSERT INTO notefolder (idx, title, orderidx, itemcount, lock, sync, type) "
-                                       "VALUES (%1, 'Folder %1', %1, 0, 0, 1, 0)").arg(f + 100));
+        if (!gDBAccess->exec(QStringLiteral("INSERT INTO notefolder (idx, title, orderidx, itemcount, lock, sync, type) "
+                                       "VALUES (%1, 'Folder %1', %1, 0, 0, 1, 0)").arg(f + 100)))
+            qFatal("store set-up");
     }
     if (!gDBAccess->endTransaction())
         return false;

@@ -160,7 +160,8 @@ void BM_LookupByServerNoteId(benchmark::State& state)
     makePristine();
     auto store = freshStore();
     if (state.range(1))
-        store->ensureSyncRowIndexes();
+        if (!store->ensureSyncRowIndexes())
+            qFatal("store set-up");
     Data_SyncUser user = *store->getUserWithUsername(QStringLiteral("old|us"), 2);
     std::mt19937 random(42);
     std::uniform_int_distribution<int> pick(1, kNotes);

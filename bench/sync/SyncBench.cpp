@@ -119,8 +119,10 @@ void freshStore(FakeNoteService& service, const std::string& token)
     QString error;
     if (!createSharedStore(&error) || !DBUpdate(&error))
         qFatal("store: %s", qPrintable(error));
-    gDBAccess->exec(QStringLiteral("DELETE FROM note"));
-    gDBAccess->exec(QStringLiteral("DELETE FROM notefolder"));
+    if (!gDBAccess->exec(QStringLiteral("DELETE FROM note")))
+        qFatal("store set-up");
+    if (!gDBAccess->exec(QStringLiteral("DELETE FROM notefolder")))
+        qFatal("store set-up");
     Data_SyncUser user;
     user.setUsername(QStringLiteral("first"));
     user.setUseridx(1);

@@ -79,7 +79,7 @@ void FolderListEditor::settled(Write write, const Outcome& outcome, const Stored
     --writesPending_;
     if (outcome.ok) {
         stored(*this, outcome);
-    } else if (write != Write::Repair) {   // a failed repair: the next opening tries again
+    } else {   // a failed repair is said too; the next opening tries again
         doneAsked_ = false;
         // What is stored is what the rows show, whatever was shown meanwhile.
         reload();
@@ -105,9 +105,10 @@ void FolderListEditor::repairOrder()
     submit(
         Write::Repair,
         [](DBAccess& db) {
+            const DBAccess::OrderRepair repair = db.checkDuplicateOrderIdx();   // one transaction of its own
             Outcome o;
-            o.ok = true;
-            o.changed = db.checkDuplicateOrderIdx();   // one transaction of its own
+            o.ok = repair != DBAccess::OrderRepair::Failed;
+            o.changed = repair == DBAccess::OrderRepair::Repaired;
             return o;
         },
         [](FolderListEditor& e, const Outcome& o) {

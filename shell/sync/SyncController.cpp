@@ -18,6 +18,7 @@
 #include <QMetaObject>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -422,9 +423,17 @@ void SyncController::Response_EvernoteSyncProcessView(int result)
 
     const bool nothingSent = everSync_ && everSync_->syncMode() == 1 && everSync_->getLocalItems() == 0;
     if (!nothingSent) {
+        // Written on the pool thread, read here once the work is done.
+        auto repairFailed = std::make_shared<bool>(false);
         env_.offMain(
-            this, [] { if (gDBAccess) gDBAccess->checkDuplicateOrderIdx(); },
-            [this] {
+            this,
+            [repairFailed] {
+                *repairFailed =
+                    gDBAccess && gDBAccess->checkDuplicateOrderIdx() == DBAccess::OrderRepair::Failed;
+            },
+            [this, repairFailed] {
+                if (*repairFailed)
+                    showMessage(ctx_.over, {}, text("store_write_failed"), text("31_05"));
                 NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_RELOADFROMSYNC_EVENT"));
                 if (env_.resetAlarms)
                     env_.resetAlarms();

@@ -38,27 +38,31 @@ bool EvernoteSync::tagInClient(const edam::Tag& tag)
     const QString name = qs(tag.name);
     const QString guid = qs(tag.guid);
     const int useridx = syncuserinfo.useridx();
+    // A failed write stops the run with the tag's error; the change rolls back.
+    auto failed = [&] {
+        storeWriteFailed(SyncErrorCategory::TagNotCreated, name);
+        return true;
+    };
     StoreChange change(*gDBAccess, "ever_tag_in_client");
     if (!change.started())
-        return true;
+        return failed();
     if (auto byName = gDBAccess->getTagFromSyncDBByServerTagName(name, useridx)) {
         if (!(byName->beLUpdated() & SyncBits::Deleted) && !updateSyncTag(*byName, tag))
-            return true;
-        change.commit();
-        return true;
+            return failed();
+        return change.commit() ? true : failed();
     }
     if (auto byGuid = gDBAccess->getTagFromSyncDBByServerTagGuid(guid, useridx)) {
         // Renamed on the service: the local tag takes the new name and keeps
         // its notes.
-        if (!gDBAccess->renameTagFromServer(guid, name, byGuid->name(), useridx) || !updateSyncTag(*byGuid, tag))
-            return true;
-        if (change.commit())
-            gDBAccess->resetTagDic();   // the screens read names from the dictionaries
+        if (!gDBAccess->renameTagFromServer(guid, name, byGuid->name(), useridx) || !updateSyncTag(*byGuid, tag)
+            || !change.commit())
+            return failed();
+        gDBAccess->resetTagDic();   // the screens read names from the dictionaries
         return true;
     }
     const int localIdx = gDBAccess->addTagByServer(name);
     if (localIdx < 0)
-        return true;
+        return failed();
     for (const Data_SyncUser& user : gDBAccess->getUsers()) {
         if (user.syncsite() != SyncSite::NoteService)
             continue;   // only the note service keeps tag rows
@@ -73,10 +77,9 @@ bool EvernoteSync::tagInClient(const edam::Tag& tag)
             row.setBeLUpdated(SyncBits::Created);
         }
         if (!row.insertToDB(SyncSite::NoteService))
-            return true;
+            return failed();
     }
-    change.commit();
-    return true;
+    return change.commit() ? true : failed();
 }
 
 bool EvernoteSync::updateSyncTag(Data_SyncTag& row, const edam::Tag& tag)
@@ -207,22 +210,26 @@ bool EvernoteSync::expungedPrefixNotebookInClient(const std::string& guid)
     std::optional<Data_SyncFolder> row = checkExistClientFolder(qs(guid));
     if (!row || !row->dosync() || (row->beLUpdated() & SyncBits::Deleted))
         return true;
+    // A failed write stops the run with the folder's error; the change rolls back.
+    auto failed = [&] {
+        storeWriteFailed(SyncErrorCategory::FolderNotChanged, QString());
+        return true;
+    };
     StoreChange change(*gDBAccess, "ever_deleted_mark_notebook");
     if (!change.started())
-        return true;
+        return failed();
     for (Data_SyncNote note : gDBAccess->getNoteListSyncDBByFolderIdx(row->localfolderid(), syncuserinfo)) {
         note.setServparentfid(QString());
         note.setServnoteid(QString());
         note.setBeLUpdated(SyncBits::Created);
         if (!note.updateToDB(syncuserinfo.syncsite()))
-            return true;
+            return failed();
     }
     row->setServfolderid(QString());
     row->setBeLUpdated(SyncBits::Created);
     if (!row->updateToDB(syncuserinfo.syncsite()))
-        return true;
-    change.commit();
-    return true;
+        return failed();
+    return change.commit() ? true : failed();
 }
 
 bool EvernoteSync::expungedNotebookInClient(const std::string& guid)

@@ -89,7 +89,8 @@ void bulkPlainNotes(int count)
     for (sqlite3_stmt* r : rows)
         sqlite3_finalize(r);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-    gDBAccess->exec(QStringLiteral("UPDATE notefolder SET itemcount=(SELECT count(*) FROM note WHERE folderidx=notefolder.idx)"));
+    if (!gDBAccess->exec(QStringLiteral("UPDATE notefolder SET itemcount=(SELECT count(*) FROM note WHERE folderidx=notefolder.idx)")))
+        qFatal("store set-up");
 }
 
 Data_Note repeating(int i, int kind, double due, int mode, int unit)
@@ -122,8 +123,9 @@ bool seed()
     if (!gDBAccess->beginTransaction())
         return false;
     for (int f = 1; f <= kFolders; ++f)
-        gDBAccess->exec(QStringLiteral("INSERT INTO notefolder (idx, title, orderidx, itemcount, lock, sync, type) "
-                                       "VALUES (%1, 'Folder %1', %1, 0, 0, 1, 0)").arg(f + 100));
+        if (!gDBAccess->exec(QStringLiteral("INSERT INTO notefolder (idx, title, orderidx, itemcount, lock, sync, type) "
+                                       "VALUES (%1, 'Folder %1', %1, 0, 0, 1, 0)").arg(f + 100)))
+            qFatal("store set-up");
     if (!gDBAccess->endTransaction())
         return false;
     for (int site : {1, 2}) {
@@ -174,8 +176,9 @@ bool seed()
         }
     }
     // Half of the repeating notes are on the note service already.
-    gDBAccess->exec(QStringLiteral("UPDATE syncnote_ever SET servnoteid='G' || localnoteid WHERE localnoteid IN "
-                                   "(SELECT idx FROM note WHERE repeatmode>0 AND idx % 2 = 0)"));
+    if (!gDBAccess->exec(QStringLiteral("UPDATE syncnote_ever SET servnoteid='G' || localnoteid WHERE localnoteid IN "
+                                   "(SELECT idx FROM note WHERE repeatmode>0 AND idx % 2 = 0)")))
+        qFatal("store set-up");
     if (!gDBAccess->endTransaction())
         return false;
     destroySharedStore();

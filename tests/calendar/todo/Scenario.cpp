@@ -46,8 +46,8 @@ void ScenarioTest::seed()
     EXPECT_TRUE(gDBAccess->updateNoteAttachWithMapInfo("1.5|2.5|Here|m.jpg", weekly, true));
     EXPECT_TRUE(gDBAccess->updateNoteAttachInfo("IMAGE|0|IMAGE|1|DRAW|2|MAP|3", weekly, true));
     // The note service already has the weekly note.
-    gDBAccess->exec(QStringLiteral("UPDATE syncnote_ever SET servnoteid='G1', belocalupdated=0 WHERE localnoteid=%1")
-                        .arg(weekly));
+    ASSERT_TRUE(gDBAccess->exec(
+        QStringLiteral("UPDATE syncnote_ever SET servnoteid='G1', belocalupdated=0 WHERE localnoteid=%1").arg(weekly)));
     for (const char* folder : kFolders)
         for (const QString& f : filesIn(QLatin1String(folder)))
             seededFiles << QLatin1String(folder) + QLatin1Char('/') + f;

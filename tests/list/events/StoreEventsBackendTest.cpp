@@ -88,7 +88,7 @@ TEST_F(StoreEventsBackendTest, RefusedWritesLoseNothing)
         ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("DELETE FROM calhidelist")));
         ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("DELETE FROM recentnote")));
         ASSERT_TRUE(gDBAccess->addCalHide(kFolder, QStringLiteral("work")));
-        gDBAccess->addRecentEvent(QStringLiteral("Dentist"), QStringLiteral("ev-1"), true, false);
+        ASSERT_TRUE(gDBAccess->addRecentEvent(QStringLiteral("Dentist"), QStringLiteral("ev-1"), true, false));
         ASSERT_EQ(recent("ev-1"), 1);
         ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("CREATE TRIGGER refuse %1 BEGIN SELECT RAISE(ABORT, "
                                                           "'refused'); END").arg(QLatin1String(c.refuse))));

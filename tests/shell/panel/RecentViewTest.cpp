@@ -25,7 +25,7 @@ protected:
     {
         auto n = gDBAccess->getNoteWithIdx(noteIdx);
         ASSERT_TRUE(n);
-        gDBAccess->addRecentNote(*n, edited, false);
+        ASSERT_TRUE(gDBAccess->addRecentNote(*n, edited, false));
     }
     RecordingDelegate rec;
 };
@@ -66,7 +66,7 @@ TEST_F(RecentViewTest, ListFilterClearAndTap)
     record(a, false);
     record(b, true);
     record(c, false);
-    gDBAccess->addRecentEvent(QStringLiteral("Dentist"), QStringLiteral("ev-1"), true, false);
+    ASSERT_TRUE(gDBAccess->addRecentEvent(QStringLiteral("Dentist"), QStringLiteral("ev-1"), true, false));
     auto v = makeView();
     ASSERT_EQ(v->recentNoteList().size(), 4);
     EXPECT_EQ(v->recentNoteList()[0].title(), "Dentist");
@@ -106,7 +106,7 @@ TEST_F(RecentViewTest, RefusedClearAlertsAndKeepsTheRows)
 {
     const int a = addNote(0, 0, "Viewed note");
     record(a, false);
-    gDBAccess->addRecentEvent(QStringLiteral("Dentist"), QStringLiteral("ev-1"), true, false);
+    ASSERT_TRUE(gDBAccess->addRecentEvent(QStringLiteral("Dentist"), QStringLiteral("ev-1"), true, false));
     ASSERT_TRUE(gDBAccess->exec(QStringLiteral(
         "CREATE TRIGGER refuse_recent BEFORE DELETE ON recentnote BEGIN SELECT RAISE(ABORT, 'refused'); END")));
     ScriptedAlerts alerts;

@@ -402,3 +402,33 @@ TEST_F(SyncControllerTest, CreateAccountOpensTheServicesSignUpPage)
     controller->Response_EvernoteRegDlg(3, 0);
     EXPECT_EQ(opened.size(), 3);
 }
+
+// After a run the folder places are repaired; a refused repair is said, and
+// the screens reload all the same.
+TEST_F(SyncControllerTest, ARefusedFolderOrderRepairAfterARunIsSaid)
+{
+    gSettings.OPT_SYNCSITE = 1;
+    addAccount(1, QStringLiteral("a@example.com"));
+    ASSERT_TRUE(gDBAccess->exec("INSERT INTO notefolder (title, orderidx, type, calfilter) VALUES ('A', 7, 0, 1)"));
+    ASSERT_TRUE(gDBAccess->exec("INSERT INTO notefolder (title, orderidx, type, calfilter) VALUES ('B', 7, 0, 1)"));
+    ASSERT_TRUE(gDBAccess->exec(
+        "CREATE TEMP TRIGGER refuse BEFORE UPDATE ON main.notefolder BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    make();
+    gSettings.userStartedSync = true;
+    controller->performSync();
+    ASSERT_TRUE(engine(1));
+    controller->Response_EvernoteSyncProcessView(0);
+    NoticeRecorder notices({kReload});
+    finish(1);
+    ASSERT_EQ(alerts->count(), 1);
+    EXPECT_EQ(alerts->last().message, key("store_write_failed"));
+    EXPECT_EQ(notices.count(kReload), 1);
+
+    // Once the store takes writes again, the next run's repair goes through unsaid.
+    ASSERT_TRUE(gDBAccess->exec("DROP TRIGGER temp.refuse"));
+    controller->performSync();
+    ASSERT_TRUE(engine(1));
+    controller->Response_EvernoteSyncProcessView(0);
+    finish(1);
+    EXPECT_EQ(alerts->history().size(), 1);
+}

@@ -232,8 +232,8 @@ TEST_F(EventItems, MalformedFileIsSkippedOnceAndNothingIsRewritten)
 
     db().refreshEventSource();
     db().refreshReminderSource();
-    db().addCalendarFolder();
-    db().addReminderFolder();
+    ASSERT_TRUE(db().addCalendarFolder());
+    ASSERT_TRUE(db().addReminderFolder());
     db().getDefaultCalendar(db().getRootFolder(-1));
     db().requestReminderNoteCount(db().getFolderWithIdx(mirrorIdx(-4, QStringLiteral("todo"))));
     drainReminderWorker();

@@ -94,7 +94,7 @@ TEST_F(MirrorFolders, RenamedCalendarRetitlesItsMirrorWithTheCleanedTitle)
 
     writeText(vdir("work/displayname"), "  회사 업무\t일정  \n");
     db().refreshEventSource();
-    db().addCalendarFolder();
+    ASSERT_TRUE(db().addCalendarFolder());
     EXPECT_EQ(mirrorIdx(-3, QStringLiteral("work")), work);   // the same row
     EXPECT_EQ(folderColumn(work, "title"), gFunction->cleanupStringForTitle(QStringLiteral("  회사 업무\t일정  ")));
 
@@ -105,7 +105,7 @@ TEST_F(MirrorFolders, RenamedCalendarRetitlesItsMirrorWithTheCleanedTitle)
     db().reloadFolderList();
     const auto cachedBefore = db().getFolderFromDic(work);
     ASSERT_NE(cachedBefore, nullptr);
-    db().addCalendarFolder();
+    ASSERT_TRUE(db().addCalendarFolder());
     EXPECT_EQ(db().getFolderFromDic(work), cachedBefore);
 }
 
@@ -118,7 +118,7 @@ TEST_F(MirrorFolders, MirrorIsRemovedWhenItsCalendarFolderGoes)
 
     ASSERT_TRUE(QDir(vdir("birthdays")).removeRecursively());
     db().refreshEventSource();
-    db().addCalendarFolder();
+    ASSERT_TRUE(db().addCalendarFolder());
     EXPECT_EQ(mirrorIdx(-3, QStringLiteral("birthdays")), -1);
     EXPECT_GT(mirrorIdx(-3, QStringLiteral("work")), 0);
     EXPECT_EQ(db().loadFolderListForCalManagement(-3).size(), 1);
@@ -129,7 +129,7 @@ TEST_F(MirrorFolders, MirrorIsRemovedWhenItsCalendarFolderGoes)
     QDir().mkpath(vdir("family"));
     writeText(vdir("family/displayname"), "가족\n");
     db().refreshEventSource();
-    db().addCalendarFolder();
+    ASSERT_TRUE(db().addCalendarFolder());
     const int family = mirrorIdx(-3, QStringLiteral("family"));
     ASSERT_GT(family, 0);
     EXPECT_EQ(folderColumn(family, "title"), QStringLiteral("가족"));
@@ -174,9 +174,9 @@ TEST_F(MirrorFolders, HideListStatements)
     EXPECT_TRUE(db().isExistHideCalendar(QStringLiteral("it's \"quoted\""), 5));
     EXPECT_FALSE(db().isExistHideCalendar(QStringLiteral("WORK"), 5));
 
-    db().deleteCalHide(5, QStringLiteral("work"));   // both rows of the pair
+    ASSERT_TRUE(db().deleteCalHide(5, QStringLiteral("work")));   // both rows of the pair
     EXPECT_EQ(db().getCalHide(5), QStringList{QStringLiteral("it's \"quoted\"")});
-    db().deleteCalAllHide(5);
+    ASSERT_TRUE(db().deleteCalAllHide(5));
     EXPECT_TRUE(db().getCalHide(5).isEmpty());
     EXPECT_EQ(db().getCalHide(-2), QStringList{QStringLiteral("todo")});
 }
@@ -241,12 +241,12 @@ TEST_F(MirrorFolders, RefusedRetitleIsNoChangeAndIsTriedAgain)
     db().refreshEventSource();
     ASSERT_TRUE(db().exec(
         QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF title ON notefolder BEGIN SELECT RAISE(ABORT, 'refused'); END")));
-    db().addCalendarFolder();
+    EXPECT_FALSE(db().addCalendarFolder());   // said, and tried again on the next pass
     EXPECT_EQ(folderColumn(work, "title"), before);
     EXPECT_EQ(db().getFolderFromDic(work), cached);
 
     ASSERT_TRUE(db().exec(QStringLiteral("DROP TRIGGER refuse")));
-    db().addCalendarFolder();
+    ASSERT_TRUE(db().addCalendarFolder());
     EXPECT_EQ(folderColumn(work, "title"), QStringLiteral("Office"));
     EXPECT_NE(db().getFolderFromDic(work), cached);
 }

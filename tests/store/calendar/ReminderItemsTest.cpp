@@ -258,7 +258,7 @@ TEST_F(ReminderItems, DevicePriorityRepeatAndAlarmMapping)
                     .arg(QLatin1String(c.uid), QString::fromUtf8(c.extra)).toUtf8());
     }
     db().refreshReminderSource();
-    db().addReminderFolder();
+    ASSERT_TRUE(db().addReminderFolder());
     const int checks = mirrorIdx(-4, QStringLiteral("checks"));
     ASSERT_GT(checks, 0);
     const auto items = fetchForList(db().getFolderWithIdx(checks), std::nullopt, std::nullopt);

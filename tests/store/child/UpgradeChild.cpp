@@ -70,7 +70,8 @@ int main(int argc, char** argv)
     if (mode == QLatin1String("commit") && argc > 3) {
         if (!gDBAccess->beginTransaction())
             return 5;
-        gDBAccess->exec(QStringLiteral("INSERT INTO note (title, text) VALUES ('committed', 'kept')"));
+        if (!gDBAccess->exec(QStringLiteral("INSERT INTO note (title, text) VALUES ('committed', 'kept')")))
+            return 7;
         if (!gDBAccess->endTransaction())
             return 6;
         QFile f(QString::fromLocal8Bit(argv[3]));

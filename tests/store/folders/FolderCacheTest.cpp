@@ -320,13 +320,13 @@ TEST_F(FolderTest, CacheAfterDeletionsAndSaves)
          {0, a, c, list}, {0, a, c, list}},
         {"a sync run's deletion, then a reload",
          [&] {
-             gDBAccess->deleteFolderByDataForSync(gDBAccess->getFolderWithIdx(a).get(), true);
+             ASSERT_TRUE(gDBAccess->deleteFolderByDataForSync(gDBAccess->getFolderWithIdx(a).get(), true));
              gDBAccess->reloadFolderList();
          },
          {0, c}, {0, c}},
         {"a sync run's insert shows after a reload",
          [&] {
-             gDBAccess->insertFolderForSync("From the server");
+             ASSERT_TRUE(gDBAccess->insertFolderForSync("From the server"));
              gDBAccess->reloadFolderList();
          },
          {0, c, list + 1}, {0, c, list + 1}},

@@ -153,14 +153,14 @@ TEST_F(FolderTest, TheKeptAllNotesCountFollowsEveryChange)
     };
     const Step steps[] = {
         {"insert through the store", [&] { addNote(a); }, 2},
-        {"delete through the store", [&] { gDBAccess->exec(QStringLiteral("DELETE FROM note WHERE idx=1")); }, 1},
+        {"delete through the store", [&] { ASSERT_TRUE(gDBAccess->exec(QStringLiteral("DELETE FROM note WHERE idx=1"))); }, 1},
         {"insert by another connection", [&] { addNoteElsewhere(a); }, 2},
         {"delete all by another connection",
          [&] { TestDB::exec(dbPath(), QStringLiteral("DELETE FROM note")); }, 0},
         {"a rolled-back insert", [&] {
-             gDBAccess->exec(QStringLiteral("BEGIN"));
+             ASSERT_TRUE(gDBAccess->exec(QStringLiteral("BEGIN")));
              addNote(a);
-             gDBAccess->exec(QStringLiteral("ROLLBACK"));
+             ASSERT_TRUE(gDBAccess->exec(QStringLiteral("ROLLBACK")));
          }, 0},
         {"insert after the rollback", [&] { addNote(a); }, 1},
     };
@@ -219,14 +219,17 @@ TEST_F(FolderTest, DuplicateOrderRepair)
         QList<int> types;
         QList<int> filters;
         QList<int> after;
-        bool changed;
+        DBAccess::OrderRepair result;
+        bool refused = false;   // the store refuses to move the second row (after the first moved)
     };
+    using R = DBAccess::OrderRepair;
     const QList<Case> cases = {
-        {"three at 1", {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {2, 3, 1}, true},
-        {"no clash", {1, 2, 3}, {0, 0, 0}, {1, 1, 1}, {1, 2, 3}, false},
-        {"a hidden mirror folder neither moves nor counts", {1, 1, 2}, {0, -3, 0}, {1, 0, 1}, {1, 1, 2}, false},
-        {"a shown mirror folder takes part", {2, 2}, {-4, 0}, {1, 1}, {3, 2}, true},
-        {"the hidden one still counts for the next index", {1, 1, 7}, {0, 0, -3}, {1, 1, 0}, {8, 1, 7}, true},
+        {"three at 1", {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {2, 3, 1}, R::Repaired},
+        {"no clash", {1, 2, 3}, {0, 0, 0}, {1, 1, 1}, {1, 2, 3}, R::Unchanged},
+        {"a hidden mirror folder neither moves nor counts", {1, 1, 2}, {0, -3, 0}, {1, 0, 1}, {1, 1, 2}, R::Unchanged},
+        {"a shown mirror folder takes part", {2, 2}, {-4, 0}, {1, 1}, {3, 2}, R::Repaired},
+        {"the hidden one still counts for the next index", {1, 1, 7}, {0, 0, -3}, {1, 1, 0}, {8, 1, 7}, R::Repaired},
+        {"a refused write leaves every place as it was", {1, 1, 1}, {0, 0, 0}, {1, 1, 1}, {1, 1, 1}, R::Failed, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,12 +237,20 @@ TEST_F(FolderTest, DuplicateOrderRepair)
         QList<int> ids;
         for (int i = 0; i < c.orders.size(); ++i)
             ids << addRow(QStringLiteral("D%1").arg(i), c.orders[i], c.types[i], c.filters[i]);
-        EXPECT_EQ(gDBAccess->checkDuplicateOrderIdx(), c.changed);
+        if (c.refused)
+            ASSERT_TRUE(gDBAccess->exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON main.notefolder "
+                                                       "WHEN NEW.idx = %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                                            .arg(ids[1])));
+        EXPECT_EQ(gDBAccess->checkDuplicateOrderIdx(), c.result);
         QList<int> got;
         for (int id : ids)
             got << orderOf(id);
         EXPECT_EQ(got, c.after);
-        EXPECT_FALSE(gDBAccess->checkDuplicateOrderIdx());   // a second call finds nothing
+        if (c.refused) {
+            ASSERT_TRUE(gDBAccess->exec("DROP TRIGGER temp.refuse"));
+            EXPECT_EQ(gDBAccess->checkDuplicateOrderIdx(), R::Repaired);   // tried again, it goes through
+        }
+        EXPECT_EQ(gDBAccess->checkDuplicateOrderIdx(), R::Unchanged);   // a later call finds nothing
     }
 }
 

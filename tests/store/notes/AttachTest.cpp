@@ -153,7 +153,7 @@ TEST_F(NotesTest, RemovingEmbeddedFilesPassesOverMissingOnes)
     EXPECT_TRUE(gDBAccess->updateNoteAttachWithDrawArray({"d.jpg"}, idx, false));
     EXPECT_TRUE(gDBAccess->updateNoteAttachWithMapInfo("1|2|addr|m.jpg", idx, false));
 
-    gDBAccess->deleteEmbeddedImageInNote(idx, false);
+    ASSERT_TRUE(gDBAccess->deleteEmbeddedImageInNote(idx, false));
     EXPECT_FALSE(exists("image", "a.jpg"));
     EXPECT_FALSE(exists("image", "thumb_a.jpg"));
     EXPECT_FALSE(exists("image", "c.jpg"));
@@ -161,7 +161,7 @@ TEST_F(NotesTest, RemovingEmbeddedFilesPassesOverMissingOnes)
     EXPECT_TRUE(exists("draw", "d.jpg"));
     EXPECT_TRUE(exists("map", "m.jpg"));
 
-    gDBAccess->deleteEmbeddedImageInNote(idx, true);
+    ASSERT_TRUE(gDBAccess->deleteEmbeddedImageInNote(idx, true));
     EXPECT_FALSE(exists("draw", "d.jpg"));
     EXPECT_FALSE(exists("draw", "thumb_d.jpg"));
     EXPECT_FALSE(exists("map", "m.jpg"));
@@ -175,7 +175,7 @@ TEST_F(NotesTest, AMapOfThreeFieldsRemovesNoFileButEmptiesTheColumn)
     const int idx = insert(0, 0, "map");
     touch("map", "Seoul");
     EXPECT_TRUE(gDBAccess->updateNoteAttachWithMapInfo("1|2|Seoul", idx, false));
-    gDBAccess->deleteEmbeddedImageInNote(idx, true);
+    ASSERT_TRUE(gDBAccess->deleteEmbeddedImageInNote(idx, true));
     EXPECT_TRUE(exists("map", "Seoul"));
     EXPECT_TRUE(scalar(QStringLiteral("SELECT map FROM note WHERE idx=%1").arg(idx)).isNull());
 }
@@ -184,7 +184,7 @@ TEST_F(NotesTest, IndexZeroRemovesNothing)
 {
     touch("image", "a.jpg");
     ASSERT_TRUE(gDBAccess->exec("INSERT INTO note (idx, title, image, html) VALUES (0, 'zero', 'a.jpg', 1)"));
-    gDBAccess->deleteEmbeddedImageInNote(0, true);
+    ASSERT_TRUE(gDBAccess->deleteEmbeddedImageInNote(0, true));
     EXPECT_TRUE(exists("image", "a.jpg"));
     EXPECT_EQ(gDBAccess->getNoteAttachImage(0), "a.jpg");
 }
@@ -198,7 +198,7 @@ TEST_F(NotesTest, NamesThatLeaveTheFolderAreNeverRemoved)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     EXPECT_TRUE(gDBAccess->updateNoteAttachWithImageArray({"../keep.txt", "../notebase.db"}, idx, true));
-    gDBAccess->deleteEmbeddedImageInNote(idx, true);
+    ASSERT_TRUE(gDBAccess->deleteEmbeddedImageInNote(idx, true));
     EXPECT_TRUE(QFile::exists(outside));
     EXPECT_TRUE(QFile::exists(dbPath()));
 }
@@ -223,7 +223,7 @@ TEST_F(NotesTest, OddSeparatorsStillFindTheFilesToRemove)
         ASSERT_TRUE(gDBAccess->exec(QStringLiteral("UPDATE note SET image='%1', map='%2' WHERE idx=%3")
                                         .arg(QString::fromUtf8(c.image), QString::fromUtf8(c.map))
                                         .arg(idx)));
-        gDBAccess->deleteEmbeddedImageInNote(idx, true);
+        ASSERT_TRUE(gDBAccess->deleteEmbeddedImageInNote(idx, true));
         EXPECT_FALSE(exists("image", "a.jpg"));
         EXPECT_FALSE(exists("image", "thumb_b.jpg"));
         EXPECT_FALSE(exists("map", "m.jpg"));

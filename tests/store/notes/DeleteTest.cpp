@@ -53,7 +53,7 @@ TEST_F(DeleteTest, DeletingRemovesRowFilesAlarmTagsAndRecentEntry)
     Data_Note note = *gDBAccess->getNoteWithIdx(p.idx);
     note.setTags("00000|work");
     EXPECT_TRUE(gDBAccess->updateNoteWithNoteData(note, false));
-    gDBAccess->addRecentNote(note, true, false);
+    ASSERT_TRUE(gDBAccess->addRecentNote(note, true, false));
     ASSERT_EQ(tagCount("work"), 1);
     recentNotices = 0;
 
@@ -191,7 +191,7 @@ TEST_F(DeleteTest, DeviceItemsGoThroughTheRemover)
     event.setNoteType(2);
     event.setTitle("meeting");
     event.setExtratext3("EV-1");
-    gDBAccess->addRecentNote(event, false, false);
+    ASSERT_TRUE(gDBAccess->addRecentNote(event, false, false));
     ASSERT_EQ(gDBAccess->getRecentNoteList(false).size(), 1);
 
     // No remover (or no access): nothing is removed.

@@ -26,19 +26,19 @@ TEST_F(RecentTest, TheListStopsGrowingAt21)
         notes << insert(0, 0, QStringLiteral("n%1").arg(i));
     for (int i = 0; i < 21; ++i) {
         Clock::setFixed(1781000000 + i);
-        gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[i]), false, false);
+        ASSERT_TRUE(gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[i]), false, false));
     }
     ASSERT_EQ(listed().size(), 21);
 
     // A note not in the list: the oldest goes, the list stays at 21.
-    gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[21]), true, false);
+    ASSERT_TRUE(gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[21]), true, false));
     QList<int> now = listed();
     EXPECT_EQ(now.size(), 21);
     EXPECT_EQ(now.first(), notes[21]);
     EXPECT_FALSE(now.contains(notes[0]));
 
     // A note already in the list: the oldest and its old entry go, 20 remain.
-    gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[10]), false, false);
+    ASSERT_TRUE(gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[10]), false, false));
     now = listed();
     EXPECT_EQ(now.size(), 20);
     EXPECT_EQ(now.first(), notes[10]);
@@ -51,9 +51,9 @@ TEST_F(RecentTest, EditedOnlyModeCountsAndReadsEditedEntries)
     QList<int> notes;
     for (int i = 0; i < 23; ++i)
         notes << insert(0, 0, QStringLiteral("n%1").arg(i));
-    gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[0]), false, true);   // opened only
+    ASSERT_TRUE(gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[0]), false, true));   // opened only
     for (int i = 1; i < 23; ++i)
-        gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[i]), true, true);
+        ASSERT_TRUE(gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[i]), true, true));
     const QList<int> edited = listed(true);
     EXPECT_EQ(edited.size(), 21);
     EXPECT_FALSE(edited.contains(notes[1]));   // the oldest edited entry was trimmed
@@ -69,13 +69,13 @@ TEST_F(RecentTest, LockedFoldersStayOutOfTheList)
     const int idx = insert(0, 4, "hidden");
     gSettings.OPT_PASSCODELOCK = "1234";
     recentNotices = 0;
-    gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(idx), true, false);
+    ASSERT_TRUE(gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(idx), true, false));
     EXPECT_EQ(scalarInt("SELECT count(*) FROM recentnote"), 0);
     EXPECT_EQ(recentNotices, 0);
 
     // Without a passcode it is added, but still not listed while the folder is locked.
     gSettings.OPT_PASSCODELOCK = "";
-    gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(idx), true, false);
+    ASSERT_TRUE(gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(idx), true, false));
     EXPECT_EQ(scalarInt("SELECT count(*) FROM recentnote"), 1);
     EXPECT_TRUE(listed().isEmpty());
     EXPECT_EQ(recentNotices, 1);
@@ -83,9 +83,9 @@ TEST_F(RecentTest, LockedFoldersStayOutOfTheList)
 
 TEST_F(RecentTest, EventsAndRemindersAreKeptByIdentifier)
 {
-    gDBAccess->addRecentEvent("meeting", "EV-1", true, false);
-    gDBAccess->addRecentReminder("milk", "RM-1", false, false);
-    gDBAccess->addRecentEvent("meeting moved", "EV-1", true, false);
+    ASSERT_TRUE(gDBAccess->addRecentEvent("meeting", "EV-1", true, false));
+    ASSERT_TRUE(gDBAccess->addRecentReminder("milk", "RM-1", false, false));
+    ASSERT_TRUE(gDBAccess->addRecentEvent("meeting moved", "EV-1", true, false));
     const QList<Data_Note> list = gDBAccess->getRecentNoteList(false);
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0].title(), "meeting moved");
@@ -106,7 +106,7 @@ TEST_F(RecentTest, NotesThatAreNotStoredAreNotAdded)
     Data_Note ghost;
     ghost.setIdx(5555);
     recentNotices = 0;
-    gDBAccess->addRecentNote(ghost, true, false);
+    ASSERT_TRUE(gDBAccess->addRecentNote(ghost, true, false));
     EXPECT_EQ(scalarInt("SELECT count(*) FROM recentnote"), 0);
     EXPECT_EQ(recentNotices, 1);   // announced all the same
 }
@@ -114,15 +114,15 @@ TEST_F(RecentTest, NotesThatAreNotStoredAreNotAdded)
 TEST_F(RecentTest, RemovalNoticesAndTheSilentForms)
 {
     const int idx = insert(0, 0, "n");
-    gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(idx), true, false);
+    ASSERT_TRUE(gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(idx), true, false));
     recentNotices = 0;
     EXPECT_TRUE(gDBAccess->removeRecentNoteNoEvent(idx));
     EXPECT_EQ(recentNotices, 0);
-    gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(idx), true, false);
+    ASSERT_TRUE(gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(idx), true, false));
     recentNotices = 0;
     EXPECT_TRUE(gDBAccess->removeRecentNote(idx));
     EXPECT_EQ(recentNotices, 1);
-    gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(idx), true, false);
+    ASSERT_TRUE(gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(idx), true, false));
     recentNotices = 0;
     EXPECT_TRUE(gDBAccess->deleteAllRecentNote());
     EXPECT_EQ(recentNotices, 0);
@@ -158,10 +158,10 @@ TEST_F(RecentTest, TheEntriesReadAtTheOpenAreShownOnlyWhileUnchanged)
     for (int i = 0; i < 4; ++i)
         notes << insert(0, i < 2 ? 0 : 5, QStringLiteral("n%1").arg(i));
     Clock::setFixed(1781000000);
-    gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[0]), true, false);
-    gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[1]), false, false);   // opened only
-    gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[2]), true, false);
-    gDBAccess->addRecentEvent(QStringLiteral("Event"), QStringLiteral("ev-1"), true, false);
+    ASSERT_TRUE(gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[0]), true, false));
+    ASSERT_TRUE(gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[1]), false, false));   // opened only
+    ASSERT_TRUE(gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[2]), true, false));
+    ASSERT_TRUE(gDBAccess->addRecentEvent(QStringLiteral("Event"), QStringLiteral("ev-1"), true, false));
 
     struct Case {
         const char* what;
@@ -174,7 +174,7 @@ TEST_F(RecentTest, TheEntriesReadAtTheOpenAreShownOnlyWhileUnchanged)
         {"nothing changed", [] {}, false, QStringLiteral("n1"), QString()},
         {"nothing changed, edited only", [] {}, true, QStringLiteral("n2"), QStringLiteral("n1")},
         {"an entry added here",
-         [&notes] { gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[3]), true, false); }, true,
+         [&notes] { ASSERT_TRUE(gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(notes[3]), true, false)); }, true,
          QStringLiteral("n3"), QString()},
         {"a folder locked by another program",
          [this] { ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("UPDATE notefolder SET lock=1 WHERE idx=5"))); },

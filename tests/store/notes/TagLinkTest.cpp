@@ -144,7 +144,7 @@ TEST_F(NotesTest, WildcardNamesNeverTouchOtherTags)
         ASSERT_TRUE(gDBAccess->renameTagFromLocal(wildIdx, wild + "!"));
         EXPECT_EQ(folderTagCount(look, 3), 1);
         EXPECT_EQ(folderTagCount(wild + "!", 3), 1);
-        gDBAccess->deleteTag(wild + "!", true);
+        ASSERT_TRUE(gDBAccess->deleteTag(wild + "!", true));
         EXPECT_FALSE(gDBAccess->getTagFromIdx(wildIdx).has_value());
         EXPECT_EQ(tagCount(look), 1);
         EXPECT_EQ(folderTagCount(look, 3), 1);
@@ -165,8 +165,8 @@ TEST_F(NotesTest, ServerTagsStartUnusedAndCaseDoesNotMakeANewTag)
     EXPECT_EQ(tagCount("Remote"), 1);
     EXPECT_EQ(gDBAccess->addTag("remote", false), idx);
     EXPECT_EQ(tagCount("Remote"), 2);
-    gDBAccess->deleteTag("remote", false);
-    gDBAccess->deleteTag("remote", false);
-    gDBAccess->deleteTag("remote", false);
+    ASSERT_TRUE(gDBAccess->deleteTag("remote", false));
+    ASSERT_TRUE(gDBAccess->deleteTag("remote", false));
+    ASSERT_TRUE(gDBAccess->deleteTag("remote", false));
     EXPECT_EQ(tagCount("Remote"), 0);   // never below 0, the row stays
 }

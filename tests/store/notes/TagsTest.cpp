@@ -131,7 +131,7 @@ TEST_F(NotesTest, TagNamesAreMatchedExactlyNeverAsPatterns)
     EXPECT_EQ(gDBAccess->getTagIdFromName("AB"), ab);
 
     // Renaming or deleting "%" leaves the other tags and their folder rows alone.
-    gDBAccess->deleteFolderTag("%", 3);
+    ASSERT_TRUE(gDBAccess->deleteFolderTag("%", 3));
     EXPECT_EQ(folderTagCount("ab", 3), 1);
     EXPECT_EQ(folderTagCount("%", 3), -1);
     const int pct = gDBAccess->getTagIdFromName("%");
@@ -140,7 +140,7 @@ TEST_F(NotesTest, TagNamesAreMatchedExactlyNeverAsPatterns)
     EXPECT_EQ(folderTagCount("axb", 3), 1);
     EXPECT_EQ(folderTagCount("renamed", 3), 1);
     EXPECT_TRUE(gDBAccess->beginTransaction());
-    gDBAccess->deleteTag("%", true);
+    ASSERT_TRUE(gDBAccess->deleteTag("%", true));
     EXPECT_TRUE(gDBAccess->endTransaction());
     EXPECT_EQ(gDBAccess->getTagFromIdx(pct), std::nullopt);
     EXPECT_EQ(scalarInt("SELECT count(*) FROM taglist"), 4);
@@ -175,7 +175,7 @@ TEST_F(NotesTest, ForceDeleteTakesTheTagOutOfEveryNoteAndMarksItsServerRows)
     ASSERT_TRUE(gDBAccess->exec(QStringLiteral("UPDATE synctag_ever SET servtagid='T1' WHERE localtagid=%1").arg(gone)));
 
     EXPECT_TRUE(gDBAccess->beginTransaction());
-    gDBAccess->deleteTag("gone", true);
+    ASSERT_TRUE(gDBAccess->deleteTag("gone", true));
     EXPECT_TRUE(gDBAccess->endTransaction());
     EXPECT_EQ(gDBAccess->getTagIdsByNoteIdx(a), TagText::storedForm({stay}));
     EXPECT_TRUE(gDBAccess->getTagIdsByNoteIdx(b).isNull());

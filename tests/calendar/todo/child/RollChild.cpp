@@ -69,7 +69,8 @@ int main(int argc, char** argv)
     gDBAccess->setNoteAlarmCanceller([](int) {});
     // A tiny page cache, so that an open transaction's pages reach the file
     // (with the journal beside it) long before its commit.
-    gDBAccess->exec(QStringLiteral("PRAGMA cache_size=2"));
+    if (!gDBAccess->exec(QStringLiteral("PRAGMA cache_size=2")))
+        return 3;
 
     FunctionDates dates(QStringLiteral("Europe/Berlin"), QStringLiteral("en_US"));
     TodoManager manager(*gDBAccess, dates);

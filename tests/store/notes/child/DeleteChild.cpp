@@ -63,7 +63,8 @@ int main(int argc, char** argv)
         return 3;
     // A tiny page cache, so that the open transaction's pages reach the file
     // (with the journal beside it) long before the commit.
-    gDBAccess->exec(QStringLiteral("PRAGMA cache_size=2"));
+    if (!gDBAccess->exec(QStringLiteral("PRAGMA cache_size=2")))
+        return 3;
 
     QList<int> idxs;
     {
