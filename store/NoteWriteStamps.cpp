@@ -19,11 +19,15 @@ void NoteWriteStamps::watch(sqlite3* db)
 {
     if (db_ && db_ != db)
         sqlite3_update_hook(db_, nullptr, nullptr);
-    std::lock_guard<std::mutex> lock(mutex_);
-    db_ = db;
-    epoch_ = db ? ++gEpochs : 0;
-    writes_ = 0;
-    lastWrite_.clear();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        db_ = db;
+        epoch_ = db ? ++gEpochs : 0;
+        writes_ = 0;
+        lastWrite_.clear();
+    }
+    // Outside our lock: the hook runs under the connection's mutex and takes
+    // ours, so taking them the other way round here could deadlock.
     if (db)
         sqlite3_update_hook(db, &NoteWriteStamps::onWrite, this);
 }

@@ -74,7 +74,8 @@ public:
     // ---- Run fields (engine thread while a run is under way) ----------------
     int retryConnect = 0;
     int once = 0;
-    DriveClient* driveService = nullptr;
+    // Atomic: a stop on the main thread ends its calls while the run clears it.
+    std::atomic<DriveClient*> driveService{nullptr};
     QString rootDriveFolderId;
     QList<DriveFile> servEnumFolderArray;
     QList<DriveFile> servEnumNoteArray;

@@ -142,8 +142,8 @@ void GoogleSync::forceTerminate()
     });
     // A call blocking the engine's thread would hold the stop back until its
     // time-out: it ends now, its answer queued after the stop.
-    if (driveService)
-        driveService->abortCalls();
+    if (DriveClient* service = driveService.load())
+        service->abortCalls();
 }
 
 bool GoogleSync::terminateSync(int timeoutMs)
@@ -163,8 +163,8 @@ bool GoogleSync::terminateSync(int timeoutMs)
     });
     // A call blocking the engine's thread ends now. Its answer is queued
     // after the drop above, so it finds the context gone.
-    if (driveService)
-        driveService->abortCalls();
+    if (DriveClient* service = driveService.load())
+        service->abortCalls();
     if (exportReads_)
         exportReads_->stop();
     const bool ended = Sync::terminateSync(timeoutMs);

@@ -183,7 +183,7 @@ void GoogleSync::getSyncInfoFromServer()
 {
     // Only the largest change id is wanted, and every page carries it: the
     // first page of one item, not the whole feed an item per request.
-    driveService->changesFirstPage(1, 1, context_,
+    driveService.load()->changesFirstPage(1, 1, context_,
                               firstQueryAnswer<DriveChangeList>([this](const DriveChangeList& list) {
         serverUpdateCount = int(list.largestChangeId);
         syncMode = checkNeedToSync();
@@ -292,7 +292,7 @@ void GoogleSync::retrieveAllChangesFeed(qint64 startChangeId, const QString& pag
     item = numeric ? int(at) : 0;
     sendProgressValue(SyncProgress::ServerStep);
     // The client follows every page itself: one answer holds the whole feed.
-    driveService->changesList(startChangeId, pageToken, 1000, context_,
+    driveService.load()->changesList(startChangeId, pageToken, 1000, context_,
                               firstQueryAnswer<DriveChangeList>([this](const DriveChangeList& list) {
         // A file changed several times since the account's count is met once,
         // in its latest state.

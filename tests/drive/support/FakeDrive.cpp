@@ -872,7 +872,9 @@ void FakeDrive::clearFaults()
 QList<FakeDriveRequest> FakeDrive::requests() const
 {
     std::lock_guard lock(d_->mutex);
-    return d_->seen;
+    // Copied element by element: a shared list would be detached by the
+    // reader outside the lock while the server writes into it.
+    return QList<FakeDriveRequest>(d_->seen.cbegin(), d_->seen.cend());
 }
 
 QStringList FakeDrive::listQueries() const
