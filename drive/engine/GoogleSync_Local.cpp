@@ -110,7 +110,7 @@ void GoogleSync::localToServerSyncWillDeleteNotebook()
         if (row.servfolderid().isEmpty()) {
             // Never reached Drive: nothing there to remove or mark.
             if (!GoogleUnitProcess::deleteSyncFolderDB(row, syncuserinfo)) {
-                storeWriteFailed(108, QString());
+                storeWriteFailed(SyncErrorCategory::FolderNotDeleted, QString());
                 return;
             }
             continue;

@@ -178,7 +178,7 @@ void GoogleSync::deletedNotebookInClient(const QString& serverFolderId)
     const bool deleted = folder ? GoogleUnitProcess::deleteLocalFolder(*row, *folder, true, syncuserinfo)
                                 : GoogleUnitProcess::deleteSyncFolderDB(*row, syncuserinfo);
     if (!deleted)
-        storeWriteFailed(108, folder ? folder->title() : QString());
+        storeWriteFailed(SyncErrorCategory::FolderNotDeleted, folder ? folder->title() : QString());
 }
 
 void GoogleSync::deletedPrefixNotebookInClient(const QString& serverFolderId)
@@ -220,14 +220,14 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
     };
     auto forgetRow = [&] {
         if (!GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo))
-            storeWriteFailed(105, document.title);
+            storeWriteFailed(SyncErrorCategory::NoteNotDeleted, document.title);
     };
     auto deleteLocally = [&] {
         const std::optional<Data_Note> note = localNote();
         const bool deleted = note ? GoogleUnitProcess::deleteLocalNote(*row, *note, syncuserinfo)
                                   : GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
         if (!deleted)
-            storeWriteFailed(105, document.title);
+            storeWriteFailed(SyncErrorCategory::NoteNotDeleted, document.title);
     };
     auto queue = [&](int type) {
         GoogleUnitProcess* unit = newUnit(type);
@@ -355,7 +355,7 @@ void GoogleSync::deletedNotes(const QString& serverNoteId)
         return;
     if (row->beLUpdated() & SyncBits::Deleted) {
         if (!GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo))
-            storeWriteFailed(105, QString());
+            storeWriteFailed(SyncErrorCategory::NoteNotDeleted, QString());
         return;
     }
     const std::optional<Data_Note> note = isSameSyncNoteDb(*row);
@@ -372,5 +372,5 @@ void GoogleSync::deletedNotes(const QString& serverNoteId)
     const bool deleted = note ? GoogleUnitProcess::deleteLocalNote(*row, *note, syncuserinfo)
                               : GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
     if (!deleted)
-        storeWriteFailed(105, note ? note->title() : QString());
+        storeWriteFailed(SyncErrorCategory::NoteNotDeleted, note ? note->title() : QString());
 }

@@ -670,7 +670,7 @@ void GoogleSync::noteWritten(int step, GoogleUnitProcess* unit, const DriveError
         if (step == 22 && deleteAfterUpload_.contains(unit) && unit->itsSyncnotedb) {
             if (const std::optional<Data_Note> note = isSameSyncNoteDb(*unit->itsSyncnotedb))
                 if (!GoogleUnitProcess::deleteLocalNote(*unit->itsSyncnotedb, *note, syncuserinfo))
-                    storeWriteFailed(105, note->title());
+                    storeWriteFailed(SyncErrorCategory::NoteNotDeleted, note->title());
         }
         unitLeaves(step, unit);
         delayStepProcess(step, kUnitPause);
