@@ -87,8 +87,10 @@ bool setUp()
     }
     gDBAccess = g_store.get();
     BenchNotes::fill(g_store->handle(), gFunction->getDayBegin(Clock::now()));
-    g_store->ensureNoteListIndexes();
-    g_store->ensureNoteIndexes();
+    if (!g_store->ensureNoteListIndexes())
+        qFatal("the note list indexes were not made");
+    if (!g_store->ensureNoteIndexes())
+        qFatal("the note indexes were not made");
     g_store->reloadFolderList();
     g_store->resetTagDic();
     gSettings.animateTransitions = false;

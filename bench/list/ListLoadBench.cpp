@@ -85,7 +85,8 @@ bool setUp()
     }
     gDBAccess = g_store.get();
     fillNotes(g_store->handle());
-    g_store->ensureNoteListIndexes();
+    if (!g_store->ensureNoteListIndexes())
+        qFatal("the note list indexes were not made");
     g_store->reloadFolderList();
     g_store->resetTagDic();
     // All notes grouped by folder (list mode), Today by due date; no device items.

@@ -131,7 +131,8 @@ bool setUp()
     }
     gDBAccess = g_store.get();
     fillNotes(g_store->handle());
-    g_store->ensureNoteListIndexes();
+    if (!g_store->ensureNoteListIndexes())
+        qFatal("the note list indexes were not made");
     g_store->reloadFolderList();
     g_store->resetTagDic();
     g_store->setHolidayLoader([](double b, double e) { return Holidays::loadHoliday(*gFunction, b, e); });
