@@ -20,6 +20,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 #include <gtest/gtest.h>
 
@@ -522,11 +523,25 @@ public:
         thread_.quit();
         thread_.wait();
     }
-    // Runs f on the thread (where it may block) and returns at once.
-    void post(std::function<void()> f) { QMetaObject::invokeMethod(&context_, std::move(f), Qt::QueuedConnection); }
+    // Runs f on the thread (where it may block) and returns at once. The call
+    // is made and queued under a lock the thread takes before it reads the
+    // call, so the hand-over is seen by race checkers, which cannot see Qt's
+    // queue (a static lock: reaching a member would read the call first).
+    void post(std::function<void()> f)
+    {
+        std::lock_guard lock(handOver_);
+        QMetaObject::invokeMethod(
+            &context_,
+            [f = std::move(f)] {
+                { std::lock_guard taken(handOver_); }
+                f();
+            },
+            Qt::QueuedConnection);
+    }
     QObject* context() { return &context_; }
 
 private:
+    static inline std::mutex handOver_;
     QThread thread_;
     QObject context_;
 };
