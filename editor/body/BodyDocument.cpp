@@ -6,6 +6,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
+
 using NoteContent::Attachment;
 using NoteContent::Body;
 
@@ -364,6 +366,35 @@ int BodyDocument::toDocumentPosition(int textPos) const
         ++pos;
     }
     return std::min(pos, length());
+}
+
+QTextDocumentFragment BodyDocument::selectedFragment(const QTextCursor& selection) const
+{
+    QTextDocumentFragment whole(selection);
+    const QList<int> breaks = viewBreaks();
+    const bool spansBreak = std::any_of(breaks.cbegin(), breaks.cend(), [&](int b) {
+        return b >= selection.selectionStart() && b < selection.selectionEnd();
+    });
+    if (!spansBreak)
+        return whole;
+    // Rebuilt apart and the breaks taken out there, from the end so that the
+    // positions still to visit stay where they were.
+    QTextDocument apart;
+    QTextCursor c(&apart);
+    c.insertFragment(whole);
+    QList<int> inApart;
+    for (QTextBlock b = apart.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (isViewBreak(it.fragment().charFormat()))
+                for (int i = 0; i < it.fragment().length(); ++i)
+                    inApart << it.fragment().position() + i;
+    for (auto it = inApart.crbegin(); it != inApart.crend(); ++it) {
+        c.setPosition(*it);
+        c.setPosition(*it + 1, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
+    c.select(QTextCursor::Document);
+    return QTextDocumentFragment(c);
 }
 
 // ---- Typing rules -----------------------------------------------------------------

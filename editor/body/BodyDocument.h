@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QStringList>
 #include <QTextCharFormat>
+#include <QTextDocumentFragment>
 
 class BodyObjects;
 class QTextCursor;
@@ -73,6 +74,8 @@ public:
     // before a picture is the place before the view's break (the text's line end).
     int toTextPosition(int docPos) const;
     int toDocumentPosition(int textPos) const;
+    // The cursor's selection less the view's breaks: what a copy or a drag takes.
+    QTextDocumentFragment selectedFragment(const QTextCursor& selection) const;
 
     // ---- Typing rules ----
     // Return at the cursor. True when the rule handled it (the caller does

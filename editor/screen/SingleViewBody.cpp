@@ -8,6 +8,7 @@
 #include "editor/textview/UITextViewEX.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QFontMetricsF>
@@ -22,6 +23,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextDocumentWriter>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QUrl>
@@ -81,6 +84,7 @@ protected:
             setFocus(Qt::MouseFocusReason);
         QTextEdit::mousePressEvent(e);
     }
+    QMimeData* createMimeDataFromSelection() const override { return body_->viewSelectionData(); }
     bool canInsertFromMimeData(const QMimeData* source) const override
     {
         return body_->viewCanInsert(source) || UITextViewEX::canInsertFromMimeData(source);
@@ -296,6 +300,20 @@ void SingleViewBody::viewKeyPress(QKeyEvent* e, const std::function<void()>& bas
             return;
         }
     }
+    if (e == QKeySequence::Delete) {
+        // The view's break is no character of the text: the key takes what
+        // follows it (the picture), as it does where there is no break.
+        const QTextCursor at = edit_->textCursor();
+        if (!at.hasSelection() && doc_.isViewBreakAt(at.position())) {
+            QTextCursor c(edit_->document());
+            c.setPosition(at.position() + 1);
+            c.beginEditBlock();   // a block, so that the break's removal joins it in one undo step
+            c.deleteChar();
+            c.endEditBlock();
+            afterChange();
+            return;
+        }
+    }
     const int revision = edit_->document()->revision();
     base();
     if (edit_->document()->revision() != revision)
@@ -415,6 +433,24 @@ bool SingleViewBody::viewInsert(const QMimeData* data)
         }
     }
     return any;
+}
+
+// ---- Copy and drag ------------------------------------------------------------------------
+
+QMimeData* SingleViewBody::viewSelectionData() const
+{
+    // As the view gives a selection, from the selection less the view's breaks.
+    const QTextDocumentFragment fragment = doc_.selectedFragment(edit_->textCursor());
+    auto* data = new QMimeData;
+    if (fragment.isEmpty())
+        return data;
+    data->setData(QStringLiteral("text/html"), fragment.toHtml().toUtf8());
+    QBuffer odf;
+    QTextDocumentWriter writer(&odf, "ODF");
+    if (writer.write(fragment))
+        data->setData(QStringLiteral("application/vnd.oasis.opendocument.text"), odf.data());
+    data->setText(fragment.toPlainText());
+    return data;
 }
 
 // ---- Pictures and checkboxes ------------------------------------------------------------

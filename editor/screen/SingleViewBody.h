@@ -85,6 +85,8 @@ public:
     bool viewMousePress(QMouseEvent* event);
     bool viewCanInsert(const QMimeData* data) const;
     bool viewInsert(const QMimeData* data);
+    // What a copy or a drag of the view's selection carries (the view's breaks left out).
+    QMimeData* viewSelectionData() const;
     void afterChange();
 
 signals:

@@ -25,11 +25,15 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QFileDialog>
 #include <QFontMetricsF>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QWindow>
@@ -72,6 +76,43 @@ protected:
         ASSERT_GT(object, 0);
         const QTextLine card = first.layout()->lineForTextPosition(object);
         EXPECT_GE(card.y(), words.y() + words.height()) << "the picture goes below the words";
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers mods = {})
+    {
+        QTest::keyClick(top()->windowHandle(), k, mods);
+        QCoreApplication::processEvents();
+    }
+    // The caret to the end of the first line: a tap on its words, then End.
+    void caretToTheEndOfTheFirstLine()
+    {
+        tap(bodyEdit()->viewport(), bodyEdit()->cursorRect(QTextCursor(bodyEdit()->document())).center() + QPoint(8, 0));
+        key(Qt::Key_End);
+    }
+    // A photo attached, as the user does, at the end of the first line of the
+    // open note: the caret there, the key bar's attach key, the menu's Photo,
+    // and the picture picked.
+    void attachAPhotoAtTheEndOfTheFirstLine(const QString& file, int lineLength)
+    {
+        caretToTheEndOfTheFirstLine();
+        ASSERT_EQ(body()->cursorPosition(), lineLength);
+        ASSERT_TRUE(body()->hasFocus());
+        tap(editor()->keyBar()->key(KeyBar::Attach));
+        auto* rows = shownPopover() ? qobject_cast<PopupMenuCtrl*>(shownPopover()->content()) : nullptr;
+        ASSERT_NE(rows, nullptr);
+        tap(rows->button(0));
+        QFileDialog* picker = nullptr;
+        ASSERT_EVENTUALLY((picker = top()->findChild<QFileDialog*>()) != nullptr && picker->isVisible());
+        emit picker->fileSelected(file);
+        picker->close();
+        ASSERT_EVENTUALLY(editor() && body()->pictureFileNames().size() == 1);
+        QCoreApplication::processEvents();
+    }
+    static QString savedPhoto(const QTemporaryDir& dir)
+    {
+        const QString file = dir.filePath(QStringLiteral("hut.png"));
+        QImage hut(600, 400, QImage::Format_RGB32);
+        hut.fill(QColor(90, 140, 200));
+        return hut.save(file) ? file : QString();
     }
     DrawDlg* drawing() const
     {
@@ -215,32 +256,14 @@ TEST_P(EditorPicturesTurned, AnExistingDrawingOpensAtTheTopOfTheCanvas)
 TEST_P(EditorPicturesTurned, APhotoAttachedAtTheEndOfALineGoesBelowItsWords)
 {
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("hut.png"));
-    QImage hut(600, 400, QImage::Format_RGB32);
-    hut.fill(QColor(90, 140, 200));
-    ASSERT_TRUE(hut.save(file));
+    const QString file = savedPhoto(dir);
+    ASSERT_FALSE(file.isEmpty());
     const QString words = QStringLiteral("Trip plans");
     Data_Note note = typedItem(0, QStringLiteral("Trip"));
     ASSERT_TRUE(openStored(note, words + QStringLiteral("\nSecond line\n")));
     const int wordsTop = firstLineTop();
-
-    // The caret to the end of the first line: a tap on its words, then End.
-    tap(bodyEdit()->viewport(), bodyEdit()->cursorRect(QTextCursor(bodyEdit()->document())).center() + QPoint(8, 0));
-    QTest::keyClick(top()->windowHandle(), Qt::Key_End);
-    ASSERT_EQ(body()->cursorPosition(), words.size());
-    // The key bar's attach key (the body is being edited), the menu's Photo,
-    // and the picture picked.
-    ASSERT_TRUE(body()->hasFocus());
-    tap(editor()->keyBar()->key(KeyBar::Attach));
-    auto* rows = shownPopover() ? qobject_cast<PopupMenuCtrl*>(shownPopover()->content()) : nullptr;
-    ASSERT_NE(rows, nullptr);
-    tap(rows->button(0));
-    QFileDialog* picker = nullptr;
-    ASSERT_EVENTUALLY((picker = top()->findChild<QFileDialog*>()) != nullptr && picker->isVisible());
-    emit picker->fileSelected(file);
-    picker->close();
-    ASSERT_EVENTUALLY(editor() && body()->pictureFileNames().size() == 1);
-    QCoreApplication::processEvents();
+    attachAPhotoAtTheEndOfTheFirstLine(file, int(words.size()));
+    ASSERT_FALSE(HasFatalFailure());
     shot(QStringLiteral("photo-after-words"));
     expectTheWordsKeepTheirLine(wordsTop);
     const QString obj(QChar(NoteContent::kObject));
@@ -260,6 +283,113 @@ TEST_P(EditorPicturesTurned, APhotoAttachedAtTheEndOfALineGoesBelowItsWords)
     expectTheWordsKeepTheirLine(wordsTop);
     EXPECT_EQ(body()->content().text, words + obj + QStringLiteral("\n\n\nSecond line\n"));
     EXPECT_EQ(body()->cursorPosition(), 0);
+}
+
+// Delete at the end of words a photo follows takes the photo, as it does
+// everywhere else, and Undo brings it back below the words; Backspace right
+// after the photo asks before taking it, as always.
+TEST_F(EditorPictures, DeleteAndBackspaceNextToAPhotoAfterWordsTakeThePhoto)
+{
+    QTemporaryDir dir;
+    const QString file = savedPhoto(dir);
+    ASSERT_FALSE(file.isEmpty());
+    const QString words = QStringLiteral("Trip plans");
+    const QString obj(QChar(NoteContent::kObject));
+    const QString withPhoto = words + obj + QStringLiteral("\n\n\nSecond line\n");
+    const QString withoutPhoto = words + QStringLiteral("\n\n\nSecond line\n");
+    struct Case {
+        const char* what;
+        QList<Qt::Key> toThePlace;   // after the caret is at the end of the words
+        int caret;                   // the caret's place in the text before the key
+        Qt::Key key;
+        bool asks;                   // the deletion is asked about first
+    };
+    const QList<Case> cases = {
+        {"Delete at the end of the words", {}, int(words.size()), Qt::Key_Delete, false},
+        {"Backspace right after the photo", {Qt::Key_Right}, int(words.size()) + 1, Qt::Key_Backspace, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The window active again, as the user finds it after the last case's dialogs.
+        top()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(top()));
+        Data_Note note = typedItem(0, QString::fromLatin1(c.what));
+        ASSERT_TRUE(openStored(note, words + QStringLiteral("\nSecond line\n")));
+        const int wordsTop = firstLineTop();
+        attachAPhotoAtTheEndOfTheFirstLine(file, int(words.size()));
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_EQ(body()->content().text, withPhoto);
+
+        caretToTheEndOfTheFirstLine();
+        for (Qt::Key k : c.toThePlace)
+            key(k);
+        ASSERT_EQ(body()->cursorPosition(), c.caret);
+        key(c.key);
+        if (c.asks) {
+            ASSERT_EQ(alerts.count(), 1);
+            alerts.answer(0);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(alerts.isEmpty());
+        EXPECT_EQ(body()->content().text, withoutPhoto);
+        EXPECT_TRUE(body()->pictureFileNames().isEmpty());
+        EXPECT_EQ(bodyEdit()->document()->toPlainText(), withoutPhoto) << "no break of the view is left";
+        EXPECT_EQ(firstLineTop(), wordsTop);
+
+        if (!c.asks) {
+            // Undo: the photo is back below the words, the text as it was.
+            key(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(body()->content().text, withPhoto);
+            EXPECT_EQ(body()->pictureFileNames().size(), 1);
+            expectTheWordsKeepTheirLine(wordsTop);
+            // Delete again takes it again.
+            caretToTheEndOfTheFirstLine();
+            ASSERT_EQ(body()->cursorPosition(), c.caret);
+            key(c.key);
+            EXPECT_EQ(body()->content().text, withoutPhoto);
+        }
+        tap(editor()->button(QStringLiteral("back")));
+        ASSERT_EVENTUALLY(!main()->isShowTextView() || main()->isEditorHidden());
+    }
+}
+
+// A copy of a selection over a photo that follows words carries the text as
+// it is stored, with no line break of the view's own, and a paste of it gives
+// that text back.
+TEST_F(EditorPictures, ACopyOverAPhotoAfterWordsCarriesNoExtraLineBreak)
+{
+    QTemporaryDir dir;
+    const QString file = savedPhoto(dir);
+    ASSERT_FALSE(file.isEmpty());
+    const QString words = QStringLiteral("Trip plans");
+    const QString obj(QChar(NoteContent::kObject));
+    Data_Note note = typedItem(0, QStringLiteral("Trip"));
+    ASSERT_TRUE(openStored(note, words + QStringLiteral("\nSecond line\n")));
+    attachAPhotoAtTheEndOfTheFirstLine(file, int(words.size()));
+    ASSERT_FALSE(HasFatalFailure());
+    const QString text = body()->content().text;
+    ASSERT_EQ(text, words + obj + QStringLiteral("\n\n\nSecond line\n"));
+
+    // From the start of the words to the end of the note: Ctrl+Home, then
+    // Ctrl+Shift+End; copied with Ctrl+C.
+    QGuiApplication::clipboard()->clear();
+    key(Qt::Key_Home, Qt::ControlModifier);
+    key(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(bodyEdit()->textCursor().hasSelection());
+    key(Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(copied, nullptr);
+    EXPECT_EQ(copied->text(), text);
+    ASSERT_TRUE(copied->hasHtml());
+    // The page form names no picture: it holds the words and line breaks alone.
+    EXPECT_EQ(QTextDocumentFragment::fromHtml(copied->html()).toPlainText(), QString(text).remove(obj));
+
+    // Pasted at the end of the note: the copied text is added as it was.
+    key(Qt::Key_End, Qt::ControlModifier);
+    key(Qt::Key_V, Qt::ControlModifier);
+    const QString after = body()->content().text;
+    EXPECT_EQ(after.count(QLatin1Char('\n')), 2 * text.count(QLatin1Char('\n')));
+    EXPECT_TRUE(after.startsWith(text));
 }
 
 VQ_IN_BOTH_ORIENTATIONS(EditorPicturesTurned);

@@ -22,6 +22,7 @@
 #include <QTextCursor>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QFontMetricsF>
 
@@ -343,6 +344,10 @@ TEST_F(BodyDocumentTest, APictureAfterWordsStandsBelowThemAndTheTextStaysAsItIs)
             if (i == 0 && line.lineNumber() > 0)
                 EXPECT_LT(block.layout()->lineAt(line.lineNumber() - 1).height(), 1.5 * textLine);
         }
+        // A copy of it all carries the text, the view's breaks left out.
+        QTextCursor all(&doc);
+        all.select(QTextCursor::Document);
+        EXPECT_EQ(body.selectedFragment(all).toPlainText(), c.text);
         // Text positions and the document's: the end of the words is before the break.
         EXPECT_EQ(body.toDocumentPosition(c.pictures[0]), body.picturePos(0) - (body.isViewBreakAt(body.picturePos(0) - 1) ? 1 : 0));
     }
