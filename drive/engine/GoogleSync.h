@@ -95,6 +95,9 @@ public:
     static bool isLimitRefusal(const DriveError& error);
     // Any other 403 (a rate limit among them), 429, 5xx: passing.
     static bool isPassingRefusal(const DriveError& error);
+    // A refused sign-in (signed out) or a limit ends the run failed, with an
+    // entry for title: true when it did.
+    bool endsRunOnRefusal(const DriveError& error, const QString& title);
 
     bool checkAbort() override;
     void freeMemory() override;

@@ -49,6 +49,20 @@ GoogleSync::~GoogleSync()
     }
 }
 
+bool GoogleSync::endsRunOnRefusal(const DriveError& error, const QString& title)
+{
+    if (isSignInRefusal(error)) {
+        signOut();
+        NoFinishedFail(SyncErrorCategory::SignInRefused, error, title);
+        return true;
+    }
+    if (isLimitRefusal(error)) {
+        NoFinishedFail(SyncErrorCategory::LimitReached, error, title);
+        return true;
+    }
+    return false;
+}
+
 bool GoogleSync::isSignInRefusal(const DriveError& e)
 {
     return e.domain == kDriveServiceErrorDomain && e.isAuthFailure();

@@ -487,15 +487,8 @@ void GoogleSync::checkSyncCount()
 void GoogleSync::firstQueryFailed(const DriveError& error)
 {
     // A refused sign-in or a limit is not cured by trying again.
-    if (isSignInRefusal(error)) {
-        signOut();
-        NoFinishedFail(SyncErrorCategory::SignInRefused, error, QString());
+    if (endsRunOnRefusal(error, QString()))
         return;
-    }
-    if (isLimitRefusal(error)) {
-        NoFinishedFail(SyncErrorCategory::LimitReached, error, QString());
-        return;
-    }
     abortSync = true;
     FinishedFail();
 }

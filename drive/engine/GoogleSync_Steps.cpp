@@ -359,15 +359,8 @@ int GoogleSync::mergeFailureCategory(int type, const DriveError& error)
 
 bool GoogleSync::refusalEnds(const DriveError& error, const QString& title)
 {
-    if (isSignInRefusal(error)) {
-        signOut();
-        NoFinishedFail(SyncErrorCategory::SignInRefused, error, title);
+    if (endsRunOnRefusal(error, title))
         return true;
-    }
-    if (isLimitRefusal(error)) {
-        NoFinishedFail(SyncErrorCategory::LimitReached, error, title);
-        return true;
-    }
     if (isPassingRefusal(error)) {
         // A rate limit or a passing failure: the run fails, the sign-in stays.
         isExceptionError = true;
@@ -533,15 +526,8 @@ void GoogleSync::rootCreated(GoogleUnitProcess* unit, const DriveFile& file, con
         stepConfigProcess(3, 10);
         return;
     }
-    if (isSignInRefusal(error)) {
-        signOut();
-        NoFinishedFail(SyncErrorCategory::SignInRefused, error, kRootTitle);
+    if (endsRunOnRefusal(error, kRootTitle))
         return;
-    }
-    if (isLimitRefusal(error)) {
-        NoFinishedFail(SyncErrorCategory::LimitReached, error, kRootTitle);
-        return;
-    }
     abortSync = true;
     NoFinishedFail(SyncErrorCategory::FolderNotCreated, error, kRootTitle);
     FinishedSuccess();
@@ -801,17 +787,9 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
             QList<DriveError> errors{error};
             for (const GoogleUnitProcess::SubUnitFailure& f : std::as_const(unit->subUnitFailures))
                 errors << f.error;
-            for (const DriveError& e : std::as_const(errors)) {
-                if (isSignInRefusal(e)) {
-                    signOut();
-                    NoFinishedFail(SyncErrorCategory::SignInRefused, e, title);
+            for (const DriveError& e : std::as_const(errors))
+                if (endsRunOnRefusal(e, title))
                     return;
-                }
-                if (isLimitRefusal(e)) {
-                    NoFinishedFail(SyncErrorCategory::LimitReached, e, title);
-                    return;
-                }
-            }
             // Filed, so that the run fails and says which notes (or which
             // folder's listing) did not come through.
             if (!unit->subUnitFailures.isEmpty()) {
