@@ -37,6 +37,7 @@ Deps driveDeps()
 {
     SyncAppDrive::setUp();
     Deps d;
+    d.store = gDBAccess;
     d.service = [] { return SyncAppDrive::service(); };
     d.isSignedIn = [] { return GoogleSession::sharedSession()->isAuthenticated(); };
     d.helpAddress = AboutValues::load().website;
@@ -63,9 +64,7 @@ SyncTransferScreens assembleSyncTransferScreens()
         return new GoogleImportViewController(d);
     };
     screens.driveExport = []() -> NavScreen* {
-        auto d = driveDeps<GoogleExportViewController::Deps>();
-        d.store = gDBAccess;
-        return new GoogleExportViewController(d);
+        return new GoogleExportViewController(driveDeps<GoogleExportViewController::Deps>());
     };
     return screens;
 }

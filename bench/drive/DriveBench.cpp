@@ -163,7 +163,7 @@ bool runEngine(FakeDrive& fake, const FakeDrive::Tokens& tokens)
     options.retry = false;
     DriveClient service(endpoints, std::make_shared<SessionAuthorizer>(endpoints.tokenUrl), options);
     Owner owner;
-    GoogleSync engine;
+    GoogleSync engine{DriveStore(*gDBAccess)};
     engine.makeService = [&service] { return &service; };
     engine.clientId = QStringLiteral("bench-client");
     engine.clientSecret = QStringLiteral("bench-secret");

@@ -21,6 +21,7 @@
 #include "drive/units/ExportReadQueue.h"
 #include "drive/units/GoogleUnitDelegate.h"
 #include "store/Data_SyncNote.h"
+#include "store/ports/DriveStore.h"
 #include "sync/Sync.h"
 
 #include <QHash>
@@ -40,7 +41,9 @@ class QObject;
 
 class GoogleSync : public Sync, public GoogleUnitDelegate {
 public:
-    GoogleSync();
+    // store: the port every store call of the engine and its units goes
+    // through (kept as a copy; the store must outlive the engine).
+    explicit GoogleSync(const DriveStore& store);
     ~GoogleSync() override;
 
     // ---- Owner (main thread) ---------------------------------------------
@@ -224,6 +227,7 @@ private:
     // one waiting for this thread then): false, and fn never runs.
     bool handOver(std::function<void()> fn);
 
+    DriveStore store_;
     QObject* context_ = nullptr;   // lives on the engine's thread; parent of the units
     std::atomic<int> runId_{0};
     bool folderScanDone_ = false;   // step 15's folder scan ran in this run

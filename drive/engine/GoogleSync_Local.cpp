@@ -5,16 +5,15 @@
 #include "drive/units/GoogleUnitProcess.h"
 
 #include "model/EditingNote.h"
-#include "store/DBAccess.h"
 #include "store/SyncBits.h"
 
 void GoogleSync::localToServerSyncNotebook()
 {
-    for (Data_SyncFolder row : gDBAccess->getFolderListWillSyncDB(syncuserinfo)) {
+    for (Data_SyncFolder row : store_.getFolderListWillSyncDB(syncuserinfo)) {
         if (checkAbort())
             return;
         if (row.localfolderid() > 0) {
-            const auto folder = gDBAccess->getFolderWithIdx(row.localfolderid());
+            const auto folder = store_.getFolderWithIdx(row.localfolderid());
             if (folder && folder->type() < 0)
                 continue;   // mirrors of a calendar or reminder list never go up
         }
@@ -102,14 +101,14 @@ GoogleUnitProcess* GoogleSync::queuedUpload(const Data_SyncNote& row, int step) 
 
 void GoogleSync::localToServerSyncWillDeleteNotebook()
 {
-    for (const Data_SyncFolder& row : gDBAccess->getFolderListWillSyncDB(syncuserinfo)) {
+    for (const Data_SyncFolder& row : store_.getFolderListWillSyncDB(syncuserinfo)) {
         if (checkAbort())
             return;
         if (!(row.beLUpdated() & SyncBits::Deleted))
             continue;
         if (row.servfolderid().isEmpty()) {
             // Never reached Drive: nothing there to remove or mark.
-            if (!GoogleUnitProcess::deleteSyncFolderDB(row, syncuserinfo)) {
+            if (!GoogleUnitProcess::deleteSyncFolderDB(store_, row, syncuserinfo)) {
                 storeWriteFailed(SyncErrorCategory::FolderNotDeleted, QString());
                 return;
             }
@@ -130,7 +129,7 @@ void GoogleSync::localToServerSyncWillDeleteNotebook()
 
 void GoogleSync::localToServerSyncNote()
 {
-    const QList<Data_SyncNote> changes = gDBAccess->getNoteListWillSyncDB(syncuserinfo);
+    const QList<Data_SyncNote> changes = store_.getNoteListWillSyncDB(syncuserinfo);
     // This pass writes note rows only: each folder's row is read once.
     QHash<int, std::optional<Data_SyncFolder>> folders;
     for (Data_SyncNote row : changes) {
@@ -138,7 +137,7 @@ void GoogleSync::localToServerSyncNote()
             return;
         auto known = folders.find(row.localparentfid());
         if (known == folders.end())
-            known = folders.insert(row.localparentfid(), gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(
+            known = folders.insert(row.localparentfid(), store_.getFolderFromSyncDBByLocalFolderIdx2(
                                                              row.localparentfid(), syncuserinfo));
         const std::optional<Data_SyncFolder> folder = *known;
         const int bits = row.beLUpdated();
@@ -208,7 +207,7 @@ void GoogleSync::localToServerSyncNote()
             } else if (bits & (SyncBits::Changed | SyncBits::Moved | SyncBits::LegacyChanged)) {
                 if (bits & SyncBits::Moved) {
                     const std::optional<Data_SyncFolder> was =
-                        gDBAccess->getFolderFromSyncDBByServerFolderIdx(row.servparentfid(), syncuserinfo);
+                        store_.getFolderFromSyncDBByServerFolderIdx(row.servparentfid(), syncuserinfo);
                     if (was && !was->dosync()) {
                         // Out of a folder whose sync is off: created anew.
                         row.setServparentfid(folder->servfolderid());
@@ -230,7 +229,7 @@ void GoogleSync::localToServerSyncNote()
             if (open || !(bits & SyncBits::Moved))
                 continue;
             const std::optional<Data_SyncFolder> was =
-                gDBAccess->getFolderFromSyncDBByServerFolderIdx(row.servparentfid(), syncuserinfo);
+                store_.getFolderFromSyncDBByServerFolderIdx(row.servparentfid(), syncuserinfo);
             if (was && was->dosync()) {
                 queue(UnitType::DeleteServerNote, true, true);
             } else {

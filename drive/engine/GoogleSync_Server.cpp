@@ -9,8 +9,6 @@
 #include "drive/units/GoogleUnitProcess.h"
 #include "drive/units/UploadMark.h"
 
-#include "store/DBAccess.h"
-#include "store/StoreChange.h"
 #include "store/SyncBits.h"
 
 namespace {
@@ -56,7 +54,7 @@ void GoogleSync::deletedFolders()
 
 void GoogleSync::notebookInClient(const DriveFile& folder, bool serverSync)
 {
-    std::optional<Data_SyncFolder> row = gDBAccess->getFolderFromSyncDBByServerFolderIdx(folder.id, syncuserinfo);
+    std::optional<Data_SyncFolder> row = store_.getFolderFromSyncDBByServerFolderIdx(folder.id, syncuserinfo);
     if (!row) {
         if (!serverSync)
             return;
@@ -79,7 +77,7 @@ void GoogleSync::notebookInClient(const DriveFile& folder, bool serverSync)
             return;
         }
     }
-    switch (DriveTimeRule::compareFolderTime(*row, folder)) {
+    switch (DriveTimeRule::compareFolderTime(store_, *row, folder)) {
     case DriveSide::Local: {
         GoogleUnitProcess* update = newUnit(UnitType::UpdateServerFolder);
         update->itsSyncfolderdb = row;
@@ -128,10 +126,10 @@ void GoogleSync::clientFolderProcess(Data_SyncFolder row, const DriveFile& folde
 
 bool GoogleSync::recreateFolderWithNotes(Data_SyncFolder row)
 {
-    StoreChange change(*gDBAccess, "drive_recreate_folder");
+    auto change = store_.change("drive_recreate_folder");
     if (!change.started())
         return false;
-    for (Data_SyncNote note : gDBAccess->getNoteListSyncDBByFolderIdx(row.localfolderid(), syncuserinfo)) {
+    for (Data_SyncNote note : store_.getNoteListSyncDBByFolderIdx(row.localfolderid(), syncuserinfo)) {
         note.setServnoteid(QString());
         note.setServparentfid(QString());
         note.setBeLUpdated(SyncBits::Created);
@@ -147,7 +145,7 @@ bool GoogleSync::recreateFolderWithNotes(Data_SyncFolder row)
 
 void GoogleSync::deletedNotebookInClient(const QString& serverFolderId)
 {
-    std::optional<Data_SyncFolder> row = gDBAccess->getFolderFromSyncDBByServerFolderIdx(serverFolderId, syncuserinfo);
+    std::optional<Data_SyncFolder> row = store_.getFolderFromSyncDBByServerFolderIdx(serverFolderId, syncuserinfo);
     if (!row || !row->dosync())
         return;
     if (row->beLUpdated() & SyncBits::Deleted)
@@ -157,7 +155,7 @@ void GoogleSync::deletedNotebookInClient(const QString& serverFolderId)
     // local change too.
     const bool mergeOwed = row->beLUpdated() & SyncBits::MergeFromServer;
     if (!localChanges) {
-        for (const Data_SyncNote& note : gDBAccess->getNoteListSyncDBByFolderIdx(row->localfolderid(), syncuserinfo)) {
+        for (const Data_SyncNote& note : store_.getNoteListSyncDBByFolderIdx(row->localfolderid(), syncuserinfo)) {
             if (note.beLUpdated() & SyncBits::Deleted)
                 continue;
             if (note.beLUpdated() != 0 || (mergeOwed && note.servnoteid().isEmpty())) {
@@ -175,15 +173,15 @@ void GoogleSync::deletedNotebookInClient(const QString& serverFolderId)
     if (row->localfolderid() == 0)
         return;
     const std::shared_ptr<Data_Folder> folder = isSameSyncFolderDb(*row);
-    const bool deleted = folder ? GoogleUnitProcess::deleteLocalFolder(*row, *folder, true, syncuserinfo)
-                                : GoogleUnitProcess::deleteSyncFolderDB(*row, syncuserinfo);
+    const bool deleted = folder ? GoogleUnitProcess::deleteLocalFolder(store_, *row, *folder, true, syncuserinfo)
+                                : GoogleUnitProcess::deleteSyncFolderDB(store_, *row, syncuserinfo);
     if (!deleted)
         storeWriteFailed(SyncErrorCategory::FolderNotDeleted, folder ? folder->title() : QString());
 }
 
 void GoogleSync::deletedPrefixNotebookInClient(const QString& serverFolderId)
 {
-    std::optional<Data_SyncFolder> row = gDBAccess->getFolderFromSyncDBByServerFolderIdx(serverFolderId, syncuserinfo);
+    std::optional<Data_SyncFolder> row = store_.getFolderFromSyncDBByServerFolderIdx(serverFolderId, syncuserinfo);
     if (!row || !row->dosync() || (row->beLUpdated() & SyncBits::Deleted))
         return;
     if (!recreateFolderWithNotes(*row))
@@ -207,10 +205,10 @@ void GoogleSync::noteProcess()
 void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const DriveFile& document,
                                         const QString& parentId)
 {
-    std::optional<Data_SyncNote> row = gDBAccess->getNoteFromSyncDBByServerNoteIdx(document.id, syncuserinfo);
+    std::optional<Data_SyncNote> row = store_.getNoteFromSyncDBByServerNoteIdx(document.id, syncuserinfo);
     auto localNote = [&] { return row ? isSameSyncNoteDb(*row) : std::nullopt; };
     auto oldFolderRow = [&] {
-        return gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(row->localparentfid(), syncuserinfo);
+        return store_.getFolderFromSyncDBByLocalFolderIdx2(row->localparentfid(), syncuserinfo);
     };
     auto unlink = [&] {
         row->setServnoteid(QString());
@@ -219,13 +217,13 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
             storeWriteFailed(SyncErrorCategory::NoteNotChanged, document.title);
     };
     auto forgetRow = [&] {
-        if (!GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo))
+        if (!GoogleUnitProcess::deleteSyncNoteDB(store_, *row, syncuserinfo))
             storeWriteFailed(SyncErrorCategory::NoteNotDeleted, document.title);
     };
     auto deleteLocally = [&] {
         const std::optional<Data_Note> note = localNote();
-        const bool deleted = note ? GoogleUnitProcess::deleteLocalNote(*row, *note, syncuserinfo)
-                                  : GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+        const bool deleted = note ? GoogleUnitProcess::deleteLocalNote(store_, *row, *note, syncuserinfo)
+                                  : GoogleUnitProcess::deleteSyncNoteDB(store_, *row, syncuserinfo);
         if (!deleted)
             storeWriteFailed(SyncErrorCategory::NoteNotDeleted, document.title);
     };
@@ -257,7 +255,7 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
                 forgetRow();
                 return;
             }
-            if (DriveTimeRule::compareNoteTime(*row, document) == DriveSide::Local) {
+            if (DriveTimeRule::compareNoteTime(store_, *row, document) == DriveSide::Local) {
                 // The local note goes only once its changes are on Drive.
                 GoogleUnitProcess* update = queue(UnitType::UpdateServerNote);
                 deleteAfterUpload_.insert(update, row->localnoteid());
@@ -284,7 +282,7 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
                     forgetRow();
                     return;
                 }
-                const DriveSide side = DriveTimeRule::compareNoteTime(*row, document);
+                const DriveSide side = DriveTimeRule::compareNoteTime(store_, *row, document);
                 if (side == DriveSide::Local) {
                     queue(UnitType::CreateLocalNote);
                     return;
@@ -297,7 +295,7 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
         } else if (row->beLUpdated() & SyncBits::Deleted) {
             return;
         }
-        switch (DriveTimeRule::compareNoteTime(*row, document)) {
+        switch (DriveTimeRule::compareNoteTime(store_, *row, document)) {
         case DriveSide::Local:
             queue(UnitType::UpdateServerNote);
             break;
@@ -311,7 +309,8 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
     }
     if (document.trashed || DriveTitles::isSameFolderSettingNote(document))
         return;
-    if (std::optional<Data_SyncNote> unsaved = UploadMark::unsavedRow(document, syncuserinfo, folderRow.localfolderid())) {
+    if (std::optional<Data_SyncNote> unsaved = UploadMark::unsavedRow(store_, document, syncuserinfo,
+                                                                      folderRow.localfolderid())) {
         // Sent by a run that ended before the row was saved: linked, and
         // sent again as an update (the note may have changed since).
         unsaved->setServnoteid(document.id);
@@ -322,7 +321,8 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
             storeWriteFailed(SyncErrorCategory::NoteNotChanged, document.title);
         return;
     }
-    if (const std::optional<Data_SyncNote> split = GoogleUnitProcess::findDivideCreatedLocalNote(syncuserinfo)) {
+    if (const std::optional<Data_SyncNote> split =
+            GoogleUnitProcess::findDivideCreatedLocalNote(store_, syncuserinfo)) {
         GoogleUnitProcess* check = newUnit(UnitType::CheckSplitTodo);
         check->itsSyncfolderdb = folderRow;
         check->itsSyncnotedb = split;
@@ -346,15 +346,15 @@ void GoogleSync::deletedNoteInClient()
 
 void GoogleSync::deletedNotes(const QString& serverNoteId)
 {
-    std::optional<Data_SyncNote> row = gDBAccess->getNoteFromSyncDBByServerNoteIdx(serverNoteId, syncuserinfo);
+    std::optional<Data_SyncNote> row = store_.getNoteFromSyncDBByServerNoteIdx(serverNoteId, syncuserinfo);
     if (!row)
         return;
     const std::optional<Data_SyncFolder> old =
-        gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(row->localparentfid(), syncuserinfo);
+        store_.getFolderFromSyncDBByLocalFolderIdx2(row->localparentfid(), syncuserinfo);
     if (old && !old->dosync())
         return;
     if (row->beLUpdated() & SyncBits::Deleted) {
-        if (!GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo))
+        if (!GoogleUnitProcess::deleteSyncNoteDB(store_, *row, syncuserinfo))
             storeWriteFailed(SyncErrorCategory::NoteNotDeleted, QString());
         return;
     }
@@ -369,8 +369,8 @@ void GoogleSync::deletedNotes(const QString& serverNoteId)
             storeWriteFailed(SyncErrorCategory::NoteNotChanged, note->title());
         return;
     }
-    const bool deleted = note ? GoogleUnitProcess::deleteLocalNote(*row, *note, syncuserinfo)
-                              : GoogleUnitProcess::deleteSyncNoteDB(*row, syncuserinfo);
+    const bool deleted = note ? GoogleUnitProcess::deleteLocalNote(store_, *row, *note, syncuserinfo)
+                              : GoogleUnitProcess::deleteSyncNoteDB(store_, *row, syncuserinfo);
     if (!deleted)
         storeWriteFailed(SyncErrorCategory::NoteNotDeleted, note ? note->title() : QString());
 }

@@ -10,8 +10,6 @@
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/googlesession/GoogleSession.h"
 #include "platform/secrets/ServiceConfig.h"
-#include "store/DBAccess.h"
-#include "store/StoreChange.h"
 #include "store/StoreError.h"
 #include "store/SyncBits.h"
 #include "sync/SyncHost.h"
@@ -21,7 +19,7 @@
 #include <QObject>
 #include <QRegularExpression>
 
-GoogleSync::GoogleSync() : alive_(std::make_shared<bool>(true)) {}
+GoogleSync::GoogleSync(const DriveStore& store) : store_(store), alive_(std::make_shared<bool>(true)) {}
 
 bool GoogleSync::checkRootNotebook(const QString& title)
 {
@@ -140,8 +138,7 @@ void GoogleSync::startSyncNoThread()
     isExceptionError = false;
     once = 0;
     folderScanDone_ = false;
-    if (gDBAccess)
-        gDBAccess->setSyncSite(SyncSite::Drive);
+    store_.setSyncSite(SyncSite::Drive);
     item = 0;
     items = 0;
     serveritems = 0;
@@ -348,7 +345,7 @@ void GoogleSync::loadDriveNoteWithPageToken(const QString& pageToken)
 
 std::optional<Data_SyncFolder> GoogleSync::rootRow() const
 {
-    return gDBAccess ? gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(0, syncuserinfo) : std::nullopt;
+    return store_.getFolderFromSyncDBByLocalFolderIdx2(0, syncuserinfo);
 }
 
 bool GoogleSync::saveRow(Data_SyncFolder row) const { return row.updateToDB(syncuserinfo.syncsite()); }
@@ -356,13 +353,11 @@ bool GoogleSync::saveRow(Data_SyncNote row) const { return row.updateToDB(syncus
 
 bool GoogleSync::adoptRootId(Data_SyncFolder root)
 {
-    if (!gDBAccess)
-        return false;
-    StoreChange change(*gDBAccess, "drive_root_id");
+    auto change = store_.change("drive_root_id");
     if (!change.started())
         return false;
     root.setServfolderid(rootDriveFolderId);
-    return saveRow(root) && gDBAccess->updateAllSyncNoteWithLocalFolderId(0, rootDriveFolderId, syncuserinfo)
+    return saveRow(root) && store_.updateAllSyncNoteWithLocalFolderId(0, rootDriveFolderId, syncuserinfo)
            && change.commit();
 }
 
@@ -455,7 +450,7 @@ void GoogleSync::rootFolderProcess()
         stepProcess(6);
         return;
     }
-    if (!gDBAccess || !gDBAccess->syncAllResetData(syncuserinfo)) {
+    if (!store_.syncAllResetData(syncuserinfo)) {
         // Sent again as new or not at all: never half of the rows.
         storeWriteFailed(SyncErrorCategory::FolderNotChanged, kDriveRootFolderTitle);
         FinishedSuccess();

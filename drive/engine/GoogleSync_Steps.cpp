@@ -8,7 +8,6 @@
 
 #include "model/EditingNote.h"
 #include "platform/core/DelayedCall.h"
-#include "store/DBAccess.h"
 #include "store/SyncBits.h"
 
 #include <QObject>
@@ -31,7 +30,7 @@ bool isSdk(const DriveError& e, int code) { return e.domain == kSdkErrorDomain &
 
 GoogleUnitProcess* GoogleSync::newUnit(int type)
 {
-    auto* unit = new GoogleUnitProcess(type, driveService, context_);
+    auto* unit = new GoogleUnitProcess(type, store_, driveService, context_);
     unit->syncuserinfo = syncuserinfo;
     return unit;
 }
@@ -114,10 +113,10 @@ void GoogleSync::startUnit(int step, GoogleUnitProcess* unit)
     if (step == 12) {
         // Looked up once per pass, not once per document: the pass makes
         // no split rows.
-        const quint64 writes = gDBAccess ? gDBAccess->splitRowWrites() : 0;
+        const quint64 writes = store_.splitRowWrites();
         if (!splitRowsInPass_ || writes != splitRowsSeenAt_) {
             splitRowsSeenAt_ = writes;
-            splitRowsInPass_ = gDBAccess && !gDBAccess->getNoteListDivideCreatedSyncDB(syncuserinfo).isEmpty();
+            splitRowsInPass_ = !store_.getNoteListDivideCreatedSyncDB(syncuserinfo).isEmpty();
         }
         unit->noSplitRows = !*splitRowsInPass_;
         unit->noSplitRowsAt = writes;
@@ -149,7 +148,7 @@ void GoogleSync::buildAhead(int step)
     if (it == stepDictionary.end())
         return;
     if (!documentsAhead_)
-        documentsAhead_ = std::make_shared<NoteDocumentPrefetch>();
+        documentsAhead_ = std::make_shared<NoteDocumentPrefetch>(store_);
     QList<int> notes;
     for (GoogleUnitProcess* unit : it->second) {
         if (notes.size() == kAhead)
@@ -319,9 +318,9 @@ void GoogleSync::stepCommonProcess(int step)
 
 QString GoogleSync::folderTitle(const GoogleUnitProcess* unit) const
 {
-    if (!unit || !unit->itsSyncfolderdb || !gDBAccess)
+    if (!unit || !unit->itsSyncfolderdb)
         return QString();
-    const auto folder = gDBAccess->getFolderWithIdx(unit->itsSyncfolderdb->localfolderid());
+    const auto folder = store_.getFolderWithIdx(unit->itsSyncfolderdb->localfolderid());
     return folder ? folder->title() : QString();
 }
 
@@ -332,10 +331,8 @@ QString GoogleSync::noteTitle(const GoogleUnitProcess* unit) const
 
 QString GoogleSync::noteTitle(const std::optional<Data_SyncNote>& row, const DriveFile& file) const
 {
-    if (!gDBAccess)
-        return QString();
     if (row) {
-        const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(row->localnoteid());
+        const std::optional<Data_Note> note = store_.getNoteWithIdx(row->localnoteid());
         if (note)
             return note->title();
     }
@@ -580,10 +577,10 @@ void GoogleSync::folderWritten(int step, GoogleUnitProcess* unit, const DriveFil
     const QString title = folderTitle(unit);
     if (!error) {
         std::optional<Data_SyncFolder> row = unit->itsSyncfolderdb;
-        if (row && gDBAccess && row->idx() >= 0) {
+        if (row && row->idx() >= 0) {
             // The unit stored the row; the settings document wants its new id.
             if (std::optional<Data_SyncFolder> fresh =
-                    gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(row->localfolderid(), syncuserinfo))
+                    store_.getFolderFromSyncDBByLocalFolderIdx2(row->localfolderid(), syncuserinfo))
                 row = fresh;
         }
         unitLeaves(step, unit);
@@ -632,7 +629,7 @@ void GoogleSync::folderWritten(int step, GoogleUnitProcess* unit, const DriveFil
     if (isSdk(error, -19994)) {
         if (!hasRow) {
             NoFinishedFail(SyncErrorCategory::FolderNotChanged, error, QString());
-        } else if (gDBAccess && gDBAccess->getFolderWithIdx(unit->itsSyncfolderdb->localfolderid())) {
+        } else if (store_.getFolderWithIdx(unit->itsSyncfolderdb->localfolderid())) {
             NoFinishedFail(SyncErrorCategory::FolderNotChanged, error, title);
         } else {
             Data_SyncFolder gone = *unit->itsSyncfolderdb;
@@ -655,7 +652,7 @@ void GoogleSync::noteWritten(int step, GoogleUnitProcess* unit, const DriveError
         // local note goes now that its changes are on Drive.
         if (step == 22 && deleteAfterUpload_.contains(unit) && unit->itsSyncnotedb) {
             if (const std::optional<Data_Note> note = isSameSyncNoteDb(*unit->itsSyncnotedb))
-                if (!GoogleUnitProcess::deleteLocalNote(*unit->itsSyncnotedb, *note, syncuserinfo))
+                if (!GoogleUnitProcess::deleteLocalNote(store_, *unit->itsSyncnotedb, *note, syncuserinfo))
                     storeWriteFailed(SyncErrorCategory::NoteNotDeleted, note->title());
         }
         unitLeaves(step, unit);
@@ -762,7 +759,8 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
         if (code != 0 && code != 1 && type == UnitType::ListFolder)
             return;
         if (type == UnitType::ListFolder && code == 1) {
-            auto* merge = new GoogleUnitProcess(UnitType::FolderFullSync, driveService, unit->getServNoteList(), context_);
+            auto* merge = new GoogleUnitProcess(UnitType::FolderFullSync, store_, driveService,
+                                                unit->getServNoteList(), context_);
             merge->syncuserinfo = syncuserinfo;
             merge->itsSyncfolderdb = unit->itsSyncfolderdb;
             merge->driveFile = unit->driveFile;
@@ -773,9 +771,7 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
             // Merged: the folder's whole-folder marks go only now.
             constexpr int kMergeMarks = SyncBits::CompareFolder | SyncBits::MergeFromServer;
             std::optional<Data_SyncFolder> row =
-                gDBAccess ? gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(unit->itsSyncfolderdb->localfolderid(),
-                                                                            syncuserinfo)
-                          : std::nullopt;
+                store_.getFolderFromSyncDBByLocalFolderIdx2(unit->itsSyncfolderdb->localfolderid(), syncuserinfo);
             if (row && (row->beLUpdated() & kMergeMarks)) {
                 row->setBeLUpdated(row->beLUpdated() & ~kMergeMarks);
                 if (!saveRow(*row))
@@ -803,9 +799,7 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
             if (unit->itsSyncfolderdb) {
                 // The whole folder is merged again next run.
                 std::optional<Data_SyncFolder> row =
-                    gDBAccess ? gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(
-                                    unit->itsSyncfolderdb->localfolderid(), syncuserinfo)
-                              : std::nullopt;
+                    store_.getFolderFromSyncDBByLocalFolderIdx2(unit->itsSyncfolderdb->localfolderid(), syncuserinfo);
                 if (row) {
                     row->addBeLUpdated(SyncBits::CompareFolder);
                     if (!saveRow(*row))

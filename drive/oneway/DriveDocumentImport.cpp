@@ -3,8 +3,7 @@
 #include "drive/units/DriveExportReader.h"
 
 #include "platform/core/Clock.h"
-#include "store/DBAccess.h"
-#include "store/StoreChange.h"
+#include "store/ports/DriveStore.h"
 #include "toolkit/text/FunctionText.h"
 
 #include <QDir>
@@ -16,31 +15,26 @@ namespace {
 
 constexpr int kPictureBits = DriveExport::PhotoBit | DriveExport::MapBit | DriveExport::DrawingBit;
 
-bool storeColumns(const DriveExport::AttachColumns& c, int idx)
+bool storeColumns(DriveStore& store, const DriveExport::AttachColumns& c, int idx)
 {
     if (!(c.html & kPictureBits))
         return true;
     bool ok = true;
     if (c.html & DriveExport::PhotoBit)
-        ok = gDBAccess->updateNoteAttachWithImageArray(c.images, idx, false) && ok;
+        ok = store.updateNoteAttachWithImageArray(c.images, idx, false) && ok;
     if (c.html & DriveExport::DrawingBit)
-        ok = gDBAccess->updateNoteAttachWithDrawArray(c.draws, idx, false) && ok;
+        ok = store.updateNoteAttachWithDrawArray(c.draws, idx, false) && ok;
     if (c.html & DriveExport::MapBit)
-        ok = gDBAccess->updateNoteAttachWithMapInfo(c.map, idx, false) && ok;
-    return gDBAccess->updateNoteAttachInfo(c.attachinfo, idx, false) && ok;
+        ok = store.updateNoteAttachWithMapInfo(c.map, idx, false) && ok;
+    return store.updateNoteAttachInfo(c.attachinfo, idx, false) && ok;
 }
 
 } // namespace
 
-DriveDocumentImportResult importExport(const QString& zipPath, const QString& title)
+DriveDocumentImportResult importExport(DriveStore& store, const QString& zipPath, const QString& title)
 {
     DriveDocumentImportResult result;
     auto removeScratch = [&] { QFile::remove(zipPath); };
-    if (!gDBAccess) {
-        removeScratch();
-        result.why = QStringLiteral("no store");
-        return result;
-    }
 
     FunctionText text;
     const DriveExport::ExportPackage package(zipPath);
@@ -65,11 +59,11 @@ DriveDocumentImportResult importExport(const QString& zipPath, const QString& ti
     note.setTitle(title);
     note.setSettitle(1);
 
-    StoreChange change(*gDBAccess, "drive_import_note");
+    auto change = store.change("drive_import_note");
     std::optional<Data_Note> stored;
     if (change.started())
-        stored = gDBAccess->insertNoteWithNoteData(note, read->text, read->text);
-    if (!stored || !storeColumns(columns, stored->idx()) || !change.commit()) {
+        stored = store.insertNoteWithNoteData(note, read->text, read->text);
+    if (!stored || !storeColumns(store, columns, stored->idx()) || !change.commit()) {
         change.rollback();
         DriveExport::removePictures(pictures);
         result.why = QStringLiteral("the note was not stored");

@@ -13,6 +13,8 @@
 
 #include <QString>
 
+class DriveStore;
+
 struct DriveDocumentImportResult {
     int noteIdx = -1;       // the new note; -1 when nothing was stored
     QString why;            // why not (for the log; the screen shows its own text)
@@ -21,8 +23,8 @@ struct DriveDocumentImportResult {
 
 namespace DriveDocumentImport {
 
-// zipPath: the downloaded export (read in place, removed afterwards); title:
-// the document's title.
-DriveDocumentImportResult importExport(const QString& zipPath, const QString& title);
+// store: where the note goes; zipPath: the downloaded export (read in
+// place, removed afterwards); title: the document's title.
+DriveDocumentImportResult importExport(DriveStore& store, const QString& zipPath, const QString& title);
 
 } // namespace DriveDocumentImport

@@ -21,8 +21,8 @@ struct Built {
 
 } // namespace
 
-DriveExportJob::DriveExportJob(DriveClient* service, QObject* parent)
-    : QObject(parent), service_(service), offThread_(OffThread::pool())
+DriveExportJob::DriveExportJob(const DriveStore& store, DriveClient* service, QObject* parent)
+    : QObject(parent), store_(store), service_(service), offThread_(OffThread::pool(store))
 {
 }
 
@@ -59,10 +59,10 @@ void DriveExportJob::uploadNext()
         auto built = std::make_shared<Built>();
         offThread_(
             this,
-            [built, note] {
+            [built, note, store = store_]() mutable {
                 FunctionText text;
                 ZipWriter zip;
-                built->path = text.makeDocxByNote(noteDocumentSource(note), zip);
+                built->path = text.makeDocxByNote(noteDocumentSource(store, note), zip);
                 if (!built->path.isEmpty())
                     built->size = QFileInfo(built->path).size();
             },

@@ -35,7 +35,8 @@ public:
     enum class Ending { Finished, Failed, Stopped };
     using Ended = std::function<void(Ending ending, const DriveError& error)>;
 
-    DriveExportJob(DriveClient* service, QObject* parent = nullptr);
+    // store: where the notes are read (the job keeps a copy of the port).
+    DriveExportJob(const DriveStore& store, DriveClient* service, QObject* parent = nullptr);
 
     void setOffThread(OffThreadRun run) { offThread_ = std::move(run); }
     // Called as each note's upload starts (the runner's counts follow it).
@@ -60,6 +61,7 @@ private:
     void next();
     void finish(Ending ending, const DriveError& error = DriveError::none());
 
+    DriveStore store_;
     DriveClient* service_;
     OffThreadRun offThread_;
     Ended ended_;

@@ -19,8 +19,8 @@ constexpr int kNextDocumentMs = 100;
 
 } // namespace
 
-DriveImportJob::DriveImportJob(DriveClient* service, QObject* parent)
-    : QObject(parent), service_(service), offThread_(OffThread::pool())
+DriveImportJob::DriveImportJob(const DriveStore& store, DriveClient* service, QObject* parent)
+    : QObject(parent), store_(store), service_(service), offThread_(OffThread::pool(store))
 {
 }
 
@@ -88,8 +88,8 @@ void DriveImportJob::downloadFromUrl()
             auto keep = work_;
             offThread_(
                 this,
-                [result, path, keep, title = doc.title] {
-                    *result = DriveDocumentImport::importExport(path, title);
+                [result, path, keep, title = doc.title, store = store_]() mutable {
+                    *result = DriveDocumentImport::importExport(store, path, title);
                 },
                 [this, result] {
                     if (result->ok())

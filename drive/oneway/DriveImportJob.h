@@ -35,7 +35,8 @@ public:
 
     inline static constexpr int kDownloadAttempts = 5;
 
-    DriveImportJob(DriveClient* service, QObject* parent = nullptr);
+    // store: where the notes are stored (the job keeps a copy of the port).
+    DriveImportJob(const DriveStore& store, DriveClient* service, QObject* parent = nullptr);
     ~DriveImportJob() override;
 
     void setOffThread(OffThreadRun run) { offThread_ = std::move(run); }
@@ -62,6 +63,7 @@ private:
     void downloadFromUrl();
     void finish(Ending ending, const QString& errorText = QString());
 
+    DriveStore store_;
     DriveClient* service_;
     OffThreadRun offThread_;
     QString helpAddress_;

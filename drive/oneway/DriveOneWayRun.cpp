@@ -44,13 +44,13 @@ bool isQuota(const DriveError& error)
 
 } // namespace
 
-OneWayResult importDocuments(DriveClient* service, const QList<DriveFile>& documents, const QString& helpAddress,
-                             OneWayProgress& progress)
+OneWayResult importDocuments(DriveStore& store, DriveClient* service, const QList<DriveFile>& documents,
+                             const QString& helpAddress, OneWayProgress& progress)
 {
     OneWayResult result;
     QEventLoop loop;
     bool ended = false;
-    DriveImportJob job(service);
+    DriveImportJob job(store, service);
     job.setOffThread(inlineRun());
     job.setHelpAddress(helpAddress);
     job.setItemStarted([&progress] { progress.beginItem(); });
@@ -85,13 +85,13 @@ OneWayResult importDocuments(DriveClient* service, const QList<DriveFile>& docum
     return result;
 }
 
-OneWayResult exportNotes(DriveClient* service, const QList<Data_Note>& notes, const QString& helpAddress,
-                         OneWayProgress& progress)
+OneWayResult exportNotes(DriveStore& store, DriveClient* service, const QList<Data_Note>& notes,
+                         const QString& helpAddress, OneWayProgress& progress)
 {
     OneWayResult result;
     QEventLoop loop;
     bool ended = false;
-    DriveExportJob job(service);
+    DriveExportJob job(store, service);
     job.setOffThread(inlineRun());
     job.setItemStarted([&progress] { progress.beginItem(); });
     progress.addTotal(int(notes.size()));

@@ -12,16 +12,18 @@
 #include <QList>
 #include <QString>
 
+class DriveStore;
+
 namespace DriveOneWayRun {
 
 // Finished; Failed (errorText: a download that failed five times, or empty
 // when an export could not be read, the others imported); Stopped.
-OneWayResult importDocuments(DriveClient* service, const QList<DriveFile>& documents, const QString& helpAddress,
-                             OneWayProgress& progress);
+OneWayResult importDocuments(DriveStore& store, DriveClient* service, const QList<DriveFile>& documents,
+                             const QString& helpAddress, OneWayProgress& progress);
 
 // Finished (refusedTitles: the notes too large to send); QuotaReached or
 // Failed with the service's text; Stopped.
-OneWayResult exportNotes(DriveClient* service, const QList<Data_Note>& notes, const QString& helpAddress,
-                         OneWayProgress& progress);
+OneWayResult exportNotes(DriveStore& store, DriveClient* service, const QList<Data_Note>& notes,
+                         const QString& helpAddress, OneWayProgress& progress);
 
 } // namespace DriveOneWayRun

@@ -1,16 +1,16 @@
 #include "drive/oneway/OffThread.h"
 
 #include "platform/core/Background.h"
-#include "store/DBAccess.h"
 #include "store/WorkerHolds.h"
 
 namespace OffThread {
 
-OffThreadRun pool()
+OffThreadRun pool(const DriveStore& store)
 {
-    return [](QObject* context, std::function<void()> work, std::function<void()> then) {
+    return [store = DriveStore(store)](QObject* context, std::function<void()> work,
+                                       std::function<void()> then) mutable {
         // The work reads and writes the store: it waits for the work before it goes.
-        auto hold = std::make_shared<WorkerHolds::Hold>(gDBAccess ? gDBAccess->holdForWorker() : WorkerHolds::Hold());
+        auto hold = std::make_shared<WorkerHolds::Hold>(store.holdForWorker());
         Background::post(
             Background::Lane::Local, context,
             [hold, work = std::move(work)] {

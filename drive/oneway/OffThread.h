@@ -4,6 +4,8 @@
 // then `then` runs on context's thread, unless context is gone by then.
 // A screen may hand its own worker in; the default is the shared pool.
 
+#include "store/ports/DriveStore.h"
+
 #include <QObject>
 
 #include <functional>
@@ -11,6 +13,7 @@
 using OffThreadRun = std::function<void(QObject* context, std::function<void()> work, std::function<void()> then)>;
 
 namespace OffThread {
-// The default: work on the program's own pool for local work (Background).
-OffThreadRun pool();
+// The default: work on the program's own pool for local work (Background),
+// with the store held for the worker (the run keeps a copy of the port).
+OffThreadRun pool(const DriveStore& store);
 } // namespace OffThread

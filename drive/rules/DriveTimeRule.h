@@ -8,6 +8,7 @@
 
 class Data_SyncFolder;
 class Data_SyncNote;
+class DriveStore;
 
 using DriveSide = SyncNewer;
 
@@ -19,10 +20,9 @@ namespace DriveTimeRule {
 DriveSide compare(double servKept, double serverNow, double localKept, double localNow);
 
 // The note's row against its Drive file: S is the file's modifiedDate, L the
-// local note's regdate (read through the process-wide store; 0 when the note
-// or the store is missing).
-DriveSide compareNoteTime(const Data_SyncNote& row, const DriveFile& file);
+// local note's regdate (read through store; 0 when the note is missing).
+DriveSide compareNoteTime(DriveStore& store, const Data_SyncNote& row, const DriveFile& file);
 // The same for a folder's row and its Drive folder.
-DriveSide compareFolderTime(const Data_SyncFolder& row, const DriveFile& folder);
+DriveSide compareFolderTime(DriveStore& store, const Data_SyncFolder& row, const DriveFile& folder);
 
 } // namespace DriveTimeRule

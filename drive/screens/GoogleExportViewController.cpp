@@ -9,6 +9,7 @@
 #include "platform/popover/Popover.h"
 #include "platform/ui/Alerts.h"
 #include "sync/ioscreens/OneWayListPanel.h"
+#include "store/ports/DriveStore.h"
 #include "sync/oneway/OneWayRunner.h"
 #include "sync/settingsmodel/ExportSort.h"
 #include "toolkit/controls/ControlHelpers.h"
@@ -156,8 +157,8 @@ void GoogleExportViewController::startExport()
     const QList<Data_Note> ticked = list_->tickedNotes();
     const QString help = deps_.helpAddress;
     const bool started = runner_->start(
-        [service, ticked, help](OneWayProgress& p) {
-            return DriveOneWayRun::exportNotes(service, ticked, help, p);
+        [store = DriveStore(*deps_.store), service, ticked, help](OneWayProgress& p) mutable {
+            return DriveOneWayRun::exportNotes(store, service, ticked, help, p);
         },
         [this](double f) { panel_->setProgress(f); },
         [this](const OneWayResult& r) { finished(r); });

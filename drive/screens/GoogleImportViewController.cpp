@@ -10,6 +10,7 @@
 #include "platform/popover/Popover.h"
 #include "platform/ui/Alerts.h"
 #include "sync/ioscreens/OneWayListPanel.h"
+#include "store/ports/DriveStore.h"
 #include "sync/oneway/OneWayRunner.h"
 #include "toolkit/controls/ControlHelpers.h"
 #include "toolkit/controls/DrawnButton.h"
@@ -171,8 +172,8 @@ void GoogleImportViewController::startImport()
     DriveClient* service = driveService_;
     const QString help = deps_.helpAddress;
     const bool started = runner_->start(
-        [service, ticked, help](OneWayProgress& p) {
-            return DriveOneWayRun::importDocuments(service, ticked, help, p);
+        [store = DriveStore(*deps_.store), service, ticked, help](OneWayProgress& p) mutable {
+            return DriveOneWayRun::importDocuments(store, service, ticked, help, p);
         },
         [this](double f) { panel_->setProgress(f); },
         [this](const OneWayResult& r) { finished(r); });

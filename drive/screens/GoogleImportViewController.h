@@ -16,6 +16,7 @@
 
 #include <functional>
 
+class DBAccess;
 class DriveClient;
 class DrawnButton;
 class OneWayListPanel;
@@ -27,6 +28,8 @@ class GoogleImportViewController : public NavScreen {
     Q_OBJECT
 public:
     struct Deps {
+        // Where the imported notes go (the jobs reach it through their port).
+        DBAccess* store = nullptr;
         // The Drive client of the signed-in session (null: none).
         std::function<DriveClient*()> service;
         // True while the shared Drive session is signed in.

@@ -13,8 +13,6 @@
 #include "drive/units/ExportReadQueue.h"
 
 #include "platform/core/Clock.h"
-#include "store/DBAccess.h"
-#include "store/StoreChange.h"
 #include "store/SyncBits.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/text/FunctionText.h"
@@ -35,21 +33,21 @@ DriveError storeError(const char* what)
 }
 
 // The note's attachment columns; an update without pictures empties them.
-bool storeColumns(const DriveExport::AttachColumns& c, int idx, bool update)
+bool storeColumns(DriveStore& store, const DriveExport::AttachColumns& c, int idx, bool update)
 {
     if (!(c.html & kPictureBits)) {
         if (update)
-            (void)gDBAccess->updateNoteAttachInfo(QString(), idx, true);   // an empty text is not written
+            (void)store.updateNoteAttachInfo(QString(), idx, true);   // an empty text is not written
         return true;
     }
     bool ok = true;
     if (c.html & DriveExport::PhotoBit)
-        ok = gDBAccess->updateNoteAttachWithImageArray(c.images, idx, true) && ok;
+        ok = store.updateNoteAttachWithImageArray(c.images, idx, true) && ok;
     if (c.html & DriveExport::DrawingBit)
-        ok = gDBAccess->updateNoteAttachWithDrawArray(c.draws, idx, true) && ok;
+        ok = store.updateNoteAttachWithDrawArray(c.draws, idx, true) && ok;
     if (c.html & DriveExport::MapBit)
-        ok = gDBAccess->updateNoteAttachWithMapInfo(c.map, idx, true) && ok;
-    return gDBAccess->updateNoteAttachInfo(c.attachinfo, idx, true) && ok;
+        ok = store.updateNoteAttachWithMapInfo(c.map, idx, true) && ok;
+    return store.updateNoteAttachInfo(c.attachinfo, idx, true) && ok;
 }
 
 } // namespace
@@ -180,12 +178,12 @@ void GoogleUnitProcess::createLocalNote(Done done)
         // Read apart only when the document cannot be a split to-do of this
         // account, which would make more requests after this one.
         if (exportReads
-            && (!gDBAccess || (noSplitRows && gDBAccess->splitRowWrites() == noSplitRowsAt)
-                || gDBAccess->getNoteListDivideCreatedSyncDB(syncuserinfo).isEmpty())) {
+            && ((noSplitRows && store_.splitRowWrites() == noSplitRowsAt)
+                || store_.getNoteListDivideCreatedSyncDB(syncuserinfo).isEmpty())) {
             // Stored on the worker too, from copies: the unit is not touched there.
             const NewNoteTarget target{driveFile, itsSyncfolderdb, syncuserinfo};
-            auto store = [target](DriveExportRead& r) {
-                r.stored = insertRead(target, r, &r.error);
+            auto store = [target, port = store_](DriveExportRead& r) mutable {
+                r.stored = insertRead(port, target, r, &r.error);
                 return r.stored.has_value();
             };
             return readThenApply(package, store, [this, done](DriveExportRead& r) {
@@ -222,16 +220,16 @@ std::optional<Data_Note> GoogleUnitProcess::downloadDoc(const DriveFile& file, c
     }
 
     // A to-do split from a repeating one here may already be this document.
-    if (r.read->noteInfo && r.read->noteInfo->repeatmode() == 0 && gDBAccess) {
-        for (const Data_SyncNote& row : gDBAccess->getNoteListDivideCreatedSyncDB(syncuserinfo)) {
+    if (r.read->noteInfo && r.read->noteInfo->repeatmode() == 0) {
+        for (const Data_SyncNote& row : store_.getNoteListDivideCreatedSyncDB(syncuserinfo)) {
             if ((row.beLUpdated() & SyncBits::Deleted)
-                || !isDivideCreatedLocalNoteCompare(row, r.read->noteInfo->duedate(), file.title))
+                || !isDivideCreatedLocalNoteCompare(store_, row, r.read->noteInfo->duedate(), file.title))
                 continue;
             driveFile = file;
             itsSyncnotedb = row;
             divide_link = true;
             *linked = true;
-            switch (DriveTimeRule::compareNoteTime(row, file)) {
+            switch (DriveTimeRule::compareNoteTime(store_, row, file)) {
             case DriveSide::Local:
                 itsSyncnotedb->setServnoteid(file.id);
                 itsSyncnotedb->setBeLUpdated(SyncBits::Changed);
@@ -259,11 +257,11 @@ std::optional<Data_Note> GoogleUnitProcess::downloadDoc(const DriveFile& file, c
         return std::nullopt;
     }
     r.columns = DriveExport::columnsFor(r.pictures, r.read->attachInfo);
-    return insertRead({file, itsSyncfolderdb, syncuserinfo}, r, error);
+    return insertRead(store_, {file, itsSyncfolderdb, syncuserinfo}, r, error);
 }
 
-std::optional<Data_Note> GoogleUnitProcess::insertRead(const NewNoteTarget& target, DriveExportRead& r,
-                                                       DriveError* error)
+std::optional<Data_Note> GoogleUnitProcess::insertRead(DriveStore& store, const NewNoteTarget& target,
+                                                       DriveExportRead& r, DriveError* error)
 {
     const DriveFile& file = target.file;
     Data_Note note;
@@ -272,11 +270,11 @@ std::optional<Data_Note> GoogleUnitProcess::insertRead(const NewNoteTarget& targ
     note.setTitle(file.title);
     note.setSettitle(1);
 
-    StoreChange change(*gDBAccess, "drive_create_local_note");
+    auto change = store.change("drive_create_local_note");
     std::optional<Data_Note> stored;
     if (change.started())
-        stored = gDBAccess->insertNoteWithNoteDataForSync(note, r.read->text, r.read->text);
-    if (!stored || !storeColumns(r.columns, stored->idx(), false) || !writeCreatedRows(target, *stored)
+        stored = store.insertNoteWithNoteDataForSync(note, r.read->text, r.read->text);
+    if (!stored || !storeColumns(store, r.columns, stored->idx(), false) || !writeCreatedRows(store, target, *stored)
         || !change.commit()) {
         change.rollback();
         DriveExport::removePictures(r.pictures);
@@ -286,12 +284,12 @@ std::optional<Data_Note> GoogleUnitProcess::insertRead(const NewNoteTarget& targ
     return stored;
 }
 
-bool GoogleUnitProcess::writeCreatedRows(const NewNoteTarget& target, const Data_Note& note)
+bool GoogleUnitProcess::writeCreatedRows(DriveStore& store, const NewNoteTarget& target, const Data_Note& note)
 {
     const DriveFile& file = target.file;
     const Data_SyncUser& syncuserinfo = target.account;
     const int folder = target.folderRow ? target.folderRow->localfolderid() : note.folderidx();
-    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+    for (const Data_SyncUser& user : store.getUsers()) {
         Data_SyncNote row;
         row.setServupdate(file.modifiedSeconds());
         if (user.useridx() == syncuserinfo.useridx()) {
@@ -314,15 +312,15 @@ bool GoogleUnitProcess::writeCreatedRows(const NewNoteTarget& target, const Data
 
 void GoogleUnitProcess::updateLocalNote(Done done)
 {
-    if (!itsSyncnotedb || !gDBAccess)
+    if (!itsSyncnotedb)
         return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
-    std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(itsSyncnotedb->localnoteid());
+    std::optional<Data_Note> note = store_.getNoteWithIdx(itsSyncnotedb->localnoteid());
     if (!note)
         return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
     const QString parent = DriveTitles::getParentServFolderId(driveFile);
     if (parent.compare(itsSyncnotedb->servparentfid(), Qt::CaseInsensitive) != 0) {
         const std::optional<Data_SyncFolder> folderRow =
-            gDBAccess->getFolderFromSyncDBByLocalFolderIdxWithoutDeleted(itsSyncnotedb->localparentfid(), syncuserinfo);
+            store_.getFolderFromSyncDBByLocalFolderIdxWithoutDeleted(itsSyncnotedb->localparentfid(), syncuserinfo);
         if (!folderRow || !folderRow->dosync()) {
             // Nothing to bring in from the trash; the unit still ends.
             if (driveFile.trashed)
@@ -330,20 +328,20 @@ void GoogleUnitProcess::updateLocalNote(Done done)
             return createLocalNote(done);
         }
         if (itsSyncfolderdb) {
-            StoreChange change(*gDBAccess, "drive_move_local_note");
+            auto change = store_.change("drive_move_local_note");
             bool ok = change.started();
             note->setFolderidx(itsSyncfolderdb->localfolderid());
-            ok = ok && gDBAccess->updateNoteWithNoteData(*note, true);
+            ok = ok && store_.updateNoteWithNoteData(*note, true);
             Data_SyncNote& row = *itsSyncnotedb;
             row.setServparentfid(parent);
             row.setLocalparentfid(itsSyncfolderdb->localfolderid());
             row.setServupdate(driveFile.modifiedSeconds());
             row.setLocalupdate(note->regdate().value_or(0));
             ok = ok && row.updateToDB(syncuserinfo.syncsite());
-            for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+            for (const Data_SyncUser& user : store_.getUsers()) {
                 if (!ok || user.useridx() == syncuserinfo.useridx())
                     continue;
-                std::optional<Data_SyncNote> other = gDBAccess->getNoteFromSyncDBByLocalNoteIdx(note->idx(), user);
+                std::optional<Data_SyncNote> other = store_.getNoteFromSyncDBByLocalNoteIdx(note->idx(), user);
                 if (!other)
                     continue;
                 other->setLocalparentfid(itsSyncfolderdb->localfolderid());
@@ -394,7 +392,7 @@ std::optional<Data_Note> GoogleUnitProcess::updateFromRead(const DriveFile& file
         *error = r.error;
         return std::nullopt;
     }
-    std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(row.localnoteid());
+    std::optional<Data_Note> note = store_.getNoteWithIdx(row.localnoteid());
     if (!note) {
         DriveExport::removePictures(r.pictures);
         *error = unitError(UnitError::MissingLocal);
@@ -403,14 +401,14 @@ std::optional<Data_Note> GoogleUnitProcess::updateFromRead(const DriveFile& file
     DriveExport::applyNoteFields(*note, *r.read, htmlOf(r), Clock::now());
     note->setTitle(file.title);
 
-    StoreChange change(*gDBAccess, "drive_update_local_note");
+    auto change = store_.change("drive_update_local_note");
     bool ok = change.started();
     // The old pictures leave only after this change commits (the store
     // holds them until then); a failed write keeps them and drops the new.
     if (ok) {
-        ok = gDBAccess->deleteEmbeddedImageInNote(note->idx(), true)
-            && gDBAccess->updateNoteWithNoteDataAndText(*note, r.read->text, r.read->text, true)
-            && storeColumns(r.columns, note->idx(), true) && writeUpdatedRows(file, *note);
+        ok = store_.deleteEmbeddedImageInNote(note->idx(), true)
+            && store_.updateNoteWithNoteDataAndText(*note, r.read->text, r.read->text, true)
+            && storeColumns(store_, r.columns, note->idx(), true) && writeUpdatedRows(file, *note);
     }
     if (!ok || !change.commit()) {
         change.rollback();
@@ -433,10 +431,10 @@ bool GoogleUnitProcess::writeUpdatedRows(const DriveFile& file, const Data_Note&
     own.setBeLUpdated(0);
     if (!own.updateToDB(syncuserinfo.syncsite()))
         return false;
-    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+    for (const Data_SyncUser& user : store_.getUsers()) {
         if (user.useridx() == syncuserinfo.useridx())
             continue;
-        std::optional<Data_SyncNote> other = gDBAccess->getNoteFromSyncDBByLocalNoteIdx(note.idx(), user);
+        std::optional<Data_SyncNote> other = store_.getNoteFromSyncDBByLocalNoteIdx(note.idx(), user);
         if (!other || (other->beLUpdated() & SyncBits::Deleted))
             continue;
         other->setLocalupdate(note.regdate().value_or(0));

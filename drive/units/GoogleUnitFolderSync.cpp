@@ -10,7 +10,6 @@
 #include "drive/units/SyncRowBookkeeping.h"
 #include "drive/units/UploadMark.h"
 
-#include "store/DBAccess.h"
 #include "store/SyncBits.h"
 
 #include <QSet>
@@ -29,16 +28,15 @@ void GoogleUnitProcess::listFolder(Done done)
     if (!itsSyncfolderdb && driveFile.isNull())
         return finish(done, DriveFile(), unitError(UnitError::NoFolder));
     if (!itsSyncfolderdb) {
-        itsSyncfolderdb = gDBAccess ? gDBAccess->getFolderFromSyncDBByServerFolderIdx(driveFile.id, syncuserinfo)
-                                    : std::nullopt;
+        itsSyncfolderdb = store_.getFolderFromSyncDBByServerFolderIdx(driveFile.id, syncuserinfo);
         return loadDriveNoteWithPageToken(QString(), driveFile.id);
     }
     if (driveFile.isNull()) {
         // Queued with a folder made on Drive earlier in this run: its id is
         // in the store now, not in the copy taken then.
-        if (itsSyncfolderdb->servfolderid().isEmpty() && gDBAccess)
+        if (itsSyncfolderdb->servfolderid().isEmpty())
             if (std::optional<Data_SyncFolder> now =
-                    gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(itsSyncfolderdb->localfolderid(), syncuserinfo))
+                    store_.getFolderFromSyncDBByLocalFolderIdx2(itsSyncfolderdb->localfolderid(), syncuserinfo))
                 itsSyncfolderdb = now;
         if (itsSyncfolderdb->servfolderid().isEmpty())
             return report(UnitType::ListFolder, 0, unitError(UnitError::NoFolder));
@@ -76,13 +74,12 @@ void GoogleUnitProcess::loadDriveNoteWithPageToken(const QString& pageToken, con
 void GoogleUnitProcess::folderFullSync()
 {
     const Data_SyncFolder& folder = *itsSyncfolderdb;
-    const QList<Data_SyncNote> rows =
-        gDBAccess ? gDBAccess->getNoteListSyncDBByFolderIdx(folder.localfolderid(), syncuserinfo) : QList<Data_SyncNote>();
+    const QList<Data_SyncNote> rows = store_.getNoteListSyncDBByFolderIdx(folder.localfolderid(), syncuserinfo);
     stepDictionary_.clear();
     QSet<QString> linkedIds;   // documents linked to rows just now
 
     auto queue = [this](int type, const std::optional<Data_SyncNote>& row, const DriveFile& file) {
-        auto* unit = new GoogleUnitProcess(type, service_);
+        auto* unit = new GoogleUnitProcess(type, store_, service_);
         unit->itsSyncfolderdb = itsSyncfolderdb;
         unit->itsSyncnotedb = row;
         unit->driveFile = file;
@@ -96,7 +93,7 @@ void GoogleUnitProcess::folderFullSync()
             // The note was deleted here: its document goes to the trash too,
             // or it would come back as a new note.
             if (row.servnoteid().isEmpty()) {
-                if (!SyncRowBookkeeping::deleteSyncNoteDB(row, syncuserinfo)) {
+                if (!SyncRowBookkeeping::deleteSyncNoteDB(store_, row, syncuserinfo)) {
                     isError = true;
                     return report(UnitType::FolderFullSync, 0,
                                   unitLocalError(UnitLocalError::StoreWrite, QStringLiteral("note row not removed")));
@@ -115,7 +112,7 @@ void GoogleUnitProcess::folderFullSync()
             }
         }
         if (match) {
-            switch (DriveTimeRule::compareNoteTime(row, *match)) {
+            switch (DriveTimeRule::compareNoteTime(store_, row, *match)) {
             case DriveSide::Local:
                 queue(UnitType::UpdateServerNote, row, *match);
                 break;

@@ -9,8 +9,6 @@
 #include "drive/units/SyncRowBookkeeping.h"
 
 #include "platform/core/Clock.h"
-#include "store/DBAccess.h"
-#include "store/StoreChange.h"
 #include "store/SyncBits.h"
 #include "toolkit/text/FunctionText.h"
 
@@ -59,15 +57,13 @@ DriveError storeError(const char* what)
 
 bool GoogleUnitProcess::createLocalFolder()
 {
-    if (!gDBAccess)
-        return false;
-    StoreChange change(*gDBAccess, "drive_create_local_folder");
+    auto change = store_.change("drive_create_local_folder");
     if (!change.started())
         return false;
-    const DBAccess::FolderRef existing = gDBAccess->getFolderWithTitle(driveFile.title);
+    const DBAccess::FolderRef existing = store_.getFolderWithTitle(driveFile.title);
     if (existing && existing->type() >= 0) {
         std::optional<Data_SyncFolder> row =
-            gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(existing->idx(), syncuserinfo);
+            store_.getFolderFromSyncDBByLocalFolderIdx2(existing->idx(), syncuserinfo);
         if (row && !(row->beLUpdated() & SyncBits::Deleted)) {
             row->setServfolderid(driveFile.id);
             if (row->beLUpdated() & SyncBits::Created)
@@ -77,7 +73,7 @@ bool GoogleUnitProcess::createLocalFolder()
         }
         return change.commit();
     }
-    const DBAccess::FolderRef created = gDBAccess->insertFolderForSync(driveFile.title);
+    const DBAccess::FolderRef created = store_.insertFolderForSync(driveFile.title);
     if (!created || !createSyncFolder(*created))
         return false;
     return change.commit();
@@ -85,20 +81,21 @@ bool GoogleUnitProcess::createLocalFolder()
 
 bool GoogleUnitProcess::createSyncFolder(const Data_Folder& folder)
 {
-    return SyncRowBookkeeping::createSyncFolderRows(folder, syncuserinfo, driveFile.id, driveFile.modifiedSeconds());
+    return SyncRowBookkeeping::createSyncFolderRows(store_, folder, syncuserinfo, driveFile.id,
+                                                    driveFile.modifiedSeconds());
 }
 
 bool GoogleUnitProcess::updateLocalFolder()
 {
-    if (!gDBAccess || !itsSyncfolderdb)
+    if (!itsSyncfolderdb)
         return false;
-    StoreChange change(*gDBAccess, "drive_update_local_folder");
+    auto change = store_.change("drive_update_local_folder");
     if (!change.started())
         return false;
     Data_SyncFolder& row = *itsSyncfolderdb;
     row.setServupdate(driveFile.modifiedSeconds());
     row.setServfolderid(driveFile.id);
-    const DBAccess::FolderRef stored = gDBAccess->getFolderWithIdx(row.localfolderid());
+    const DBAccess::FolderRef stored = store_.getFolderWithIdx(row.localfolderid());
     if (!stored || stored->idx() < 1)
         return false;
     Data_Folder folder = *stored;
@@ -106,9 +103,9 @@ bool GoogleUnitProcess::updateLocalFolder()
     const QString title = withoutMarks(driveFile.title);
     folder.setTitle(title);
     folder.setSync(row.dosync());
-    if (!gDBAccess->updateFolderWithFolderDataForSync(folder))
+    if (!store_.updateFolderWithFolderDataForSync(folder))
         return false;
-    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+    for (const Data_SyncUser& user : store_.getUsers()) {
         if (user.useridx() == syncuserinfo.useridx()) {
             row.setTitle(folder.title());
             row.setLocalfolderid(folder.idx());
@@ -119,7 +116,7 @@ bool GoogleUnitProcess::updateLocalFolder()
                 return false;
             continue;
         }
-        std::optional<Data_SyncFolder> other = gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(folder.idx(), user);
+        std::optional<Data_SyncFolder> other = store_.getFolderFromSyncDBByLocalFolderIdx2(folder.idx(), user);
         if (!other)
             continue;
         other->setLocalupdate(folder.regdate().value_or(0));
@@ -137,7 +134,7 @@ void GoogleUnitProcess::createServerFolder(Done done)
     if (!itsSyncfolderdb)
         return finish(done, DriveFile(), unitError(UnitError::FolderCreate));
     const int local = itsSyncfolderdb->localfolderid();
-    const DBAccess::FolderRef folder = gDBAccess ? gDBAccess->getFolderWithIdx(local) : nullptr;
+    const DBAccess::FolderRef folder = store_.getFolderWithIdx(local);
     if (local != 0 && (!folder || folder->idx() != local))
         return finish(done, DriveFile(), unitError(UnitError::FolderCreate));
     FunctionText text;
@@ -172,9 +169,9 @@ void GoogleUnitProcess::createServerFolder(Done done)
                         row.setServfolderid(f.id);
                         row.setServupdate(f.modifiedSeconds());
                         row.setBeLUpdated(mergePending(row));
-                        StoreChange change(*gDBAccess, "drive_found_server_folder");
+                        auto change = store_.change("drive_found_server_folder");
                         bool ok = change.started() && row.updateToDB(syncuserinfo.syncsite());
-                        for (const Data_SyncFolder& other : gDBAccess->getFolderListByServerFolderIdx(f.id, syncuserinfo)) {
+                        for (const Data_SyncFolder& other : store_.getFolderListByServerFolderIdx(f.id, syncuserinfo)) {
                             if (ok && other.idx() != row.idx() && (other.beLUpdated() & SyncBits::Deleted)) {
                                 Data_SyncFolder gone = other;
                                 ok = gone.deleteDB(syncuserinfo.syncsite());
@@ -194,7 +191,7 @@ void GoogleUnitProcess::updateServerFolder(Done done)
     if (!itsSyncfolderdb)
         return finish(done, DriveFile(), unitError(UnitError::FolderUpdate));
     const Data_SyncFolder& row = *itsSyncfolderdb;
-    const DBAccess::FolderRef folder = gDBAccess ? gDBAccess->getFolderWithIdx(row.localfolderid()) : nullptr;
+    const DBAccess::FolderRef folder = store_.getFolderWithIdx(row.localfolderid());
     if (deleted)
         return markServerFolderDeleted(done, folder.get());
 
@@ -242,12 +239,12 @@ void GoogleUnitProcess::markServerFolderDeleted(Done done, const Data_Folder*)
                 [this, done, folderId](const DriveFile& updated, const DriveError& e) {
                     if (e)
                         return finish(done, DriveFile(), unitError(UnitError::FolderUpdate));
-                    StoreChange change(*gDBAccess, "drive_folder_marked_deleted");
+                    auto change = store_.change("drive_folder_marked_deleted");
                     bool ok = change.started();
-                    for (const Data_SyncNote& note : gDBAccess->getNoteListSyncDBByServerFolderIdx(folderId, syncuserinfo))
+                    for (const Data_SyncNote& note : store_.getNoteListSyncDBByServerFolderIdx(folderId, syncuserinfo))
                         if (ok && (note.beLUpdated() & SyncBits::Deleted))
-                            ok = SyncRowBookkeeping::deleteSyncNoteDB(note, syncuserinfo);
-                    ok = ok && SyncRowBookkeeping::deleteSyncFolderDB(*itsSyncfolderdb, syncuserinfo);
+                            ok = SyncRowBookkeeping::deleteSyncNoteDB(store_, note, syncuserinfo);
+                    ok = ok && SyncRowBookkeeping::deleteSyncFolderDB(store_, *itsSyncfolderdb, syncuserinfo);
                     if (!ok || !change.commit())
                         return finish(done, DriveFile(), storeError("folder rows not removed"));
                     finish(done, updated, DriveError::none());
@@ -268,7 +265,7 @@ void GoogleUnitProcess::deleteServerFolder(Done done)
             return finish(done, folder, DriveError::none());
         if (DriveTitles::checkNoSyncPrefix(folder.title) || DriveTitles::checkDeletedPrefix(folder.title)) {
             // Kept on Drive: the user's files inside it stay where they are.
-            if (!SyncRowBookkeeping::deleteSyncFolderDB(*itsSyncfolderdb, syncuserinfo))
+            if (!SyncRowBookkeeping::deleteSyncFolderDB(store_, *itsSyncfolderdb, syncuserinfo))
                 return finish(done, DriveFile(), storeError("folder rows not removed"));
             return finish(done, folder, DriveError::none());
         }
@@ -277,7 +274,7 @@ void GoogleUnitProcess::deleteServerFolder(Done done)
         service_->filesTrash(folderId, this, [this, done](const DriveFile& trashed, const DriveError& e) {
             const bool markedDeleted = itsSyncfolderdb->beLUpdated() & SyncBits::Deleted;
             if ((!e && deleted) || (e && markedDeleted)) {
-                if (!SyncRowBookkeeping::deleteSyncFolderDB(*itsSyncfolderdb, syncuserinfo))
+                if (!SyncRowBookkeeping::deleteSyncFolderDB(store_, *itsSyncfolderdb, syncuserinfo))
                     return finish(done, DriveFile(), storeError("folder rows not removed"));
             }
             finish(done, e ? DriveFile() : trashed, e);

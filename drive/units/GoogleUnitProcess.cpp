@@ -29,13 +29,14 @@ bool hasUnit(int type)
 }
 } // namespace UnitType
 
-GoogleUnitProcess::GoogleUnitProcess(int type, DriveClient* service, QObject* parent)
-    : QObject(parent), type_(type), service_(service)
+GoogleUnitProcess::GoogleUnitProcess(int type, const DriveStore& store, DriveClient* service, QObject* parent)
+    : QObject(parent), type_(type), service_(service), store_(store)
 {
 }
 
-GoogleUnitProcess::GoogleUnitProcess(int type, DriveClient* service, const QList<DriveFile>& list, QObject* parent)
-    : GoogleUnitProcess(type, service, parent)
+GoogleUnitProcess::GoogleUnitProcess(int type, const DriveStore& store, DriveClient* service,
+                                     const QList<DriveFile>& list, QObject* parent)
+    : GoogleUnitProcess(type, store, service, parent)
 {
     servNoteList = list;
 }
@@ -284,23 +285,24 @@ void GoogleUnitProcess::runSubUnit(int step, std::function<bool(const DriveError
 
 // ---- Class operations ----------------------------------------------------------
 
-bool GoogleUnitProcess::deleteSyncNoteDB(const Data_SyncNote& row, const Data_SyncUser& account)
+bool GoogleUnitProcess::deleteSyncNoteDB(DriveStore& store, const Data_SyncNote& row, const Data_SyncUser& account)
 {
-    return SyncRowBookkeeping::deleteSyncNoteDB(row, account);
+    return SyncRowBookkeeping::deleteSyncNoteDB(store, row, account);
 }
 
-bool GoogleUnitProcess::deleteLocalNote(const Data_SyncNote& row, const Data_Note& note, const Data_SyncUser& account)
+bool GoogleUnitProcess::deleteLocalNote(DriveStore& store, const Data_SyncNote& row, const Data_Note& note,
+                                        const Data_SyncUser& account)
 {
-    return SyncRowBookkeeping::deleteLocalNote(row, note, account);
+    return SyncRowBookkeeping::deleteLocalNote(store, row, note, account);
 }
 
-bool GoogleUnitProcess::deleteSyncFolderDB(const Data_SyncFolder& row, const Data_SyncUser& account)
+bool GoogleUnitProcess::deleteSyncFolderDB(DriveStore& store, const Data_SyncFolder& row, const Data_SyncUser& account)
 {
-    return SyncRowBookkeeping::deleteSyncFolderDB(row, account);
+    return SyncRowBookkeeping::deleteSyncFolderDB(store, row, account);
 }
 
-bool GoogleUnitProcess::deleteLocalFolder(const Data_SyncFolder& row, Data_Folder& folder, bool alsoDelNote,
-                                          const Data_SyncUser& account)
+bool GoogleUnitProcess::deleteLocalFolder(DriveStore& store, const Data_SyncFolder& row, Data_Folder& folder,
+                                          bool alsoDelNote, const Data_SyncUser& account)
 {
-    return SyncRowBookkeeping::deleteLocalFolder(row, folder, alsoDelNote, account);
+    return SyncRowBookkeeping::deleteLocalFolder(store, row, folder, alsoDelNote, account);
 }

@@ -29,6 +29,7 @@
 #include "store/Data_SyncNote.h"
 #include "store/Data_SyncUser.h"
 #include "store/NoteWriteStamps.h"
+#include "store/ports/DriveStore.h"
 
 #include <QByteArray>
 #include <QList>
@@ -70,8 +71,10 @@ public:
     // result: the Drive file the table of unit types names (may be empty).
     using Completion = std::function<void(const DriveFile& result, const DriveError& error)>;
 
-    GoogleUnitProcess(int type, DriveClient* service, QObject* parent = nullptr);
-    GoogleUnitProcess(int type, DriveClient* service, const QList<DriveFile>& servNoteList, QObject* parent = nullptr);
+    // store: the port its store work goes through (the unit keeps a copy).
+    GoogleUnitProcess(int type, const DriveStore& store, DriveClient* service, QObject* parent = nullptr);
+    GoogleUnitProcess(int type, const DriveStore& store, DriveClient* service, const QList<DriveFile>& servNoteList,
+                      QObject* parent = nullptr);
     ~GoogleUnitProcess() override;
 
     int itsType() const { return type_; }
@@ -135,18 +138,21 @@ public:
     bool createSyncFolder(const Data_Folder& folder);
 
     // ---- Class operations (SyncRowBookkeeping) -------------------------------
-    [[nodiscard]] static bool deleteSyncNoteDB(const Data_SyncNote& row, const Data_SyncUser& account);
-    [[nodiscard]] static bool deleteLocalNote(const Data_SyncNote& row, const Data_Note& note, const Data_SyncUser& account);
-    [[nodiscard]] static bool deleteSyncFolderDB(const Data_SyncFolder& row, const Data_SyncUser& account);
-    [[nodiscard]] static bool deleteLocalFolder(const Data_SyncFolder& row, Data_Folder& folder, bool alsoDelNote,
-                                  const Data_SyncUser& account);
+    [[nodiscard]] static bool deleteSyncNoteDB(DriveStore& store, const Data_SyncNote& row,
+                                               const Data_SyncUser& account);
+    [[nodiscard]] static bool deleteLocalNote(DriveStore& store, const Data_SyncNote& row, const Data_Note& note,
+                                              const Data_SyncUser& account);
+    [[nodiscard]] static bool deleteSyncFolderDB(DriveStore& store, const Data_SyncFolder& row,
+                                                 const Data_SyncUser& account);
+    [[nodiscard]] static bool deleteLocalFolder(DriveStore& store, const Data_SyncFolder& row, Data_Folder& folder,
+                                                bool alsoDelNote, const Data_SyncUser& account);
 
     // ---- Split to-dos ---------------------------------------------------------
     // The account's first split to-do row (bit 0x40, not deleted), or nothing.
-    static std::optional<Data_SyncNote> findDivideCreatedLocalNote(const Data_SyncUser& account);
+    static std::optional<Data_SyncNote> findDivideCreatedLocalNote(DriveStore& store, const Data_SyncUser& account);
     // True when the row's note has that title (ignoring case) and due date.
-    static bool isDivideCreatedLocalNoteCompare(const Data_SyncNote& row, std::optional<double> dueDate,
-                                                const QString& title);
+    static bool isDivideCreatedLocalNoteCompare(DriveStore& store, const Data_SyncNote& row,
+                                                std::optional<double> dueDate, const QString& title);
     // The row's note when it exists and this row is the account's live row of it
     // (liveNoteOfSyncRow, the rule both engines share).
     std::optional<Data_Note> isSameSyncNoteDb(const Data_SyncNote& row) const;
@@ -215,7 +221,8 @@ private:
         Data_SyncUser account;
     };
     // The store change of a read export: a new note, or the row's note updated.
-    static std::optional<Data_Note> insertRead(const NewNoteTarget& target, DriveExportRead& r, DriveError* error);
+    static std::optional<Data_Note> insertRead(DriveStore& store, const NewNoteTarget& target, DriveExportRead& r,
+                                               DriveError* error);
     std::optional<Data_Note> updateFromRead(const DriveFile& file, const Data_SyncNote& row, DriveExportRead& r,
                                             DriveError* error);
     // Hands the export to exportReads: read with its pictures and, with
@@ -223,7 +230,7 @@ private:
     // when delivered. Tells `downloaded`.
     void readThenApply(const QByteArray& exportData, std::function<bool(DriveExportRead&)> store,
                        std::function<void(DriveExportRead&)> apply);
-    static bool writeCreatedRows(const NewNoteTarget& target, const Data_Note& note);
+    static bool writeCreatedRows(DriveStore& store, const NewNoteTarget& target, const Data_Note& note);
     bool writeUpdatedRows(const DriveFile& file, const Data_Note& note);
     void reportLinked(const Done& done, int code, const DriveError& error);
 
@@ -247,6 +254,7 @@ private:
 
     const int type_;
     DriveClient* service_;
+    DriveStore store_;
     bool started_ = false;
     std::map<int, QList<GoogleUnitProcess*>> stepDictionary_;
 };

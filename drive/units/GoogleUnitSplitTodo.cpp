@@ -8,8 +8,6 @@
 #include "drive/units/DriveExportReader.h"
 #include "drive/units/SyncRowBookkeeping.h"
 
-#include "store/DBAccess.h"
-#include "store/StoreChange.h"
 #include "store/SyncBits.h"
 #include "sync/LiveSyncNote.h"
 #include "toolkit/text/FunctionText.h"
@@ -38,22 +36,19 @@ bool sameDueDate(std::optional<double> a, std::optional<double> b)
 
 } // namespace
 
-std::optional<Data_SyncNote> GoogleUnitProcess::findDivideCreatedLocalNote(const Data_SyncUser& account)
+std::optional<Data_SyncNote> GoogleUnitProcess::findDivideCreatedLocalNote(DriveStore& store,
+                                                                           const Data_SyncUser& account)
 {
-    if (!gDBAccess)
-        return std::nullopt;
-    for (const Data_SyncNote& row : gDBAccess->getNoteListSyncDB(account))
+    for (const Data_SyncNote& row : store.getNoteListSyncDB(account))
         if (isSplitTodoRow(row))
             return row;
     return std::nullopt;
 }
 
-bool GoogleUnitProcess::isDivideCreatedLocalNoteCompare(const Data_SyncNote& row, std::optional<double> dueDate,
-                                                        const QString& title)
+bool GoogleUnitProcess::isDivideCreatedLocalNoteCompare(DriveStore& store, const Data_SyncNote& row,
+                                                        std::optional<double> dueDate, const QString& title)
 {
-    if (!gDBAccess)
-        return false;
-    const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(row.localnoteid());
+    const std::optional<Data_Note> note = store.getNoteWithIdx(row.localnoteid());
     return note && note->title().compare(title, Qt::CaseInsensitive) == 0 && sameDueDate(note->duedate(), dueDate);
 }
 
@@ -67,7 +62,7 @@ bool GoogleUnitProcess::downloadDoc4divide(const QByteArray& exportData, bool ow
     FunctionText text;
     const std::optional<OdtReadResult> read =
         DriveExport::readExport(text, DriveExport::ExportPackage(exportData), nullptr);
-    if (!read || !read->noteInfo || read->noteInfo->repeatmode() == 0 || !gDBAccess)
+    if (!read || !read->noteInfo || read->noteInfo->repeatmode() == 0)
         return false;
     const std::optional<double> due = read->noteInfo->duedate();
     if (ownRowOnly) {
@@ -78,7 +73,7 @@ bool GoogleUnitProcess::downloadDoc4divide(const QByteArray& exportData, bool ow
         const std::optional<Data_Note> note = isSameSyncNoteDb(*itsSyncnotedb);
         return note && sameDueDate(note->duedate(), due);
     }
-    for (const Data_SyncNote& row : gDBAccess->getNoteListSyncDB(syncuserinfo)) {
+    for (const Data_SyncNote& row : store_.getNoteListSyncDB(syncuserinfo)) {
         if (!isSplitTodoRow(row))
             continue;
         const std::optional<Data_Note> note = isSameSyncNoteDb(row);
@@ -104,10 +99,10 @@ void GoogleUnitProcess::checkSplitTodo(Done done)
             if (!downloadDoc4divide(package, false))
                 return finish(done, DriveFile(), unitError(UnitError::NotFound));
             const std::optional<Data_Note> note =
-                itsSyncnotedb ? gDBAccess->getNoteWithIdx(itsSyncnotedb->localnoteid()) : std::nullopt;
+                itsSyncnotedb ? store_.getNoteWithIdx(itsSyncnotedb->localnoteid()) : std::nullopt;
             if (!note || note->title().compare(fetched.title, Qt::CaseInsensitive) != 0)
                 return finish(done, DriveFile(), unitError(UnitError::NotFound));
-            switch (DriveTimeRule::compareNoteTime(*itsSyncnotedb, fetched)) {
+            switch (DriveTimeRule::compareNoteTime(store_, *itsSyncnotedb, fetched)) {
             case DriveSide::Local:
                 itsSyncnotedb->setServnoteid(fetched.id);
                 itsSyncnotedb->setBeLUpdated(SyncBits::Changed);
@@ -213,7 +208,7 @@ void GoogleUnitProcess::downloadNote4divide(const DriveFile& candidate,
             if (!downloadDoc4divide(package, true))
                 return next(fetched, DriveError::none());
             link = true;
-            switch (DriveTimeRule::compareNoteTime(*itsSyncnotedb, fetched)) {
+            switch (DriveTimeRule::compareNoteTime(store_, *itsSyncnotedb, fetched)) {
             case DriveSide::Local:
                 itsSyncnotedb->setServnoteid(fetched.id);
                 itsSyncnotedb->setBeLUpdated(SyncBits::Changed);
@@ -243,12 +238,12 @@ void GoogleUnitProcess::replaceSplitTodo(const DriveFile& document, std::functio
             itsSyncnotedb = todoRow;
             return next(error);
         }
-        const std::optional<Data_Note> todo = gDBAccess->getNoteWithIdx(todoRow.localnoteid());
+        const std::optional<Data_Note> todo = store_.getNoteWithIdx(todoRow.localnoteid());
         bool ok = true;
         if (todo)
-            ok = SyncRowBookkeeping::deleteLocalNote(todoRow, *todo, syncuserinfo);
+            ok = SyncRowBookkeeping::deleteLocalNote(store_, todoRow, *todo, syncuserinfo);
         else
-            ok = SyncRowBookkeeping::deleteSyncNoteDB(todoRow, syncuserinfo);
+            ok = SyncRowBookkeeping::deleteSyncNoteDB(store_, todoRow, syncuserinfo);
         itsSyncnotedb = todoRow;
         next(ok ? DriveError::none()
                 : unitLocalError(UnitLocalError::StoreWrite, QStringLiteral("split to-do not removed")));

@@ -13,7 +13,6 @@
 #include "drive/rules/DriveTitleTests.h"
 #include "drive/units/SyncRowBookkeeping.h"
 
-#include "store/DBAccess.h"
 #include "store/SyncBits.h"
 #include "toolkit/text/FunctionText.h"
 
@@ -29,12 +28,13 @@ void GoogleUnitProcess::buildDocument(
     const Data_Note& note,
     std::function<void(const QByteArray& document, std::shared_ptr<NoteDocumentLock::Hold>, DriveError)> next)
 {
-    NoteDocumentLock::acquire(this, [note, next, ahead = documentsAhead](std::shared_ptr<NoteDocumentLock::Hold> hold) {
+    NoteDocumentLock::acquire(this, [note, next, ahead = documentsAhead,
+                                     store = store_](std::shared_ptr<NoteDocumentLock::Hold> hold) mutable {
         // Built ahead from exactly this note (unwritten since, or as read
         // now), or built now.
         std::optional<QByteArray> built = ahead ? ahead->takeUnchanged(note) : std::nullopt;
         if (!built) {
-            const DocxNoteSource source = noteDocumentSource(note);
+            const DocxNoteSource source = noteDocumentSource(store, note);
             built = ahead ? ahead->take(source) : std::nullopt;
             if (!built)
                 built = FunctionText().makeDocxDataByNote(source);
@@ -49,18 +49,16 @@ void GoogleUnitProcess::buildDocument(
 std::optional<Data_Note> GoogleUnitProcess::currentNote(int noteIdx)
 {
     // Before the read: any write from here on moves it.
-    sentFrom = gDBAccess ? std::optional(gDBAccess->noteWriteStamp(noteIdx)) : std::nullopt;
+    sentFrom = store_.noteWriteStamp(noteIdx);
     // A package's note stands for the row while nothing wrote to it since.
     if (documentsAhead)
         if (std::optional<Data_Note> note = documentsAhead->unchangedNote(noteIdx))
             return note;
-    return gDBAccess->getNoteWithIdx(noteIdx);
+    return store_.getNoteWithIdx(noteIdx);
 }
 
 bool GoogleUnitProcess::writeUploadedRow(const DriveFile& file, const Data_Note& note, bool created)
 {
-    if (!gDBAccess)
-        return false;
     Data_SyncNote& row = *itsSyncnotedb;
     row.setServnoteid(file.id);
     row.setServparentfid(DriveTitles::getParentServFolderId(file));
@@ -73,12 +71,12 @@ bool GoogleUnitProcess::writeUploadedRow(const DriveFile& file, const Data_Note&
     row.setBeSUpdated(0);
     int bits = 0;
     // Held from the check to the write: no edit falls in between.
-    std::lock_guard<std::recursive_mutex> hold(gDBAccess->lock());
-    if (!sentFrom || gDBAccess->noteWriteStamp(note.idx()) != *sentFrom) {
+    const auto hold = store_.lock();
+    if (!sentFrom || store_.noteWriteStamp(note.idx()) != *sentFrom) {
         // Written while it went up (its row marked by that write): what was
         // sent is not the note as it is now.
         bits = SyncBits::Changed;
-        const std::optional<Data_SyncNote> now = gDBAccess->getNoteFromSyncDBByLocalNoteIdx(note.idx(), syncuserinfo);
+        const std::optional<Data_SyncNote> now = store_.getNoteFromSyncDBByLocalNoteIdx(note.idx(), syncuserinfo);
         if (now && now->idx() == row.idx() && row.idx() >= 0) {
             bits |= now->beLUpdated() & ~SyncBits::Created;
             row.setLocalparentfid(now->localparentfid());
@@ -92,7 +90,7 @@ bool GoogleUnitProcess::writeUploadedRow(const DriveFile& file, const Data_Note&
 
 void GoogleUnitProcess::createServerNote(Done done)
 {
-    if (!itsSyncnotedb || !gDBAccess)
+    if (!itsSyncnotedb)
         return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
     const std::optional<Data_Note> note = currentNote(itsSyncnotedb->localnoteid());
     if (!note)
@@ -154,7 +152,7 @@ void GoogleUnitProcess::findMarkedDocument(const QString& parent, const Data_Not
 
 void GoogleUnitProcess::updateServerNote(Done done)
 {
-    if (!itsSyncnotedb || !gDBAccess)
+    if (!itsSyncnotedb)
         return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
     GoogleUnitQueries::printFileMetadata(
         service_, itsSyncnotedb->servnoteid(), this, [this, done](const DriveFile& current, const DriveError& fetch) {
@@ -206,7 +204,7 @@ void GoogleUnitProcess::deleteServerNote(Done done)
         if (!link) {
             // A refused trash keeps the row, so the next run tries again.
             if (gone)
-                stored = SyncRowBookkeeping::deleteSyncNoteDB(row, syncuserinfo);
+                stored = SyncRowBookkeeping::deleteSyncNoteDB(store_, row, syncuserinfo);
         } else {
             if (gone && itsSyncfolderdb) {
                 row.setServparentfid(itsSyncfolderdb->servfolderid());

@@ -5,7 +5,6 @@
 #include "model/EditingNote.h"
 #include "platform/core/Background.h"
 #include "platform/core/DataHome.h"
-#include "store/DBAccess.h"
 #include "toolkit/text/ZipArchive.h"
 
 #include <QFile>
@@ -82,6 +81,9 @@ struct Package {
 } // namespace
 
 struct NoteDocumentPrefetch::State {
+    explicit State(const DriveStore& store) : store(store) {}
+
+    DriveStore store;
     NoteDocumentPrefetch::Builder build;
     NoteDocumentPrefetch::Reader read;
 
@@ -110,10 +112,7 @@ struct NoteDocumentPrefetch::State {
 std::optional<DocxNoteSource> NoteDocumentPrefetch::State::readNote(int noteIdx,
                                                                    std::optional<NoteWriteStamps::Stamp>* stamp)
 {
-    DBAccess* store = gDBAccess;
-    if (!store)
-        return std::nullopt;
-    std::unique_lock<std::recursive_mutex> storeLock(store->lock(), std::defer_lock);
+    std::unique_lock<std::recursive_mutex> storeLock = store.lock(std::defer_lock);
     // The sender commits a row about every millisecond and holds the lock
     // for a fraction of that: a short retry keeps the worker ahead of it.
     while (!storeLock.try_lock()) {
@@ -122,11 +121,11 @@ std::optional<DocxNoteSource> NoteDocumentPrefetch::State::readNote(int noteIdx,
             return std::nullopt;
     }
     // Taken under the same hold as the read: no write comes in between.
-    *stamp = store->noteWriteStamp(noteIdx);
-    const std::optional<Data_Note> note = store->getNoteWithIdx(noteIdx);
+    *stamp = store.noteWriteStamp(noteIdx);
+    const std::optional<Data_Note> note = store.getNoteWithIdx(noteIdx);
     if (!note)
         return std::nullopt;
-    return noteDocumentSource(*note);
+    return noteDocumentSource(store, *note);
 }
 
 std::optional<Package> NoteDocumentPrefetch::State::prepare(int noteIdx)
@@ -177,8 +176,8 @@ void NoteDocumentPrefetch::State::drained()
     changed.notify_all();
 }
 
-NoteDocumentPrefetch::NoteDocumentPrefetch(Builder build, Reader read)
-    : state_(std::make_shared<State>())
+NoteDocumentPrefetch::NoteDocumentPrefetch(const DriveStore& store, Builder build, Reader read)
+    : state_(std::make_shared<State>(store))
 {
     state_->build = std::move(build);
     state_->read = std::move(read);
@@ -238,7 +237,7 @@ std::optional<Data_Note> NoteDocumentPrefetch::unchangedNote(int noteIdx) const
         stamp = it->second.stamp;
         note = it->second.source.info;
     }
-    if (!gDBAccess || gDBAccess->noteWriteStamp(noteIdx) != *stamp)
+    if (s.store.noteWriteStamp(noteIdx) != *stamp)
         return std::nullopt;
     return note;
 }
@@ -253,7 +252,7 @@ std::optional<QByteArray> NoteDocumentPrefetch::takeUnchanged(const Data_Note& n
     const auto it = s.ready.find(noteIdx);
     if (s.stopping || it == s.ready.end() || !it->second.stamp || !(it->second.source.info == note))
         return std::nullopt;
-    if (!gDBAccess || gDBAccess->noteWriteStamp(noteIdx) != *it->second.stamp)
+    if (s.store.noteWriteStamp(noteIdx) != *it->second.stamp)
         return std::nullopt;
     Package p = std::move(it->second);
     s.ready.erase(it);

@@ -16,6 +16,7 @@
 // want() and take() belong to one thread (the engine's); stop() and the
 // destructor may run on any thread. Nothing built survives stop().
 
+#include "store/ports/DriveStore.h"
 #include "toolkit/text/FunctionText.h"
 
 #include <QByteArray>
@@ -33,9 +34,10 @@ public:
     // Reads what a build reads for a note; nullopt when the note is gone.
     using Reader = std::function<std::optional<DocxNoteSource>(int noteIdx)>;
 
+    // store: where the notes are read (the worker keeps a copy of the port).
     // Empty functions: the store's note (noteDocumentSource) and the
     // toolkit's in-memory DOCX writer.
-    explicit NoteDocumentPrefetch(Builder build = {}, Reader read = {});
+    explicit NoteDocumentPrefetch(const DriveStore& store, Builder build = {}, Reader read = {});
     ~NoteDocumentPrefetch();
     NoteDocumentPrefetch(const NoteDocumentPrefetch&) = delete;
     NoteDocumentPrefetch& operator=(const NoteDocumentPrefetch&) = delete;

@@ -1,9 +1,9 @@
 #pragma once
 // What the DOCX writer needs of a stored note to build its Drive document:
-// the note with its text and attachments, as the shared store holds them.
+// the note with its text and attachments, as the store holds them.
 
 #include "model/Data_Note.h"
+#include "store/ports/DriveStore.h"
 #include "toolkit/text/FunctionText.h"
 
-// The note alone when there is no store.
-DocxNoteSource noteDocumentSource(const Data_Note& note);
+DocxNoteSource noteDocumentSource(DriveStore& store, const Data_Note& note);

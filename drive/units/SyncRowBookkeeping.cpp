@@ -1,26 +1,22 @@
 #include "drive/units/SyncRowBookkeeping.h"
 
-#include "store/DBAccess.h"
-#include "store/StoreChange.h"
 #include "store/SyncBits.h"
 
 namespace SyncRowBookkeeping {
 
-bool deleteSyncNoteDB(const Data_SyncNote& row, const Data_SyncUser& account)
+bool deleteSyncNoteDB(DriveStore& store, const Data_SyncNote& row, const Data_SyncUser& account)
 {
-    if (!gDBAccess)
-        return false;
-    StoreChange change(*gDBAccess, "drive_forget_note_rows");
+    auto change = store.change("drive_forget_note_rows");
     if (!change.started())
         return false;
-    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+    for (const Data_SyncUser& user : store.getUsers()) {
         if (user.useridx() == account.useridx()) {
             Data_SyncNote own = row;
             if (!own.deleteDB(account.syncsite()))
                 return false;
             continue;
         }
-        std::optional<Data_SyncNote> other = gDBAccess->getNoteFromSyncDBByLocalNoteIdx(row.localnoteid(), user);
+        std::optional<Data_SyncNote> other = store.getNoteFromSyncDBByLocalNoteIdx(row.localnoteid(), user);
         if (!other)
             continue;
         if (other->servnoteid().isEmpty()) {
@@ -35,14 +31,12 @@ bool deleteSyncNoteDB(const Data_SyncNote& row, const Data_SyncUser& account)
     return change.commit();
 }
 
-bool deleteSyncFolderDB(const Data_SyncFolder& row, const Data_SyncUser& account)
+bool deleteSyncFolderDB(DriveStore& store, const Data_SyncFolder& row, const Data_SyncUser& account)
 {
-    if (!gDBAccess)
-        return false;
-    StoreChange change(*gDBAccess, "drive_forget_folder_rows");
+    auto change = store.change("drive_forget_folder_rows");
     if (!change.started())
         return false;
-    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+    for (const Data_SyncUser& user : store.getUsers()) {
         if (user.useridx() == account.useridx()) {
             Data_SyncFolder own = row;
             if (!own.deleteDB(account.syncsite()))
@@ -50,7 +44,7 @@ bool deleteSyncFolderDB(const Data_SyncFolder& row, const Data_SyncUser& account
             continue;
         }
         std::optional<Data_SyncFolder> other =
-            gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(row.localfolderid(), user);
+            store.getFolderFromSyncDBByLocalFolderIdx2(row.localfolderid(), user);
         if (!other)
             continue;
         if (other->servfolderid().isEmpty()) {
@@ -65,44 +59,39 @@ bool deleteSyncFolderDB(const Data_SyncFolder& row, const Data_SyncUser& account
     return change.commit();
 }
 
-bool deleteLocalNote(const Data_SyncNote& row, const Data_Note& note, const Data_SyncUser& account)
+bool deleteLocalNote(DriveStore& store, const Data_SyncNote& row, const Data_Note& note, const Data_SyncUser& account)
 {
-    if (!gDBAccess)
-        return false;
-    StoreChange change(*gDBAccess, "drive_delete_note");
+    auto change = store.change("drive_delete_note");
     if (!change.started())
         return false;
-    if (!gDBAccess->deleteNoteByDataForSync(&note) || !deleteSyncNoteDB(row, account))
+    if (!store.deleteNoteByDataForSync(&note) || !deleteSyncNoteDB(store, row, account))
         return false;
     return change.commit();
 }
 
-bool deleteLocalFolder(const Data_SyncFolder& row, Data_Folder& folder, bool alsoDelNote, const Data_SyncUser& account)
+bool deleteLocalFolder(DriveStore& store, const Data_SyncFolder& row, Data_Folder& folder, bool alsoDelNote,
+                       const Data_SyncUser& account)
 {
-    if (!gDBAccess)
-        return false;
-    StoreChange change(*gDBAccess, "drive_delete_folder");
+    auto change = store.change("drive_delete_folder");
     if (!change.started())
         return false;
-    if (!gDBAccess->deleteFolderByDataForSync(&folder, alsoDelNote))
+    if (!store.deleteFolderByDataForSync(&folder, alsoDelNote))
         return false;
     if (alsoDelNote) {
-        for (const Data_SyncNote& note : gDBAccess->getNoteListSyncDBByServerFolderIdx(row.servfolderid(), account))
-            if (!deleteSyncNoteDB(note, account))
+        for (const Data_SyncNote& note : store.getNoteListSyncDBByServerFolderIdx(row.servfolderid(), account))
+            if (!deleteSyncNoteDB(store, note, account))
                 return false;
     }
-    if (!deleteSyncFolderDB(row, account))
+    if (!deleteSyncFolderDB(store, row, account))
         return false;
     return change.commit();
 }
 
-bool createSyncFolderRows(const Data_Folder& folder, const Data_SyncUser& account, const QString& driveFolderId,
-                          double driveModified)
+bool createSyncFolderRows(DriveStore& store, const Data_Folder& folder, const Data_SyncUser& account,
+                          const QString& driveFolderId, double driveModified)
 {
-    if (!gDBAccess)
-        return false;
     bool ok = true;
-    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+    for (const Data_SyncUser& user : store.getUsers()) {
         Data_SyncFolder row;
         if (user.useridx() == account.useridx()) {
             row.setServfolderid(driveFolderId);

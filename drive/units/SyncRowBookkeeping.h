@@ -12,21 +12,23 @@
 #include "store/Data_SyncFolder.h"
 #include "store/Data_SyncNote.h"
 #include "store/Data_SyncUser.h"
+#include "store/ports/DriveStore.h"
 
 namespace SyncRowBookkeeping {
 
-[[nodiscard]] bool deleteSyncNoteDB(const Data_SyncNote& row, const Data_SyncUser& account);
-[[nodiscard]] bool deleteSyncFolderDB(const Data_SyncFolder& row, const Data_SyncUser& account);
+[[nodiscard]] bool deleteSyncNoteDB(DriveStore& store, const Data_SyncNote& row, const Data_SyncUser& account);
+[[nodiscard]] bool deleteSyncFolderDB(DriveStore& store, const Data_SyncFolder& row, const Data_SyncUser& account);
 // One transaction: the note without its own bookkeeping, then deleteSyncNoteDB.
-[[nodiscard]] bool deleteLocalNote(const Data_SyncNote& row, const Data_Note& note, const Data_SyncUser& account);
+[[nodiscard]] bool deleteLocalNote(DriveStore& store, const Data_SyncNote& row, const Data_Note& note,
+                                   const Data_SyncUser& account);
 // One transaction: the folder (and with alsoDelNote its notes, with the note
 // rows whose Drive parent is the folder), then deleteSyncFolderDB.
-[[nodiscard]] bool deleteLocalFolder(const Data_SyncFolder& row, Data_Folder& folder, bool alsoDelNote,
-                       const Data_SyncUser& account);
+[[nodiscard]] bool deleteLocalFolder(DriveStore& store, const Data_SyncFolder& row, Data_Folder& folder,
+                                     bool alsoDelNote, const Data_SyncUser& account);
 // A row for every account of the store for a folder that came from Drive:
 // the unit's account linked to driveFolderId (times of the Drive folder),
 // every other account marked created.
-[[nodiscard]] bool createSyncFolderRows(const Data_Folder& folder, const Data_SyncUser& account, const QString& driveFolderId,
-                          double driveModified);
+[[nodiscard]] bool createSyncFolderRows(DriveStore& store, const Data_Folder& folder, const Data_SyncUser& account,
+                                        const QString& driveFolderId, double driveModified);
 
 } // namespace SyncRowBookkeeping

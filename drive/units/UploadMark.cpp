@@ -1,7 +1,6 @@
 #include "drive/units/UploadMark.h"
 
 #include "platform/defaults/UserDefaults.h"
-#include "store/DBAccess.h"
 #include "store/SyncBits.h"
 
 #include <QMutex>
@@ -40,9 +39,10 @@ bool isForNote(const DriveFile& document, int localNoteIdx)
     return document.description.startsWith(kPrefix) && document.description == forNote(localNoteIdx);
 }
 
-std::optional<Data_SyncNote> unsavedRow(const DriveFile& document, const Data_SyncUser& account, int documentFolder)
+std::optional<Data_SyncNote> unsavedRow(DriveStore& store, const DriveFile& document, const Data_SyncUser& account,
+                                        int documentFolder)
 {
-    if (!document.description.startsWith(kPrefix) || !gDBAccess)
+    if (!document.description.startsWith(kPrefix))
         return std::nullopt;
     const QString mine = kPrefix + installationMark() + QLatin1Char(':');
     if (!document.description.startsWith(mine))
@@ -51,7 +51,7 @@ std::optional<Data_SyncNote> unsavedRow(const DriveFile& document, const Data_Sy
     const int idx = document.description.mid(mine.size()).toInt(&ok);
     if (!ok || idx < 1)
         return std::nullopt;
-    std::optional<Data_SyncNote> row = gDBAccess->getNoteFromSyncDBByLocalNoteIdx(idx, account);
+    std::optional<Data_SyncNote> row = store.getNoteFromSyncDBByLocalNoteIdx(idx, account);
     if (!row || !row->servnoteid().isEmpty() || (row->beLUpdated() & SyncBits::Deleted))
         return std::nullopt;
     const bool waitsForUpload = row->beLUpdated() & SyncBits::Created;

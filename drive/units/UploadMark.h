@@ -9,6 +9,7 @@
 #include "drive/model/DriveFile.h"
 #include "store/Data_SyncNote.h"
 #include "store/Data_SyncUser.h"
+#include "store/ports/DriveStore.h"
 
 #include <QString>
 
@@ -25,7 +26,7 @@ QString forNote(int localNoteIdx);
 // Drive id), or while it has no Drive id and its note is in documentFolder
 // (the local folder of the document's Drive folder; a whole-folder merge
 // sends notes whose rows carry no marks); nothing for any other document.
-std::optional<Data_SyncNote> unsavedRow(const DriveFile& document, const Data_SyncUser& account,
+std::optional<Data_SyncNote> unsavedRow(DriveStore& store, const DriveFile& document, const Data_SyncUser& account,
                                         int documentFolder = -1);
 
 // True when document carries the mark of that note of this installation.

@@ -9,6 +9,8 @@
 #include "platform/googlesession/GoogleSession.h"
 #include "platform/secrets/ServiceConfig.h"
 #include "platform/ui/Alerts.h"
+#include "store/DBAccess.h"
+#include "store/ports/DriveStore.h"
 
 #include <QList>
 #include <QPointer>
@@ -94,7 +96,11 @@ DriveClient* service()
 
 std::unique_ptr<SyncEngine> makeEngine()
 {
-    auto drive = std::make_unique<SyncEngineOf<GoogleSync>>();
+    // The engine reaches the shared store only through its port.
+    if (!gDBAccess)
+        return nullptr;
+    DriveStore store(*gDBAccess);
+    auto drive = std::make_unique<SyncEngineOf<GoogleSync>>(store);
     drive->engine().makeService = [] { return engineService(); };
     return drive;
 }

@@ -22,7 +22,7 @@ void EngineFixture::SetUp()
     gSettings.userStartedSync = true;
     // The account's root row: the notes without a folder live in the root.
     addFolderRow(1, 1, 0, QString(), SyncBits::Created);
-    engine = std::make_unique<GoogleSync>();
+    engine = std::make_unique<GoogleSync>(DriveStore(*gDBAccess));
     engine->makeService = [this] { return service.get(); };
     engine->clientId = QStringLiteral("test-client.apps");
     engine->clientSecret = QStringLiteral("test-secret");

@@ -69,7 +69,7 @@ protected:
 TEST_F(ExportJobTest, NotesGoToTheRootConvertedWithoutTouch)
 {
     const QList<Data_Note> notes = {note("Milk\tlist", "milk\nbread"), note("Plans", "soon")};
-    DriveExportJob job(service.get());
+    DriveExportJob job(DriveStore(*gDBAccess), service.get());
     ExportEnd end;
     runExport(job, notes, end);
     ASSERT_EQ(end.ending, DriveExportJob::Ending::Finished) << end.error.toString().toStdString();
@@ -103,7 +103,7 @@ TEST_F(ExportJobTest, QuotaRefusesTheThirdOfFive)
         }
     }
     fake->setQuotaBytesTotal(firstThree - 1);
-    DriveExportJob job(service.get());
+    DriveExportJob job(DriveStore(*gDBAccess), service.get());
     ExportEnd end;
     runExport(job, notes, end);
     ASSERT_EQ(end.ending, DriveExportJob::Ending::Failed);
@@ -126,7 +126,7 @@ TEST_F(ExportJobTest, QuotaRefusesTheThirdOfFive)
 TEST_F(ExportJobTest, TwoTooLargeNotesAreNamedAndTheGoodOneIsSent)
 {
     const QList<Data_Note> notes = {bigNote("Huge one"), note("Fine", "small"), bigNote("Huge two")};
-    DriveExportJob job(service.get());
+    DriveExportJob job(DriveStore(*gDBAccess), service.get());
     ExportEnd end;
     runExport(job, notes, end);
     ASSERT_EQ(end.ending, DriveExportJob::Ending::Finished) << end.error.toString().toStdString();
@@ -142,7 +142,7 @@ TEST_F(ExportJobTest, TwoTooLargeNotesAreNamedAndTheGoodOneIsSent)
 TEST_F(ExportJobTest, ANoteExportedTwiceMakesTwoCopies)
 {
     const Data_Note n = note("Twice", "same");
-    DriveExportJob job(service.get());
+    DriveExportJob job(DriveStore(*gDBAccess), service.get());
     for (int round = 0; round < 2; ++round) {
         ExportEnd end;
         runExport(job, {n}, end);
@@ -156,7 +156,7 @@ TEST_F(ExportJobTest, ANoteExportedTwiceMakesTwoCopies)
 TEST_F(ExportJobTest, AStopEndsBeforeTheNextNote)
 {
     const QList<Data_Note> notes = {note("A", "a"), note("B", "b"), note("C", "c")};
-    DriveExportJob job(service.get());
+    DriveExportJob job(DriveStore(*gDBAccess), service.get());
     job.setOffThread([&job](QObject* ctx, std::function<void()> work, std::function<void()> then) {
         work();
         if (job.currCount() == 1)

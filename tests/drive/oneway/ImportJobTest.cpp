@@ -90,7 +90,7 @@ TEST_F(ImportJobTest, ANoteWithPhotoDrawingAndMapArrivesInNoFolder)
     s.map = "35.68|139.76||m1.jpg";
     const DriveFile doc = document("Walk", s);
 
-    DriveImportJob job(service.get());
+    DriveImportJob job(DriveStore(*gDBAccess), service.get());
     ImportEnd end;
     runImport(job, {doc}, end);
     ASSERT_EQ(end.ending, DriveImportJob::Ending::Finished) << end.errorText.toStdString();
@@ -129,7 +129,7 @@ TEST_F(ImportJobTest, TwoMapsBothListedTheFirstFillsTheMapColumn)
     const QString id =
         addPackage("Maps", {{"content.xml", content}, {"Pictures/a.jpg", first}, {"Pictures/b.jpg", second}});
     ASSERT_FALSE(id.isEmpty());
-    DriveImportJob job(service.get());
+    DriveImportJob job(DriveStore(*gDBAccess), service.get());
     ImportEnd end;
     runImport(job, {metadata(id)}, end);
     ASSERT_EQ(end.ending, DriveImportJob::Ending::Finished);
@@ -161,7 +161,7 @@ TEST_F(ImportJobTest, FooterSettingsComeBackWithinTheirBounds)
         s.info.setFontsize(c.fontsize);
         s.info.setBgidx(c.bgidx);
         s.info.setPriority(2);
-        DriveImportJob job(service.get());
+        DriveImportJob job(DriveStore(*gDBAccess), service.get());
         ImportEnd end;
         runImport(job, {document("Styled", s)}, end);
         ASSERT_EQ(end.ending, DriveImportJob::Ending::Finished);
@@ -179,7 +179,7 @@ TEST_F(ImportJobTest, APackageThatCannotBeUnpackedLeavesNoFilesAndTheOthersArriv
     const QString bad = fake->addFile({{}, "Broken", {}, kOdtMimeType, false, {}, {}, {"root"}, "not a zip at all",
                                        kOdtMimeType, 1});
     const DriveFile good2 = plain("Two", "second");
-    DriveImportJob job(service.get());
+    DriveImportJob job(DriveStore(*gDBAccess), service.get());
     ImportEnd end;
     runImport(job, {good1, metadata(bad), good2}, end);
     EXPECT_EQ(end.ending, DriveImportJob::Ending::FinishedWithErrors);
@@ -193,7 +193,7 @@ TEST_F(ImportJobTest, APackageThatCannotBeUnpackedLeavesNoFilesAndTheOthersArriv
 TEST_F(ImportJobTest, AStopMidWayKeepsTheNotesStored)
 {
     const QList<DriveFile> docs = {plain("One", "1"), plain("Two", "2"), plain("Three", "3")};
-    DriveImportJob job(service.get());
+    DriveImportJob job(DriveStore(*gDBAccess), service.get());
     // The stop comes while the first document is being stored.
     job.setOffThread([&job](QObject* ctx, std::function<void()> work, std::function<void()> then) {
         work();
@@ -216,7 +216,7 @@ TEST_F(ImportJobTest, ADownloadFailingFiveTimesEndsTheImportWithItsText)
         sql("DELETE FROM note");
         const QList<DriveFile> docs = {plain("First", "1"), plain("Second", "2"), plain("Third", "3")};
         fake->addFault({"GET", "/export/" + docs[1].id, 1, failures, 503, "backendError"});
-        DriveImportJob job(service.get());
+        DriveImportJob job(DriveStore(*gDBAccess), service.get());
         job.setHelpAddress("https://help.example/drive");
         ImportEnd end;
         runImport(job, docs, end);
@@ -237,7 +237,7 @@ TEST_F(ImportJobTest, ADownloadFailingFiveTimesEndsTheImportWithItsText)
 
 TEST_F(ImportJobTest, NothingTickedFinishesAtOnce)
 {
-    DriveImportJob job(service.get());
+    DriveImportJob job(DriveStore(*gDBAccess), service.get());
     ImportEnd end;
     runImport(job, {}, end);
     EXPECT_EQ(end.ending, DriveImportJob::Ending::Finished);
@@ -259,7 +259,7 @@ TEST_F(ImportJobTest, AHostilePackageWritesNothingOutsideItsFolderAndReadsOnlyIt
                                               {"/tmp/evil-entry3.txt", "pwned"},
                                               {"Pictures/ok.jpg", jpegOf(Qt::magenta)}});
     ASSERT_FALSE(id.isEmpty());
-    DriveImportJob job(service.get());
+    DriveImportJob job(DriveStore(*gDBAccess), service.get());
     ImportEnd end;
     runImport(job, {metadata(id)}, end);
     ASSERT_EQ(end.ending, DriveImportJob::Ending::Finished);

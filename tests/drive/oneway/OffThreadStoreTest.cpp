@@ -4,6 +4,7 @@
 #include "StoreTestSupport.h"
 
 #include "drive/oneway/OffThread.h"
+#include "store/StoreStartup.h"
 
 #include "ReceiverGoneCheck.h"
 #include "StoreClosingCheck.h"
@@ -18,13 +19,20 @@ TEST_F(StoreTest, ClosingTheStoreWaitsForAPooledStep)
     std::atomic<bool> then{false};
     expectClosingTheStoreWaitsFor(QStringLiteral("Imported"), [&](StoreReadingWork work) {
         DBAccess* store = gDBAccess;
-        OffThread::pool()(&job, [store, work] { work(*store); }, [&] { then = true; });
+        OffThread::pool(DriveStore(*store))(&job, [store, work] { work(*store); }, [&] { then = true; });
         return std::function<bool()>([&] { return then.load(); });
     });
 }
 
-TEST(OffThreadPool, NoAnswerReachesAJobDeletedWhileItsStepRuns)
+// The pool holds the store for its steps: this test has one of its own.
+class OffThreadPool : public StoreTest {};
+
+TEST_F(OffThreadPool, NoAnswerReachesAJobDeletedWhileItsStepRuns)
 {
+    QString error;
+    ASSERT_TRUE(createSharedStore(&error) && DBUpdate(&error)) << error.toStdString();
+    const OffThreadRun pool = OffThread::pool(DriveStore(*gDBAccess));
     expectNoAnswerAfterTheReceiverGoes(
-        [](QObject* c, std::function<void()> w, std::function<void()> d) { OffThread::pool()(c, w, d); });
+        [pool](QObject* c, std::function<void()> w, std::function<void()> d) { pool(c, w, d); });
+    destroySharedStore();
 }

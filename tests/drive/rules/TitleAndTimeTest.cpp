@@ -5,6 +5,7 @@
 
 #include "platform/secrets/SecretStore.h"
 #include "store/DBAccess.h"
+#include "store/ports/DriveStore.h"
 #include "store/Data_SyncFolder.h"
 #include "store/Data_SyncNote.h"
 #include "store/StoreStartup.h"
@@ -77,6 +78,7 @@ TEST(DriveTimeRule, NoteAndFolderReadTheirLocalTimeFromTheStore)
     QString error;
     ASSERT_TRUE(createSharedStore(&error)) << error.toStdString();
     ASSERT_TRUE(DBUpdate(&error)) << error.toStdString();
+    DriveStore store(*gDBAccess);
 
     const double T = 1'700'000'000;
     Data_Note n;
@@ -92,11 +94,11 @@ TEST(DriveTimeRule, NoteAndFolderReadTheirLocalTimeFromTheStore)
     row.setLocalupdate(T);
     row.setLocalnoteid(stored->idx());
     // Local moved 30 s, Drive 10 s: the local copy wins.
-    EXPECT_EQ(DriveTimeRule::compareNoteTime(row, file), DriveSide::Local);
+    EXPECT_EQ(DriveTimeRule::compareNoteTime(store, row, file), DriveSide::Local);
     // A note that is gone has time 0: far off, so the local side counts as changed.
     row.setLocalnoteid(stored->idx() + 1000);
     row.setLocalupdate(5);
-    EXPECT_EQ(DriveTimeRule::compareNoteTime(row, file), DriveSide::Server);
+    EXPECT_EQ(DriveTimeRule::compareNoteTime(store, row, file), DriveSide::Server);
 
     const int folderIdx = gDBAccess->insertFolderWithTitle("F", {}, {}, 0, 0, false, 0, 16, 0, 1, 0, 0, true, 0, 0, 0);
     ASSERT_GT(folderIdx, 0);
@@ -106,7 +108,7 @@ TEST(DriveTimeRule, NoteAndFolderReadTheirLocalTimeFromTheStore)
     frow.setLocalfolderid(folderIdx);
     frow.setServupdate(file.modifiedSeconds());
     frow.setLocalupdate(folder->regdate().value_or(0));
-    EXPECT_EQ(DriveTimeRule::compareFolderTime(frow, file), DriveSide::Neither);
+    EXPECT_EQ(DriveTimeRule::compareFolderTime(store, frow, file), DriveSide::Neither);
 
     destroySharedStore();
     SecretStore::setShared(nullptr);

@@ -50,6 +50,7 @@ protected:
     typename Screen::Deps deps()
     {
         typename Screen::Deps d;
+        d.store = gDBAccess;
         d.service = [this] { return service.get(); };
         d.isSignedIn = [] { return GoogleSession::sharedSession()->isAuthenticated(); };
         d.helpAddress = "https://help.example/drive";
@@ -64,9 +65,7 @@ protected:
     }
     GoogleExportViewController* openExport()
     {
-        auto d = deps<GoogleExportViewController>();
-        d.store = gDBAccess;
-        export_.reset(new GoogleExportViewController(d));
+        export_.reset(new GoogleExportViewController(deps<GoogleExportViewController>()));
         export_->resize(export_->contentSize());
         export_->show();
         return export_.get();

@@ -48,7 +48,11 @@ protected:
         editingNoteIdx = -1;
         UnitsFixture::TearDown();
     }
-    DocxNoteSource sourceNow(int note) const { return noteDocumentSource(*gDBAccess->getNoteWithIdx(note)); }
+    DocxNoteSource sourceNow(int note) const
+    {
+        DriveStore store(*gDBAccess);
+        return noteDocumentSource(store, *gDBAccess->getNoteWithIdx(note));
+    }
     // The note's first upload by a unit with these documents ahead.
     UnitOutcome send(int note, std::shared_ptr<NoteDocumentPrefetch> ahead)
     {
@@ -85,7 +89,7 @@ protected:
     // A worker whose every build waits at the gate until it is released.
     std::shared_ptr<NoteDocumentPrefetch> gatedPrefetch(WorkGate& gate)
     {
-        return std::make_shared<NoteDocumentPrefetch>([this, &gate](const DocxNoteSource& s) {
+        return std::make_shared<NoteDocumentPrefetch>(DriveStore(*gDBAccess), [this, &gate](const DocxNoteSource& s) {
             gate.wait();
             return text.makeDocxDataByNote(s);
         });
@@ -102,7 +106,7 @@ TEST_F(DocumentsAheadTest, AReadyPackageGoesUpAsTheNotesDocument)
 {
     const int note = addNote(work, "Ahead", "built on the worker");
     std::atomic<int> builds{0};
-    auto ahead = std::make_shared<NoteDocumentPrefetch>([&](const DocxNoteSource& s) {
+    auto ahead = std::make_shared<NoteDocumentPrefetch>(DriveStore(*gDBAccess), [&](const DocxNoteSource& s) {
         ++builds;
         return text.makeDocxDataByNote(s);
     });
@@ -147,7 +151,7 @@ TEST_F(DocumentsAheadTest, ANoteChangedAfterItsBuildGoesUpWithTheChange)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int note = addNote(work, "Draft", "first draft");
-        auto ahead = std::make_shared<NoteDocumentPrefetch>();
+        auto ahead = std::make_shared<NoteDocumentPrefetch>(DriveStore(*gDBAccess));
         ahead->want({note});
         ASSERT_EVENTUALLY_EQ(ahead->counts().built, 1);
         c.change(note);
@@ -167,7 +171,7 @@ TEST_F(DocumentsAheadTest, ANoteChangedAfterItsBuildGoesUpWithTheChange)
 TEST_F(DocumentsAheadTest, APhotoReplacedAfterTheBuildRefusesThePackage)
 {
     const int note = photoNote("Photo");
-    auto ahead = std::make_shared<NoteDocumentPrefetch>();
+    auto ahead = std::make_shared<NoteDocumentPrefetch>(DriveStore(*gDBAccess));
     ahead->want({note});
     ASSERT_EVENTUALLY_EQ(ahead->counts().built, 1);
 
@@ -199,7 +203,7 @@ TEST_F(DocumentsAheadTest, TheOpenNoteAndMarkedFilesAreNotBuiltAhead)
     const int plain = addNote(work, "Plain", "plain text");
 
     std::atomic<int> builds{0};
-    auto ahead = std::make_shared<NoteDocumentPrefetch>([&](const DocxNoteSource& s) {
+    auto ahead = std::make_shared<NoteDocumentPrefetch>(DriveStore(*gDBAccess), [&](const DocxNoteSource& s) {
         ++builds;
         return text.makeDocxDataByNote(s);
     });
@@ -216,7 +220,8 @@ TEST_F(DocumentsAheadTest, TheOpenNoteAndMarkedFilesAreNotBuiltAhead)
 TEST_F(DocumentsAheadTest, AFailedBuildFallsBackToBuildingAtSendTime)
 {
     const int note = addNote(work, "Fallback", "sent all the same");
-    auto ahead = std::make_shared<NoteDocumentPrefetch>([](const DocxNoteSource&) { return QByteArray(); });
+    auto ahead = std::make_shared<NoteDocumentPrefetch>(DriveStore(*gDBAccess),
+                                                        [](const DocxNoteSource&) { return QByteArray(); });
     ahead->want({note});
     ASSERT_EVENTUALLY_EQ(ahead->counts().failed, 1);
 
@@ -301,7 +306,8 @@ TEST_F(DocumentsAheadTest, DeletedWhileBuildingWaitsForTheBuildAndBuildsNoMore)
     const int second = addNote(work, "Second", "two");
     WorkGate gate;
     std::atomic<int> builds{0};
-    auto ahead = std::make_unique<NoteDocumentPrefetch>([this, &gate, &builds](const DocxNoteSource& s) {
+    const DriveStore store(*gDBAccess);
+    auto ahead = std::make_unique<NoteDocumentPrefetch>(store, [this, &gate, &builds](const DocxNoteSource& s) {
         gate.wait();
         ++builds;
         return text.makeDocxDataByNote(s);
@@ -323,7 +329,7 @@ TEST_F(DocumentsAheadTest, DeletedWhileBuildingWaitsForTheBuildAndBuildsNoMore)
 TEST_F(DocumentsAheadTest, AStopFromInsideATransactionDoesNotWaitForTheWorker)
 {
     const int note = addNote(work, "Held", "store held");
-    auto ahead = std::make_shared<NoteDocumentPrefetch>();
+    auto ahead = std::make_shared<NoteDocumentPrefetch>(DriveStore(*gDBAccess));
     ASSERT_TRUE(gDBAccess->beginTransaction());
     ahead->want({note});
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

@@ -47,7 +47,8 @@ protected:
         EXPECT_EQ(l.reports.value(0).code, 1) << l.reports.value(0).error.toString().toStdString();
         if (listed)
             *listed = list->getServNoteList();
-        auto full = std::make_unique<GoogleUnitProcess>(UnitType::FolderFullSync, service.get(), list->getServNoteList());
+        auto full = std::make_unique<GoogleUnitProcess>(UnitType::FolderFullSync, DriveStore(*gDBAccess), service.get(),
+                                                        list->getServNoteList());
         full->syncuserinfo = a1;
         full->rootDriveFolderId = rootId;
         full->itsSyncfolderdb = folderRow(work, a1);
@@ -218,7 +219,8 @@ TEST_F(FolderSyncTest, AStoppedMergeSendsNothingAndReportsNothing)
 {
     const int note = addNote(work, "Unsent", "u");
     fake->clearRequests();
-    auto full = std::make_unique<GoogleUnitProcess>(UnitType::FolderFullSync, service.get(), QList<DriveFile>());
+    auto full = std::make_unique<GoogleUnitProcess>(UnitType::FolderFullSync, DriveStore(*gDBAccess), service.get(),
+                                                    QList<DriveFile>());
     full->syncuserinfo = a1;
     full->itsSyncfolderdb = folderRow(work, a1);
     full->driveFile = metadata(driveWork);

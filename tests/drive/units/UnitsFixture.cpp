@@ -42,7 +42,7 @@ void UnitsFixture::TearDown()
 
 std::unique_ptr<GoogleUnitProcess> UnitsFixture::unit(int type)
 {
-    auto u = std::make_unique<GoogleUnitProcess>(type, service.get());
+    auto u = std::make_unique<GoogleUnitProcess>(type, DriveStore(*gDBAccess), service.get());
     u->syncuserinfo = a1;
     u->rootDriveFolderId = rootId;
     return u;

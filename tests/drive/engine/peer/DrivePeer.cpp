@@ -139,7 +139,7 @@ int main(int argc, char** argv)
     DriveClient service(endpoints, std::make_shared<SessionAuthorizer>(endpoints.tokenUrl), options);
 
     Reports reports;
-    auto engine = std::make_unique<GoogleSync>();
+    auto engine = std::make_unique<GoogleSync>(DriveStore(*gDBAccess));
     engine->makeService = [&service] { return &service; };
     engine->clientId = clientId;
     engine->clientSecret = secret;
