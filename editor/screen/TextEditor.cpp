@@ -140,15 +140,15 @@ void TextEditor::addAttachTodo() { d->attachments->addAttachTodo(); }
 
 // ---- Key bar ------------------------------------------------------------------------------
 
-void TextEditor::sendKey(int code) { d->sendKey(code); }
-void TextEditor::insertChar(int which) { d->insertChar(which); }
-void TextEditor::undoEdit() { d->undoEdit(); }
-void TextEditor::redoEdit() { d->redoEdit(); }
-bool TextEditor::canUndo() const { return d->canUndo(); }
-bool TextEditor::canRedo() const { return d->canRedo(); }
-void TextEditor::removeAllUndo() { d->removeAllUndo(); }
-void TextEditor::OnCursorLeft() { d->OnCursorLeft(); }
-void TextEditor::OnCursorRight() { d->OnCursorRight(); }
+void TextEditor::sendKey(int code) { d->keys->sendKey(code); }
+void TextEditor::insertChar(int which) { d->keys->insertChar(which); }
+void TextEditor::undoEdit() { d->keys->undoEdit(); }
+void TextEditor::redoEdit() { d->keys->redoEdit(); }
+bool TextEditor::canUndo() const { return d->keys->canUndo(); }
+bool TextEditor::canRedo() const { return d->keys->canRedo(); }
+void TextEditor::removeAllUndo() { d->keys->removeAllUndo(); }
+void TextEditor::OnCursorLeft() { d->keys->OnCursorLeft(); }
+void TextEditor::OnCursorRight() { d->keys->OnCursorRight(); }
 
 // ---- Tool bar -------------------------------------------------------------------------------
 

@@ -13,7 +13,8 @@
 // The widget is thin: its child widgets and shared state are in
 // TextEditorPrivate, and each concern is a controller of its own
 // (EditorFlowController, EditorAttachmentController, EditorTagController,
-// EditorToolbarController). The functions below forward to them.
+// EditorToolbarController, EditorKeyBarController). The functions below
+// forward to them.
 
 #include "editor/body/AttachmentLedger.h"
 #include "editor/content/NoteEditSession.h"
@@ -149,7 +150,7 @@ public:
     void saveImage(int index);
     // The checkbox key and the typing rules: a checkbox at the cursor.
     void addAttachTodo();
-    // ---- Key bar (TextEditorPrivate) ------------------------------------------
+    // ---- Key bar (EditorKeyBarController) -------------------------------------
     void sendKey(int code);
     void insertChar(int which);
     void undoEdit();

@@ -82,7 +82,7 @@ void TextEditorPrivate::buildControls()
     body->setContentInsets(QMargins());
     connect(body.get(), &EditorBody::editingBegan, this, &TextEditorPrivate::bodyBegan);
     connect(body.get(), &EditorBody::editingEnded, this, &TextEditorPrivate::bodyEnded);
-    connect(body.get(), &SingleViewBody::undoStateChanged, this, &TextEditorPrivate::refreshUndoKeys);
+    connect(body.get(), &SingleViewBody::undoStateChanged, this, [this] { keys->refreshUndoKeys(); });
 
     titleBackdrop = new QLabel(notePage);
     titleBackdrop->setScaledContents(true);
@@ -148,7 +148,7 @@ void TextEditorPrivate::buildControls()
     // the key acts and the caret stays (the editor itself takes click focus).
     keyBar->setFocusPolicy(Qt::ClickFocus);
     keyBar->setFocusProxy(body->widget());
-    connect(keyBar, &KeyBar::keySent, this, &TextEditorPrivate::sendKey);
+    connect(keyBar, &KeyBar::keySent, this, [this](int code) { keys->sendKey(code); });
     connect(keyBar, &KeyBar::checkboxPressed, this, [this] { attachments->addAttachTodo(); });
     connect(add, &QAbstractButton::clicked, this, [this] {
         const int kind = memoData() && session.folderData() ? session.folderData()->type() : 0;
@@ -180,6 +180,9 @@ void TextEditorPrivate::makeControllers()
     tags = std::make_unique<EditorTagController>(
         EditorTagController::Parts{q, *body, session, state, frames, infoPanel, fontHeight, isWhileClosing},
         static_cast<EditorTagController::Panel&>(*this));
+    keys = std::make_unique<EditorKeyBarController>(
+        EditorKeyBarController::Parts{*body, *titleField, *keyBar, session, state},
+        static_cast<EditorKeyBarController::Panel&>(*this));
 }
 
 DrawnButton* TextEditorPrivate::button(const QString& role) const
@@ -399,7 +402,7 @@ void TextEditorPrivate::bodyBegan()
     state.bodyShouldBegin();
     keyBarAttached = !gSettings.OPT_HIDEUNDOREDO;
     showEditingLook(true);
-    refreshUndoKeys();
+    keys->refreshUndoKeys();
     resizeScrollView();
     if (memoData())
         editingNoteIdx = memoData()->idx();
@@ -457,69 +460,6 @@ void TextEditorPrivate::mouseReleased(QMouseEvent* event)
 
 int TextEditorPrivate::post(int code, int info) { return host ? host->responseTextEditor(code, info) : 0; }
 
-// ---- Key bar ----------------------------------------------------------------------------
-
-void TextEditorPrivate::sendKey(int code)
-{
-    switch (code) {
-    case 0: flows->doneEdit(true); break;
-    case 1: OnCursorLeft(); break;
-    case 2: OnCursorRight(); break;
-    case 3: undoEdit(); break;
-    case 4: redoEdit(); break;
-    case 5: insertChar(0); break;
-    case 6: insertChar(1); break;
-    case 7: insertChar(2); break;
-    case 11: attachments->OnAttachFromKeyboard(); break;
-    default: break;
-    }
-}
-
-void TextEditorPrivate::insertChar(int which)
-{
-    static const char16_t* texts[] = {u"\t", u"\u2022 ", u"- "};
-    if (which < 0 || which > 2)
-        return;
-    body->insertThroughClipboard(QString::fromUtf16(texts[which]));
-    session.modifiedNote = true;
-}
-
-void TextEditorPrivate::undoEdit()
-{
-    if (state.currentEditingControl == EditingState::BodyControl)
-        body->undo();
-    else if (state.currentEditingControl == EditingState::TitleControl)
-        titleField->undo();
-    refreshUndoKeys();
-}
-
-void TextEditorPrivate::redoEdit()
-{
-    if (state.currentEditingControl == EditingState::BodyControl)
-        body->redo();
-    else if (state.currentEditingControl == EditingState::TitleControl)
-        titleField->redo();
-    refreshUndoKeys();
-}
-
-bool TextEditorPrivate::canUndo() const { return body->canUndo(); }
-bool TextEditorPrivate::canRedo() const { return body->canRedo(); }
-
-void TextEditorPrivate::removeAllUndo()
-{
-    if (body->canUndo() || body->canRedo())
-        body->clearUndoHistory();
-}
-
-void TextEditorPrivate::refreshUndoKeys()
-{
-    keyBar->setUndoEnabled(canUndo());
-    keyBar->setRedoEnabled(canRedo());
-}
-
-void TextEditorPrivate::OnCursorLeft() { body->cursorLeft(); }
-void TextEditorPrivate::OnCursorRight() { body->cursorRight(); }
-
 // ---- Menus --------------------------------------------------------------------------------
 
 void TextEditorPrivate::Response_PopupMenuCtrl(int menuType, int row)
@@ -550,6 +490,9 @@ void TextEditorPrivate::takePhoto() { attachments->OnTakePhoto(); }
 void TextEditorPrivate::settleAttachments(const NoteContent::Body& keep) { attachments->settle(keep); }
 void TextEditorPrivate::popupMenuAnswered(int menuType, int row) { Response_PopupMenuCtrl(menuType, row); }
 void TextEditorPrivate::saveWithoutEnding() { flows->doneEdit(false); }
+void TextEditorPrivate::doneEditing() { flows->doneEdit(true); }
+void TextEditorPrivate::attachFromKeyBar() { attachments->OnAttachFromKeyboard(); }
+void TextEditorPrivate::removeAllUndo() { keys->removeAllUndo(); }
 void TextEditorPrivate::doneEdit(bool end, std::function<void()> then) { flows->doneEdit(end, std::move(then)); }
 void TextEditorPrivate::newNote(int folderIdx, bool addFromNote, std::optional<double> createDate, bool beginEdit,
                                 int kind)

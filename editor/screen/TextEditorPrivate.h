@@ -2,15 +2,15 @@
 // The private part of TextEditor: the panel's child widgets, the state its
 // concerns share (the edit session, the editing state, the frames, the open
 // popover) and the controllers, one per concern. It lays the panel out,
-// paints its look, follows the editing state and the keyboard, routes the
-// key bar's keys, and hands each controller the few calls it makes into
-// another concern.
+// paints its look, follows the editing state and the keyboard, and hands
+// each controller the few calls it makes into another concern.
 
 #include "editor/content/NoteEditSession.h"
 #include "editor/screen/EditingState.h"
 #include "editor/screen/EditorAttachmentController.h"
 #include "editor/screen/EditorCompanions.h"
 #include "editor/screen/EditorFlowController.h"
+#include "editor/screen/EditorKeyBarController.h"
 #include "editor/screen/EditorLayout.h"
 #include "editor/screen/EditorTagController.h"
 #include "editor/screen/EditorToolbarController.h"
@@ -37,6 +37,7 @@ class TextEditorPrivate : public QObject,
                           private NoteEditFields,
                           private EditorFlowController::Panel,
                           private EditorAttachmentController::Panel,
+                          private EditorKeyBarController::Panel,
                           private EditorTagController::Panel,
                           private EditorToolbarController::Panel {
     Q_OBJECT
@@ -61,17 +62,6 @@ public:
     // The editor's event filter (title field, body): true when the event was taken.
     bool filterEvent(QObject* watched, QEvent* event);
     void mouseReleased(QMouseEvent* event);
-
-    // The key bar's keys.
-    void sendKey(int code);
-    void insertChar(int which);
-    void undoEdit();
-    void redoEdit();
-    bool canUndo() const;
-    bool canRedo() const;
-    void removeAllUndo() override;
-    void OnCursorLeft();
-    void OnCursorRight();
 
     // The answers of the attach, add and kind menus.
     void Response_PopupMenuCtrl(int menuType, int row);
@@ -120,6 +110,7 @@ public:
     std::unique_ptr<EditorAttachmentController> attachments;
     std::unique_ptr<EditorToolbarController> toolbar;
     std::unique_ptr<EditorTagController> tags;
+    std::unique_ptr<EditorKeyBarController> keys;
 
 private:
     void buildControls();
@@ -128,7 +119,6 @@ private:
     void titleEnded();
     void bodyBegan();
     void bodyEnded();
-    void refreshUndoKeys();
     void applyEffects(const EditingState::Effects& e);
     const std::optional<Data_Note>& memoData() const { return session.memoData(); }
 
@@ -157,6 +147,9 @@ private:
     void takePhoto() override;
     void settleAttachments(const NoteContent::Body& keep) override;
     void saveWithoutEnding() override;
+    void doneEditing() override;
+    void attachFromKeyBar() override;
+    void removeAllUndo() override;
     void popupMenuAnswered(int menuType, int row) override;
     void bodyScrolled() override;
     void doneEdit(bool end, std::function<void()> then) override;
