@@ -120,6 +120,8 @@ void EditorTagController::addTag(const QString& text)
     panel_.resizeScrollView();
 }
 
+TagListPanel* EditorTagController::tagListView() const { return tagListView_; }
+
 void EditorTagController::applyLook(const QColor& text, const QColor& icons)
 {
     tagField_->setTextColor(text);

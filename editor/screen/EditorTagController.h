@@ -49,7 +49,7 @@ public:
     EditorTagController(Parts parts, Panel& panel);
 
     TagField* tagField() const { return tagField_; }
-    TagListPanel* tagListView() const { return tagListView_; }
+    TagListPanel* tagListView() const;
     int tagHeight() const { return tagHeight_; }
     bool tagRowShown() const { return tagRowShown_; }
     // The row's height in the layout: 0 while it is hidden.
