@@ -9,11 +9,13 @@ StoreChange BackupStore::change(const char* savepoint) { return StoreChange(db_,
 
 WorkerHolds::Hold BackupStore::holdForWorker() { return db_.holdForWorker(); }
 
-QList<Data_Folder> BackupStore::getFolderListForSync() { return db_.getFolderListForSync(); }
+QList<Data_Folder> BackupStore::getFolderListForSync() const
+{ return db_.getFolderListForSync(); }
 
-BackupStore::FolderRef BackupStore::getFolderWithIdx(int idx) { return db_.getFolderWithIdx(idx); }
+BackupStore::FolderRef BackupStore::getFolderWithIdx(int idx) const
+{ return db_.getFolderWithIdx(idx); }
 
-QList<BackupStore::FolderRef> BackupStore::getFoldersWithTitle(const QString& title)
+QList<BackupStore::FolderRef> BackupStore::getFoldersWithTitle(const QString& title) const
 {
     return db_.getFoldersWithTitle(title);
 }
@@ -30,15 +32,17 @@ int BackupStore::insertFolderWithTitle(const QString& title, const QString& defa
 
 QList<Data_Note> BackupStore::getNoteListByFolderIdxFull(int folderIdx, int orderType, int orderType2,
                                                          NoteDate beginDate, NoteDate endDate,
-                                                         bool showProtectedNoteForAllNote, bool showNotSyncNote)
+                                                         bool showProtectedNoteForAllNote, bool showNotSyncNote) const
 {
     return db_.getNoteListByFolderIdxFull(folderIdx, orderType, orderType2, beginDate, endDate,
                                           showProtectedNoteForAllNote, showNotSyncNote);
 }
 
-std::optional<Data_Note> BackupStore::getNoteWithIdx(int idx) { return db_.getNoteWithIdx(idx); }
+std::optional<Data_Note> BackupStore::getNoteWithIdx(int idx) const
+{ return db_.getNoteWithIdx(idx); }
 
-QString BackupStore::getNoteTextByIdx(int idx) { return db_.getNoteTextByIdx(idx); }
+QString BackupStore::getNoteTextByIdx(int idx) const
+{ return db_.getNoteTextByIdx(idx); }
 
 int BackupStore::findNoteWithTitle(const QString& title, const QString& text)
 {
@@ -51,13 +55,17 @@ std::optional<Data_Note> BackupStore::insertNoteWithNoteData(Data_Note& note, co
     return db_.insertNoteWithNoteData(note, text, summarySource);
 }
 
-QString BackupStore::getNoteAttachInfo(int idx) { return db_.getNoteAttachInfo(idx); }
+QString BackupStore::getNoteAttachInfo(int idx) const
+{ return db_.getNoteAttachInfo(idx); }
 
-QString BackupStore::getNoteAttachImage(int idx) { return db_.getNoteAttachImage(idx); }
+QString BackupStore::getNoteAttachImage(int idx) const
+{ return db_.getNoteAttachImage(idx); }
 
-QString BackupStore::getNoteAttachDraw(int idx) { return db_.getNoteAttachDraw(idx); }
+QString BackupStore::getNoteAttachDraw(int idx) const
+{ return db_.getNoteAttachDraw(idx); }
 
-QString BackupStore::getNoteAttachMap(int idx) { return db_.getNoteAttachMap(idx); }
+QString BackupStore::getNoteAttachMap(int idx) const
+{ return db_.getNoteAttachMap(idx); }
 
 bool BackupStore::updateNoteAttachInfo(const QString& attachinfo, int idx, bool fromsync)
 {
@@ -86,4 +94,5 @@ QString BackupStore::getTagInfoStrFromTagsStr(const QString& names) const
     return db_.getTagInfoStrFromTagsStr(names);
 }
 
-QString BackupStore::getTagsStrFromTagInfoStr(const QString& tags) { return db_.getTagsStrFromTagInfoStr(tags); }
+QString BackupStore::getTagsStrFromTagInfoStr(const QString& tags) const
+{ return db_.getTagsStrFromTagInfoStr(tags); }
