@@ -9,6 +9,12 @@
 // The keyboard: this desktop has none on screen, so the main screen's
 // keyboard model tells the editor when the keyboard (text input) shows and
 // hides, and the editor reacts as to the platform's keyboard notices.
+//
+// The widget is thin: its child widgets and shared state are in
+// TextEditorPrivate, and each concern is a controller of its own
+// (EditorFlowController, EditorAttachmentController, EditorTagController,
+// EditorToolbarController, EditorKeyBarController). The functions below
+// forward to them.
 
 #include "editor/body/AttachmentLedger.h"
 #include "editor/content/NoteEditSession.h"
@@ -44,7 +50,9 @@ class TagField;
 class UIRoundedButton;
 class UIButtonWithLongTap;
 
-class TextEditor : public QWidget, private NoteEditFields {
+class TextEditorPrivate;
+
+class TextEditor : public QWidget {
     Q_OBJECT
 public:
     // host: not owned, outlives the editor. companions: not owned; null uses placeholders.
@@ -60,9 +68,9 @@ public:
     void OnClose(std::function<void()> then = {}, std::function<void()> refused = {});
     void rotateScreen(bool portrait);
     void rotateScreenAfter();
-    bool getEditingState() const { return state_.getEditingState(); }
+    bool getEditingState() const;
     void closeKeyboard();
-    const std::optional<Data_Note>& memoData() const { return session_.memoData(); }
+    const std::optional<Data_Note>& memoData() const;
     bool hasText() const;
 
     // The keyboard model's notices (height in points).
@@ -70,7 +78,7 @@ public:
     void keyboardDidShow();
     void keyboardWillHide();
     // A popover of the editor is open (then another screen's keyboard does not close it).
-    void setPopoverVisible(bool visible) { popoverVisible_ = visible; }
+    void setPopoverVisible(bool visible);
 
     // ---- The user's actions (buttons) --------------------------------------
     void OnUserClose();
@@ -80,7 +88,7 @@ public:
     // the text and runs `refused` instead.
     void doneEdit(bool end, std::function<void()> then = {}, std::function<void()> refused = {});
     // A save is being written or waits for the one being written.
-    bool isSaving() const { return saving_ || !waitingSaves_.empty(); }
+    bool isSaving() const;
     void OnPrevNote();
     void OnNextNote();
     void OnDelete();
@@ -90,29 +98,29 @@ public:
     void showKeyboard();
 
     // ---- State, for the other editor parts and tests ----------------------
-    NoteEditSession& session() { return session_; }
-    const EditingState& editingState() const { return state_; }
-    EditorBody* body() const { return body_.get(); }
-    QLineEdit* titleField() const { return titleField_; }
-    bool isShowedEditor() const { return isShowedEditor_; }
-    bool isWhileClosing() const { return isWhileClosing_; }
-    bool keyBarAttached() const { return keyBarAttached_; }
-    int prevNoteIdx() const { return prevNoteIdx_; }
-    int nextNoteIdx() const { return nextNoteIdx_; }
-    InfoPanel* infoPanel() const { return infoPanel_.get(); }
-    const EditorLayout::Frames& frames() const { return frames_; }
+    NoteEditSession& session();
+    const EditingState& editingState() const;
+    EditorBody* body() const;
+    QLineEdit* titleField() const;
+    bool isShowedEditor() const;
+    bool isWhileClosing() const;
+    bool keyBarAttached() const;
+    int prevNoteIdx() const;
+    int nextNoteIdx() const;
+    InfoPanel* infoPanel() const;
+    const EditorLayout::Frames& frames() const;
     // Buttons by role, for tests: "back", "add", "done", "prev", "next", "share", "settings", "attach", "lock".
     DrawnButton* button(const QString& role) const;
 
     // Lays out every control for the orientation, keyboard and editing state.
     void resizeScrollView();
 
-    // ---- Attachments (TextEditorAttach.cpp) ---------------------------------
-    SingleViewBody* singleView() const { return body_.get(); }
-    KeyBar* keyBar() const { return keyBar_; }
-    PopupMenu* pictureMenu() const { return pictureMenu_; }
-    Popover* popover() const { return popover_; }
-    int willDeleteObject() const { return willDeleteObject_; }
+    // ---- Attachments (EditorAttachmentController) ----------------------------
+    SingleViewBody* singleView() const;
+    KeyBar* keyBar() const;
+    PopupMenu* pictureMenu() const;
+    Popover* popover() const;
+    int willDeleteObject() const;
     // The attach menu at the tool bar's attach button or the key bar's attach key.
     void OnAttach();
     void OnAttachFromKeyboard();
@@ -142,7 +150,7 @@ public:
     void saveImage(int index);
     // The checkbox key and the typing rules: a checkbox at the cursor.
     void addAttachTodo();
-    // ---- Key bar ------------------------------------------------------------
+    // ---- Key bar (EditorKeyBarController) -------------------------------------
     void sendKey(int code);
     void insertChar(int which);
     void undoEdit();
@@ -159,7 +167,7 @@ public:
     // taking the synced copy. Nothing is overwritten unseen.
     void syncRewroteNote(int noteIdx);
 
-    // ---- Tool bar, menus, kinds, paper and font (TextEditorToolbar.cpp) -----
+    // ---- Tool bar, menus, kinds, paper and font (EditorToolbarController) ----
     void OnFolder();
     void OnDate();
     void OnPriority();
@@ -177,19 +185,19 @@ public:
     // The kind menus' answers (11 add, 17 kind, 18 a new note's kind).
     void kindMenuAnswer(int menuType, int row);
     void changeTemplete(int kind);
-    DrawnButton* doneButton() const { return done_; }
-    DrawnButton* backButton() const { return back_; }
-    DrawnButton* folderButton() const { return folderButton_; }
-    DrawnButton* dateButton() const { return dateButton_; }
-    DrawnButton* priorityButton() const { return priorityButton_; }
+    DrawnButton* doneButton() const;
+    DrawnButton* backButton() const;
+    DrawnButton* folderButton() const;
+    DrawnButton* dateButton() const;
+    DrawnButton* priorityButton() const;
     DrawnButton* kindButton() const;
-    int selectedTypeIdx() const { return selectedTypeIdx_; }
+    int selectedTypeIdx() const;
 
-    // ---- Tag row (TextEditorTags.cpp) ---------------------------------------
-    TagField* tagField() const { return tagField_; }
-    TagListPanel* tagListView() const { return tagListView_; }
-    int tagHeight() const { return tagHeight_; }
-    bool tagRowShown() const { return tagRowShown_; }
+    // ---- Tag row (EditorTagController) ----------------------------------------
+    TagField* tagField() const;
+    TagListPanel* tagListView() const;
+    int tagHeight() const;
+    bool tagRowShown() const;
     void addTag(const QString& text);
     void updateTag();
     bool isUpdateTag() const;
@@ -201,143 +209,5 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    // NoteEditFields
-    NoteContent::Body bodyContent() const override;
-    void setBodyContent(const NoteContent::Body& body) override;
-    bool bodyHasText() const override;
-    bool bodyIsModified() const override;
-    bool storeChangedTags() override;
-    QString titleFieldText() const override;
-    void setTitleFieldText(const QString& text) override;
-
-    void buildControls();
-    void buildToolbarExtras();
-    void applyToolbarLook();
-    void openKindMenu(int menuType, QWidget* anchor, Popover::Arrow arrow);
-    Popover* present(QWidget* content, const QString& title, QSize size, QWidget* anchor, Popover::Arrow arrow);
-    bool popoverShowing() const;
-    bool refuseWhenLocked();
-    void fadeKindButton(bool in);
-    void startNewNoteOfKind(int kind);
-    void createTagDlg();
-    void initTagList();
-    void loadTagList();
-    void resetTagEditorPos();
-    void floatTagEditor(bool on);
-    void resetInset();
-    void tagListAnimation(bool show);
-    void bodyScrolled(int value);
-    void snapTagRow(int direction);
-    void loadNoteData(const Data_Note& note);
-    void showNote();
-    void showTemplete();
-    void removeInfoPanel();
-    void resetNoteInfo();
-    void beginEditForNewNote();
-    void applyLook();
-    void applyEditLock();
-    void refreshFolderAndDate();
-    void showEditingLook(bool editing);
-    void showIndi(bool on);
-    void turnPage(bool forward, std::function<void()> done);
-    void showStoredNote(int idx, int folderIdx, bool showOptionFirst);
-    void startNewNote(int folderIdx, bool addFromNote, std::optional<double> createDate, bool beginEdit, int kind);
-    // Saves the shown note when it changed, off the UI thread; then `then`,
-    // or on a refusal the alert and `refused`. Saves run one after another.
-    void saveThen(std::function<void()> then, std::function<void()> refused = {});
-    void saveAnswered(const NoteEditSession::PreparedSave& save, bool ok, const std::function<void()>& then,
-                      const std::function<void()>& refused);
-    void finishEditing(bool end);
-    void moveToNeighbour(int idx, bool forward);
-    void showNeighbour(int idx, bool forward);
-    void answerDelete(int index);
-    void deleteShownNote();
-    void finishDelete(const Data_Note& note);
-    void reportSaveFailure();
-    void applyEffects(const EditingState::Effects& e);
-    void titleBegan();
-    void titleEnded();
-    void bodyBegan();
-    void bodyEnded();
-    int post(int code, int info);
-    void connectBody();
-    void refreshUndoKeys();
-    void setCusorPosForInsertedAttach();
-    void insertAttach(int pos, int kind, const QString& value);
-    // A stored picture or drawing file into the text at the cursor, marking
-    // the note's html bit for that kind and the given change flag.
-    void addAttachFile(int kind, const QString& fileName, int htmlBit, bool& modifiedFlag);
-    void openAttachMenu(QWidget* anchor);
-    void showPictureMenu(int index, int kind, const QRectF& line);
-    void openPicture(int index, int kind);
-
-    EditorHost* host_;
-    std::unique_ptr<EditorCompanions> ownCompanions_;
-    EditorCompanions* companions_;
-    NoteEditSession session_;
-    EditingState state_;
-    EditorLayout::Frames frames_;
-
-    QWidget* notePage_ = nullptr;
-    QLabel* background_ = nullptr;
-    QWidget* bodyParent_ = nullptr;
-    std::unique_ptr<SingleViewBody> body_;
-    KeyBar* keyBar_ = nullptr;
-    QPointer<PopupMenu> pictureMenu_;
-    QPointer<Popover> popover_;
-    AttachmentLedger ledger_;
-    int willDeleteObject_ = -1;
-    int latestCursorLocation_ = 0;
-    bool needShowKeyboardAfterInsertAttach_ = false;
-    bool canTakePhoto_ = false;
-    QLineEdit* titleField_ = nullptr;
-    QLabel* titleBackdrop_ = nullptr;
-    DrawnButton* folderButton_ = nullptr;
-    DrawnButton* dateButton_ = nullptr;
-    DrawnButton* priorityButton_ = nullptr;
-    DrawnButton* back_ = nullptr;
-    UIButtonWithLongTap* add_ = nullptr;
-    DrawnButton* done_ = nullptr;
-    DrawnButton* prev_ = nullptr;
-    DrawnButton* next_ = nullptr;
-    DrawnButton* share_ = nullptr;
-    DrawnButton* settings_ = nullptr;
-    DrawnButton* attach_ = nullptr;
-    DrawnButton* lock_ = nullptr;
-    QLabel* progressBackdrop_ = nullptr;
-    ActivityIndicator* indicator_ = nullptr;
-    std::unique_ptr<InfoPanel> infoPanel_;
-    UIRoundedButton* kindButton_ = nullptr;
-    ToolbarRules::KindButtonFade kindFade_;
-    int selectedTypeIdx_ = 0;
-    enum class PopoverKind { None, Menu, Theme, Other };
-    PopoverKind popoverKind_ = PopoverKind::None;
-    TagField* tagField_ = nullptr;
-    QPointer<TagListPanel> tagListView_;
-    int tagHeight_ = 38;
-    bool tagRowShown_ = false;
-    bool isLoadingTag_ = false;
-    QString editorTags_;   // the note's tags string in the editor's named form
-    double lastScrollY_ = 0;
-    int scrollDirection_ = 255;
-
-    struct WaitingSave {
-        std::function<void()> then, refused;
-    };
-    bool saving_ = false;
-    std::deque<WaitingSave> waitingSaves_;
-    bool isShowedEditor_ = false;
-    bool fromRecentList_ = false;
-    bool isWhileClosing_ = false;
-    bool isShowActionSheet_ = false;
-    bool deleting_ = false;   // the store is deleting the shown note
-    bool popoverVisible_ = false;
-    bool hasShownNote_ = false;
-    bool keyBarAttached_ = false;
-    int prevNoteIdx_ = -1;
-    int nextNoteIdx_ = -1;
-    std::optional<double> initDate_;
-    int initType_ = 0;
-    int initNoteType_ = 0;
-    int fontHeight_ = 19;
+    std::unique_ptr<TextEditorPrivate> d;
 };

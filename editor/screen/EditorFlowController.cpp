@@ -1,11 +1,12 @@
 // Opening, new notes, saving, closing and navigation of the editor panel.
 
-#include "editor/screen/TextEditor.h"
+#include "editor/screen/EditorFlowController.h"
 
 #include "editor/content/SharedNoteFlags.h"
 #include "editor/screen/EditorBody.h"
 #include "editor/screen/EditorHost.h"
 #include "editor/screen/NewNoteDefaults.h"
+#include "editor/screen/SingleViewBody.h"
 #include "editor/screen/ToolbarLook.h"
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
@@ -30,9 +31,31 @@ namespace {
 const QString kAutoSync = QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT");
 }
 
+EditorFlowController::EditorFlowController(Parts parts, Panel& panel)
+    : panel_(panel)
+    , view_(parts.view)
+    , notePage_(&parts.notePage)
+    , companions_(&parts.companions)
+    , body_(&parts.body)
+    , session_(parts.session)
+    , frames_(parts.frames)
+    , infoPanel_(parts.infoPanel)
+    , done_(parts.done)
+    , add_(parts.add)
+    , prev_(parts.prev)
+    , next_(parts.next)
+    , share_(parts.share)
+    , settings_(parts.settings)
+    , attach_(parts.attach)
+    , lock_(parts.lock)
+    , isShowActionSheet_(parts.isShowActionSheet)
+    , isWhileClosing_(parts.isWhileClosing)
+{
+}
+
 // ---- Showing a stored note --------------------------------------------------------
 
-void TextEditor::loadNote(int idx, int folderIdx, bool showOptionFirst, bool fromRecent)
+void EditorFlowController::loadNote(int idx, int folderIdx, bool showOptionFirst, bool fromRecent)
 {
     if (memoData() && session_.isEditMode && memoData()->idx() == idx)
         return;
@@ -46,7 +69,7 @@ void TextEditor::loadNote(int idx, int folderIdx, bool showOptionFirst, bool fro
     showStoredNote(idx, folderIdx, showOptionFirst);
 }
 
-void TextEditor::showStoredNote(int idx, int folderIdx, bool showOptionFirst)
+void EditorFlowController::showStoredNote(int idx, int folderIdx, bool showOptionFirst)
 {
     session_.setFolderIdx(folderIdx);
     session_.isEditMode = true;
@@ -55,55 +78,55 @@ void TextEditor::showStoredNote(int idx, int folderIdx, bool showOptionFirst)
         loadNoteData(*note);
     done_->hide();
     add_->show();
-    show();
+    view_.show();
     if (showOptionFirst)
-        QTimer::singleShot(0, this, [this] { OnEditSetting(); });
+        QTimer::singleShot(0, this, [this] { panel_.showInfoSettings(); });
     isShowedEditor_ = true;
 }
 
-void TextEditor::loadNoteData(const Data_Note& note)
+void EditorFlowController::loadNoteData(const Data_Note& note)
 {
     removeInfoPanel();
     session_.loadNoteData(note);
-    loadTagList();
-    if (kindFade_.isShown())
-        fadeKindButton(false);
+    panel_.loadTagList();
+    if (panel_.kindButtonShown())
+        panel_.fadeKindButton(false);
     hasShownNote_ = true;
-    applyLook();
-    resizeScrollView();
+    panel_.applyLook();
+    panel_.resizeScrollView();
     if (note.html() != 0) {
-        showIndi(true);
-        QTimer::singleShot(0, this, &TextEditor::showNote);
+        panel_.showIndi(true);
+        QTimer::singleShot(0, this, &EditorFlowController::showNote);
     } else {
         showNote();
     }
 }
 
-void TextEditor::showNote()
+void EditorFlowController::showNote()
 {
-    applyLook();
+    panel_.applyLook();
     session_.showNote();
     showTemplete();
-    showIndi(false);
+    panel_.showIndi(false);
     resetNoteInfo();
 }
 
-void TextEditor::removeInfoPanel()
+void EditorFlowController::removeInfoPanel()
 {
     infoPanel_.reset();
 }
 
-void TextEditor::showTemplete()
+void EditorFlowController::showTemplete()
 {
     if (!memoData())
         return;
     const int kind = memoData()->notetype();
     if (kind == 1 || kind == 3 || kind == 4) {
         if (!infoPanel_) {
-            QPointer<TextEditor> self(this);
+            QPointer<EditorFlowController> self(this);
             infoPanel_ = companions_->makeInfoPanel(body_->widget(), *session_.memoData(), [self](int code) {
                 if (self)
-                    self->Response_TempleteInfo(code);
+                    self->panel_.infoAnswered(code);
             });
         }
         if (infoPanel_)
@@ -111,12 +134,12 @@ void TextEditor::showTemplete()
     } else {
         removeInfoPanel();
     }
-    resizeScrollView();
+    panel_.resizeScrollView();
     body_->scrollToTop();
-    resetInset();
+    panel_.resetInset();
 }
 
-void TextEditor::resetNoteInfo()
+void EditorFlowController::resetNoteInfo()
 {
     if (!memoData())
         return;
@@ -126,9 +149,9 @@ void TextEditor::resetNoteInfo()
     } else if (fromRecentList_) {
         prevNoteIdx_ = nextNoteIdx_ = -1;
     } else {
-        prevNoteIdx_ = post(EditorCode::PreviousIdx, idx);
-        nextNoteIdx_ = post(EditorCode::NextIdx, idx);
-        post(EditorCode::SelectInList, idx);
+        prevNoteIdx_ = panel_.post(EditorCode::PreviousIdx, idx);
+        nextNoteIdx_ = panel_.post(EditorCode::NextIdx, idx);
+        panel_.post(EditorCode::SelectInList, idx);
     }
     prev_->setEnabled(prevNoteIdx_ != -1);
     next_->setEnabled(nextNoteIdx_ != -1);
@@ -141,7 +164,7 @@ void TextEditor::resetNoteInfo()
 
 // ---- Starting a new note ----------------------------------------------------------
 
-void TextEditor::newNote(int folderIdx, bool addFromNote, std::optional<double> createDate, bool beginEdit, int kind)
+void EditorFlowController::newNote(int folderIdx, bool addFromNote, std::optional<double> createDate, bool beginEdit, int kind)
 {
     session_.isSaveRecentNote = false;
     if (memoData()) {
@@ -153,7 +176,7 @@ void TextEditor::newNote(int folderIdx, bool addFromNote, std::optional<double> 
     startNewNote(folderIdx, addFromNote, createDate, beginEdit, kind);
 }
 
-void TextEditor::startNewNote(int folderIdx, bool addFromNote, std::optional<double> createDate, bool beginEdit,
+void EditorFlowController::startNewNote(int folderIdx, bool addFromNote, std::optional<double> createDate, bool beginEdit,
                               int kind)
 {
     editingNoteIdx = -1;
@@ -171,7 +194,7 @@ void TextEditor::startNewNote(int folderIdx, bool addFromNote, std::optional<dou
 
     noteDataChanged = false;
     session_.clearModified();
-    initTagList();
+    panel_.initTagList();
     initType_ = kind;
     session_.setFolderIdx(folderIdx);
     session_.isEditMode = false;
@@ -191,11 +214,11 @@ void TextEditor::startNewNote(int folderIdx, bool addFromNote, std::optional<dou
     NewNoteDefaults::setNoteWithInitDate(note, initDate_, Clock::now());
     session_.startNewNote(note);
 
-    applyLook();
-    resizeScrollView();
+    panel_.applyLook();
+    panel_.resizeScrollView();
     prev_->setEnabled(false);
     next_->setEnabled(false);
-    show();
+    view_.show();
 
     if (beginEdit) {
         initNoteType_ = kind;
@@ -208,33 +231,33 @@ void TextEditor::startNewNote(int folderIdx, bool addFromNote, std::optional<dou
     isShowedEditor_ = true;
 }
 
-void TextEditor::beginEditForNewNote()
+void EditorFlowController::beginEditForNewNote()
 {
     if (!memoData())
         return;
     Data_Note& note = *session_.memoData();
     NewNoteDefaults::beginEditDates(note, initNoteType_, initDate_, Clock::now());
-    refreshFolderAndDate();
+    panel_.refreshFolderAndDate();
     showTemplete();
     resetNoteInfo();
     const int type = note.notetype();
     if (type == 1) {
-        QTimer::singleShot(0, this, [this] { OnEditTitle(); });
+        QTimer::singleShot(0, this, [this] { panel_.editTitle(); });
     } else if (initNoteType_ == 6) {
         // A photo note starts with the camera; its photo goes in as the first picture.
-        QTimer::singleShot(0, this, [this] { OnTakePhoto(); });
+        QTimer::singleShot(0, this, [this] { panel_.takePhoto(); });
     } else if (type == 0) {
-        fadeKindButton(true);
-        showKeyboard();
+        panel_.fadeKindButton(true);
+        panel_.showKeyboard();
     } else {
-        post(EditorCode::KeyboardWillShow, 0);
-        QTimer::singleShot(0, this, [this] { OnEditSetting(); });
+        panel_.post(EditorCode::KeyboardWillShow, 0);
+        QTimer::singleShot(0, this, [this] { panel_.showInfoSettings(); });
     }
 }
 
 // ---- Ending an edit and saving ------------------------------------------------------
 
-void TextEditor::syncRewroteNote(int noteIdx)
+void EditorFlowController::syncRewroteNote(int noteIdx)
 {
     if (!memoData() || !session_.isEditMode || memoData()->idx() != noteIdx)
         return;
@@ -243,10 +266,10 @@ void TextEditor::syncRewroteNote(int noteIdx)
         if (!note)
             return;
         session_.clearModified();
-        removeAllUndo();
+        panel_.removeAllUndo();
         loadNoteData(*note);
     };
-    if (!session_.anyModified() && !bodyIsModified()) {
+    if (!session_.anyModified() && !body_->canUndo()) {
         reloadStored();
         return;
     }
@@ -254,8 +277,8 @@ void TextEditor::syncRewroteNote(int noteIdx)
     q.message = LocalizedString(QStringLiteral("editor.syncRewrote"));
     q.buttons = {LocalizedString(QStringLiteral("editor.keepMine")), LocalizedString(QStringLiteral("editor.takeSynced"))};
     q.cancelIndex = 0;
-    QPointer<TextEditor> self(this);
-    showAlert(this, q, [self, noteIdx, reloadStored](int index, const QStringList&) {
+    QPointer<EditorFlowController> self(this);
+    showAlert(&view_, q, [self, noteIdx, reloadStored](int index, const QStringList&) {
         if (!self || !self->memoData() || self->memoData()->idx() != noteIdx)
             return;
         if (index == 1)
@@ -265,12 +288,12 @@ void TextEditor::syncRewroteNote(int noteIdx)
     });
 }
 
-void TextEditor::reportSaveFailure()
+void EditorFlowController::reportSaveFailure()
 {
-    showMessage(this, QString(), session_.lastError(), LocalizedString(QStringLiteral("editor.ok")));
+    showMessage(&view_, QString(), session_.lastError(), LocalizedString(QStringLiteral("editor.ok")));
 }
 
-void TextEditor::saveThen(std::function<void()> then, std::function<void()> refused)
+void EditorFlowController::saveThen(std::function<void()> then, std::function<void()> refused)
 {
     if (saving_) {
         // One save at a time: the next is built once the store answered the
@@ -279,7 +302,7 @@ void TextEditor::saveThen(std::function<void()> then, std::function<void()> refu
         return;
     }
     std::optional<NoteEditSession::PreparedSave> prepared = session_.prepareSave(infoPanel_ != nullptr);
-    removeAllUndo();   // the body's edits so far belong to this save
+    panel_.removeAllUndo();   // the body's edits so far belong to this save
     if (!prepared) {
         if (then)
             then();
@@ -287,7 +310,7 @@ void TextEditor::saveThen(std::function<void()> then, std::function<void()> refu
     }
     saving_ = true;
     auto save = std::make_shared<NoteEditSession::PreparedSave>(std::move(*prepared));
-    QPointer<TextEditor> self(this);
+    QPointer<EditorFlowController> self(this);
     const std::function<void(Data_Note&)> renew = session_.services().renewAlarm;
     // The answer is taken by the application, not the editor: a change saved
     // after the main screen released the editor still renews its alarm and
@@ -314,7 +337,7 @@ void TextEditor::saveThen(std::function<void()> then, std::function<void()> refu
         });
 }
 
-void TextEditor::saveAnswered(const NoteEditSession::PreparedSave& save, bool ok, const std::function<void()>& then,
+void EditorFlowController::saveAnswered(const NoteEditSession::PreparedSave& save, bool ok, const std::function<void()>& then,
                               const std::function<void()>& refused)
 {
     saving_ = false;
@@ -325,7 +348,7 @@ void TextEditor::saveAnswered(const NoteEditSession::PreparedSave& save, bool ok
         std::deque<WaitingSave> waiting;
         waiting.swap(waitingSaves_);
         reportSaveFailure();
-        QPointer<TextEditor> self(this);
+        QPointer<EditorFlowController> self(this);
         if (refused)
             refused();
         for (WaitingSave& w : waiting)
@@ -338,9 +361,9 @@ void TextEditor::saveAnswered(const NoteEditSession::PreparedSave& save, bool ok
         // picture put in while the store worked is kept too.
         NoteContent::Body keep = save.body;
         keep.attachments += body_->content().attachments;
-        ledger_.settle(keep);
+        panel_.settleAttachments(keep);
     }
-    QPointer<TextEditor> self(this);
+    QPointer<EditorFlowController> self(this);
     if (then)
         then();
     if (!self || saving_ || waitingSaves_.empty())
@@ -350,10 +373,10 @@ void TextEditor::saveAnswered(const NoteEditSession::PreparedSave& save, bool ok
     saveThen(std::move(next.then), std::move(next.refused));
 }
 
-void TextEditor::doneEdit(bool end, std::function<void()> then, std::function<void()> refused)
+void EditorFlowController::doneEdit(bool end, std::function<void()> then, std::function<void()> refused)
 {
-    closeKeyboard();
-    QPointer<TextEditor> self(this);
+    panel_.closeKeyboard();
+    QPointer<EditorFlowController> self(this);
     saveThen(
         [self, end, then = std::move(then)] {
             if (!self)
@@ -365,25 +388,25 @@ void TextEditor::doneEdit(bool end, std::function<void()> then, std::function<vo
         std::move(refused));
 }
 
-void TextEditor::finishEditing(bool end)
+void EditorFlowController::finishEditing(bool end)
 {
     if (!end)
         return;
     done_->hide();
     add_->show();
     if (noteDataChanged) {
-        post(EditorCode::SavedInFolder, session_.folderData() ? session_.folderData()->idx() : 0);
+        panel_.post(EditorCode::SavedInFolder, session_.folderData() ? session_.folderData()->idx() : 0);
         if (infoPanel_ && memoData())
             infoPanel_->resetUI(*memoData());
         if (!fromRecentList_)
-            post(EditorCode::ListReload, 0);
+            panel_.post(EditorCode::ListReload, 0);
         noteDataChanged = false;
         editingNoteIdx = -1;
     }
-    post(EditorCode::DoneEdit, 0);
+    panel_.post(EditorCode::DoneEdit, 0);
 }
 
-void TextEditor::OnClose(std::function<void()> then, std::function<void()> refused)
+void EditorFlowController::OnClose(std::function<void()> then, std::function<void()> refused)
 {
     editingNoteIdx = -1;
     // After the save, so that a change saved only now is announced too.
@@ -398,7 +421,7 @@ void TextEditor::OnClose(std::function<void()> then, std::function<void()> refus
         std::move(refused));
 }
 
-void TextEditor::OnUserClose()
+void EditorFlowController::OnUserClose()
 {
     isWhileClosing_ = true;
     editingNoteIdx = -1;
@@ -417,7 +440,7 @@ void TextEditor::OnUserClose()
                 });
                 session_.isSaveRecentNote = true;
             }
-            post(EditorCode::Close, fromRecentList_ ? 2 : 0);
+            panel_.post(EditorCode::Close, fromRecentList_ ? 2 : 0);
         },
         // Nothing is lost: the editor stays open with the text.
         [this] { isWhileClosing_ = false; });
@@ -425,7 +448,7 @@ void TextEditor::OnUserClose()
 
 // ---- Previous and next ------------------------------------------------------------
 
-void TextEditor::moveToNeighbour(int idx, bool forward)
+void EditorFlowController::moveToNeighbour(int idx, bool forward)
 {
     if (!session_.isEditMode) {
         showNeighbour(idx, forward);
@@ -435,12 +458,12 @@ void TextEditor::moveToNeighbour(int idx, bool forward)
     // never left behind; an unchanged note is entered as viewed. The page
     // turns once the store took the save, and not at all when it refused.
     saveThen([this, idx, forward] {
-        showEditingLook(false);
+        panel_.showEditingLook(false);
         showNeighbour(idx, forward);
     });
 }
 
-void TextEditor::showNeighbour(int idx, bool forward)
+void EditorFlowController::showNeighbour(int idx, bool forward)
 {
     if (idx != -1 && gDBAccess) {
         if (const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(idx))
@@ -449,25 +472,25 @@ void TextEditor::showNeighbour(int idx, bool forward)
     turnPage(forward, {});
 }
 
-void TextEditor::OnPrevNote()
+void EditorFlowController::OnPrevNote()
 {
     moveToNeighbour(prevNoteIdx_, false);
 }
 
-void TextEditor::OnNextNote()
+void EditorFlowController::OnNextNote()
 {
     moveToNeighbour(nextNoteIdx_, true);
 }
 
-void TextEditor::turnPage(bool forward, std::function<void()> done)
+void EditorFlowController::turnPage(bool forward, std::function<void()> done)
 {
-    if (!gSettings.animateTransitions || !isVisible()) {
+    if (!gSettings.animateTransitions || !view_.isVisible()) {
         if (done)
             done();
         return;
     }
     // A slide of the page stands in for the page curl.
-    auto* a = new QPropertyAnimation(notePage_, "pos", this);
+    auto* a = new QPropertyAnimation(notePage_, "pos", &view_);
     a->setDuration(600);
     a->setEasingCurve(QEasingCurve::OutCubic);
     const QPoint home = frames_.page.topLeft();
@@ -482,16 +505,16 @@ void TextEditor::turnPage(bool forward, std::function<void()> done)
 
 // ---- Delete, share, lock ----------------------------------------------------------
 
-void TextEditor::OnDelete()
+void EditorFlowController::OnDelete()
 {
     if (isShowActionSheet_)
         return;
     isShowActionSheet_ = true;
     const AlertQuestion sheet = destructiveSheet(LocalizedString(QStringLiteral("23_14")), LocalizedString(QStringLiteral("31_06")), settings_);
-    showAlert(this, sheet, [this](int index, const QStringList&) { answerDelete(index); });
+    showAlert(&view_, sheet, [this](int index, const QStringList&) { answerDelete(index); });
 }
 
-void TextEditor::answerDelete(int index)
+void EditorFlowController::answerDelete(int index)
 {
     isShowActionSheet_ = false;
     if (index != 0 || !memoData() || !gDBAccess || deleting_)
@@ -502,7 +525,7 @@ void TextEditor::answerDelete(int index)
     saveThen([this] { deleteShownNote(); }, [this] { deleteShownNote(); });
 }
 
-void TextEditor::deleteShownNote()
+void EditorFlowController::deleteShownNote()
 {
     if (!memoData()) {
         deleting_ = false;
@@ -521,17 +544,17 @@ void TextEditor::deleteShownNote()
         [this, note](DeleteOutcome o) {
             deleting_ = false;
             if (!o.ok) {
-                showMessage(this, QString(), o.error, LocalizedString(QStringLiteral("editor.ok")));
+                showMessage(&view_, QString(), o.error, LocalizedString(QStringLiteral("editor.ok")));
                 return;
             }
             finishDelete(note);
         });
 }
 
-void TextEditor::finishDelete(const Data_Note& note)
+void EditorFlowController::finishDelete(const Data_Note& note)
 {
     noteDataChanged = true;
-    post(EditorCode::Deleted, note.folderidx());
+    panel_.post(EditorCode::Deleted, note.folderidx());
     // The user may have moved to another note while the store worked.
     if (!memoData() || memoData()->idx() != note.idx()) {
         NotificationCenter::defaultCenter().postNotification(kAutoSync);
@@ -548,13 +571,13 @@ void TextEditor::finishDelete(const Data_Note& note)
             loadNoteData(*n);
         }
     } else {
-        post(EditorCode::Close, 0);
+        panel_.post(EditorCode::Close, 0);
         isShowedEditor_ = false;
     }
     NotificationCenter::defaultCenter().postNotification(kAutoSync);
 }
 
-void TextEditor::OnShare()
+void EditorFlowController::OnShare()
 {
     if (isShowActionSheet_ || !memoData())
         return;
@@ -562,49 +585,49 @@ void TextEditor::OnShare()
     AlertQuestion sheet;
     sheet.style = AlertQuestion::Style::ActionSheet;
     sheet.buttons = {LocalizedString(QStringLiteral("32_11")), LocalizedString(QStringLiteral("32_12"))};
-    sheet.anchor = QRect(share_->mapTo(window(), QPoint()), share_->size());
-    showAlert(this, sheet, [this](int index, const QStringList&) {
+    sheet.anchor = QRect(share_->mapTo(view_.window(), QPoint()), share_->size());
+    showAlert(&view_, sheet, [this](int index, const QStringList&) {
         isShowActionSheet_ = false;
         if (index != 0 && index != 1)
             return;
-        showIndi(true);
+        panel_.showIndi(true);
         QTimer::singleShot(0, this, [this, index] {
             if (!memoData()) {
-                showIndi(false);
+                panel_.showIndi(false);
                 return;
             }
-            QPointer<TextEditor> self(this);
+            QPointer<EditorFlowController> self(this);
             ShareContent content{memoData()->title(), body_->content(),
                                  ToolbarLook::noteFont(memoData()->fontidx(), memoData()->fontsize())};
             content.body.mapInfo = body_->mapInfo();
-            companions_->share(this, index, content, [self] {
+            companions_->share(&view_, index, content, [self] {
                 if (self)
-                    self->showIndi(false);
+                    self->panel_.showIndi(false);
             });
         });
     });
 }
 
-void TextEditor::OnEditLock()
+void EditorFlowController::OnEditLock()
 {
     if (!memoData())
         return;
     Data_Note& note = *session_.memoData();
     const bool wasLocked = note.editlock() != 0;
     note.setEditlock(wasLocked ? 0 : 1);
-    showPopupMessage(LocalizedString(wasLocked ? QStringLiteral("31_03") : QStringLiteral("31_04")), this);
+    showPopupMessage(LocalizedString(wasLocked ? QStringLiteral("31_03") : QStringLiteral("31_04")), &view_);
     applyEditLock();
-    applyLook();
+    panel_.applyLook();
     session_.modifiedNote = true;
 }
 
-void TextEditor::applyEditLock()
+void EditorFlowController::applyEditLock()
 {
     const bool locked = memoData() && memoData()->editlock() != 0;
     lock_->setSelected(locked);
     settings_->setEnabled(!locked);
     attach_->setEnabled(!locked);
     share_->setEnabled(true);
-    closeKeyboard();   // neither a locked nor a just unlocked note keeps the keyboard
+    panel_.closeKeyboard();   // neither a locked nor a just unlocked note keeps the keyboard
     body_->setReadOnly(locked);
 }

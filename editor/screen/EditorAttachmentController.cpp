@@ -1,11 +1,12 @@
 // The editor's attachment actions (photos, camera, paste, drawings, maps, the
-// picture menu, the delete question, the viewer, checkboxes) and its key bar.
+// picture menu, the delete question, the viewer, checkboxes).
 
-#include "editor/screen/TextEditor.h"
+#include "editor/screen/EditorAttachmentController.h"
 
 #include "editor/body/AttachmentFiles.h"
 #include "editor/body/BodyObjects.h"
 #include "editor/body/TapRules.h"
+#include "editor/screen/EditorCompanions.h"
 #include "editor/screen/EditorHost.h"
 #include "editor/screen/KeyBar.h"
 #include "editor/popovers/PopupMenu.h"
@@ -34,52 +35,63 @@ qint64 nowSeconds() { return qint64(Clock::now()); }
 
 } // namespace
 
-void TextEditor::connectBody()
+EditorAttachmentController::EditorAttachmentController(Parts parts, Panel& panel)
+    : panel_(panel)
+    , view_(parts.view)
+    , host_(parts.host)
+    , companions_(&parts.companions)
+    , body_(&parts.body)
+    , session_(parts.session)
+    , state_(parts.state)
+    , keyBar_(parts.keyBar)
+    , attach_(parts.attach)
+    , popover_(parts.popover)
+    , popoverVisible_(parts.popoverVisible)
+    , isShowActionSheet_(parts.isShowActionSheet)
+    , initType_(parts.initType)
 {
-    SingleViewBody* b = body_.get();
-    connect(b, &EditorBody::editingBegan, this, &TextEditor::bodyBegan);
-    connect(b, &EditorBody::editingEnded, this, &TextEditor::bodyEnded);
-    connect(b, &SingleViewBody::undoStateChanged, this, &TextEditor::refreshUndoKeys);
+    SingleViewBody* b = body_;
     connect(b, &SingleViewBody::checkboxToggled, this, [this] { session_.modifiedNote = true; });
-    connect(b, &SingleViewBody::imagePasted, this, &TextEditor::savePasteImage);
-    connect(b, &SingleViewBody::pictureDeleteAsked, this, &TextEditor::answerDeleteAttach);
-    connect(b, &SingleViewBody::pictureMenuRequested, this, &TextEditor::showPictureMenu);
-    connect(b, &SingleViewBody::pictureOpenRequested, this, &TextEditor::openPicture);
+    connect(b, &SingleViewBody::imagePasted, this, &EditorAttachmentController::savePasteImage);
+    connect(b, &SingleViewBody::pictureDeleteAsked, this, &EditorAttachmentController::answerDeleteAttach);
+    connect(b, &SingleViewBody::pictureMenuRequested, this, &EditorAttachmentController::showPictureMenu);
+    connect(b, &SingleViewBody::pictureOpenRequested, this, &EditorAttachmentController::openPicture);
 }
 
 // ---- The attach menu -------------------------------------------------------------------
 
-void TextEditor::OnAttach() { openAttachMenu(attach_); }
+void EditorAttachmentController::OnAttach() { openAttachMenu(attach_); }
 
-void TextEditor::OnAttachFromKeyboard() { openAttachMenu(keyBar_->key(KeyBar::Attach)); }
+void EditorAttachmentController::OnAttachFromKeyboard() { openAttachMenu(keyBar_->key(KeyBar::Attach)); }
 
-void TextEditor::openAttachMenu(QWidget* anchor)
+void EditorAttachmentController::openAttachMenu(QWidget* anchor)
 {
     if (popover_ && popover_->isVisible())
         return;
     canTakePhoto_ = companions_->cameraAvailable();
     gSettings.cameraAvailable = canTakePhoto_;
     auto* menu = new PopupMenuCtrl(canTakePhoto_ ? 7 : 2, 0, 0);
-    auto* pop = new Popover(menu, window());
+    auto* pop = new Popover(menu, view_.window());
     pop->setTitle(menu->title());
     pop->setContentSize(menu->contentSize());
-    connect(menu, &PopupMenuCtrl::answered, this, [this](int type, int row) { Response_PopupMenuCtrl(type, row); });
+    connect(menu, &PopupMenuCtrl::answered, this, [this](int type, int row) { panel_.popupMenuAnswered(type, row); });
     connect(pop, &Popover::dismissed, pop, &QObject::deleteLater);
     popover_ = pop;
     popoverVisible_ = true;
     connect(pop, &Popover::dismissed, this, [this] { popoverVisible_ = false; });
-    pop->presentFromRect(QRect(anchor->mapTo(window(), QPoint()), anchor->size()), Popover::Arrow::Down);
+    pop->presentFromRect(QRect(anchor->mapTo(view_.window(), QPoint()), anchor->size()), Popover::Arrow::Down);
     pop->followWidget(anchor, Popover::Arrow::Down);
 }
 
-void TextEditor::Response_PopupMenuCtrl(int menuType, int row)
+void EditorAttachmentController::bodyReplaced(const NoteContent::Body& body)
 {
-    if (popover_)
-        popover_->dismiss();
-    if (menuType == 11 || menuType == 17 || menuType == 18) {
-        kindMenuAnswer(menuType, row);
-        return;
-    }
+    ledger_.reset(body);
+    willDeleteObject_ = -1;
+    latestCursorLocation_ = 0;
+}
+
+void EditorAttachmentController::attachMenuAnswer(int menuType, int row)
+{
     if (menuType != 2 && menuType != 7)
         return;
     // Menu 2 has no camera row: its rows after the first move up by one.
@@ -93,7 +105,7 @@ void TextEditor::Response_PopupMenuCtrl(int menuType, int row)
     }
 }
 
-void TextEditor::setCusorPosForInsertedAttach()
+void EditorAttachmentController::setCusorPosForInsertedAttach()
 {
     if (body_->hasFocus()) {
         latestCursorLocation_ = body_->cursorPosition();
@@ -106,14 +118,14 @@ void TextEditor::setCusorPosForInsertedAttach()
 
 // ---- Photos -----------------------------------------------------------------------------
 
-void TextEditor::OnAttachPhoto()
+void EditorAttachmentController::OnAttachPhoto()
 {
     setCusorPosForInsertedAttach();
     // The picker is the editor's own: its text fields taking the keyboard
     // must not close the note (as another screen's would).
     popoverVisible_ = true;
-    QPointer<TextEditor> self(this);
-    companions_->pickPhoto(this, [self](const QImage& img) {
+    QPointer<EditorAttachmentController> self(this);
+    companions_->pickPhoto(&view_, [self](const QImage& img) {
         if (!self)
             return;
         self->popoverVisible_ = false;
@@ -121,12 +133,12 @@ void TextEditor::OnAttachPhoto()
     });
 }
 
-void TextEditor::OnTakePhoto()
+void EditorAttachmentController::OnTakePhoto()
 {
     setCusorPosForInsertedAttach();
     popoverVisible_ = true;
-    QPointer<TextEditor> self(this);
-    companions_->takePhoto(this, [self](const QImage& img) {
+    QPointer<EditorAttachmentController> self(this);
+    companions_->takePhoto(&view_, [self](const QImage& img) {
         if (!self)
             return;
         self->popoverVisible_ = false;
@@ -134,20 +146,20 @@ void TextEditor::OnTakePhoto()
     });
 }
 
-void TextEditor::didFinishPickingImage(const QImage& image, bool fromCamera)
+void EditorAttachmentController::didFinishPickingImage(const QImage& image, bool fromCamera)
 {
     if (image.isNull())
         return;   // cancelled: nothing changes
     if (fromCamera && !gSettings.OPT_SAVEPHOTOALBUM) {
         QString error;
         if (!AttachmentFiles::saveToAlbum(image, nowSeconds(), &error))
-            showMessage(this, QString(), error, LocalizedString(QStringLiteral("editor.ok")));
+            showMessage(&view_, QString(), error, LocalizedString(QStringLiteral("editor.ok")));
     }
     const AttachmentFiles::SavedPhoto saved =
         AttachmentFiles::savePhoto(image, fromCamera, nowSeconds(), FunctionAppearance::getDefaultImageWidth(),
                                    FunctionAppearance::getDefaultImageQuality());
     if (!saved.ok()) {
-        showMessage(this, LocalizedString(QStringLiteral("editor.body.photoNotSaved")), saved.error,
+        showMessage(&view_, LocalizedString(QStringLiteral("editor.body.photoNotSaved")), saved.error,
                     LocalizedString(QStringLiteral("editor.ok")));
         return;
     }
@@ -155,7 +167,7 @@ void TextEditor::didFinishPickingImage(const QImage& image, bool fromCamera)
     addAttachImage(saved.fileName);
 }
 
-void TextEditor::savePasteImage(const QImage& image)
+void EditorAttachmentController::savePasteImage(const QImage& image)
 {
     if (image.isNull())
         return;
@@ -163,7 +175,7 @@ void TextEditor::savePasteImage(const QImage& image)
         AttachmentFiles::savePhoto(image, false, nowSeconds(), FunctionAppearance::getDefaultImageWidth(),
                                    FunctionAppearance::getDefaultImageQuality());
     if (!saved.ok()) {
-        showMessage(this, LocalizedString(QStringLiteral("editor.body.photoNotSaved")), saved.error,
+        showMessage(&view_, LocalizedString(QStringLiteral("editor.body.photoNotSaved")), saved.error,
                     LocalizedString(QStringLiteral("editor.ok")));
         return;
     }
@@ -172,17 +184,17 @@ void TextEditor::savePasteImage(const QImage& image)
     addAttachImage(saved.fileName);
 }
 
-void TextEditor::addAttachImage(const QString& fileName)
+void EditorAttachmentController::addAttachImage(const QString& fileName)
 {
     addAttachFile(KindPhoto, fileName, NoteContent::kHtmlPhotos, session_.modifiedImage);
 }
 
-void TextEditor::addAttachDraw(const QString& fileName)
+void EditorAttachmentController::addAttachDraw(const QString& fileName)
 {
     addAttachFile(KindDrawing, fileName, NoteContent::kHtmlDrawings, session_.modifiedDraw);
 }
 
-void TextEditor::addAttachFile(int kind, const QString& fileName, int htmlBit, bool& modifiedFlag)
+void EditorAttachmentController::addAttachFile(int kind, const QString& fileName, int htmlBit, bool& modifiedFlag)
 {
     const QString path = AttachmentFiles::path(kind, fileName);
     if (path.isEmpty() || !QFileInfo::exists(path) || !memoData())
@@ -195,7 +207,7 @@ void TextEditor::addAttachFile(int kind, const QString& fileName, int htmlBit, b
     insertAttach(latestCursorLocation_, kind, fileName);
 }
 
-void TextEditor::insertAttach(int pos, int kind, const QString& value)
+void EditorAttachmentController::insertAttach(int pos, int kind, const QString& value)
 {
     body_->insertPicture(pos, kind, value);
     ledger_.add(kind, kind == KindMap ? NoteContent::mapFileName(value) : value);
@@ -209,54 +221,54 @@ void TextEditor::insertAttach(int pos, int kind, const QString& value)
 
 // ---- Drawings and maps ------------------------------------------------------------------
 
-void TextEditor::OnAttachDraw()
+void EditorAttachmentController::OnAttachDraw()
 {
     setCusorPosForInsertedAttach();
-    doneEdit(false);
+    panel_.saveWithoutEnding();
     if (host_)
         host_->showHandWriting(0, QString(), -1, false);
 }
 
-void TextEditor::OnShowDraw(int index)
+void EditorAttachmentController::OnShowDraw(int index)
 {
     const QStringList names = body_->pictureFileNames();
     if (index < 0 || index >= names.size())
         return;
-    doneEdit(false);
+    panel_.saveWithoutEnding();
     if (host_)
         host_->showHandWriting(1, AttachmentFiles::path(KindDrawing, names.at(index)), index, false);
 }
 
-void TextEditor::drawOnMap(int index)
+void EditorAttachmentController::drawOnMap(int index)
 {
     const QStringList names = body_->pictureFileNames();
     if (index < 0 || index >= names.size())
         return;
-    doneEdit(false);
+    panel_.saveWithoutEnding();
     if (host_)
         host_->showHandWriting(1, AttachmentFiles::path(KindMap, names.at(index)), index, true);
 }
 
-void TextEditor::reloadDrawAttach(int n)
+void EditorAttachmentController::reloadDrawAttach(int n)
 {
     body_->reloadPicture(n);
     session_.modifiedDraw = true;
     session_.modifiedNote = true;
 }
 
-void TextEditor::OnAttachMap()
+void EditorAttachmentController::OnAttachMap()
 {
     setCusorPosForInsertedAttach();
     const QString map = body_->mapInfo();
     const bool known = map.split(QLatin1Char('|')).size() == 4 &&
                        body_->pictureFileNames().contains(NoteContent::mapFileName(map));
-    doneEdit(false);
+    panel_.saveWithoutEnding();
     // The map sheet is the editor's own popover: its search field and its
     // alerts taking the keyboard must not close the note.
     popoverVisible_ = true;
-    QPointer<TextEditor> self(this);
-    const QRect anchor(attach_->mapTo(window(), QPoint()), attach_->size());
-    companions_->openMap(this, anchor, known ? map : QString(), known ? NoteContent::mapFileName(map) : QString(),
+    QPointer<EditorAttachmentController> self(this);
+    const QRect anchor(attach_->mapTo(view_.window(), QPoint()), attach_->size());
+    companions_->openMap(&view_, anchor, known ? map : QString(), known ? NoteContent::mapFileName(map) : QString(),
                                [self](bool saved, const QString& value) {
                                    if (!self)
                                        return;
@@ -265,7 +277,7 @@ void TextEditor::OnAttachMap()
                                });
 }
 
-void TextEditor::Response_MapDlg(bool saved, const QString& mapInfo)
+void EditorAttachmentController::Response_MapDlg(bool saved, const QString& mapInfo)
 {
     if (!saved) {
         if (needShowKeyboardAfterInsertAttach_)
@@ -288,7 +300,7 @@ void TextEditor::Response_MapDlg(bool saved, const QString& mapInfo)
 
 // ---- Opening a picture, its menu, deleting ---------------------------------------------------
 
-void TextEditor::openPicture(int index, int kind)
+void EditorAttachmentController::openPicture(int index, int kind)
 {
     if (kind == KindPhoto)
         OnShowImage(index);
@@ -298,12 +310,12 @@ void TextEditor::openPicture(int index, int kind)
         OnAttachMap();
 }
 
-void TextEditor::OnShowImage(int index)
+void EditorAttachmentController::OnShowImage(int index)
 {
     const QStringList names = body_->pictureFileNames();
     if (index < 0 || index >= names.size())
         return;
-    doneEdit(false);
+    panel_.saveWithoutEnding();
     QStringList photos;
     int at = 0;
     for (int i = 0; i < names.size(); ++i) {
@@ -317,23 +329,23 @@ void TextEditor::OnShowImage(int index)
         host_->showPhotoViewer(photos, at);
 }
 
-void TextEditor::showPictureMenu(int index, int kind, const QRectF& line)
+void EditorAttachmentController::showPictureMenu(int index, int kind, const QRectF& line)
 {
     willDeleteObject_ = index;
     if (pictureMenu_)
         pictureMenu_->deleteLater();
     // B: the line's bottom in the editor's coordinates.
-    const QPoint origin = body_->textEdit()->viewport()->mapTo(this, QPoint());
+    const QPoint origin = body_->textEdit()->viewport()->mapTo(&view_, QPoint());
     const double bottom = origin.y() + line.bottom();
     const QRectF r = TapRules::menuRect(line.translated(origin.x(), 0), bottom, kind == KindMap);
-    auto* menu = new PopupMenu(rect(), kind == KindMap ? 2 : kind == KindDrawing ? 3 : 1, r, this);
-    connect(menu, &PopupMenu::responsePopupMenu, this, &TextEditor::Response_PopupMenu);
+    auto* menu = new PopupMenu(view_.rect(), kind == KindMap ? 2 : kind == KindDrawing ? 3 : 1, r, &view_);
+    connect(menu, &PopupMenu::responsePopupMenu, this, &EditorAttachmentController::Response_PopupMenu);
     pictureMenu_ = menu;
     menu->show();
     menu->raise();
 }
 
-void TextEditor::Response_PopupMenu(int code)
+void EditorAttachmentController::Response_PopupMenu(int code)
 {
     // The menu fades out and removes itself; 0 says it is gone.
     if (code == 0 || code == -1)
@@ -349,7 +361,7 @@ void TextEditor::Response_PopupMenu(int code)
     }
 }
 
-void TextEditor::answerDeleteAttach(int index)
+void EditorAttachmentController::answerDeleteAttach(int index)
 {
     body_->giveUpFocus();
     if (isShowActionSheet_ || index < 0 || index >= body_->document().pictureCount())
@@ -357,7 +369,7 @@ void TextEditor::answerDeleteAttach(int index)
     willDeleteObject_ = index;
     isShowActionSheet_ = true;
     const AlertQuestion sheet = destructiveSheet(LocalizedString(QStringLiteral("21_15")), LocalizedString(QStringLiteral("31_06")));
-    showAlert(this, sheet, [this](int answer, const QStringList&) {
+    showAlert(&view_, sheet, [this](int answer, const QStringList&) {
         isShowActionSheet_ = false;
         if (answer == 0)
             deleteObject(willDeleteObject_);
@@ -366,7 +378,7 @@ void TextEditor::answerDeleteAttach(int index)
     });
 }
 
-void TextEditor::answerDeleteMapAttach()
+void EditorAttachmentController::answerDeleteMapAttach()
 {
     const QStringList names = body_->pictureFileNames();
     for (int i = 0; i < names.size(); ++i) {
@@ -377,7 +389,7 @@ void TextEditor::answerDeleteMapAttach()
     }
 }
 
-void TextEditor::deleteObject(int index)
+void EditorAttachmentController::deleteObject(int index)
 {
     const QStringList names = body_->pictureFileNames();
     if (index < 0 || index >= names.size())
@@ -397,7 +409,7 @@ void TextEditor::deleteObject(int index)
     willDeleteObject_ = -1;
 }
 
-void TextEditor::saveImage(int index)
+void EditorAttachmentController::saveImage(int index)
 {
     const QStringList names = body_->pictureFileNames();
     willDeleteObject_ = -1;
@@ -406,18 +418,18 @@ void TextEditor::saveImage(int index)
     const int kind = NoteContent::typeFromAttachFileName(names.at(index));
     if (kind == NoteContent::KindNone)
         return;
-    showIndi(true);
+    panel_.showIndi(true);
     QImageReader reader(AttachmentFiles::path(kind, names.at(index)));
     const QImage img = reader.read();
     QString error = reader.errorString();
     const bool ok = !img.isNull() && AttachmentFiles::saveToAlbum(img, nowSeconds(), &error);
-    showIndi(false);
+    panel_.showIndi(false);
     if (!ok)
-        showMessage(this, LocalizedString(QStringLiteral("editor.body.albumFailed")), error,
+        showMessage(&view_, LocalizedString(QStringLiteral("editor.body.albumFailed")), error,
                     LocalizedString(QStringLiteral("editor.ok")));
 }
 
-void TextEditor::addAttachTodo()
+void EditorAttachmentController::addAttachTodo()
 {
     if (state_.currentEditingControl != EditingState::BodyControl || !memoData())
         return;
@@ -426,66 +438,3 @@ void TextEditor::addAttachTodo()
     body_->setCheckboxNote(true);
     body_->insertCheckboxAtCursor();
 }
-
-// ---- Key bar ----------------------------------------------------------------------------
-
-void TextEditor::sendKey(int code)
-{
-    switch (code) {
-    case 0: doneEdit(true); break;
-    case 1: OnCursorLeft(); break;
-    case 2: OnCursorRight(); break;
-    case 3: undoEdit(); break;
-    case 4: redoEdit(); break;
-    case 5: insertChar(0); break;
-    case 6: insertChar(1); break;
-    case 7: insertChar(2); break;
-    case 11: OnAttachFromKeyboard(); break;
-    default: break;
-    }
-}
-
-void TextEditor::insertChar(int which)
-{
-    static const char16_t* texts[] = {u"\t", u"\u2022 ", u"- "};
-    if (which < 0 || which > 2)
-        return;
-    body_->insertThroughClipboard(QString::fromUtf16(texts[which]));
-    session_.modifiedNote = true;
-}
-
-void TextEditor::undoEdit()
-{
-    if (state_.currentEditingControl == EditingState::BodyControl)
-        body_->undo();
-    else if (state_.currentEditingControl == EditingState::TitleControl)
-        titleField_->undo();
-    refreshUndoKeys();
-}
-
-void TextEditor::redoEdit()
-{
-    if (state_.currentEditingControl == EditingState::BodyControl)
-        body_->redo();
-    else if (state_.currentEditingControl == EditingState::TitleControl)
-        titleField_->redo();
-    refreshUndoKeys();
-}
-
-bool TextEditor::canUndo() const { return body_->canUndo(); }
-bool TextEditor::canRedo() const { return body_->canRedo(); }
-
-void TextEditor::removeAllUndo()
-{
-    if (body_->canUndo() || body_->canRedo())
-        body_->clearUndoHistory();
-}
-
-void TextEditor::refreshUndoKeys()
-{
-    keyBar_->setUndoEnabled(canUndo());
-    keyBar_->setRedoEnabled(canRedo());
-}
-
-void TextEditor::OnCursorLeft() { body_->cursorLeft(); }
-void TextEditor::OnCursorRight() { body_->cursorRight(); }

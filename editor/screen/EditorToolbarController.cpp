@@ -2,16 +2,18 @@
 // paper and font, the kind of a note, the add menu, the kind button of a new
 // note and the info panel's answers.
 
-#include "editor/screen/TextEditor.h"
+#include "editor/screen/EditorToolbarController.h"
 
 #include "editor/content/SharedNoteFlags.h"
 #include "editor/popovers/ChangeDateTime.h"
 #include "editor/popovers/ChangeTheme.h"
 #include "editor/popovers/NoteSettingMenuCtrl.h"
 #include "editor/screen/EditorHost.h"
+#include "editor/screen/EditorLayout.h"
 #include "editor/screen/EditorTheme.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "editor/screen/NewNoteDefaults.h"
+#include "editor/screen/SingleViewBody.h"
 #include "editor/screen/ToolbarLook.h"
 #include "editor/tags/TagField.h"
 #include "platform/core/Clock.h"
@@ -22,6 +24,7 @@
 #include "store/DBAccess.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/controls/ControlHelpers.h"
+#include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/PopupMenuCtrl.h"
 #include "toolkit/controls/UIButtonWithLongTap.h"
 #include "toolkit/controls/UIRoundedButton.h"
@@ -53,15 +56,35 @@ void setAlpha(QWidget* w, double alpha)
 
 } // namespace
 
-void TextEditor::buildToolbarExtras()
+EditorToolbarController::EditorToolbarController(Parts parts, Panel& panel)
+    : panel_(panel)
+    , view_(parts.view)
+    , companions_(&parts.companions)
+    , body_(&parts.body)
+    , session_(parts.session)
+    , state_(parts.state)
+    , infoPanel_(parts.infoPanel)
+    , popover_(parts.popover)
+    , popoverVisible_(parts.popoverVisible)
+    , folderButton_(parts.folderButton)
+    , dateButton_(parts.dateButton)
+    , priorityButton_(parts.priorityButton)
+    , back_(parts.back)
+    , add_(parts.add)
+    , prev_(parts.prev)
+    , next_(parts.next)
+    , share_(parts.share)
+    , attach_(parts.attach)
+    , settings_(parts.settings)
+    , lock_(parts.lock)
 {
-    connect(folderButton_, &QAbstractButton::clicked, this, &TextEditor::OnFolder);
-    connect(dateButton_, &QAbstractButton::clicked, this, &TextEditor::OnDate);
-    connect(priorityButton_, &QAbstractButton::clicked, this, &TextEditor::OnPriority);
-    connect(settings_, &QAbstractButton::clicked, this, &TextEditor::OnSetting);
+    connect(folderButton_, &QAbstractButton::clicked, this, &EditorToolbarController::OnFolder);
+    connect(dateButton_, &QAbstractButton::clicked, this, &EditorToolbarController::OnDate);
+    connect(priorityButton_, &QAbstractButton::clicked, this, &EditorToolbarController::OnPriority);
+    connect(settings_, &QAbstractButton::clicked, this, &EditorToolbarController::OnSetting);
     connect(add_, &UIButtonWithLongTap::longTapped, this, [this](int) { OnAddLongTap(); });
 
-    kindButton_ = new UIRoundedButton(notePage_);
+    kindButton_ = new UIRoundedButton(&parts.notePage);
     kindButton_->setObjectName(QStringLiteral("kindButton"));
     kindButton_->setButtonStyle(0, 2);
     kindButton_->setText(LocalizedString(QStringLiteral("38_40")));
@@ -70,18 +93,12 @@ void TextEditor::buildToolbarExtras()
     kindButton_->setGeometry(EditorLayout::layout({}).kindButton);
     setAlpha(kindButton_, 0);
     kindButton_->hide();
-    connect(kindButton_, &QAbstractButton::clicked, this, &TextEditor::OnChangeTypeForNewNote);
-
-    createTagDlg();
-    QTextEdit* edit = body_->textEdit();
-    connect(edit->verticalScrollBar(), &QScrollBar::valueChanged, this, &TextEditor::bodyScrolled);
-    edit->installEventFilter(this);
-    edit->viewport()->installEventFilter(this);
+    connect(kindButton_, &QAbstractButton::clicked, this, &EditorToolbarController::OnChangeTypeForNewNote);
 }
 
-DrawnButton* TextEditor::kindButton() const { return kindButton_; }
+DrawnButton* EditorToolbarController::kindButton() const { return kindButton_; }
 
-void TextEditor::applyToolbarLook()
+void EditorToolbarController::applyToolbarLook()
 {
     if (!memoData())
         return;
@@ -90,24 +107,22 @@ void TextEditor::applyToolbarLook()
         buttonLook(note.bgidx(), ToolbarLook::colors(), ImageCatalog::hasArt(paperPicture(note.bgidx())));
     ToolbarLook::apply({back_, add_, prev_, next_, share_, attach_, settings_, lock_}, look);
     const EditorTheme::Colors c = EditorTheme::colorsForBackground(note.bgidx());
-    tagField_->setTextColor(c.buttonTitle);
-    tagField_->setIconColor(look.tagIcons);
-    tagField_->setPlaceholder(LocalizedString(QStringLiteral("38_06")));
+    panel_.tintTagRow(c.buttonTitle, look.tagIcons);
     priorityButton_->setImage(ImageCatalog::image(priorityPicture(note.priority())), DrawnButton::Normal);
     setAlpha(priorityButton_, priorityAlpha(note.priority()));
 }
 
 // ---- Popovers -------------------------------------------------------------------
 
-bool TextEditor::popoverShowing() const { return popover_ && popover_->isVisible(); }
+bool EditorToolbarController::popoverShowing() const { return popover_ && popover_->isVisible(); }
 
-Popover* TextEditor::present(QWidget* content, const QString& title, QSize size, QWidget* anchor, Popover::Arrow arrow)
+Popover* EditorToolbarController::present(QWidget* content, const QString& title, QSize size, QWidget* anchor, Popover::Arrow arrow)
 {
     Popover* pop = nullptr;
     if (auto* screen = qobject_cast<NavScreen*>(content)) {
-        pop = presentInPopover(new NavController(screen), window(), anchorOf(anchor), arrow);
+        pop = presentInPopover(new NavController(screen), view_.window(), anchorOf(anchor), arrow);
     } else {
-        pop = new Popover(content, window());
+        pop = new Popover(content, view_.window());
         pop->setTitle(title);
         if (size.isValid())
             pop->setContentSize(size);
@@ -128,16 +143,16 @@ Popover* TextEditor::present(QWidget* content, const QString& title, QSize size,
             add_->setDown(false);
             add_->setEnabled(true);
         } else if (kind == PopoverKind::Theme) {
-            doneEdit(false);
+            panel_.doneEdit(false);
         }
     });
     return pop;
 }
 
-bool TextEditor::refuseWhenLocked()
+bool EditorToolbarController::refuseWhenLocked()
 {
     if (memoData() && memoData()->editlock() != 0) {
-        showPopupMessage(LocalizedString(QStringLiteral("31_04")), this);
+        showPopupMessage(LocalizedString(QStringLiteral("31_04")), &view_);
         return true;
     }
     return false;
@@ -145,15 +160,15 @@ bool TextEditor::refuseWhenLocked()
 
 // ---- Folder, date, priority ---------------------------------------------------------
 
-void TextEditor::OnFolder()
+void EditorToolbarController::OnFolder()
 {
     if (!memoData() || refuseWhenLocked())
         return;
-    doneEdit(false);
+    panel_.doneEdit(false);
     if (popoverShowing())
         return;
-    QPointer<TextEditor> self(this);
-    Popover* pop = companions_->chooseFolder(this, anchorOf(folderButton_), memoData()->folderidx(),
+    QPointer<EditorToolbarController> self(this);
+    Popover* pop = companions_->chooseFolder(&view_, anchorOf(folderButton_), memoData()->folderidx(),
                                              [self](int code, int idx) {
                                                  if (self)
                                                      self->Response_EditFolderList(code, idx);
@@ -167,7 +182,7 @@ void TextEditor::OnFolder()
     connect(pop, &Popover::dismissed, this, [this] { popoverVisible_ = false; });
 }
 
-void TextEditor::Response_EditFolderList(int code, int folderIdx)
+void EditorToolbarController::Response_EditFolderList(int code, int folderIdx)
 {
     if (code == 1 && memoData()) {
         Data_Note& note = *session_.memoData();
@@ -176,11 +191,11 @@ void TextEditor::Response_EditFolderList(int code, int folderIdx)
         session_.setFolderIdx(folderIdx);
         noteDataChanged = true;
         session_.modifiedNote = true;
-        refreshFolderAndDate();
+        panel_.refreshFolderAndDate();
         // Both folders recount once the move is stored.
-        doneEdit(true, [this, old, folderIdx] {
-            post(EditorCode::FolderMoved, old);
-            post(EditorCode::FolderMoved, folderIdx);
+        panel_.doneEdit(true, [this, old, folderIdx] {
+            panel_.post(EditorCode::FolderMoved, old);
+            panel_.post(EditorCode::FolderMoved, folderIdx);
         });
     }
     popoverKind_ = PopoverKind::None;
@@ -188,30 +203,30 @@ void TextEditor::Response_EditFolderList(int code, int folderIdx)
         popover_->dismiss();
 }
 
-void TextEditor::OnDate()
+void EditorToolbarController::OnDate()
 {
     if (!memoData() || refuseWhenLocked() || popoverShowing())
         return;
     auto* screen = new ChangeDateTime(memoData()->createdate().value_or(Clock::now()));
-    connect(screen, &ChangeDateTime::responseChangeDateTime, this, &TextEditor::Response_ChangeDateTime);
+    connect(screen, &ChangeDateTime::responseChangeDateTime, this, &EditorToolbarController::Response_ChangeDateTime);
     popoverKind_ = PopoverKind::Other;
     present(screen, {}, {}, dateButton_, Popover::Arrow::Up);
 }
 
-void TextEditor::Response_ChangeDateTime(std::optional<double> date)
+void EditorToolbarController::Response_ChangeDateTime(std::optional<double> date)
 {
     if (date && memoData()) {
         session_.memoData()->setCreatedate(*date);
         session_.modifiedNote = true;
-        refreshFolderAndDate();
-        doneEdit(true);
+        panel_.refreshFolderAndDate();
+        panel_.doneEdit(true);
     }
     popoverKind_ = PopoverKind::None;
     if (popover_)
         popover_->dismiss();
 }
 
-void TextEditor::OnPriority()
+void EditorToolbarController::OnPriority()
 {
     if (!memoData() || refuseWhenLocked())
         return;
@@ -223,17 +238,17 @@ void TextEditor::OnPriority()
 
 // ---- Settings menu, paper and font -------------------------------------------------------
 
-void TextEditor::OnSetting()
+void EditorToolbarController::OnSetting()
 {
     if (!memoData() || popoverShowing())
         return;
     auto* menu = new NoteSettingMenuCtrl(*memoData());
-    connect(menu, &NoteSettingMenuCtrl::responseNoteSettingMenuCtrl, this, &TextEditor::Response_NoteSettingMenuCtrl);
+    connect(menu, &NoteSettingMenuCtrl::responseNoteSettingMenuCtrl, this, &EditorToolbarController::Response_NoteSettingMenuCtrl);
     popoverKind_ = PopoverKind::Other;
     present(menu, {}, {}, settings_, Popover::Arrow::Down);
 }
 
-void TextEditor::Response_NoteSettingMenuCtrl(int code)
+void EditorToolbarController::Response_NoteSettingMenuCtrl(int code)
 {
     popoverKind_ = PopoverKind::None;
     if (popover_)
@@ -242,24 +257,24 @@ void TextEditor::Response_NoteSettingMenuCtrl(int code)
     case 1: openKindMenu(KindMenu, settings_, Popover::Arrow::Down); break;
     case 2: OnChangeTheme(1); break;
     case 3: OnChangeTheme(0); break;
-    case 4: OnDelete(); break;
+    case 4: panel_.deleteNote(); break;
     default: break;
     }
 }
 
-void TextEditor::OnChangeTheme(int mode)
+void EditorToolbarController::OnChangeTheme(int mode)
 {
     if (!memoData())
         return;
-    doneEdit(false);
+    panel_.doneEdit(false);
     const Data_Note& note = *memoData();
     auto* screen = new ChangeTheme(mode, note.fontidx(), note.fontsize(), note.bgidx());
-    connect(screen, &ChangeTheme::responseChangeTheme, this, &TextEditor::Response_ChangeTheme);
+    connect(screen, &ChangeTheme::responseChangeTheme, this, &EditorToolbarController::Response_ChangeTheme);
     present(screen, {}, {}, settings_, Popover::Arrow::Down);
     popoverKind_ = PopoverKind::Theme;
 }
 
-void TextEditor::Response_ChangeTheme(int bgIdx, int fontIdx, int fontSize, int closeType)
+void EditorToolbarController::Response_ChangeTheme(int bgIdx, int fontIdx, int fontSize, int closeType)
 {
     if (!memoData())
         return;
@@ -270,14 +285,14 @@ void TextEditor::Response_ChangeTheme(int bgIdx, int fontIdx, int fontSize, int 
         note.setBgidx(bgIdx);
         if (infoPanel_)
             infoPanel_->redraw(note);
-        applyLook();
-        resizeScrollView();
+        panel_.applyLook();
+        panel_.resizeScrollView();
     }
     if (fontIdx != -1) {
         note.setFontidx(fontIdx);
         note.setFontsize(fontSize);
-        applyLook();
-        resizeScrollView();
+        panel_.applyLook();
+        panel_.resizeScrollView();
         body_->scrollToTop();
     }
     if (closeType == 1 && popover_)
@@ -286,7 +301,7 @@ void TextEditor::Response_ChangeTheme(int bgIdx, int fontIdx, int fontSize, int 
 
 // ---- Kinds ---------------------------------------------------------------------------
 
-void TextEditor::openKindMenu(int menuType, QWidget* anchor, Popover::Arrow arrow)
+void EditorToolbarController::openKindMenu(int menuType, QWidget* anchor, Popover::Arrow arrow)
 {
     if (!memoData())
         return;
@@ -297,12 +312,12 @@ void TextEditor::openKindMenu(int menuType, QWidget* anchor, Popover::Arrow arro
     const int filter = session_.folderData() ? session_.folderData()->filter() : 0x1111;
     const int preselected = menuType == KindMenu ? memoData()->notetype() : -1;
     auto* menu = new PopupMenuCtrl(menuType, preselected, enabledRows(menuType, filter, grants));
-    connect(menu, &PopupMenuCtrl::answered, this, [this](int type, int row) { Response_PopupMenuCtrl(type, row); });
+    connect(menu, &PopupMenuCtrl::answered, this, [this](int type, int row) { panel_.popupMenuAnswered(type, row); });
     present(menu, menu->title(), menu->contentSize(), anchor, arrow);
     popoverKind_ = PopoverKind::Menu;
 }
 
-void TextEditor::kindMenuAnswer(int menuType, int row)
+void EditorToolbarController::kindMenuAnswer(int menuType, int row)
 {
     add_->setDown(false);
     add_->setEnabled(true);
@@ -326,7 +341,7 @@ void TextEditor::kindMenuAnswer(int menuType, int row)
             sheet.destructiveIndex = 0;
             sheet.cancelIndex = 1;
             sheet.anchor = anchorOf(settings_);
-            showAlert(this, sheet, [this](int index, const QStringList&) {
+            showAlert(&view_, sheet, [this](int index, const QStringList&) {
                 if (index == 0)
                     changeTemplete(selectedTypeIdx_);
                 selectedTypeIdx_ = 0;
@@ -340,48 +355,48 @@ void TextEditor::kindMenuAnswer(int menuType, int row)
     if (choice.action == NewNoteChoice::Action::Nothing)
         return;
     if (choice.action == NewNoteChoice::Action::AskHost) {
-        doneEdit(true, [this, code = choice.hostCode] { post(code, 0); });
+        panel_.doneEdit(true, [this, code = choice.hostCode] { panel_.post(code, 0); });
         return;
     }
     if (menuType == AddMenu) {
-        newNote(session_.folderData() ? session_.folderData()->idx() : 0, true, std::nullopt, true, choice.kind);
+        panel_.newNote(session_.folderData() ? session_.folderData()->idx() : 0, true, std::nullopt, true, choice.kind);
         return;
     }
     startNewNoteOfKind(choice.kind);
 }
 
-void TextEditor::startNewNoteOfKind(int kind)
+void EditorToolbarController::startNewNoteOfKind(int kind)
 {
     fadeKindButton(false);
     changeTemplete(kind);
-    NewNoteDefaults::beginEditDates(*session_.memoData(), kind, initDate_, Clock::now());
-    refreshFolderAndDate();
-    showTemplete();
+    NewNoteDefaults::beginEditDates(*session_.memoData(), kind, panel_.initDate(), Clock::now());
+    panel_.refreshFolderAndDate();
+    panel_.showTemplete();
     if (kind == 0)
-        showKeyboard();
+        panel_.showKeyboard();
     else
-        OnEditTitle();
+        panel_.editTitle();
 }
 
-void TextEditor::changeTemplete(int kind)
+void EditorToolbarController::changeTemplete(int kind)
 {
     if (!memoData())
         return;
     ToolbarRules::changeKind(*session_.memoData(), kind);
-    showTemplete();
+    panel_.showTemplete();
     session_.modifiedNote = true;
     noteDataChanged = true;
     body_->scrollToTop();
 }
 
-void TextEditor::OnChangeTypeForNewNote()
+void EditorToolbarController::OnChangeTypeForNewNote()
 {
     if (popoverShowing())
         return;
     openKindMenu(NewNoteKindMenu, kindButton_, state_.isVertical ? Popover::Arrow::Up : Popover::Arrow::Right);
 }
 
-void TextEditor::OnAddLongTap()
+void EditorToolbarController::OnAddLongTap()
 {
     add_->setDown(false);
     add_->update();
@@ -393,7 +408,7 @@ void TextEditor::OnAddLongTap()
     });
 }
 
-void TextEditor::fadeKindButton(bool in)
+void EditorToolbarController::fadeKindButton(bool in)
 {
     if (in) {
         kindFade_.newNoteStarted();
@@ -408,7 +423,7 @@ void TextEditor::fadeKindButton(bool in)
         return;
     }
     setAlpha(kindButton_, in ? 0 : 1);
-    auto* a = new QPropertyAnimation(kindButton_->graphicsEffect(), "opacity", this);
+    auto* a = new QPropertyAnimation(kindButton_->graphicsEffect(), "opacity", &view_);
     a->setDuration(KindButtonFade::kFadeMs);
     a->setStartValue(in ? 0.0 : 1.0);
     a->setEndValue(in ? 1.0 : 0.0);
@@ -417,27 +432,39 @@ void TextEditor::fadeKindButton(bool in)
     a->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+void EditorToolbarController::bodyScrolled()
+{
+    if (kindFade_.bodyScrolled())
+        fadeKindButton(false);
+}
+
+void EditorToolbarController::bodyTouched()
+{
+    if (kindFade_.passedThrough())
+        fadeKindButton(false);
+}
+
 // ---- Info panel ------------------------------------------------------------------------
 
-void TextEditor::OnEditSetting()
+void EditorToolbarController::OnEditSetting()
 {
     if (infoPanel_)
         infoPanel_->showSetting(body_->textEdit()->verticalScrollBar()->value());
 }
 
-void TextEditor::Response_TempleteInfo(int code)
+void EditorToolbarController::Response_TempleteInfo(int code)
 {
     const InfoAnswer a = infoAnswer(code);
     if (a.checkLock && refuseWhenLocked())
         return;
     if (a.toPlainNote) {
         changeTemplete(0);
-        doneEdit(true);
+        panel_.doneEdit(true);
         return;
     }
     if (a.showPanel && infoPanel_ && memoData()) {
         infoPanel_->redraw(*session_.memoData());
-        resizeScrollView();
+        panel_.resizeScrollView();
     }
     if (a.markModified) {
         session_.modifiedNote = true;
@@ -446,11 +473,11 @@ void TextEditor::Response_TempleteInfo(int code)
     if (a.openOptions) {
         if (!infoPanel_)
             return;
-        doneEdit(true);
+        panel_.doneEdit(true);
         const int offset = body_->textEdit()->verticalScrollBar()->value();
-        infoPanel_->showSetting((tagRowShown_ ? tagHeight_ : 0) - offset);
+        infoPanel_->showSetting(panel_.tagRowHeight() - offset);
         return;
     }
     if (a.save)
-        doneEdit(true);
+        panel_.doneEdit(true);
 }

@@ -1,10 +1,11 @@
 // The tag row above the editor's body: loading, adding, writing and comparing
 // tags, the tag list panel, and showing or hiding the row as the body scrolls.
 
-#include "editor/screen/TextEditor.h"
+#include "editor/screen/EditorTagController.h"
 
 #include "editor/content/SharedNoteFlags.h"
 #include "editor/screen/EditorTheme.h"
+#include "editor/screen/SingleViewBody.h"
 #include "editor/tags/TagField.h"
 #include "editor/tags/TagSuggestions.h"
 #include "editor/tags/TagListPanel.h"
@@ -24,7 +25,21 @@ namespace {
 int idOfTag(const QString& name) { return gDBAccess ? gDBAccess->getIdFromTag(name) : 0; }
 }
 
-void TextEditor::createTagDlg()
+EditorTagController::EditorTagController(Parts parts, Panel& panel)
+    : panel_(panel)
+    , view_(parts.view)
+    , body_(&parts.body)
+    , session_(parts.session)
+    , state_(parts.state)
+    , frames_(parts.frames)
+    , infoPanel_(parts.infoPanel)
+    , fontHeight_(parts.fontHeight)
+    , isWhileClosing_(parts.isWhileClosing)
+{
+    createTagDlg();
+}
+
+void EditorTagController::createTagDlg()
 {
     if (tagField_)
         return;
@@ -39,7 +54,7 @@ void TextEditor::createTagDlg()
         if (isLoadingTag_)
             return;
         tagHeight_ = TagRowRules::tagHeight(h);
-        resizeScrollView();
+        panel_.resizeScrollView();
     });
     connect(tagField_, &TagField::cellAdded, this, [this](int) {
         if (!isLoadingTag_)
@@ -52,20 +67,20 @@ void TextEditor::createTagDlg()
             return;
         }
         state_.currentEditingControl = EditingState::TagControl;
-        showEditingLook(true);
+        panel_.showEditingLook(true);
         if (memoData())
             editingNoteIdx = memoData()->idx();
         floatTagEditor(true);
     });
     connect(tagField_, &TagField::editingEnded, this, [this] {
         state_.controlDidEnd(EditingState::TagControl);
-        showEditingLook(false);
+        panel_.showEditingLook(false);
         floatTagEditor(false);
     });
-    connect(tagField_, &TagField::listButtonTapped, this, &TextEditor::OnTagList);
+    connect(tagField_, &TagField::listButtonTapped, this, &EditorTagController::OnTagList);
 }
 
-void TextEditor::initTagList()
+void EditorTagController::initTagList()
 {
     isLoadingTag_ = true;
     tagField_->setTokens({});
@@ -76,7 +91,7 @@ void TextEditor::initTagList()
     isLoadingTag_ = false;
 }
 
-void TextEditor::loadTagList()
+void EditorTagController::loadTagList()
 {
     if (!memoData())
         return;
@@ -98,23 +113,32 @@ void TextEditor::loadTagList()
     isLoadingTag_ = false;
 }
 
-void TextEditor::addTag(const QString& text)
+void EditorTagController::addTag(const QString& text)
 {
     if (tagField_->addTag(text))
         tagRowShown_ = true;
-    resizeScrollView();
+    panel_.resizeScrollView();
 }
 
-bool TextEditor::isUpdateTag() const { return TagRules::isUpdateTag(tagField_->tokens(), editorTags_); }
+TagListPanel* EditorTagController::tagListView() const { return tagListView_; }
 
-void TextEditor::updateTag()
+void EditorTagController::applyLook(const QColor& text, const QColor& icons)
+{
+    tagField_->setTextColor(text);
+    tagField_->setIconColor(icons);
+    tagField_->setPlaceholder(LocalizedString(QStringLiteral("38_06")));
+}
+
+bool EditorTagController::isUpdateTag() const { return TagRules::isUpdateTag(tagField_->tokens(), editorTags_); }
+
+void EditorTagController::updateTag()
 {
     editorTags_ = TagRules::write(tagField_->tokens(), idOfTag);
     if (memoData())
         session_.memoData()->setTags(editorTags_);
 }
 
-bool TextEditor::storeChangedTags()
+bool EditorTagController::storeChangedTags()
 {
     // Text left in the field counts as a tag.
     const QString typed = TagRules::cleanName(tagField_->typedText());
@@ -133,7 +157,7 @@ bool TextEditor::storeChangedTags()
 
 // ---- Placement ---------------------------------------------------------------------
 
-void TextEditor::resetTagEditorPos()
+void EditorTagController::resetTagEditorPos()
 {
     if (!tagField_)
         return;
@@ -148,7 +172,7 @@ void TextEditor::resetTagEditorPos()
     tagField_->raise();
 }
 
-void TextEditor::floatTagEditor(bool on)
+void EditorTagController::floatTagEditor(bool on)
 {
     if (on && memoData()) {
         QColor back = EditorTheme::colorsForBackground(memoData()->bgidx()).body;
@@ -158,10 +182,10 @@ void TextEditor::floatTagEditor(bool on)
     } else {
         tagField_->setBackdrop(Qt::transparent);
     }
-    resizeScrollView();
+    panel_.resizeScrollView();
 }
 
-void TextEditor::resetInset()
+void EditorTagController::resetInset()
 {
     if (isWhileClosing_ || !memoData())
         return;
@@ -172,22 +196,21 @@ void TextEditor::resetInset()
     const std::optional<TagRowRules::Insets> insets =
         TagRowRules::resetInset(false, false, !tagField_->tokens().isEmpty(), P, fontHeight_);
     tagRowShown_ = !insets.has_value();
-    resizeScrollView();
+    panel_.resizeScrollView();
 }
 
 // ---- Scrolling ---------------------------------------------------------------------
 
-void TextEditor::bodyScrolled(int value)
+void EditorTagController::bodyScrolled(int value)
 {
     scrollDirection_ = TagRowRules::direction(lastScrollY_, value);
     lastScrollY_ = value;
-    if (kindFade_.bodyScrolled())
-        fadeKindButton(false);
+    panel_.bodyScrolled();
 }
 
 // A wheel turn at the top of the body pulls the row in or pushes it out, as a
 // drag let go does: the row is either fully shown or hidden.
-void TextEditor::snapTagRow(int direction)
+void EditorTagController::snapTagRow(int direction)
 {
     if (state_.currentEditingControl == EditingState::BodyControl || tagField_->isEditing())
         return;
@@ -205,13 +228,13 @@ void TextEditor::snapTagRow(int direction)
         shown = s.insets.top >= P + T;
     if (shown != tagRowShown_) {
         tagRowShown_ = shown;
-        resizeScrollView();
+        panel_.resizeScrollView();
     }
 }
 
 // ---- Tag list panel ------------------------------------------------------------------
 
-void TextEditor::OnTagList()
+void EditorTagController::OnTagList()
 {
     if (tagListView_) {
         tagListAnimation(false);
@@ -222,14 +245,14 @@ void TextEditor::OnTagList()
         for (const auto& [name, count] : gDBAccess->getTagList(0))
             names << name;
     }
-    auto* panel = new TagListPanel(names, this);
+    auto* panel = new TagListPanel(names, &view_);
     panel->setObjectName(QStringLiteral("tagListView"));
-    connect(panel, &TagListPanel::answered, this, &TextEditor::Response_TagListView);
+    connect(panel, &TagListPanel::answered, this, &EditorTagController::Response_TagListView);
     tagListView_ = panel;
     tagListAnimation(true);
 }
 
-void TextEditor::Response_TagListView(int code, const QString& name)
+void EditorTagController::Response_TagListView(int code, const QString& name)
 {
     const QString clean = TagRules::cleanName(name);
     if (code == 1 && !clean.isEmpty())
@@ -237,7 +260,7 @@ void TextEditor::Response_TagListView(int code, const QString& name)
     tagListAnimation(false);
 }
 
-void TextEditor::tagListAnimation(bool show)
+void EditorTagController::tagListAnimation(bool show)
 {
     TagListPanel* panel = tagListView_;
     if (!panel)
