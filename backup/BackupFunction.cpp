@@ -6,7 +6,7 @@
 #include "backup/RestoreMerge.h"
 #include "backup/RestoreXMLParser.h"
 #include "platform/core/DataHome.h"
-#include "store/DBAccess.h"
+#include "store/ports/BackupStore.h"
 #include "toolkit/Function.h"
 
 #include <QDir>
@@ -30,7 +30,7 @@ struct TempFolder {
 
 } // namespace
 
-BackupFunction::BackupFunction(DBAccess& store, const FunctionDates* dates)
+BackupFunction::BackupFunction(const BackupStore& store, const FunctionDates* dates)
     : store_(store), dates_(dates ? *dates : functionDates())
 {
 }

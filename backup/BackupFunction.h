@@ -15,13 +15,13 @@
 // picture, photos, drawings and "text_<idx>.txt", then "noteinfo.xml".
 
 #include "backup/BackupReport.h"
+#include "store/ports/BackupStore.h"
 
 #include <QString>
 
 #include <atomic>
 #include <functional>
 
-class DBAccess;
 class FunctionDates;
 
 class BackupFunction {
@@ -33,9 +33,10 @@ public:
     static constexpr int kFailed = 1;           // archive unusable, merge failed or stopped
     static constexpr int kIndexUnreadable = 2;  // index missing, not UTF-8, refused, or newer
 
-    // store and dates must outlive the engine. dates null: the toolkit
-    // object, or a device-zone one when there is none.
-    explicit BackupFunction(DBAccess& store, const FunctionDates* dates = nullptr);
+    // The engine keeps its own copy of the port; the store and dates must
+    // outlive it. dates null: the toolkit object, or a device-zone one when
+    // there is none.
+    explicit BackupFunction(const BackupStore& store, const FunctionDates* dates = nullptr);
     BackupFunction(const BackupFunction&) = delete;
     BackupFunction& operator=(const BackupFunction&) = delete;
 
@@ -70,7 +71,7 @@ public:
     void setFreeSpaceForTesting(qint64 bytes) { freeSpaceForTesting_ = bytes; }
 
 private:
-    DBAccess& store_;
+    BackupStore store_;
     const FunctionDates& dates_;
     std::atomic<bool> abort_{false};
     BackupReport report_;

@@ -2,7 +2,7 @@
 
 #include "platform/core/Background.h"
 #include "platform/core/MainThread.h"
-#include "store/DBAccess.h"
+#include "store/ports/BackupStore.h"
 #include "store/WorkerHolds.h"
 
 #include <QPointer>
@@ -10,8 +10,8 @@
 #include <atomic>
 
 struct BackupJob::State {
-    State(DBAccess& store, const FunctionDates* dates) : store(store), engine(store, dates) {}
-    DBAccess& store;
+    State(const BackupStore& port, const FunctionDates* dates) : store(port), engine(port, dates) {}
+    BackupStore store;
     BackupFunction engine;
     std::atomic<bool> started{false};
     std::atomic<bool> running{false};
@@ -79,7 +79,7 @@ bool runOnThread(const std::shared_ptr<BackupJob::State>& state, QObject* contex
 
 } // namespace
 
-BackupJob::BackupJob(DBAccess& store, const FunctionDates* dates) : state_(std::make_shared<State>(store, dates)) {}
+BackupJob::BackupJob(const BackupStore& store, const FunctionDates* dates) : state_(std::make_shared<State>(store, dates)) {}
 
 BackupJob::~BackupJob()
 {

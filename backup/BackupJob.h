@@ -3,7 +3,7 @@
 // stays responsive: progress and the result reach the main thread bound to a
 // context object (a screen), and are dropped once that object is gone.
 //
-//     job = std::make_unique<BackupJob>(*gDBAccess);
+//     job = std::make_unique<BackupJob>(store);   // a BackupStore
 //     job->startBackup(0, this,
 //         [this](double f) { progressView->setProgressBar(true, f, true); },
 //         [this](const QString& name, const BackupReport& report) { ... });
@@ -26,7 +26,8 @@ class BackupJob {
 public:
     using ProgressFn = std::function<void(double fraction)>;
 
-    explicit BackupJob(DBAccess& store, const FunctionDates* dates = nullptr);
+    // Keeps its own copy of the port: the job may outlive its maker.
+    explicit BackupJob(const BackupStore& store, const FunctionDates* dates = nullptr);
     ~BackupJob();
     BackupJob(const BackupJob&) = delete;
     BackupJob& operator=(const BackupJob&) = delete;

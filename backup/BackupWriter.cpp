@@ -6,7 +6,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DataHome.h"
 #include "platform/secrets/ServiceConfig.h"
-#include "store/DBAccess.h"
+#include "store/ports/BackupStore.h"
 #include "store/StoreChange.h"
 #include "toolkit/dates/FunctionDates.h"
 #include "toolkit/text/ZipArchive.h"
@@ -71,7 +71,7 @@ std::optional<QString> BackupWriter::buildIndex(ZipWriter& zip, const BackupFunc
     QList<Data_Folder> folders;
     QList<NoteArchiveItem> items;
     {
-        StoreChange read(store_, "backup_read");
+        StoreChange read = store_.change("backup_read");
         if (!read.started()) {
             report_.failure = Failure::EntryNotWritten;
             report_.detail = QStringLiteral("the store could not be read");

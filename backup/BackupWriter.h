@@ -17,7 +17,7 @@ class ZipWriter;
 
 class BackupWriter {
 public:
-    BackupWriter(DBAccess& store, const FunctionDates& dates, const std::atomic<bool>& abort, BackupReport& report,
+    BackupWriter(BackupStore& store, const FunctionDates& dates, const std::atomic<bool>& abort, BackupReport& report,
                  const std::function<bool(const QString&)>& entryWriteFilter)
         : store_(store), dates_(dates), abort_(abort), report_(report), entryWriteFilter_(entryWriteFilter) {}
 
@@ -30,7 +30,7 @@ private:
     bool addEntry(ZipWriter& zip, const QByteArray& data, const QString& name);
     bool stopped();
 
-    DBAccess& store_;
+    BackupStore& store_;
     const FunctionDates& dates_;
     const std::atomic<bool>& abort_;
     BackupReport& report_;

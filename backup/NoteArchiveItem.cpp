@@ -1,7 +1,7 @@
 #include "backup/NoteArchiveItem.h"
 
 #include "backup/BackupPaths.h"
-#include "store/DBAccess.h"
+#include "store/ports/BackupStore.h"
 #include "store/StoreChange.h"
 #include "toolkit/text/ZipArchive.h"
 
@@ -21,14 +21,14 @@ void addPicture(NoteArchiveItem& item, const QString& folder, const QString& nam
 
 } // namespace
 
-std::optional<NoteArchiveItem> readNoteArchiveItem(DBAccess& store, const Data_Note& note, QStringList* skipped,
+std::optional<NoteArchiveItem> readNoteArchiveItem(BackupStore& store, const Data_Note& note, QStringList* skipped,
                                                    bool* gone)
 {
     NoteArchiveItem item;
     item.note = note;
     QString map, image, draw;
     {
-        StoreChange change(store, "backup_note_read");
+        StoreChange change = store.change("backup_note_read");
         if (!change.started())
             return std::nullopt;
         // The fields as they are now, with the columns and text read here.

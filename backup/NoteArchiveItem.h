@@ -13,7 +13,7 @@
 
 #include <optional>
 
-class DBAccess;
+class BackupStore;
 class ZipWriter;
 
 struct NoteArchiveItem {
@@ -33,7 +33,7 @@ struct NoteArchiveItem {
 // that are not plain file names are left out of `pictures` and listed in
 // *skipped. nullopt when the store could not be read, or when the note is no
 // longer there (then *gone is set).
-std::optional<NoteArchiveItem> readNoteArchiveItem(DBAccess& store, const Data_Note& note, QStringList* skipped,
+std::optional<NoteArchiveItem> readNoteArchiveItem(BackupStore& store, const Data_Note& note, QStringList* skipped,
                                                    bool* gone = nullptr);
 
 // Adds the pictures to the archive under their entry names. A picture file

@@ -2,7 +2,7 @@
 
 #include "backup/BackupPaths.h"
 #include "platform/core/Clock.h"
-#include "store/DBAccess.h"
+#include "store/ports/BackupStore.h"
 #include "store/StoreChange.h"
 #include "toolkit/dates/FunctionDates.h"
 
@@ -27,26 +27,36 @@ qint64 monotonicMs()
 }
 } // namespace
 
+RestoreMerge::RestoreMerge(BackupStore& store, const FunctionDates& dates, const std::atomic<bool>& abort,
+                           BackupReport& report, QString tempDir)
+    : store_(store), dates_(dates), abort_(abort), report_(report), tempDir_(std::move(tempDir))
+{
+}
+
+RestoreMerge::~RestoreMerge() = default;
+
 bool RestoreMerge::openGroup()
 {
-    if (groupOpen_)
+    if (group_)
         return true;
-    if (!store_.beginTransaction()) {
+    // Constructed in place from the port's answer (StoreChange does not move).
+    std::unique_ptr<StoreChange> group(new StoreChange(store_.change("restore_group")));
+    if (!group->started()) {
         report_.failure = Failure::StoreWriteFailed;
         report_.detail = QStringLiteral("begin");
         return false;
     }
-    groupOpen_ = true;
+    group_ = std::move(group);
     groupStartedMs_ = monotonicMs();
     return true;
 }
 
 bool RestoreMerge::commitGroup(bool force)
 {
-    if (!groupOpen_ || (!force && monotonicMs() - groupStartedMs_ < kGroupMs))
+    if (!group_ || (!force && monotonicMs() - groupStartedMs_ < kGroupMs))
         return true;
-    groupOpen_ = false;
-    const bool committed = store_.endTransaction();
+    const bool committed = group_->commit();
+    group_.reset();   // the store's lock goes with it
     if (!committed) {
         // Rolled back: the group's notes are not there, so neither are their files.
         store_.removeFilesAfterCommit(groupFiles_);
@@ -178,7 +188,7 @@ bool RestoreMerge::mergeNote(const Data_Note& item, int targetFolder, const Rest
 
     bool ok = openGroup();
     if (ok) {
-        StoreChange change(store_, "restore_note");
+        StoreChange change = store_.change("restore_note");
         if (change.started()) {
             const std::optional<Data_Note> stored = store_.insertNoteWithNoteData(note, text, text);
             ok = stored.has_value();
@@ -224,12 +234,12 @@ int RestoreMerge::merge(RestoreIndex& index, const TextOf& textOf, const BackupF
         const Data_Folder& f = index.folders[fi];
         if (f.type() < 0)
             continue;
-        const DBAccess::FolderRef byIdx = f.idx() >= 1 ? store_.getFolderWithIdx(f.idx()) : nullptr;
+        const BackupStore::FolderRef byIdx = f.idx() >= 1 ? store_.getFolderWithIdx(f.idx()) : nullptr;
         int target = -1;
         if (byIdx && byIdx->title() == f.title() && byIdx->type() >= 0) {
             target = f.idx();
         } else {
-            for (const DBAccess::FolderRef& same : store_.getFoldersWithTitle(f.title())) {
+            for (const BackupStore::FolderRef& same : store_.getFoldersWithTitle(f.title())) {
                 if (same && same->type() >= 0) {
                     target = same->idx();
                     break;

@@ -25,17 +25,20 @@
 #include <memory>
 #include <optional>
 
-class DBAccess;
+class BackupStore;
 class FunctionDates;
+class StoreChange;
 
 class RestoreMerge {
 public:
     // A note's text; nothing when it could not be read (the report says why).
     using TextOf = std::function<std::optional<QString>(int sourceNoteIdx)>;
 
-    RestoreMerge(DBAccess& store, const FunctionDates& dates, const std::atomic<bool>& abort, BackupReport& report,
-                 QString tempDir)
-        : store_(store), dates_(dates), abort_(abort), report_(report), tempDir_(std::move(tempDir)) {}
+    RestoreMerge(BackupStore& store, const FunctionDates& dates, const std::atomic<bool>& abort, BackupReport& report,
+                 QString tempDir);
+    ~RestoreMerge();
+    RestoreMerge(const RestoreMerge&) = delete;
+    RestoreMerge& operator=(const RestoreMerge&) = delete;
 
     // Takes the duplicates out of index.notes (step one of the merge).
     // False when stopped.
@@ -57,14 +60,15 @@ private:
     bool commitGroup(bool force);
     int finish(int result);
 
-    DBAccess& store_;
+    BackupStore& store_;
     const FunctionDates& dates_;
     const std::atomic<bool>& abort_;
     BackupReport& report_;
     QString tempDir_;
     int merged_ = 0;
     int total_ = 0;
-    bool groupOpen_ = false;
+    // The group's store change while it is open (it holds the store's lock).
+    std::unique_ptr<StoreChange> group_;
     qint64 groupStartedMs_ = 0;
     QStringList groupFiles_;   // files moved in for the notes of the open group
     int groupNotes_ = 0;

@@ -9,7 +9,7 @@
 #include "backup/RestoreMerge.h"
 #include "backup/RestoreXMLParser.h"
 #include "platform/core/DataHome.h"
-#include "store/DBAccess.h"
+#include "store/ports/BackupStore.h"
 #include "toolkit/text/ZipArchive.h"
 
 #include <QDir>
@@ -56,7 +56,7 @@ QString defaultPackagePath()
     return BackupPaths::scratchFolder() + QStringLiteral("/VelvetQuilo_TransferNote.ql");
 }
 
-Built makeNoteZipFile(DBAccess& store, int noteIdx, const QString& packagePath, double sendTime)
+Built makeNoteZipFile(BackupStore& store, int noteIdx, const QString& packagePath, double sendTime)
 {
     const std::optional<Data_Note> note = store.getNoteWithIdx(noteIdx);
     if (!note)
@@ -89,7 +89,7 @@ Built makeNoteZipFile(DBAccess& store, int noteIdx, const QString& packagePath, 
     return b;
 }
 
-Imported loadNoteFile(DBAccess& store, const FunctionDates& dates, const QString& packagePath, const QString& tempDir)
+Imported loadNoteFile(BackupStore& store, const FunctionDates& dates, const QString& packagePath, const QString& tempDir)
 {
     ImportScratch scratch{packagePath, tempDir};
     QDir(tempDir).removeRecursively();

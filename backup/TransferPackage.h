@@ -9,7 +9,7 @@
 
 #include <QString>
 
-class DBAccess;
+class BackupStore;
 class FunctionDates;
 
 namespace TransferPackage {
@@ -30,7 +30,7 @@ struct Built {
 
 // Builds the package of note noteIdx at packagePath (replacing a file
 // there), regdate sendTime. On failure nothing is left at packagePath.
-Built makeNoteZipFile(DBAccess& store, int noteIdx, const QString& packagePath, double sendTime);
+Built makeNoteZipFile(BackupStore& store, int noteIdx, const QString& packagePath, double sendTime);
 
 struct Imported {
     bool ok = false;
@@ -43,7 +43,7 @@ struct Imported {
 // unpacking its pictures into tempDir. Only entries the index names as
 // plain file names are read, each within a bound; a package of a newer
 // format is refused. The package file and tempDir are removed in every case.
-Imported loadNoteFile(DBAccess& store, const FunctionDates& dates, const QString& packagePath,
+Imported loadNoteFile(BackupStore& store, const FunctionDates& dates, const QString& packagePath,
                       const QString& tempDir);
 
 } // namespace TransferPackage

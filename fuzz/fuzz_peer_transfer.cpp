@@ -16,6 +16,7 @@
 #include "store/DBAccess.h"
 #include "store/StoreStartup.h"
 #include "toolkit/dates/FunctionDates.h"
+#include "store/ports/BackupStore.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -85,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray stream(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
     const QString dir = fuzz::scratchDir();
-    TransferProtocol protocol(*gDBAccess, *w.dates,
+    TransferProtocol protocol(BackupStore(*gDBAccess), *w.dates,
                               {dir + QStringLiteral("/package.zip"), dir + QStringLiteral("/temp")});
     int imports = 0;
     protocol.setImporter([&imports](const QString& package, const QString&) {

@@ -22,6 +22,7 @@
 #include "app/syncapp/SyncApp.h"
 #include "app/syncapp/SyncAppDrive.h"
 #include "store/DBAccess.h"
+#include "store/ports/BackupStore.h"
 #include "evernote/ioscreens/EvernoteExportDlg.h"
 #include "evernote/ioscreens/EvernoteImportDlg.h"
 #include "sync/settingsmodel/SyncTransferScreens.h"
@@ -72,9 +73,10 @@ SyncTransferScreens assembleSyncTransferScreens()
 HubScreenMakers assembleHubScreens()
 {
     HubScreenMakers screens;
-    screens.transport = &makeTransportScreen;
-    screens.fileBackup = [] { return new iTunesBackupDlg(); };
-    screens.localBackup = [] { return new LocalBackupDlg(); };
+    // The backup screens reach the shared store through their own port.
+    screens.transport = [] { return makeTransportScreen(BackupStore(*gDBAccess)); };
+    screens.fileBackup = [] { return new iTunesBackupDlg(BackupStore(*gDBAccess)); };
+    screens.localBackup = [] { return new LocalBackupDlg(BackupStore(*gDBAccess)); };
     screens.signInChooser = &SyncApp::showSignIn;
     screens.noteServiceSync = [](int isLogin) -> NavScreen* {
         SyncSettingsHost* host = SyncApp::settingsHost();

@@ -6,6 +6,8 @@
 #include "app/sync/SyncController.h"
 #include "app/sync/SyncEngine.h"
 #include "evernote/engine/EvernoteSync.h"
+#include "store/DBAccess.h"
+#include "store/ports/NoteServiceStore.h"
 #include "evernote/client/BrowserOpener.h"
 #include "evernote/client/EvernoteWebSignIn.h"
 #include "evernote/client/NoteServiceClient.h"
@@ -168,7 +170,7 @@ SyncEnvironment environment()
     SyncEnvironment env;
     env.makeEngine = [](int site) -> std::unique_ptr<SyncEngine> {
         if (site == SyncSite::NoteService)
-            return std::make_unique<SyncEngineOf<EvernoteSync>>();
+            return std::make_unique<SyncEngineOf<EvernoteSync>>(NoteServiceStore(*gDBAccess));
         if (site == SyncSite::Drive)
             return SyncAppDrive::makeEngine();
         return nullptr;

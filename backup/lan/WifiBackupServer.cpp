@@ -90,7 +90,7 @@ struct WifiBackupServer::Site : HttpSite {
     }
 };
 
-WifiBackupServer::WifiBackupServer(DBAccess& store, Mode mode, QObject* parent)
+WifiBackupServer::WifiBackupServer(const BackupStore& store, Mode mode, QObject* parent)
     : QObject(parent), store_(store), mode_(mode), site_(std::make_shared<Site>(mode))
 {
 }

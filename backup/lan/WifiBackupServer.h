@@ -18,6 +18,7 @@
 // Main thread only, except that the server answers requests on its own threads.
 
 #include "backup/BackupReport.h"
+#include "store/ports/BackupStore.h"
 
 #include <QObject>
 #include <QString>
@@ -26,7 +27,6 @@
 #include <memory>
 
 class BackupJob;
-class DBAccess;
 class HttpServer;
 class MdnsPublisher;
 
@@ -35,7 +35,7 @@ class WifiBackupServer : public QObject {
 public:
     enum class Mode { Backup, Restore };
 
-    WifiBackupServer(DBAccess& store, Mode mode, QObject* parent = nullptr);
+    WifiBackupServer(const BackupStore& store, Mode mode, QObject* parent = nullptr);
     ~WifiBackupServer() override;   // stops; a waiting upload is removed, a restore stopped
 
     // Tests: where to listen instead of all IPv4 interfaces and the set port.
@@ -73,7 +73,7 @@ public:
 private:
     void publish();
 
-    DBAccess& store_;
+    BackupStore store_;
     Mode mode_;
     std::shared_ptr<Site> site_;
     std::unique_ptr<HttpServer> server_;

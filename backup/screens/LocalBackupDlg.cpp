@@ -11,7 +11,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SleepInhibit.h"
 #include "platform/ui/Alerts.h"
-#include "store/DBAccess.h"
+#include "store/ports/BackupStore.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/ProgressView.h"
@@ -24,9 +24,7 @@
 
 using namespace BackupScreenParts;
 
-LocalBackupDlg::LocalBackupDlg(QWidget* parent) : LocalBackupDlg(*gDBAccess, parent) {}
-
-LocalBackupDlg::LocalBackupDlg(DBAccess& store, QWidget* parent) : NavScreen(parent), store_(store)
+LocalBackupDlg::LocalBackupDlg(const BackupStore& store, QWidget* parent) : NavScreen(parent), store_(store)
 {
     setTitle(text("12_12"));
     setContentSize(QSize(540, 580));

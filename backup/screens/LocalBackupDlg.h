@@ -11,11 +11,11 @@
 
 #include "backup/screens/LocalBackupModel.h"
 #include "platform/popover/NavScreen.h"
+#include "store/ports/BackupStore.h"
 
 #include <memory>
 
 class BackupJob;
-class DBAccess;
 class DrawnButton;
 class ProgressView;
 class QLabel;
@@ -24,8 +24,8 @@ class WifiBackupServer;
 class LocalBackupDlg : public NavScreen {
     Q_OBJECT
 public:
-    explicit LocalBackupDlg(QWidget* parent = nullptr);   // on the shared store
-    LocalBackupDlg(DBAccess& store, QWidget* parent);
+    // Keeps its own copy of the port (its jobs get theirs).
+    explicit LocalBackupDlg(const BackupStore& store, QWidget* parent = nullptr);
     ~LocalBackupDlg() override;
 
     // The two buttons' actions.
@@ -56,7 +56,7 @@ private:
     void endRestoreBackup();
     void apply();
 
-    DBAccess& store_;
+    BackupStore store_;
     LocalBackupModel model_;
     QLabel* titleLabel_ = nullptr;
     QLabel* label1_ = nullptr;

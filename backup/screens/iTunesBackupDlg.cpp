@@ -8,7 +8,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SleepInhibit.h"
 #include "platform/ui/Alerts.h"
-#include "store/DBAccess.h"
+#include "store/ports/BackupStore.h"
 #include "toolkit/Function.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/controls/DrawnButton.h"
@@ -41,9 +41,7 @@ QString shownFolder(const QString& path)
 
 } // namespace
 
-iTunesBackupDlg::iTunesBackupDlg(QWidget* parent) : iTunesBackupDlg(*gDBAccess, parent) {}
-
-iTunesBackupDlg::iTunesBackupDlg(DBAccess& store, QWidget* parent) : NavScreen(parent), store_(store)
+iTunesBackupDlg::iTunesBackupDlg(const BackupStore& store, QWidget* parent) : NavScreen(parent), store_(store)
 {
     setTitle(text("12_12"));
     setContentSize(QSize(540, 580));

@@ -8,13 +8,13 @@
 
 #include "backup/screens/BackupFolderList.h"
 #include "platform/popover/NavScreen.h"
+#include "store/ports/BackupStore.h"
 
 #include <QList>
 
 #include <memory>
 
 class BackupJob;
-class DBAccess;
 class DrawnButton;
 class GroupedTable;
 class ProgressView;
@@ -25,8 +25,8 @@ struct BackupReport;
 class iTunesBackupDlg : public NavScreen {
     Q_OBJECT
 public:
-    explicit iTunesBackupDlg(QWidget* parent = nullptr);   // on the shared store
-    iTunesBackupDlg(DBAccess& store, QWidget* parent);
+    // Keeps its own copy of the port (its jobs get theirs).
+    explicit iTunesBackupDlg(const BackupStore& store, QWidget* parent = nullptr);
     ~iTunesBackupDlg() override;
 
     // Rebuilds the list and the header from the folder.
@@ -73,7 +73,7 @@ private:
     void updateEditItem();
     void showPasswordRow(bool ownPassword);
 
-    DBAccess& store_;
+    BackupStore store_;
     QList<BackupFolderEntry> entries_;
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;

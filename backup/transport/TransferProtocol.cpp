@@ -1,5 +1,4 @@
 #include "backup/transport/TransferProtocol.h"
-#include "store/DBAccess.h"
 #include "store/WorkerHolds.h"
 
 #include "backup/BackupPaths.h"
@@ -38,17 +37,16 @@ TransferProtocol::Paths TransferProtocol::defaultPaths()
     return {TransferPackage::defaultPackagePath(), BackupPaths::tempFolder()};
 }
 
-TransferProtocol::TransferProtocol(DBAccess& store, const FunctionDates& dates, Paths paths, QObject* parent)
+TransferProtocol::TransferProtocol(const BackupStore& store, const FunctionDates& dates, Paths paths, QObject* parent)
     : QObject(parent), store_(store), dates_(dates), paths_(std::move(paths)),
       maxPackage_(ServiceConfig::transferMaxPackageBytes())
 {
-    DBAccess* db = &store;
     const FunctionDates* d = &dates;
-    maker_ = [db](int noteIdx, const QString& path, double sendTime) {
-        return TransferPackage::makeNoteZipFile(*db, noteIdx, path, sendTime);
+    maker_ = [db = store](int noteIdx, const QString& path, double sendTime) mutable {
+        return TransferPackage::makeNoteZipFile(db, noteIdx, path, sendTime);
     };
-    importer_ = [db, d](const QString& package, const QString& temp) {
-        return TransferPackage::loadNoteFile(*db, *d, package, temp);
+    importer_ = [db = store, d](const QString& package, const QString& temp) mutable {
+        return TransferPackage::loadNoteFile(db, *d, package, temp);
     };
 }
 

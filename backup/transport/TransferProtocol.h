@@ -22,6 +22,8 @@
 #include "backup/transport/TransferMessages.h"
 
 #include <QByteArray>
+#include "store/ports/BackupStore.h"
+
 #include <QFile>
 #include <QObject>
 #include <QString>
@@ -29,7 +31,6 @@
 #include <functional>
 #include <memory>
 
-class DBAccess;
 class FunctionDates;
 class TransferChannel;
 
@@ -45,7 +46,8 @@ public:
     // The scratch folder's package and "temp".
     static Paths defaultPaths();
 
-    TransferProtocol(DBAccess& store, const FunctionDates& dates, Paths paths, QObject* parent = nullptr);
+    // Keeps its own copy of the port (its workers may outlive it).
+    TransferProtocol(const BackupStore& store, const FunctionDates& dates, Paths paths, QObject* parent = nullptr);
     ~TransferProtocol() override;
 
     // The channel in use (not owned), or null while unconnected.
@@ -108,7 +110,7 @@ private:
     // Fails the send when the state has not moved on within kFinalReplySeconds.
     void armReplyTimer();
 
-    DBAccess& store_;
+    BackupStore store_;
     const FunctionDates& dates_;
     Paths paths_;
     TransferChannel* channel_ = nullptr;

@@ -16,7 +16,7 @@ QString TransportController::defaultOwnName()
     return name.isEmpty() ? QStringLiteral("Velvet Quilo") : name;
 }
 
-TransportController::TransportController(DBAccess& store, const FunctionDates& dates,
+TransportController::TransportController(const BackupStore& store, const FunctionDates& dates,
                                          std::unique_ptr<PeerDirectory> directory, Options options, QObject* parent)
     : QObject(parent), options_(std::move(options)), host_(sessionId()), directory_(std::move(directory)),
       protocol_(store, dates, options_.paths)

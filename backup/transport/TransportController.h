@@ -31,7 +31,7 @@ public:
     // This computer's name as others see it.
     static QString defaultOwnName();
 
-    TransportController(DBAccess& store, const FunctionDates& dates, std::unique_ptr<PeerDirectory> directory,
+    TransportController(const BackupStore& store, const FunctionDates& dates, std::unique_ptr<PeerDirectory> directory,
                         Options options, QObject* parent = nullptr);
     ~TransportController() override;
 

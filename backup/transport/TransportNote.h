@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DrawnButton;
 class ProgressView;
@@ -25,7 +26,7 @@ class TransportNote : public NavScreen {
     Q_OBJECT
 public:
     struct Deps {
-        DBAccess* store = nullptr;
+        std::optional<BackupStore> store;
         const FunctionDates* dates = nullptr;
         // The directory that announces this computer and finds the others.
         std::function<std::unique_ptr<PeerDirectory>()> directory;

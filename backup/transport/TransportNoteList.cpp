@@ -1,10 +1,12 @@
 #include "backup/transport/TransportNoteList.h"
 
-#include "store/StoreRead.h"
+#include "platform/core/Background.h"
+#include "store/WorkerHolds.h"
 
+#include <memory>
 #include <optional>
 
-TransportNoteList::TransportNoteList(DBAccess& store, QObject* parent) : QObject(parent), store_(store) {}
+TransportNoteList::TransportNoteList(const BackupStore& store, QObject* parent) : QObject(parent), store_(store) {}
 
 void TransportNoteList::reload()
 {
@@ -13,10 +15,15 @@ void TransportNoteList::reload()
     const quint64 generation = ++generation_;
     const int order = listOrder_, order2 = listOrder2_;
     // Folder 0 lists every note; locked folders included, sync-off folders left out.
-    StoreRead::offUi<QList<Data_Note>>(
-        this, store_,
-        [order, order2](DBAccess& store) {
-            return store.getNoteListByFolderIdxFull(0, order, order2, std::nullopt, std::nullopt, true, false);
+    // Read off the UI thread; the store waits for the read before it goes.
+    auto hold = std::make_shared<WorkerHolds::Hold>(store_.holdForWorker());
+    Background::run<QList<Data_Note>>(
+        this,
+        [hold, store = store_, order, order2]() mutable {
+            QList<Data_Note> notes =
+                store.getNoteListByFolderIdxFull(0, order, order2, std::nullopt, std::nullopt, true, false);
+            hold->release();
+            return notes;
         },
         [this, generation](QList<Data_Note> notes) {
             if (generation_ != generation)

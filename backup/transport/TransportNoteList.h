@@ -4,17 +4,17 @@
 // read off the UI thread; the marked row.
 
 #include "model/Data_Note.h"
+#include "store/ports/BackupStore.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 
-class DBAccess;
-
 class TransportNoteList : public QObject {
     Q_OBJECT
 public:
-    explicit TransportNoteList(DBAccess& store, QObject* parent = nullptr);
+    // Keeps its own copy of the port.
+    explicit TransportNoteList(const BackupStore& store, QObject* parent = nullptr);
 
     // Reads the list again (loaded() when it is there); the mark is cleared.
     void reload();
@@ -42,7 +42,7 @@ signals:
     void selectionChanged();
 
 private:
-    DBAccess& store_;
+    BackupStore store_;
     QList<Data_Note> notes_;
     int listOrder_ = 0;
     int listOrder2_ = 0;

@@ -2,13 +2,13 @@
 
 #include "backup/transport/TransportNote.h"
 #include "platform/peer/PeerDirectory.h"
-#include "store/DBAccess.h"
+#include "store/ports/BackupStore.h"
 #include "toolkit/Function.h"
 
-NavScreen* makeTransportScreen()
+NavScreen* makeTransportScreen(const BackupStore& store)
 {
     TransportNote::Deps deps;
-    deps.store = gDBAccess;
+    deps.store.emplace(store);
     deps.dates = &functionDates();
     deps.directory = [] { return std::make_unique<MdnsPeerDirectory>(); };
     deps.options.ownName = TransportController::defaultOwnName();

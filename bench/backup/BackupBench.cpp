@@ -15,6 +15,7 @@
 #include "platform/secrets/ServiceConfig.h"
 #include "store/DBAccess.h"
 #include "store/StoreStartup.h"
+#include "store/ports/BackupStore.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -129,7 +130,7 @@ Corpus& corpus(int notes)
     sqlite3_close(db);
     createSharedStore(&error);
 
-    BackupFunction engine(*gDBAccess);
+    BackupFunction engine{BackupStore(*gDBAccess)};
     c.archiveName = engine.startBackup(0, {});
     Clock::advance(1);   // the next archive gets another name
     // The index as a plain file too, so that the floors handle the same entries.
@@ -155,7 +156,7 @@ void BM_BackupWrite(benchmark::State& state)
     double cpu = 0;
     for (auto _ : state) {
         const double cpu0 = processCpu();
-        BackupFunction engine(*gDBAccess);
+        BackupFunction engine{BackupStore(*gDBAccess)};
         const QString name = engine.startBackup(1, {});
         cpu += processCpu() - cpu0;
         if (name.isEmpty())
@@ -203,7 +204,7 @@ void BM_BackupRead(benchmark::State& state)
         emptyStore();
         state.ResumeTiming();
         const double cpu0 = processCpu();
-        BackupFunction engine(*gDBAccess);
+        BackupFunction engine{BackupStore(*gDBAccess)};
         if (engine.loadBackupFile(0, c.archiveName, {}) != BackupFunction::kMerged
             || engine.report().notesMerged != c.notes)
             state.SkipWithError("restore failed");

@@ -21,6 +21,7 @@
 #include "store/DBAccess.h"
 #include "store/SyncBits.h"
 #include "toolkit/controls/services/NetworkReachable.h"
+#include "store/ports/NoteServiceStore.h"
 
 #include <benchmark/benchmark.h>
 
@@ -140,7 +141,7 @@ void freshStore(FakeNoteService& service, const std::string& token)
 bool runEngine()
 {
     Owner owner;
-    EvernoteSync engine;
+    EvernoteSync engine{NoteServiceStore(*gDBAccess)};
     engine.setDelegate(&owner);
     gSettings.userStartedSync = true;
     engine.start(*gDBAccess->getUserWithUsername(QStringLiteral("first"), SyncSite::NoteService));

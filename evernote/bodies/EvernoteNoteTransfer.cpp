@@ -5,7 +5,7 @@
 #include "evernote/client/RateLimitWait.h"
 #include "evernote/client/ServiceLimits.h"
 
-#include "store/DBAccess.h"
+#include "store/ports/NoteServiceStore.h"
 #include "store/SyncBits.h"
 #include "toolkit/text/FunctionText.h"
 
@@ -19,11 +19,11 @@ int64_t createdMs(const Data_Note& note)
     return int64_t(seconds * 1000);
 }
 
-std::vector<std::string> tagNamesOf(int noteIdx)
+std::vector<std::string> tagNamesOf(const NoteServiceStore& store, int noteIdx)
 {
     std::vector<std::string> out;
     // In the form createServerTag sends, so that both name the same tag.
-    for (const QString& name : gDBAccess->getTagsFromNote(noteIdx)) {
+    for (const QString& name : store.getTagsFromNote(noteIdx)) {
         const QString sent = ServiceLimits::tagName(name);
         if (!sent.isEmpty())
             out.push_back(sent.toStdString());
@@ -31,20 +31,20 @@ std::vector<std::string> tagNamesOf(int noteIdx)
     return out;
 }
 
-NoteUpload::PictureSource columnsOf(int noteIdx, NoteUpload::PictureSource folders)
+NoteUpload::PictureSource columnsOf(const NoteServiceStore& store, int noteIdx, NoteUpload::PictureSource folders)
 {
-    folders.image = gDBAccess->getNoteAttachImage(noteIdx);
-    folders.draw = gDBAccess->getNoteAttachDraw(noteIdx);
-    folders.map = gDBAccess->getNoteAttachMap(noteIdx);
-    folders.attachinfo = gDBAccess->getNoteAttachInfo(noteIdx);
+    folders.image = store.getNoteAttachImage(noteIdx);
+    folders.draw = store.getNoteAttachDraw(noteIdx);
+    folders.map = store.getNoteAttachMap(noteIdx);
+    folders.attachinfo = store.getNoteAttachInfo(noteIdx);
     return folders;
 }
 
 } // namespace
 
-EvernoteNoteTransfer::EvernoteNoteTransfer(Sync& engine, NoteServiceClient& client, const FunctionText& text,
-                                           const FunctionDates& dates, Hooks hooks)
-    : engine_(engine), client_(client), text_(text), dates_(dates), hooks_(std::move(hooks)),
+EvernoteNoteTransfer::EvernoteNoteTransfer(const NoteServiceStore& store, Sync& engine, NoteServiceClient& client,
+                                           const FunctionText& text, const FunctionDates& dates, Hooks hooks)
+    : store_(store), engine_(engine), client_(client), text_(text), dates_(dates), hooks_(std::move(hooks)),
       folders_(NoteUpload::pictureFolders())
 {
 }
@@ -67,7 +67,7 @@ EvernoteNoteTransfer::Built EvernoteNoteTransfer::build(const Data_Note& note, c
     b.title = NoteUpload::uploadTitle(note.title(), text);
     b.withPictures = note.html() != 0 && note.html() != NoteUpload::CheckboxBit;
     const NoteUpload::UploadBody body = NoteUpload::buildBody(
-        text, note.html(), b.withPictures ? columnsOf(note.idx(), folders_) : folders_);
+        text, note.html(), b.withPictures ? columnsOf(store_, note.idx(), folders_) : folders_);
     b.content = NoteUpload::buildContent(body.markup, text_.getNoteInfoStr(note, 1));
     for (const NoteUpload::UploadPicture& p : body.pictures)
         b.resources.push_back(NoteUpload::toResource(p));
@@ -76,7 +76,7 @@ EvernoteNoteTransfer::Built EvernoteNoteTransfer::build(const Data_Note& note, c
 
 bool EvernoteNoteTransfer::checkModifiedResource(int noteIdx, const std::vector<edam::Resource>* resources)
 {
-    return NoteUpload::picturesDiffer(columnsOf(noteIdx, folders_), resources);
+    return NoteUpload::picturesDiffer(columnsOf(store_, noteIdx, folders_), resources);
 }
 
 edam::Note EvernoteNoteTransfer::createBody(const Data_Note& local, const Built& built, const QString& parentGuid)
@@ -90,7 +90,7 @@ edam::Note EvernoteNoteTransfer::createBody(const Data_Note& local, const Built&
     note.__set_updated(0);
     note.__set_content(built.content.toStdString());
     note.__set_tagGuids({});
-    note.__set_tagNames(tagNamesOf(local.idx()));
+    note.__set_tagNames(tagNamesOf(store_, local.idx()));
     return note;
 }
 
@@ -99,13 +99,13 @@ std::optional<edam::Note> EvernoteNoteTransfer::uploadNote(Data_SyncNote& row, c
 {
     settleUpload();
     const int idx = row.localnoteid();
-    const std::optional<Data_Note> local = gDBAccess->getNoteWithIdx(idx);
+    const std::optional<Data_Note> local = store_.getNoteWithIdx(idx);
     if (!local)
         return std::nullopt;
-    const Built built = build(*local, gDBAccess->getNoteTextByIdx(idx));
+    const Built built = build(*local, store_.getNoteTextByIdx(idx));
     const edam::Note note = createBody(*local, built, parentGuid);
 
-    if (!gDBAccess->noteExists(idx))
+    if (!store_.noteExists(idx))
         return std::nullopt;
     if (const ServiceError tooLarge = ServiceLimits::sizeRefusal(note); !tooLarge.ok()) {
         fileUploadError(tooLarge, SyncErrorCategory::NoteNotCreated, idx, built.title);   // the service would refuse it
@@ -124,7 +124,7 @@ std::optional<edam::Note> EvernoteNoteTransfer::uploadNote(Data_SyncNote& row, c
 void EvernoteNoteTransfer::beginUpload(const Data_SyncNote& row, const QString& parentGuid, const Data_Note& local,
                                        bool sendChanges)
 {
-    const Built built = build(local, gDBAccess->getNoteTextByIdx(local.idx()));
+    const Built built = build(local, store_.getNoteTextByIdx(local.idx()));
     auto note = std::make_shared<const edam::Note>(createBody(local, built, parentGuid));
     if (const ServiceError tooLarge = ServiceLimits::sizeRefusal(*note); !tooLarge.ok()) {
         settleUpload();   // the entries keep the order of the rows
@@ -156,7 +156,7 @@ void EvernoteNoteTransfer::beginUpload(const Data_SyncNote& row, const QString& 
         started = lane_->follow(
             [this, before, idx] {
                 return before->result.ok() && !engine_.checkAbort() &&
-                       gDBAccess->noteExistsIfFree(idx).value_or(false);
+                       store_.noteExistsIfFree(idx).value_or(false);
             },
             call);
     }
@@ -170,7 +170,7 @@ void EvernoteNoteTransfer::beginUpload(const Data_SyncNote& row, const QString& 
         // What the pass would have checked before this row, had the call
         // before been answered then: a stop, and the note deleted while it
         // was built.
-        if (engine_.checkAbort() || !gDBAccess->noteExists(local.idx())) {
+        if (engine_.checkAbort() || !store_.noteExists(local.idx())) {
             if (done)
                 finishUpload(*done);
             return;
@@ -207,7 +207,7 @@ std::optional<edam::Note> EvernoteNoteTransfer::upload2Note(Data_SyncNote& row, 
                                                             edam::Note& serviceNote, bool sendChanges)
 {
     settleUpload();
-    const Built built = build(local, gDBAccess->getNoteTextByIdx(local.idx()));
+    const Built built = build(local, store_.getNoteTextByIdx(local.idx()));
     serviceNote.__set_title(built.title.toStdString());
     serviceNote.__set_notebookGuid(row.servparentfid().toStdString());
     if (built.withPictures) {
@@ -226,7 +226,7 @@ std::optional<edam::Note> EvernoteNoteTransfer::upload2Note(Data_SyncNote& row, 
     serviceNote.__set_content(built.content.toStdString());
     serviceNote.__set_created(createdMs(local));
     serviceNote.__set_tagGuids({});
-    const std::vector<std::string> tags = tagNamesOf(local.idx());
+    const std::vector<std::string> tags = tagNamesOf(store_, local.idx());
     if (tags.empty())
         serviceNote.__set_tagNames({});
     else if (!serviceNote.__isset.tagNames)

@@ -29,6 +29,7 @@
 
 #include "model/Data_Note.h"
 #include "store/Data_SyncNote.h"
+#include "store/ports/NoteServiceStore.h"
 
 #include <functional>
 #include <memory>
@@ -48,10 +49,11 @@ public:
         std::function<void()> holdUpdateCount;
     };
 
-    // text and dates carry the footer's services and the time zone; all four
-    // outlive the transfer.
-    EvernoteNoteTransfer(Sync& engine, NoteServiceClient& client, const FunctionText& text,
-                         const FunctionDates& dates, Hooks hooks = {});
+    // text and dates carry the footer's services and the time zone; they,
+    // the engine and the client outlive the transfer. It keeps its own copy
+    // of the port.
+    EvernoteNoteTransfer(const NoteServiceStore& store, Sync& engine, NoteServiceClient& client,
+                         const FunctionText& text, const FunctionDates& dates, Hooks hooks = {});
 
     // Creates the service's note from row's local note in notebook parentGuid.
     // The returned note, after row was updated and saved; nothing on failure.
@@ -143,6 +145,7 @@ private:
     void holdUpdateCount();
     std::function<bool()> abortTest();
 
+    NoteServiceStore store_;
     Sync& engine_;
     NoteServiceClient& client_;
     const FunctionText& text_;

@@ -3,7 +3,7 @@
 #include "evernote/bodies/EvernoteNoteTransfer.h"
 
 #include "platform/core/Clock.h"
-#include "store/DBAccess.h"
+#include "store/ports/NoteServiceStore.h"
 #include "store/StoreChange.h"
 #include "toolkit/text/FunctionText.h"
 
@@ -14,13 +14,13 @@ using NoteDownload::StoredPicture;
 
 // The old pictures' columns emptied, for a rewrite whose new pictures do not
 // name them again.
-bool clearPictureColumns(int idx, int html)
+bool clearPictureColumns(NoteServiceStore& store, int idx, int html)
 {
-    if (!(html & NoteDownload::PhotoBit) && !gDBAccess->updateNoteAttachWithImageArray({}, idx, true))
+    if (!(html & NoteDownload::PhotoBit) && !store.updateNoteAttachWithImageArray({}, idx, true))
         return false;
-    if (!(html & NoteDownload::DrawingBit) && !gDBAccess->updateNoteAttachWithDrawArray({}, idx, true))
+    if (!(html & NoteDownload::DrawingBit) && !store.updateNoteAttachWithDrawArray({}, idx, true))
         return false;
-    return (html & NoteDownload::MapBit) || gDBAccess->updateNoteAttachWithMapInfo(QString(), idx, true);
+    return (html & NoteDownload::MapBit) || store.updateNoteAttachWithMapInfo(QString(), idx, true);
 }
 
 } // namespace
@@ -64,14 +64,14 @@ std::optional<Data_Note> EvernoteNoteTransfer::downloadNote(const edam::Note& no
 
     std::optional<Data_Note> stored;
     {
-        StoreChange change(*gDBAccess, "download_note");
+        StoreChange change = store_.change("download_note");
         if (change.started())
-            stored = gDBAccess->insertNoteWithNoteDataForSync(local, parsed.text, parsed.text);
+            stored = store_.insertNoteWithNoteDataForSync(local, parsed.text, parsed.text);
         bool ok = stored.has_value();
         if (ok && fetched.html) {
             const auto columns = NoteDownload::columnsFor(fetched.stored, NoteDownload::mediaPositions(parsed.attachInfo),
                                                           int(parsed.text.size()));
-            ok = NoteDownload::writeAttachColumns(stored->idx(), fetched.html, columns, true);
+            ok = NoteDownload::writeAttachColumns(store_, stored->idx(), fetched.html, columns, true);
         }
         if (ok && inside)
             ok = inside(*stored);
@@ -87,7 +87,7 @@ std::optional<Data_Note> EvernoteNoteTransfer::downloadNote(const edam::Note& no
     // The stored note is read again only when the picture columns or the
     // tags were written after it.
     if (fetched.html || !note.tagGuids.empty())
-        return gDBAccess->getNoteWithIdx(stored->idx());
+        return store_.getNoteWithIdx(stored->idx());
     return stored;
 }
 
@@ -116,7 +116,7 @@ bool EvernoteNoteTransfer::needsNewPictures(int noteIdx, const edam::Note& note,
     const std::vector<edam::Resource>& resources = note.__isset.resources ? note.resources : noResources;
     if (qsizetype(resources.size()) != parsed.hashes.size() || checkModifiedResource(noteIdx, &resources))
         return true;
-    return gDBAccess->getNoteAttachInfo(noteIdx).isEmpty() && !parsed.attachInfo.isEmpty();
+    return store_.getNoteAttachInfo(noteIdx).isEmpty() && !parsed.attachInfo.isEmpty();
 }
 
 std::optional<Data_Note> EvernoteNoteTransfer::download2Note(int noteIdx, const edam::Note& note)
@@ -139,7 +139,7 @@ void EvernoteNoteTransfer::settle2Note(Rewrite& r)
     for (const QString& path : r.oldFiles)
         if (!r.fetched.paths.contains(path))
             old << path;
-    gDBAccess->removeFilesAfterCommit(old);
+    store_.removeFilesAfterCommit(old);
 }
 
 std::optional<EvernoteNoteTransfer::Rewrite> EvernoteNoteTransfer::prepare2Note(int noteIdx, const edam::Note& note)
@@ -176,7 +176,7 @@ std::optional<Data_Note> EvernoteNoteTransfer::store2Note(Rewrite& r)
     const bool anew = r.anew;
     const QString title = QString::fromStdString(note.title);
     int folder = 0;
-    if (const auto row = gDBAccess->getFolderFromSyncDBByServerFolderIdx(QString::fromStdString(note.notebookGuid),
+    if (const auto row = store_.getFolderFromSyncDBByServerFolderIdx(QString::fromStdString(note.notebookGuid),
                                                                          engine_.syncuserinfo))
         folder = row->localfolderid();
 
@@ -184,7 +184,7 @@ std::optional<Data_Note> EvernoteNoteTransfer::store2Note(Rewrite& r)
     std::optional<Data_Note> existing;
     int localIdx = -1;
     {
-        StoreChange change(*gDBAccess, "download2_note");
+        StoreChange change = store_.change("download2_note");
         if (change.started()) {
             // Decided again under the change: the pictures fetched (or kept)
             // must still be the right ones.
@@ -192,9 +192,9 @@ std::optional<Data_Note> EvernoteNoteTransfer::store2Note(Rewrite& r)
                 holdUpdateCount();
                 return std::nullopt;
             }
-            existing = gDBAccess->getNoteWithIdx(noteIdx);
-            r.oldFiles = anew && existing ? gDBAccess->attachmentFilesOfNote(noteIdx, true) : QStringList();
-            const QString oldAttachinfo = existing ? gDBAccess->getNoteAttachInfo(noteIdx) : QString();
+            existing = store_.getNoteWithIdx(noteIdx);
+            r.oldFiles = anew && existing ? store_.attachmentFilesOfNote(noteIdx, true) : QStringList();
+            const QString oldAttachinfo = existing ? store_.getNoteAttachInfo(noteIdx) : QString();
             Data_Note local = existing ? *existing : Data_Note();
             const int todo = parsed.hasTodo ? NoteDownload::CheckboxBit : 0;
             const int pictureBits = anew ? fetched.html : (existing ? existing->html() & ~NoteDownload::CheckboxBit : 0);
@@ -203,20 +203,20 @@ std::optional<Data_Note> EvernoteNoteTransfer::store2Note(Rewrite& r)
             local.setHtml(todo | pictureBits);
 
             if (existing) {
-                ok = gDBAccess->updateNoteWithNoteDataAndText(local, parsed.text, parsed.text, true);
-            } else if (auto stored = gDBAccess->insertNoteWithNoteDataForSync(local, parsed.text, parsed.text)) {
+                ok = store_.updateNoteWithNoteDataAndText(local, parsed.text, parsed.text, true);
+            } else if (auto stored = store_.insertNoteWithNoteDataForSync(local, parsed.text, parsed.text)) {
                 local.setIdx(stored->idx());
                 ok = true;
             }
             const QList<int> positions = NoteDownload::mediaPositions(parsed.attachInfo);
             if (ok && anew) {
                 const auto columns = NoteDownload::columnsFor(fetched.stored, positions, int(parsed.text.size()));
-                ok = (!existing || clearPictureColumns(local.idx(), fetched.html))
+                ok = (!existing || clearPictureColumns(store_, local.idx(), fetched.html))
                     && (fetched.stored.isEmpty()
-                        || NoteDownload::writeAttachColumns(local.idx(), fetched.html, columns, true));
+                        || NoteDownload::writeAttachColumns(store_, local.idx(), fetched.html, columns, true));
             } else if (ok && pictureBits && !positions.isEmpty()) {
                 const QString info = NoteDownload::rebuildAttachInfo(oldAttachinfo, positions);
-                ok = info.isEmpty() || gDBAccess->updateNoteAttachInfo(info, local.idx(), true);
+                ok = info.isEmpty() || store_.updateNoteAttachInfo(info, local.idx(), true);
             }
             localIdx = local.idx();
         }
@@ -227,5 +227,5 @@ std::optional<Data_Note> EvernoteNoteTransfer::store2Note(Rewrite& r)
         return std::nullopt;
     }
     r.written = true;
-    return gDBAccess->getNoteWithIdx(localIdx);
+    return store_.getNoteWithIdx(localIdx);
 }

@@ -4,7 +4,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/DataHome.h"
-#include "store/DBAccess.h"
+#include "store/ports/NoteServiceStore.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/text/FunctionText.h"
 
@@ -99,15 +99,15 @@ void removeFiles(const QStringList& paths)
         QFile::remove(p);
 }
 
-bool writeAttachColumns(int idx, int html, const AttachColumns& c, bool forSync)
+bool writeAttachColumns(NoteServiceStore& store, int idx, int html, const AttachColumns& c, bool forSync)
 {
-    if ((html & PhotoBit) && !gDBAccess->updateNoteAttachWithImageArray(c.images, idx, forSync))
+    if ((html & PhotoBit) && !store.updateNoteAttachWithImageArray(c.images, idx, forSync))
         return false;
-    if ((html & DrawingBit) && !gDBAccess->updateNoteAttachWithDrawArray(c.draws, idx, forSync))
+    if ((html & DrawingBit) && !store.updateNoteAttachWithDrawArray(c.draws, idx, forSync))
         return false;
-    if ((html & MapBit) && !gDBAccess->updateNoteAttachWithMapInfo(c.map, idx, forSync))
+    if ((html & MapBit) && !store.updateNoteAttachWithMapInfo(c.map, idx, forSync))
         return false;
-    return c.attachinfo.isEmpty() || gDBAccess->updateNoteAttachInfo(c.attachinfo, idx, forSync);
+    return c.attachinfo.isEmpty() || store.updateNoteAttachInfo(c.attachinfo, idx, forSync);
 }
 
 } // namespace NoteDownload

@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+class NoteServiceStore;
+
 namespace NoteDownload {
 
 struct FetchedPictures {
@@ -39,6 +41,6 @@ void removeFiles(const QStringList& paths);
 
 // The note's attachment columns of the html bits written (forSync as the
 // store's sync flag); false when a write failed.
-bool writeAttachColumns(int idx, int html, const AttachColumns& columns, bool forSync);
+bool writeAttachColumns(NoteServiceStore& store, int idx, int html, const AttachColumns& columns, bool forSync);
 
 } // namespace NoteDownload

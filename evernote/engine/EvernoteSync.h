@@ -21,6 +21,7 @@
 #include "sync/Sync.h"
 #include "evernote/bodies/EvernoteNoteTransfer.h"
 #include "evernote/client/NoteServiceClient.h"
+#include "store/ports/NoteServiceStore.h"
 
 #include <QMutex>
 
@@ -35,7 +36,9 @@ class FunctionText;
 
 class EvernoteSync : public Sync {
 public:
-    EvernoteSync();
+    // The engine keeps its own copy of the port: every run reads and writes
+    // that store.
+    explicit EvernoteSync(const NoteServiceStore& store);
     ~EvernoteSync() override;
 
     // ---- Owner (main thread) ---------------------------------------------
@@ -210,7 +213,7 @@ public:
 
     // ---- Records and client ---------------------------------------------------
 
-    LocalRecords records() const { return LocalRecords(syncuserinfo); }
+    LocalRecords records() const { return LocalRecords(store_, syncuserinfo); }
     // The run's client; null outside a run.
     std::shared_ptr<NoteServiceClient> noteStore() const;
     ChunkLists chunkDic;
@@ -253,6 +256,7 @@ private:
             storeWriteFailed(category, QString());
     }
 
+    NoteServiceStore store_;
     EvernoteSession* session_ = nullptr;
     mutable QMutex clientMutex_;
     std::shared_ptr<NoteServiceClient> client_;

@@ -6,7 +6,7 @@
 
 #include "evernote/engine/NotebookNames.h"
 
-#include "store/DBAccess.h"
+#include "store/ports/NoteServiceStore.h"
 #include "store/SyncBits.h"
 
 #include <QHash>
@@ -45,7 +45,7 @@ bool EvernoteSync::compareChunkAndServFolder(const edam::Notebook& notebook)
         return true;
     const std::vector<edam::Note>* chunkNotes = chunkDic.notes ? &*chunkDic.notes : nullptr;
     folderFullSync(serverNotes.value_or(std::vector<edam::NoteMetadata>{}),
-                   gDBAccess->getNoteListSyncDBByFolderIdx(folder->localfolderid(), syncuserinfo), chunkNotes, *folder);
+                   store_.getNoteListSyncDBByFolderIdx(folder->localfolderid(), syncuserinfo), chunkNotes, *folder);
     return true;
 }
 
@@ -130,7 +130,7 @@ void EvernoteSync::folderFullSync(const std::vector<edam::NoteMetadata>& serverN
         bool known = linkedHere.contains(guid);
         // A row of this account anywhere (the note moved here from another
         // folder of ours) is the note pass's, never a second copy.
-        known = known || gDBAccess->getNoteFromSyncDBByServerNoteIdx(qs(e.guid), syncuserinfo).has_value();
+        known = known || store_.getNoteFromSyncDBByServerNoteIdx(qs(e.guid), syncuserinfo).has_value();
         if (known)
             continue;
         if (auto full = getNoteWithSNoteGuid(e.guid, true, true, false, false))

@@ -4,7 +4,7 @@
 #include "evernote/engine/EvernoteSync.h"
 
 #include "model/EditingNote.h"
-#include "store/DBAccess.h"
+#include "store/ports/NoteServiceStore.h"
 #include "store/StoreChange.h"
 #include "store/SyncBits.h"
 #include "toolkit/dates/FunctionDates.h"
@@ -21,7 +21,7 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 SyncNewer EvernoteSync::compareNoteTime(const Data_SyncNote& row, int64_t serviceUpdatedMs)
 {
     std::optional<double> localTime;
-    if (const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(row.localnoteid()))
+    if (const std::optional<Data_Note> note = store_.getNoteWithIdx(row.localnoteid()))
         localTime = note->regdate().value_or(0);
     return compareSyncTimes(row.servupdate(), serverSecondsFromMillis(serviceUpdatedMs), row.localupdate(),
                             localTime);
@@ -30,7 +30,7 @@ SyncNewer EvernoteSync::compareNoteTime(const Data_SyncNote& row, int64_t servic
 SyncNewer EvernoteSync::compareFolderTime(const Data_SyncFolder& row, const edam::Notebook& notebook)
 {
     std::optional<double> localTime;
-    if (DBAccess::FolderRef folder = gDBAccess->getFolderWithIdx(row.localfolderid()))
+    if (NoteServiceStore::FolderRef folder = store_.getFolderWithIdx(row.localfolderid()))
         localTime = folder->regdate().value_or(0);
     return compareSyncTimes(row.servupdate(), serverSecondsFromMillis(notebook.serviceUpdated), row.localupdate(),
                             localTime);
@@ -45,7 +45,7 @@ EvernoteNoteTransfer* EvernoteSync::transfer()
         EvernoteNoteTransfer::Hooks hooks;
         hooks.sendChangesUpdateCount = [this](int usn) { sendChangesUpdateCountProcess(usn); };
         hooks.holdUpdateCount = [this] { updateCountHeld_ = true; };
-        transfer_ = std::make_unique<EvernoteNoteTransfer>(*this, *client, *text_, *dates_, std::move(hooks));
+        transfer_ = std::make_unique<EvernoteNoteTransfer>(store_, *this, *client, *text_, *dates_, std::move(hooks));
         transferClient_ = client;
     }
     return transfer_.get();
@@ -53,7 +53,7 @@ EvernoteNoteTransfer* EvernoteSync::transfer()
 
 LocalRecords EvernoteSync::runRecords()
 {
-    LocalRecords r(syncuserinfo);
+    LocalRecords r(store_, syncuserinfo);
     r.downloadNote = [this](const edam::Note& note, int folderIdx,
                             const LocalRecords::InsideDownload& inside) -> std::optional<Data_Note> {
         EvernoteNoteTransfer* t = transfer();
@@ -92,7 +92,7 @@ bool EvernoteSync::updateLocalNote(Data_SyncNote& row, const edam::Note& note, c
     bool fromSyncedFolder = false;
     if (movedOnService) {
         const std::optional<Data_SyncFolder> oldFolder =
-            gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(row.localparentfid(), syncuserinfo);
+            store_.getFolderFromSyncDBByLocalFolderIdx2(row.localparentfid(), syncuserinfo);
         fromSyncedFolder = oldFolder && oldFolder->dosync();
         const bool inTrash = full->__isset.deleted && full->deleted != 0 && !full->active;
         if (!fromSyncedFolder && !inTrash) {
@@ -110,11 +110,11 @@ bool EvernoteSync::updateLocalNote(Data_SyncNote& row, const edam::Note& note, c
     // The whole rewrite is one store change: a process ending in the middle
     // leaves the note and its rows as they were, and the next run meets the
     // same service change again.
-    StoreChange change(*gDBAccess, "ever_update_local_note");
+    StoreChange change = store_.change("ever_update_local_note");
     if (!change.started())
         return true;
     Data_SyncNote working = row;
-    std::optional<Data_Note> local = gDBAccess->getNoteWithIdx(working.localnoteid());
+    std::optional<Data_Note> local = store_.getNoteWithIdx(working.localnoteid());
     const double updatedSeconds = serverSecondsFromMillis(full->updated);
 
     if (movedOnService) {
@@ -122,7 +122,7 @@ bool EvernoteSync::updateLocalNote(Data_SyncNote& row, const edam::Note& note, c
             // Moved on the service between synced folders: move it here too.
             if (local) {
                 local->setFolderidx(folderRow.localfolderid());
-                if (!gDBAccess->updateNoteWithNoteData(*local, true))
+                if (!store_.updateNoteWithNoteData(*local, true))
                     return true;
             }
             working.setServparentfid(qs(full->notebookGuid));
@@ -131,10 +131,10 @@ bool EvernoteSync::updateLocalNote(Data_SyncNote& row, const edam::Note& note, c
             working.setLocalupdate(local ? local->regdate().value_or(0) : 0);
             if (!working.updateToDB(syncuserinfo.syncsite()))
                 return true;
-            for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+            for (const Data_SyncUser& user : store_.getUsers()) {
                 if (user.useridx() == syncuserinfo.useridx() && user.syncsite() == syncuserinfo.syncsite())
                     continue;
-                auto other = gDBAccess->getNoteFromSyncDBByLocalNoteIdx(working.localnoteid(), user);
+                auto other = store_.getNoteFromSyncDBByLocalNoteIdx(working.localnoteid(), user);
                 if (!other)
                     continue;
                 other->setLocalparentfid(folderRow.localfolderid());
@@ -149,7 +149,7 @@ bool EvernoteSync::updateLocalNote(Data_SyncNote& row, const edam::Note& note, c
     QStringList tagGuids;
     for (const std::string& g : full->tagGuids)
         tagGuids << qs(g);
-    if (!gDBAccess->linkTagsFromServer(tagGuids, working.localnoteid(), syncuserinfo.useridx()))
+    if (!store_.linkTagsFromServer(tagGuids, working.localnoteid(), syncuserinfo.useridx()))
         return true;
     const std::optional<Data_Note> rewritten = t->store2Note(*rewrite);
     if (!rewritten)
@@ -164,10 +164,10 @@ bool EvernoteSync::updateLocalNote(Data_SyncNote& row, const edam::Note& note, c
     working.setBeSUpdated(0);
     if (!working.updateToDB(syncuserinfo.syncsite()))
         return true;
-    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+    for (const Data_SyncUser& user : store_.getUsers()) {
         if (user.useridx() == syncuserinfo.useridx() && user.syncsite() == syncuserinfo.syncsite())
             continue;
-        auto other = gDBAccess->getNoteFromSyncDBByLocalNoteIdx(rewritten->idx(), user);
+        auto other = store_.getNoteFromSyncDBByLocalNoteIdx(rewritten->idx(), user);
         if (!other)
             continue;
         other->setLocalupdate(regdate);

@@ -5,7 +5,8 @@
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/evernotesession/EvernoteSession.h"
 #include "platform/secrets/ServiceConfig.h"
-#include "store/DBAccess.h"
+#include "store/StoreError.h"
+#include "store/ports/NoteServiceStore.h"
 #include "store/SyncBits.h"
 #include "toolkit/controls/services/NetworkReachable.h"
 #include "platform/core/Strings.h"
@@ -28,8 +29,8 @@ namespace {
 constexpr int kChunkEntries = 256;
 } // namespace
 
-EvernoteSync::EvernoteSync()
-    : alive_(std::make_shared<bool>(true)), text_(std::make_unique<FunctionText>()),
+EvernoteSync::EvernoteSync(const NoteServiceStore& store)
+    : store_(store), alive_(std::make_shared<bool>(true)), text_(std::make_unique<FunctionText>()),
       dates_(std::make_unique<FunctionDates>())
 {
     makeClient = [] () -> std::shared_ptr<NoteServiceClient> {
@@ -182,8 +183,7 @@ void EvernoteSync::startSyncThread()
     bRestartIncremetalSync = false;
     serverFailed = false;
     updateCountHeld_ = false;
-    if (gDBAccess)
-        gDBAccess->setSyncSite(SyncSite::NoteService);
+    store_.setSyncSite(SyncSite::NoteService);
     item = 0;
     items = 0;
     serveritems = 0;
@@ -410,7 +410,7 @@ int EvernoteSync::getCountValidServerExpungedTag(const std::vector<std::string>&
 {
     int n = 0;
     for (const std::string& g : guids)
-        n += gDBAccess->getTagFromSyncDBByServerTagGuid(QString::fromStdString(g), syncuserinfo.useridx()) ? 1 : 0;
+        n += store_.getTagFromSyncDBByServerTagGuid(QString::fromStdString(g), syncuserinfo.useridx()) ? 1 : 0;
     return n;
 }
 
@@ -418,7 +418,7 @@ int EvernoteSync::getCountValidServerExpungedNote(const std::vector<std::string>
 {
     int n = 0;
     for (const std::string& g : guids)
-        n += gDBAccess->getNoteFromSyncDBByServerNoteIdx(QString::fromStdString(g), syncuserinfo) ? 1 : 0;
+        n += store_.getNoteFromSyncDBByServerNoteIdx(QString::fromStdString(g), syncuserinfo) ? 1 : 0;
     return n;
 }
 
@@ -426,7 +426,7 @@ int EvernoteSync::getCountValidServerExpungedNotebook(const std::vector<std::str
 {
     int n = 0;
     for (const std::string& g : guids)
-        n += gDBAccess->getFolderFromSyncDBByServerFolderIdx(QString::fromStdString(g), syncuserinfo) ? 1 : 0;
+        n += store_.getFolderFromSyncDBByServerFolderIdx(QString::fromStdString(g), syncuserinfo) ? 1 : 0;
     return n;
 }
 

@@ -6,7 +6,7 @@
 #include "evernote/engine/NotebookNames.h"
 
 #include "model/EditingNote.h"
-#include "store/DBAccess.h"
+#include "store/ports/NoteServiceStore.h"
 #include "store/SyncBits.h"
 
 namespace {
@@ -15,19 +15,17 @@ bool inTrash(const edam::Note& n) { return n.__isset.deleted && n.deleted != 0 &
 
 bool EvernoteSync::fitLocalFolderTitles()
 {
-    if (!gDBAccess)
-        return false;
-    for (const DBAccess::FolderRef& cached : gDBAccess->getFolderList()) {
+    for (const NoteServiceStore::FolderRef& cached : store_.getFolderList()) {
         if (cached->type() < 0 || cached->idx() <= 0)
             continue;   // mirrors never reach the service
         const QString fitted = NotebookNames::fitFolderTitle(cached->title());
         if (fitted == cached->title())
             continue;
-        DBAccess::FolderRef stored = gDBAccess->getFolderWithIdx(cached->idx());
+        NoteServiceStore::FolderRef stored = store_.getFolderWithIdx(cached->idx());
         if (!stored)
             continue;
         stored->setTitle(fitted);
-        if (!gDBAccess->updateFolderWithFolderData(*stored))
+        if (!store_.updateFolderWithFolderData(*stored))
             return false;
         cached->setTitle(stored->title());
     }
@@ -47,7 +45,7 @@ void EvernoteSync::sendChanges()
 
 void EvernoteSync::localToServerSyncTag()
 {
-    for (Data_SyncTag& row : gDBAccess->getTagListFromWillSyncDB(syncuserinfo.useridx())) {
+    for (Data_SyncTag& row : store_.getTagListFromWillSyncDB(syncuserinfo.useridx())) {
         if (checkAbort())
             return;
         const int bits = row.beLUpdated();
@@ -64,12 +62,12 @@ void EvernoteSync::localToServerSyncTag()
 
 void EvernoteSync::localToServerSyncNotebook()
 {
-    for (Data_SyncFolder& row : gDBAccess->getFolderListWillSyncDB(syncuserinfo)) {
+    for (Data_SyncFolder& row : store_.getFolderListWillSyncDB(syncuserinfo)) {
         if (checkAbort())
             return;
         if (row.localfolderid() > 0) {
             // Calendar and reminder mirrors never reach the service.
-            DBAccess::FolderRef folder = gDBAccess->getFolderWithIdx(row.localfolderid());
+            NoteServiceStore::FolderRef folder = store_.getFolderWithIdx(row.localfolderid());
             if (folder && folder->type() < 0)
                 continue;
         }
@@ -111,7 +109,7 @@ void EvernoteSync::sendFolderRow(Data_SyncFolder& row)
         if (failed)
             return;
         folderFullSync(notes.value_or(std::vector<edam::NoteMetadata>{}),
-                       gDBAccess->getNoteListSyncDBByFolderIdx(row.localfolderid(), syncuserinfo), nullptr, row);
+                       store_.getNoteListSyncDBByFolderIdx(row.localfolderid(), syncuserinfo), nullptr, row);
         if (checkAbort())
             return;
         row.setBeLUpdated(0);
@@ -151,7 +149,7 @@ void EvernoteSync::localToServerSyncNote()
                 engine.transfer_->settleUpload();
         }
     } settle{*this};
-    for (Data_SyncNote& row : gDBAccess->getNoteListWillSyncDB(syncuserinfo)) {
+    for (Data_SyncNote& row : store_.getNoteListWillSyncDB(syncuserinfo)) {
         if (checkAbort())
             return;
         sendNoteRow(row);
@@ -185,7 +183,7 @@ void EvernoteSync::sendNoteRow(Data_SyncNote& row)
         return;
     }
     const std::optional<Data_SyncFolder> folder =
-        gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(row.localparentfid(), syncuserinfo);
+        store_.getFolderFromSyncDBByLocalFolderIdx2(row.localparentfid(), syncuserinfo);
     if (!folder) {
         if (row.beLUpdated() & SyncBits::Deleted)
             deleteServerNote(row, false);
@@ -284,13 +282,13 @@ void EvernoteSync::sendNoteRow(Data_SyncNote& row)
 
 void EvernoteSync::localToServerSyncWillDeleteNotebook()
 {
-    for (Data_SyncFolder& row : gDBAccess->getFolderListWillSyncDB(syncuserinfo)) {
+    for (Data_SyncFolder& row : store_.getFolderListWillSyncDB(syncuserinfo)) {
         if (checkAbort())
             return;
         if (!(row.beLUpdated() & SyncBits::Deleted))
             continue;
         if (row.dosync()) {
-            for (Data_SyncNote& note : gDBAccess->getNoteListSyncDBByServerFolderIdx(row.servfolderid(), syncuserinfo)) {
+            for (Data_SyncNote& note : store_.getNoteListSyncDBByServerFolderIdx(row.servfolderid(), syncuserinfo)) {
                 if (!(note.beLUpdated() & SyncBits::Deleted) || note.localparentfid() != row.localfolderid())
                     continue;
                 increaseLocalProgress();
@@ -314,7 +312,7 @@ void EvernoteSync::localToServerSyncWillDeleteNotebook()
                     continue;   // tried again next run
             }
         }
-        for (const Data_SyncNote& note : gDBAccess->getNoteListSyncDBByFolderIdx(row.localfolderid(), syncuserinfo))
+        for (const Data_SyncNote& note : store_.getNoteListSyncDBByFolderIdx(row.localfolderid(), syncuserinfo))
             if (note.beLUpdated() & SyncBits::Deleted)
                 checkRecords(records().deleteSyncNoteDB(note), SyncErrorCategory::NoteNotDeleted);
         checkRecords(records().deleteSyncFolderDB(row), SyncErrorCategory::FolderNotDeleted);

@@ -8,7 +8,7 @@
 #include "evernote/client/ServiceLimits.h"
 
 #include "platform/core/Clock.h"
-#include "store/DBAccess.h"
+#include "store/ports/NoteServiceStore.h"
 #include "store/SyncBits.h"
 #include "toolkit/text/FunctionText.h"
 
@@ -157,14 +157,14 @@ bool EvernoteSync::deleteServerTag(Data_SyncTag& row)
 std::optional<edam::Note> EvernoteSync::createServerNote(Data_SyncNote& row, bool sendChanges)
 {
     EvernoteNoteTransfer* t = transfer();
-    if (!t || !gDBAccess->getNoteWithIdx(row.localnoteid()))
+    if (!t || !store_.getNoteWithIdx(row.localnoteid()))
         return std::nullopt;
     return t->uploadNote(row, row.servparentfid(), sendChanges);
 }
 
 bool EvernoteSync::updateServerNote(Data_SyncNote& row, const edam::Note& serviceNote, bool sendChanges)
 {
-    const std::optional<Data_Note> local = gDBAccess->getNoteWithIdx(row.localnoteid());
+    const std::optional<Data_Note> local = store_.getNoteWithIdx(row.localnoteid());
     if (!local)
         return true;
     EvernoteNoteTransfer* t = transfer();
@@ -240,7 +240,7 @@ bool EvernoteSync::createServerFolder(Data_SyncFolder& row, bool root, bool* lin
     auto client = noteStore();
     if (!client)
         return false;
-    DBAccess::FolderRef folder = row.localfolderid() > 0 ? gDBAccess->getFolderWithIdx(row.localfolderid()) : nullptr;
+    NoteServiceStore::FolderRef folder = row.localfolderid() > 0 ? store_.getFolderWithIdx(row.localfolderid()) : nullptr;
     if (!folder && !root)
         return true;
     const QString title = folder ? text_->cleanupString(folder->title()) : QString();
@@ -283,7 +283,7 @@ bool EvernoteSync::createServerFolder(Data_SyncFolder& row, bool root, bool* lin
             row.setServupdate(serverSecondsFromMillis(existing->serviceUpdated));
             row.setBeLUpdated(0);
             checkRecords(row.updateToDB(syncuserinfo.syncsite()), SyncErrorCategory::FolderNotChanged);
-            for (Data_SyncFolder& other : gDBAccess->getFolderListByServerFolderIdx(row.servfolderid(), syncuserinfo))
+            for (Data_SyncFolder& other : store_.getFolderListByServerFolderIdx(row.servfolderid(), syncuserinfo))
                 if (other.beLUpdated() & SyncBits::Deleted)
                     checkRecords(other.deleteDB(syncuserinfo.syncsite()), SyncErrorCategory::FolderNotDeleted);
             if (linked)
@@ -305,7 +305,7 @@ bool EvernoteSync::updateServerFolder(Data_SyncFolder& row, edam::Notebook noteb
     auto client = noteStore();
     if (!client)
         return false;
-    DBAccess::FolderRef folder = row.localfolderid() > 0 ? gDBAccess->getFolderWithIdx(row.localfolderid()) : nullptr;
+    NoteServiceStore::FolderRef folder = row.localfolderid() > 0 ? store_.getFolderWithIdx(row.localfolderid()) : nullptr;
     const QString title = text_->cleanupString(
         folder ? folder->title() : NotebookNames::folderTitleFromNotebookName(qs(notebook.name)));
     QString name;

@@ -5,7 +5,7 @@
 
 #include "evernote/engine/NotebookNames.h"
 
-#include "store/DBAccess.h"
+#include "store/ports/NoteServiceStore.h"
 #include "store/StoreChange.h"
 #include "store/SyncBits.h"
 
@@ -43,27 +43,27 @@ bool EvernoteSync::tagInClient(const edam::Tag& tag)
         storeWriteFailed(SyncErrorCategory::TagNotCreated, name);
         return true;
     };
-    StoreChange change(*gDBAccess, "ever_tag_in_client");
+    StoreChange change = store_.change("ever_tag_in_client");
     if (!change.started())
         return failed();
-    if (auto byName = gDBAccess->getTagFromSyncDBByServerTagName(name, useridx)) {
+    if (auto byName = store_.getTagFromSyncDBByServerTagName(name, useridx)) {
         if (!(byName->beLUpdated() & SyncBits::Deleted) && !updateSyncTag(*byName, tag))
             return failed();
         return change.commit() ? true : failed();
     }
-    if (auto byGuid = gDBAccess->getTagFromSyncDBByServerTagGuid(guid, useridx)) {
+    if (auto byGuid = store_.getTagFromSyncDBByServerTagGuid(guid, useridx)) {
         // Renamed on the service: the local tag takes the new name and keeps
         // its notes.
-        if (!gDBAccess->renameTagFromServer(guid, name, byGuid->name(), useridx) || !updateSyncTag(*byGuid, tag)
+        if (!store_.renameTagFromServer(guid, name, byGuid->name(), useridx) || !updateSyncTag(*byGuid, tag)
             || !change.commit())
             return failed();
-        gDBAccess->resetTagDic();   // the screens read names from the dictionaries
+        store_.resetTagDic();   // the screens read names from the dictionaries
         return true;
     }
-    const int localIdx = gDBAccess->addTagByServer(name);
+    const int localIdx = store_.addTagByServer(name);
     if (localIdx < 0)
         return failed();
-    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+    for (const Data_SyncUser& user : store_.getUsers()) {
         if (user.syncsite() != SyncSite::NoteService)
             continue;   // only the note service keeps tag rows
         Data_SyncTag row;
@@ -85,7 +85,7 @@ bool EvernoteSync::tagInClient(const edam::Tag& tag)
 bool EvernoteSync::updateSyncTag(Data_SyncTag& row, const edam::Tag& tag)
 {
     const QString name = qs(tag.name);
-    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+    for (const Data_SyncUser& user : store_.getUsers()) {
         if (user.syncsite() != SyncSite::NoteService)
             continue;
         if (isThis(user, syncuserinfo)) {
@@ -95,7 +95,7 @@ bool EvernoteSync::updateSyncTag(Data_SyncTag& row, const edam::Tag& tag)
                 return false;
             continue;
         }
-        auto other = gDBAccess->getTagFromSyncDBByServerTagName(name, user.useridx());
+        auto other = store_.getTagFromSyncDBByServerTagName(name, user.useridx());
         if (!other)
             continue;
         other->setName(name);
@@ -119,7 +119,7 @@ void EvernoteSync::expungedTagProcess()
 
 bool EvernoteSync::expungedTagInClient(const std::string& guid)
 {
-    auto row = gDBAccess->getTagFromSyncDBByServerTagGuid(qs(guid), syncuserinfo.useridx());
+    auto row = store_.getTagFromSyncDBByServerTagGuid(qs(guid), syncuserinfo.useridx());
     if (!row)
         return true;
     increaseServerProgress();
@@ -215,10 +215,10 @@ bool EvernoteSync::expungedPrefixNotebookInClient(const std::string& guid)
         storeWriteFailed(SyncErrorCategory::FolderNotChanged, QString());
         return true;
     };
-    StoreChange change(*gDBAccess, "ever_deleted_mark_notebook");
+    StoreChange change = store_.change("ever_deleted_mark_notebook");
     if (!change.started())
         return failed();
-    for (Data_SyncNote note : gDBAccess->getNoteListSyncDBByFolderIdx(row->localfolderid(), syncuserinfo)) {
+    for (Data_SyncNote note : store_.getNoteListSyncDBByFolderIdx(row->localfolderid(), syncuserinfo)) {
         note.setServparentfid(QString());
         note.setServnoteid(QString());
         note.setBeLUpdated(SyncBits::Created);
@@ -240,14 +240,14 @@ bool EvernoteSync::expungedNotebookInClient(const std::string& guid)
     increaseServerProgress();
     if (row->beLUpdated() & SyncBits::Deleted)
         return true;
-    const QList<Data_SyncNote> notes = gDBAccess->getNoteListSyncDBByFolderIdx(row->localfolderid(), syncuserinfo);
+    const QList<Data_SyncNote> notes = store_.getNoteListSyncDBByFolderIdx(row->localfolderid(), syncuserinfo);
     bool keeping = row->beLUpdated() != 0;
     for (const Data_SyncNote& note : notes)
         keeping = keeping || keepsWork(note.beLUpdated());
     const bool noFolder = row->localfolderid() == 0;
 
     if (keeping) {
-        StoreChange change(*gDBAccess, "ever_expunged_notebook_keep");
+        StoreChange change = store_.change("ever_expunged_notebook_keep");
         if (!change.started())
             return true;
         for (Data_SyncNote note : notes) {
@@ -277,7 +277,7 @@ bool EvernoteSync::expungedNotebookInClient(const std::string& guid)
             checkRecords(records().deleteSyncFolderDB(*row), SyncErrorCategory::FolderNotDeleted);
         return true;
     }
-    for (const Data_SyncNote& note : gDBAccess->getNoteListSyncDBByServerFolderIdx(row->servfolderid(), syncuserinfo)) {
+    for (const Data_SyncNote& note : store_.getNoteListSyncDBByServerFolderIdx(row->servfolderid(), syncuserinfo)) {
         if (checkAbort())
             return true;
         deleteLocalCopy(note);

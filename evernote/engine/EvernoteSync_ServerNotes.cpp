@@ -5,7 +5,7 @@
 
 #include "evernote/engine/NotebookNames.h"
 
-#include "store/DBAccess.h"
+#include "store/ports/NoteServiceStore.h"
 #include "store/SyncBits.h"
 
 #include <QHash>
@@ -22,7 +22,7 @@ void EvernoteSync::noteProcess()
     if (chunkDic.empty() || checkAbort() || !chunkDic.notes || chunkDic.notes->empty())
         return;
     // The pass makes no split rows: without any at its start, none is looked for.
-    splitRowsPending_ = !gDBAccess->getNoteListDivideCreatedSyncDB(syncuserinfo).isEmpty();
+    splitRowsPending_ = !store_.getNoteListDivideCreatedSyncDB(syncuserinfo).isEmpty();
     readAhead_ = startReadAhead();
     struct EndReadAhead {
         EvernoteSync& engine;
@@ -52,7 +52,7 @@ std::unique_ptr<NoteReadAhead> EvernoteSync::startReadAhead()
     // The notes new here in a synced notebook: the ones case B fetches whole.
     // A guess that turns out wrong only costs a fetch or leaves one to the pass.
     QSet<QString> linked;
-    for (const Data_SyncNote& row : gDBAccess->getNoteListSyncDB(syncuserinfo))
+    for (const Data_SyncNote& row : store_.getNoteListSyncDB(syncuserinfo))
         if (!row.servnoteid().isEmpty())
             linked.insert(row.servnoteid().toLower());
     QHash<QString, bool> synced;
@@ -87,10 +87,10 @@ std::optional<edam::Note> EvernoteSync::fullNewNote(const std::string& guid)
 
 bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const edam::Note& note)
 {
-    std::optional<Data_SyncNote> row = gDBAccess->getNoteFromSyncDBByServerNoteIdx(qs(note.guid), syncuserinfo);
+    std::optional<Data_SyncNote> row = store_.getNoteFromSyncDBByServerNoteIdx(qs(note.guid), syncuserinfo);
     std::optional<Data_SyncFolder> oldFolder;
     if (row)
-        oldFolder = gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(row->localparentfid(), syncuserinfo);
+        oldFolder = store_.getFolderFromSyncDBByLocalFolderIdx2(row->localparentfid(), syncuserinfo);
     const bool oldFolderSynced = oldFolder && oldFolder->dosync();
     auto unlink = [&] {
         row->setServnoteid(QString());
@@ -126,7 +126,7 @@ bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, cons
         if (inTrash(note) || (note.__isset.active && !note.active))
             return true;
         if (NotebookNames::isSettingsNote(qs(note.title))) {
-            const std::optional<Data_SyncFolder> root = gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(0, syncuserinfo);
+            const std::optional<Data_SyncFolder> root = store_.getFolderFromSyncDBByLocalFolderIdx2(0, syncuserinfo);
             if (root && sameId(root->servfolderid(), note.notebookGuid) && confignoteProcess(note))
                 overwriteFolderSettings();
             return true;
@@ -202,11 +202,11 @@ void EvernoteSync::expungedNoteProcess()
 
 bool EvernoteSync::expungedNoteInClient(const std::string& guid)
 {
-    std::optional<Data_SyncNote> row = gDBAccess->getNoteFromSyncDBByServerNoteIdx(qs(guid), syncuserinfo);
+    std::optional<Data_SyncNote> row = store_.getNoteFromSyncDBByServerNoteIdx(qs(guid), syncuserinfo);
     if (!row)
         return true;
     const std::optional<Data_SyncFolder> folder =
-        gDBAccess->getFolderFromSyncDBByLocalFolderIdx(row->localparentfid(), row->servparentfid(), syncuserinfo);
+        store_.getFolderFromSyncDBByLocalFolderIdx(row->localparentfid(), row->servparentfid(), syncuserinfo);
     if (!folder || !folder->dosync())
         return true;
     increaseServerProgress();

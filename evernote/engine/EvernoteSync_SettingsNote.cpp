@@ -6,7 +6,7 @@
 #include "evernote/engine/NotebookNames.h"
 
 #include "model/settingsblock/SettingsBlock.h"
-#include "store/DBAccess.h"
+#include "store/ports/NoteServiceStore.h"
 #include "toolkit/text/FunctionText.h"
 
 #include <QDateTime>
@@ -147,7 +147,7 @@ void EvernoteSync::updateServerConfigFolderNote(const Data_SyncFolder& row, int 
             if (!confignoteProcess(*found))
                 return;
         } else {
-            const auto noFolder = gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(0, syncuserinfo);
+            const auto noFolder = store_.getFolderFromSyncDBByLocalFolderIdx2(0, syncuserinfo);
             if (!noFolder || noFolder->servfolderid().isEmpty())
                 return;
             const QString document = makeFolderXML(&row, type);

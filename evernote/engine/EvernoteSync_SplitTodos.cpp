@@ -5,7 +5,7 @@
 
 #include "evernote/engine/NotebookNames.h"
 
-#include "store/DBAccess.h"
+#include "store/ports/NoteServiceStore.h"
 #include "store/SyncBits.h"
 #include "toolkit/text/FunctionText.h"
 
@@ -39,7 +39,7 @@ bool EvernoteSync::checkRepeatedNote(const std::string& guid, const Data_Note& l
 
 std::optional<Data_SyncNote> EvernoteSync::findDivideCreatedLocalNote()
 {
-    for (const Data_SyncNote& row : gDBAccess->getNoteListSyncDB(syncuserinfo))
+    for (const Data_SyncNote& row : store_.getNoteListSyncDB(syncuserinfo))
         if ((row.beLUpdated() & SyncBits::RollCopy) && !(row.beLUpdated() & SyncBits::Deleted))
             return row;
     return std::nullopt;
@@ -48,7 +48,7 @@ std::optional<Data_SyncNote> EvernoteSync::findDivideCreatedLocalNote()
 bool EvernoteSync::isDivideCreatedLocalNoteCompare(const Data_SyncNote& row, std::optional<double> dueDate,
                                                    const QString& title)
 {
-    const std::optional<Data_Note> local = gDBAccess->getNoteWithIdx(row.localnoteid());
+    const std::optional<Data_Note> local = store_.getNoteWithIdx(row.localnoteid());
     if (!local || local->title().compare(title, Qt::CaseInsensitive) != 0)
         return false;
     return !local->duedate() || sameDate(local->duedate(), dueDate);
@@ -115,7 +115,7 @@ bool EvernoteSync::divideCreatedProcessForLocal(const Data_SyncFolder& folderRow
                 if (!full)
                     return true;
                 const auto replaceTodo = [&] {
-                    if (!(row.beLUpdated() & SyncBits::Deleted) && !gDBAccess->deleteNoteByDataForSync(&*local))
+                    if (!(row.beLUpdated() & SyncBits::Deleted) && !store_.deleteNoteByDataForSync(&*local))
                         return false;
                     return records().deleteSyncNoteDB(row);
                 };

@@ -3,7 +3,7 @@
 #include "evernote/engine/NotebookNames.h"
 
 #include "platform/core/Clock.h"
-#include "store/DBAccess.h"
+#include "store/ports/NoteServiceStore.h"
 #include "store/StoreChange.h"
 #include "store/SyncBits.h"
 
@@ -15,9 +15,9 @@ QString nameOf(const edam::Notebook& b) { return QString::fromStdString(b.name);
 // This account's row of an item goes; the same item's row of every other
 // account is marked deleted (assigned alone, as the store marks deletions).
 template <class Row, class IsThis, class FindOther>
-bool deleteRowsOfEveryAccount(const Row& row, IsThis isThisAccount, FindOther findOther)
+bool deleteRowsOfEveryAccount(NoteServiceStore& store, const Row& row, IsThis isThisAccount, FindOther findOther)
 {
-    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+    for (const Data_SyncUser& user : store.getUsers()) {
         if (isThisAccount(user)) {
             Row own = row;
             if (!own.deleteDB(user.syncsite()))
@@ -38,10 +38,10 @@ bool deleteRowsOfEveryAccount(const Row& row, IsThis isThisAccount, FindOther fi
 
 bool LocalRecords::createSyncFolder(const Data_Folder& folder, const edam::Notebook* notebook)
 {
-    StoreChange change(*gDBAccess, "ever_create_sync_folder");
+    StoreChange change = store_.change("ever_create_sync_folder");
     if (!change.started())
         return false;
-    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+    for (const Data_SyncUser& user : store_.getUsers()) {
         Data_SyncFolder row;
         row.setServupdate(notebook ? seconds(notebook->serviceUpdated) : 0);
         row.setLocalfolderid(folder.idx());
@@ -61,19 +61,19 @@ bool LocalRecords::createSyncFolder(const Data_Folder& folder, const edam::Noteb
 
 bool LocalRecords::createLocalFolder(const edam::Notebook& notebook)
 {
-    StoreChange change(*gDBAccess, "ever_create_local_folder");
+    StoreChange change = store_.change("ever_create_local_folder");
     if (!change.started())
         return false;
     const double servTime = seconds(notebook.serviceUpdated);
     if (NotebookNames::checkNoFolderPrefix(nameOf(notebook))) {
-        if (auto own = gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(0, account_)) {
+        if (auto own = store_.getFolderFromSyncDBByLocalFolderIdx2(0, account_)) {
             own->setServupdate(servTime);
             own->setServfolderid(guidOf(notebook));
             if (!own->updateToDB(account_.syncsite()))
                 return false;
             return change.commit();
         }
-        for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+        for (const Data_SyncUser& user : store_.getUsers()) {
             Data_SyncFolder row;
             row.setLocalfolderid(0);
             row.setServupdate(servTime);
@@ -92,9 +92,9 @@ bool LocalRecords::createLocalFolder(const edam::Notebook& notebook)
     }
 
     const QString title = NotebookNames::stripMark(nameOf(notebook), NotebookNames::kSyncedPattern);
-    DBAccess::FolderRef existing = gDBAccess->getFolderWithTitle(title);
+    NoteServiceStore::FolderRef existing = store_.getFolderWithTitle(title);
     if (existing && existing->type() >= 0) {
-        auto own = gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(existing->idx(), account_);
+        auto own = store_.getFolderFromSyncDBByLocalFolderIdx2(existing->idx(), account_);
         if (own && !(own->beLUpdated() & SyncBits::Deleted)) {
             own->setServfolderid(guidOf(notebook));
             if (own->beLUpdated() & SyncBits::Created)
@@ -116,7 +116,7 @@ bool LocalRecords::createLocalFolder(const edam::Notebook& notebook)
         }
         return change.commit();
     }
-    DBAccess::FolderRef created = gDBAccess->insertFolderForSync(title);
+    NoteServiceStore::FolderRef created = store_.insertFolderForSync(title);
     if (!created || !createSyncFolder(*created, &notebook))
         return false;
     return change.commit();
@@ -126,16 +126,16 @@ bool LocalRecords::updateLocalFolderRows(Data_SyncFolder& row, const edam::Noteb
 {
     row.setServupdate(seconds(notebook.serviceUpdated));
     row.setServfolderid(guidOf(notebook));
-    DBAccess::FolderRef folder = gDBAccess->getFolderWithIdx(row.localfolderid());
+    NoteServiceStore::FolderRef folder = store_.getFolderWithIdx(row.localfolderid());
     if (!folder || folder->idx() < 1)
         return false;
     folder->setRegdate(Clock::now());
     folder->setTitle(NotebookNames::folderTitleFromNotebookName(nameOf(notebook)));
     folder->setSync(row.dosync());
-    if (!gDBAccess->updateFolderWithFolderDataForSync(*folder))
+    if (!store_.updateFolderWithFolderDataForSync(*folder))
         return false;
     const double regdate = folder->regdate().value_or(0);
-    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+    for (const Data_SyncUser& user : store_.getUsers()) {
         if (isThisAccount(user)) {
             row.setTitle(folder->title());
             row.setLocalfolderid(folder->idx());
@@ -145,7 +145,7 @@ bool LocalRecords::updateLocalFolderRows(Data_SyncFolder& row, const edam::Noteb
                 return false;
             continue;
         }
-        auto other = gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(folder->idx(), user);
+        auto other = store_.getFolderFromSyncDBByLocalFolderIdx2(folder->idx(), user);
         if (!other)
             continue;
         other->setLocalupdate(regdate);
@@ -163,7 +163,7 @@ bool LocalRecords::updateLocalFolder(Data_SyncFolder& row, const edam::Notebook&
     if (NotebookNames::checkNoFolderPrefix(nameOf(notebook)))
         return true;
     Data_SyncFolder working = row;
-    StoreChange change(*gDBAccess, "ever_update_local_folder");
+    StoreChange change = store_.change("ever_update_local_folder");
     if (!change.started() || !updateLocalFolderRows(working, notebook) || !change.commit())
         return false;
     row = working;
@@ -189,45 +189,45 @@ bool LocalRecords::clientFolderProcess(Data_SyncFolder& row, const edam::Noteboo
 bool LocalRecords::deleteSyncNoteRows(const Data_SyncNote& row)
 {
     return deleteRowsOfEveryAccount(
-        row, [this](const Data_SyncUser& user) { return isThisAccount(user); },
-        [&row](const Data_SyncUser& user) { return gDBAccess->getNoteFromSyncDBByLocalNoteIdx(row.localnoteid(), user); });
+        store_, row, [this](const Data_SyncUser& user) { return isThisAccount(user); },
+        [this, &row](const Data_SyncUser& user) { return store_.getNoteFromSyncDBByLocalNoteIdx(row.localnoteid(), user); });
 }
 
 bool LocalRecords::deleteSyncFolderRows(const Data_SyncFolder& row)
 {
     return deleteRowsOfEveryAccount(
-        row, [this](const Data_SyncUser& user) { return isThisAccount(user); },
-        [&row](const Data_SyncUser& user) {
-            return gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(row.localfolderid(), user);
+        store_, row, [this](const Data_SyncUser& user) { return isThisAccount(user); },
+        [this, &row](const Data_SyncUser& user) {
+            return store_.getFolderFromSyncDBByLocalFolderIdx2(row.localfolderid(), user);
         });
 }
 
 bool LocalRecords::deleteSyncNoteDB(const Data_SyncNote& row)
 {
-    StoreChange change(*gDBAccess, "ever_delete_sync_note");
+    StoreChange change = store_.change("ever_delete_sync_note");
     return change.started() && deleteSyncNoteRows(row) && change.commit();
 }
 
 bool LocalRecords::deleteSyncFolderDB(const Data_SyncFolder& row)
 {
-    StoreChange change(*gDBAccess, "ever_delete_sync_folder");
+    StoreChange change = store_.change("ever_delete_sync_folder");
     return change.started() && deleteSyncFolderRows(row) && change.commit();
 }
 
 bool LocalRecords::deleteLocalNote(const Data_SyncNote& row, const Data_Note& note)
 {
-    StoreChange change(*gDBAccess, "ever_delete_local_note");
-    return change.started() && gDBAccess->deleteNoteByDataForSync(&note) && deleteSyncNoteRows(row) &&
+    StoreChange change = store_.change("ever_delete_local_note");
+    return change.started() && store_.deleteNoteByDataForSync(&note) && deleteSyncNoteRows(row) &&
            change.commit();
 }
 
 bool LocalRecords::deleteLocalFolder(const Data_SyncFolder& row, Data_Folder& folder, bool alsoDelNote)
 {
-    StoreChange change(*gDBAccess, "ever_delete_local_folder");
-    if (!change.started() || !gDBAccess->deleteFolderByDataForSync(&folder, alsoDelNote))
+    StoreChange change = store_.change("ever_delete_local_folder");
+    if (!change.started() || !store_.deleteFolderByDataForSync(&folder, alsoDelNote))
         return false;
     if (alsoDelNote) {
-        for (const Data_SyncNote& note : gDBAccess->getNoteListSyncDBByFolderIdx(row.localfolderid(), account_)) {
+        for (const Data_SyncNote& note : store_.getNoteListSyncDBByFolderIdx(row.localfolderid(), account_)) {
             if (note.servparentfid().compare(row.servfolderid(), Qt::CaseInsensitive) != 0)
                 continue;
             if (!deleteSyncNoteRows(note))
@@ -248,7 +248,7 @@ bool LocalRecords::createLocalNote(const Data_SyncFolder& folderRow, const edam:
     const InsideDownload rows = [&](const Data_Note& local) {
         if (also && !also())
             return !(refused = true);
-        for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+        for (const Data_SyncUser& user : store_.getUsers()) {
             Data_SyncNote row;
             row.setTitle(QString::fromStdString(note.title));
             row.setServupdate(seconds(note.updated));
@@ -269,7 +269,7 @@ bool LocalRecords::createLocalNote(const Data_SyncFolder& folderRow, const edam:
         QStringList tagGuids;
         for (const std::string& g : note.tagGuids)
             tagGuids << QString::fromStdString(g);
-        if (!gDBAccess->linkTagsFromServer(tagGuids, local.idx(), account_.useridx()))
+        if (!store_.linkTagsFromServer(tagGuids, local.idx(), account_.useridx()))
             return !(refused = true);
         return true;
     };
@@ -279,15 +279,15 @@ bool LocalRecords::createLocalNote(const Data_SyncFolder& folderRow, const edam:
 
 bool LocalRecords::deleteLocalTag(const Data_SyncTag& row)
 {
-    StoreChange change(*gDBAccess, "ever_delete_local_tag");
+    StoreChange change = store_.change("ever_delete_local_tag");
     if (!change.started())
         return false;
-    if (!gDBAccess->deleteTag(row.name(), true, true))
+    if (!store_.deleteTag(row.name(), true, true))
         return false;
-    for (const Data_SyncUser& user : gDBAccess->getUsers()) {
+    for (const Data_SyncUser& user : store_.getUsers()) {
         if (user.syncsite() != SyncSite::NoteService)
             continue;   // only the note service keeps tag rows
-        auto tag = gDBAccess->getTagFromSyncDB(row.localtagid(), user.useridx());
+        auto tag = store_.getTagFromSyncDB(row.localtagid(), user.useridx());
         if (!tag)
             continue;
         if (tag->servtagid().isEmpty()) {

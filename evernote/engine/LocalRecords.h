@@ -17,6 +17,7 @@
 #include "store/Data_SyncNote.h"
 #include "store/Data_SyncTag.h"
 #include "store/Data_SyncUser.h"
+#include "store/ports/NoteServiceStore.h"
 
 #include <functional>
 #include <memory>
@@ -24,8 +25,9 @@
 
 class LocalRecords {
 public:
-    // account: the account being synced (its useridx and syncsite).
-    explicit LocalRecords(const Data_SyncUser& account) : account_(account) {}
+    // account: the account being synced (its useridx and syncsite). Keeps
+    // its own copy of the port.
+    LocalRecords(const NoteServiceStore& store, const Data_SyncUser& account) : store_(store), account_(account) {}
 
     // The whole-folder merge that runs when a notebook's sync is switched on
     // from the server; none by default.
@@ -93,5 +95,6 @@ private:
     bool deleteSyncFolderRows(const Data_SyncFolder& row);
     bool updateLocalFolderRows(Data_SyncFolder& row, const edam::Notebook& notebook);
 
+    NoteServiceStore store_;
     Data_SyncUser account_;
 };

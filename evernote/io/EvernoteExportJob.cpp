@@ -3,20 +3,20 @@
 #include "evernote/bodies/NoteUploadBuilder.h"
 #include "evernote/client/RateLimitWait.h"
 
-#include "store/DBAccess.h"
+#include "store/ports/NoteServiceStore.h"
 #include "toolkit/text/FunctionText.h"
 
 namespace EvernoteExport {
 
 namespace {
 
-NoteUpload::PictureSource columnsOf(int noteIdx)
+NoteUpload::PictureSource columnsOf(const NoteServiceStore& store, int noteIdx)
 {
     NoteUpload::PictureSource src = NoteUpload::pictureFolders();
-    src.image = gDBAccess->getNoteAttachImage(noteIdx);
-    src.draw = gDBAccess->getNoteAttachDraw(noteIdx);
-    src.map = gDBAccess->getNoteAttachMap(noteIdx);
-    src.attachinfo = gDBAccess->getNoteAttachInfo(noteIdx);
+    src.image = store.getNoteAttachImage(noteIdx);
+    src.draw = store.getNoteAttachDraw(noteIdx);
+    src.map = store.getNoteAttachMap(noteIdx);
+    src.attachinfo = store.getNoteAttachInfo(noteIdx);
     return src;
 }
 
@@ -50,12 +50,12 @@ QString withBreakBeforePictures(const QString& markup)
     return out;
 }
 
-edam::Note buildNote(const Data_Note& local, const QString& noteText, const std::string& notebookGuid,
-                     const FunctionText& text)
+edam::Note buildNote(const NoteServiceStore& store, const Data_Note& local, const QString& noteText,
+                     const std::string& notebookGuid, const FunctionText& text)
 {
     const bool withPictures = local.html() != 0 && local.html() != NoteUpload::CheckboxBit;
     const NoteUpload::UploadBody body = NoteUpload::buildBody(
-        noteText, local.html(), withPictures ? columnsOf(local.idx()) : NoteUpload::pictureFolders());
+        noteText, local.html(), withPictures ? columnsOf(store, local.idx()) : NoteUpload::pictureFolders());
     edam::Note note;
     note.__set_title(exportTitle(text, local.title()).toStdString());
     note.__set_notebookGuid(notebookGuid);
@@ -79,8 +79,8 @@ std::string defaultNotebookGuid(const std::vector<edam::Notebook>& notebooks)
     return {};
 }
 
-OneWayResult exportNotes(NoteServiceClient& client, const std::vector<int>& noteIdx, OneWayProgress& progress,
-                         const FunctionText& text)
+OneWayResult exportNotes(NoteServiceStore& store, NoteServiceClient& client, const std::vector<int>& noteIdx,
+                         OneWayProgress& progress, const FunctionText& text)
 {
     OneWayResult result;
     const auto abortTest = [&progress] { return progress.stopRequested(); };
@@ -107,10 +107,10 @@ OneWayResult exportNotes(NoteServiceClient& client, const std::vector<int>& note
         if (progress.stopRequested())
             return ending(result, OneWayEnding::Stopped);
         progress.beginItem();
-        const std::optional<Data_Note> local = gDBAccess->getNoteWithIdx(idx);
+        const std::optional<Data_Note> local = store.getNoteWithIdx(idx);
         if (!local)
             continue;   // deleted since it was listed
-        const edam::Note note = buildNote(*local, gDBAccess->getNoteTextByIdx(idx), notebook, text);
+        const edam::Note note = buildNote(store, *local, store.getNoteTextByIdx(idx), notebook, text);
         const ServiceResult<edam::Note> created = callWaitingOutRateLimit(
             QStringLiteral("export createNote"), abortTest, [&] { return client.createNote(note); });
         if (created.ok()) {

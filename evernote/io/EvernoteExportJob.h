@@ -20,6 +20,7 @@
 #include <vector>
 
 class FunctionText;
+class NoteServiceStore;
 
 namespace EvernoteExport {
 
@@ -32,8 +33,8 @@ QString exportTitle(const FunctionText& text, const QString& title);
 // The markup with a line break before each picture block.
 QString withBreakBeforePictures(const QString& markup);
 // The service note for local note (its text and attachment columns read from the store).
-edam::Note buildNote(const Data_Note& note, const QString& noteText, const std::string& notebookGuid,
-                     const FunctionText& text);
+edam::Note buildNote(const NoteServiceStore& store, const Data_Note& note, const QString& noteText,
+                     const std::string& notebookGuid, const FunctionText& text);
 
 // The default notebook's guid; empty when the account has none.
 std::string defaultNotebookGuid(const std::vector<edam::Notebook>& notebooks);
@@ -43,7 +44,7 @@ std::string defaultNotebookGuid(const std::vector<edam::Notebook>& notebooks);
 // QuotaReached (the notes before stay); Failed (the notes before stay);
 // Stopped. A rate limit with a duration is waited out and the note sent
 // again; one without a duration skips the note.
-OneWayResult exportNotes(NoteServiceClient& client, const std::vector<int>& noteIdx, OneWayProgress& progress,
-                         const FunctionText& text);
+OneWayResult exportNotes(NoteServiceStore& store, NoteServiceClient& client, const std::vector<int>& noteIdx,
+                         OneWayProgress& progress, const FunctionText& text);
 
 } // namespace EvernoteExport

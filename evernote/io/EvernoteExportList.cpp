@@ -1,8 +1,8 @@
 #include "evernote/io/EvernoteExportList.h"
 
-#include "store/DBAccess.h"
+#include "store/ports/NoteServiceStore.h"
 
-QList<Data_Note> EvernoteExportList::load(DBAccess& store, int listOrder, int listOrder2)
+QList<Data_Note> EvernoteExportList::load(const NoteServiceStore& store, int listOrder, int listOrder2)
 {
     return store.getNoteListByFolderIdxFull(0, listOrder, listOrder2, std::nullopt, std::nullopt, true, false);
 }

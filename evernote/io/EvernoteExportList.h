@@ -11,13 +11,13 @@
 
 #include <vector>
 
-class DBAccess;
+class NoteServiceStore;
 
 class EvernoteExportList {
 public:
     // The store's notes in an order (0 edited, 1 title, 2 created, 3 due
     // date, 4 priority) and direction. Any thread.
-    static QList<Data_Note> load(DBAccess& store, int listOrder, int listOrder2);
+    static QList<Data_Note> load(const NoteServiceStore& store, int listOrder, int listOrder2);
 
     // Shows notes; every tick is cleared.
     void setNotes(QList<Data_Note> notes);

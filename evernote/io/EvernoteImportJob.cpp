@@ -5,7 +5,7 @@
 #include "evernote/client/RateLimitWait.h"
 
 #include "platform/core/Clock.h"
-#include "store/DBAccess.h"
+#include "store/ports/NoteServiceStore.h"
 #include "store/StoreChange.h"
 #include "toolkit/text/FunctionText.h"
 
@@ -76,8 +76,9 @@ Listing listAllNotes(NoteServiceClient& client, const std::function<bool()>& abo
     return listing;
 }
 
-OneWayResult importNotes(NoteServiceClient& client, const std::vector<EvernoteImportList::Note>& ticked,
-                         OneWayProgress& progress, const FunctionText& text, const FunctionDates& dates)
+OneWayResult importNotes(NoteServiceStore& store, NoteServiceClient& client,
+                         const std::vector<EvernoteImportList::Note>& ticked, OneWayProgress& progress,
+                         const FunctionText& text, const FunctionDates& dates)
 {
     OneWayResult result;
     progress.addTotal(int(ticked.size()));
@@ -126,15 +127,15 @@ OneWayResult importNotes(NoteServiceClient& client, const std::vector<EvernoteIm
 
         bool ok = false;
         {
-            StoreChange change(*gDBAccess, "import_note");
+            StoreChange change = store.change("import_note");
             std::optional<Data_Note> stored;
             if (change.started())
-                stored = gDBAccess->insertNoteWithNoteData(local, parsed.text, parsed.text);
+                stored = store.insertNoteWithNoteData(local, parsed.text, parsed.text);
             ok = stored.has_value();
             if (ok && pictures.html) {
                 const auto columns = NoteDownload::columnsFor(
                     pictures.stored, NoteDownload::mediaPositions(parsed.attachInfo), int(parsed.text.size()));
-                ok = NoteDownload::writeAttachColumns(stored->idx(), pictures.html, columns, false);
+                ok = NoteDownload::writeAttachColumns(store, stored->idx(), pictures.html, columns, false);
             }
             ok = ok && change.commit();
         }

@@ -17,6 +17,7 @@
 
 class FunctionDates;
 class FunctionText;
+class NoteServiceStore;
 
 namespace EvernoteImport {
 
@@ -34,7 +35,8 @@ Listing listAllNotes(NoteServiceClient& client, const std::function<bool()>& abo
 // Copies the ticked notes in order. Counts: total first, one item per note
 // begun. Stops after the current note when progress asks to stop. A fetch
 // that fails (the rate limit waited out first) ends the job Failed.
-OneWayResult importNotes(NoteServiceClient& client, const std::vector<EvernoteImportList::Note>& ticked,
-                         OneWayProgress& progress, const FunctionText& text, const FunctionDates& dates);
+OneWayResult importNotes(NoteServiceStore& store, NoteServiceClient& client,
+                         const std::vector<EvernoteImportList::Note>& ticked, OneWayProgress& progress,
+                         const FunctionText& text, const FunctionDates& dates);
 
 } // namespace EvernoteImport

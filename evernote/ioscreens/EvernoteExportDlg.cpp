@@ -12,6 +12,7 @@
 #include "platform/secrets/ServiceConfig.h"
 #include "platform/ui/Alerts.h"
 #include "store/DBAccess.h"
+#include "store/ports/NoteServiceStore.h"
 #include "toolkit/controls/ControlHelpers.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/text/FunctionText.h"
@@ -47,7 +48,7 @@ void EvernoteExportDlg::OnReloadList()
     readStoreOffMainThread<QList<Data_Note>>(
         this,
         [order = list_.listOrder, order2 = list_.listOrder2](DBAccess& store) {
-            return EvernoteExportList::load(store, order, order2);
+            return EvernoteExportList::load(NoteServiceStore(store), order, order2);
         },
         [this, generation](QList<Data_Note> notes) {
             if (generation != loadGeneration_)
@@ -115,10 +116,10 @@ void EvernoteExportDlg::startExport()
     panel_->showOverlay(OneWayOverlay::running(texts));
     panel_->setStartEnabled(false);
     runner_->start(
-        [makeClient = deps_.makeClient, ticked = list_.tickedIdx()](OneWayProgress& p) {
+        [makeClient = deps_.makeClient, store = deps_.store, ticked = list_.tickedIdx()](OneWayProgress& p) mutable {
             return runWithClient(makeClient, [&](NoteServiceClient& client) {
                 const FunctionText text;
-                return EvernoteExport::exportNotes(client, ticked, p, text);
+                return EvernoteExport::exportNotes(*store, client, ticked, p, text);
             });
         },
         [this](double f) { panel_->setProgress(f); },

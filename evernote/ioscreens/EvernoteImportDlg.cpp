@@ -140,11 +140,11 @@ void EvernoteImportDlg::startImport()
     panel_->showOverlay(OneWayOverlay::running(texts));
     panel_->setStartEnabled(false);
     runner_->start(
-        [makeClient = deps_.makeClient, ticked = list_.tickedNotes()](OneWayProgress& p) {
+        [makeClient = deps_.makeClient, store = deps_.store, ticked = list_.tickedNotes()](OneWayProgress& p) mutable {
             return runWithClient(makeClient, [&](NoteServiceClient& client) {
                 const FunctionText text;
                 const FunctionDates localDates;
-                return EvernoteImport::importNotes(client, ticked, p, text, localDates);
+                return EvernoteImport::importNotes(*store, client, ticked, p, text, localDates);
             });
         },
         [this](double f) { panel_->setProgress(f); },

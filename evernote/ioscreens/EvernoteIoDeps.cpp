@@ -1,12 +1,15 @@
 #include "evernote/ioscreens/EvernoteIoDeps.h"
 
 #include "platform/evernotesession/EvernoteSession.h"
+#include "store/DBAccess.h"
 
 #include <QDesktopServices>
 
 EvernoteIoDeps EvernoteIoDeps::standard()
 {
     EvernoteIoDeps deps;
+    if (gDBAccess)
+        deps.store.emplace(*gDBAccess);
     deps.makeClient = []() -> std::optional<NoteServiceClient> {
         EvernoteSession* session = EvernoteSession::sharedSession();
         if (!session || !session->isAuthenticated())

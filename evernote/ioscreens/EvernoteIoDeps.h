@@ -4,6 +4,7 @@
 // its fake service) and how the export opens a web page.
 
 #include "evernote/client/NoteServiceClient.h"
+#include "store/ports/NoteServiceStore.h"
 #include "sync/oneway/OneWayOverlay.h"
 
 #include <QUrl>
@@ -16,10 +17,12 @@ struct EvernoteIoDeps {
     std::function<std::optional<NoteServiceClient>()> makeClient;
     // Opens an address in the desktop's browser.
     std::function<void(const QUrl&)> openUrl;
+    // The store the import writes and the export reads.
+    std::optional<NoteServiceStore> store;
     // The progress timer's period (tests shorten it).
     int progressIntervalMs = 1000;
 
-    // The shared session's client and the desktop browser.
+    // The shared store, the shared session's client and the desktop browser.
     static EvernoteIoDeps standard();
 };
 

@@ -4,6 +4,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "store/StoreStartup.h"
 #include "toolkit/text/ZipArchive.h"
+#include "store/ports/BackupStore.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -149,7 +150,7 @@ QStringList BackupTest::allFiles() const
 
 QString BackupTest::backup(int type, QList<double>* progress)
 {
-    engine = std::make_unique<BackupFunction>(*gDBAccess);
+    engine = std::make_unique<BackupFunction>(BackupStore(*gDBAccess));
     return engine->startBackup(type, [progress](double f) {
         if (progress)
             *progress << f;
@@ -158,7 +159,7 @@ QString BackupTest::backup(int type, QList<double>* progress)
 
 int BackupTest::restore(int source, const QString& name, QList<double>* progress)
 {
-    engine = std::make_unique<BackupFunction>(*gDBAccess);
+    engine = std::make_unique<BackupFunction>(BackupStore(*gDBAccess));
     return engine->loadBackupFile(source, name, [progress](double f) {
         if (progress)
             *progress << f;

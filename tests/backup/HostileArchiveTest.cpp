@@ -10,6 +10,7 @@
 #include "backup/RestoreBudget.h"
 #include "platform/core/DataHome.h"
 #include "toolkit/text/ZipArchive.h"
+#include "store/ports/BackupStore.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -157,7 +158,7 @@ TEST_F(HostileArchiveTest, AnEntryDeclaringTwoGigabytesIsSkippedOrRefused)
 TEST_F(HostileArchiveTest, AnArchiveNameThatIsNoPlainFileNameIsRefused)
 {
     for (const char* name : {"../h.qlb", "/etc/passwd", "a/b.qlb", ""}) {
-        engine = std::make_unique<BackupFunction>(*gDBAccess);
+        engine = std::make_unique<BackupFunction>(BackupStore(*gDBAccess));
         EXPECT_EQ(engine->loadBackupFile(1, name, {}), BackupFunction::kFailed) << name;
         EXPECT_EQ(engine->report().failure, BackupReport::Failure::BadFileName) << name;
     }
@@ -257,7 +258,7 @@ TEST_F(HostileArchiveTest, PicturesThatDoNotFitOnTheDiskAreRefusedBeforeAnyIsUnp
         {RestoreBudget::kDiskMargin + 300000, BackupFunction::kMerged},
     };
     for (const auto& c : cases) {
-        engine = std::make_unique<BackupFunction>(*gDBAccess);
+        engine = std::make_unique<BackupFunction>(BackupStore(*gDBAccess));
         engine->setFreeSpaceForTesting(c.free);
         EXPECT_EQ(engine->loadBackupFile(0, "h.qlb", {}), c.result) << c.free;
         if (c.result == BackupFunction::kFailed) {

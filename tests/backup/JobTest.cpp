@@ -6,6 +6,7 @@
 
 #include "backup/BackupJob.h"
 #include "toolkit/controls/ProgressView.h"
+#include "store/ports/BackupStore.h"
 
 #include <QProgressBar>
 #include <QThread>
@@ -19,7 +20,7 @@ TEST_F(BackupTest, AJobRunsOffTheMainThreadAndReportsThere)
     }
     QWidget screen;
     ProgressView view(QRect(0, 0, 400, 300), 0.5, &screen);
-    BackupJob job(*gDBAccess);
+    BackupJob job{BackupStore(*gDBAccess)};
     QThread* const mainThread = QThread::currentThread();
     bool done = false;
     QString name;
@@ -44,7 +45,7 @@ TEST_F(BackupTest, AJobRunsOffTheMainThreadAndReportsThere)
     ASSERT_EVENTUALLY(view.progressBar()->value() == view.progressBar()->maximum());
 
     // A restore job, stopped before it starts merging: it still answers.
-    BackupJob restoreJob(*gDBAccess);
+    BackupJob restoreJob{BackupStore(*gDBAccess)};
     restoreJob.stop();
     int result = -1;
     ASSERT_TRUE(restoreJob.loadBackupFile(1, name, &screen, {},
@@ -56,7 +57,7 @@ TEST_F(BackupTest, AJobRunsOffTheMainThreadAndReportsThere)
 TEST_F(BackupTest, AResultForAScreenThatIsGoneIsDropped)
 {
     auto screen = std::make_unique<QObject>();
-    auto job = std::make_unique<BackupJob>(*gDBAccess);
+    auto job = std::make_unique<BackupJob>(BackupStore(*gDBAccess));
     bool called = false;
     ASSERT_TRUE(job->startBackup(1, screen.get(), {}, [&](const QString&, const BackupReport&) { called = true; }));
     screen.reset();

@@ -8,6 +8,7 @@
 #include "platform/core/DataHome.h"
 #include "store/StoreChange.h"
 #include "toolkit/text/ZipArchive.h"
+#include "store/ports/BackupStore.h"
 
 #include <QRegularExpression>
 
@@ -79,7 +80,7 @@ TEST_F(SnapshotTest, EveryNoteOfTheArchiveIsOfTheSameGeneration)
     });
     // And at least one whole generation lands while the archive is written.
     bool forced = false;
-    engine = std::make_unique<BackupFunction>(*gDBAccess);
+    engine = std::make_unique<BackupFunction>(BackupStore(*gDBAccess));
     engine->setEntryWriteFilter([&](const QString& entry) {
         if (!forced && entry.startsWith(QLatin1String("text_"))) {
             forced = true;

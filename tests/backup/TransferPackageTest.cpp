@@ -8,6 +8,7 @@
 #include "backup/TransferPackage.h"
 #include "toolkit/dates/FunctionDates.h"
 #include "toolkit/text/ZipArchive.h"
+#include "store/ports/BackupStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,7 +52,8 @@ protected:
 
     TransferPackage::Imported import()
     {
-        return TransferPackage::loadNoteFile(*gDBAccess, dates, package(), temp());
+        BackupStore store(*gDBAccess);
+        return TransferPackage::loadNoteFile(store, dates, package(), temp());
     }
 
     void writePackage(const QList<std::pair<QString, QByteArray>>& entries)
@@ -81,7 +83,8 @@ TEST_F(TransferPackageTest, ANoteArrivesEqualAsANewNoteWithoutAFolderDatedWhenSe
     const int source = sampleNote();
     const Data_Note sent = *gDBAccess->getNoteWithIdx(source);
     const double sendTime = 1781000123.0;
-    const TransferPackage::Built built = TransferPackage::makeNoteZipFile(*gDBAccess, source, package(), sendTime);
+    BackupStore store(*gDBAccess);
+    const TransferPackage::Built built = TransferPackage::makeNoteZipFile(store, source, package(), sendTime);
     ASSERT_TRUE(built.ok) << built.why.toStdString();
     EXPECT_EQ(built.title, "Tom & Jerry");
 
@@ -144,7 +147,8 @@ TEST_F(TransferPackageTest, ANoteWithoutTextOrPicturesArrivesWithAnEmptyText)
     Data_Note n;
     n.setTitle("Empty");
     const int idx = addNote(n, "");
-    ASSERT_TRUE(TransferPackage::makeNoteZipFile(*gDBAccess, idx, package(), 1781000000).ok);
+    BackupStore store(*gDBAccess);
+    ASSERT_TRUE(TransferPackage::makeNoteZipFile(store, idx, package(), 1781000000).ok);
     const TransferPackage::Imported got = import();
     ASSERT_TRUE(got.ok) << got.why.toStdString();
     EXPECT_EQ(gDBAccess->getNoteTextByIdx(got.noteIdx), "");
@@ -153,7 +157,8 @@ TEST_F(TransferPackageTest, ANoteWithoutTextOrPicturesArrivesWithAnEmptyText)
 
 TEST_F(TransferPackageTest, AMissingNoteBuildsNothing)
 {
-    const TransferPackage::Built built = TransferPackage::makeNoteZipFile(*gDBAccess, 4242, package(), 1781000000);
+    BackupStore store(*gDBAccess);
+    const TransferPackage::Built built = TransferPackage::makeNoteZipFile(store, 4242, package(), 1781000000);
     EXPECT_FALSE(built.ok);
     EXPECT_FALSE(QFile::exists(package()));
     EXPECT_FALSE(QFile::exists(package() + ".part"));

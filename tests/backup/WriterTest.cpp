@@ -6,6 +6,7 @@
 
 #include "platform/core/DataHome.h"
 #include "toolkit/text/ZipArchive.h"
+#include "store/ports/BackupStore.h"
 
 #include <QFile>
 
@@ -99,7 +100,7 @@ TEST_F(WriterTest, ProgressRunsFromZeroToOneAndASingleNoteShowsOne)
 TEST_F(WriterTest, AStopMidwayLeavesNoArchive)
 {
     addNotes(6);
-    engine = std::make_unique<BackupFunction>(*gDBAccess);
+    engine = std::make_unique<BackupFunction>(BackupStore(*gDBAccess));
     BackupFunction* e = engine.get();
     const QString name = e->startBackup(0, [e](double f) {
         if (f >= 0.4)
@@ -114,7 +115,7 @@ TEST_F(WriterTest, AFailedEntryWriteFailsTheBackupAndLeavesNothing)
 {
     addNotes(3);
     for (const char* failing : {"text_", "noteinfo.xml"}) {
-        engine = std::make_unique<BackupFunction>(*gDBAccess);
+        engine = std::make_unique<BackupFunction>(BackupStore(*gDBAccess));
         engine->setEntryWriteFilter([failing](const QString& entry) { return !entry.startsWith(failing); });
         EXPECT_TRUE(engine->startBackup(0, {}).isEmpty()) << failing;
         EXPECT_EQ(engine->report().failure, BackupReport::Failure::EntryNotWritten) << failing;
@@ -147,7 +148,7 @@ TEST_F(WriterTest, AStoppedRestoreKeepsWhatItMergedWithFiles)
     for (int i = 0; i < 6; ++i)
         QFile::remove(folderPath("image") + QStringLiteral("/p%1.jpg").arg(i));
 
-    engine = std::make_unique<BackupFunction>(*gDBAccess);
+    engine = std::make_unique<BackupFunction>(BackupStore(*gDBAccess));
     BackupFunction* e = engine.get();
     QList<double> seen;
     EXPECT_EQ(e->loadBackupFile(0, name,

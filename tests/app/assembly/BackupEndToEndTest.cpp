@@ -25,6 +25,7 @@
 #include "store/DBAccess.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/GroupedTable.h"
+#include "store/ports/BackupStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -198,7 +199,7 @@ TEST_F(BackupScreenEndToEnd, TheWifiPageAndTheRestoreSayWhatHappened)
     QString archive;
     {
         QObject context;
-        BackupJob job(*gDBAccess);
+        BackupJob job{BackupStore(*gDBAccess)};
         ASSERT_TRUE(job.startBackup(0, &context, {}, [&archive](const QString& name, const BackupReport&) {
             archive = QDir(BackupPaths::documents()).filePath(name.isEmpty() ? QStringLiteral("?") : name);
         }));

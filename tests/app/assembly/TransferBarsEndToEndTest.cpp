@@ -40,6 +40,7 @@
 #include "toolkit/controls/ProgressView.h"
 #include "toolkit/controls/services/NetworkReachable.h"
 #include "toolkit/dates/FunctionDates.h"
+#include "store/ports/BackupStore.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -126,7 +127,7 @@ TEST_F(TransferBars, TheTransferScreensSendAndSortAnswerTheMouse)
     options.listenAddress = QStringLiteral("127.0.0.1");
     options.paths = {BackupPaths::scratchFolder() + QStringLiteral("/right/VelvetQuilo_TransferNote.ql"),
                      BackupPaths::scratchFolder() + QStringLiteral("/right/temp")};
-    TransportController peer(*gDBAccess, dates, std::make_unique<MdnsPeerDirectory>(), options);
+    TransportController peer(BackupStore(*gDBAccess), dates, std::make_unique<MdnsPeerDirectory>(), options);
     peer.setAsker([](const QString&, const QString&, std::function<void(bool)> answer) { answer(true); });
     QList<int> received;
     QObject::connect(&peer.protocol(), &TransferProtocol::noteReceived,
@@ -179,7 +180,7 @@ TEST_F(TransferBars, TheQuestionNamesTheCallersAddressBesideItsName)
     options.listenAddress = QStringLiteral("127.0.0.1");
     options.paths = {BackupPaths::scratchFolder() + QStringLiteral("/caller/p.ql"),
                      BackupPaths::scratchFolder() + QStringLiteral("/caller/temp")};
-    TransportController caller(*gDBAccess, dates, std::make_unique<MdnsPeerDirectory>(), options);
+    TransportController caller(BackupStore(*gDBAccess), dates, std::make_unique<MdnsPeerDirectory>(), options);
     ASSERT_TRUE(caller.open());
     PeerPicker* picker = caller.startConnection();
     ASSERT_NE(picker, nullptr);

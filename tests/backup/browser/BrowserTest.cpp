@@ -11,6 +11,7 @@
 #include "backup/screens/LocalBackupDlg.h"
 #include "platform/core/Strings.h"
 #include "toolkit/controls/DrawnButton.h"
+#include "store/ports/BackupStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,7 +67,7 @@ protected:
 
     LocalBackupDlg* open()
     {
-        auto* dlg = new LocalBackupDlg(*gDBAccess, nullptr);
+        auto* dlg = new LocalBackupDlg(BackupStore(*gDBAccess), nullptr);
         present(dlg);
         return dlg;
     }

@@ -14,6 +14,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/mdns/FakeMdns.h"
+#include "store/ports/BackupStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,7 @@ protected:
 
     std::unique_ptr<WifiBackupServer> startServer(WifiBackupServer::Mode mode, qint64 cap = 0)
     {
-        auto s = std::make_unique<WifiBackupServer>(*gDBAccess, mode);
+        auto s = std::make_unique<WifiBackupServer>(BackupStore(*gDBAccess), mode);
         s->setListenAddress(QStringLiteral("127.0.0.1"), 0);
         if (cap > 0)
             s->setUploadLimit(cap);
@@ -253,7 +254,7 @@ TEST_F(WifiServerTest, StoppingRemovesAWaitingUploadAndATakenPortIsReported)
     ASSERT_EQ(upload(*server, archive, QStringLiteral("a.qlb")).status, 200);
     ASSERT_EVENTUALLY_EQ(asked_.size(), 1);
 
-    WifiBackupServer second(*gDBAccess, WifiBackupServer::Mode::Restore);
+    WifiBackupServer second(BackupStore(*gDBAccess), WifiBackupServer::Mode::Restore);
     second.setListenAddress(QStringLiteral("127.0.0.1"), server->port());
     QString error;
     EXPECT_FALSE(second.start(&error));

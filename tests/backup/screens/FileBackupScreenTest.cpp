@@ -14,6 +14,7 @@
 #include "toolkit/controls/GroupedTable.h"
 #include "toolkit/controls/ProgressView.h"
 #include "toolkit/dates/FunctionDates.h"
+#include "store/ports/BackupStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +31,7 @@ class FileBackupScreenTest : public BackupScreenTest {
 protected:
     iTunesBackupDlg* open()
     {
-        auto* dlg = new iTunesBackupDlg(*gDBAccess, nullptr);
+        auto* dlg = new iTunesBackupDlg(BackupStore(*gDBAccess), nullptr);
         present(dlg);
         return dlg;
     }

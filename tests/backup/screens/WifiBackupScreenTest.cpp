@@ -14,6 +14,7 @@
 #include "platform/popover/NavController.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/ProgressView.h"
+#include "store/ports/BackupStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,7 @@ class WifiBackupScreenTest : public BackupScreenTest {
 protected:
     LocalBackupDlg* open()
     {
-        auto* dlg = new LocalBackupDlg(*gDBAccess, nullptr);
+        auto* dlg = new LocalBackupDlg(BackupStore(*gDBAccess), nullptr);
         present(dlg);
         return dlg;
     }

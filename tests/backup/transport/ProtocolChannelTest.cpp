@@ -11,6 +11,7 @@
 #include "platform/core/Background.h"
 #include "platform/core/Strings.h"
 #include "toolkit/dates/FunctionDates.h"
+#include "store/ports/BackupStore.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,7 @@ protected:
     void SetUp() override
     {
         BackupTest::SetUp();
-        protocol = std::make_unique<TransferProtocol>(*gDBAccess, dates, TransferProtocol::defaultPaths());
+        protocol = std::make_unique<TransferProtocol>(BackupStore(*gDBAccess), dates, TransferProtocol::defaultPaths());
         protocol->setChannel(&channel);
         QObject::connect(protocol.get(), &TransferProtocol::alert, [this](const QString& t) { alerts << t; });
         protocol->setPackageMaker([](int, const QString& path, double) {
@@ -121,7 +122,7 @@ TEST_F(ProtocolChannelTest, APackageBuiltAfterTheProtocolWentReachesNothing)
     for (const bool deleteProtocol : {false, true}) {
         SCOPED_TRACE(deleteProtocol ? "protocol deleted" : "protocol kept");
         protocol.reset();
-        protocol = std::make_unique<TransferProtocol>(*gDBAccess, dates, TransferProtocol::defaultPaths());
+        protocol = std::make_unique<TransferProtocol>(BackupStore(*gDBAccess), dates, TransferProtocol::defaultPaths());
         protocol->setChannel(&channel);
         channel.sent.clear();
         auto gate = std::make_shared<std::pair<QSemaphore, QSemaphore>>();

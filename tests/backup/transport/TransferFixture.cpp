@@ -3,6 +3,7 @@
 #include "Eventually.h"
 #include "backup/BackupPaths.h"
 #include "platform/core/DelayedCall.h"
+#include "store/ports/BackupStore.h"
 
 void TransferTest::SetUp()
 {
@@ -34,7 +35,7 @@ void TransferTest::make(Endpoint& e, const QString& name, const TransferProtocol
     options.ownName = name;
     options.listenAddress = QStringLiteral("127.0.0.1");
     options.paths = paths;
-    e.controller = std::make_unique<TransportController>(*gDBAccess, dates, std::make_unique<MdnsPeerDirectory>(),
+    e.controller = std::make_unique<TransportController>(BackupStore(*gDBAccess), dates, std::make_unique<MdnsPeerDirectory>(),
                                                          options);
     Endpoint* ep = &e;
     e.controller->setAsker([ep](const QString& peer, const QString&, std::function<void(bool)> answer) {

@@ -18,6 +18,7 @@
 #include "toolkit/Function.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/ProgressView.h"
+#include "store/ports/BackupStore.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -50,7 +51,7 @@ protected:
     TransportNote* make(const QString& name, const TransferProtocol::Paths& paths)
     {
         TransportNote::Deps deps;
-        deps.store = gDBAccess;
+        deps.store.emplace(*gDBAccess);
         deps.dates = &dates;
         deps.directory = [] { return std::make_unique<MdnsPeerDirectory>(); };
         deps.options.ownName = name;

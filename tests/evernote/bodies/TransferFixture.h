@@ -14,6 +14,7 @@
 #include "store/StoreStartup.h"
 #include "toolkit/dates/FunctionDates.h"
 #include "toolkit/text/FunctionText.h"
+#include "store/ports/NoteServiceStore.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -83,7 +84,7 @@ protected:
     {
         EvernoteNoteTransfer::Hooks hooks;
         hooks.sendChangesUpdateCount = [this](int usn) { handedUsns.push_back(usn); };
-        transfer = std::make_unique<EvernoteNoteTransfer>(*engine, *client, text, dates, hooks);
+        transfer = std::make_unique<EvernoteNoteTransfer>(NoteServiceStore(*gDBAccess), *engine, *client, text, dates, hooks);
     }
 
     // A second, empty store in a new home (the first one is closed).

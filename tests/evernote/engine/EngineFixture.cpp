@@ -9,6 +9,7 @@
 #include "platform/evernotesession/EvernoteSession.h"
 #include "store/DBAccess.h"
 #include "toolkit/controls/services/NetworkReachable.h"
+#include "store/ports/NoteServiceStore.h"
 
 void EngineFixture::SetUp()
 {
@@ -27,12 +28,14 @@ void EngineFixture::SetUp()
     NetworkReachable::setProbeForTesting([] { return NetworkReachable::LinkState{true, true, false}; });
     Clock::setFixed(1700000000);
     gSettings.OPT_AUTOSYNC = true;
-    owner.attach(engine);
+    engine = std::make_unique<CountingEngine>(NoteServiceStore(*gDBAccess));
+    owner.attach(*engine);
 }
 
 void EngineFixture::TearDown()
 {
-    engine.terminateSync(20000);
+    if (engine)
+        engine->terminateSync(20000);
     NetworkReachable::setProbeForTesting({});
     Clock::reset();
     EvernoteSession::resetShared();
@@ -56,9 +59,9 @@ void EngineFixture::setAccount(int lastupdatecount, double lastsynctime)
 void EngineFixture::runSync(bool userStarted)
 {
     gSettings.userStartedSync = userStarted;
-    engine.start(storedAccount());
+    engine->start(storedAccount());
     // The run's end: its result, then the sync-running marker cleared.
-    ASSERT_EVENTUALLY_WITHIN(!engine.syncing.load() && !engine.engineThread.isRunning() &&
+    ASSERT_EVENTUALLY_WITHIN(!engine->syncing.load() && !engine->engineThread.isRunning() &&
                                  !owner.lines().filter(QRegularExpression("^result [12]$")).isEmpty() &&
                                  owner.lines().last() == "setting 1",
                              60000);

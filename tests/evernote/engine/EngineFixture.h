@@ -12,9 +12,11 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class CountingEngine : public EvernoteSync {
 public:
+    using EvernoteSync::EvernoteSync;
     void tagProcess() override
     {
         ++serverPhases;
@@ -49,6 +51,6 @@ protected:
 
     FakeNoteService service;
     std::string token;
-    CountingEngine engine;
+    std::unique_ptr<CountingEngine> engine;   // made in SetUp, over the store
     RecordingSyncOwner owner;
 };

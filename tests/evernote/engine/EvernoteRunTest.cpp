@@ -48,12 +48,12 @@ TEST_F(EvernoteRunTest, ModeTable)
         {"service ahead", 12, 5000, 20, 5000, SyncMode::Incremental, 12},
     };
     for (const Case& c : cases) {
-        engine.syncuserinfo.setLastupdatecount(c.stored);
-        engine.syncuserinfo.setLastsynctime(c.lastsynctime);
-        engine.serverUpdateCount = c.server;
-        engine.serverFullSyncBefore = c.fullSyncBefore;
-        EXPECT_EQ(engine.checkNeedToSync(), c.mode) << c.what;
-        EXPECT_EQ(engine.syncuserinfo.lastupdatecount(), c.countAfter) << c.what;
+        engine->syncuserinfo.setLastupdatecount(c.stored);
+        engine->syncuserinfo.setLastsynctime(c.lastsynctime);
+        engine->serverUpdateCount = c.server;
+        engine->serverFullSyncBefore = c.fullSyncBefore;
+        EXPECT_EQ(engine->checkNeedToSync(), c.mode) << c.what;
+        EXPECT_EQ(engine->syncuserinfo.lastupdatecount(), c.countAfter) << c.what;
     }
 }
 
@@ -72,8 +72,8 @@ TEST_F(EvernoteRunTest, FreshAccountPagesSixHundredChangesBy256)
         EXPECT_FALSE(f.includeExpunged);
         EXPECT_FALSE(f.includeResources);
     }
-    EXPECT_EQ(engine.gatheredTags.load(), 600);
-    EXPECT_EQ(engine.serverPhases.load(), 1);
+    EXPECT_EQ(engine->gatheredTags.load(), 600);
+    EXPECT_EQ(engine->serverPhases.load(), 1);
     const Data_SyncUser saved = storedAccount();
     EXPECT_EQ(saved.lastupdatecount(), 600);
     EXPECT_EQ(saved.lastsynctime(), 1000);
@@ -89,7 +89,7 @@ TEST_F(EvernoteRunTest, FreshAccountPagesSixHundredChangesBy256)
     EXPECT_EQ(lines.filter(QRegularExpression("^progress 1 ")).size(), 1 + 3);
     EXPECT_TRUE(lines.contains("progress 20 100"));
     EXPECT_EQ(lines.filter("result").last(), "result 1");
-    EXPECT_FALSE(engine.isTimeExceededError.load());
+    EXPECT_FALSE(engine->isTimeExceededError.load());
 }
 
 TEST_F(EvernoteRunTest, AutomaticRunRecordsNoEarlyStart)
@@ -111,7 +111,7 @@ TEST_F(EvernoteRunTest, RateLimitOnFirstChunkWaitsThenAsksAgain)
     runSync(true);
     EXPECT_EQ(Clock::now() - before, 3.0);   // three 1-second steps
     EXPECT_EQ(service.callCount("getFilteredSyncChunk"), 2);
-    EXPECT_EQ(engine.gatheredTags.load(), 10);
+    EXPECT_EQ(engine->gatheredTags.load(), 10);
     EXPECT_EQ(owner.lines().filter("result").last(), "result 1");
 }
 
@@ -122,9 +122,9 @@ TEST_F(EvernoteRunTest, ChunkFailingMidwayFailsTheRunAndKeepsTheCount)
     service.account().setFullSyncBefore(1000);   // incremental
     service.injectFault("getFilteredSyncChunk", 2, fault(FakeNoteService::Fault::Http500));
     runSync(true);
-    EXPECT_TRUE(engine.isTimeExceededError.load());
-    EXPECT_EQ(engine.serverPhases.load(), 0);
-    EXPECT_EQ(engine.localPhases.load(), 0);
+    EXPECT_TRUE(engine->isTimeExceededError.load());
+    EXPECT_EQ(engine->serverPhases.load(), 0);
+    EXPECT_EQ(engine->localPhases.load(), 0);
     EXPECT_EQ(owner.lines().filter("result").last(), "result 2");
     EXPECT_FALSE(owner.lines().contains("progress 20 100"));
     EXPECT_EQ(storedAccount().lastupdatecount(), 0);
@@ -134,7 +134,7 @@ TEST_F(EvernoteRunTest, SyncStateFailureFailsTheRun)
 {
     service.injectFault("getSyncState", 1, fault(FakeNoteService::Fault::Garbage));
     runSync(true);
-    EXPECT_TRUE(engine.isExceptionError.load());
+    EXPECT_TRUE(engine->isExceptionError.load());
     EXPECT_EQ(owner.lines().filter("result").last(), "result 2");
 }
 
@@ -144,8 +144,8 @@ TEST_F(EvernoteRunTest, RefusedSignInAsksForANewOne)
     p.parameter = "authenticationToken";
     service.injectFault("getSyncState", 1, p);
     runSync(true);
-    EXPECT_TRUE(engine.needAuthenticate.load());
-    EXPECT_EQ(engine.syncErrors.size(), 1);
+    EXPECT_TRUE(engine->needAuthenticate.load());
+    EXPECT_EQ(engine->syncErrors.size(), 1);
     EXPECT_EQ(owner.lines().filter("result").last(), "result 2");
 }
 
@@ -153,11 +153,11 @@ TEST_F(EvernoteRunTest, NotSignedInEndsWithResultTwo)
 {
     EvernoteSession::sharedSession()->logout();
     gSettings.userStartedSync = true;
-    engine.syncing = true;   // as a further run would find it
-    engine.start(storedAccount());
-    EXPECT_FALSE(engine.engineThread.isRunning());
-    EXPECT_FALSE(engine.syncing.load());
-    EXPECT_TRUE(engine.needAuthenticate.load());
+    engine->syncing = true;   // as a further run would find it
+    engine->start(storedAccount());
+    EXPECT_FALSE(engine->engineThread.isRunning());
+    EXPECT_FALSE(engine->syncing.load());
+    EXPECT_TRUE(engine->needAuthenticate.load());
     ASSERT_EVENTUALLY(owner.lines().filter("result").size() == 2);
     EXPECT_EQ(owner.lines().filter("result").last(), "result 2");
 }
@@ -170,7 +170,7 @@ TEST_F(EvernoteRunTest, LocalOnlyWithNothingToSend)
     gSettings.OPT_EVERNOTEFULLSYNC = true;
     runSync(false);
     EXPECT_EQ(service.callCount("getFilteredSyncChunk"), 0);
-    EXPECT_EQ(engine.localPhases.load(), 0);
+    EXPECT_EQ(engine->localPhases.load(), 0);
     EXPECT_FALSE(gSettings.OPT_EVERNOTEFULLSYNC);
     const QStringList lines = owner.lines();
     EXPECT_FALSE(lines.contains("result 0"));
@@ -185,12 +185,12 @@ TEST_F(EvernoteRunTest, StopDuringRateLimitWait)
     service.account().setFullSyncBefore(1000);
     service.injectFault("getFilteredSyncChunk", 1, fault(FakeNoteService::Fault::RateLimit, 600));
     gSettings.userStartedSync = true;
-    engine.start(storedAccount());
+    engine->start(storedAccount());
     ASSERT_EVENTUALLY(service.callCount("getFilteredSyncChunk") == 1);
-    engine.forceTerminate();
-    ASSERT_EVENTUALLY_WITHIN(!engine.syncing.load(), 5000);
+    engine->forceTerminate();
+    ASSERT_EVENTUALLY_WITHIN(!engine->syncing.load(), 5000);
     EXPECT_EQ(service.callCount("getFilteredSyncChunk"), 1);   // not asked again
-    EXPECT_EQ(engine.serverPhases.load(), 0);
+    EXPECT_EQ(engine->serverPhases.load(), 0);
     EXPECT_EQ(storedAccount().lastupdatecount(), 0);
     EXPECT_FALSE(gSettings.OPT_SYNCERROR);
 }
@@ -200,7 +200,7 @@ TEST_F(EvernoteRunTest, FurtherRunStartsAtOnce)
     addTags(2);
     service.account().setFullSyncBefore(1000);
     std::atomic<int> runs{0};
-    engine.onSendChanges = [&](CountingEngine& e) {
+    engine->onSendChanges = [&](CountingEngine& e) {
         if (runs++ == 0)
             e.bRestartIncremetalSync = true;
     };
@@ -208,7 +208,7 @@ TEST_F(EvernoteRunTest, FurtherRunStartsAtOnce)
     // The further run reads the sync state again; with nothing left to do
     // it ends at once, as done.
     ASSERT_EVENTUALLY(service.callCount("getSyncState") == 2 && owner.lines().filter("result 1").size() == 2 &&
-                      !engine.syncing.load() && !engine.engineThread.isRunning());
+                      !engine->syncing.load() && !engine->engineThread.isRunning());
     EXPECT_EQ(runs.load(), 1);
 }
 
@@ -216,14 +216,14 @@ TEST_F(EvernoteRunTest, FurtherRunStoppingAtItsChecksClearsSyncing)
 {
     addTags(2);
     service.account().setFullSyncBefore(1000);
-    engine.onSendChanges = [&](CountingEngine& e) {
+    engine->onSendChanges = [&](CountingEngine& e) {
         e.bRestartIncremetalSync = true;
         NetworkReachable::setProbeForTesting([] { return NetworkReachable::LinkState{true, false, false}; });
     };
     runSync(true);
     ASSERT_EVENTUALLY(owner.lines().filter("result").last() == "result 2");
-    EXPECT_FALSE(engine.syncing.load());
-    EXPECT_TRUE(engine.isExceptionError.load());
+    EXPECT_FALSE(engine->syncing.load());
+    EXPECT_TRUE(engine->isExceptionError.load());
 }
 
 TEST_F(EvernoteRunTest, NotebookOfSixHundredNotesIsReadByPages)
@@ -231,8 +231,8 @@ TEST_F(EvernoteRunTest, NotebookOfSixHundredNotesIsReadByPages)
     const std::string nb = addNotebook("[Quilo] Big");
     for (int i = 0; i < 600; ++i)
         addNote(nb, "note " + std::to_string(i));
-    ASSERT_TRUE(engine.getSyncInfoFromServer());
-    const auto notes = engine.findNotesByServerNotebookGuid(nb);
+    ASSERT_TRUE(engine->getSyncInfoFromServer());
+    const auto notes = engine->findNotesByServerNotebookGuid(nb);
     ASSERT_TRUE(notes);
     EXPECT_EQ(notes->size(), 600u);
     EXPECT_EQ(service.callCount("findNotesMetadata"), 4);   // offsets 0, 256, 512, 600
@@ -243,16 +243,16 @@ TEST_F(EvernoteRunTest, RateLimitedPageIsReadAgainAndAStopAnswersNothing)
     const std::string nb = addNotebook("[Quilo] Big");
     for (int i = 0; i < 300; ++i)
         addNote(nb, "note " + std::to_string(i));
-    ASSERT_TRUE(engine.getSyncInfoFromServer());
+    ASSERT_TRUE(engine->getSyncInfoFromServer());
     service.injectFault("findNotesMetadata", 2, fault(FakeNoteService::Fault::RateLimit, 2));
-    auto notes = engine.findNotesByServerNotebookGuid(nb);
+    auto notes = engine->findNotesByServerNotebookGuid(nb);
     ASSERT_TRUE(notes);
     EXPECT_EQ(notes->size(), 300u);
 
     // A stop cuts the wait short: no partial list.
     service.injectFault("findNotesMetadata", 2, fault(FakeNoteService::Fault::RateLimit, 5));
-    engine.abortSync = true;
-    notes = engine.findNotesByServerNotebookGuid(nb);
+    engine->abortSync = true;
+    notes = engine->findNotesByServerNotebookGuid(nb);
     EXPECT_FALSE(notes);
 }
 

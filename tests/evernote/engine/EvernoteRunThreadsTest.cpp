@@ -31,25 +31,25 @@ TEST_F(EvernoteRunThreadsTest, TheFullSyncFlagIsTheOneTakenAtTheStart)
     setAccount(4, 5000);
     service.account().setFullSyncBefore(1000);   // local only, nothing to send
     gSettings.OPT_EVERNOTEFULLSYNC = false;
-    const auto real = engine.makeClient;
+    const auto real = engine->makeClient;
     std::atomic<bool> asked{false};
     QSemaphore changed;
-    engine.makeClient = [&]() {
+    engine->makeClient = [&]() {
         asked = true;
         changed.acquire();   // the engine's thread waits while the main thread changes the setting
         return real();
     };
     gSettings.userStartedSync = false;
-    engine.start(storedAccount());
+    engine->start(storedAccount());
     ASSERT_EVENTUALLY(asked.load());
     gSettings.OPT_EVERNOTEFULLSYNC = true;
     changed.release();
-    ASSERT_EVENTUALLY_WITHIN(!engine.syncing.load() && !engine.engineThread.isRunning() &&
+    ASSERT_EVENTUALLY_WITHIN(!engine->syncing.load() && !engine->engineThread.isRunning() &&
                                  !owner.lines().filter("result").isEmpty() && owner.lines().last() == "setting 1",
                              60000);
     EXPECT_TRUE(gSettings.OPT_EVERNOTEFULLSYNC) << "the run cleared a flag set after it started";
 
-    engine.makeClient = real;
+    engine->makeClient = real;
     UserDefaults::standard().setBool(QStringLiteral("OPT_EVERNOTEFULLSYNC"), true);
     runSync(false);
     EXPECT_FALSE(gSettings.OPT_EVERNOTEFULLSYNC);
@@ -64,7 +64,7 @@ TEST_F(EvernoteRunThreadsTest, ClosingTheStoreWaitsForTheRun)
     DBAccess* store = gDBAccess;
     std::atomic<bool> readDone{false};
     std::atomic<int> folders{-1};
-    engine.makeClient = [&]() -> std::shared_ptr<NoteServiceClient> {
+    engine->makeClient = [&]() -> std::shared_ptr<NoteServiceClient> {
         // Give the closing store the time to go, were nothing holding it.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         folders = int(store->getFolderList().size());
@@ -72,11 +72,11 @@ TEST_F(EvernoteRunThreadsTest, ClosingTheStoreWaitsForTheRun)
         return nullptr;
     };
     gSettings.userStartedSync = true;
-    engine.start(storedAccount());
-    ASSERT_TRUE(engine.engineThread.isRunning());
+    engine->start(storedAccount());
+    ASSERT_TRUE(engine->engineThread.isRunning());
     destroySharedStore();
     EXPECT_TRUE(readDone.load()) << "the store went while the run still used it";
-    ASSERT_TRUE(engine.engineThread.wait(20000));
+    ASSERT_TRUE(engine->engineThread.wait(20000));
     EXPECT_GT(folders.load(), 0);
 }
 

@@ -11,8 +11,11 @@
 #include "store/DBAccess.h"
 #include "store/StoreChange.h"
 #include "store/SyncBits.h"
+#include "store/ports/NoteServiceStore.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -33,6 +36,7 @@ protected:
         makeStore(2);
         sql("UPDATE syncuserinfo SET syncsite = 1 WHERE useridx = 6");
         drive = account(6, 1);
+        records.emplace(NoteServiceStore(*gDBAccess), account(1, 2));
         Clock::setFixed(1700000000);
     }
     void TearDown() override
@@ -59,12 +63,13 @@ protected:
     }
 
     Data_SyncUser drive;
-    LocalRecords records{account(1, 2)};
+    // Made over the store SetUp opens.
+    std::optional<LocalRecords> records;
 };
 
 TEST_F(LocalRecordsTest, NewNotebookCreatesFolderAndRowsOfBothServices)
 {
-    ASSERT_TRUE(records.createLocalFolder(notebook("nb-1", "[Quilo] Work", 1699999999999)));
+    ASSERT_TRUE(records->createLocalFolder(notebook("nb-1", "[Quilo] Work", 1699999999999)));
     const int idx = folderIdx("Work");
     ASSERT_GT(idx, 0);
     EXPECT_EQ(everFolder(idx), "0|nb-1");
@@ -75,12 +80,12 @@ TEST_F(LocalRecordsTest, NewNotebookCreatesFolderAndRowsOfBothServices)
 
 TEST_F(LocalRecordsTest, NoFolderNotebookLinksFolderZero)
 {
-    ASSERT_TRUE(records.createLocalFolder(notebook("nf", "[Quilo] .No Folder", 5000)));
+    ASSERT_TRUE(records->createLocalFolder(notebook("nf", "[Quilo] .No Folder", 5000)));
     EXPECT_EQ(everFolder(0), "0|nf");
     EXPECT_EQ(driveFolder(0), "1|");
     EXPECT_EQ(count("SELECT COUNT(*) FROM notefolder"), 0);
     // A second arrival only refreshes this account's row.
-    ASSERT_TRUE(records.createLocalFolder(notebook("nf2", "[Quilo] .No Folder", 9000)));
+    ASSERT_TRUE(records->createLocalFolder(notebook("nf2", "[Quilo] .No Folder", 9000)));
     EXPECT_EQ(everFolder(0), "0|nf2");
     EXPECT_EQ(count("SELECT COUNT(*) FROM syncfolder_ever"), 1);
 }
@@ -90,7 +95,7 @@ TEST_F(LocalRecordsTest, SameTitledFolderCreatedLocallyIsLinkedNotDoubled)
     auto f = gDBAccess->insertFolderForSync("Work");
     ASSERT_TRUE(f);
     addFolderRow(2, 1, f->idx(), QString(), SyncBits::Created);
-    ASSERT_TRUE(records.createLocalFolder(notebook("nb-1", "[quilo] Work", 1000)));
+    ASSERT_TRUE(records->createLocalFolder(notebook("nb-1", "[quilo] Work", 1000)));
     EXPECT_EQ(everFolder(f->idx()), "2|nb-1");
     EXPECT_EQ(count("SELECT COUNT(*) FROM notefolder"), 1);
 }
@@ -99,7 +104,7 @@ TEST_F(LocalRecordsTest, SameTitledFolderWithoutLiveRowGetsOne)
 {
     auto f = gDBAccess->insertFolderForSync("Work");
     ASSERT_TRUE(f);
-    ASSERT_TRUE(records.createLocalFolder(notebook("nb-1", "[Quilo] Work", 1000)));
+    ASSERT_TRUE(records->createLocalFolder(notebook("nb-1", "[Quilo] Work", 1000)));
     EXPECT_EQ(everFolder(f->idx()), "0|nb-1");
     EXPECT_EQ(count("SELECT COUNT(*) FROM notefolder"), 1);
     auto row = gDBAccess->getFolderFromSyncDBByServerFolderIdx("nb-1", account(1, 2));
@@ -115,7 +120,7 @@ TEST_F(LocalRecordsTest, UpdateRewritesFolderAndMarksOtherAccount)
     addFolderRow(1, 6, f->idx(), "drive-1", 0);
     auto row = gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(f->idx(), account(1, 2));
     ASSERT_TRUE(row);
-    ASSERT_TRUE(records.updateLocalFolder(*row, notebook("nb-1", "[Quilo] Projects", 8000)));
+    ASSERT_TRUE(records->updateLocalFolder(*row, notebook("nb-1", "[Quilo] Projects", 8000)));
     EXPECT_EQ(gDBAccess->getFolderWithIdx(f->idx())->title(), "Projects");
     EXPECT_EQ(everFolder(f->idx()), "0|nb-1");
     EXPECT_EQ(driveFolder(f->idx()), "2|drive-1");
@@ -129,7 +134,7 @@ TEST_F(LocalRecordsTest, SyncOffNameSwitchesFolderSyncOff)
     addFolderRow(1, 6, f->idx(), "drive-1", 0, 1);
     auto row = gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(f->idx(), account(1, 2));
     ASSERT_TRUE(row);
-    ASSERT_TRUE(records.clientFolderProcess(*row, notebook("nb-1", "[Quilo Sync Off] Work", 8000), false));
+    ASSERT_TRUE(records->clientFolderProcess(*row, notebook("nb-1", "[Quilo Sync Off] Work", 8000), false));
     EXPECT_EQ(scalar(QString("SELECT dosync FROM syncfolder_ever WHERE localfolderid = %1").arg(f->idx())), "0");
     EXPECT_EQ(scalar(QString("SELECT dosync FROM syncfolder_google WHERE localfolderid = %1").arg(f->idx())), "0");
     EXPECT_EQ(driveFolder(f->idx()), "2|drive-1");
@@ -137,8 +142,8 @@ TEST_F(LocalRecordsTest, SyncOffNameSwitchesFolderSyncOff)
 
     // Back on: the whole-folder merge runs first.
     int merges = 0;
-    records.mergeWholeFolder = [&](const edam::Notebook&) { ++merges; };
-    ASSERT_TRUE(records.clientFolderProcess(*row, notebook("nb-1", "[Quilo] Work", 9000), true));
+    records->mergeWholeFolder = [&](const edam::Notebook&) { ++merges; };
+    ASSERT_TRUE(records->clientFolderProcess(*row, notebook("nb-1", "[Quilo] Work", 9000), true));
     EXPECT_EQ(merges, 1);
     EXPECT_EQ(scalar(QString("SELECT dosync FROM syncfolder_ever WHERE localfolderid = %1").arg(f->idx())), "1");
 }
@@ -152,8 +157,8 @@ TEST_F(LocalRecordsTest, DeletingRowsMarksTheOtherAccount)
     auto note = gDBAccess->getNoteFromSyncDBByLocalNoteIdx(40, account(1, 2));
     auto folder = gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(7, account(1, 2));
     ASSERT_TRUE(note && folder);
-    ASSERT_TRUE(records.deleteSyncNoteDB(*note));
-    ASSERT_TRUE(records.deleteSyncFolderDB(*folder));
+    ASSERT_TRUE(records->deleteSyncNoteDB(*note));
+    ASSERT_TRUE(records->deleteSyncFolderDB(*folder));
     EXPECT_EQ(count("SELECT COUNT(*) FROM syncnote_ever"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM syncfolder_ever"), 0);
     EXPECT_EQ(scalar("SELECT belocalupdated FROM syncnote_google WHERE localnoteid = 40"), "4");
@@ -165,7 +170,7 @@ TEST_F(LocalRecordsTest, StoreFailureLeavesNothingHalfWritten)
     // The Drive account's row is written after this account's: refusing it
     // must take back the folder and the first row too.
     sql("CREATE TRIGGER refuse BEFORE INSERT ON syncfolder_google BEGIN SELECT RAISE(ABORT, 'refused'); END");
-    EXPECT_FALSE(records.createLocalFolder(notebook("nb-1", "[Quilo] Work", 1000)));
+    EXPECT_FALSE(records->createLocalFolder(notebook("nb-1", "[Quilo] Work", 1000)));
     EXPECT_EQ(count("SELECT COUNT(*) FROM notefolder"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM syncfolder_ever"), 0);
 
@@ -174,7 +179,7 @@ TEST_F(LocalRecordsTest, StoreFailureLeavesNothingHalfWritten)
     sql("CREATE TRIGGER refuse2 BEFORE UPDATE ON syncnote_google BEGIN SELECT RAISE(ABORT, 'refused'); END");
     auto note = gDBAccess->getNoteFromSyncDBByLocalNoteIdx(40, account(1, 2));
     ASSERT_TRUE(note);
-    EXPECT_FALSE(records.deleteSyncNoteDB(*note));
+    EXPECT_FALSE(records->deleteSyncNoteDB(*note));
     EXPECT_EQ(count("SELECT COUNT(*) FROM syncnote_ever"), 1);
     EXPECT_EQ(scalar("SELECT belocalupdated FROM syncnote_google"), "0");
 }
@@ -208,10 +213,10 @@ std::optional<Data_Note> insertLocal(const edam::Note& n, int folderIdx, const L
 TEST_F(LocalRecordsTest, NoteFromTheServiceGetsRowsForEveryAccount)
 {
     addFolderRow(2, 1, 0, "nf", 0);
-    records.downloadNote = insertLocal;
+    records->downloadNote = insertLocal;
     auto folderRow = gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(0, account(1, 2));
     ASSERT_TRUE(folderRow);
-    ASSERT_TRUE(records.createLocalNote(*folderRow, serviceNote("n-1", "nf", 1700000123456)));
+    ASSERT_TRUE(records->createLocalNote(*folderRow, serviceNote("n-1", "nf", 1700000123456)));
     const int idx = count("SELECT MAX(idx) FROM note");
     ASSERT_GT(idx, 0);
     EXPECT_EQ(scalar(QString("SELECT belocalupdated || '|' || servnoteid || '|' || servparentfid || '|' || servupdate "
@@ -222,21 +227,21 @@ TEST_F(LocalRecordsTest, NoteFromTheServiceGetsRowsForEveryAccount)
               "1|");
 
     // A download that makes nothing writes no rows.
-    records.downloadNote = [](const edam::Note&, int, const LocalRecords::InsideDownload&) {
+    records->downloadNote = [](const edam::Note&, int, const LocalRecords::InsideDownload&) {
         return std::optional<Data_Note>();
     };
-    ASSERT_TRUE(records.createLocalNote(*folderRow, serviceNote("n-2", "nf", 1000)));
+    ASSERT_TRUE(records->createLocalNote(*folderRow, serviceNote("n-2", "nf", 1000)));
     EXPECT_EQ(count("SELECT COUNT(*) FROM syncnote_ever"), 1);
 }
 
 TEST_F(LocalRecordsTest, NoteFailingHalfwayLeavesNoNoteAndNoRows)
 {
     addFolderRow(2, 1, 0, "nf", 0);
-    records.downloadNote = insertLocal;
+    records->downloadNote = insertLocal;
     sql("CREATE TRIGGER refuse BEFORE INSERT ON syncnote_google BEGIN SELECT RAISE(ABORT, 'refused'); END");
     auto folderRow = gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(0, account(1, 2));
     ASSERT_TRUE(folderRow);
-    EXPECT_FALSE(records.createLocalNote(*folderRow, serviceNote("n-1", "nf", 1000)));
+    EXPECT_FALSE(records->createLocalNote(*folderRow, serviceNote("n-1", "nf", 1000)));
     EXPECT_EQ(count("SELECT COUNT(*) FROM note"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM syncnote_ever"), 0);
 }
@@ -250,7 +255,7 @@ TEST_F(LocalRecordsTest, DeletedTagRowsAreMarkedOrRemoved)
     addTagRow(6, tag, "travel", "", SyncBits::Created);
     auto row = gDBAccess->getTagFromSyncDB(tag, 1);
     ASSERT_TRUE(row);
-    ASSERT_TRUE(records.deleteLocalTag(*row));
+    ASSERT_TRUE(records->deleteLocalTag(*row));
     EXPECT_EQ(scalar(QString("SELECT belocalupdated FROM synctag_ever WHERE useridx = 1")), "4");
     EXPECT_EQ(count(QString("SELECT COUNT(*) FROM synctag_ever WHERE useridx = 6")), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM taglist WHERE tag = 'travel'"), 0);

@@ -22,8 +22,8 @@ protected:
     {
         EngineFixture::SetUp();
         noFolder = addNotebook("[Quilo] .No Folder");
-        ASSERT_TRUE(engine.getSyncInfoFromServer());
-        engine.syncuserinfo = storedAccount();
+        ASSERT_TRUE(engine->getSyncInfoFromServer());
+        engine->syncuserinfo = storedAccount();
     }
     edam::Note fakeNote(const std::string& guid)
     {
@@ -45,7 +45,7 @@ protected:
         auto f = gDBAccess->insertFolderForSync("Work");
         EXPECT_TRUE(f);
         addFolderRow(2, 1, f->idx(), "nb-w", 0);
-        return *gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(f->idx(), engine.syncuserinfo);
+        return *gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(f->idx(), engine->syncuserinfo);
     }
 
     std::string noFolder;
@@ -61,22 +61,22 @@ TEST_F(SettingsNoteTest, TrashedStoredNoteIsClearedWithoutASearch)
         service.account().deleteNote(g);
     }
     gSettings.OPT_EVERNOTECONFIGID = QString::fromStdString(g);
-    engine.getConfigNote();
+    engine->getConfigNote();
     EXPECT_EQ(gSettings.OPT_EVERNOTECONFIGID, QString());
     EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("OPT_EVERNOTECONFIGID")), QString());
     EXPECT_EQ(service.callCount("listNotebooks"), 0);
-    EXPECT_FALSE(engine.confignoteParser);
+    EXPECT_FALSE(engine->confignoteParser);
 }
 
 TEST_F(SettingsNoteTest, FirstListedOfTwoWins)
 {
     addNote(noFolder, kTitle);
     addNote(noFolder, kTitle);
-    const auto listed = engine.findNotesByServerNotebookGuid(noFolder);
+    const auto listed = engine->findNotesByServerNotebookGuid(noFolder);
     ASSERT_TRUE(listed);
     ASSERT_EQ(listed->size(), 2u);
     gSettings.OPT_EVERNOTECONFIGID = QString();
-    engine.getConfigNote();
+    engine->getConfigNote();
     EXPECT_EQ(gSettings.OPT_EVERNOTECONFIGID, QString::fromStdString(listed->front().guid));
 }
 
@@ -85,7 +85,7 @@ TEST_F(SettingsNoteTest, TitleDifferingInCaseIsFoundButFailsTheTest)
     QString upper = QString::fromStdString(kTitle).toUpper();
     const std::string g = addNote(noFolder, upper.toStdString());
     gSettings.OPT_EVERNOTECONFIGID = QString();
-    engine.getConfigNote();
+    engine->getConfigNote();
     EXPECT_EQ(gSettings.OPT_EVERNOTECONFIGID, QString::fromStdString(g));
     EXPECT_FALSE(NotebookNames::isSettingsNote(upper));
 }
@@ -93,16 +93,16 @@ TEST_F(SettingsNoteTest, TitleDifferingInCaseIsFoundButFailsTheTest)
 TEST_F(SettingsNoteTest, FirstNotebookCreatesTheNoteLaterOnesRewriteIt)
 {
     const Data_SyncFolder work = workFolder();
-    engine.updateServerConfigFolderNote(work, 1);
+    engine->updateServerConfigFolderNote(work, 1);
     EXPECT_EQ(service.callCount("createNote"), 1);
     ASSERT_EQ(settingsNotesOnService(), 1);
     const std::string g = gSettings.OPT_EVERNOTECONFIGID.toStdString();
     ASSERT_FALSE(g.empty());
-    ASSERT_TRUE(engine.confignoteParser);
-    EXPECT_EQ(engine.confignoteParser->folderItemList.size(), 1);
+    ASSERT_TRUE(engine->confignoteParser);
+    EXPECT_EQ(engine->confignoteParser->folderItemList.size(), 1);
 
-    engine.updateServerConfigFolderNote(work, 2);
-    engine.updateServerConfigFolderNote(work, 2);
+    engine->updateServerConfigFolderNote(work, 2);
+    engine->updateServerConfigFolderNote(work, 2);
     EXPECT_EQ(service.callCount("createNote"), 1);
     EXPECT_EQ(service.callCount("updateNote"), 2);
     EXPECT_EQ(settingsNotesOnService(), 1);
@@ -118,23 +118,23 @@ TEST_F(SettingsNoteTest, FirstNotebookCreatesTheNoteLaterOnesRewriteIt)
 TEST_F(SettingsNoteTest, FailingFetchLeavesTheDocumentAndTheNote)
 {
     const Data_SyncFolder work = workFolder();
-    engine.updateServerConfigFolderNote(work, 1);
-    ASSERT_TRUE(engine.confignoteParser);
+    engine->updateServerConfigFolderNote(work, 1);
+    ASSERT_TRUE(engine->confignoteParser);
     const std::string g = gSettings.OPT_EVERNOTECONFIGID.toStdString();
     const std::string content = fakeNote(g).content;
 
     FakeNoteService::FaultPlan p;
     p.fault = FakeNoteService::Fault::Http500;
     service.injectFault("getNote", 1, p);
-    const auto before = engine.confignoteParser;
-    EXPECT_FALSE(engine.confignoteProcess(fakeNote(g)));
-    EXPECT_EQ(engine.confignoteParser, before);
-    EXPECT_EQ(engine.confignoteParser->folderItemList.size(), 1);
+    const auto before = engine->confignoteParser;
+    EXPECT_FALSE(engine->confignoteProcess(fakeNote(g)));
+    EXPECT_EQ(engine->confignoteParser, before);
+    EXPECT_EQ(engine->confignoteParser->folderItemList.size(), 1);
 
     // A new run whose document cannot be fetched never rewrites the note.
-    engine.confignoteParser.reset();
+    engine->confignoteParser.reset();
     service.injectFault("getNote", 1, p);
-    engine.updateServerConfigFolderNote(work, 2);
+    engine->updateServerConfigFolderNote(work, 2);
     EXPECT_EQ(service.callCount("updateNote"), 0);
     EXPECT_EQ(service.callCount("createNote"), 1);
     EXPECT_EQ(fakeNote(g).content, content);

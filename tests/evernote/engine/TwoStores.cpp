@@ -10,6 +10,7 @@
 #include "store/DBAccess.h"
 #include "store/DBStatement.h"
 #include "store/StoreStartup.h"
+#include "store/ports/NoteServiceStore.h"
 #include "store/SyncBits.h"
 #include "evernote/bodies/NoteDownloadReader.h"
 #include "toolkit/controls/services/NetworkReachable.h"
@@ -86,8 +87,11 @@ void TwoStores::sync(Device d)
 {
     lastResult = 0;
     use(d);
-    if (!engine) {
-        engine = std::make_unique<EvernoteSync>();
+    // Each device's store has its engine (made over that store).
+    if (!engine || engineDevice_ != d) {
+        engine.reset();
+        engine = std::make_unique<EvernoteSync>(NoteServiceStore(*gDBAccess));
+        engineDevice_ = d;
         owner.attach(*engine);
     }
     const auto ended = [this] { return owner.lines().filter(QRegularExpression("^result [12]$")).size(); };

@@ -65,6 +65,7 @@ private:
     QString configIds_[2];
     bool made_[2] = {false, false};
     int open_ = -1;
+    int engineDevice_ = -1;   // the device whose store the engine was made over
 };
 
 // A run that must succeed.

@@ -7,10 +7,17 @@
 
 #include "evernote/io/EvernoteExportJob.h"
 #include "evernote/io/EvernoteExportList.h"
+#include "store/ports/NoteServiceStore.h"
 
 namespace {
 
-using EvernoteExport::exportNotes;
+// The export over the test's store.
+OneWayResult exportNotes(NoteServiceClient& client, const std::vector<int>& noteIdx, OneWayProgress& progress,
+                         const FunctionText& text)
+{
+    NoteServiceStore store(*gDBAccess);
+    return EvernoteExport::exportNotes(store, client, noteIdx, progress, text);
+}
 
 class ExportJobTest : public IoFixture {
 protected:
@@ -157,7 +164,7 @@ TEST_F(ExportJobTest, TheListLeavesOutFoldersThatDoNotSyncAndTicksCount)
     addLocalNote({"No folder", "d", 0});
 
     EvernoteExportList list;
-    list.setNotes(EvernoteExportList::load(*gDBAccess, 1, 0));
+    list.setNotes(EvernoteExportList::load(NoteServiceStore(*gDBAccess), 1, 0));
     QStringList titles;
     for (int i = 0; i < list.count(); ++i)
         titles << list.note(i).title();
@@ -172,7 +179,7 @@ TEST_F(ExportJobTest, TheListLeavesOutFoldersThatDoNotSyncAndTicksCount)
     list.flipTick(2);
     EXPECT_FALSE(list.canExport()) << "unticking the last one disables the export";
     list.flipTick(1);
-    list.setNotes(EvernoteExportList::load(*gDBAccess, 1, 1));
+    list.setNotes(EvernoteExportList::load(NoteServiceStore(*gDBAccess), 1, 1));
     EXPECT_EQ(list.tickedCount(), 0) << "a new order clears the ticks";
     EXPECT_EQ(list.note(0).title(), "No folder");
 }

@@ -11,10 +11,17 @@
 #include "store/NoteAttachColumns.h"
 
 #include "Eventually.h"
+#include "store/ports/NoteServiceStore.h"
 
 namespace {
 
-using EvernoteImport::importNotes;
+// The import into the test's store.
+OneWayResult importNotes(NoteServiceClient& client, const std::vector<EvernoteImportList::Note>& ticked,
+                         OneWayProgress& progress, const FunctionText& text, const FunctionDates& dates)
+{
+    NoteServiceStore store(*gDBAccess);
+    return EvernoteImport::importNotes(store, client, ticked, progress, text, dates);
+}
 using EvernoteImport::listAllNotes;
 
 class ImportJobTest : public IoFixture {

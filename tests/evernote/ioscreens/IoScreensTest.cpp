@@ -23,6 +23,7 @@
 
 #include "Eventually.h"
 #include "TempHome.h"
+#include "store/ports/NoteServiceStore.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -60,6 +61,7 @@ protected:
     EvernoteIoDeps deps(bool signedIn = true)
     {
         EvernoteIoDeps d;
+        d.store.emplace(*gDBAccess);
         if (signedIn) {
             const NoteServiceClient::Endpoints e{service.noteStoreUrl(), service.userStoreUrl(), token};
             d.makeClient = [e]() -> std::optional<NoteServiceClient> { return NoteServiceClient(e); };

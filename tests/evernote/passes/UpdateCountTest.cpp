@@ -1,7 +1,11 @@
 // The update count followed through the run's own uploads: consecutive
 // numbers move it on; a gap (changes from elsewhere) holds it and asks for a
 // further run, and nothing moves it after that.
+#include "StoreTestSupport.h"
+
 #include "evernote/engine/EvernoteSync.h"
+#include "store/StoreStartup.h"
+#include "store/ports/NoteServiceStore.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +13,24 @@
 
 namespace {
 
+// The engine is made over a store (this rule reads none of it).
+class UpdateCount : public StoreTest {
+protected:
+    void SetUp() override
+    {
+        StoreTest::SetUp();
+        QString error;
+        ASSERT_TRUE(createSharedStore(&error)) << error.toStdString();
+    }
+};
+
 struct CountCase {
     std::vector<int> answers;
     int count;
     bool furtherRun;
 };
 
-TEST(UpdateCount, FollowsOnlyAnUnbrokenRun)
+TEST_F(UpdateCount, FollowsOnlyAnUnbrokenRun)
 {
     const CountCase cases[] = {
         {{101, 102, 103}, 103, false},
@@ -25,7 +40,7 @@ TEST(UpdateCount, FollowsOnlyAnUnbrokenRun)
         {{}, 100, false},
     };
     for (const CountCase& c : cases) {
-        EvernoteSync engine;
+        EvernoteSync engine{NoteServiceStore(*gDBAccess)};
         engine.syncuserinfo.setLastupdatecount(100);
         for (int usn : c.answers)
             engine.sendChangesUpdateCountProcess(usn);

@@ -40,6 +40,7 @@
 #include "store/Data_SyncUser.h"
 #include "shell/main/MainChildren.h"
 #include "toolkit/controls/services/NetworkReachable.h"
+#include "store/ports/BackupStore.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -202,7 +203,7 @@ private:
 struct BackupJobCase : Job {
     bool begin(QuiloHDAppDelegate& delegate) override
     {
-        auto* holder = new HeldByWindow<BackupJob>(delegate.window(), std::make_unique<BackupJob>(*gDBAccess));
+        auto* holder = new HeldByWindow<BackupJob>(delegate.window(), std::make_unique<BackupJob>(BackupStore(*gDBAccess)));
         BackupJob& job = **holder;
         job.engine().setEntryWriteFilter([](const QString&) {
             if (!gInFlight.exchange(true))
@@ -223,7 +224,7 @@ struct UploadJob : Job {
     bool begin(QuiloHDAppDelegate& delegate) override
     {
         auto* holder = new HeldByWindow<WifiBackupServer>(
-            delegate.window(), std::make_unique<WifiBackupServer>(*gDBAccess, WifiBackupServer::Mode::Restore));
+            delegate.window(), std::make_unique<WifiBackupServer>(BackupStore(*gDBAccess), WifiBackupServer::Mode::Restore));
         WifiBackupServer& server = **holder;
         server.setListenAddress(QStringLiteral("127.0.0.1"), 0);
         QString error;
@@ -300,16 +301,17 @@ struct TransferJob : Job {
         const QString scratch = QFileInfo(TransferProtocol::defaultPaths().package).path();
         QDir().mkpath(scratch);
         // The screens' objects: they go with the window.
-        auto* sender = new TransferProtocol(*gDBAccess, dates,
+        auto* sender = new TransferProtocol(BackupStore(*gDBAccess), dates,
                                             {scratch + QStringLiteral("/sent.pkg"), scratch + QStringLiteral("/sent")},
                                             delegate.window());
         auto* receiver = new TransferProtocol(
-            *gDBAccess, dates, {scratch + QStringLiteral("/received.pkg"), scratch + QStringLiteral("/received")},
+            BackupStore(*gDBAccess), dates, {scratch + QStringLiteral("/received.pkg"), scratch + QStringLiteral("/received")},
             delegate.window());
         receiver->setImporter([this](const QString& package, const QString& temp) {
             if (!gInFlight.exchange(true))
                 gEndBegun.waitOpen(kInFlightWaitMs);
-            return TransferPackage::loadNoteFile(*gDBAccess, dates, package, temp);
+            BackupStore store(*gDBAccess);
+            return TransferPackage::loadNoteFile(store, dates, package, temp);
         });
         toReceiver.to = receiver;
         toSender.to = sender;

@@ -15,6 +15,7 @@
 #include "store/StoreStartup.h"
 #include "store/SyncBits.h"
 #include "toolkit/controls/services/NetworkReachable.h"
+#include "store/ports/NoteServiceStore.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -58,7 +59,7 @@ int main(int argc, char** argv)
         return 5;
 
     Owner owner;
-    EvernoteSync engine;
+    EvernoteSync engine{NoteServiceStore(*gDBAccess)};
     engine.setDelegate(&owner);
     gSettings.userStartedSync = true;
     engine.start(*account);
