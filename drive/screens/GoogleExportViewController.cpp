@@ -8,7 +8,7 @@
 #include "platform/core/Strings.h"
 #include "platform/popover/Popover.h"
 #include "platform/ui/Alerts.h"
-#include "sync/ioscreens/OneWayListPanel.h"
+#include "sync/onewayscreens/OneWayListPanel.h"
 #include "sync/oneway/OneWayRunner.h"
 #include "sync/settingsmodel/ExportSort.h"
 #include "toolkit/controls/ControlHelpers.h"

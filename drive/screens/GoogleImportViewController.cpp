@@ -9,7 +9,7 @@
 #include "platform/core/Strings.h"
 #include "platform/popover/Popover.h"
 #include "platform/ui/Alerts.h"
-#include "sync/ioscreens/OneWayListPanel.h"
+#include "sync/onewayscreens/OneWayListPanel.h"
 #include "sync/oneway/OneWayRunner.h"
 #include "toolkit/controls/ControlHelpers.h"
 #include "toolkit/controls/DrawnButton.h"

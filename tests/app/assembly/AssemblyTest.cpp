@@ -38,7 +38,7 @@
 #include "settings/passcode/PasscodeSubView.h"
 #include "settings/passcode/PasscodeView.h"
 #include "shell/adapters/EditorPanelAdapter.h"
-#include "shell/sync/SyncController.h"
+#include "app/sync/SyncController.h"
 #include "shell/adapters/ListPanelAdapter.h"
 #include "shell/adapters/MainOverlays.h"
 #include "shell/dashboard/DashBoard.h"

@@ -14,9 +14,9 @@
 #include "platform/popover/NavController.h"
 #include "platform/ui/Alerts.h"
 #include "store/DBAccess.h"
-#include "sync/ioscreens/EvernoteExportDlg.h"
-#include "sync/ioscreens/EvernoteImportDlg.h"
-#include "sync/ioscreens/OneWayListPanel.h"
+#include "evernote/ioscreens/EvernoteExportDlg.h"
+#include "evernote/ioscreens/EvernoteImportDlg.h"
+#include "sync/onewayscreens/OneWayListPanel.h"
 #include "sync/settingsmodel/SyncTransferScreens.h"
 
 #include <QCoreApplication>

@@ -22,7 +22,7 @@
 #include "settings/hub/SetupDlg.h"
 #include "shell/main/MainView.h"
 #include "shell/panel/FolderView.h"
-#include "shell/sync/SyncController.h"
+#include "app/sync/SyncController.h"
 #include "store/DBAccess.h"
 #include "sync/screens/EvernoteRegDlg.h"
 #include "sync/screens/SelectDefaultSyncView.h"

@@ -24,7 +24,7 @@
 #include "platform/ui/ViewAnimation.h"
 #include "shell/main/MainView.h"
 #include "shell/panel/FolderView.h"
-#include "shell/sync/SyncController.h"
+#include "app/sync/SyncController.h"
 #include "store/DBAccess.h"
 #include "sync/screens/EvernoteRegDlg.h"
 #include "toolkit/controls/DrawnButton.h"

@@ -11,7 +11,7 @@
 #include "settings/hub/SetupDlg.h"
 #include "toolkit/controls/GroupedTable.h"
 #include "shell/main/MainView.h"
-#include "shell/syncapp/SyncApp.h"
+#include "app/syncapp/SyncApp.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

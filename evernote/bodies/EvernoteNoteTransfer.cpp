@@ -1,0 +1,302 @@
+// The upload half and the shared parts of EvernoteNoteTransfer.
+
+#include "evernote/bodies/EvernoteNoteTransfer.h"
+
+#include "evernote/client/RateLimitWait.h"
+#include "evernote/client/ServiceLimits.h"
+
+#include "store/DBAccess.h"
+#include "store/SyncBits.h"
+#include "toolkit/text/FunctionText.h"
+
+namespace {
+
+QString fromStd(const std::string& s) { return QString::fromStdString(s); }
+
+int64_t createdMs(const Data_Note& note)
+{
+    const double seconds = note.createdate().value_or(note.regdate().value_or(0));
+    return int64_t(seconds * 1000);
+}
+
+std::vector<std::string> tagNamesOf(int noteIdx)
+{
+    std::vector<std::string> out;
+    // In the form createServerTag sends, so that both name the same tag.
+    for (const QString& name : gDBAccess->getTagsFromNote(noteIdx)) {
+        const QString sent = ServiceLimits::tagName(name);
+        if (!sent.isEmpty())
+            out.push_back(sent.toStdString());
+    }
+    return out;
+}
+
+NoteUpload::PictureSource columnsOf(int noteIdx, NoteUpload::PictureSource folders)
+{
+    folders.image = gDBAccess->getNoteAttachImage(noteIdx);
+    folders.draw = gDBAccess->getNoteAttachDraw(noteIdx);
+    folders.map = gDBAccess->getNoteAttachMap(noteIdx);
+    folders.attachinfo = gDBAccess->getNoteAttachInfo(noteIdx);
+    return folders;
+}
+
+} // namespace
+
+EvernoteNoteTransfer::EvernoteNoteTransfer(Sync& engine, NoteServiceClient& client, const FunctionText& text,
+                                           const FunctionDates& dates, Hooks hooks)
+    : engine_(engine), client_(client), text_(text), dates_(dates), hooks_(std::move(hooks)),
+      folders_(NoteUpload::pictureFolders())
+{
+}
+
+std::function<bool()> EvernoteNoteTransfer::abortTest()
+{
+    return [this] { return engine_.checkAbort(); };
+}
+
+void EvernoteNoteTransfer::holdUpdateCount()
+{
+    updateCountHeld_ = true;
+    if (hooks_.holdUpdateCount)
+        hooks_.holdUpdateCount();
+}
+
+EvernoteNoteTransfer::Built EvernoteNoteTransfer::build(const Data_Note& note, const QString& text) const
+{
+    Built b;
+    b.title = NoteUpload::uploadTitle(note.title(), text);
+    b.withPictures = note.html() != 0 && note.html() != NoteUpload::CheckboxBit;
+    const NoteUpload::UploadBody body = NoteUpload::buildBody(
+        text, note.html(), b.withPictures ? columnsOf(note.idx(), folders_) : folders_);
+    b.content = NoteUpload::buildContent(body.markup, text_.getNoteInfoStr(note, 1));
+    for (const NoteUpload::UploadPicture& p : body.pictures)
+        b.resources.push_back(NoteUpload::toResource(p));
+    return b;
+}
+
+bool EvernoteNoteTransfer::checkModifiedResource(int noteIdx, const std::vector<edam::Resource>* resources)
+{
+    return NoteUpload::picturesDiffer(columnsOf(noteIdx, folders_), resources);
+}
+
+edam::Note EvernoteNoteTransfer::createBody(const Data_Note& local, const Built& built, const QString& parentGuid)
+{
+    edam::Note note;
+    note.__set_created(createdMs(local));
+    note.__set_title(built.title.toStdString());
+    note.__set_notebookGuid(parentGuid.toStdString());
+    if (built.withPictures)
+        note.__set_resources(built.resources);
+    note.__set_updated(0);
+    note.__set_content(built.content.toStdString());
+    note.__set_tagGuids({});
+    note.__set_tagNames(tagNamesOf(local.idx()));
+    return note;
+}
+
+std::optional<edam::Note> EvernoteNoteTransfer::uploadNote(Data_SyncNote& row, const QString& parentGuid,
+                                                           bool sendChanges)
+{
+    settleUpload();
+    const int idx = row.localnoteid();
+    const std::optional<Data_Note> local = gDBAccess->getNoteWithIdx(idx);
+    if (!local)
+        return std::nullopt;
+    const Built built = build(*local, gDBAccess->getNoteTextByIdx(idx));
+    const edam::Note note = createBody(*local, built, parentGuid);
+
+    if (!gDBAccess->noteExists(idx))
+        return std::nullopt;
+    if (const ServiceError tooLarge = ServiceLimits::sizeRefusal(note); !tooLarge.ok()) {
+        fileUploadError(tooLarge, SyncErrorCategory::NoteNotCreated, idx, built.title);   // the service would refuse it
+        return std::nullopt;
+    }
+    const ServiceResult<edam::Note> result = callWaitingOutRateLimit(
+        QStringLiteral("uploadNote 4"), abortTest(), [&] { return client_.createNote(note); });
+    if (!result.ok()) {
+        fileUploadError(result.error, SyncErrorCategory::NoteNotCreated, idx, built.title);
+        return std::nullopt;
+    }
+    updateRow(row, result.value, *local, sendChanges);
+    return result.value;
+}
+
+void EvernoteNoteTransfer::beginUpload(const Data_SyncNote& row, const QString& parentGuid, const Data_Note& local,
+                                       bool sendChanges)
+{
+    const Built built = build(local, gDBAccess->getNoteTextByIdx(local.idx()));
+    auto note = std::make_shared<const edam::Note>(createBody(local, built, parentGuid));
+    if (const ServiceError tooLarge = ServiceLimits::sizeRefusal(*note); !tooLarge.ok()) {
+        settleUpload();   // the entries keep the order of the rows
+        fileUploadError(tooLarge, SyncErrorCategory::NoteNotCreated, local.idx(), built.title);   // the service would refuse it
+        return;
+    }
+    if (!lane_) {
+        laneClient_ = std::make_unique<NoteServiceClient>(client_);
+        lane_ = std::make_unique<CallLane>();
+    }
+    auto next = std::make_unique<PendingUpload>();
+    next->row = row;
+    next->local = local;
+    next->title = built.title;
+    next->sendChanges = sendChanges;
+    PendingUpload* p = next.get();
+    auto call = [this, p, note] {
+        p->result = callWaitingOutRateLimit(QStringLiteral("uploadNote 4"), abortTest(),
+                                            [&] { return laneClient_->createNote(*note); });
+    };
+    std::unique_ptr<PendingUpload> done = std::move(pending_);
+    // The usual case is decided on the lane the moment the call before ends:
+    // answered, no stop, the note still there. Anything else (or the store
+    // busy elsewhere) comes back here and is handled below.
+    bool started = false;
+    if (done) {
+        const PendingUpload* before = done.get();
+        const int idx = local.idx();
+        started = lane_->follow(
+            [this, before, idx] {
+                return before->result.ok() && !engine_.checkAbort() &&
+                       gDBAccess->noteExistsIfFree(idx).value_or(false);
+            },
+            call);
+    }
+    if (!started) {
+        // A refused call is settled before the next is sent: it may stop the
+        // run (a full quota).
+        if (done && !done->result.ok()) {
+            finishUpload(*done);
+            done.reset();
+        }
+        // What the pass would have checked before this row, had the call
+        // before been answered then: a stop, and the note deleted while it
+        // was built.
+        if (engine_.checkAbort() || !gDBAccess->noteExists(local.idx())) {
+            if (done)
+                finishUpload(*done);
+            return;
+        }
+        lane_->start(call);
+    }
+    pending_ = std::move(next);
+    // The answered note's row is saved while this one's call runs.
+    if (done)
+        finishUpload(*done);
+}
+
+void EvernoteNoteTransfer::settleUpload()
+{
+    if (!pending_)
+        return;
+    lane_->wait();
+    const std::unique_ptr<PendingUpload> p = std::move(pending_);
+    finishUpload(*p);
+}
+
+void EvernoteNoteTransfer::finishUpload(PendingUpload& p)
+{
+    if (!p.result.ok()) {
+        fileUploadError(p.result.error, SyncErrorCategory::NoteNotCreated, p.local.idx(), p.title);
+        return;
+    }
+    updateRow(p.row, p.result.value, p.local, p.sendChanges);
+}
+
+EvernoteNoteTransfer::~EvernoteNoteTransfer() { settleUpload(); }
+
+std::optional<edam::Note> EvernoteNoteTransfer::upload2Note(Data_SyncNote& row, const Data_Note& local,
+                                                            edam::Note& serviceNote, bool sendChanges)
+{
+    settleUpload();
+    const Built built = build(local, gDBAccess->getNoteTextByIdx(local.idx()));
+    serviceNote.__set_title(built.title.toStdString());
+    serviceNote.__set_notebookGuid(row.servparentfid().toStdString());
+    if (built.withPictures) {
+        // Unchanged pictures stay on the service: no resource field, and the
+        // new media elements name the hashes it has.
+        const bool changed = checkModifiedResource(
+            row.localnoteid(), serviceNote.__isset.resources ? &serviceNote.resources : nullptr);
+        if (changed) {
+            serviceNote.__set_resources(built.resources);
+        } else {
+            serviceNote.resources.clear();
+            serviceNote.__isset.resources = false;
+        }
+    }
+    serviceNote.__set_updated(0);
+    serviceNote.__set_content(built.content.toStdString());
+    serviceNote.__set_created(createdMs(local));
+    serviceNote.__set_tagGuids({});
+    const std::vector<std::string> tags = tagNamesOf(local.idx());
+    if (tags.empty())
+        serviceNote.__set_tagNames({});
+    else if (!serviceNote.__isset.tagNames)
+        serviceNote.__set_tagNames(tags);
+
+    if (const ServiceError tooLarge = ServiceLimits::sizeRefusal(serviceNote); !tooLarge.ok()) {
+        fileUploadError(tooLarge, SyncErrorCategory::NoteNotChanged, local.idx(), built.title);   // the service would refuse it
+        return std::nullopt;
+    }
+    const ServiceResult<edam::Note> result = callWaitingOutRateLimit(
+        QStringLiteral("upload2Note 4"), abortTest(), [&] { return client_.updateNote(serviceNote); });
+    if (!result.ok()) {
+        fileUploadError(result.error, SyncErrorCategory::NoteNotChanged, local.idx(), built.title);
+        return std::nullopt;
+    }
+    if (result.value.__isset.updateSequenceNum)
+        updateRow(row, result.value, local, sendChanges);
+    return result.value;
+}
+
+void EvernoteNoteTransfer::updateRow(Data_SyncNote& row, const edam::Note& returned, const Data_Note& local,
+                                     bool sendChanges)
+{
+    row.setServupdate(double(returned.updated / 1000));
+    row.setServnoteid(fromStd(returned.guid));
+    row.setServparentfid(fromStd(returned.notebookGuid));
+    row.setLocalupdate(local.regdate().value_or(0));
+    row.setLocalnoteid(local.idx());
+    row.setLocalparentfid(local.folderidx());
+    row.setBeSUpdated(0);
+    row.setBeLUpdated(0);
+    if (!row.updateToDB(engine_.syncuserinfo.syncsite()))
+        qWarning("note sync row %d not saved", row.idx());
+    if (sendChanges && hooks_.sendChangesUpdateCount)
+        hooks_.sendChangesUpdateCount(returned.updateSequenceNum);
+}
+
+void EvernoteNoteTransfer::fileError(int category, int noteIdx, int code, const QString& detail,
+                                     const QString& title)
+{
+    auto list = std::make_shared<EvernoteErrorList>();
+    if (noteIdx >= 0)
+        list->idx = noteIdx;
+    list->addError(category, code, detail, title);
+    engine_.syncErrors.append(list);
+}
+
+void EvernoteNoteTransfer::fileUploadError(const ServiceError& error, int category, int noteIdx,
+                                           const QString& title)
+{
+    switch (error.kind) {
+    case ServiceError::Kind::User:
+        fileError(category, noteIdx, error.errorCode, error.parameter, title);
+        if (error.errorCode == ServiceErrorCode::QuotaReached) {
+            engine_.abortSync = true;
+            engine_.isLimitError = true;
+        }
+        break;
+    case ServiceError::Kind::System:
+        // A rate limit here is a wait the abort cut short: the run is ending.
+        if (error.isRateLimit())
+            break;
+        fileError(category, noteIdx, error.errorCode, error.describe(), title);
+        engine_.isExceptionError = true;
+        break;
+    case ServiceError::Kind::NotFound:
+        fileError(category, -1, category, error.describe(), title);
+        break;
+    case ServiceError::Kind::Other:
+    case ServiceError::Kind::None:
+        break;
+    }
+}

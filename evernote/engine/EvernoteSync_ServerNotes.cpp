@@ -1,0 +1,226 @@
+// Server to local for notes: the changed notes of the chunks (cases A to D by
+// the folder's sync switch and where the note was), and the notes the service
+// expunged.
+#include "evernote/engine/EvernoteSync.h"
+
+#include "evernote/engine/NotebookNames.h"
+
+#include "store/DBAccess.h"
+#include "store/SyncBits.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+bool sameId(const QString& a, const std::string& b) { return a.compare(qs(b), Qt::CaseInsensitive) == 0; }
+bool inTrash(const edam::Note& n) { return n.__isset.deleted && n.deleted != 0 && !n.active; }
+} // namespace
+
+void EvernoteSync::noteProcess()
+{
+    if (chunkDic.empty() || checkAbort() || !chunkDic.notes || chunkDic.notes->empty())
+        return;
+    // The pass makes no split rows: without any at its start, none is looked for.
+    splitRowsPending_ = !gDBAccess->getNoteListDivideCreatedSyncDB(syncuserinfo).isEmpty();
+    readAhead_ = startReadAhead();
+    struct EndReadAhead {
+        EvernoteSync& engine;
+        ~EndReadAhead()
+        {
+            engine.aheadNote_.reset();
+            engine.readAhead_.reset();
+        }
+    } end{*this};
+    for (const edam::Note& note : *chunkDic.notes) {
+        if (checkAbort())
+            return;
+        increaseServerProgress();
+        const std::optional<Data_SyncFolder> folder = checkExistClientFolder(qs(note.notebookGuid));
+        if (!folder || (folder->beLUpdated() & SyncBits::Deleted))
+            continue;
+        noteInClientWithFolder(*folder, note);
+        aheadNote_.reset();
+    }
+}
+
+std::unique_ptr<NoteReadAhead> EvernoteSync::startReadAhead()
+{
+    const std::shared_ptr<NoteServiceClient> client = noteStore();
+    if (!client || !transfer())
+        return nullptr;
+    // The notes new here in a synced notebook: the ones case B fetches whole.
+    // A guess that turns out wrong only costs a fetch or leaves one to the pass.
+    QSet<QString> linked;
+    for (const Data_SyncNote& row : gDBAccess->getNoteListSyncDB(syncuserinfo))
+        if (!row.servnoteid().isEmpty())
+            linked.insert(row.servnoteid().toLower());
+    QHash<QString, bool> synced;
+    std::vector<NoteReadAhead::Item> items;
+    for (const edam::Note& note : *chunkDic.notes) {
+        if (inTrash(note) || (note.__isset.active && !note.active) || NotebookNames::isSettingsNote(qs(note.title)))
+            continue;
+        const QString notebook = qs(note.notebookGuid).toLower();
+        auto known = synced.constFind(notebook);
+        if (known == synced.cend()) {
+            const std::optional<Data_SyncFolder> folder = checkExistClientFolder(qs(note.notebookGuid));
+            known = synced.insert(notebook, folder && folder->dosync() && !(folder->beLUpdated() & SyncBits::Deleted));
+        }
+        if (*known && !linked.contains(qs(note.guid).toLower()))
+            items.push_back({note.guid, true});
+    }
+    if (items.size() < 2)
+        return nullptr;
+    return std::make_unique<NoteReadAhead>(*client, *text_, std::move(items), [this] { return abortTest(); });
+}
+
+std::optional<edam::Note> EvernoteSync::fullNewNote(const std::string& guid)
+{
+    if (readAhead_) {
+        if (std::optional<NoteReadAhead::Ready> ready = readAhead_->take(guid)) {
+            aheadNote_ = std::move(*ready);
+            return aheadNote_->note;
+        }
+    }
+    return getNoteWithSNoteGuid(guid, true, false, false, false);
+}
+
+bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const edam::Note& note)
+{
+    std::optional<Data_SyncNote> row = gDBAccess->getNoteFromSyncDBByServerNoteIdx(qs(note.guid), syncuserinfo);
+    std::optional<Data_SyncFolder> oldFolder;
+    if (row)
+        oldFolder = gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(row->localparentfid(), syncuserinfo);
+    const bool oldFolderSynced = oldFolder && oldFolder->dosync();
+    auto unlink = [&] {
+        row->setServnoteid(QString());
+        row->setBeLUpdated(0);
+        checkRecords(row->updateToDB(syncuserinfo.syncsite()), SyncErrorCategory::FolderNotChanged);
+    };
+
+    // Case A: the note's notebook is not synced here.
+    if (!folderRow.dosync()) {
+        if (!row || sameId(row->servparentfid(), note.notebookGuid))
+            return true;
+        if (!oldFolderSynced) {
+            unlink();
+            return true;
+        }
+        const std::optional<Data_Note> local = isSameSyncNoteDb(*row);
+        if (!local || (row->beLUpdated() & SyncBits::Deleted)) {
+            checkRecords(records().deleteSyncNoteDB(*row), SyncErrorCategory::NoteNotDeleted);
+            return true;
+        }
+        if (row->beLUpdated() != 0 && compareNoteTime(*row, note.updated) == SyncNewer::Local) {
+            // The newer local text goes to the copy where it now is.
+            Data_SyncNote sending = *row;
+            sending.setServparentfid(qs(note.notebookGuid));
+            updateServerNote(sending, note, false);
+        }
+        checkRecords(records().deleteLocalNote(*row, *local), SyncErrorCategory::NoteNotDeleted);
+        return true;
+    }
+
+    // Case B: new to this account.
+    if (!row) {
+        if (inTrash(note) || (note.__isset.active && !note.active))
+            return true;
+        if (NotebookNames::isSettingsNote(qs(note.title))) {
+            const std::optional<Data_SyncFolder> root = gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(0, syncuserinfo);
+            if (root && sameId(root->servfolderid(), note.notebookGuid) && confignoteProcess(note))
+                overwriteFolderSettings();
+            return true;
+        }
+        std::optional<edam::Note> full;
+        std::optional<Data_SyncNote> split;
+        if (splitRowsPending_)
+            split = findDivideCreatedLocalNote();
+        if (split) {
+            full = fullNewNote(note.guid);
+            if (full && isDivideCreatedLocalNoteCompare(*split, getDueDateInNote(*full), qs(full->title))) {
+                divideCreatedProcessForServer(*full, *split, folderRow);
+                return true;
+            }
+        }
+        if (!full)
+            full = fullNewNote(note.guid);
+        if (full)
+            createLocalNote(folderRow, *full);
+        return true;
+    }
+
+    const int bits = row->beLUpdated();
+    // Case C: still in the notebook the row knows.
+    if (sameId(row->servparentfid(), note.notebookGuid)) {
+        if (inTrash(note)) {
+            if (bits == 0) {
+                deleteLocalCopy(*row);
+            } else if (bits & SyncBits::Deleted) {
+                checkRecords(records().deleteSyncNoteDB(*row), SyncErrorCategory::NoteNotDeleted);
+            } else {
+                const SyncNewer newer = compareNoteTime(*row, note.updated);
+                if (newer == SyncNewer::Server) {
+                    deleteLocalCopy(*row);
+                } else if (newer == SyncNewer::Local) {
+                    if (const std::optional<edam::Note> restored = restoreServerNote(*row, note))
+                        updateServerNote(*row, *restored, false);
+                }
+            }
+            return true;
+        }
+        if (bits & SyncBits::Deleted)
+            return true;   // the local deletion goes up in the local pass
+        if (compareNoteTime(*row, note.updated) == SyncNewer::Server)
+            updateLocalNote(*row, note, folderRow);
+        return true;
+    }
+
+    // Case D: moved on the service into this notebook.
+    if (!oldFolderSynced) {
+        unlink();
+        return true;
+    }
+    if (bits == 0)
+        updateLocalNote(*row, note, folderRow);
+    else if (bits & SyncBits::Deleted)
+        checkRecords(records().deleteSyncNoteDB(*row), SyncErrorCategory::NoteNotDeleted);
+    else if (compareNoteTime(*row, note.updated) == SyncNewer::Server)
+        updateLocalNote(*row, note, folderRow);
+    return true;
+}
+
+void EvernoteSync::expungedNoteProcess()
+{
+    if (chunkDic.empty() || !chunkDic.expungedNotes)
+        return;
+    for (const std::string& guid : *chunkDic.expungedNotes) {
+        if (checkAbort())
+            return;
+        expungedNoteInClient(guid);
+    }
+}
+
+bool EvernoteSync::expungedNoteInClient(const std::string& guid)
+{
+    std::optional<Data_SyncNote> row = gDBAccess->getNoteFromSyncDBByServerNoteIdx(qs(guid), syncuserinfo);
+    if (!row)
+        return true;
+    const std::optional<Data_SyncFolder> folder =
+        gDBAccess->getFolderFromSyncDBByLocalFolderIdx(row->localparentfid(), row->servparentfid(), syncuserinfo);
+    if (!folder || !folder->dosync())
+        return true;
+    increaseServerProgress();
+    const int bits = row->beLUpdated();
+    if (bits & SyncBits::Deleted)
+        return true;
+    if (bits != 0 && isSameSyncNoteDb(*row)) {
+        // Unsent local edits are not thrown away: the note becomes a new
+        // local note again and goes up at the next local pass.
+        row->setServnoteid(QString());
+        row->setBeLUpdated(SyncBits::Created);
+        checkRecords(row->updateToDB(syncuserinfo.syncsite()), SyncErrorCategory::NoteNotChanged);
+        return true;
+    }
+    deleteLocalCopy(*row);
+    return true;
+}

@@ -1,0 +1,138 @@
+#include "evernote/io/EvernoteExportJob.h"
+
+#include "evernote/bodies/NoteUploadBuilder.h"
+#include "evernote/client/RateLimitWait.h"
+
+#include "store/DBAccess.h"
+#include "toolkit/text/FunctionText.h"
+
+namespace EvernoteExport {
+
+namespace {
+
+NoteUpload::PictureSource columnsOf(int noteIdx)
+{
+    NoteUpload::PictureSource src = NoteUpload::pictureFolders();
+    src.image = gDBAccess->getNoteAttachImage(noteIdx);
+    src.draw = gDBAccess->getNoteAttachDraw(noteIdx);
+    src.map = gDBAccess->getNoteAttachMap(noteIdx);
+    src.attachinfo = gDBAccess->getNoteAttachInfo(noteIdx);
+    return src;
+}
+
+int64_t createdMs(const Data_Note& note)
+{
+    const double seconds = note.createdate().value_or(note.regdate().value_or(0));
+    return int64_t(seconds * 1000);
+}
+
+OneWayResult ending(OneWayResult result, OneWayEnding e, const QString& detail = {})
+{
+    result.ending = e;
+    result.errorText = detail;
+    if (!detail.isEmpty())
+        qInfo("Export: %s", qPrintable(detail));
+    return result;
+}
+
+} // namespace
+
+QString exportTitle(const FunctionText& text, const QString& title)
+{
+    const QString cleaned = text.cleanupString(title).trimmed();
+    return cleaned.isEmpty() ? QStringLiteral("no title") : cleaned;
+}
+
+QString withBreakBeforePictures(const QString& markup)
+{
+    QString out = markup;
+    out.replace(QStringLiteral("<div><en-media "), QStringLiteral("<br/><div><en-media "));
+    return out;
+}
+
+edam::Note buildNote(const Data_Note& local, const QString& noteText, const std::string& notebookGuid,
+                     const FunctionText& text)
+{
+    const bool withPictures = local.html() != 0 && local.html() != NoteUpload::CheckboxBit;
+    const NoteUpload::UploadBody body = NoteUpload::buildBody(
+        noteText, local.html(), withPictures ? columnsOf(local.idx()) : NoteUpload::pictureFolders());
+    edam::Note note;
+    note.__set_title(exportTitle(text, local.title()).toStdString());
+    note.__set_notebookGuid(notebookGuid);
+    note.__set_created(createdMs(local));
+    note.__set_content(
+        NoteUpload::buildContent(withBreakBeforePictures(body.markup), text.getNoteInfoStr(local, 1)).toStdString());
+    if (withPictures && !body.pictures.isEmpty()) {
+        std::vector<edam::Resource> resources;
+        for (const NoteUpload::UploadPicture& p : body.pictures)
+            resources.push_back(NoteUpload::toResource(p));
+        note.__set_resources(resources);
+    }
+    return note;
+}
+
+std::string defaultNotebookGuid(const std::vector<edam::Notebook>& notebooks)
+{
+    for (const edam::Notebook& nb : notebooks)
+        if (nb.__isset.guid && !nb.guid.empty() && nb.__isset.defaultNotebook && nb.defaultNotebook)
+            return nb.guid;
+    return {};
+}
+
+OneWayResult exportNotes(NoteServiceClient& client, const std::vector<int>& noteIdx, OneWayProgress& progress,
+                         const FunctionText& text)
+{
+    OneWayResult result;
+    const auto abortTest = [&progress] { return progress.stopRequested(); };
+    client.setAbortTest(abortTest);
+
+    const ServiceResult<std::vector<edam::Notebook>> notebooks = callWaitingOutRateLimit(
+        QStringLiteral("export notebooks"), abortTest, [&] { return client.listNotebooks(); });
+    if (!notebooks.ok()) {
+        if (notebooks.error.aborted || progress.stopRequested())
+            return ending(result, OneWayEnding::Stopped);
+        progress.setUploadError(kFailed);
+        if (notebooks.error.refusesSignIn())
+            return ending(result, OneWayEnding::SignInFailed, notebooks.error.describe());
+        return ending(result, OneWayEnding::Failed, notebooks.error.describe());
+    }
+    const std::string notebook = defaultNotebookGuid(notebooks.value);
+    if (notebook.empty()) {
+        progress.setUploadError(kFailed);
+        return ending(result, OneWayEnding::NoDefaultNotebook, QStringLiteral("no default notebook"));
+    }
+
+    progress.addTotal(int(noteIdx.size()));
+    for (int idx : noteIdx) {
+        if (progress.stopRequested())
+            return ending(result, OneWayEnding::Stopped);
+        progress.beginItem();
+        const std::optional<Data_Note> local = gDBAccess->getNoteWithIdx(idx);
+        if (!local)
+            continue;   // deleted since it was listed
+        const edam::Note note = buildNote(*local, gDBAccess->getNoteTextByIdx(idx), notebook, text);
+        const ServiceResult<edam::Note> created = callWaitingOutRateLimit(
+            QStringLiteral("export createNote"), abortTest, [&] { return client.createNote(note); });
+        if (created.ok()) {
+            ++result.done;
+            continue;
+        }
+        const ServiceError& e = created.error;
+        if (e.aborted || progress.stopRequested())
+            return ending(result, OneWayEnding::Stopped);
+        if (e.kind == ServiceError::Kind::System && e.errorCode == ServiceErrorCode::RateLimitReached
+            && !e.rateLimitDuration)
+            continue;   // the service gave no wait: this note is skipped
+        const QString detail = QStringLiteral("\"%1\": %2").arg(local->title(), e.describe());
+        if ((e.kind == ServiceError::Kind::User || e.kind == ServiceError::Kind::System)
+            && e.errorCode == ServiceErrorCode::QuotaReached) {
+            progress.setUploadError(kQuotaReached);
+            return ending(result, OneWayEnding::QuotaReached, detail);
+        }
+        progress.setUploadError(kFailed);
+        return ending(result, OneWayEnding::Failed, detail);
+    }
+    return result;
+}
+
+} // namespace EvernoteExport
