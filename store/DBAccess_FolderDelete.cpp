@@ -11,7 +11,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
 #include "store/DBStatement.h"
-#include "store/FolderAtomic.h"
+#include "store/StoreChange.h"
 #include "store/FolderRowReader.h"
 #include "store/SyncBits.h"
 
@@ -248,7 +248,7 @@ bool DBAccess::deleteFolderByData(Data_Folder* folder, bool alsoDelNote)
     bool done = false;
     {
         QMutexLocker lock(&mutex_);
-        FolderAtomic atomic(*this, "folder_delete");
+        StoreChange atomic(*this, "folder_delete");
         const double now = Clock::now();
         bool ok = atomic.started();
         if (ok && alsoDelNote)
@@ -270,7 +270,7 @@ bool DBAccess::deleteFolderByDataForSync(Data_Folder* folder, bool alsoDelNote)
     bool done = false;
     {
         QMutexLocker lock(&mutex_);
-        FolderAtomic atomic(*this, "folder_delete_sync");
+        StoreChange atomic(*this, "folder_delete_sync");
         const int idx = folder->idx();
         bool ok = atomic.started();
         if (ok && alsoDelNote)
@@ -291,6 +291,6 @@ bool DBAccess::deleteCalendarFolder(const Data_Folder* folder)
     if (!folder || !FolderRowReader::isMirrorType(folder->type()))
         return false;
     QMutexLocker lock(&mutex_);
-    FolderAtomic atomic(*this, "folder_delete_mirror");
+    StoreChange atomic(*this, "folder_delete_mirror");
     return atomic.started() && removeFolderRow(db_, *folder) && atomic.commit();
 }

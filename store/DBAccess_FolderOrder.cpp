@@ -4,7 +4,7 @@
 #include "store/DBAccess.h"
 
 #include "store/DBStatement.h"
-#include "store/FolderAtomic.h"
+#include "store/StoreChange.h"
 #include "store/FolderRowReader.h"
 
 #include <vector>
@@ -35,7 +35,7 @@ bool DBAccess::changeOrderFolderFromOrderIdx(int fromOrderIdx, int toOrderIdx)
     if (fromOrderIdx == toOrderIdx)
         return false;
     QMutexLocker lock(&mutex_);
-    FolderAtomic change(*this, "folder_order");
+    StoreChange change(*this, "folder_order");
     if (!change.started())
         return false;
 
@@ -78,7 +78,7 @@ DBAccess::OrderRepair DBAccess::checkDuplicateOrderIdx()
     }
     if (list.empty())
         return OrderRepair::Unchanged;
-    FolderAtomic change(*this, "folder_order_repair");
+    StoreChange change(*this, "folder_order_repair");
     if (!change.started())
         return OrderRepair::Failed;
 

@@ -10,7 +10,7 @@
 #include "store/CalendarMirrorSupport.h"
 #include "store/DBStatement.h"
 #include "store/FolderRowReader.h"
-#include "store/FolderAtomic.h"
+#include "store/StoreChange.h"
 #include "store/FolderSyncMarks.h"
 #include "toolkit/dates/FunctionDates.h"
 
@@ -414,7 +414,7 @@ int DBAccess::insertFolderWithTitle(const QString& title, const QString& default
     row.themetype = themetype;
     row.filter = filter;
     // The row and its accounts' rows are one change.
-    FolderAtomic change(*this, "folder_insert");
+    StoreChange change(*this, "folder_insert");
     if (!change.started())
         return -1;
     const int idx = insertFolderRow(db_, row);
@@ -465,7 +465,7 @@ bool DBAccess::updateFolderWithIdx(int idx, const QString& title, const QString&
       .bindInt(11, listOrder).bindInt(12, listOrder2).bindDouble(13, Clock::now())
       .bindInt(14, sync ? 1 : 0).bindInt(15, type).bindInt(16, themetype).bindInt(17, filter)
       .bindText(18, desc).bindInt(19, idx);
-    FolderAtomic change(*this, "folder_update");
+    StoreChange change(*this, "folder_update");
     if (!change.started())
         return false;
     if (!st.run() || (type >= 0 && !FolderSyncMarks::folderChanged(*this, idx, sync)))
@@ -513,7 +513,7 @@ bool DBAccess::updateFolderWithFolderData(Data_Folder& folder)
     st.bindInt(kFolderRowUpdateColumns + 1, folder.calendarmode())
       .bindInt(kFolderRowUpdateColumns + 2, folder.showcalendar() ? 1 : 0)
       .bindInt(kFolderRowUpdateColumns + 3, idx);
-    FolderAtomic change(*this, "folder_save");
+    StoreChange change(*this, "folder_save");
     if (!change.started())
         return false;
     if (!st.run() || (folder.type() >= 0 && !FolderSyncMarks::folderChanged(*this, idx, folder.sync())))

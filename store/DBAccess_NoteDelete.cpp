@@ -10,7 +10,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBStatement.h"
-#include "store/FolderAtomic.h"
+#include "store/StoreChange.h"
 #include "toolkit/Function.h"
 #include "toolkit/alarms/CancelNoteAlarm.h"
 
@@ -191,7 +191,7 @@ bool DBAccess::deleteNoteByData(const Data_Note* note)
     bool deleted = false;
     {
         QMutexLocker lock(&mutex_);
-        FolderAtomic atomic(*this, "note_delete");
+        StoreChange atomic(*this, "note_delete");
         if (!atomic.started())
             return false;
         QStringList files;
@@ -219,7 +219,7 @@ bool DBAccess::deleteNoteByDataForSync(const Data_Note* note)
     bool deleted = false;
     {
         QMutexLocker lock(&mutex_);
-        FolderAtomic atomic(*this, "note_delete_sync");
+        StoreChange atomic(*this, "note_delete_sync");
         if (atomic.started()) {
             QStringList files;
             if (deleteStoredNoteRow(note->idx(), false, &files) && atomic.commit()) {
@@ -240,7 +240,7 @@ bool DBAccess::deleteNotesByIdx(const QList<int>& idxs)
     removeFilesOfDeletedNotes();
     {
         QMutexLocker lock(&mutex_);
-        FolderAtomic atomic(*this, "notes_delete");
+        StoreChange atomic(*this, "notes_delete");
         if (!atomic.started())
             return false;
         QList<std::pair<int, QStringList>> done;

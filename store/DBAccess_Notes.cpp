@@ -5,7 +5,7 @@
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBStatement.h"
 #include "store/StoreError.h"
-#include "store/FolderAtomic.h"
+#include "store/StoreChange.h"
 #include "store/SyncBits.h"
 
 #include <sqlite3.h>
@@ -142,7 +142,7 @@ std::optional<Data_Note> DBAccess::insertNote(Data_Note& note, const QString& te
     QMutexLocker lock(&mutex_);
     // The row, its count, its tags and its sync rows are one change (and one
     // commit instead of one per statement).
-    FolderAtomic atomic(*this, "note_insert");
+    StoreChange atomic(*this, "note_insert");
     if (!atomic.started())
         return std::nullopt;
     // Any write of the change that fails (count, tags, sync rows) fails it
@@ -214,7 +214,7 @@ bool DBAccess::updateNote(Data_Note& note, bool withText, const QString& text, b
 {
     // One change: when the row cannot be written, the counts, tags and sync
     // marks stay as they were too.
-    FolderAtomic atomic(*this, "note_update");
+    StoreChange atomic(*this, "note_update");
     if (!atomic.started())
         return false;
     const StoreErrorCheck failedWrite;   // as in insertNote

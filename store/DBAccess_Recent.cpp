@@ -7,7 +7,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBStatement.h"
-#include "store/FolderAtomic.h"
+#include "store/StoreChange.h"
 #include "store/StoreError.h"
 
 #include <QSet>
@@ -40,7 +40,7 @@ bool DBAccess::addRecentNote(const Data_Note& note, bool isEdited, bool onlyShow
                 return true;   // kept off the list on purpose
         }
 
-        FolderAtomic change(*this, "recent_add");
+        StoreChange change(*this, "recent_add");
         if (!change.started())
             return false;
         bool exists = isDeviceItem(note.notetype());

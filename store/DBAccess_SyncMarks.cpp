@@ -1,6 +1,6 @@
 // Seeding and resetting one account's sync bookkeeping rows in bulk. Each pass
 // reads every list once, matches objects to rows in memory and runs as one
-// transaction under one hold of the store lock, so a pass over a large store
+// store change (StoreWriter::inTransaction), so a pass over a large store
 // costs one commit and other threads never see it half done. A single row
 // write that fails does not stop the pass (its insert falls back to an update
 // that changes nothing); a list that cannot be read rolls the pass back.
@@ -11,6 +11,7 @@
 #include "model/settingsblock/SettingsBlock.h"
 #include "model/settingsblock/WorkerSettings.h"
 #include "store/DBStatement.h"
+#include "store/StoreWriter.h"
 #include "store/SyncBits.h"
 
 #include <sqlite3.h>
@@ -54,21 +55,6 @@ QHash<int, int> firstByLocalId(const QList<Row>& rows, Key key)
     return first;
 }
 
-// Runs pass inside one transaction (nested in the caller's, if any). A pass
-// that reports failure rolls everything back.
-template <class Pass>
-bool inTransaction(DBAccess& db, Pass pass)
-{
-    QMutexLocker lock(&db.lock());
-    if (!db.beginTransaction())
-        return false;
-    if (!pass()) {
-        db.rollbackTransaction();
-        return false;
-    }
-    return db.endTransaction();
-}
-
 } // namespace
 
 bool DBAccess::syncEvernoteAllData(const Data_SyncUser& user)
@@ -76,7 +62,7 @@ bool DBAccess::syncEvernoteAllData(const Data_SyncUser& user)
     if (!validAccount(user))
         return false;
     const int site = user.syncsite();
-    return inTransaction(*this, [&] {
+    return StoreWriter::inTransaction(*this, [&] {
         // The folder list: the all-notes folder first (its type from the
         // settings), then the stored folders in their order.
         QList<FolderFacts> folders;
@@ -166,7 +152,7 @@ bool DBAccess::syncEvernoteNote(int folderIdx, const Data_SyncUser& user)
     if (!validAccount(user))
         return false;
     const int site = user.syncsite();
-    return inTransaction(*this, [&] {
+    return StoreWriter::inTransaction(*this, [&] {
         // 0 and -1 mean every stored note, whatever its folder's lock or sync.
         const bool all = folderIdx == 0 || folderIdx == -1;
         DBStatement st(db_, all ? QStringLiteral("SELECT idx, folderidx, regdate, title FROM note ORDER BY regdate DESC")
@@ -211,5 +197,5 @@ bool DBAccess::syncAllResetData(const Data_SyncUser& user)
 {
     if (!validAccount(user))
         return false;
-    return inTransaction(*this, [&] { return resetAllSyncFolderData(user) && resetAllSyncNoteData(user); });
+    return StoreWriter::inTransaction(*this, [&] { return resetAllSyncFolderData(user) && resetAllSyncNoteData(user); });
 }

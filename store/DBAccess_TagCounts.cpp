@@ -4,7 +4,7 @@
 #include "store/DBAccess.h"
 
 #include "store/DBStatement.h"
-#include "store/FolderAtomic.h"
+#include "store/StoreChange.h"
 #include "store/SyncBits.h"
 #include "store/TagText.h"
 
@@ -69,7 +69,7 @@ bool DBAccess::deleteTag(const QString& name, bool forceDelete, bool /*fromServe
         return st.run();
     }
 
-    FolderAtomic atomic(*this, "tag_delete");
+    StoreChange atomic(*this, "tag_delete");
     if (!atomic.started())
         return false;
     {
@@ -267,7 +267,7 @@ bool DBAccess::renameTagFromLocal(int tagIdx, const QString& newName)
     const std::optional<Data_Tag> tag = getTagFromIdx(tagIdx);
     if (!tag)
         return false;
-    FolderAtomic atomic(*this, "tag_rename");
+    StoreChange atomic(*this, "tag_rename");
     if (!atomic.started())
         return false;
     bool ok = true;

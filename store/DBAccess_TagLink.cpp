@@ -4,7 +4,7 @@
 #include "store/DBAccess.h"
 
 #include "store/DBStatement.h"
-#include "store/FolderAtomic.h"
+#include "store/StoreChange.h"
 
 bool DBAccess::linkTagsFromServer(const QStringList& servtagids, int noteIdx, int useridx)
 {
@@ -21,7 +21,7 @@ bool DBAccess::linkTagsFromServer(const QStringList& servtagids, int noteIdx, in
     }
     // The recount takes uses away and adds them again; a half-done one would
     // leave the counts wrong, so it is all or nothing.
-    FolderAtomic atomic(*this, "tag_link");
+    StoreChange atomic(*this, "tag_link");
     if (!atomic.started())
         return false;
     std::optional<Data_Note> note = getNoteWithIdx(noteIdx);

@@ -10,6 +10,7 @@
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBStatement.h"
 #include "store/Data_SyncUser.h"
+#include "store/StoreChange.h"
 
 #include <sqlite3.h>
 
@@ -99,7 +100,8 @@ bool DBAccess::runUpgrade(QString* errorText)
     upgradeError_.clear();
     afterCommit_.clear();
 
-    bool ok = beginTransaction();
+    StoreChange change(*this, "upgrade");
+    bool ok = change.started();
     if (!ok)
         upgradeError_ = QStringLiteral("begin: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_)));
     if (ok) {
@@ -119,12 +121,12 @@ bool DBAccess::runUpgrade(QString* errorText)
         ok = false;
         upgradeError_ = QStringLiteral("no upgrade from version %1").arg(oldVersion);
     }
-    if (ok && !endTransaction()) {
+    if (ok && !change.commit()) {
         ok = false;
         upgradeError_ = QStringLiteral("commit: %1").arg(QString::fromUtf8(sqlite3_errmsg(db_)));
     }
     if (!ok) {
-        rollbackTransaction();
+        change.rollback();
         dbVersion_.store(oldVersion);
         gSettings.OPT_CALFILTER = oldCalFilter;
         gSettings.OPT_TODAYCALFILTER = oldTodayCalFilter;

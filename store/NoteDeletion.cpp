@@ -2,6 +2,7 @@
 
 #include "platform/core/Strings.h"
 #include "store/DBAccess.h"
+#include "store/StoreChange.h"
 
 namespace {
 
@@ -27,14 +28,14 @@ DeleteOutcome deleteItems(DBAccess& db, const QList<Data_Note>& items)
 
     DeleteOutcome r;
     if (!stored.isEmpty()) {
-        DBTransaction tx(db);
-        if (!tx.ok())
+        StoreChange change(db, "delete_items");
+        if (!change.started())
             return failure(QStringLiteral("list_edit_store_failed"));
         for (const Data_Note* n : stored) {
             if (!db.deleteNoteByData(n))
-                return failure(QStringLiteral("list_edit_delete_failed"));   // tx rolls back
+                return failure(QStringLiteral("list_edit_delete_failed"));   // rolls back
         }
-        if (!tx.commit())
+        if (!change.commit())
             return failure(QStringLiteral("list_edit_delete_failed"));
         r.deleted = int(stored.size());
     }

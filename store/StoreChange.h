@@ -1,10 +1,12 @@
 #pragma once
-// One all-or-nothing group of store operations for code outside the store
-// (the repeat roll-forward, bulk edits): the store lock is held from
-// construction to commit or rollback, so no other thread's statements slip
-// into the group, and the group is a transaction of its own (a savepoint
-// when the caller already has one open). Destroyed without commit(), it rolls
-// back.
+// The store's one way to make a group of operations all-or-nothing (inside
+// the store too; StoreWriter::inTransaction is the same in function form).
+//
+// Contract: outside a transaction the group is a store transaction of its
+// own; inside the caller's it is a savepoint, so a failure undoes only this
+// group and leaves the caller's transaction open. The store lock is held
+// from construction to destruction, so no other thread's statements slip
+// into the group. Destroyed without commit(), it rolls back.
 //
 //     StoreChange change(*gDBAccess, "my_change");
 //     if (!change.started()) return false;
@@ -12,26 +14,31 @@
 //     return change.commit();
 
 #include "store/DBAccess.h"
-#include "store/FolderAtomic.h"
+
+#include <QString>
 
 #include <mutex>
 
 class StoreChange {
 public:
     // savepoint: a plain SQL identifier, fixed text (never outside input).
-    StoreChange(DBAccess& store, const char* savepoint) : lock_(store.lock()), atomic_(store, savepoint) {}
+    StoreChange(DBAccess& store, const char* savepoint);
+    ~StoreChange();
     StoreChange(const StoreChange&) = delete;
     StoreChange& operator=(const StoreChange&) = delete;
 
     // False when no transaction could be opened (nothing may be written then).
-    bool started() const { return atomic_.started(); }
+    bool started() const { return open_; }
     // True when the changes are kept (committed, or released into the
     // caller's transaction); false when the commit failed (then everything
     // was rolled back).
-    [[nodiscard]] bool commit() { return atomic_.commit(); }
-    void rollback() { atomic_.rollback(); }
+    [[nodiscard]] bool commit();
+    void rollback();
 
 private:
     std::unique_lock<std::recursive_mutex> lock_;   // declared first: released last
-    FolderAtomic atomic_;
+    DBAccess& store_;
+    QString savepoint_;
+    bool nested_ = false;
+    bool open_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "model/settingsblock/WorkerSettings.h"
 #include "store/DBAccess.h"
+#include "store/StoreChange.h"
 
 #include <condition_variable>
 #include <deque>
@@ -86,10 +87,10 @@ int StoreWriter::pending() const
 
 bool StoreWriter::inTransaction(DBAccess& db, const std::function<bool()>& fn)
 {
-    DBTransaction tx(db);
-    if (!tx.ok())
+    StoreChange change(db, "writer_change");
+    if (!change.started())
         return false;
     if (!fn())
-        return false;   // tx rolls back as it leaves
-    return tx.commit();
+        return false;   // rolls back as it leaves
+    return change.commit();
 }

@@ -60,8 +60,8 @@ public:
         });
     }
 
-    // Runs fn inside one store transaction: committed when fn returns true
-    // and the commit succeeds, otherwise rolled back. True only when committed.
+    // StoreChange in function form, the same contract: fn's work is kept when
+    // fn returns true and the commit succeeds, else rolled back. True if kept.
     static bool inTransaction(DBAccess& db, const std::function<bool()>& fn);
 
     // Blocks until every write queued so far has run (the end of the run,

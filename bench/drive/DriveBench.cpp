@@ -24,6 +24,7 @@
 #include "platform/core/DelayedCall.h"
 #include "platform/googlesession/GoogleSession.h"
 #include "store/DBAccess.h"
+#include "store/StoreChange.h"
 #include "store/SyncBits.h"
 #include "toolkit/controls/services/NetworkReachable.h"
 
@@ -119,7 +120,8 @@ void fillNotes()
 {
     const QString dir = DataHome::quiloFolder() + QStringLiteral("/image");
     QDir().mkpath(dir);
-    if (!gDBAccess->beginTransaction())
+    StoreChange change(*gDBAccess, "bench_notes");
+    if (!change.started())
         qFatal("transaction");
     for (int i = 0; i < noteCount(); ++i) {
         Data_Note n;
@@ -144,7 +146,7 @@ void fillNotes()
             (void)gDBAccess->updateNoteWithNoteData(withPicture, false);
         }
     }
-    if (!gDBAccess->endTransaction())
+    if (!change.commit())
         qFatal("commit");
 }
 

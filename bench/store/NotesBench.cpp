@@ -7,6 +7,7 @@
 #include "platform/defaults/UserDefaults.h"
 #include "platform/secrets/SecretStore.h"
 #include "store/DBAccess.h"
+#include "store/StoreChange.h"
 #include "store/StoreStartup.h"
 
 #include <benchmark/benchmark.h>
@@ -35,15 +36,18 @@ bool freshStore()
     if (!createSharedStore(&error) || !DBUpdate(&error))
         return false;
     gDBAccess->setNoteAlarmCanceller([](int) {});
-    if (!gDBAccess->beginTransaction())
-        return false;
-    for (int f = 1; f <= kFolders; ++f) {
-        if (!gDBAccess->exec(QStringLiteral("INSERT INTO notefolder (idx, title, orderidx, itemcount, lock, sync, type) "
-                                       "VALUES (%1, 'Folder %1', %1, 0, 0, 1, 0)").arg(f + 100)))
-            qFatal("store set-up");
+    {
+        StoreChange change(*gDBAccess, "bench_folders");
+        if (!change.started())
+            return false;
+        for (int f = 1; f <= kFolders; ++f) {
+            if (!gDBAccess->exec(QStringLiteral("INSERT INTO notefolder (idx, title, orderidx, itemcount, lock, sync, type) "
+                                                "VALUES (%1, 'Folder %1', %1, 0, 0, 1, 0)").arg(f + 100)))
+                qFatal("store set-up");
+        }
+        if (!change.commit())
+            return false;
     }
-    if (!gDBAccess->endTransaction())
-        return false;
     for (int site : {1, 2}) {
         Data_SyncUser user;
         user.setUsername(QStringLiteral("user%1").arg(site));
@@ -69,7 +73,8 @@ Data_Note noteNumber(int i)
 // False when the store refused any of it.
 bool insertAll(int count)
 {
-    if (!gDBAccess->beginTransaction())
+    StoreChange change(*gDBAccess, "bench_notes");
+    if (!change.started())
         return false;
     const QString text = QString(300, QLatin1Char('x'));
     bool ok = true;
@@ -77,11 +82,7 @@ bool insertAll(int count)
         Data_Note note = noteNumber(i);
         ok = gDBAccess->insertNoteWithNoteData(note, text, text).has_value();
     }
-    if (!ok) {
-        gDBAccess->rollbackTransaction();
-        return false;
-    }
-    return gDBAccess->endTransaction();
+    return ok && change.commit();   // refused: rolls back as it leaves
 }
 
 void BM_Insert100000NotesInOneBulkChange(benchmark::State& state)
@@ -114,20 +115,22 @@ void BM_SaveNoteWithFiveTags(benchmark::State& state)
         return;
     }
     // 1,000 tags in all (the inserts made them from the every-tenth tags).
-    if (!gDBAccess->beginTransaction()) {
-        state.SkipWithError("no transaction");
-        return;
-    }
-    for (int t = 0; t < kTags; ++t) {
-        if (gDBAccess->addTag(QStringLiteral("tag%1").arg(t), true) < 0) {
-            gDBAccess->rollbackTransaction();
+    {
+        StoreChange change(*gDBAccess, "bench_tags");
+        if (!change.started()) {
+            state.SkipWithError("no transaction");
+            return;
+        }
+        for (int t = 0; t < kTags; ++t) {
+            if (gDBAccess->addTag(QStringLiteral("tag%1").arg(t), true) < 0) {
+                state.SkipWithError("tags refused");
+                return;
+            }
+        }
+        if (!change.commit()) {
             state.SkipWithError("tags refused");
             return;
         }
-    }
-    if (!gDBAccess->endTransaction()) {
-        state.SkipWithError("tags refused");
-        return;
     }
 
     std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(kNotes / 2);

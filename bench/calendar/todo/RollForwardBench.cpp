@@ -12,6 +12,7 @@
 #include "calendar/todo/TodoManager.h"
 #include "platform/core/Clock.h"
 #include "store/DBAccess.h"
+#include "store/StoreChange.h"
 #include "toolkit/dates/FunctionDates.h"
 
 #include <sqlite3.h>
@@ -120,14 +121,17 @@ bool seed()
     if (!createSharedStore(&error) || !DBUpdate(&error))
         return false;
     gDBAccess->setNoteAlarmCanceller([](int) {});
-    if (!gDBAccess->beginTransaction())
-        return false;
-    for (int f = 1; f <= kFolders; ++f)
-        if (!gDBAccess->exec(QStringLiteral("INSERT INTO notefolder (idx, title, orderidx, itemcount, lock, sync, type) "
-                                       "VALUES (%1, 'Folder %1', %1, 0, 0, 1, 0)").arg(f + 100)))
-            qFatal("store set-up");
-    if (!gDBAccess->endTransaction())
-        return false;
+    {
+        StoreChange change(*gDBAccess, "bench_folders");
+        if (!change.started())
+            return false;
+        for (int f = 1; f <= kFolders; ++f)
+            if (!gDBAccess->exec(QStringLiteral("INSERT INTO notefolder (idx, title, orderidx, itemcount, lock, sync, type) "
+                                                "VALUES (%1, 'Folder %1', %1, 0, 0, 1, 0)").arg(f + 100)))
+                qFatal("store set-up");
+        if (!change.commit())
+            return false;
+    }
     for (int site : {1, 2}) {
         Data_SyncUser user;
         user.setUsername(QStringLiteral("user%1").arg(site));
@@ -141,46 +145,49 @@ bool seed()
     QDir().mkpath(imageDir());
     const QByteArray picture(120 * 1024, '\x5a');
     const QString text = QStringLiteral("Things to do, and a picture here \xFFFC then more text.");
-    if (!gDBAccess->beginTransaction())
-        return false;
-    for (int i = 0; i < repeating_; ++i) {
-        Data_Note n;
-        if (i < kDaily) {
-            n = repeating(i, 1, local(2026, 5, 26, 7 + i % 12), 1, 0);
-        } else if (i < kDaily + kWeekly) {
-            n = repeating(i, 1, local(2021, 6, 1 + i % 28, 9), 1, 1);
-        } else {
-            const int a = i - kDaily - kWeekly;
-            const int year = 1950 + (a * 7) % 76;
-            const double due = local(year, 1 + a % 12, 1 + a % 28);
-            n = repeating(i, 3, due, 1, 3);
-            n.setExtraint1(1);
-            if (a < kLunar) {
-                n.setExtraint2(1);
-                n.setExtratext3(dates().changeSolarToLunar(due));
+    {
+        StoreChange change(*gDBAccess, "bench_repeating");
+        if (!change.started())
+            return false;
+        for (int i = 0; i < repeating_; ++i) {
+            Data_Note n;
+            if (i < kDaily) {
+                n = repeating(i, 1, local(2026, 5, 26, 7 + i % 12), 1, 0);
+            } else if (i < kDaily + kWeekly) {
+                n = repeating(i, 1, local(2021, 6, 1 + i % 28, 9), 1, 1);
+            } else {
+                const int a = i - kDaily - kWeekly;
+                const int year = 1950 + (a * 7) % 76;
+                const double due = local(year, 1 + a % 12, 1 + a % 28);
+                n = repeating(i, 3, due, 1, 3);
+                n.setExtraint1(1);
+                if (a < kLunar) {
+                    n.setExtraint2(1);
+                    n.setExtratext3(dates().changeSolarToLunar(due));
+                }
+            }
+            const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(n, text, text);
+            if (!stored)
+                return false;
+            if (i % 10 == 0) {
+                const QString name = QStringLiteral("img_seed_%1.jpg").arg(i);
+                QFile f(imageDir() + QLatin1Char('/') + name);
+                if (!f.open(QIODevice::WriteOnly))
+                    return false;
+                f.write(picture);
+                g_seededImages << name;
+                if (!gDBAccess->updateNoteAttachWithImageArray({name}, stored->idx(), true)
+                    || !gDBAccess->updateNoteAttachInfo(QStringLiteral("IMAGE|33"), stored->idx(), true))
+                    return false;
             }
         }
-        const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(n, text, text);
-        if (!stored)
+        // Half of the repeating notes are on the note service already.
+        if (!gDBAccess->exec(QStringLiteral("UPDATE syncnote_ever SET servnoteid='G' || localnoteid WHERE localnoteid IN "
+                                            "(SELECT idx FROM note WHERE repeatmode>0 AND idx % 2 = 0)")))
+            qFatal("store set-up");
+        if (!change.commit())
             return false;
-        if (i % 10 == 0) {
-            const QString name = QStringLiteral("img_seed_%1.jpg").arg(i);
-            QFile f(imageDir() + QLatin1Char('/') + name);
-            if (!f.open(QIODevice::WriteOnly))
-                return false;
-            f.write(picture);
-            g_seededImages << name;
-            if (!gDBAccess->updateNoteAttachWithImageArray({name}, stored->idx(), true)
-                || !gDBAccess->updateNoteAttachInfo(QStringLiteral("IMAGE|33"), stored->idx(), true))
-                return false;
-        }
     }
-    // Half of the repeating notes are on the note service already.
-    if (!gDBAccess->exec(QStringLiteral("UPDATE syncnote_ever SET servnoteid='G' || localnoteid WHERE localnoteid IN "
-                                   "(SELECT idx FROM note WHERE repeatmode>0 AND idx % 2 = 0)")))
-        qFatal("store set-up");
-    if (!gDBAccess->endTransaction())
-        return false;
     destroySharedStore();
     QFile::remove(pristinePath());
     return QFile::copy(dbPath(), pristinePath());
