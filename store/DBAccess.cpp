@@ -252,25 +252,6 @@ void DBAccess::rollbackTransaction()
         mutex_.unlock();
 }
 
-DBTransaction::DBTransaction(DBAccess& db)
-    : db_(db), open_(db.beginTransaction())
-{
-}
-
-DBTransaction::~DBTransaction()
-{
-    if (open_)
-        db_.rollbackTransaction();
-}
-
-bool DBTransaction::commit()
-{
-    if (!open_)
-        return false;
-    open_ = false;
-    return db_.endTransaction();
-}
-
 int DBAccess::transactionDepth() const
 {
     QMutexLocker lock(&mutex_);

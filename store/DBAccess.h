@@ -119,7 +119,7 @@ public:
     // transaction and only the matching end commits it. The thread that
     // begins holds the store lock until its outermost end (or a rollback), so
     // other threads' calls wait for the commit and never land inside it; begin
-    // and end must run on the same thread (DBTransaction keeps them paired).
+    // and end must run on the same thread (StoreChange keeps them paired).
     // begin is false when no transaction could be started;
     // end is false when there was none open or the commit failed (then the
     // transaction has been rolled back). The outermost end then removes the
@@ -1263,24 +1263,6 @@ private:
     // Waits for the stores' workers while every member is alive (destructor).
     void drainCalendarStores();
     quint64 lastFetchIdentifier_ = 0;     // note list's newest fetch; store lock
-};
-
-// A transaction for one scope: begins on construction, commit() ends it, and
-// leaving the scope without commit() rolls the whole transaction back (every
-// level, as rollbackTransaction). Check ok() before writing.
-class DBTransaction {
-public:
-    explicit DBTransaction(DBAccess& db);
-    ~DBTransaction();
-    DBTransaction(const DBTransaction&) = delete;
-    DBTransaction& operator=(const DBTransaction&) = delete;
-    bool ok() const { return open_; }
-    // endTransaction; false when it failed (then rolled back) or was not open.
-    bool commit();
-
-private:
-    DBAccess& db_;
-    bool open_;
 };
 
 // The one store, created by the application shell after the settings are read.

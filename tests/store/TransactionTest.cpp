@@ -3,6 +3,7 @@
 #include "StoreTestSupport.h"
 
 #include "store/DBAccess.h"
+#include "store/StoreChange.h"
 #include "store/StoreStartup.h"
 
 #include <sqlite3.h>
@@ -126,8 +127,8 @@ TEST_F(TransactionThreadsTest, OtherThreadsWriteLandsAfterTheCommit)
 TEST_F(TransactionThreadsTest, OtherThreadsWriteSurvivesARollback)
 {
     raceWith([&](const std::function<void()>& a1Done) {
-        DBTransaction t(*gDBAccess);
-        ASSERT_TRUE(t.ok());
+        StoreChange t(*gDBAccess, "scoped");
+        ASSERT_TRUE(t.started());
         ASSERT_TRUE(gDBAccess->exec("INSERT INTO note (title, text) VALUES ('A1', '')"));
         a1Done();
         ASSERT_TRUE(gDBAccess->exec("INSERT INTO note (title, text) VALUES ('A2', '')"));
@@ -141,8 +142,8 @@ TEST_F(TransactionThreadsTest, OtherThreadsWriteSurvivesARollback)
 TEST_F(TransactionThreadsTest, ScopedTransactionCommits)
 {
     {
-        DBTransaction t(*gDBAccess);
-        ASSERT_TRUE(t.ok());
+        StoreChange t(*gDBAccess, "scoped");
+        ASSERT_TRUE(t.started());
         ASSERT_TRUE(gDBAccess->exec("INSERT INTO note (title, text) VALUES ('A1', '')"));
         EXPECT_TRUE(t.commit());
         EXPECT_FALSE(t.commit());
