@@ -3,10 +3,6 @@
 #include "store/DBAccess.h"
 #include "store/StoreChange.h"
 
-std::unique_lock<std::recursive_mutex> BackupStore::lock() { return std::unique_lock(db_.lock()); }
-
-StoreChange BackupStore::change(const char* savepoint) { return StoreChange(db_, savepoint); }
-
 WorkerHolds::Hold BackupStore::holdForWorker() { return db_.holdForWorker(); }
 
 QList<Data_Folder> BackupStore::getFolderListForSync() const

@@ -13,6 +13,7 @@
 #include "model/Data_Folder.h"
 #include "model/Data_Note.h"
 #include "store/WorkerHolds.h"
+#include "store/ports/StorePort.h"
 
 #include <QList>
 #include <QString>
@@ -25,15 +26,12 @@
 class DBAccess;
 class StoreChange;
 
-class BackupStore {
+class BackupStore : public StorePort {
 public:
     using FolderRef = std::shared_ptr<Data_Folder>;
 
-    explicit BackupStore(DBAccess& db) : db_(db) {}
+    explicit BackupStore(DBAccess& db) : StorePort(db) {}
 
-    // The store's lock, and one all-or-nothing group of writes.
-    std::unique_lock<std::recursive_mutex> lock();
-    StoreChange change(const char* savepoint);
     // Taken before work on another thread: the store waits for it before it goes.
     WorkerHolds::Hold holdForWorker();
 
@@ -71,6 +69,4 @@ public:
     QString getTagInfoStrFromTagsStr(const QString& names) const;
     QString getTagsStrFromTagInfoStr(const QString& tags) const;
 
-private:
-    DBAccess& db_;
 };

@@ -24,6 +24,7 @@
 // declaration too, where NoteBodyColumns is nested.
 #include "store/StoreChange.h"
 #include "store/WorkerHolds.h"
+#include "store/ports/StorePort.h"
 
 #include <QList>
 #include <QString>
@@ -32,16 +33,13 @@
 #include <mutex>
 #include <optional>
 
-class DriveStore {
+class DriveStore : public StorePort {
 public:
-    explicit DriveStore(DBAccess& store) : store_(store) {}
+    explicit DriveStore(DBAccess& store) : StorePort(store) {}
 
     // ---- Transactions and the lock ---------------------------------------
-    // One all-or-nothing group: its own transaction, or a savepoint inside
-    // the caller's (StoreChange). savepoint: a fixed SQL identifier.
-    StoreChange change(const char* savepoint);
-    // The store's lock, held until the returned lock is released.
-    std::unique_lock<std::recursive_mutex> lock();
+    // change() and lock() come from StorePort.
+    using StorePort::lock;
     // The same lock, not taken yet (for a caller that only tries it).
     std::unique_lock<std::recursive_mutex> lock(std::defer_lock_t);
     // For a worker thread that uses the store (taken on the owner's thread).
@@ -103,6 +101,4 @@ public:
     [[nodiscard]] bool updateAllSyncNoteWithLocalFolderId(int localFolderIdx, const QString& serverFid,
                                                           const Data_SyncUser& user);
 
-private:
-    DBAccess& store_;
 };

@@ -3,10 +3,6 @@
 #include "store/DBAccess.h"
 #include "store/StoreChange.h"
 
-std::unique_lock<std::recursive_mutex> NoteServiceStore::lock() { return std::unique_lock(db_.lock()); }
-
-StoreChange NoteServiceStore::change(const char* savepoint) { return StoreChange(db_, savepoint); }
-
 int NoteServiceStore::addTagByServer(const QString& name)
 {
     return db_.addTagByServer(name);

@@ -18,6 +18,7 @@
 #include "store/Data_SyncNote.h"
 #include "store/Data_SyncTag.h"
 #include "store/Data_SyncUser.h"
+#include "store/ports/StorePort.h"
 
 #include <QList>
 #include <QString>
@@ -30,15 +31,11 @@
 class DBAccess;
 class StoreChange;
 
-class NoteServiceStore {
+class NoteServiceStore : public StorePort {
 public:
     using FolderRef = std::shared_ptr<Data_Folder>;
 
-    explicit NoteServiceStore(DBAccess& db) : db_(db) {}
-
-    // ---- The store's lock, and one all-or-nothing group of writes
-    std::unique_lock<std::recursive_mutex> lock();
-    StoreChange change(const char* savepoint);
+    explicit NoteServiceStore(DBAccess& db) : StorePort(db) {}
 
     // ---- The store's state
     QList<Data_SyncUser> getUsers() const;
@@ -115,7 +112,4 @@ public:
     std::optional<Data_SyncTag> getTagFromSyncDBByServerTagGuid(const QString& servtagid, int useridx) const;
     std::optional<Data_SyncTag> getTagFromSyncDBByServerTagName(const QString& name, int useridx) const;
     QList<Data_SyncTag> getTagListFromWillSyncDB(int useridx) const;
-
-private:
-    DBAccess& db_;
 };

@@ -1,0 +1,8 @@
+#include "store/ports/StorePort.h"
+
+#include "store/DBAccess.h"
+#include "store/StoreChange.h"
+
+std::unique_lock<std::recursive_mutex> StorePort::lock() { return std::unique_lock(db_.lock()); }
+
+StoreChange StorePort::change(const char* savepoint) { return StoreChange(db_, savepoint); }
