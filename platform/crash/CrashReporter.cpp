@@ -16,7 +16,6 @@ extern "C" {
 #include <QDir>
 #include <QFile>
 #include <QPointer>
-#include <QSettings>
 #include <QUrl>
 
 #include <csignal>
@@ -87,11 +86,7 @@ CrashReporter::~CrashReporter() = default;
 
 QString CrashReporter::endpointSetting()
 {
-    const QString env = qEnvironmentVariable("VQ_CRASH_ENDPOINT");
-    if (!env.isEmpty())
-        return env;
-    QSettings file(ServiceConfig::configFilePath(), QSettings::IniFormat);
-    return file.value(QStringLiteral("crash/endpoint")).toString();
+    return ServiceConfig::crashEndpoint();
 }
 
 bool CrashReporter::isAcceptableEndpoint(const QString& text)

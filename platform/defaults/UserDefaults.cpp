@@ -1,12 +1,12 @@
 #include "platform/defaults/UserDefaults.h"
 
 #include "platform/core/DataHome.h"
+#include "platform/core/IniGuard.h"
 #include "platform/core/OwnerOnlyFile.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QDebug>
 #include <cmath>
@@ -47,78 +47,6 @@ bool looksLikeIni(const QByteArray& bytes)
     return true;
 }
 
-// Qt's INI reader decodes values of the forms "@Variant(...)" and
-// "@DateTime(...)" with QDataStream, which trusts the lengths it reads (a few
-// bytes can make it reserve gigabytes). We never write them (a text starting
-// with "@" is written as "@@..."), so a line whose value, or an element of it,
-// could start with such a marker is dropped before Qt sees the file.
-// Conservative: any element that may begin with a single "@" after Qt's
-// unescaping, literal or escaped, counts.
-bool mayHoldEncodedValue(QStringView value)
-{
-    bool elementStart = true;
-    bool quoted = false;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (elementStart && (c == u' ' || c == u'\t'))
-            continue;
-        if (c == u'"') {
-            quoted = !quoted;
-            continue;   // a quote opens or closes within the element
-        }
-        if (elementStart) {
-            elementStart = false;
-            if (c == u'@')
-                return !(i + 1 < value.size() && value[i + 1] == u'@');
-            if (c == u'\\' && i + 1 < value.size()) {
-                // An escaped first character: \x.. hex or \ooo octal could be "@".
-                const QChar e = value[i + 1];
-                if (e == u'x' || e == u'X' || (e >= u'0' && e <= u'7'))
-                    return true;
-            }
-        }
-        if (c == u'\\') {
-            ++i;   // the escaped character never ends an element
-            continue;
-        }
-        if (c == u',' && !quoted)
-            elementStart = true;
-    }
-    return false;
-}
-
-// The file without the lines mayHoldEncodedValue() refuses; the keys dropped
-// go to *dropped. Continued lines (ending in "\\") count as one.
-QByteArray withoutEncodedValues(const QByteArray& bytes, QStringList* dropped)
-{
-    const QString text = QString::fromUtf8(bytes);
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    QStringList kept;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QStringList logical{lines[i]};
-        QString joined = lines[i];
-        auto continues = [](const QString& line) {
-            return line.endsWith(QLatin1Char('\\')) || line.endsWith(QLatin1String("\\\r"));
-        };
-        while (continues(joined) && i + 1 < lines.size()) {
-            // Qt reads a backslash at the end of a line as "go on with the next".
-            joined.chop(joined.endsWith(QLatin1Char('\r')) ? 2 : 1);
-            logical.append(lines[++i]);
-            joined += lines[i];
-        }
-        const qsizetype eq = joined.indexOf(QLatin1Char('='));
-        const QString trimmed = joined.trimmed();
-        const bool entry = eq > 0 && !trimmed.startsWith(QLatin1Char(';')) && !trimmed.startsWith(QLatin1Char('#'))
-            && !trimmed.startsWith(QLatin1Char('['));
-        if (entry && mayHoldEncodedValue(QStringView(joined).mid(eq + 1))) {
-            dropped->append(joined.left(eq).trimmed());
-            continue;
-        }
-        kept.append(logical);
-    }
-    return kept.join(QLatin1Char('\n')).toUtf8();
-}
-
 } // namespace
 
 bool UserDefaults::open(const QString& pathIn)
@@ -143,27 +71,25 @@ bool UserDefaults::open(const QString& pathIn)
             recovery_ = QStringLiteral("The settings file could not be read; it was kept as %1 "
                                        "and the settings start from their defaults.").arg(aside);
             ok = false;
-        } else {
-            QStringList dropped;
-            const QByteArray clean = withoutEncodedValues(bytes, &dropped);
-            if (!dropped.isEmpty()) {
-                // The original stays beside it; the settings go on without those keys.
-                const QString aside = path + QStringLiteral(".bad-")
-                    + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-                QFile::copy(path, aside);
-                QSaveFile out(path);
-                const bool written = out.open(QIODevice::WriteOnly) && out.write(clean) == clean.size() && out.commit();
-                if (!written) {
-                    // Never let Qt decode them: start empty rather than read the file.
-                    QFile::remove(aside);
-                    QFile::rename(path, aside);
-                    ok = false;
-                }
-                qWarning().noquote() << QStringLiteral("Settings %1: values no setting of ours holds were dropped "
-                                                       "(%2); the file as it was is kept as %3")
-                                            .arg(path, dropped.join(QStringLiteral(", ")), aside);
-            }
         }
+    }
+    // Values that would make Qt decode with QDataStream never reach it.
+    const IniGuard::Outcome guard = IniGuard::cleanFile(path);
+    if (guard.kind != IniGuard::Outcome::Untouched) {
+        qWarning().noquote() << QStringLiteral("Settings %1: values no setting of ours holds were dropped (%2); "
+                                               "the file as it was is kept as %3")
+                                    .arg(path, guard.dropped.join(QStringLiteral(", ")), guard.aside);
+        if (guard.kind == IniGuard::Outcome::SetAside) {
+            recovery_ = QStringLiteral("The settings file could not be read; it was kept as %1 "
+                                       "and the settings start from their defaults.").arg(guard.aside);
+            ok = false;
+        }
+    }
+    if (guard.kind == IniGuard::Outcome::Refused) {
+        // Neither cleaned nor moved: the settings live in memory for this run.
+        recovery_ = QStringLiteral("The settings file could not be read; the settings start from their defaults.");
+        settings_ = std::make_unique<QSettings>(QString(), QSettings::IniFormat);
+        return false;
     }
     OwnerOnlyFile::restrict(path);   // a file from an older run may still be world-readable
     settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);

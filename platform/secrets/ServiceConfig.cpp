@@ -1,11 +1,25 @@
 #include "platform/secrets/ServiceConfig.h"
 
 #include "platform/core/DataHome.h"
+#include "platform/core/IniGuard.h"
 #include "platform/core/OwnerOnlyFile.h"
 
+#include <QDebug>
 #include <QSettings>
 
 namespace {
+
+// False when the file must not be opened: a value in it would make Qt decode
+// with QDataStream, and it could be neither cleaned nor moved aside.
+bool safeToOpen(const QString& path)
+{
+    const IniGuard::Outcome guard = IniGuard::cleanFile(path);
+    if (guard.kind != IniGuard::Outcome::Untouched)
+        qWarning().noquote() << QStringLiteral("Service settings %1: values no setting of ours holds were dropped "
+                                               "(%2); the file as it was is kept as %3")
+                                    .arg(path, guard.dropped.join(QStringLiteral(", ")), guard.aside);
+    return guard.kind != IniGuard::Outcome::Refused;
+}
 
 QString lookup(const char* envName, const QString& iniKey, const QString& fallback = {})
 {
@@ -14,6 +28,8 @@ QString lookup(const char* envName, const QString& iniKey, const QString& fallba
         return env;
     const QString path = ServiceConfig::configFilePath();
     OwnerOnlyFile::restrict(path);
+    if (!safeToOpen(path))
+        return fallback;
     QSettings file(path, QSettings::IniFormat);
     const QString value = file.value(iniKey).toString();
     return value.isEmpty() ? fallback : value;
@@ -89,6 +105,7 @@ qint64 transferMaxPackageBytes()
                             QStringLiteral("268435456")).toLongLong(&ok);
     return ok && v > 0 ? v : 268435456LL;
 }
+QString crashEndpoint() { return lookup("VQ_CRASH_ENDPOINT", QStringLiteral("crash/endpoint")); }
 QString supportAddress() { return lookup("VQ_SUPPORT_ADDRESS", QStringLiteral("support/address")); }
 QString websiteAddress() { return lookup("VQ_WEBSITE", QStringLiteral("links/website")).trimmed(); }
 QString socialPage() { return lookup("VQ_SOCIAL_PAGE", QStringLiteral("links/social_page")).trimmed(); }
@@ -131,6 +148,8 @@ bool setValue(const QString& iniKey, const QString& value)
 {
     const QString path = configFilePath();
     DataHome::ensureDir(DataHome::preferences());
+    if (!safeToOpen(path))
+        return false;
     {
         QSettings file(path, QSettings::IniFormat);
         file.setValue(iniKey, value);

@@ -22,6 +22,7 @@
 //   [backup]    password                         env VQ_BACKUP_PASSWORD
 //               lan_port, upload_limit           env VQ_LAN_BACKUP_PORT, VQ_LAN_UPLOAD_LIMIT
 //   [support]   address                          env VQ_SUPPORT_ADDRESS
+//   [crash]     endpoint                         env VQ_CRASH_ENDPOINT
 //   [links]     website, social_page, share_link env VQ_WEBSITE, VQ_SOCIAL_PAGE, VQ_SHARE_LINK
 //
 // The file holds passwords: it is kept owner-only (0600, its folder 0700).
@@ -89,6 +90,9 @@ QString smtpSecurity();
 // The support mailbox of the support mail and the sync error report; empty
 // (the default) when none is set: no address is built in.
 QString supportAddress();
+
+// Where crash reports are sent; empty (the default) sends none.
+QString crashEndpoint();
 
 // The project's web addresses, all empty unless set: none is built in, since
 // a dead address opened from the about screen helps no one. The web site; the

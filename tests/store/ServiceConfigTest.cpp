@@ -37,3 +37,30 @@ TEST(ServiceConfig, EmptyByDefaultThenFileThenEnvironment)
     EXPECT_EQ(ServiceConfig::googleClientId(), "env-id");
     qunsetenv("VQ_GOOGLE_CLIENT_ID");
 }
+
+// A services.ini with a value Qt would decode with QDataStream: the value is
+// dropped before Qt opens the file, the rest still reads, the original is kept.
+TEST(ServiceConfig, EncodedValuesNeverReachQt)
+{
+    TempHome home;
+    qunsetenv("VQ_GOOGLE_CLIENT_ID");
+    qunsetenv("VQ_SMTP_HOST");
+    ASSERT_TRUE(QDir().mkpath(DataHome::preferences()));
+    const QByteArray original = "[google]\rclient_id=file-id\rclient_secret=@Variant(\\0\\0\\0\\x9g)2)\r"
+                                "[smtp]\rhost=mail.example\r";
+    {
+        QFile f(ServiceConfig::configFilePath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(original);
+    }
+    EXPECT_EQ(ServiceConfig::googleClientId(), "file-id");
+    EXPECT_TRUE(ServiceConfig::googleClientSecret().isEmpty());
+    EXPECT_EQ(ServiceConfig::smtpHost(), "mail.example");
+    const QStringList aside = QDir(DataHome::preferences()).entryList({"services.ini.bad-*"});
+    ASSERT_EQ(aside.size(), 1);
+    QFile kept(DataHome::preferences() + "/" + aside[0]);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), original);
+    EXPECT_TRUE(ServiceConfig::setValue("smtp/user", "me"));
+    EXPECT_EQ(ServiceConfig::smtpUser(), "me");
+}
