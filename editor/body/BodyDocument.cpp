@@ -368,6 +368,22 @@ int BodyDocument::toDocumentPosition(int textPos) const
     return std::min(pos, length());
 }
 
+QString BodyDocument::plainText(const QTextDocumentFragment& fragment)
+{
+    QTextDocument apart;
+    QTextCursor(&apart).insertFragment(fragment);
+    QString t = apart.toPlainText();   // one character per position
+    QList<int> dropped;
+    forEachObject(&apart, [&](int pos, const QTextCharFormat& f) {
+        if (BodyObjects::isCheckbox(f))
+            t[pos] = QChar(BodyObjects::isChecked(f) ? NoteContent::kChecked : NoteContent::kUnchecked);
+        else
+            dropped << pos;
+        return true;
+    });
+    return without(t, dropped);
+}
+
 QTextDocumentFragment BodyDocument::selectedFragment(const QTextCursor& selection) const
 {
     QTextDocumentFragment whole(selection);

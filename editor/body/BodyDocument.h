@@ -76,6 +76,9 @@ public:
     int toDocumentPosition(int textPos) const;
     // The cursor's selection less the view's breaks: what a copy or a drag takes.
     QTextDocumentFragment selectedFragment(const QTextCursor& selection) const;
+    // A copied fragment as plain text: checkboxes as their glyphs, pictures
+    // left out (they travel in the copy's rich forms).
+    static QString plainText(const QTextDocumentFragment& fragment);
 
     // ---- Typing rules ----
     // Return at the cursor. True when the rule handled it (the caller does

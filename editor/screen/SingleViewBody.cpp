@@ -449,7 +449,7 @@ QMimeData* SingleViewBody::viewSelectionData() const
     QTextDocumentWriter writer(&odf, "ODF");
     if (writer.write(fragment))
         data->setData(QStringLiteral("application/vnd.oasis.opendocument.text"), odf.data());
-    data->setText(fragment.toPlainText());
+    data->setText(BodyDocument::plainText(fragment));
     return data;
 }
 

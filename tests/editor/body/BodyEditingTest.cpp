@@ -308,6 +308,24 @@ TEST_F(BodyEditingTest, GlyphsAndCheckboxesRoundTripThroughTheStore)
     EXPECT_EQ(stored(idx).attachments.size(), 3);
 }
 
+// Pasted elsewhere as plain text, a copy shows its checkboxes as glyphs and
+// nothing where a picture stood.
+TEST_F(BodyEditingTest, ACopyAsPlainTextHasGlyphsAndNoPictureMarks)
+{
+    const int idx = addNote("Shop\n" + OFF + "milk " + ON + "eggs\n", 0x10000);
+    open(idx);
+    body()->setCursorPosition(4);
+    QGuiApplication::clipboard()->setImage(photo(40, 20));
+    edit()->paste();
+    ASSERT_EQ(body()->pictureFileNames().size(), 1);
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->text(), "Shop\n\n\n" + OFF + "milk " + ON + "eggs\n");
+    EXPECT_TRUE(copied->hasHtml());
+}
+
 TEST_F(BodyEditingTest, UndoTakesAPictureInsertionAway)
 {
     const int idx = addNote("Hello\n");

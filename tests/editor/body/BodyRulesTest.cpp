@@ -348,6 +348,8 @@ TEST_F(BodyDocumentTest, APictureAfterWordsStandsBelowThemAndTheTextStaysAsItIs)
         QTextCursor all(&doc);
         all.select(QTextCursor::Document);
         EXPECT_EQ(body.selectedFragment(all).toPlainText(), c.text);
+        // Its plain text leaves the pictures' marks out.
+        EXPECT_EQ(BodyDocument::plainText(body.selectedFragment(all)), QString(c.text).remove(OBJ));
         // Text positions and the document's: the end of the words is before the break.
         EXPECT_EQ(body.toDocumentPosition(c.pictures[0]), body.picturePos(0) - (body.isViewBreakAt(body.picturePos(0) - 1) ? 1 : 0));
     }
