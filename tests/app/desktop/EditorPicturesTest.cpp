@@ -354,8 +354,8 @@ TEST_F(EditorPictures, DeleteAndBackspaceNextToAPhotoAfterWordsTakeThePhoto)
 }
 
 // A copy of a selection over a photo that follows words carries the text as
-// it is stored, with no line break of the view's own, and a paste of it gives
-// that text back.
+// it is stored, with no line break of the view's own and no mark where the
+// photo stands, and a paste of it gives that text back.
 TEST_F(EditorPictures, ACopyOverAPhotoAfterWordsCarriesNoExtraLineBreak)
 {
     QTemporaryDir dir;
@@ -379,7 +379,7 @@ TEST_F(EditorPictures, ACopyOverAPhotoAfterWordsCarriesNoExtraLineBreak)
     key(Qt::Key_C, Qt::ControlModifier);
     const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(copied, nullptr);
-    EXPECT_EQ(copied->text(), text);
+    EXPECT_EQ(copied->text(), QString(text).remove(obj));
     ASSERT_TRUE(copied->hasHtml());
     // The page form names no picture: it holds the words and line breaks alone.
     EXPECT_EQ(QTextDocumentFragment::fromHtml(copied->html()).toPlainText(), QString(text).remove(obj));
@@ -389,7 +389,7 @@ TEST_F(EditorPictures, ACopyOverAPhotoAfterWordsCarriesNoExtraLineBreak)
     key(Qt::Key_V, Qt::ControlModifier);
     const QString after = body()->content().text;
     EXPECT_EQ(after.count(QLatin1Char('\n')), 2 * text.count(QLatin1Char('\n')));
-    EXPECT_TRUE(after.startsWith(text));
+    EXPECT_EQ(after, text + QString(text).remove(obj));
 }
 
 VQ_IN_BOTH_ORIENTATIONS(EditorPicturesTurned);
