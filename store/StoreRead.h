@@ -10,8 +10,10 @@
 #include "store/DBAccess.h"
 #include "store/WorkerHolds.h"
 
+#include <concepts>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace StoreRead {
 
@@ -24,6 +26,24 @@ void offUi(QObject* context, DBAccess& store, std::function<T(DBAccess&)> read, 
         context,
         [hold, db, read = std::move(read)] {
             T value = read(*db);
+            hold->release();
+            return value;
+        },
+        std::move(done));
+}
+
+// The same through a store port: the read gets its own copy of the port (a
+// view of the store, which the hold keeps), so the port handed in may go first.
+template <typename T, std::copy_constructible Port>
+void offUi(QObject* context, const Port& port, std::type_identity_t<std::function<T(Port&)>> read,
+           std::function<void(T)> done)
+{
+    Port copy(port);
+    auto hold = std::make_shared<WorkerHolds::Hold>(copy.holdForWorker());
+    Background::run<T>(
+        context,
+        [hold, copy, read = std::move(read)]() mutable {
+            T value = read(copy);
             hold->release();
             return value;
         },

@@ -38,7 +38,7 @@ Deps driveDeps()
 {
     SyncAppDrive::setUp();
     Deps d;
-    d.store = gDBAccess;
+    d.store.emplace(*gDBAccess);
     d.service = [] { return SyncAppDrive::service(); };
     d.isSignedIn = [] { return GoogleSession::sharedSession()->isAuthenticated(); };
     d.helpAddress = AboutValues::load().website;

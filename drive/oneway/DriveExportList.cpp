@@ -4,7 +4,7 @@
 
 #include <optional>
 
-DriveExportList::DriveExportList(DBAccess& store, QObject* parent) : QObject(parent), store_(store) {}
+DriveExportList::DriveExportList(DriveStore store, QObject* parent) : QObject(parent), store_(std::move(store)) {}
 
 void DriveExportList::reload()
 {
@@ -15,7 +15,7 @@ void DriveExportList::reload()
     // Folder 0 lists every note; locked folders included, sync-off folders left out.
     StoreRead::offUi<QList<Data_Note>>(
         this, store_,
-        [order, order2](DBAccess& store) {
+        [order, order2](DriveStore& store) {
             return store.getNoteListByFolderIdxFull(0, order, order2, std::nullopt, std::nullopt, true, false);
         },
         [this, generation](QList<Data_Note> notes) {

@@ -5,17 +5,16 @@
 // ticks, cleared by every reload.
 
 #include "model/Data_Note.h"
+#include "store/ports/DriveStore.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
 
-class DBAccess;
-
 class DriveExportList : public QObject {
     Q_OBJECT
 public:
-    explicit DriveExportList(DBAccess& store, QObject* parent = nullptr);
+    explicit DriveExportList(DriveStore store, QObject* parent = nullptr);
 
     // Reads the list again; loaded() when it is there. Every tick is cleared.
     void reload();
@@ -37,7 +36,7 @@ signals:
     void ticksChanged();
 
 private:
-    DBAccess& store_;
+    DriveStore store_;
     QList<Data_Note> notes_;
     QList<bool> ticks_;
     int listOrder_ = 0;

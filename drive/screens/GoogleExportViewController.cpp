@@ -157,7 +157,7 @@ void GoogleExportViewController::startExport()
     const QList<Data_Note> ticked = list_->tickedNotes();
     const QString help = deps_.helpAddress;
     const bool started = runner_->start(
-        [store = DriveStore(*deps_.store), service, ticked, help](OneWayProgress& p) mutable {
+        [store = *deps_.store, service, ticked, help](OneWayProgress& p) mutable {
             return DriveOneWayRun::exportNotes(store, service, ticked, help, p);
         },
         [this](double f) { panel_->setProgress(f); },

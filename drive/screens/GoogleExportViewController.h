@@ -9,12 +9,13 @@
 #include "platform/popover/NavScreen.h"
 #include "platform/popover/Popover.h"
 #include "sync/oneway/OneWayOverlay.h"
+#include "store/ports/DriveStore.h"
 
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
-class DBAccess;
 class DriveClient;
 class DriveExportList;
 class DrawnButton;
@@ -27,7 +28,7 @@ class GoogleExportViewController : public NavScreen {
     Q_OBJECT
 public:
     struct Deps {
-        DBAccess* store = nullptr;
+        std::optional<DriveStore> store;
         std::function<DriveClient*()> service;
         std::function<bool()> isSignedIn;
         QString helpAddress;

@@ -172,7 +172,7 @@ void GoogleImportViewController::startImport()
     DriveClient* service = driveService_;
     const QString help = deps_.helpAddress;
     const bool started = runner_->start(
-        [store = DriveStore(*deps_.store), service, ticked, help](OneWayProgress& p) mutable {
+        [store = *deps_.store, service, ticked, help](OneWayProgress& p) mutable {
             return DriveOneWayRun::importDocuments(store, service, ticked, help, p);
         },
         [this](double f) { panel_->setProgress(f); },

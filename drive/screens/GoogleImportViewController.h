@@ -10,13 +10,14 @@
 #include "platform/popover/Popover.h"
 #include "sync/oneway/OneWayOverlay.h"
 #include "sync/settingsmodel/ImportLists.h"
+#include "store/ports/DriveStore.h"
 
 #include <QHash>
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
-class DBAccess;
 class DriveClient;
 class DrawnButton;
 class OneWayListPanel;
@@ -29,7 +30,7 @@ class GoogleImportViewController : public NavScreen {
 public:
     struct Deps {
         // Where the imported notes go (the jobs reach it through their port).
-        DBAccess* store = nullptr;
+        std::optional<DriveStore> store;
         // The Drive client of the signed-in session (null: none).
         std::function<DriveClient*()> service;
         // True while the shared Drive session is signed in.

@@ -2,7 +2,6 @@
 
 #include "evernote/io/EvernoteExportJob.h"
 #include "sync/onewayscreens/OneWayListPanel.h"
-#include "sync/oneway/OffMainThread.h"
 #include "sync/oneway/OneWayRunner.h"
 #include "sync/settingsmodel/ExportSort.h"
 
@@ -11,7 +10,7 @@
 #include "platform/popover/Popover.h"
 #include "platform/secrets/ServiceConfig.h"
 #include "platform/ui/Alerts.h"
-#include "store/DBAccess.h"
+#include "store/StoreRead.h"
 #include "store/ports/NoteServiceStore.h"
 #include "toolkit/controls/ControlHelpers.h"
 #include "toolkit/controls/DrawnButton.h"
@@ -45,18 +44,24 @@ void EvernoteExportDlg::OnReloadList()
 {
     // The newest load wins; the store is read off the UI thread.
     const quint64 generation = ++loadGeneration_;
-    readStoreOffMainThread<QList<Data_Note>>(
-        this,
-        [order = list_.listOrder, order2 = list_.listOrder2](DBAccess& store) {
-            return EvernoteExportList::load(NoteServiceStore(store), order, order2);
+    std::function<void(QList<Data_Note>)> show = [this, generation](QList<Data_Note> notes) {
+        if (generation != loadGeneration_)
+            return;
+        list_.setNotes(std::move(notes));
+        fillRows(false);
+        emit listLoaded();
+    };
+    if (!deps_.store) {
+        // No store: an empty list, answered later as a read would be.
+        QMetaObject::invokeMethod(this, [show] { show({}); }, Qt::QueuedConnection);
+        return;
+    }
+    StoreRead::offUi<QList<Data_Note>>(
+        this, *deps_.store,
+        [order = list_.listOrder, order2 = list_.listOrder2](NoteServiceStore& store) {
+            return EvernoteExportList::load(store, order, order2);
         },
-        [this, generation](QList<Data_Note> notes) {
-            if (generation != loadGeneration_)
-                return;
-            list_.setNotes(std::move(notes));
-            fillRows(false);
-            emit listLoaded();
-        });
+        std::move(show));
 }
 
 void EvernoteExportDlg::fillRows(bool keepScroll)

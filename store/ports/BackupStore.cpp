@@ -3,8 +3,6 @@
 #include "store/DBAccess.h"
 #include "store/StoreChange.h"
 
-WorkerHolds::Hold BackupStore::holdForWorker() { return db_.holdForWorker(); }
-
 QList<Data_Folder> BackupStore::getFolderListForSync() const
 { return db_.getFolderListForSync(); }
 

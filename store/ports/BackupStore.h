@@ -32,8 +32,7 @@ public:
 
     explicit BackupStore(DBAccess& db) : StorePort(db) {}
 
-    // Taken before work on another thread: the store waits for it before it goes.
-    WorkerHolds::Hold holdForWorker();
+    // holdForWorker() comes from StorePort.
 
     // Folders.
     QList<Data_Folder> getFolderListForSync() const;

@@ -7,11 +7,6 @@ std::unique_lock<std::recursive_mutex> DriveStore::lock(std::defer_lock_t)
     return std::unique_lock<std::recursive_mutex>(db_.lock(), std::defer_lock);
 }
 
-WorkerHolds::Hold DriveStore::holdForWorker()
-{
-    return db_.holdForWorker();
-}
-
 void DriveStore::setSyncSite(int site)
 {
     db_.setSyncSite(site);
@@ -65,6 +60,14 @@ bool DriveStore::deleteFolderByDataForSync(Data_Folder* folder, bool alsoDelNote
 std::optional<Data_Note> DriveStore::getNoteWithIdx(int idx) const
 {
     return db_.getNoteWithIdx(idx);
+}
+
+QList<Data_Note> DriveStore::getNoteListByFolderIdxFull(int folderIdx, int orderType, int orderType2,
+                                                        NoteDate beginDate, NoteDate endDate,
+                                                        bool showProtectedNoteForAllNote, bool showNotSyncNote) const
+{
+    return db_.getNoteListByFolderIdxFull(folderIdx, orderType, orderType2, beginDate, endDate,
+                                          showProtectedNoteForAllNote, showNotSyncNote);
 }
 
 DBAccess::NoteBodyColumns DriveStore::getNoteBodyColumns(int idx) const

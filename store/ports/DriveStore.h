@@ -38,12 +38,10 @@ public:
     explicit DriveStore(DBAccess& store) : StorePort(store) {}
 
     // ---- Transactions and the lock ---------------------------------------
-    // change() and lock() come from StorePort.
+    // change(), lock() and holdForWorker() come from StorePort.
     using StorePort::lock;
     // The same lock, not taken yet (for a caller that only tries it).
     std::unique_lock<std::recursive_mutex> lock(std::defer_lock_t);
-    // For a worker thread that uses the store (taken on the owner's thread).
-    WorkerHolds::Hold holdForWorker();
 
     // ---- Store state -------------------------------------------------------
     void setSyncSite(int site);
@@ -63,6 +61,10 @@ public:
 
     // ---- Notes -------------------------------------------------------------
     std::optional<Data_Note> getNoteWithIdx(int idx) const;
+    // The export's list (folder 0; see DBAccess).
+    QList<Data_Note> getNoteListByFolderIdxFull(int folderIdx, int orderType, int orderType2, NoteDate beginDate,
+                                                NoteDate endDate, bool showProtectedNoteForAllNote,
+                                                bool showNotSyncNote) const;
     DBAccess::NoteBodyColumns getNoteBodyColumns(int idx) const;
     [[nodiscard]] std::optional<Data_Note> insertNoteWithNoteData(Data_Note& note, const QString& text,
                                                                   const QString& summarySource);

@@ -6,3 +6,5 @@
 std::unique_lock<std::recursive_mutex> StorePort::lock() { return std::unique_lock(db_.lock()); }
 
 StoreChange StorePort::change(const char* savepoint) { return StoreChange(db_, savepoint); }
+
+WorkerHolds::Hold StorePort::holdForWorker() { return db_.holdForWorker(); }

@@ -3,6 +3,8 @@
 // writes. A port is a handle over the store: copies reach the same store, so
 // a part that may outlive its maker keeps a copy of its own.
 
+#include "store/WorkerHolds.h"
+
 #include <mutex>
 
 class DBAccess;
@@ -15,6 +17,9 @@ public:
     // One all-or-nothing group (StoreChange's contract: its own transaction,
     // or a savepoint inside the caller's). savepoint: a fixed SQL identifier.
     StoreChange change(const char* savepoint);
+    // Taken on the store's thread before work on another: the store waits for
+    // it before it goes.
+    WorkerHolds::Hold holdForWorker();
 
 protected:
     explicit StorePort(DBAccess& db) : db_(db) {}

@@ -37,7 +37,7 @@ TEST_F(ExportListTest, SyncOffFoldersAreNotOfferedLockedOnesAre)
     addNote(off, "Hidden", "x");
     addNote(locked, "Behind lock", "y");
     addNote(0, "Loose", "z");
-    DriveExportList list(*gDBAccess);
+    DriveExportList list{DriveStore(*gDBAccess)};
     load(list);
     QStringList got = titles(list);
     got.sort();
@@ -49,7 +49,7 @@ TEST_F(ExportListTest, OrdersAndTicks)
     addNote(0, "Banana", "1");
     addNote(0, "apple", "2");
     addNote(0, "Cherry", "3");
-    DriveExportList list(*gDBAccess);
+    DriveExportList list{DriveStore(*gDBAccess)};
     list.setOrder(1, 0);   // title
     load(list);
     EXPECT_EQ(titles(list), (QStringList{"apple", "Banana", "Cherry"}));

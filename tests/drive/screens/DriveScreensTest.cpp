@@ -50,7 +50,7 @@ protected:
     typename Screen::Deps deps()
     {
         typename Screen::Deps d;
-        d.store = gDBAccess;
+        d.store.emplace(*gDBAccess);
         d.service = [this] { return service.get(); };
         d.isSignedIn = [] { return GoogleSession::sharedSession()->isAuthenticated(); };
         d.helpAddress = "https://help.example/drive";
