@@ -1,12 +1,41 @@
 // The settings file as the user defaults open it, then every key it holds
 // read in each typed form. Anything that makes Qt decode an encoded value
-// shows as an out-of-memory report.
+// shows as an out-of-memory report, or, when the value decodes without harm,
+// as a crash here: after the open, Qt must find text forms alone.
 
 #include "FuzzSupport.h"
 
 #include "platform/defaults/UserDefaults.h"
 
 #include <QSettings>
+
+#include <cstdlib>
+
+namespace {
+
+// True for a value only Qt's decoding of "@Variant(...)" or "@DateTime(...)" gives.
+bool decodedByQt(const QVariant& v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::UnknownType:
+    case QMetaType::QString:
+    case QMetaType::QStringList:
+    case QMetaType::QByteArray:
+    case QMetaType::QRect:
+    case QMetaType::QSize:
+    case QMetaType::QPoint:
+        return false;
+    case QMetaType::QVariantList:
+        for (const QVariant& e : v.toList())
+            if (decodedByQt(e))
+                return true;
+        return false;
+    default:
+        return true;
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -18,6 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         QSettings raw(path, QSettings::IniFormat);
         keys = raw.allKeys();
+        for (const QString& key : keys)
+            if (decodedByQt(raw.value(key)))
+                std::abort();
     }
     for (const QString& key : keys) {
         (void)defaults.integerForKey(key);
