@@ -1,6 +1,7 @@
 #include "platform/core/IniGuard.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QFile>
 #include <QSaveFile>
 
@@ -89,6 +90,8 @@ bool isSimpleEscape(char c)
     }
 }
 
+} // namespace
+
 QString asideName(const QString& path)
 {
     const QString base = path + QStringLiteral(".bad-")
@@ -98,8 +101,6 @@ QString asideName(const QString& path)
         name = base + QLatin1Char('-') + QString::number(n);
     return name;
 }
-
-} // namespace
 
 std::vector<Line> logicalLines(QByteArrayView text)
 {
@@ -177,7 +178,9 @@ QByteArray withoutEncodedValues(QByteArrayView text, QStringList* dropped)
     return kept;
 }
 
-Outcome cleanFile(const QString& path)
+namespace {
+
+Outcome cleaned(const QString& path)
 {
     Outcome outcome;
     QFile file(path);
@@ -214,6 +217,19 @@ Outcome cleanFile(const QString& path)
     outcome.kind = QFile::rename(path, outcome.aside) ? Outcome::SetAside : Outcome::Refused;
     if (outcome.kind == Outcome::Refused)
         outcome.aside.clear();
+    return outcome;
+}
+
+} // namespace
+
+Outcome cleanFile(const QString& path)
+{
+    Outcome outcome = cleaned(path);
+    if (outcome.kind != Outcome::Untouched)
+        qWarning().noquote() << QStringLiteral("Settings file %1: values no setting of ours holds were dropped (%2); "
+                                               "the file as it was is kept as %3")
+                                    .arg(path, outcome.dropped.join(QStringLiteral(", ")),
+                                         outcome.aside.isEmpty() ? QStringLiteral("(nowhere: left unread)") : outcome.aside);
     return outcome;
 }
 

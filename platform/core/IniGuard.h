@@ -52,7 +52,11 @@ struct Outcome {
     QString aside;
 };
 
-// Makes the file at path safe for QSettings before it is opened. The file as
+// A free name beside path for a bad file kept aside: "<path>.bad-<time>".
+QString asideName(const QString& path);
+
+// Makes the file at path safe for QSettings before it is opened (and logs
+// what it took out). The file as
 // it was is never lost: it is copied (or, failing that, renamed) to
 // "<path>.bad-<time>" before anything changes. Unless the outcome is Refused,
 // QSettings may then open path.

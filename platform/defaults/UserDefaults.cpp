@@ -4,11 +4,9 @@
 #include "platform/core/IniGuard.h"
 #include "platform/core/OwnerOnlyFile.h"
 
-#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QDebug>
 #include <cmath>
 #include <limits>
 
@@ -65,8 +63,7 @@ bool UserDefaults::open(const QString& pathIn)
         readable = readable && file.error() == QFileDevice::NoError;
         file.close();
         if (!readable || !looksLikeIni(bytes)) {
-            const QString aside = path + QStringLiteral(".bad-")
-                + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+            const QString aside = IniGuard::asideName(path);
             QFile::rename(path, aside);
             recovery_ = QStringLiteral("The settings file could not be read; it was kept as %1 "
                                        "and the settings start from their defaults.").arg(aside);
@@ -75,15 +72,10 @@ bool UserDefaults::open(const QString& pathIn)
     }
     // Values that would make Qt decode with QDataStream never reach it.
     const IniGuard::Outcome guard = IniGuard::cleanFile(path);
-    if (guard.kind != IniGuard::Outcome::Untouched) {
-        qWarning().noquote() << QStringLiteral("Settings %1: values no setting of ours holds were dropped (%2); "
-                                               "the file as it was is kept as %3")
-                                    .arg(path, guard.dropped.join(QStringLiteral(", ")), guard.aside);
-        if (guard.kind == IniGuard::Outcome::SetAside) {
-            recovery_ = QStringLiteral("The settings file could not be read; it was kept as %1 "
-                                       "and the settings start from their defaults.").arg(guard.aside);
-            ok = false;
-        }
+    if (guard.kind == IniGuard::Outcome::SetAside) {
+        recovery_ = QStringLiteral("The settings file could not be read; it was kept as %1 "
+                                   "and the settings start from their defaults.").arg(guard.aside);
+        ok = false;
     }
     if (guard.kind == IniGuard::Outcome::Refused) {
         // Neither cleaned nor moved: the settings live in memory for this run.

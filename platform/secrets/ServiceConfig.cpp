@@ -4,7 +4,6 @@
 #include "platform/core/IniGuard.h"
 #include "platform/core/OwnerOnlyFile.h"
 
-#include <QDebug>
 #include <QSettings>
 
 namespace {
@@ -13,12 +12,7 @@ namespace {
 // with QDataStream, and it could be neither cleaned nor moved aside.
 bool safeToOpen(const QString& path)
 {
-    const IniGuard::Outcome guard = IniGuard::cleanFile(path);
-    if (guard.kind != IniGuard::Outcome::Untouched)
-        qWarning().noquote() << QStringLiteral("Service settings %1: values no setting of ours holds were dropped "
-                                               "(%2); the file as it was is kept as %3")
-                                    .arg(path, guard.dropped.join(QStringLiteral(", ")), guard.aside);
-    return guard.kind != IniGuard::Outcome::Refused;
+    return IniGuard::cleanFile(path).kind != IniGuard::Outcome::Refused;
 }
 
 QString lookup(const char* envName, const QString& iniKey, const QString& fallback = {})
