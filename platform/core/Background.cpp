@@ -41,6 +41,13 @@ public:
         stopping_ = true;
     }
 
+    // False once the run's end began: work handed over now is dropped.
+    bool accepting() const
+    {
+        std::lock_guard lock(mutex_);
+        return !stopping_;
+    }
+
     // True when nothing was left by the deadline; the threads are joined then.
     bool waitUntil(Clock::time_point deadline)
     {
@@ -247,10 +254,20 @@ Sequence::Sequence(Lane lane) : queue_(std::make_shared<Queue>(lane)) {}
 void Sequence::post(QObject* context, std::function<void()> work, std::function<void()> done) const
 {
     std::function<void()> job = withAnswer(context, std::move(work), std::move(done));
-    std::lock_guard lock(queue_->mutex);
-    queue_->jobs.push_back(std::move(job));
-    if (queue_->draining)
+    std::unique_lock lock(queue_->mutex);
+    if (queue_->draining) {
+        // The pool's job already drains the queue; a piece posted once the
+        // run's end began is dropped as the pool would drop it (outside the
+        // lock: what it holds may post again).
+        if (!pool(queue_->lane).accepting()) {
+            lock.unlock();
+            job = nullptr;
+            return;
+        }
+        queue_->jobs.push_back(std::move(job));
         return;
+    }
+    queue_->jobs.push_back(std::move(job));
     // The pool's job holds the queue while it drains it; once the run has
     // ended the pool takes nothing and the pieces are dropped unrun.
     if (pool(queue_->lane).push([q = queue_] { Queue::drain(q); }))

@@ -162,3 +162,28 @@ TEST(Background, ASequenceAfterTheEndDropsItsPiecesAndTakesWorkAgainAfterARestar
     ASSERT_EVENTUALLY(again.load());
     EXPECT_FALSE(late.load());
 }
+
+TEST(Background, ASequenceDropsPiecesPostedOnceTheEndBeganWhileOneOfItsPiecesRuns)
+{
+    Background::Sequence sequence;
+    QSemaphore entered, open;
+    std::atomic<bool> queuedBefore{false};
+    std::atomic<bool> late{false};
+    sequence.post([&] {
+        entered.release();
+        open.acquire();
+    });
+    sequence.post([&] { queuedBefore = true; });
+    ASSERT_TRUE(entered.tryAcquire(1, kEventuallyMs));
+    // The end begins while the sequence's first piece runs.
+    EXPECT_FALSE(Background::stopAndWait(50));
+    sequence.post([&] { late = true; });
+    open.release();
+    EXPECT_TRUE(Background::stopAndWait(kEventuallyMs));
+    EXPECT_TRUE(queuedBefore.load()) << "a piece queued before the end still runs";
+    EXPECT_FALSE(late.load()) << "a piece posted after the end began ran";
+    Background::restart();
+    std::atomic<bool> again{false};
+    sequence.post([&] { again = true; });
+    ASSERT_EVENTUALLY(again.load());
+}
