@@ -124,6 +124,8 @@ bool DBAccess::openDatabase(QString* errorText)
         return false;
     }
     sqlite3_busy_timeout(db_, 5000);
+    sqlite3_rollback_hook(db_, &DBAccess::onRollback, this);
+    sqlite3_commit_hook(db_, &DBAccess::onCommit, this);
     StatementCache::attach(db_);
     noteWrites_.watch(db_);
     allNotesStamp_ = {};   // a new connection counts its changes from zero
@@ -208,6 +210,11 @@ bool DBAccess::exec(const QString& sql)
 bool DBAccess::beginTransaction()
 {
     mutex_.lock();
+    // Inside a transaction SQLite ended: a savepoint would open a new one.
+    if (transactionDepth_ > 0 && transactionLost_.load()) {
+        mutex_.unlock();
+        return false;
+    }
     if (transactionDepth_ == 0 && !exec(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION"))) {
         mutex_.unlock();
         return false;
@@ -223,11 +230,15 @@ bool DBAccess::endTransaction()
         return false;
     if (--transactionDepth_ > 0) {
         mutex_.unlock();   // this level's hold; the outer levels keep theirs
-        return true;
+        return !transactionLost_.load();
     }
-    const bool committed = exec(QStringLiteral("COMMIT TRANSACTION"));
+    // Rolled back by SQLite already: nothing is left to commit.
+    const bool lost = transactionLost_.exchange(false);
+    if (lost)
+        qCWarning(lcStore) << "a transaction was rolled back by the database after a failed statement";
+    const bool committed = !lost && exec(QStringLiteral("COMMIT TRANSACTION"));
     // A commit that failed leaves the transaction open; end it cleanly.
-    if (!committed && !exec(QStringLiteral("ROLLBACK TRANSACTION")))
+    if (!lost && !committed && !exec(QStringLiteral("ROLLBACK TRANSACTION")))
         qCWarning(lcStore) << "a failed commit could not be rolled back";
     mutex_.unlock();
     // Notes deleted inside the transaction lose their files and alarms now
@@ -244,7 +255,8 @@ void DBAccess::rollbackTransaction()
         return;
     const int levels = transactionDepth_;
     transactionDepth_ = 0;
-    if (!exec(QStringLiteral("ROLLBACK TRANSACTION")))
+    // When SQLite rolled it back itself there is nothing left to roll back.
+    if (!transactionLost_.exchange(false) && !exec(QStringLiteral("ROLLBACK TRANSACTION")))
         qCWarning(lcStore) << "a transaction could not be rolled back";
     // Files handed over inside the change go only if no note names them now.
     settleFileRemovals();
@@ -256,6 +268,28 @@ int DBAccess::transactionDepth() const
 {
     QMutexLocker lock(&mutex_);
     return transactionDepth_;
+}
+
+bool DBAccess::transactionLost() const
+{
+    return transactionLost_.load();
+}
+
+// SQLite's rollback hook, on the thread whose statement ended the
+// transaction (it holds the store lock). Our own rollbacks set the depth to 0
+// first; any other while a transaction is open is SQLite's own.
+void DBAccess::onRollback(void* store)
+{
+    auto* self = static_cast<DBAccess*>(store);
+    if (self->transactionDepth_ > 0)
+        self->transactionLost_.store(true);
+}
+
+// SQLite's commit hook: a write that would commit on its own (autocommit)
+// while the store's transaction is lost is turned into a rollback.
+int DBAccess::onCommit(void* store)
+{
+    return static_cast<DBAccess*>(store)->transactionLost_.load() ? 1 : 0;
 }
 
 bool DBAccess::vacuumDB()

@@ -124,11 +124,19 @@ public:
     // end is false when there was none open or the commit failed (then the
     // transaction has been rolled back). The outermost end then removes the
     // files and alarms of notes deleted inside it (removeFilesOfDeletedNotes).
+    //
+    // SQLite may roll the whole transaction back itself when a statement
+    // fails (a full disk, an I/O error, no memory). The store notices it
+    // (transactionLost): from then until the outermost end or rollback no
+    // write on the connection is let run in autocommit (each is refused), a
+    // nested begin fails, and the outermost end reports failure.
     [[nodiscard]] bool beginTransaction();
     [[nodiscard]] bool endTransaction();
     // Rolls the open transaction back at any depth; the depth returns to 0.
     void rollbackTransaction();
     int transactionDepth() const;
+    // True while a transaction is open that SQLite has already rolled back.
+    bool transactionLost() const;
     // Compacts the file now (VACUUM: seconds on a large file; never on the UI
     // thread). In write-ahead-log mode the log is folded back and emptied
     // too, so the file itself shrinks.
@@ -1079,6 +1087,11 @@ private:
     mutable std::recursive_mutex mutex_;
     sqlite3* db_ = nullptr;
     int transactionDepth_ = 0;
+    // Set by SQLite's own rollback while transactionDepth_ > 0; cleared when
+    // the depth returns to 0 (transactionLost).
+    std::atomic<bool> transactionLost_{false};
+    static void onRollback(void* store);
+    static int onCommit(void* store);
     std::atomic<bool> compactionRequested_{false};
     std::atomic<bool> walOn_{false};
     // The note list's long reads go through a read-only connection of their

@@ -25,6 +25,11 @@ bool StoreChange::commit()
         return false;
     open_ = false;
     if (nested_) {
+        // SQLite rolled the caller's transaction back: this group went with it.
+        if (store_.transactionLost()) {
+            (void)store_.endTransaction();
+            return false;
+        }
         const bool released = store_.exec(QStringLiteral("RELEASE %1").arg(savepoint_));
         // Nested: the caller's transaction commits later and reports that.
         (void)store_.endTransaction();
@@ -40,9 +45,10 @@ void StoreChange::rollback()
     open_ = false;
     if (nested_) {
         // Failing, the caller's transaction is ended by its own rollback or
-        // failed commit; logged by the statement wrapper.
-        if (!store_.exec(QStringLiteral("ROLLBACK TO %1").arg(savepoint_))
-            || !store_.exec(QStringLiteral("RELEASE %1").arg(savepoint_)))
+        // failed commit; logged by the statement wrapper. A transaction SQLite
+        // rolled back has no savepoint left to go back to.
+        if (!store_.transactionLost() && (!store_.exec(QStringLiteral("ROLLBACK TO %1").arg(savepoint_))
+            || !store_.exec(QStringLiteral("RELEASE %1").arg(savepoint_))))
             qCWarning(lcStore) << "savepoint" << savepoint_ << "not rolled back";
         // Nested: only this level goes; the caller's transaction stays open.
         (void)store_.endTransaction();

@@ -6,7 +6,10 @@
 // own; inside the caller's it is a savepoint, so a failure undoes only this
 // group and leaves the caller's transaction open. The store lock is held
 // from construction to destruction, so no other thread's statements slip
-// into the group. Destroyed without commit(), it rolls back.
+// into the group. Destroyed without commit(), it rolls back. When SQLite
+// rolls the whole transaction back itself after a failed statement (a full
+// disk, an I/O error, no memory), the group's later writes are refused
+// rather than run on their own, and commit() answers false.
 //
 //     StoreChange change(*gDBAccess, "my_change");
 //     if (!change.started()) return false;

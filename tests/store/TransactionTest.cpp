@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <thread>
 
 class TransactionTest : public StoreTest {
@@ -73,6 +74,59 @@ TEST_F(TransactionTest, VacuumShrinksAfterDeletes)
     ASSERT_TRUE(gDBAccess->vacuumDB());
     EXPECT_LT(onDisk(), before);
     EXPECT_EQ(QFileInfo(dbPath() + "-wal").size(), 0);   // folded back: the file itself is the compact one
+}
+
+// SQLite rolls the whole transaction back itself when a statement fails for
+// a full disk (as for an I/O error or no memory). A database held at its
+// size (max_page_count) refuses a write that needs a new page that way.
+TEST_F(TransactionTest, AChangeTheDatabaseRolledBackFailsAndWritesNothingOnItsOwn)
+{
+    ASSERT_TRUE(gDBAccess->exec("CREATE TABLE filler (x)"));
+    ASSERT_TRUE(gDBAccess->vacuumDB());   // no free pages to fill instead
+    const QString big(200000, QLatin1Char('f'));
+    auto fillerRows = [&] { return TestDB::scalar(dbPath(), "SELECT count(*) FROM filler"); };
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "the failure inside a group nested in the change" : "the failure in the change itself");
+        const QString pages = TestDB::scalar(dbPath(), "PRAGMA page_count");
+        ASSERT_TRUE(gDBAccess->exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages.toInt())));
+        {
+            StoreChange change(*gDBAccess, "outer");
+            ASSERT_TRUE(change.started());
+            ASSERT_TRUE(gDBAccess->exec("UPDATE note SET title='inside' WHERE idx=1"));
+            std::optional<StoreChange> inner;
+            if (nested) {
+                inner.emplace(*gDBAccess, "inner");
+                ASSERT_TRUE(inner->started());
+            }
+            EXPECT_FALSE(gDBAccess->exec(QStringLiteral("INSERT INTO filler VALUES ('%1')").arg(big)));
+            ASSERT_TRUE(gDBAccess->transactionLost());
+            // The change's later writes would otherwise land one by one.
+            EXPECT_FALSE(gDBAccess->exec("UPDATE note SET title='after' WHERE idx=1"));
+            EXPECT_FALSE(StoreChange(*gDBAccess, "later").started());
+            if (nested) {
+                EXPECT_FALSE(inner->commit());
+                EXPECT_FALSE(gDBAccess->exec("INSERT INTO note (title, text) VALUES ('after', '')"));
+            }
+            EXPECT_FALSE(change.commit());
+        }
+        EXPECT_EQ(title(), "Welcome");
+        EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT count(*) FROM note WHERE title='after'"), "0");
+        EXPECT_EQ(fillerRows(), "0");
+        EXPECT_FALSE(gDBAccess->transactionLost());
+        EXPECT_EQ(gDBAccess->transactionDepth(), 0);
+        EXPECT_FALSE(inTransaction());
+    }
+    // Room again: the next change writes and commits as ever.
+    ASSERT_TRUE(gDBAccess->exec("PRAGMA max_page_count = 1073741823"));
+    {
+        StoreChange change(*gDBAccess, "again");
+        ASSERT_TRUE(change.started());
+        ASSERT_TRUE(gDBAccess->exec("UPDATE note SET title='again' WHERE idx=1"));
+        ASSERT_TRUE(gDBAccess->exec(QStringLiteral("INSERT INTO filler VALUES ('%1')").arg(big)));
+        EXPECT_TRUE(change.commit());
+    }
+    EXPECT_EQ(title(), "again");
+    EXPECT_EQ(fillerRows(), "1");
 }
 
 // Another thread writes while this one holds a transaction across several
