@@ -9,12 +9,25 @@
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "store/StoreError.h"
+#include "store/WorkerHolds.h"
 #include "toolkit/Function.h"
 
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+
+namespace {
+
+// A hold on the shared store for one job (an empty one without a store):
+// the store waits for the job before it goes, however long the quit waited.
+std::shared_ptr<WorkerHolds::Hold> holdStoreForJob()
+{
+    return std::make_shared<WorkerHolds::Hold>(gDBAccess ? gDBAccess->holdForWorker() : WorkerHolds::Hold());
+}
+
+} // namespace
 
 // What the loads share with the loader and one another. Its jobs hold it, so
 // a load still running when the loader goes finishes on its own (and its
@@ -54,7 +67,15 @@ struct NoteListLoader::Shared {
                                                                 }
                                                                 req = s->request;
                                                             }
-                                                            s->sequence.post([s, req] { s->onListReady(req); });
+                                                            // The store announces from its own threads while it lives;
+                                                            // once it is going the list is shown no more.
+                                                            auto hold = holdStoreForJob();
+                                                            if (hold->ownerClosing())
+                                                                return;
+                                                            s->sequence.post([s, req, hold] {
+                                                                s->onListReady(req);
+                                                                hold->release();
+                                                            });
                                                         });
     }
 
@@ -166,7 +187,10 @@ quint64 NoteListLoader::request(ListJob job)
     WorkerSettings::publish();
     const quint64 gen = ++latest_;
     shared_->wanted.store(gen);
-    shared_->sequence.post([s = shared_, job = std::move(job), gen] { s->run(job, gen); });
+    shared_->sequence.post([s = shared_, job = std::move(job), gen, hold = holdStoreForJob()] {
+        s->run(job, gen);
+        hold->release();
+    });
     return gen;
 }
 
@@ -174,7 +198,13 @@ void NoteListLoader::runOnWorker(std::function<void()> fn, std::function<void()>
 {
     WorkerSettings::publish();
     QObject* context = done ? this : nullptr;
-    shared_->sequence.post(context, std::move(fn), std::move(done));
+    shared_->sequence.post(
+        context,
+        [fn = std::move(fn), hold = holdStoreForJob()] {
+            fn();
+            hold->release();
+        },
+        std::move(done));
 }
 
 void NoteListLoader::deliver(ListResult result)

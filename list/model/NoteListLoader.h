@@ -10,8 +10,9 @@
 // (loaded() only ever carries the newest load). A load with a head delivers
 // its first rows, then the whole list; a load superseded after its head skips
 // the whole list. The UI thread never waits for the loads or the store; a
-// loader deleted while a load runs gets nothing from it (the run's end waits
-// for the load before the store closes).
+// loader deleted while a load runs gets nothing from it. Each load and each
+// piece of work holds the shared store from its queueing to its end: the
+// store waits for it before it closes (a quit that stopped waiting too).
 
 #include "list/model/ListRules.h"
 #include "list/sections/ListSections.h"

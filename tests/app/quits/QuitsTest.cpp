@@ -1,5 +1,6 @@
 // The window closed while a long job is under way: a Drive sync, a
-// note-service sync, a backup, a Wi-Fi upload, a note arriving from a peer.
+// note-service sync, a backup, a Wi-Fi upload, a note arriving from a peer,
+// a delete of 10,000 notes from the note list.
 // Each quit is a program of its own (tests/app/quits/probe) on a new data
 // home; the process ends on its own, with status 0 and no sanitizer report,
 // and leaves a store that passes SQLite's integrity check.
@@ -97,5 +98,5 @@ TEST_P(AppQuits, TheWindowClosedMidJobEndsTheProcessAndLeavesASoundStore)
 
 INSTANTIATE_TEST_SUITE_P(Jobs, AppQuits,
                          testing::Values(Case{"drive"}, Case{"notes"}, Case{"backup"}, Case{"upload"},
-                                         Case{"transfer"}),
+                                         Case{"transfer"}, Case{"listdelete"}),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.job); });

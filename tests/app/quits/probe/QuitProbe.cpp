@@ -8,6 +8,8 @@
 //   upload     a Wi-Fi restore upload whose client stops half-way
 //   transfer   a note sent to a peer (a second state machine in this
 //              process), the peer's import writing it to the store
+//   listdelete a delete of 10,000 notes on the note list's worker, begun
+//              as the window closes
 // The servers and the peer are held until the application has ended, so the
 // quit cannot wait for them. Lines on stderr say what happened:
 //   "quit-probe: in flight"     the job is under way, the window is closed now
@@ -29,6 +31,8 @@
 #include "backup/lan/WifiBackupServer.h"
 #include "backup/transport/TransferChannel.h"
 #include "backup/transport/TransferProtocol.h"
+#include "list/menus/EditOps.h"
+#include "list/model/NoteListLoader.h"
 #include "model/Data_Note.h"
 #include "toolkit/dates/FunctionDates.h"
 #include "model/settingsblock/SettingsBlock.h"
@@ -37,6 +41,7 @@
 #include "platform/ui/InterfaceWindow.h"
 #include "shell/main/MainView.h"
 #include "store/DBAccess.h"
+#include "store/StoreChange.h"
 #include "store/Data_SyncUser.h"
 #include "shell/main/MainChildren.h"
 #include "toolkit/controls/services/NetworkReachable.h"
@@ -321,6 +326,45 @@ struct TransferJob : Job {
     }
 };
 
+struct ListDeleteJob : Job {
+    static constexpr int kNotes = 10000;
+
+    bool begin(QuiloHDAppDelegate& delegate) override
+    {
+        QList<Data_Note> notes;
+        {
+            StoreChange change(*gDBAccess, "probe_notes");
+            if (!change.started())
+                return false;
+            for (int i = 0; i < kNotes; ++i) {
+                Data_Note note;
+                note.setTitle(QStringLiteral("Note %1").arg(i));
+                note.setSettitle(1);
+                const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(
+                    note, QStringLiteral("Note %1\nsome words").arg(i), QStringLiteral("Note %1").arg(i));
+                if (!stored)
+                    return false;
+                notes << *stored;
+            }
+            if (!change.commit())
+                return false;
+        }
+        auto* loader = delegate.window()->findChild<NoteListLoader*>();
+        if (!loader)
+            return false;
+        // What the list's delete runs on its worker; the window closes once
+        // it is under way, and the quit finds it there.
+        loader->runOnWorker([notes] {
+            gInFlight = true;
+            gEndBegun.waitOpen(kInFlightWaitMs);
+            const EditResult result = EditOps::deleteItems(notes);
+            if (!result.ok || result.deleted != kNotes)
+                std::fprintf(stderr, "quit-probe: the delete failed: %s\n", qPrintable(result.error));
+        });
+        return true;
+    }
+};
+
 std::unique_ptr<Job> makeJob(const QByteArray& name)
 {
     if (name == "drive")
@@ -333,6 +377,8 @@ std::unique_ptr<Job> makeJob(const QByteArray& name)
         return std::make_unique<UploadJob>();
     if (name == "transfer")
         return std::make_unique<TransferJob>();
+    if (name == "listdelete")
+        return std::make_unique<ListDeleteJob>();
     return nullptr;
 }
 

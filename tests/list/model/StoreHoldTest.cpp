@@ -1,0 +1,69 @@
+// The loader's work and loads hold the shared store from their queueing to
+// their end: a store that closes while one runs (a quit that stopped waiting
+// for the work off the UI thread) waits for it, and a load queued behind it
+// still reads a living store.
+
+#include "Eventually.h"
+#include "ListFixture.h"
+
+#include "list/model/NoteListLoader.h"
+#include "platform/core/Clock.h"
+#include "store/WorkerHolds.h"
+
+#include <QSemaphore>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+class LoaderStoreHoldTest : public ListTest::ListFixture {};
+
+// Long enough for a store that does not wait to be gone.
+constexpr int kStoreWouldBeGoneMs = 500;
+
+} // namespace
+
+TEST_F(LoaderStoreHoldTest, TheStoreWaitsForTheWorkAndTheLoadQueuedBehindIt)
+{
+    addFolder(1, QStringLiteral("Home"));
+    for (int i = 0; i < 3; ++i)
+        addNote(ListTest::row(QStringLiteral("item %1").arg(i), 0, 1, ListTest::seoul(2026, 5, 1) + i * 3600.0,
+                              ListTest::seoul(2026, 4, 1), std::nullopt, 1, 0, 0, 1));
+    NoteListLoader loader;
+    std::vector<ListResult> got;
+    QObject::connect(&loader, &NoteListLoader::loaded, &loader, [&got](const ListResult& r) { got.push_back(r); });
+
+    QSemaphore entered, open;
+    loader.runOnWorker([&] {
+        entered.release();
+        open.acquire();
+    });
+    ListJob job;
+    job.folderIdx = 1;
+    job.now = Clock::now();
+    loader.request(job);
+    ASSERT_TRUE(entered.tryAcquire(1, kEventuallyMs));
+
+    // The store closes on another thread while the work is held; this
+    // test's own hold tells when the close has begun waiting.
+    WorkerHolds::Hold ours = gDBAccess->holdForWorker();
+    DBAccess* store = gDBAccess;
+    std::atomic<bool> closed{false};
+    std::thread closer([store, &closed] {
+        delete store;
+        closed = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ours.ownerClosing(); }, kEventuallyMs));
+    ours.release();
+    EXPECT_FALSE(QTest::qWaitFor([&] { return closed.load(); }, kStoreWouldBeGoneMs))
+        << "the store closed while the loader's work still ran";
+    open.release();
+    // The load behind the work runs on the living store, then the store goes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !got.empty() && !got.back().partial; }, kEventuallyMs));
+    EXPECT_EQ(ListTest::ListFixture::titlesOf(got.back().items).size(), 3);
+    EXPECT_TRUE(got.back().readError.isEmpty());
+    closer.join();
+    EXPECT_TRUE(closed.load());
+    gDBAccess = nullptr;   // closed above
+}
