@@ -7,7 +7,10 @@
 #include "model/Data_Note.h"
 #include "store/Data_SyncNote.h"
 #include "store/Data_SyncUser.h"
+#include "store/ports/SyncStore.h"
 
 #include <optional>
 
-std::optional<Data_Note> liveNoteOfSyncRow(const Data_SyncNote& row, const Data_SyncUser& account);
+// Asked of store: the store the engine works in.
+std::optional<Data_Note> liveNoteOfSyncRow(const SyncStore& store, const Data_SyncNote& row,
+                                           const Data_SyncUser& account);

@@ -5,7 +5,6 @@
 
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/MainThread.h"
-#include "store/DBAccess.h"
 
 #include <QCoreApplication>
 
@@ -22,6 +21,8 @@ constexpr double kMinBackgroundSeconds = 60;
 } // namespace
 
 Sync::Sync() = default;
+
+Sync::Sync(const SyncStore& store) : syncStore_(store) {}
 
 Sync::~Sync()
 {
@@ -88,11 +89,11 @@ bool Sync::terminateSync(int timeoutMs)
     return true;
 }
 
-// ---- The shared store ---------------------------------------------------------
+// ---- The store ---------------------------------------------------------
 
 std::shared_ptr<WorkerHolds::Hold> Sync::holdStore()
 {
-    return std::make_shared<WorkerHolds::Hold>(gDBAccess ? gDBAccess->holdForWorker() : WorkerHolds::Hold());
+    return std::make_shared<WorkerHolds::Hold>(syncStore_ ? syncStore_->holdForWorker() : WorkerHolds::Hold());
 }
 
 void Sync::keepStoreHold(std::shared_ptr<WorkerHolds::Hold> hold)

@@ -21,9 +21,12 @@
 //   for the engine's thread before anything is released;
 // - a run reads the settings copied as it was handed to the engine's thread
 //   (runSettings), never gSettings;
-// - a run holds the shared store from its hand-over to its end: the store
-//   waits for it before it goes, and a run ends at its next abort test once
-//   the store waits.
+// - a run holds its store from its hand-over to its end: the store waits
+//   for it before it goes, and a run ends at its next abort test once the
+//   store waits.
+//
+// Store. The base works in the store its engine was made over (the engine
+// hands it a SyncStore over its own port) and reaches no other.
 
 #include "sync/ConfigNoteXMLParser.h"
 #include "sync/SyncDelegate.h"
@@ -38,6 +41,7 @@
 #include "store/Data_SyncNote.h"
 #include "store/Data_SyncUser.h"
 #include "store/WorkerHolds.h"
+#include "store/ports/SyncStore.h"
 
 #include <QList>
 #include <QMutex>
@@ -78,7 +82,11 @@ enum : int {
 
 class Sync {
 public:
+    // Without a store: the store calls below find nothing (tests of the
+    // reports and the thread).
     Sync();
+    // store: the engine's store (kept as a copy; the store must outlive the engine).
+    explicit Sync(const SyncStore& store);
     // Aborts a run and waits for the engine's thread (see SyncThread).
     virtual ~Sync();
     Sync(const Sync&) = delete;
@@ -117,12 +125,12 @@ public:
     // handed to the engine's thread. Engine thread during a run.
     WorkerSettings::SyncRun runSettings;
 
-    // ---- The shared store during a run ---------------------------------------
+    // ---- The store during a run -------------------------------------------------
 
     // Main thread, before the run's work is handed to the engine's thread: a
-    // hold on the shared store (an empty one without a store). Shared, so
+    // hold on the engine's store (an empty one without a store). Shared, so
     // that it rides in copyable hand-overs.
-    static std::shared_ptr<WorkerHolds::Hold> holdStore();
+    std::shared_ptr<WorkerHolds::Hold> holdStore();
     // The run keeps hold until releaseStoreHold (a further keep replaces it).
     // Any thread.
     void keepStoreHold(std::shared_ptr<WorkerHolds::Hold> hold);
@@ -244,4 +252,5 @@ private:
     std::shared_ptr<const DelegateLink> link_;
     mutable QMutex holdMutex_;
     std::shared_ptr<WorkerHolds::Hold> storeHold_;
+    std::optional<SyncStore> syncStore_;
 };

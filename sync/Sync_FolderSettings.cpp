@@ -3,7 +3,6 @@
 
 #include "sync/FolderSettingsDocument.h"
 
-#include "store/DBAccess.h"
 #include "store/SyncBits.h"
 
 namespace {
@@ -68,14 +67,14 @@ QString Sync::makeFolderXML(const Data_SyncFolder* row, int type)
     (void)row;
     (void)type;
     QString out = FolderSettingsDocument::head();
-    if (gDBAccess) {
-        const QList<Data_Folder> folders = gDBAccess->getFolderListForSync();
+    if (syncStore_) {
+        const QList<Data_Folder> folders = syncStore_->getFolderListForSync();
         for (qsizetype i = folders.size() - 1; i >= 0; --i) {
             const Data_Folder& f = folders[i];
             if (f.type() < 0)
                 continue;
             const std::optional<Data_SyncFolder> r =
-                gDBAccess->getFolderFromSyncDBByLocalFolderIdx2(f.idx(), syncuserinfo);
+                syncStore_->getFolderFromSyncDBByLocalFolderIdx2(f.idx(), syncuserinfo);
             if (r && !r->servfolderid().isEmpty())
                 out += FolderSettingsDocument::newEntry(f, r->servfolderid());
         }
@@ -92,7 +91,7 @@ std::optional<QString> Sync::updateFolderXML(const Data_SyncFolder& row, int kin
         return std::nullopt;
     QList<Data_Folder>& items = confignoteParser->folderItemList;
     const QString serverId = row.servfolderid();
-    DBAccess::FolderRef f = gDBAccess ? gDBAccess->getFolderWithIdx(row.localfolderid()) : nullptr;
+    SyncStore::FolderRef f = syncStore_ ? syncStore_->getFolderWithIdx(row.localfolderid()) : nullptr;
 
     QString status;   // null: no status
     switch (kind) {
@@ -148,17 +147,17 @@ std::optional<QString> Sync::updateFolderXML(const Data_SyncFolder& row, int kin
 
 bool Sync::overwriteFolderSettings()
 {
-    if (!confignoteParser || !gDBAccess)
+    if (!confignoteParser || !syncStore_)
         return true;
     const QList<Data_Folder>& items = confignoteParser->folderItemList;
-    QList<Data_Folder> folders = gDBAccess->getFolderListForSync();
+    QList<Data_Folder> folders = syncStore_->getFolderListForSync();
     bool saved = true;
     for (qsizetype i = folders.size() - 1; i >= 0; --i) {
         Data_Folder& folder = folders[i];
         if (folder.type() < 0)
             continue;
         const std::optional<Data_SyncFolder> row =
-            gDBAccess->getNotDeletedFolderFromSyncDBByLocalFolderIdx(folder.idx(), syncuserinfo);
+            syncStore_->getNotDeletedFolderFromSyncDBByLocalFolderIdx(folder.idx(), syncuserinfo);
         // Unsent local changes win; a row without a server id matches nothing.
         if (!row || (row->beLUpdated() & (SyncBits::Created | SyncBits::Changed)) || row->servfolderid().isEmpty())
             continue;
@@ -166,7 +165,7 @@ bool Sync::overwriteFolderSettings()
         if (at < 0)
             continue;
         applySettings(folder, items[at]);
-        if (!gDBAccess->updateFolderWithFolderDataForSync(folder))
+        if (!syncStore_->updateFolderWithFolderDataForSync(folder))
             saved = false;
     }
     return saved;

@@ -2,7 +2,6 @@
 // live-row tests.
 #include "sync/Sync.h"
 
-#include "store/DBAccess.h"
 #include "sync/LiveSyncNote.h"
 
 namespace {
@@ -16,7 +15,7 @@ bool sameTitle(const Data_Folder& a, const Data_Folder& b)
     return a.title().compare(b.title(), Qt::CaseInsensitive) == 0;
 }
 
-bool titlesDistinct(const QList<DBAccess::FolderRef>& list)
+bool titlesDistinct(const QList<SyncStore::FolderRef>& list)
 {
     for (qsizetype i = 0; i < list.size(); ++i) {
         const Data_Folder& r = *list[i];
@@ -34,21 +33,22 @@ bool titlesDistinct(const QList<DBAccess::FolderRef>& list)
 
 bool Sync::localFolderRename()
 {
-    if (!gDBAccess)
+    if (!syncStore_)
         return false;
-    const QList<DBAccess::FolderRef> list = gDBAccess->getFolderList();
+    SyncStore& store = *syncStore_;
+    const QList<SyncStore::FolderRef> list = store.getFolderList();
     bool saved = true;
     // Saves a cached folder under a new title through its stored row, so
     // that only the title changes (and the account rows are marked changed);
     // the cached folder takes the title only once it is stored.
-    auto rename = [&saved](Data_Folder& cached, const QString& title) {
-        DBAccess::FolderRef stored = gDBAccess->getFolderWithIdx(cached.idx());
+    auto rename = [&saved, &store](Data_Folder& cached, const QString& title) {
+        SyncStore::FolderRef stored = store.getFolderWithIdx(cached.idx());
         if (!stored) {
             saved = false;
             return;
         }
         stored->setTitle(title);
-        if (!gDBAccess->updateFolderWithFolderData(*stored))
+        if (!store.updateFolderWithFolderData(*stored))
             saved = false;
         else
             cached.setTitle(stored->title());
@@ -91,34 +91,36 @@ bool Sync::localFolderRename()
 void Sync::checkLocalProgressValue()
 {
     localitems = 0;
-    if (!gDBAccess)
+    if (!syncStore_)
         return;
-    localitems.add(gDBAccess->getFolderSyncCount(syncuserinfo));
-    localitems.add(gDBAccess->getNoteSyncCount(syncuserinfo));
-    localitems.add(gDBAccess->getTagSyncCount(syncuserinfo));
+    localitems.add(syncStore_->getFolderSyncCount(syncuserinfo));
+    localitems.add(syncStore_->getNoteSyncCount(syncuserinfo));
+    localitems.add(syncStore_->getTagSyncCount(syncuserinfo));
 }
 
 std::optional<Data_SyncFolder> Sync::checkExistClientFolder(const QString& serverFolderId)
 {
-    if (!gDBAccess)
+    if (!syncStore_)
         return std::nullopt;
-    return gDBAccess->getFolderFromSyncDBByServerFolderIdx(serverFolderId, syncuserinfo);
+    return syncStore_->getFolderFromSyncDBByServerFolderIdx(serverFolderId, syncuserinfo);
 }
 
 std::optional<Data_Note> Sync::isSameSyncNoteDb(const Data_SyncNote& row)
 {
-    return liveNoteOfSyncRow(row, syncuserinfo);
+    if (!syncStore_)
+        return std::nullopt;
+    return liveNoteOfSyncRow(*syncStore_, row, syncuserinfo);
 }
 
 std::shared_ptr<Data_Folder> Sync::isSameSyncFolderDb(const Data_SyncFolder& row)
 {
-    if (!gDBAccess)
+    if (!syncStore_)
         return nullptr;
-    DBAccess::FolderRef folder = gDBAccess->getFolderWithIdx(row.localfolderid());
+    SyncStore::FolderRef folder = syncStore_->getFolderWithIdx(row.localfolderid());
     if (!folder)
         return nullptr;
     const std::optional<Data_SyncFolder> live =
-        gDBAccess->getFolderFromSyncDBByLocalFolderIdxWithoutDeleted(row.localfolderid(), syncuserinfo);
+        syncStore_->getFolderFromSyncDBByLocalFolderIdxWithoutDeleted(row.localfolderid(), syncuserinfo);
     if (!live || live->idx() != row.idx())
         return nullptr;
     return folder;

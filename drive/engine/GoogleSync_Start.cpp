@@ -19,7 +19,7 @@
 #include <QObject>
 #include <QRegularExpression>
 
-GoogleSync::GoogleSync(const DriveStore& store) : store_(store), alive_(std::make_shared<bool>(true)) {}
+GoogleSync::GoogleSync(const DriveStore& store) : Sync(SyncStore(store)), store_(store), alive_(std::make_shared<bool>(true)) {}
 
 bool GoogleSync::checkRootNotebook(const QString& title)
 {

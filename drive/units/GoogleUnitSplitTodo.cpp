@@ -54,7 +54,7 @@ bool GoogleUnitProcess::isDivideCreatedLocalNoteCompare(DriveStore& store, const
 
 std::optional<Data_Note> GoogleUnitProcess::isSameSyncNoteDb(const Data_SyncNote& row) const
 {
-    return liveNoteOfSyncRow(row, syncuserinfo);
+    return liveNoteOfSyncRow(SyncStore(store_), row, syncuserinfo);
 }
 
 bool GoogleUnitProcess::downloadDoc4divide(const QByteArray& exportData, bool ownRowOnly)

@@ -30,7 +30,7 @@ constexpr int kChunkEntries = 256;
 } // namespace
 
 EvernoteSync::EvernoteSync(const NoteServiceStore& store)
-    : store_(store), alive_(std::make_shared<bool>(true)), text_(std::make_unique<FunctionText>()),
+    : Sync(SyncStore(store)), store_(store), alive_(std::make_shared<bool>(true)), text_(std::make_unique<FunctionText>()),
       dates_(std::make_unique<FunctionDates>())
 {
     makeClient = [] () -> std::shared_ptr<NoteServiceClient> {
