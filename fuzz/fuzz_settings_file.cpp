@@ -1,10 +1,11 @@
 // The settings file as the user defaults open it, then every key it holds
-// read in each typed form. Anything that makes Qt decode an encoded value
-// shows as an out-of-memory report, or, when the value decodes without harm,
-// as a crash here: after the open, Qt must find text forms alone.
+// read in each typed form. Anything that makes the settings reader decode an
+// encoded value shows as an out-of-memory report, or, when the value decodes
+// without harm, as a crash here: the reader must find text forms alone.
 
 #include "FuzzSupport.h"
 
+#include "platform/core/SettingsFormat.h"
 #include "platform/defaults/UserDefaults.h"
 
 #include <QSettings>
@@ -45,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     defaults.open(path);
     QStringList keys;
     {
-        QSettings raw(path, QSettings::IniFormat);
+        QSettings raw(path, SettingsFormat::format());
         keys = raw.allKeys();
         for (const QString& key : keys)
             if (decodedByQt(raw.value(key)))

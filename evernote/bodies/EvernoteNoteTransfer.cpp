@@ -45,7 +45,7 @@ NoteUpload::PictureSource columnsOf(const NoteServiceStore& store, int noteIdx, 
 EvernoteNoteTransfer::EvernoteNoteTransfer(const NoteServiceStore& store, Sync& engine, NoteServiceClient& client,
                                            const FunctionText& text, const FunctionDates& dates, Hooks hooks)
     : store_(store), engine_(engine), client_(client), text_(text), dates_(dates), hooks_(std::move(hooks)),
-      folders_(NoteUpload::pictureFolders())
+      folders_(NoteUpload::pictureFolders()), accountLimits_(client, abortTest())
 {
 }
 
@@ -107,7 +107,7 @@ std::optional<edam::Note> EvernoteNoteTransfer::uploadNote(Data_SyncNote& row, c
 
     if (!store_.noteExists(idx))
         return std::nullopt;
-    if (const ServiceError tooLarge = ServiceLimits::sizeRefusal(note); !tooLarge.ok()) {
+    if (const ServiceError tooLarge = ServiceLimits::sizeRefusal(note, accountLimits_.get()); !tooLarge.ok()) {
         fileUploadError(tooLarge, SyncErrorCategory::NoteNotCreated, idx, built.title);   // the service would refuse it
         return std::nullopt;
     }
@@ -126,7 +126,7 @@ void EvernoteNoteTransfer::beginUpload(const Data_SyncNote& row, const QString& 
 {
     const Built built = build(local, store_.getNoteTextByIdx(local.idx()));
     auto note = std::make_shared<const edam::Note>(createBody(local, built, parentGuid));
-    if (const ServiceError tooLarge = ServiceLimits::sizeRefusal(*note); !tooLarge.ok()) {
+    if (const ServiceError tooLarge = ServiceLimits::sizeRefusal(*note, accountLimits_.get()); !tooLarge.ok()) {
         settleUpload();   // the entries keep the order of the rows
         fileUploadError(tooLarge, SyncErrorCategory::NoteNotCreated, local.idx(), built.title);   // the service would refuse it
         return;
@@ -232,7 +232,7 @@ std::optional<edam::Note> EvernoteNoteTransfer::upload2Note(Data_SyncNote& row, 
     else if (!serviceNote.__isset.tagNames)
         serviceNote.__set_tagNames(tags);
 
-    if (const ServiceError tooLarge = ServiceLimits::sizeRefusal(serviceNote); !tooLarge.ok()) {
+    if (const ServiceError tooLarge = ServiceLimits::sizeRefusal(serviceNote, accountLimits_.get()); !tooLarge.ok()) {
         fileUploadError(tooLarge, SyncErrorCategory::NoteNotChanged, local.idx(), built.title);   // the service would refuse it
         return std::nullopt;
     }

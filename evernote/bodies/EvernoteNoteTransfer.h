@@ -25,6 +25,7 @@
 #include "evernote/bodies/NoteReadAhead.h"
 #include "evernote/bodies/NoteUploadBuilder.h"
 #include "evernote/bodies/PictureFetch.h"
+#include "evernote/client/AccountSizeLimits.h"
 #include "evernote/client/NoteServiceClient.h"
 
 #include "model/Data_Note.h"
@@ -152,6 +153,7 @@ private:
     const FunctionDates& dates_;
     Hooks hooks_;
     NoteUpload::PictureSource folders_;
+    AccountSizeLimits accountLimits_;   // what a note is checked against before it is sent
     bool updateCountHeld_ = false;
 
     struct PendingUpload {

@@ -73,9 +73,25 @@ int notebookNameMax() { return limits().EDAM_NOTEBOOK_NAME_LEN_MAX; }
 
 int noteContentMax() { return limits().EDAM_NOTE_CONTENT_LEN_MAX; }
 
-qint64 noteSizeMax() { return limits().EDAM_NOTE_SIZE_MAX_FREE; }
+SizeLimits freeAccountLimits()
+{
+    return {limits().EDAM_NOTE_SIZE_MAX_FREE, limits().EDAM_RESOURCE_SIZE_MAX_FREE};
+}
 
-ServiceError sizeRefusal(const edam::Note& note)
+SizeLimits accountLimits(const edam::User& user)
+{
+    SizeLimits out = freeAccountLimits();
+    if (!user.__isset.accountLimits)
+        return out;
+    const edam::AccountLimits& own = user.accountLimits;
+    if (own.__isset.noteSizeMax && own.noteSizeMax > 0)
+        out.noteSizeMax = own.noteSizeMax;
+    if (own.__isset.resourceSizeMax && own.resourceSizeMax > 0)
+        out.resourceSizeMax = own.resourceSizeMax;
+    return out;
+}
+
+ServiceError sizeRefusal(const edam::Note& note, const SizeLimits& account)
 {
     ServiceError e;
     auto refuse = [&e](int code, const char* parameter) {
@@ -90,11 +106,11 @@ ServiceError sizeRefusal(const edam::Note& note)
     qint64 size = contentChars;
     for (const edam::Resource& r : note.resources) {
         const auto bytes = qint64(r.data.body.size());
-        if (bytes > limits().EDAM_RESOURCE_SIZE_MAX_FREE)
+        if (bytes > account.resourceSizeMax)
             return refuse(ServiceErrorCode::LimitReached, "Resource.data.size");
         size += bytes;
     }
-    if (size > noteSizeMax())
+    if (size > account.noteSizeMax)
         return refuse(ServiceErrorCode::LimitReached, "Note.size");
     return e;
 }

@@ -27,14 +27,24 @@ int notebookNameMax();
 
 // Characters of ENML content the service takes at most.
 int noteContentMax();
-// The largest note (content characters plus resource bytes) of an account
-// whose own limit is not known: the free accounts' limit.
-qint64 noteSizeMax();
 
-// The service's answer to a note that breaks a size limit, given before it
-// is sent (kind None when it fits): content too long (BAD_DATA_FORMAT
-// "Note.content"), a resource or the whole note too large (LIMIT_REACHED
-// "Resource.data.size", "Note.size"). Only the resources the note carries count.
-ServiceError sizeRefusal(const edam::Note& note);
+// The largest note (content characters plus resource bytes) and resource an
+// account may send.
+struct SizeLimits {
+    qint64 noteSizeMax = 0;
+    qint64 resourceSizeMax = 0;
+};
+// The free accounts' limits: for an account whose own limits are not known.
+SizeLimits freeAccountLimits();
+// The account's own limits (User.accountLimits; a premium account's are
+// larger), the free accounts' for any the service leaves out.
+SizeLimits accountLimits(const edam::User& user);
+
+// The service's answer to a note that breaks a size limit of the account,
+// given before it is sent (kind None when it fits): content too long
+// (BAD_DATA_FORMAT "Note.content"), a resource or the whole note too large
+// (LIMIT_REACHED "Resource.data.size", "Note.size"). Only the resources the
+// note carries count.
+ServiceError sizeRefusal(const edam::Note& note, const SizeLimits& limits);
 
 } // namespace ServiceLimits

@@ -1,7 +1,9 @@
 #include "evernote/io/EvernoteExportJob.h"
 
 #include "evernote/bodies/NoteUploadBuilder.h"
+#include "evernote/client/AccountSizeLimits.h"
 #include "evernote/client/RateLimitWait.h"
+#include "evernote/client/ServiceLimits.h"
 
 #include "store/ports/NoteServiceStore.h"
 #include "toolkit/text/FunctionText.h"
@@ -35,11 +37,18 @@ OneWayResult ending(OneWayResult result, OneWayEnding e, const QString& detail =
     return result;
 }
 
+// A refusal of this one note (its title, content or size): the notes after
+// it may still be taken. A refused sign-in or the month's quota refuses them all.
+bool refusesThisNoteOnly(const ServiceError& e)
+{
+    return e.kind == ServiceError::Kind::User && e.errorCode != ServiceErrorCode::QuotaReached && !e.refusesSignIn();
+}
+
 } // namespace
 
 QString exportTitle(const FunctionText& text, const QString& title)
 {
-    const QString cleaned = text.cleanupString(title).trimmed();
+    const QString cleaned = ServiceLimits::noteTitle(text.cleanupString(title));
     return cleaned.isEmpty() ? QStringLiteral("no title") : cleaned;
 }
 
@@ -103,6 +112,7 @@ OneWayResult exportNotes(NoteServiceStore& store, NoteServiceClient& client, con
     }
 
     progress.addTotal(int(noteIdx.size()));
+    AccountSizeLimits limits(client, abortTest);
     for (int idx : noteIdx) {
         if (progress.stopRequested())
             return ending(result, OneWayEnding::Stopped);
@@ -111,8 +121,11 @@ OneWayResult exportNotes(NoteServiceStore& store, NoteServiceClient& client, con
         if (!local)
             continue;   // deleted since it was listed
         const edam::Note note = buildNote(store, *local, store.getNoteTextByIdx(idx), notebook, text);
-        const ServiceResult<edam::Note> created = callWaitingOutRateLimit(
-            QStringLiteral("export createNote"), abortTest, [&] { return client.createNote(note); });
+        ServiceResult<edam::Note> created;
+        created.error = ServiceLimits::sizeRefusal(note, limits.get());   // the service would refuse it
+        if (created.ok())
+            created = callWaitingOutRateLimit(
+                QStringLiteral("export createNote"), abortTest, [&] { return client.createNote(note); });
         if (created.ok()) {
             ++result.done;
             continue;
@@ -124,6 +137,11 @@ OneWayResult exportNotes(NoteServiceStore& store, NoteServiceClient& client, con
             && !e.rateLimitDuration)
             continue;   // the service gave no wait: this note is skipped
         const QString detail = QStringLiteral("\"%1\": %2").arg(local->title(), e.describe());
+        if (refusesThisNoteOnly(e)) {
+            qInfo("Export: refused %s", qPrintable(detail));
+            result.refusedTitles << QString::fromStdString(note.title);
+            continue;
+        }
         if ((e.kind == ServiceError::Kind::User || e.kind == ServiceError::Kind::System)
             && e.errorCode == ServiceErrorCode::QuotaReached) {
             progress.setUploadError(kQuotaReached);

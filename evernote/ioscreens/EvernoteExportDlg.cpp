@@ -133,6 +133,8 @@ void EvernoteExportDlg::startExport()
             panel_->setStartEnabled(list_.canExport());
             if (r.ending == OneWayEnding::QuotaReached)
                 showQuotaAlert();
+            else if (!r.refusedTitles.isEmpty())
+                showMessage(this, QString(), exportRefusedText(r.refusedTitles), LocalizedString(QStringLiteral("31_05")));
             emit exportEnded();
         });
 }

@@ -1,5 +1,6 @@
 #include "evernote/ioscreens/EvernoteIoDeps.h"
 
+#include "platform/core/Strings.h"
 #include "platform/evernotesession/EvernoteSession.h"
 #include "store/DBAccess.h"
 
@@ -61,4 +62,13 @@ OneWayTexts evernoteExportTexts()
     OneWayTexts t = evernoteTexts(QStringLiteral("24_04"), QStringLiteral("24_06"), QStringLiteral("24_05"));
     t.noNotebook = QStringLiteral("ow_no_notebook");
     return t;
+}
+
+QString exportRefusedText(const QStringList& titles)
+{
+    QStringList quoted;
+    for (const QString& t : titles)
+        quoted << QLatin1Char('"') + t + QLatin1Char('"');
+    return LocalizedString(QStringLiteral("ow_export_refused")) + QStringLiteral("\n\n")
+        + quoted.join(QStringLiteral(", "));
 }

@@ -34,3 +34,7 @@ OneWayResult runWithClient(const std::function<std::optional<NoteServiceClient>(
 // The overlay texts of the two screens.
 OneWayTexts evernoteImportTexts();
 OneWayTexts evernoteExportTexts();
+
+// The message that names the notes the service refused while the rest were
+// exported: one quoted title each.
+QString exportRefusedText(const QStringList& titles);

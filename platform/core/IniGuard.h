@@ -1,16 +1,17 @@
 #pragma once
 // Qt's INI reader decodes values of the forms "@Variant(...)" and
 // "@DateTime(...)" with QDataStream, which trusts the lengths it reads: a few
-// bytes can make it reserve gigabytes. We never write such values (a text
-// starting with "@" is written as "@@..."), so before a QSettings object opens
-// an INI file that may have come from outside, the lines that could hold one
-// are taken out here.
+// bytes can make it reserve gigabytes. Our settings files are read by
+// SettingsFormat, which never decodes such values; this check comes first and
+// takes the lines that could hold one out of a file that may have come from
+// outside, keeping the file as it was aside and naming the keys in the log.
+// We never write such values (a text starting with "@" is written as "@@...").
 //
 // The check cuts the text into lines exactly as Qt's reader does (CR, LF,
-// quotes spanning lines, a backslash joining lines, ";" ending a line), so a
-// value Qt decodes is a value this check sees. Within a value it errs on the
-// safe side: an element that may start with a single "@" after Qt's
-// unescaping, literal or escaped, counts.
+// quotes spanning lines, a backslash joining lines, ";" ending a line); the
+// settings reader uses the same cut. Within a value it errs on the safe side:
+// an element that may start with a single "@" after Qt's unescaping, literal
+// or escaped, counts. A form it misses is still never decoded by our reader.
 
 #include <QByteArray>
 #include <QByteArrayView>

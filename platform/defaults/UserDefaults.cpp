@@ -3,6 +3,7 @@
 #include "platform/core/DataHome.h"
 #include "platform/core/IniGuard.h"
 #include "platform/core/OwnerOnlyFile.h"
+#include "platform/core/SettingsFormat.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -70,7 +71,8 @@ bool UserDefaults::open(const QString& pathIn)
             ok = false;
         }
     }
-    // Values that would make Qt decode with QDataStream never reach it.
+    // Lines that could hold an encoded value are taken out and the file kept aside;
+    // our reader would leave them undecoded anyway.
     const IniGuard::Outcome guard = IniGuard::cleanFile(path);
     if (guard.kind == IniGuard::Outcome::SetAside) {
         recovery_ = QStringLiteral("The settings file could not be read; it was kept as %1 "
@@ -84,7 +86,7 @@ bool UserDefaults::open(const QString& pathIn)
         return false;
     }
     OwnerOnlyFile::restrict(path);   // a file from an older run may still be world-readable
-    settings_ = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    settings_ = std::make_unique<QSettings>(path, SettingsFormat::format());
     if (settings_->status() != QSettings::NoError && ok) {
         settings_->clear();
         ok = false;

@@ -3,6 +3,7 @@
 #include "platform/core/DataHome.h"
 #include "platform/core/IniGuard.h"
 #include "platform/core/OwnerOnlyFile.h"
+#include "platform/core/SettingsFormat.h"
 
 #include <QSettings>
 
@@ -24,7 +25,7 @@ QString lookup(const char* envName, const QString& iniKey, const QString& fallba
     OwnerOnlyFile::restrict(path);
     if (!safeToOpen(path))
         return fallback;
-    QSettings file(path, QSettings::IniFormat);
+    QSettings file(path, SettingsFormat::format());
     const QString value = file.value(iniKey).toString();
     return value.isEmpty() ? fallback : value;
 }
@@ -145,7 +146,7 @@ bool setValue(const QString& iniKey, const QString& value)
     if (!safeToOpen(path))
         return false;
     {
-        QSettings file(path, QSettings::IniFormat);
+        QSettings file(path, SettingsFormat::format());
         file.setValue(iniKey, value);
         file.sync();
         if (file.status() != QSettings::NoError)

@@ -49,33 +49,90 @@ QString attributeValue(const QString& compactTag, QLatin1String attr)
     return compactTag.mid(from, close - from);
 }
 
+bool isXmlBlank(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+qsizetype skipBlanks(QStringView s, qsizetype at)
+{
+    while (at < s.size() && isXmlBlank(s[at]))
+        ++at;
+    return at;
+}
+
+// One to-do element read from its "<en-todo" at at: its length (the end tag
+// of a pair included) and whether it is checked. Any attribute order, blanks
+// and either quote; "checked" is "true" or "false" (absent: false), compared
+// after the blanks XML trims from enumerated values. 0 when no to-do element
+// starts there (another name, or a tag that does not end).
+struct TodoTag {
+    qsizetype length = 0;
+    bool checked = false;
+};
+
+TodoTag readTodoTag(QStringView s, qsizetype at)
+{
+    static constexpr QLatin1String kStart("<en-todo");
+    static constexpr QLatin1String kEnd("</en-todo");
+    TodoTag tag;
+    qsizetype i = at + kStart.size();
+    if (i < s.size() && !isXmlBlank(s[i]) && s[i] != u'/' && s[i] != u'>')
+        return tag;
+    for (;;) {
+        i = skipBlanks(s, i);
+        if (i >= s.size())
+            return TodoTag{};
+        if (s[i] == u'/') {
+            if (i + 1 >= s.size() || s[i + 1] != u'>')
+                return TodoTag{};
+            tag.length = i + 2 - at;
+            return tag;
+        }
+        if (s[i] == u'>') {
+            ++i;
+            // The pair's end tag goes with it; a stray one is removed with the other tags.
+            if (s.mid(i).startsWith(kEnd)) {
+                const qsizetype gt = skipBlanks(s, i + kEnd.size());
+                if (gt < s.size() && s[gt] == u'>')
+                    i = gt + 1;
+            }
+            tag.length = i - at;
+            return tag;
+        }
+        const qsizetype nameFrom = i;
+        while (i < s.size() && !isXmlBlank(s[i]) && s[i] != u'=' && s[i] != u'/' && s[i] != u'>')
+            ++i;
+        const QStringView name = s.mid(nameFrom, i - nameFrom);
+        i = skipBlanks(s, i);
+        if (name.isEmpty() || i >= s.size() || s[i] != u'=')
+            return TodoTag{};
+        i = skipBlanks(s, i + 1);
+        if (i >= s.size() || (s[i] != u'"' && s[i] != u'\''))
+            return TodoTag{};
+        const qsizetype close = s.indexOf(s[i], i + 1);
+        if (close < 0)
+            return TodoTag{};
+        if (name == u"checked")
+            tag.checked = s.mid(i + 1, close - i - 1).trimmed() == u"true";
+        i = close + 1;
+    }
+}
+
 // The to-do boxes by their glyphs; true when the text has any "<en-todo".
-// One pass: each "<en-todo" starts at most one of the forms, and no form holds
-// the start of another, so this equals replacing each form in turn.
+// One pass: an element read ends before the next "<en-todo" is looked for.
 bool replaceTodoTags(QString& s)
 {
     static const QStringMatcher start(u"<en-todo");
-    static const struct {
-        QLatin1String tag;
-        char16_t glyph;
-    } kForms[] = {
-        {QLatin1String("<en-todo checked=\"true\"></en-todo>"), NoteGlyph::Checked},
-        {QLatin1String("<en-todo></en-todo>"), NoteGlyph::Unchecked},
-        {QLatin1String("<en-todo checked=\"true\"/>"), NoteGlyph::Checked},
-        {QLatin1String("<en-todo/>"), NoteGlyph::Unchecked},
-    };
     qsizetype at = start.indexIn(s);
     if (at < 0)
         return false;
     const QStringView view(s);
     ShrinkingCopy out(s);
     for (; at >= 0; at = start.indexIn(s, std::max(out.resumeAt(), at + 1))) {
-        for (const auto& form : kForms) {
-            if (view.mid(at).startsWith(form.tag)) {
-                out.replace(at, form.tag.size(), form.glyph);
-                break;
-            }
-        }
+        const TodoTag tag = readTodoTag(view, at);
+        if (tag.length > 0)
+            out.replace(at, tag.length, tag.checked ? NoteGlyph::Checked : NoteGlyph::Unchecked);
     }
     s = out.finish();
     return true;

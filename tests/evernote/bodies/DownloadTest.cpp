@@ -80,6 +80,20 @@ TEST_F(DownloadTest, FooterFields)
     EXPECT_EQ(bare->createdate(), 1760000000.0);
 }
 
+TEST_F(DownloadTest, TodoFormsOfTheServiceKeepTheirBoxes)
+{
+    // Forms the service's own editor and other clients write.
+    const QString body = QStringLiteral("<div><en-todo checked=\"false\"/>Buy return tickets</div>"
+                                        "<div><en-todo checked='true' />Pack</div>"
+                                        "<div><en-todo\n checked=\"true\"></en-todo>Passport</div>"
+                                        "<div><en-todo></en-todo>Taxi</div>");
+    const auto note = transfer->downloadNote(withContent(serviceNote("Trip", body)), 0);
+    ASSERT_TRUE(note);
+    EXPECT_EQ(gDBAccess->getNoteTextByIdx(note->idx()),
+              QStringLiteral("◻Buy return tickets\n☑Pack\n☑Passport\n◻Taxi\n"));
+    EXPECT_TRUE(note->html() & NoteDownload::CheckboxBit);
+}
+
 TEST_F(DownloadTest, UpdateKeepsLocalTags)
 {
     const int idx = addLocalNote({"Tagged", "old", 0, {}, {}, {}, {}, "00000|home"});

@@ -54,6 +54,51 @@ TEST_F(UploadFaultTest, Table)
     }
 }
 
+// A note over the free accounts' size limit: refused before it is sent for a
+// free account, sent for an account whose own limits (a premium one's) take it.
+TEST_F(UploadFaultTest, TheAccountsOwnSizeLimitsDecide)
+{
+    // A picture of 26 MB: its JPEG, then bytes a decoder never reads.
+    QByteArray big = pictureData(Qt::red);
+    big.append(QByteArray(26 * 1024 * 1024, 'p'));
+    ASSERT_TRUE(writePicture(picturePath("image", "big.jpg"), big));
+    const struct {
+        const char* what;
+        int64_t accountMax;   // 0: the free accounts' limits
+        bool sent;
+    } cases[] = {
+        {"free account", 0, false},
+        {"premium account", 40ll * 1024 * 1024, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.accountMax) {
+            std::lock_guard<std::mutex> lock(service.account().mutex());
+            service.account().setNoteSizeMax(c.accountMax);
+            service.account().setResourceSizeMax(c.accountMax);
+        }
+        makeTransfer();   // a new run reads the account's limits again
+        engine->syncErrors.clear();
+        const int creates = service.callCount("createNote");
+        const int idx = addLocalNote({"Big", "ab", 0x1, "big.jpg", {}, {}, "IMAGE|1"});
+        Data_SyncNote row = newRow(idx);
+        const auto created = transfer->uploadNote(row, QString::fromStdString(notebook), false);
+        EXPECT_EQ(created.has_value(), c.sent);
+        EXPECT_EQ(service.callCount("createNote") - creates, c.sent ? 1 : 0);
+        if (c.sent) {
+            EXPECT_TRUE(engine->syncErrors.isEmpty());
+            std::lock_guard<std::mutex> lock(service.account().mutex());
+            const auto stored = service.account().notes().find(created->guid);
+            ASSERT_NE(stored, service.account().notes().end());
+            ASSERT_EQ(stored->second.resources.size(), size_t(1));
+            EXPECT_EQ(stored->second.resources[0].data.body.size(), size_t(big.size()));
+        } else {
+            ASSERT_EQ(engine->syncErrors.size(), 1);
+            EXPECT_EQ(engine->syncErrors.at(0)->noteList->at(0).errorCode, 6);   // LIMIT_REACHED
+        }
+    }
+}
+
 TEST_F(UploadFaultTest, RateLimitedCreateIsMadeAgain)
 {
     const int idx = addLocalNote({"Later", "text", 0});

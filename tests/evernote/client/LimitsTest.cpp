@@ -200,7 +200,7 @@ TEST(ServiceLimits, ANoteTooLargeGetsTheServicesRefusalBeforeItIsSent)
         n.__set_content(open + std::string(row.contentChars - open.size() - close.size(), 'x') + close);
         if (row.resourceBytes)
             n.__set_resources({jpegResource(std::string(row.resourceBytes, 'j'))});
-        const ServiceError ours = ServiceLimits::sizeRefusal(n);
+        const ServiceError ours = ServiceLimits::sizeRefusal(n, ServiceLimits::freeAccountLimits());
         std::string theirs;
         try {
             FakeNoteLimits::checkNoteContent(n.content);
@@ -216,6 +216,56 @@ TEST(ServiceLimits, ANoteTooLargeGetsTheServicesRefusalBeforeItIsSent)
             EXPECT_TRUE(ours.ok());
             EXPECT_TRUE(theirs.empty());
         }
+    }
+}
+
+// A premium account sends what its own limits allow (User.accountLimits),
+// and the service's answer agrees; an account without them gets the free ones.
+// (The premium limit is 200 MB; a smaller one above the free limit keeps the test light.)
+TEST(ServiceLimits, TheAccountsOwnSizeLimitsApply)
+{
+    const int64_t premium = 40ll * 1024 * 1024;
+    edam::AccountLimits own;
+    own.__set_noteSizeMax(premium);
+    own.__set_resourceSizeMax(premium);
+    edam::User user;
+    user.__set_accountLimits(own);
+    const ServiceLimits::SizeLimits limits = ServiceLimits::accountLimits(user);
+    EXPECT_EQ(limits.noteSizeMax, premium);
+    EXPECT_EQ(limits.resourceSizeMax, premium);
+    const ServiceLimits::SizeLimits unknown = ServiceLimits::accountLimits(edam::User());
+    EXPECT_EQ(unknown.noteSizeMax, published().EDAM_NOTE_SIZE_MAX_FREE);
+    EXPECT_EQ(unknown.resourceSizeMax, published().EDAM_RESOURCE_SIZE_MAX_FREE);
+
+    struct Row {
+        const char* name;
+        size_t resourceBytes;
+        const char* parameter;   // nullptr: it fits
+    };
+    const Row rows[] = {
+        {"30 MB, over the free limit", 30u << 20, nullptr},
+        {"at the account's limit with its content", size_t(premium) - 100, nullptr},
+        {"one byte over the account's resource limit", size_t(premium) + 1, "Resource.data.size"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        edam::Note n;
+        n.__set_content("<en-note>" + std::string(100 - 19, 'x') + "</en-note>");
+        n.__set_resources({jpegResource(std::string(row.resourceBytes, 'j'))});
+        const ServiceError ours = ServiceLimits::sizeRefusal(n, limits);
+        std::string theirs;
+        try {
+            FakeNoteLimits::checkNoteSize(n, own);
+        } catch (const edam::EDAMUserException& e) {
+            theirs = e.parameter;
+        }
+        EXPECT_EQ(ours.parameter.toStdString(), theirs);
+        EXPECT_EQ(ours.ok(), row.parameter == nullptr);
+        if (row.parameter) {
+            EXPECT_EQ(theirs, row.parameter);
+        }
+        EXPECT_FALSE(ServiceLimits::sizeRefusal(n, ServiceLimits::freeAccountLimits()).ok())
+            << "over the free accounts' limit";
     }
 }
 

@@ -1,5 +1,6 @@
 // The note-service export against the fake service: the quota on the third
 // of five, a note sent twice making two copies, the title and picture rules,
+// refused notes named while the rest go on, the account's own size limits,
 // the skipped rate limit, a refused sign-in, and the list that leaves out
 // folders that do not sync.
 
@@ -90,6 +91,62 @@ TEST_F(ExportJobTest, TitlesAndAnUnreadablePictureGoAsTheSyncUploadWouldSendThem
     EXPECT_NE(pictured.content.find("<br/><div><en-media"), std::string::npos) << "a newline before the picture";
 }
 
+// A note over the account's size limit is refused before it is sent, one the
+// service refuses is refused after; both are named and the others go, a title
+// too long for the service among them (cut as the sync upload cuts it).
+TEST_F(ExportJobTest, RefusedNotesAreNamedAndTheRestAreExported)
+{
+    QByteArray big = pictureData(Qt::red);
+    big.append(QByteArray(26 * 1024 * 1024, 'p'));   // past the free accounts' 25 MB
+    ASSERT_TRUE(writePicture(picturePath("image", "big.jpg"), big));
+    const QString longTitle = QString(300, QLatin1Char('t')) + QStringLiteral("  ");
+    const std::vector<int> notes = {
+        addLocalNote({"Before", "one", 0}),
+        addLocalNote({"Too large", "ab", 0x1, "big.jpg", {}, {}, "IMAGE|1"}),
+        addLocalNote({longTitle, "three", 0}),
+        addLocalNote({"Refused by the service", "four", 0}),
+        addLocalNote({"After", "five", 0}),
+    };
+    service.injectFault("createNote", 3, faultOf(FakeNoteService::Fault::UserException, 5, "Note.content"));
+    OneWayProgress progress;
+    const OneWayResult r = exportNotes(*client, notes, progress, text);
+    EXPECT_EQ(r.ending, OneWayEnding::Finished);
+    EXPECT_EQ(r.done, 3);
+    EXPECT_EQ(r.refusedTitles, (QStringList{"Too large", "Refused by the service"}));
+    EXPECT_EQ(progress.uploadError(), 0);
+    EXPECT_EQ(progress.current(), 5);
+    EXPECT_EQ(service.callCount("createNote"), 4) << "the note too large is never sent";
+    QStringList titles;
+    for (const auto& n : serviceNotes())
+        titles << QString::fromStdString(n.title);
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{"After", "Before", QString(255, QLatin1Char('t'))}));
+}
+
+// A premium account's own limits (User.accountLimits) take a note the free
+// accounts' limit refuses.
+TEST_F(ExportJobTest, APremiumAccountExportsANoteOverTheFreeLimit)
+{
+    QByteArray big = pictureData(Qt::red);
+    big.append(QByteArray(26 * 1024 * 1024, 'p'));
+    ASSERT_TRUE(writePicture(picturePath("image", "big.jpg"), big));
+    {
+        std::lock_guard<std::mutex> lock(service.account().mutex());
+        service.account().setNoteSizeMax(40ll * 1024 * 1024);
+        service.account().setResourceSizeMax(40ll * 1024 * 1024);
+    }
+    const int idx = addLocalNote({"Large", "ab", 0x1, "big.jpg", {}, {}, "IMAGE|1"});
+    OneWayProgress progress;
+    const OneWayResult r = exportNotes(*client, {idx}, progress, text);
+    EXPECT_EQ(r.ending, OneWayEnding::Finished);
+    EXPECT_TRUE(r.refusedTitles.isEmpty());
+    EXPECT_EQ(r.done, 1);
+    const auto created = serviceNotes();
+    ASSERT_EQ(created.size(), size_t(1));
+    ASSERT_EQ(created[0].resources.size(), size_t(1));
+    EXPECT_EQ(created[0].resources[0].data.body.size(), size_t(big.size()));
+}
+
 TEST_F(ExportJobTest, ARateLimitWithoutAWaitSkipsTheNote)
 {
     const std::vector<int> notes = addNotes(2);
@@ -114,8 +171,6 @@ TEST_F(ExportJobTest, ARefusedSignInAndOtherFailures)
         {"expired sign-in", "listNotebooks", faultOf(FakeNoteService::Fault::UserException, 9, "authenticationToken"),
          OneWayEnding::SignInFailed},
         {"notebooks unreadable", "listNotebooks", faultOf(FakeNoteService::Fault::Garbage), OneWayEnding::Failed},
-        {"note refused", "createNote", faultOf(FakeNoteService::Fault::UserException, 5, "Note.content"),
-         OneWayEnding::Failed},
         {"note not found", "createNote", faultOf(FakeNoteService::Fault::NotFound, 0, "Note.notebookGuid"),
          OneWayEnding::Failed},
     };

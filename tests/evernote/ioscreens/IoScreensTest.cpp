@@ -1,7 +1,7 @@
 // The note-service import and export screens against the fake service: the
 // list (settings note left out), ticks, the import running and finished with
 // its notices, a sign-in or listing failure said on the overlay, leaving
-// mid-way keeping the notes, the export's quota alert. Pictures of the
+// mid-way keeping the notes, the export's quota alert, a refused note named. Pictures of the
 // screens go to $VQ_TEST_OUTPUT/evernote-io.
 
 #include "IoFixture.h"
@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QTest>
 
 namespace {
 
@@ -266,6 +267,40 @@ TEST_F(IoScreensTest, ExportFinishesAndAStartClearsTheLastFailure)
     EXPECT_EQ(overlayText(screen->panel()), LocalizedString("24_06"));
     EXPECT_EQ(serviceNotes().size(), size_t(1));
     png("export-finished");
+}
+
+TEST_F(IoScreensTest, ExportNamesTheNoteTheServiceRefusedAndSendsTheRest)
+{
+    addLocalNote({"Kept one", "text", 0});
+    addLocalNote({"Refused one", "text", 0});
+    addLocalNote({"Kept two", "text", 0});
+    auto* screen = new EvernoteExportDlg(deps());
+    bool loaded = false;
+    QObject::connect(screen, &EvernoteExportDlg::listLoaded, [&] { loaded = true; });
+    present(screen);
+    ASSERT_EVENTUALLY(loaded);
+    QListWidget* rows = screen->panel()->listView();
+    ASSERT_EQ(rows->count(), 3);
+    int refusedRow = -1;
+    for (int row = 0; row < rows->count(); ++row) {
+        if (rows->item(row)->text() == "Refused one")
+            refusedRow = row;
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, rows->visualItemRect(rows->item(row)).center());
+    }
+    ASSERT_GE(refusedRow, 0);
+    DrawnButton* start = screen->panel()->startButton();
+    ASSERT_TRUE(start->isEnabled());
+    // The service refuses the note in the refused row's place.
+    service.injectFault("createNote", refusedRow + 1, faultOf(FakeNoteService::Fault::UserException, 2, "Note.title"));
+    bool ended = false;
+    QObject::connect(screen, &EvernoteExportDlg::exportEnded, [&] { ended = true; });
+    QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
+    ASSERT_EVENTUALLY(ended);
+    EXPECT_EQ(overlayText(screen->panel()), LocalizedString("24_06"));
+    EXPECT_EQ(serviceNotes().size(), size_t(2));
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().message, LocalizedString("ow_export_refused") + "\n\n\"Refused one\"");
+    png("export-refused");
 }
 
 TEST_F(IoScreensTest, SortButtonsOpenTheirMenusWithTheOrderMarked)

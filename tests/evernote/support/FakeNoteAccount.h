@@ -37,6 +37,8 @@ public:
     void setUploadLimit(int64_t bytes) { limits_.__set_uploadLimit(bytes); }
     // The largest note (content characters plus resource bytes) one write may hold.
     void setNoteSizeMax(int64_t bytes) { limits_.__set_noteSizeMax(bytes); }
+    // The largest resource one note may carry.
+    void setResourceSizeMax(int64_t bytes) { limits_.__set_resourceSizeMax(bytes); }
 
     const std::map<std::string, edam::Note>& notes() const { return notes_; }
     const std::map<std::string, edam::Notebook>& notebooks() const { return notebooks_; }

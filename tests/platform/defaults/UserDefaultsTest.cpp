@@ -207,3 +207,21 @@ TEST(UserDefaults, EncodedQtValuesReadAsMissingAndAreNeverDecoded)
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), original);
 }
+
+TEST(UserDefaults, AByteOrderMarkBeforeAnEncodedValueDecodesNothing)
+{
+    TempHome home;
+    const QString path = home.path() + "/Library/Preferences/velvet-quilo.ini";
+    const QByteArray bom = "\xef\xbb\xbf";
+    const QByteArray encoded = "@Variant(\\0\\0\\0\\x2\\0\\0\\0\\0\\x5)";   // an int 5
+    writeFile(path, "[General]\nOPT_KEEP=7\nbare=" + bom + encoded + "\nquoted=" + bom + "\"" + encoded
+                        + "\"\nescaped=" + bom + "\\z" + encoded + "\n");
+    UserDefaults d;
+    d.open();
+    for (const char* key : {"bare", "quoted", "escaped"}) {
+        EXPECT_FALSE(d.hasKey(key)) << key;
+        EXPECT_EQ(d.integerForKey(key), 0) << key;
+        EXPECT_TRUE(d.stringForKey(key).isEmpty()) << key;
+    }
+    EXPECT_EQ(d.integerForKey("OPT_KEEP"), 7);
+}

@@ -45,17 +45,58 @@ TEST_F(MarkupTest, TodoElementsBecomeGlyphsAtLineStarts)
     EXPECT_EQ(r.text, QStringLiteral("a\n☑b\n◻c"));
 }
 
-TEST_F(MarkupTest, OnlyTheFourTodoFormsAndTheSpaceReferenceAreReplaced)
+TEST_F(MarkupTest, TodoFormsRunTogetherAndTheSpaceReference)
 {
-    // Other attributes, an escaped reference and forms run together.
+    // Forms run together, an escaped reference and a numeric one.
     auto r = f.getPlainTextFromHTMLforEvernote(QStringLiteral(
         "<en-todo checked=\"false\"/>a<en-todo/><en-todo checked=\"true\"/>b&amp;#160;c&#160;&#160;d&#1600;"));
     ASSERT_TRUE(r.ok);
     EXPECT_TRUE(r.hasTodo);
-    EXPECT_EQ(r.text, QStringLiteral("a\n◻\n☑b&#160;c  d\u0640"));
+    EXPECT_EQ(r.text, QStringLiteral("◻a\n◻\n☑b&#160;c  d\u0640"));
     r = f.getPlainTextFromHTMLforEvernote(QStringLiteral("<div>no boxes<br/></div><p>x</p>"));
     EXPECT_FALSE(r.hasTodo);
     EXPECT_EQ(r.text, QStringLiteral("no boxes\n\n\nx\n"));
+}
+
+TEST_F(MarkupTest, EveryTodoFormBecomesItsGlyph)
+{
+    const QString unchecked(QChar(NoteGlyph::Unchecked));
+    const QString checked(QChar(NoteGlyph::Checked));
+    const struct {
+        const char* form;
+        const QString& glyph;
+    } cases[] = {
+        {"<en-todo/>", unchecked},
+        {"<en-todo />", unchecked},
+        {"<en-todo checked=\"true\"/>", checked},
+        {"<en-todo checked=\"false\"/>", unchecked},
+        {"<en-todo checked='true'/>", checked},
+        {"<en-todo checked='false' />", unchecked},
+        {"<en-todo  checked = \"true\"  />", checked},
+        {"<en-todo\tchecked=\"true\"\n/>", checked},
+        {"<en-todo checked=\" true \"/>", checked},
+        {"<en-todo style=\"color:red\" checked=\"true\"/>", checked},
+        {"<en-todo checked=\"true\" style='a > b'/>", checked},
+        {"<en-todo style=\"x\" checked=\"false\"/>", unchecked},
+        {"<en-todo></en-todo>", unchecked},
+        {"<en-todo ></en-todo >", unchecked},
+        {"<en-todo checked=\"true\"></en-todo>", checked},
+        {"<en-todo checked=\"false\"></en-todo>", unchecked},
+        {"<en-todo checked='true' ></en-todo\n>", checked},
+        {"<en-todo style='x' checked=\"true\"></en-todo>", checked},
+        {"<en-todo checked=\"false\" style=\"x\"></en-todo>", unchecked},
+    };
+    for (const auto& c : cases) {
+        const auto r = f.getPlainTextFromHTMLforEvernote(
+            QStringLiteral("<div>%1Buy return tickets</div>").arg(QString::fromUtf8(c.form)));
+        ASSERT_TRUE(r.ok) << c.form;
+        EXPECT_TRUE(r.hasTodo) << c.form;
+        EXPECT_EQ(r.text, c.glyph + QStringLiteral("Buy return tickets\n")) << c.form;
+    }
+    // Another element whose name begins the same is no box.
+    const auto other = f.getPlainTextFromHTMLforEvernote(QStringLiteral("<div><en-todos checked=\"true\"/>x</div>"));
+    ASSERT_TRUE(other.ok);
+    EXPECT_EQ(other.text, QStringLiteral("x\n"));
 }
 
 TEST_F(MarkupTest, WholeDocumentWithDoctypeAndEntities)
