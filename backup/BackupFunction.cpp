@@ -63,22 +63,13 @@ int BackupFunction::loadBackupFile(int source, const QString& fileName, const Pr
     TempFolder temp(BackupPaths::tempFolder());
     RestoreArchive archive(abort_, report_);
     archive.setFreeSpaceForTesting(freeSpaceForTesting_);
-    if (!archive.open(path)) {
-        const bool indexProblem = report_.failure == Failure::IndexMissing || report_.failure == Failure::IndexNotText;
-        return indexProblem ? kIndexUnreadable : kFailed;
-    }
-    QString xml;
-    if (const int rc = archive.readIndex(&xml); rc != 0)
-        return rc;
-
+    if (!archive.open(path))
+        return report_.failure == Failure::IndexMissing ? kIndexUnreadable : kFailed;
     RestoreIndex index;
-    const RestoreXMLParser parser([this](const QString& names) { return store_.getTagInfoStrFromTagsStr(names); });
-    if (!parser.parse(xml, &index)) {
-        report_.failure = Failure::IndexMalformed;
-        report_.detail = QStringLiteral("noteinfo.xml");
-        return kFailed;
-    }
-    xml.clear();
+    if (const int rc = archive.readIndex(
+            &index, [this](const QString& names) { return store_.getTagInfoStrFromTagsStr(names); });
+        rc != 0)
+        return rc;
     // An archive of a newer format is not guessed at: nothing is merged.
     if (index.errorCode != 0) {
         report_.failure = Failure::NewerVersion;

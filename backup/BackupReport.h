@@ -21,10 +21,11 @@ struct BackupReport {
         IndexNotText,        // not UTF-8, or above the size bound
         IndexRefused,        // a DTD or entity declaration
         IndexMalformed,
+        IndexBeyondLimits,   // a value, tag or nesting far beyond what the app writes, or too much in all
         NewerVersion,        // "packversion" above 1
         StoreWriteFailed,
         TooLarge,            // the archive would unpack to more than its size allows
-        NoSpace,             // its pictures would not fit on the disk
+        NoSpace,             // its texts and pictures would not fit on the disk
     };
 
     Failure failure = Failure::None;

@@ -88,13 +88,30 @@ QString escapeTitle(const QString& title)
     return out;
 }
 
+namespace {
+
+QString cutTitle(QString title)
+{
+    if (title.size() <= kMaxTitleLength)
+        return title;
+    qsizetype n = kMaxTitleLength;
+    if (title.at(n - 1).isHighSurrogate())
+        --n;
+    title.truncate(n);
+    return title;
+}
+
+} // namespace
+
 QString decodeTitle(const QString& text)
 {
     if (!text.contains(QLatin1Char('%')))
-        return text;
+        return cutTitle(text);
+    // Enough of the text for the longest title kept: nothing past it is decoded.
+    const QStringView kept = QStringView(text).left((kMaxTitleLength + 1) * kEscapedPerTitleChar);
     QByteArray bytes;
-    bytes.reserve(text.size());
-    const QByteArray utf8 = text.toUtf8();
+    bytes.reserve(kept.size());
+    const QByteArray utf8 = kept.toUtf8();
     for (qsizetype i = 0; i < utf8.size(); ++i) {
         if (utf8[i] == '%' && i + 2 < utf8.size()) {
             const int hi = hexValue(QLatin1Char(utf8[i + 1]));
@@ -107,7 +124,7 @@ QString decodeTitle(const QString& text)
         }
         bytes += utf8[i];
     }
-    return QString::fromUtf8(bytes);
+    return cutTitle(QString::fromUtf8(bytes));
 }
 
 QString escapeText(const QString& text)
@@ -136,41 +153,43 @@ QString escapeText(const QString& text)
     return out;
 }
 
+qsizetype referenceLength(QStringView xml, qsizetype i)
+{
+    // "&" name ";" or "&#" digits ";" or "&#x" hex digits ";".
+    const qsizetype n = xml.size();
+    qsizetype j = i + 1;
+    if (j < n && xml[j] == QLatin1Char('#')) {
+        ++j;
+        const bool hex = j < n && (xml[j] == QLatin1Char('x'));
+        if (hex)
+            ++j;
+        const qsizetype digitsFrom = j;
+        while (j < n && (hex ? hexValue(xml[j]) >= 0 : xml[j].isDigit()) && j - digitsFrom < 8)
+            ++j;
+        return j > digitsFrom && j < n && xml[j] == QLatin1Char(';') ? j + 1 - i : 0;
+    }
+    const qsizetype nameFrom = j;
+    while (j < n && j - nameFrom < 32
+           && (xml[j].isLetterOrNumber() || xml[j] == QLatin1Char('_') || xml[j] == QLatin1Char('-')
+               || xml[j] == QLatin1Char('.'))) {
+        if (j == nameFrom && !(xml[j].isLetter() || xml[j] == QLatin1Char('_')))
+            break;
+        ++j;
+    }
+    return j > nameFrom && j < n && xml[j] == QLatin1Char(';') ? j + 1 - i : 0;
+}
+
 QString escapeBareAmpersands(const QString& xml)
 {
     if (!xml.contains(QLatin1Char('&')))
         return xml;
     QString out;
     out.reserve(xml.size() + xml.size() / 16);
-    const qsizetype n = xml.size();
     qsizetype start = 0;
     for (qsizetype i = xml.indexOf(QLatin1Char('&')); i >= 0; i = xml.indexOf(QLatin1Char('&'), i + 1)) {
         out += QStringView(xml).mid(start, i - start);
         start = i;
-        // A reference: "&" name ";" or "&#" digits ";" or "&#x" hex digits ";".
-        qsizetype j = i + 1;
-        bool reference = false;
-        if (j < n && xml[j] == QLatin1Char('#')) {
-            ++j;
-            const bool hex = j < n && (xml[j] == QLatin1Char('x'));
-            if (hex)
-                ++j;
-            const qsizetype digitsFrom = j;
-            while (j < n && (hex ? hexValue(xml[j]) >= 0 : xml[j].isDigit()) && j - digitsFrom < 8)
-                ++j;
-            reference = j > digitsFrom && j < n && xml[j] == QLatin1Char(';');
-        } else {
-            const qsizetype nameFrom = j;
-            while (j < n && j - nameFrom < 32
-                   && (xml[j].isLetterOrNumber() || xml[j] == QLatin1Char('_') || xml[j] == QLatin1Char('-')
-                       || xml[j] == QLatin1Char('.'))) {
-                if (j == nameFrom && !(xml[j].isLetter() || xml[j] == QLatin1Char('_')))
-                    break;
-                ++j;
-            }
-            reference = j > nameFrom && j < n && xml[j] == QLatin1Char(';');
-        }
-        if (!reference) {
+        if (referenceLength(xml, i) == 0) {
             out += QLatin1String("&amp;");
             start = i + 1;
         }

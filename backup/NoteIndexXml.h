@@ -26,11 +26,23 @@ struct NoteFiles {
     QString attachinfo;  // the attachinfo column as stored
 };
 
+// The longest title a reader keeps (UTF-16 code units); a longer one is cut.
+// The editor makes titles of at most 60, the note service allows 255; the
+// bound leaves room for any title a synced note brings.
+constexpr qsizetype kMaxTitleLength = 1024;
+// Escaped, a title character takes at most this many characters ("%XX" for
+// each of three UTF-8 bytes; four bytes make two code units).
+constexpr qsizetype kEscapedPerTitleChar = 9;
+// The longest value of any other element a reader takes (characters after
+// XML decoding): lists of picture names, tags, addresses, numbers. Far above
+// what the app writes; an index holding a longer one is refused.
+constexpr qsizetype kMaxValueLength = 256 * 1024;
+
 // "&" becomes "&amp;", then every UTF-8 byte outside the URL character set
 // (letters, digits and !#$&'()*+,-./:;=?@_~ stay) becomes "%XX".
 QString escapeTitle(const QString& title);
 // Percent-decoding of the UTF-8 bytes; a "%" not followed by two hex digits
-// stays as it is.
+// stays as it is. At most kMaxTitleLength code units, never half a character.
 QString decodeTitle(const QString& text);
 // "&", "<" and ">" as entity references. Characters that XML 1.0 cannot carry
 // (controls other than tab and line breaks, lone surrogates, U+FFFE/U+FFFF)
@@ -39,6 +51,11 @@ QString escapeText(const QString& text);
 // Turns every "&" that does not begin an entity or character reference
 // ("&name;", "&#123;", "&#x1F;") into "&amp;".
 QString escapeBareAmpersands(const QString& xml);
+// The length of the reference that begins at text[at] (an "&"), or 0 when
+// that "&" begins none. No reference is longer than kLongestReference: with
+// fewer characters left, more text may change the answer.
+constexpr qsizetype kLongestReference = 34;
+qsizetype referenceLength(QStringView text, qsizetype at);
 
 // The map column as the index carries it: its first four parts joined by
 // "|", or empty when it has fewer than four.

@@ -4,7 +4,6 @@
 #include "backup/NoteIndexXml.h"
 #include "backup/RestoreBudget.h"
 #include "platform/secrets/ServiceConfig.h"
-#include "toolkit/text/XmlSafety.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -22,21 +21,60 @@ bool RestoreArchive::fail(Failure failure, const QString& detail)
 
 bool RestoreArchive::open(const QString& path)
 {
+    path_ = path;
     if (!zip_.open(path))
         return fail(Failure::ArchiveUnreadable, path);
-    archiveBytes_ = QFileInfo(path).size();
-    const qint64 largestRead = qMax(kMaxIndexBytes, qMax(kMaxTextBytes, kMaxPictureBytes));
-    if (!RestoreBudget::admits(zip_.entries(), archiveBytes_, largestRead))
-        return fail(Failure::TooLarge, QStringLiteral("%1 bytes unpacked from %2")
-                                           .arg(RestoreBudget::declaredTotal(zip_.entries(), largestRead))
-                                           .arg(archiveBytes_));
     const QString indexName = QStringLiteral("noteinfo.xml");
-    bool hasIndex = false;
-    for (const ZipEntryInfo& e : zip_.entries())
-        hasIndex = hasIndex || e.name == indexName;
-    if (!hasIndex)
+    if (zip_.declaredSize(indexName) < 0)
         return fail(Failure::IndexMissing, indexName);
+    // Everything but the index lands on the disk: the texts in the store,
+    // the pictures as files. Counted as declared, before anything is read.
+    const qint64 landing = RestoreBudget::declaredTotal(zip_.entries(), qMax(kMaxTextBytes, kMaxPictureBytes), indexName);
+    if (!RestoreBudget::fitsOnDisk(landing, BackupPaths::scratchFolder(), freeBytesForTesting_))
+        return fail(Failure::NoSpace, QStringLiteral("%1 bytes of texts and pictures").arg(landing));
+    return true;
+}
 
+namespace {
+
+// UTF-8 in pieces of any split: a character cut at the end of a piece waits
+// for the next one.
+class Utf8Pieces {
+public:
+    QString decode(const char* data, qsizetype n)
+    {
+        const QByteArray bytes = held_.isEmpty() ? QByteArray::fromRawData(data, n) : held_ + QByteArray::fromRawData(data, n);
+        qsizetype end = bytes.size();
+        qsizetype lead = end - 1;
+        while (lead >= 0 && end - lead <= 3 && (uchar(bytes[lead]) & 0xC0) == 0x80)
+            --lead;
+        if (lead >= 0) {
+            const uchar c = uchar(bytes[lead]);
+            const qsizetype needs = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            if (needs > end - lead)
+                end = lead;
+        }
+        held_ = QByteArray(bytes.constData() + end, bytes.size() - end);   // a copy: the piece does not outlive this call
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless
+                                                         | QStringDecoder::Flag::ConvertInitialBom);
+        QString text = decoder.decode(QByteArrayView(bytes.constData(), end));
+        error_ = error_ || decoder.hasError();
+        return text;
+    }
+    // True when every byte was UTF-8 and no character was left cut.
+    bool whole() const { return !error_ && held_.isEmpty(); }
+    bool failed() const { return error_; }
+
+private:
+    QByteArray held_;
+    bool error_ = false;
+};
+
+} // namespace
+
+int RestoreArchive::readIndex(RestoreIndex* index, const NoteIndexXml::TagInfoFromNames& tagInfoFromNames)
+{
+    const QString indexName = QStringLiteral("noteinfo.xml");
     QList<QByteArray> passwords;
     passwords << ServiceConfig::backupPassword().toLatin1();
     if (!passwords.contains(ServiceConfig::defaultBackupPassword().toLatin1()))
@@ -45,8 +83,44 @@ bool RestoreArchive::open(const QString& path)
     bool damaged = false;   // a password got past the check, yet the entry did not read
     for (const QByteArray& password : passwords) {
         zip_.setPassword(password);
-        if (zip_.readEntry(indexName, &index_, RestoreBudget::readBound(zip_.entries(), indexName, kMaxIndexBytes)))
-            return true;
+        RestoreXMLParser parser(tagInfoFromNames);
+        Utf8Pieces utf8;
+        // A refused text is read on to its end all the same: only its CRC
+        // tells a bad index from a password that passed the check by chance.
+        const bool read = zip_.readInto(indexName, RestoreBudget::readBound(zip_, indexName, kMaxIndexBytes),
+                                        [&](const char* data, qsizetype n) {
+                                            if (abort_.load())
+                                                return false;
+                                            if (utf8.failed() || parser.problem() != RestoreXMLParser::Problem::None)
+                                                return true;
+                                            const QString piece = utf8.decode(data, n);
+                                            if (!utf8.failed())
+                                                parser.feed(piece);
+                                            return true;
+                                        });
+        if (read) {
+            if (!utf8.whole()) {
+                fail(Failure::IndexNotText, indexName);
+                return 2;
+            }
+            if (parser.finish(index))
+                return 0;
+            switch (parser.problem()) {
+            case RestoreXMLParser::Problem::Declaration:
+                fail(Failure::IndexRefused, indexName);
+                return 2;
+            case RestoreXMLParser::Problem::BeyondLimits:
+                fail(Failure::IndexBeyondLimits, indexName);
+                return 2;
+            default:
+                fail(Failure::IndexMalformed, indexName);
+                return 1;
+            }
+        }
+        if (abort_.load()) {
+            fail(Failure::Stopped, {});
+            return 1;
+        }
         status = zip_.lastStatus();
         damaged = damaged || status == ZipStatus::Damaged;
         if (status != ZipStatus::WrongPassword && status != ZipStatus::Damaged)
@@ -55,36 +129,10 @@ bool RestoreArchive::open(const QString& path)
     if (status == ZipStatus::WrongPassword && damaged)
         status = ZipStatus::Damaged;
     switch (status) {
-    case ZipStatus::TooLarge: return fail(Failure::IndexNotText, indexName);
-    case ZipStatus::WrongPassword: return fail(Failure::WrongPassword, path);
-    default: return fail(Failure::ArchiveDamaged, indexName);
+    case ZipStatus::TooLarge: fail(Failure::IndexNotText, indexName); return 2;
+    case ZipStatus::WrongPassword: fail(Failure::WrongPassword, path_); return 1;
+    default: fail(Failure::ArchiveDamaged, indexName); return 1;
     }
-}
-
-int RestoreArchive::readIndex(QString* xml)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(index_);
-    if (decoder.hasError()) {
-        fail(Failure::IndexNotText, QStringLiteral("noteinfo.xml"));
-        return 2;
-    }
-    index_.clear();
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    // A DTD or an entity declaration is never ours: refused, not expanded.
-    if (text.contains(QLatin1String("<!DOCTYPE"), Qt::CaseInsensitive)
-        || text.contains(QLatin1String("<!ENTITY"), Qt::CaseInsensitive)) {
-        fail(Failure::IndexRefused, QStringLiteral("noteinfo.xml"));
-        return 2;
-    }
-    text = NoteIndexXml::escapeBareAmpersands(text);
-    if (!vqtext::isSafeXmlContent(text, false)) {
-        fail(Failure::IndexMalformed, QStringLiteral("noteinfo.xml"));
-        return 1;
-    }
-    *xml = text;
-    return 0;
 }
 
 bool RestoreArchive::readTexts(const QList<int>& noteIdxs)
@@ -97,7 +145,7 @@ bool RestoreArchive::readTexts(const QList<int>& noteIdxs)
         if (texts_.contains(idx))
             continue;
         const QString name = QStringLiteral("text_%1.txt").arg(idx);
-        if (!zip_.readEntry(name, &bytes, RestoreBudget::readBound(zip_.entries(), name, kMaxTextBytes))) {
+        if (!zip_.readEntry(name, &bytes, RestoreBudget::readBound(zip_, name, kMaxTextBytes))) {
             if (zip_.lastStatus() == ZipStatus::Missing)
                 continue;
             return fail(Failure::ArchiveDamaged, name);   // damaged, or a text above the bound
@@ -114,7 +162,7 @@ std::optional<QString> RestoreArchive::text(int noteIdx)
         return QStringLiteral("");   // never null: an empty text is stored and found as ""
     const QString name = QStringLiteral("text_%1.txt").arg(noteIdx);
     QByteArray bytes;
-    if (!zip_.readEntry(name, &bytes, RestoreBudget::readBound(zip_.entries(), name, kMaxTextBytes))) {
+    if (!zip_.readEntry(name, &bytes, RestoreBudget::readBound(zip_, name, kMaxTextBytes))) {
         fail(Failure::ArchiveDamaged, name);
         return std::nullopt;
     }
@@ -140,7 +188,7 @@ bool RestoreArchive::extractPictures(const QSet<QString>& names, const QString& 
             continue;
         }
         if (zip_.extractEntry(name, tempDir + QLatin1Char('/') + name,
-                              RestoreBudget::readBound(zip_.entries(), name, kMaxPictureBytes)))
+                              RestoreBudget::readBound(zip_, name, kMaxPictureBytes)))
             continue;
         switch (zip_.lastStatus()) {
         case ZipStatus::Missing:

@@ -1,12 +1,13 @@
 #pragma once
-// The archive side of a restore: opens the archive with the backup password
-// (the setting, then the default), reads and checks the index, checks the
-// note texts, reads each when its note is merged, and unpacks the pictures
-// that the index names into the scratch folder "temp". Every entry is read
-// through its CRC check and a size bound; only names the index uses are ever
-// looked up, and only plain file names. An archive whose entries would unpack
-// to more than RestoreBudget allows is refused before anything is read, and
-// pictures that would not fit on the disk before any is unpacked.
+// The archive side of a restore: opens the archive, reads the index with the
+// backup password (the setting, then the default) as it is unpacked, checks
+// the note texts, reads each when its note is merged, and unpacks the
+// pictures that the index names into the scratch folder "temp". Every entry
+// is read through its CRC check and a size bound; only names the index uses
+// are ever looked up, and only plain file names. An archive whose texts and
+// pictures would not fit on the disk is refused before anything is read
+// (RestoreBudget), and the pictures of the notes merged again before any is
+// unpacked.
 
 #include "backup/BackupReport.h"
 #include "backup/RestoreXMLParser.h"
@@ -27,12 +28,14 @@ public:
 
     RestoreArchive(const std::atomic<bool>& abort, BackupReport& report) : abort_(abort), report_(report) {}
 
-    // Opens the archive and reads "noteinfo.xml" with the first password that
-    // opens it. False with the report's failure set.
+    // Opens the archive and checks that it has an index and that what it
+    // would put on the disk fits there. False with the report's failure set.
     bool open(const QString& path);
-    // The index text after the safety gate and the ampersand pass; the
-    // result code for a failure (BackupFunction's 1 or 2), 0 when readable.
-    int readIndex(QString* xml);
+    // Reads "noteinfo.xml" with the first password that opens it, parsed as
+    // it is unpacked (RestoreXMLParser): no copy of its text is kept. 0 with
+    // *index read, else the result code for the failure (BackupFunction's 1
+    // or 2) with the report's failure set.
+    int readIndex(RestoreIndex* index, const NoteIndexXml::TagInfoFromNames& tagInfoFromNames);
     // Checks the note texts ("text_<idx>.txt") of these source note indexes
     // (one at a time in memory). A missing entry gives an empty text; a
     // damaged or oversized one fails.
@@ -54,8 +57,7 @@ private:
     const std::atomic<bool>& abort_;
     BackupReport& report_;
     ZipReader zip_;
-    QByteArray index_;
     QSet<int> texts_;   // the notes whose text entry is there
-    qint64 archiveBytes_ = 0;
+    QString path_;
     qint64 freeBytesForTesting_ = -1;
 };

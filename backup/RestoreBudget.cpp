@@ -16,11 +16,11 @@ qint64 totalFor(qint64 archiveBytes)
     return size * kExpansion + kAllowance;
 }
 
-qint64 declaredTotal(const QList<ZipEntryInfo>& entries, qint64 largestRead)
+qint64 declaredTotal(const QList<ZipEntryInfo>& entries, qint64 largestRead, const QString& except)
 {
     quint64 total = 0;
     for (const ZipEntryInfo& e : entries) {
-        if (e.size > quint64(qMax<qint64>(0, largestRead)))
+        if (e.size > quint64(qMax<qint64>(0, largestRead)) || (!except.isNull() && e.name == except))
             continue;
         total += e.size;
         if (total > quint64(std::numeric_limits<qint64>::max()))
@@ -29,12 +29,17 @@ qint64 declaredTotal(const QList<ZipEntryInfo>& entries, qint64 largestRead)
     return qint64(total);
 }
 
+qint64 declaredTotal(const QList<ZipEntryInfo>& entries, qint64 largestRead)
+{
+    return declaredTotal(entries, largestRead, QString());
+}
+
 bool admits(const QList<ZipEntryInfo>& entries, qint64 archiveBytes, qint64 largestRead)
 {
     return declaredTotal(entries, largestRead) <= totalFor(archiveBytes);
 }
 
-bool fitsOnDisk(qint64 pictureBytes, const QString& folder, qint64 freeBytes)
+bool fitsOnDisk(qint64 bytes, const QString& folder, qint64 freeBytes)
 {
     if (freeBytes < 0) {
         const QStorageInfo disk(folder);
@@ -42,15 +47,13 @@ bool fitsOnDisk(qint64 pictureBytes, const QString& folder, qint64 freeBytes)
             return false;
         freeBytes = disk.bytesAvailable();
     }
-    return pictureBytes <= freeBytes - kDiskMargin;
+    return bytes <= freeBytes - kDiskMargin;
 }
 
-qint64 readBound(const QList<ZipEntryInfo>& entries, const QString& name, qint64 cap)
+qint64 readBound(const ZipReader& zip, const QString& name, qint64 cap)
 {
-    for (const ZipEntryInfo& e : entries)
-        if (e.name == name)
-            return qMin<qint64>(cap, qint64(qMin<quint64>(e.size, quint64(std::numeric_limits<qint64>::max()))));
-    return cap;   // missing: the read says so
+    const qint64 declared = zip.declaredSize(name);
+    return declared < 0 ? cap : qMin(cap, declared);
 }
 
 } // namespace RestoreBudget

@@ -1,5 +1,7 @@
 #include "backup/RestoreXMLParser.h"
 
+#include "backup/IndexTextGate.h"
+
 #include <QXmlStreamReader>
 
 namespace {
@@ -18,101 +20,224 @@ bool isFolderNumberField(const QString& name)
     return false;
 }
 
-void addFileText(QString& slot, const QString& text)
+// What a string kept in the index takes beyond its object (UTF-16 code units).
+qint64 textCost(const QString& s)
 {
-    if (slot.isEmpty())
+    return 2 * qint64(s.size());
+}
+
+// Of a title, no more is kept than the longest title decodes from.
+constexpr qsizetype kMaxEscapedTitle = (NoteIndexXml::kMaxTitleLength + 1) * NoteIndexXml::kEscapedPerTitleChar;
+
+// Pieces handed to the reader at a time when a whole text is parsed.
+constexpr qsizetype kPiece = 64 * 1024;
+
+} // namespace
+
+struct RestoreXMLParser::Reading {
+    QXmlStreamReader reader;
+    IndexTextGate gate;
+    QString passed;             // what the gate let through, on its way to the reader
+    RestoreIndex index;
+    Problem problem = Problem::None;
+    bool started = false;       // a piece was fed (the byte-order mark is looked for once)
+    bool ended = false;         // the document's end was read
+    int state = 0;              // 0 before the first item, 1 folder items, 2 note items
+    Data_Folder folder;
+    Data_Note note;
+    QString value;              // the text of the element being read (a title: its start)
+    qsizetype valueLength = 0;  // its length, kept or not
+    QStringList open;           // the names of the open elements, lower case, outermost first
+    qint64 readBytes = 0;       // what the folders and notes read take
+
+    Reading()
+    {
+        reader.setNamespaceProcessing(false);
+        reader.setEntityExpansionLimit(0);
+    }
+};
+
+RestoreXMLParser::RestoreXMLParser(NoteIndexXml::TagInfoFromNames tagInfoFromNames)
+    : tagInfoFromNames_(std::move(tagInfoFromNames)), reading_(std::make_unique<Reading>())
+{
+}
+
+RestoreXMLParser::~RestoreXMLParser() = default;
+
+RestoreXMLParser::Problem RestoreXMLParser::problem() const
+{
+    return reading_->problem;
+}
+
+namespace {
+
+using Problem = RestoreXMLParser::Problem;
+
+void addFileText(QString& slot, const QString& text, qint64* readBytes)
+{
+    if (slot.isEmpty()) {
         slot = text;
+        *readBytes += textCost(text);
+    }
 }
 
 } // namespace
 
-bool RestoreXMLParser::parse(const QString& xml, RestoreIndex* out) const
+bool RestoreXMLParser::feed(QStringView piece)
 {
-    *out = RestoreIndex();
-    RestoreIndex index;
-    QXmlStreamReader reader(xml);
-    reader.setNamespaceProcessing(false);
-    reader.setEntityExpansionLimit(0);
+    return pass(piece, false);
+}
 
-    int state = 0;   // 0 before the first item, 1 folder items, 2 note items
-    Data_Folder folder;
-    Data_Note note;
-    NoteIndexXml::NoteFiles files;
-    QString value;
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
+bool RestoreXMLParser::pass(QStringView piece, bool final)
+{
+    Reading& r = *reading_;
+    if (r.problem != Problem::None)
+        return false;
+    if (!r.started && !piece.isEmpty()) {
+        r.started = true;
+        if (piece.startsWith(QChar(0xFEFF)))
+            piece = piece.mid(1);
+    }
+    r.passed.clear();
+    const bool passing = final ? r.gate.finish(&r.passed) : r.gate.feed(piece, &r.passed);
+    if (!passing) {
+        r.problem = r.gate.verdict() == IndexTextGate::Verdict::Declaration ? Problem::Declaration
+                                                                             : Problem::BeyondLimits;
+        return false;
+    }
+    if (!r.passed.isEmpty())
+        r.reader.addData(r.passed);
+    r.passed.clear();
+
+    auto refuse = [&r](Problem p) {
+        r.problem = p;
+        return false;
+    };
+    while (!r.ended) {
+        const QXmlStreamReader::TokenType token = r.reader.readNext();
+        switch (token) {
+        case QXmlStreamReader::Invalid:
+            if (r.reader.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                return true;   // more text to come
+            return refuse(Problem::Malformed);
+        case QXmlStreamReader::EndDocument:
+            r.ended = true;
+            break;
         case QXmlStreamReader::DTD:
+            return refuse(Problem::Declaration);
         case QXmlStreamReader::EntityReference:
-            return false;
+            return refuse(Problem::Malformed);
         case QXmlStreamReader::StartElement: {
-            value.clear();
-            if (index.errorCode)
+            r.value.clear();
+            r.valueLength = 0;
+            const QString name = r.reader.name().toString().toLower();
+            if (r.open.size() >= kMaxDepth)
+                return refuse(Problem::BeyondLimits);
+            r.open << name;
+            if (r.index.errorCode)
                 break;
-            const QString name = reader.name().toString().toLower();
             if (name == QLatin1String("folderitem")) {
-                folder = Data_Folder();
-                state = 1;
+                r.folder = Data_Folder();
+                r.state = 1;
             } else if (name == QLatin1String("noteitem")) {
-                note = Data_Note();
-                files = NoteIndexXml::NoteFiles();
-                state = 2;
+                r.note = Data_Note();
+                r.state = 2;
             }
             break;
         }
-        case QXmlStreamReader::Characters:
-            value += reader.text();
+        case QXmlStreamReader::Characters: {
+            const QStringView text = r.reader.text();
+            r.valueLength += text.size();
+            const bool title = !r.open.isEmpty() && r.open.last() == QLatin1String("title");
+            if (!title && r.valueLength > NoteIndexXml::kMaxValueLength)
+                return refuse(Problem::BeyondLimits);
+            if (r.value.size() < kMaxEscapedTitle || !title)
+                r.value += text.left(title ? kMaxEscapedTitle - r.value.size() : text.size());
             break;
+        }
         case QXmlStreamReader::EndElement: {
-            const QString text = value;
-            value.clear();
-            if (index.errorCode)
+            const QString text = r.value;
+            r.value.clear();
+            r.valueLength = 0;
+            if (!r.open.isEmpty())
+                r.open.removeLast();
+            if (r.index.errorCode)
                 break;
-            const QString name = reader.name().toString().toLower();
+            const QString name = r.reader.name().toString().toLower();
             if (name == QLatin1String("folder") || name == QLatin1String("note")
                 || name == QLatin1String("velvetquilobackup"))
                 break;
             if (name == QLatin1String("packversion")) {
                 if (text.trimmed().toInt() > 1)
-                    index.errorCode = 1;
+                    r.index.errorCode = 1;
                 break;
             }
             if (name == QLatin1String("folderitem")) {
-                index.folders << folder;
-                break;
-            }
-            if (name == QLatin1String("noteitem")) {
+                r.index.folders << r.folder;
+                r.readBytes += qint64(sizeof(Data_Folder)) + textCost(r.folder.title());
+            } else if (name == QLatin1String("noteitem")) {
                 // Attachment texts belong to the idx the item carried when
                 // they were read (idx is the item's first child).
-                index.notes << note;
-                break;
-            }
-            if (state == 1) {
+                r.index.notes << r.note;
+                r.readBytes += qint64(sizeof(Data_Note)) + textCost(r.note.title()) + textCost(r.note.tags())
+                             + textCost(r.note.extratext3()) + textCost(r.note.summary());
+            } else if (r.state == 1) {
                 if (name == QLatin1String("title"))
-                    folder.setTitle(NoteIndexXml::decodeTitle(text));
+                    r.folder.setTitle(NoteIndexXml::decodeTitle(text));
                 else if (name == QLatin1String("sync"))
-                    folder.setSync(text.trimmed().isEmpty() || text.trimmed().toInt() != 0);
+                    r.folder.setSync(text.trimmed().isEmpty() || text.trimmed().toInt() != 0);
                 else if (isFolderNumberField(name) && !text.trimmed().isEmpty())
-                    folder.setValueForName(name, text);
-            } else if (state == 2) {
+                    r.folder.setValueForName(name, text);
+            } else if (r.state == 2) {
                 NoteIndexXml::NoteFiles one;
-                NoteIndexXml::applyNoteChild(note, one, name, text, tagInfoFromNames_);
+                NoteIndexXml::applyNoteChild(r.note, one, name, text, tagInfoFromNames_);
                 if (one.mapinfo.isEmpty() && one.imageinfo.isEmpty() && one.drawinfo.isEmpty()
                     && one.attachinfo.isEmpty())
                     break;
-                NoteIndexXml::NoteFiles& slot = index.files[note.idx()];
-                if (!one.mapinfo.isEmpty()) addFileText(slot.mapinfo, one.mapinfo);
-                if (!one.imageinfo.isEmpty()) addFileText(slot.imageinfo, one.imageinfo);
-                if (!one.drawinfo.isEmpty()) addFileText(slot.drawinfo, one.drawinfo);
-                if (!one.attachinfo.isEmpty()) addFileText(slot.attachinfo, one.attachinfo);
+                const int idx = r.note.idx();
+                if (!r.index.files.contains(idx))
+                    r.readBytes += qint64(sizeof(NoteIndexXml::NoteFiles)) + 64;   // with the hash's node
+                NoteIndexXml::NoteFiles& slot = r.index.files[idx];
+                if (!one.mapinfo.isEmpty()) addFileText(slot.mapinfo, one.mapinfo, &r.readBytes);
+                if (!one.imageinfo.isEmpty()) addFileText(slot.imageinfo, one.imageinfo, &r.readBytes);
+                if (!one.drawinfo.isEmpty()) addFileText(slot.drawinfo, one.drawinfo, &r.readBytes);
+                if (!one.attachinfo.isEmpty()) addFileText(slot.attachinfo, one.attachinfo, &r.readBytes);
             }
+            if (r.readBytes > kMaxReadBytes)
+                return refuse(Problem::BeyondLimits);
             break;
         }
         default:
             break;
         }
     }
-    if (reader.hasError())
+    return true;   // what follows the document's end is not read, as before
+}
+
+bool RestoreXMLParser::finish(RestoreIndex* out)
+{
+    *out = RestoreIndex();
+    Reading& r = *reading_;
+    if (r.problem == Problem::None)
+        pass({}, true);   // what the gate held back
+    if (r.problem == Problem::None && !r.ended)
+        r.problem = Problem::Malformed;
+    if (r.problem != Problem::None)
         return false;
-    *out = std::move(index);
+    *out = std::move(r.index);
+    r.index = RestoreIndex();
     return true;
+}
+
+bool RestoreXMLParser::parse(const QString& xml, RestoreIndex* out) const
+{
+    RestoreXMLParser reading(tagInfoFromNames_);
+    for (qsizetype at = 0; at < xml.size(); at += kPiece) {
+        qsizetype n = qMin(kPiece, xml.size() - at);
+        if (!reading.feed(QStringView(xml).mid(at, n))) {
+            *out = RestoreIndex();
+            return false;
+        }
+    }
+    return reading.finish(out);
 }

@@ -6,8 +6,14 @@
 // through NoteIndexXml::applyNoteChild. Elements that name no field, and
 // empty number elements, are ignored.
 //
-// The text must already have passed the safety gate and the ampersand pass
-// (see BackupFunction); the parser refuses DTDs and entity references anyway.
+// The text is read in pieces as it is unpacked (feed), through the ampersand
+// pass and the gate of IndexTextGate, so no copy of the whole text is ever
+// held: what stays in memory is what was read. Every value is bounded: a
+// title is cut at NoteIndexXml::kMaxTitleLength, any other value longer than
+// NoteIndexXml::kMaxValueLength refuses the index, as does markup nested
+// deeper than the format's few levels or an index whose folders and notes
+// would take more than kMaxReadBytes. A DTD, an entity declaration or an
+// entity reference makes the text unreadable.
 
 #include "backup/NoteIndexXml.h"
 #include "model/Data_Folder.h"
@@ -16,6 +22,8 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+
+#include <memory>
 
 struct RestoreIndex {
     QList<Data_Folder> folders;   // in file order
@@ -29,13 +37,40 @@ struct RestoreIndex {
 
 class RestoreXMLParser {
 public:
-    explicit RestoreXMLParser(NoteIndexXml::TagInfoFromNames tagInfoFromNames)
-        : tagInfoFromNames_(std::move(tagInfoFromNames)) {}
+    enum class Problem {
+        None,
+        Malformed,     // not well-formed, or an entity reference
+        Declaration,   // a DTD or an entity declaration
+        BeyondLimits,  // a value, tag or nesting beyond its bound, or too much read
+    };
 
-    // False when the text is not well-formed (or holds a DTD or an entity
-    // reference); *out then holds nothing.
+    // What the folders and notes read may take in memory, as counted by
+    // their fields: about 2.5 times what a home of 100,000 notes needs.
+    static constexpr qint64 kMaxReadBytes = 128LL * 1024 * 1024;
+    // Elements nested deeper than this refuse the index (the format has 4).
+    static constexpr int kMaxDepth = 8;
+
+    explicit RestoreXMLParser(NoteIndexXml::TagInfoFromNames tagInfoFromNames);
+    ~RestoreXMLParser();
+    RestoreXMLParser(const RestoreXMLParser&) = delete;
+    RestoreXMLParser& operator=(const RestoreXMLParser&) = delete;
+
+    // The next piece of the text (any split; a byte-order mark at the very
+    // start is dropped). False once the text is refused (problem() says why);
+    // later pieces are then ignored.
+    bool feed(QStringView piece);
+    // The end of the text: *out gets the index, or false with problem() and
+    // *out empty.
+    bool finish(RestoreIndex* out);
+    Problem problem() const;
+
+    // The whole text at once, on a reading of its own. False when it is
+    // refused; *out then holds nothing.
     bool parse(const QString& xml, RestoreIndex* out) const;
 
 private:
+    struct Reading;
+    bool pass(QStringView piece, bool final);
     NoteIndexXml::TagInfoFromNames tagInfoFromNames_;
+    std::unique_ptr<Reading> reading_;
 };

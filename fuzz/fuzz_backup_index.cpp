@@ -1,13 +1,11 @@
-// A backup's "noteinfo.xml" as a restore reads it (RestoreArchive::readIndex,
-// then BackupFunction): the UTF-8 text, the refusal of DTDs and entities, the
-// ampersand pass, the well-formedness gate, then the index parser, every
+// A backup's "noteinfo.xml" as a restore reads it (RestoreArchive::readIndex):
+// the UTF-8 text handed to the index parser in pieces (the ampersand pass,
+// the gate refusing declarations and over-long markup, the reader), every
 // folder and note it gives touched.
 
 #include "FuzzSupport.h"
 
-#include "backup/NoteIndexXml.h"
 #include "backup/RestoreXMLParser.h"
-#include "toolkit/text/XmlSafety.h"
 
 #include <QStringDecoder>
 
@@ -15,20 +13,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::init();
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const QString text = decoder.decode(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (decoder.hasError())
         return 0;
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    if (text.contains(QLatin1String("<!DOCTYPE"), Qt::CaseInsensitive)
-        || text.contains(QLatin1String("<!ENTITY"), Qt::CaseInsensitive))
-        return 0;
-    text = NoteIndexXml::escapeBareAmpersands(text);
-    if (!vqtext::isSafeXmlContent(text, false))
-        return 0;
-    const RestoreXMLParser parser([](const QString& names) { return names; });
+    // Split where the input says, so that pieces end anywhere.
+    RestoreXMLParser parser([](const QString& names) { return names; });
+    const qsizetype split = text.isEmpty() ? 0 : qsizetype(data[0]) % text.size();
+    parser.feed(QStringView(text).left(split));
+    parser.feed(QStringView(text).mid(split));
     RestoreIndex index;
-    if (!parser.parse(text, &index))
+    if (!parser.finish(&index))
         return 0;
     qsizetype seen = 0;
     for (const Data_Folder& f : index.folders)

@@ -35,6 +35,7 @@ QString text(bool restored, const BackupReport& report)
     case Failure::IndexNotText:
     case Failure::IndexRefused:
     case Failure::IndexMalformed: return t("39_43");
+    case Failure::IndexBeyondLimits: return t("bk_restore_index_beyond_limits");
     case Failure::NewerVersion: return t("bk_restore_newer");
     case Failure::StoreWriteFailed: return t("bk_restore_not_stored");
     case Failure::Stopped: return t("bk_restore_stopped");

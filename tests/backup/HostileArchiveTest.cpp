@@ -198,7 +198,7 @@ QByteArray compressibleArchive(int entries, qsizetype textBytes, qsizetype index
 
 } // namespace
 
-TEST_F(HostileArchiveTest, ArchivesThatUnpackFarBeyondTheirSizeAreRefusedBeforeAnythingIsRead)
+TEST_F(HostileArchiveTest, ArchivesThatUnpackBeyondTheFreeSpaceAreRefusedBeforeAnythingIsRead)
 {
     const struct {
         const char* label;
@@ -211,6 +211,8 @@ TEST_F(HostileArchiveTest, ArchivesThatUnpackFarBeyondTheirSizeAreRefusedBeforeA
         // Texts and an index of 100 MB.
         {"texts and a huge index", 60, 4 << 20, 100 << 20},
     };
+    // Room for less than the texts: they would land in the store.
+    const qint64 freeSpace = RestoreBudget::kDiskMargin + (200 << 20);
     const QString storeBefore = StoreFaults::snapshot(*gDBAccess);
     const QStringList filesBefore = allFiles();
     for (const auto& c : cases) {
@@ -224,9 +226,11 @@ TEST_F(HostileArchiveTest, ArchivesThatUnpackFarBeyondTheirSizeAreRefusedBeforeA
 
         const bool measured = PeakMemory::resetPeak();
         const qint64 before = PeakMemory::resident();
-        EXPECT_EQ(restore(0, "h.qlb"), BackupFunction::kFailed) << c.label;
+        engine = std::make_unique<BackupFunction>(BackupStore(*gDBAccess));
+        engine->setFreeSpaceForTesting(freeSpace);
+        EXPECT_EQ(engine->loadBackupFile(0, "h.qlb", {}), BackupFunction::kFailed) << c.label;
         const qint64 grew = PeakMemory::peak() - before;
-        EXPECT_EQ(engine->report().failure, BackupReport::Failure::TooLarge) << c.label;
+        EXPECT_EQ(engine->report().failure, BackupReport::Failure::NoSpace) << c.label;
         EXPECT_EQ(StoreFaults::snapshot(*gDBAccess), storeBefore) << c.label;
         QStringList added = allFiles();
         for (const QString& file : filesBefore)
@@ -250,12 +254,13 @@ TEST_F(HostileArchiveTest, PicturesThatDoNotFitOnTheDiskAreRefusedBeforeAnyIsUnp
     f.write(archive);
     f.close();
     const QString storeBefore = StoreFaults::snapshot(*gDBAccess);
+    // The picture and the note's text ("body") land on the disk.
     const struct {
         qint64 free;
         int result;
     } cases[] = {
-        {RestoreBudget::kDiskMargin + 299999, BackupFunction::kFailed},
-        {RestoreBudget::kDiskMargin + 300000, BackupFunction::kMerged},
+        {RestoreBudget::kDiskMargin + 300003, BackupFunction::kFailed},
+        {RestoreBudget::kDiskMargin + 300004, BackupFunction::kMerged},
     };
     for (const auto& c : cases) {
         engine = std::make_unique<BackupFunction>(BackupStore(*gDBAccess));
@@ -284,8 +289,18 @@ TEST(RestoreBudget, TheBoundGrowsWithTheArchiveAndCountsOnlyWhatCanBeUnpacked)
     EXPECT_EQ(RestoreBudget::declaredTotal(entries, 1000), 30);
     entries[2].size = 1000;
     EXPECT_EQ(RestoreBudget::declaredTotal(entries, 1000), 1030);
-    entries[0].name = "a";
-    EXPECT_EQ(RestoreBudget::readBound(entries, "a", 5), 5);
-    EXPECT_EQ(RestoreBudget::readBound(entries, "a", 64), 10);
-    EXPECT_EQ(RestoreBudget::readBound(entries, "missing", 64), 64);
+    entries[1].name = "noteinfo.xml";
+    EXPECT_EQ(RestoreBudget::declaredTotal(entries, 1000, "noteinfo.xml"), 1010);
+    EXPECT_TRUE(RestoreBudget::fitsOnDisk(100, {}, RestoreBudget::kDiskMargin + 100));
+    EXPECT_FALSE(RestoreBudget::fitsOnDisk(101, {}, RestoreBudget::kDiskMargin + 100));
+
+    ZipWriter writer;
+    ASSERT_TRUE(writer.createInMemory());
+    ASSERT_TRUE(writer.addData(QByteArray(10, 'a'), "a"));
+    ASSERT_TRUE(writer.close());
+    ZipReader zip;
+    ASSERT_TRUE(zip.openData(writer.takeData()));
+    EXPECT_EQ(RestoreBudget::readBound(zip, "a", 5), 5);
+    EXPECT_EQ(RestoreBudget::readBound(zip, "a", 64), 10);
+    EXPECT_EQ(RestoreBudget::readBound(zip, "missing", 64), 64);
 }

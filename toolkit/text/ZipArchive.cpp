@@ -592,7 +592,7 @@ bool ZipReader::readDirectory()
         e.compressedSize = info.compressed_size;
         e.encrypted = (info.flag & kFlagEncrypted) != 0;
         if (!positions_.contains(e.name))
-            positions_.insert(e.name, Position{pos.pos_in_zip_directory, pos.num_of_file});
+            positions_.insert(e.name, Position{pos.pos_in_zip_directory, pos.num_of_file, e.size});
         entries_ << e;
     }
     status_ = ZipStatus::Ok;
@@ -615,6 +615,14 @@ QStringList ZipReader::entryNames() const
     for (const ZipEntryInfo& e : entries_)
         names << e.name;
     return names;
+}
+
+qint64 ZipReader::declaredSize(const QString& entryName) const
+{
+    const auto found = positions_.constFind(entryName);
+    if (found == positions_.constEnd())
+        return -1;
+    return qint64(qMin<quint64>(found->size, quint64(std::numeric_limits<qint64>::max())));
 }
 
 bool ZipReader::readInto(const QString& entryName, qint64 maxBytes, const Sink& sink) const

@@ -119,6 +119,10 @@ public:
     QStringList entryNames() const;
     // All entries, in archive order; empty when not open.
     QList<ZipEntryInfo> entries() const { return entries_; }
+    // The uncompressed size the central directory declares for the first
+    // entry of that name, found without walking the directory; -1 when there
+    // is no such entry.
+    qint64 declaredSize(const QString& entryName) const;
     // Reads one entry whole into *out. False when the entry is missing, larger
     // than maxBytes uncompressed, damaged (CRC) or truncated, or encrypted
     // under another password; lastStatus() tells which.
@@ -126,15 +130,18 @@ public:
     // Writes one entry to destPath (replacing a file there) in pieces. On any
     // failure the file at destPath is removed.
     bool extractEntry(const QString& entryName, const QString& destPath, qint64 maxBytes) const;
+    // Hands one entry to sink in pieces as it is unpacked, never more than
+    // maxBytes in all; the sink answers false to stop (WriteFailed). The
+    // pieces are only known good once this returns true (the CRC is checked
+    // at the end).
+    using Sink = std::function<bool(const char* data, qsizetype n)>;
+    bool readInto(const QString& entryName, qint64 maxBytes, const Sink& sink) const;
 
     ZipStatus lastStatus() const { return status_; }
 
     static constexpr qint64 kDefaultMaxEntryBytes = 64LL * 1024 * 1024;
 
 private:
-    using Sink = std::function<bool(const char* data, qsizetype n)>;
-    bool readInto(const QString& entryName, qint64 maxBytes, const Sink& sink) const;
-
     bool readDirectory();
 
     const MinizipCalls* mz_ = nullptr;   // the calls unz_ was opened with
@@ -142,11 +149,12 @@ private:
     std::unique_ptr<ZipMemoryFile> memory_;   // the bytes openData reads
     QByteArray password_;
     QList<ZipEntryInfo> entries_;
-    // Entry name -> position in the central directory (the first of a name),
-    // so that lookups do not walk the directory each time.
+    // Entry name -> position in the central directory (the first of a name)
+    // and its declared size, so that lookups do not walk the directory each time.
     struct Position {
         quint64 dirOffset = 0;
         quint64 fileNumber = 0;
+        quint64 size = 0;
     };
     QHash<QString, Position> positions_;
     mutable ZipStatus status_ = ZipStatus::Ok;

@@ -41,6 +41,7 @@ TEST(RestoreMessagesTest, EachOutcomeHasItsOwnWords)
         {"not a zip", false, Failure::ArchiveUnreadable, 0, 0, {}, text("39_42")},
         {"no index", false, Failure::IndexMissing, 0, 0, {}, text("39_43")},
         {"index refused", false, Failure::IndexRefused, 0, 0, {}, text("39_43")},
+        {"index beyond limits", false, Failure::IndexBeyondLimits, 0, 0, {}, text("bk_restore_index_beyond_limits")},
         {"newer app", false, Failure::NewerVersion, 0, 0, {}, text("bk_restore_newer")},
         {"store refused", false, Failure::StoreWriteFailed, 0, 0, {}, text("bk_restore_not_stored")},
         {"stopped", false, Failure::Stopped, 0, 0, {}, text("bk_restore_stopped")},
