@@ -59,6 +59,7 @@ Popover* MonthPickerController::present(double date, MonthPickerControllerDelega
     popover->setContentSize(kContentSize.toSize());
     const QRect inWindow(anchor->mapTo(anchor->window(), anchorRect.topLeft()), anchorRect.size());
     popover->presentFromRect(inWindow, Popover::Arrow::Up);
+    popover->followWidget(anchor, Popover::Arrow::Up, anchorRect);
     return popover;
 }
 

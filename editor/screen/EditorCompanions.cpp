@@ -5,6 +5,7 @@
 #include "editor/share/NoteShare.h"
 
 #include <QFileDialog>
+#include <QPointer>
 #include <QImageReader>
 
 
@@ -64,6 +65,14 @@ void EditorCompanions::pickPhoto(QWidget* editor, std::function<void(const QImag
     QObject::connect(dialog, &QDialog::rejected, editor, [done, answered] {
         if (!*answered)
             done(QImage());
+    });
+    // The editor's window takes the keyboard back as the picker goes, also
+    // where no window manager hands it back: its body, focused again, then
+    // ends its editing with Done as it does without a picker.
+    QPointer<QWidget> window(editor->window());
+    QObject::connect(dialog, &QDialog::finished, editor, [window] {
+        if (window)
+            window->activateWindow();
     });
     dialog->open();
 }

@@ -27,6 +27,7 @@ void ListCalendarAnswers::show(QWidget* content, const QRect& r)
     QObject::connect(popover_, &Popover::dismissed, popover_, &QObject::deleteLater);
     popover_->presentFromRect(QRect(env_.panel->mapTo(env_.panel->window(), r.topLeft()), r.size()),
                               Popover::Arrow::Up);
+    popover_->followWidget(env_.panel, Popover::Arrow::Up, r);
 }
 
 void ListCalendarAnswers::Response_CalendarView(int code)

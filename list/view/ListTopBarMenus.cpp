@@ -51,6 +51,8 @@ void ListTopBar::showPopover(QWidget* content, const QString& title, QWidget* an
     QObject::connect(pop, &Popover::dismissed, pop, &QObject::deleteLater);
     const QRect r(anchor->mapTo(window, local.topLeft()), local.size());
     pop->presentFromRect(r, Popover::Arrow::Up);
+    // A turn of the window moves the button: the menu goes with it.
+    pop->followWidget(anchor, Popover::Arrow::Up, local);
 }
 
 void ListTopBar::showMenu(int type, int preSelected, int extra, QWidget* anchor, const QRect& local)

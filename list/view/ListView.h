@@ -182,6 +182,8 @@ private:
     void showNoResult(bool show);
     void showIndi(bool show);
     void initTodayTop(int idx);
+    // The stored folder's title in the header, cut to its place.
+    void showFolderTitle();
     // The to-do footer that deletes the completed to-dos, made on first use.
     QWidget* completeDeleteFooter();
     void changeFolderTheme();

@@ -63,8 +63,17 @@ void ListView::onReloadFolderInfo(bool reread)
         resetFolderAndInitList(folderIdx_);
     initTodayTop(folderIdx_);
     changeFolderTheme();
-    if (folderIdx_ > 0 && folderData_)
-        labelTitle_->setText(folderData_->title());
+    showFolderTitle();
+}
+
+void ListView::showFolderTitle()
+{
+    if (!labelTitle_ || folderIdx_ <= 0 || !folderData_)
+        return;
+    // A title longer than its place ends in an ellipsis (a centred label
+    // would cut both of its ends off).
+    labelTitle_->setText(labelTitle_->fontMetrics().elidedText(folderData_->title(), Qt::ElideRight,
+                                                               labelTitle_->width()));
 }
 
 void ListView::initTodayTop(int idx)
@@ -238,6 +247,7 @@ void ListView::layoutHeader()
         QRect r = l.titleLabel;
         r.moveTop(type == -3 || type == -4 ? 14 : 20);
         labelTitle_->setGeometry(r);
+        showFolderTitle();
     }
     if (labelSubtitle_)
         labelSubtitle_->setGeometry(l.subtitleLabel);

@@ -88,14 +88,15 @@ void Popover::setAnchorSource(std::function<Anchor()> source, QWidget* movesWith
         w->installEventFilter(this);
 }
 
-void Popover::followWidget(QWidget* anchor, Arrow preferred)
+void Popover::followWidget(QWidget* anchor, Arrow preferred, const QRect& local)
 {
     QPointer<QWidget> guard(anchor);
     setAnchorSource(
-        [this, guard, preferred]() -> Anchor {
+        [this, guard, preferred, local]() -> Anchor {
             if (!guard || !window_)
                 return {anchor_, preferred_};
-            return {QRect(guard->mapTo(window_, QPoint(0, 0)), guard->size()), preferred};
+            const QRect part = local.isEmpty() ? guard->rect() : local;
+            return {QRect(guard->mapTo(window_, part.topLeft()), part.size()), preferred};
         },
         anchor);
 }

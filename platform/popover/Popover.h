@@ -42,8 +42,9 @@ public:
         Arrow preferred = Arrow::Up;
     };
     void setAnchorSource(std::function<Anchor()> source, QWidget* movesWith);
-    // A widget's rectangle in the window's coordinates, with the arrow.
-    void followWidget(QWidget* anchor, Arrow preferred);
+    // A widget's rectangle in the window's coordinates, with the arrow;
+    // local: a part of the widget in its own coordinates (empty: all of it).
+    void followWidget(QWidget* anchor, Arrow preferred, const QRect& local = QRect());
     // Closes without asking; emits dismissed().
     void dismiss();
 

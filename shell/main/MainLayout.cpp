@@ -44,6 +44,13 @@ Pinned lockPos(bool portrait, double x0d)
     return p;
 }
 
+bool takesPage(int page, bool editorShown)
+{
+    if (page < 0 || page > 3)
+        return false;
+    return editorShown || (page != EditorPage && page != TypingPage);
+}
+
 int checkPosMode(double offset, bool portrait, bool editorOpen, int current)
 {
     const int o = int(std::lround(offset));

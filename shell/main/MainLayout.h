@@ -38,6 +38,12 @@ struct Pinned {
 };
 Pinned lockPos(bool portrait, double x0);
 
+// Whether a request to show a page is taken: the editor's pages (2 and 3)
+// only while the editor is shown. Once its close began, a late report of the
+// editor (its keyboard going down after the close) must not scroll the
+// screen to where the editor was.
+bool takesPage(int page, bool editorShown);
+
 // The page an offset shows, or `current` when it is none of them.
 int checkPosMode(double offset, bool portrait, bool editorOpen, int current);
 

@@ -197,6 +197,8 @@ void MainView::scrollViewDidScroll(PagingScrollView*)
                     scroll_->setSubviewFrame(lv, ViewAnimation::interpolate(from, to, t));
             });
         } else {
+            // A slide back still running would pull the list off the place the scroll gives it.
+            ViewAnimation::animateValue(list_->view(), "listslide", 0, 0, 0, {}, {});
             scroll_->setSubviewFrame(list_->view(), move->frame);
         }
     }
@@ -263,6 +265,8 @@ void MainView::setScrollEnabled(bool on)
 
 void MainView::showNoteView(int page, bool animated)
 {
+    if (!takesPage(page, editor_ && isShowTextView_))
+        return;
     const int ms = animated ? 250 : 0;
     if (page == EditorPage) {
         const QPointF target(pageOffset(EditorPage, isVertical_), 0);
@@ -286,8 +290,6 @@ void MainView::showNoteView(int page, bool animated)
         }
         return;
     }
-    if (page < 0 || page > 3)
-        return;
     if (page == TypingPage && isVertical_)
         setScrollEnabled(false);
     QPointer<MainView> self(this);
@@ -443,6 +445,9 @@ void MainView::finishCloseEditor(int scrollMode, int generation)
 
 void MainView::fadeIn(bool on)
 {
+    // Dimming belongs to typing in an editor that is shown, not one closing.
+    if (on && !(editor_ && isShowTextView_))
+        return;
     if (on)
         fade_->fadeTo(0.8, 250);
     else

@@ -98,6 +98,7 @@ void FolderView::showPopover(QWidget* content, QWidget* anchor, int arrow)
     connect(pop, &Popover::dismissed, pop, &QObject::deleteLater);
     const QRect r(anchor->mapTo(window(), QPoint(0, 0)), anchor->size());
     pop->presentFromRect(r, Popover::Arrow(arrow));
+    pop->followWidget(anchor, Popover::Arrow(arrow));
 }
 
 void FolderView::dismissPopover(bool)

@@ -22,11 +22,15 @@ double titleHeight(const QString& title, double width)
     return std::min(limited, lines * line);
 }
 
+double titleWidth(double rowWidth) { return rowWidth - 42; }
+
 int rowHeight(const QString& title, int tableWidth)
 {
     if (title.isEmpty())
         return 34;
-    return int(std::trunc(titleHeight(title, tableWidth - 62) + 34));
+    // Measured as wide as it is drawn: a narrower measure would wrap a title
+    // that fills the line and leave an empty line under it.
+    return int(std::trunc(titleHeight(title, titleWidth(tableWidth)) + 34));
 }
 
 QString typeImage(int notetype)

@@ -11,8 +11,10 @@ namespace RecentRules {
 // Height of a row whose title is set in a table of that width; titles are
 // limited to 40 points, so a row is at most 74 high.
 int rowHeight(const QString& title, int tableWidth);
-// The title's height inside a row w wide (limited to 40).
-double titleHeight(const QString& title, double rowWidth);
+// The width the title is drawn in, in a row as wide as the table.
+double titleWidth(double rowWidth);
+// The title's height when drawn that wide (limited to 40).
+double titleHeight(const QString& title, double width);
 QString typeImage(int notetype);
 // The rectangle the main screen shows an event or reminder from.
 QRect posRect(const QRect& cellInTable, const QPoint& viewOrigin);

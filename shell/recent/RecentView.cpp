@@ -126,11 +126,12 @@ protected:
             if (i == highlighted_)
                 p.fillRect(QRectF(0, 0, w, h - 0.5), QColor(255, 255, 255, 8));
             p.drawImage(QPointF(4, 9), ImageCatalog::image(RecentRules::typeImage(list[i].notetype())));
-            const double t = RecentRules::titleHeight(list[i].title(), w - 42);
+            const double tw = RecentRules::titleWidth(w);
+            const double t = RecentRules::titleHeight(list[i].title(), tw);
             p.setPen(Qt::white);
             p.setFont(FunctionAppearance::defaultFontWithSize(14));
-            p.setClipRect(QRectF(32, 10, w - 42, t));
-            p.drawText(QRectF(32, 10, w - 42, 40), Qt::TextWordWrap, list[i].title());
+            p.setClipRect(QRectF(32, 10, tw, t));
+            p.drawText(QRectF(32, 10, tw, 40), Qt::TextWordWrap, list[i].title());
             p.setClipping(false);
             p.setPen(QColor(255, 255, 255, 128));
             p.setFont(FunctionAppearance::defaultFontWithSize(10));

@@ -15,6 +15,18 @@ TEST(MainLayout, PageOffsetsPerOrientation)
     EXPECT_EQ(pageOffset(4, true), -1);
 }
 
+TEST(MainLayout, TheEditorsPagesAreTakenOnlyWhileTheEditorIsShown)
+{
+    for (int page : {0, 1})
+        EXPECT_TRUE(takesPage(page, false)) << page;
+    for (int page : {0, 1, 2, 3})
+        EXPECT_TRUE(takesPage(page, true)) << page;
+    for (int page : {2, 3})
+        EXPECT_FALSE(takesPage(page, false)) << page;
+    EXPECT_FALSE(takesPage(4, true));
+    EXPECT_FALSE(takesPage(-1, true));
+}
+
 TEST(MainLayout, CheckPosModeNamesThePageOfAnOffset)
 {
     struct Case { double offset; bool portrait; bool editor; int current; int page; };

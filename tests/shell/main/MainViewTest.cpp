@@ -156,6 +156,28 @@ TEST(MainView, LandscapeEditorOpensOnItsPageAndClosesBackToTheFolders)
     EXPECT_TRUE(PlaceholderLog::calls().contains("list.deselect(0)"));
 }
 
+// The editor's keyboard going down is reported after a close that needed no
+// save: the report must not scroll the screen to where the editor was.
+TEST(MainView, ReportsOfAClosedEditorLeaveTheScreenWhereTheCloseLaidItOut)
+{
+    for (InterfaceOrientation o : {kLandscape, kPortrait}) {
+        SCOPED_TRACE(Orientation::isPortrait(o) ? "portrait" : "landscape");
+        Screen s(o);
+        s.openNote(42);
+        s.main->router().Response_TextEditor(1, 0);
+        s.main->router().Response_TextEditor(4, 0);
+        ASSERT_EQ(s.main->editor(), nullptr);
+        const double closed = s.offset();
+        const QRect list = s.onScreen(s.list());
+        for (int late : {0, 1, 12}) {
+            s.main->router().Response_TextEditor(late, 0);
+            EXPECT_EQ(s.offset(), closed) << "code " << late;
+            EXPECT_EQ(s.onScreen(s.list()), list) << "code " << late;
+            EXPECT_TRUE(s.main->fadeView()->isHidden()) << "code " << late;
+        }
+    }
+}
+
 TEST(MainView, PortraitEditorSlidesInFromTheListPageAndBackTo254)
 {
     Screen s(kPortrait);

@@ -7,7 +7,10 @@
 #include "platform/core/Strings.h"
 #include "platform/ui/Alerts.h"
 #include "store/DBAccess.h"
+#include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/controls/DrawnButton.h"
+
+#include <QFontMetricsF>
 
 namespace {
 
@@ -55,6 +58,22 @@ TEST(RecentRules, RowHeightsAndPictures)
     EXPECT_EQ(f.clearButton, QRect(148, 20, 70, 24));
     EXPECT_EQ(f.filterButton, QRect(20, 952, 206, 30));
     EXPECT_EQ(f.table, QRect(11, 51, 224, 896));
+}
+
+// A title that nearly fills the line it is drawn on keeps a one-line row:
+// no empty line opens under it.
+TEST(RecentRules, ATitleThatFillsItsLineHasAOneLineRow)
+{
+    const int table = 224;
+    const double drawn = RecentRules::titleWidth(table);
+    const QFontMetricsF fm(FunctionAppearance::defaultFontWithSize(14));
+    // Short words added while the title still fits the drawn line.
+    QString title = QStringLiteral("Plan");
+    while (fm.horizontalAdvance(title + QStringLiteral(" of")) <= drawn - 2)
+        title += QStringLiteral(" of");
+    ASSERT_GT(fm.horizontalAdvance(title), drawn - 20) << "nearly fills the line";
+    EXPECT_EQ(RecentRules::rowHeight(title, table), RecentRules::rowHeight(QStringLiteral("Short"), table));
+    EXPECT_EQ(RecentRules::titleHeight(title, drawn), RecentRules::titleHeight(QStringLiteral("Short"), drawn));
 }
 
 TEST_F(RecentViewTest, ListFilterClearAndTap)
