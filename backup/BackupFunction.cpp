@@ -37,7 +37,7 @@ BackupFunction::BackupFunction(const BackupStore& store, const FunctionDates* da
 
 QString BackupFunction::startBackup(int type, const Progress& progress)
 {
-    BackupWriter writer(store_, dates_, abort_, report_, entryWriteFilter_);
+    BackupWriter writer(store_, dates_, abort_, report_, entryWriteFilter_, noteReadHook_);
     return writer.run(type, progress);
 }
 

@@ -66,6 +66,10 @@ public:
         entryWriteFilter_ = std::move(filter);
     }
 
+    // Test hook: called on the backup's thread after each note was read from
+    // the store, before its entries are written, with the count read so far.
+    void setNoteReadHook(std::function<void(int notesRead)> hook) { noteReadHook_ = std::move(hook); }
+
     // Test hook: the free disk space a restore checks its pictures against
     // (-1: the disk's own).
     void setFreeSpaceForTesting(qint64 bytes) { freeSpaceForTesting_ = bytes; }
@@ -76,5 +80,6 @@ private:
     std::atomic<bool> abort_{false};
     BackupReport report_;
     std::function<bool(const QString&)> entryWriteFilter_;
+    std::function<void(int)> noteReadHook_;
     qint64 freeSpaceForTesting_ = -1;
 };

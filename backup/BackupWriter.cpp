@@ -7,11 +7,14 @@
 #include "platform/core/DataHome.h"
 #include "platform/secrets/ServiceConfig.h"
 #include "store/ports/BackupStore.h"
-#include "store/StoreChange.h"
+#include "store/StoreError.h"
+#include "store/StoreSnapshot.h"
 #include "toolkit/dates/FunctionDates.h"
 #include "toolkit/text/ZipArchive.h"
 
 #include <QFile>
+
+#include <memory>
 
 namespace {
 
@@ -40,6 +43,44 @@ void appendFolderItem(QString& out, const Data_Folder& f)
     out += QLatin1String("</folderitem>");
 }
 
+// The index as it grows, in UTF-8, in a file of its own that goes with this
+// object.
+class IndexFile {
+public:
+    explicit IndexFile(const QString& path) : file_(path) { ok_ = file_.open(QIODevice::WriteOnly | QIODevice::Truncate); }
+    ~IndexFile()
+    {
+        file_.close();
+        file_.remove();
+    }
+    void append(const QString& xml)
+    {
+        buffer_ += xml.toUtf8();
+        if (buffer_.size() >= kFlushBytes)
+            flush();
+    }
+    // False when any write failed.
+    bool finish()
+    {
+        flush();
+        ok_ = ok_ && file_.flush();
+        file_.close();
+        return ok_;
+    }
+
+private:
+    static constexpr qsizetype kFlushBytes = 256 * 1024;
+    void flush()
+    {
+        if (ok_ && !buffer_.isEmpty())
+            ok_ = file_.write(buffer_) == buffer_.size();
+        buffer_.clear();
+    }
+    QFile file_;
+    QByteArray buffer_;
+    bool ok_ = false;
+};
+
 } // namespace
 
 bool BackupWriter::stopped()
@@ -50,85 +91,97 @@ bool BackupWriter::stopped()
     return true;
 }
 
+void BackupWriter::fail(Failure failure, const QString& detail)
+{
+    report_.failure = failure;
+    report_.detail = detail;
+}
+
 bool BackupWriter::addEntry(ZipWriter& zip, const QByteArray& data, const QString& name)
 {
     if ((entryWriteFilter_ && !entryWriteFilter_(name)) || !zip.addData(data, name)) {
-        report_.failure = Failure::EntryNotWritten;
-        report_.detail = name;
+        fail(Failure::EntryNotWritten, name);
         return false;
     }
     return true;
 }
 
-std::optional<QString> BackupWriter::buildIndex(ZipWriter& zip, const BackupFunction::Progress& progress)
+bool BackupWriter::addFileEntry(ZipWriter& zip, const QString& path, const QString& name)
 {
-    QString xml = QStringLiteral("<velvetquilobackup><packversion>1</packversion><folder>");
-    // Everything the archive says of the store comes from one read: the
-    // folders, the notes and each note's text, columns and tags. No write
-    // lands between them, so every listed note is there with the text of the
-    // same moment, and every note's folder as it was then. The store is held
-    // only for the reads; the archive is written after.
-    QList<Data_Folder> folders;
-    QList<NoteArchiveItem> items;
-    {
-        StoreChange read = store_.change("backup_read");
-        if (!read.started()) {
-            report_.failure = Failure::EntryNotWritten;
-            report_.detail = QStringLiteral("the store could not be read");
-            return std::nullopt;
-        }
-        folders = store_.getFolderListForSync();
-        // Every note, locked folders and folders kept out of sync included.
-        const QList<Data_Note> notes =
-            store_.getNoteListByFolderIdxFull(-1, 1, 0, std::nullopt, std::nullopt, true, true);
-        items.reserve(notes.size());
-        for (const Data_Note& note : notes) {
-            if (stopped())
-                return std::nullopt;
-            std::optional<NoteArchiveItem> item = readNoteArchiveItem(store_, note, &report_.skippedNames);
-            if (!item) {
-                report_.failure = Failure::EntryNotWritten;
-                report_.detail = QStringLiteral("note %1").arg(note.idx());
-                return std::nullopt;
-            }
-            items.append(std::move(*item));
-        }
-        (void)read.commit();   // nothing written: the read's end cannot lose anything
+    if ((entryWriteFilter_ && !entryWriteFilter_(name)) || !zip.addFile(path, name)) {
+        fail(Failure::EntryNotWritten, name);
+        return false;
     }
+    return true;
+}
+
+bool BackupWriter::writeNotes(ZipWriter& zip, const QString& indexPath, const BackupFunction::Progress& progress)
+{
+    // Everything the archive says of the store comes from one moment: the
+    // folders, the notes and each note's text, columns and tags. The snapshot
+    // reads on a connection of its own, so the store's writers go on
+    // meanwhile and none of their writes reaches the archive. A picture file
+    // a later write removed before it was copied is passed over (listed).
+    std::unique_ptr<StoreSnapshot> snapshot = store_.snapshot();
+    if (!snapshot->ok()) {
+        fail(Failure::EntryNotWritten, QStringLiteral("the store could not be read"));
+        return false;
+    }
+    const StoreErrorCheck check;
+    const QList<Data_Folder> folders = snapshot->folderListForSync();
+    // Every note, locked folders and folders kept out of sync included, by title.
+    const QList<int> idxs = snapshot->noteIdxs(1, 0);
+    if (check.failed()) {
+        fail(Failure::EntryNotWritten, QStringLiteral("the store could not be read"));
+        return false;
+    }
+
+    IndexFile index(indexPath);
+    QString xml = QStringLiteral("<velvetquilobackup><packversion>1</packversion><folder>");
     // Ordinary folders only (type 0 or more), written in descending order.
     for (qsizetype i = folders.size() - 1; i >= 0; --i) {
-        if (stopped())
-            return std::nullopt;
         if (folders[i].type() >= 0)
             appendFolderItem(xml, folders[i]);
     }
     xml += QLatin1String("</folder><note>");
+    index.append(xml);
 
     if (progress)
         progress(0.0);
-    const qsizetype n = items.size();
+    const qsizetype n = idxs.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (stopped())
-            return std::nullopt;
-        NoteArchiveItem& item = items[i];
-        NoteIndexXml::appendNoteChildren(xml.append(QLatin1String("<noteitem>")), item.note, item.files,
-                                         item.tagNames, true);
-        xml += QLatin1String("</noteitem>");
-        if (!addNotePictures(zip, item, &report_.skippedNames)) {
-            report_.failure = Failure::EntryNotWritten;
-            report_.detail = QStringLiteral("pictures of note %1").arg(item.note.idx());
-            return std::nullopt;
+            return false;
+        const int idx = idxs[i];
+        std::optional<NoteArchiveItem> item = readNoteArchiveItem(*snapshot, idx, &report_.skippedNames);
+        if (!item || check.failed()) {
+            fail(Failure::EntryNotWritten, QStringLiteral("note %1").arg(idx));
+            return false;
         }
-        // The text goes in from memory: a note never loses its text silently.
-        if (!addEntry(zip, item.text.toUtf8(), QStringLiteral("text_%1.txt").arg(item.note.idx())))
-            return std::nullopt;
-        item.text.clear();   // written: its memory goes now
+        if (noteReadHook_)
+            noteReadHook_(int(i + 1));
+        xml = QStringLiteral("<noteitem>");
+        NoteIndexXml::appendNoteChildren(xml, item->note, item->files, item->tagNames, true);
+        xml += QLatin1String("</noteitem>");
+        index.append(xml);
+        if (!addNotePictures(zip, *item, &report_.skippedNames)) {
+            fail(Failure::EntryNotWritten, QStringLiteral("pictures of note %1").arg(idx));
+            return false;
+        }
+        // The text goes in from the snapshot: a note never loses its text silently.
+        if (!addEntry(zip, item->text.toUtf8(), QStringLiteral("text_%1.txt").arg(idx)))
+            return false;
         ++report_.notesWritten;
         if (progress)
             progress(n == 1 ? 1.0 : double(i) / double(n - 1));
     }
-    xml += QLatin1String("</note></velvetquilobackup>");
-    return xml;
+    snapshot.reset();   // every read done: the moment goes (and the store, where it was held)
+    index.append(QStringLiteral("</note></velvetquilobackup>"));
+    if (!index.finish()) {
+        fail(Failure::EntryNotWritten, QStringLiteral("noteinfo.xml"));
+        return false;
+    }
+    return addFileEntry(zip, indexPath, QStringLiteral("noteinfo.xml"));
 }
 
 QString BackupWriter::run(int type, const BackupFunction::Progress& progress)
@@ -144,16 +197,13 @@ QString BackupWriter::run(int type, const BackupFunction::Progress& progress)
     {
         ZipWriter zip;
         if (!zip.create(partPath)) {
-            report_.failure = Failure::ArchiveNotCreated;
-            report_.detail = partPath;
+            fail(Failure::ArchiveNotCreated, partPath);
         } else {
             zip.setPassword(ServiceConfig::backupPassword().toLatin1());
-            const std::optional<QString> xml = buildIndex(zip, progress);
-            ok = xml && addEntry(zip, xml->toUtf8(), QStringLiteral("noteinfo.xml"));
+            ok = writeNotes(zip, partPath + QStringLiteral(".index"), progress);
             if (ok && !zip.close()) {
                 ok = false;
-                report_.failure = Failure::ArchiveNotCreated;
-                report_.detail = partPath;
+                fail(Failure::ArchiveNotCreated, partPath);
             }
         }
     }
@@ -171,8 +221,7 @@ QString BackupWriter::run(int type, const BackupFunction::Progress& progress)
         const QString dest = BackupPaths::documents() + QLatin1Char('/') + name;
         if (QFile::exists(dest) || !QFile::rename(partPath, dest)) {
             QFile::remove(partPath);
-            report_.failure = Failure::NotMoved;
-            report_.detail = dest;
+            fail(Failure::NotMoved, dest);
             return {};
         }
         return name;
@@ -181,8 +230,7 @@ QString BackupWriter::run(int type, const BackupFunction::Progress& progress)
     QFile::remove(dest);   // a backup of the same second is replaced
     if (!QFile::rename(partPath, dest)) {
         QFile::remove(partPath);
-        report_.failure = Failure::ArchiveNotCreated;
-        report_.detail = dest;
+        fail(Failure::ArchiveNotCreated, dest);
         return {};
     }
     return name;

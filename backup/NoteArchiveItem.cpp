@@ -3,6 +3,7 @@
 #include "backup/BackupPaths.h"
 #include "store/ports/BackupStore.h"
 #include "store/StoreChange.h"
+#include "store/StoreSnapshot.h"
 #include "toolkit/text/ZipArchive.h"
 
 namespace {
@@ -17,6 +18,22 @@ void addPicture(NoteArchiveItem& item, const QString& folder, const QString& nam
         return;
     }
     item.pictures << NoteArchiveItem::Picture{folder + QLatin1Char('/') + name, name};
+}
+
+// The attachment texts of the item and the pictures they name, from the
+// map, image and draw columns.
+void setPictures(NoteArchiveItem& item, const QString& map, const QString& image, const QString& draw,
+                 QStringList* skipped)
+{
+    item.files.mapinfo = NoteIndexXml::mapInfoOfColumn(map);
+    item.files.imageinfo = image;
+    item.files.drawinfo = draw;
+    if (!item.files.mapinfo.isEmpty())
+        addPicture(item, BackupPaths::mapFolder(), item.files.mapinfo.section(QLatin1Char('|'), 3, 3), skipped);
+    for (const QString& name : image.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        addPicture(item, BackupPaths::imageFolder(), name, skipped);
+    for (const QString& name : draw.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        addPicture(item, BackupPaths::drawFolder(), name, skipped);
 }
 
 } // namespace
@@ -47,15 +64,22 @@ std::optional<NoteArchiveItem> readNoteArchiveItem(BackupStore& store, const Dat
         item.text = store.getNoteTextByIdx(note.idx());
         change.rollback();   // read only: nothing to keep
     }
-    item.files.mapinfo = NoteIndexXml::mapInfoOfColumn(map);
-    item.files.imageinfo = image;
-    item.files.drawinfo = draw;
-    if (!item.files.mapinfo.isEmpty())
-        addPicture(item, BackupPaths::mapFolder(), item.files.mapinfo.section(QLatin1Char('|'), 3, 3), skipped);
-    for (const QString& name : image.split(QLatin1Char('|'), Qt::SkipEmptyParts))
-        addPicture(item, BackupPaths::imageFolder(), name, skipped);
-    for (const QString& name : draw.split(QLatin1Char('|'), Qt::SkipEmptyParts))
-        addPicture(item, BackupPaths::drawFolder(), name, skipped);
+    setPictures(item, map, image, draw, skipped);
+    return item;
+}
+
+std::optional<NoteArchiveItem> readNoteArchiveItem(StoreSnapshot& snapshot, int idx, QStringList* skipped)
+{
+    std::optional<Data_Note> note = snapshot.note(idx);
+    if (!note)
+        return std::nullopt;
+    NoteArchiveItem item;
+    item.note = std::move(*note);
+    DBAccess::NoteBodyColumns body = snapshot.bodyColumns(idx);
+    item.files.attachinfo = std::move(body.attachinfo);
+    item.tagNames = item.note.tags().isEmpty() ? QString() : snapshot.tagNames(item.note.tags());
+    item.text = std::move(body.text);
+    setPictures(item, body.map, body.image, body.draw, skipped);
     return item;
 }
 

@@ -14,6 +14,7 @@
 #include <optional>
 
 class BackupStore;
+class StoreSnapshot;
 class ZipWriter;
 
 struct NoteArchiveItem {
@@ -35,6 +36,11 @@ struct NoteArchiveItem {
 // longer there (then *gone is set).
 std::optional<NoteArchiveItem> readNoteArchiveItem(BackupStore& store, const Data_Note& note, QStringList* skipped,
                                                    bool* gone = nullptr);
+
+// The same from a snapshot of the store (the moment it holds); nullopt when
+// the note is not in it. A failed read is counted for the thread
+// (StoreErrorCheck).
+std::optional<NoteArchiveItem> readNoteArchiveItem(StoreSnapshot& snapshot, int idx, QStringList* skipped);
 
 // Adds the pictures to the archive under their entry names. A picture file
 // that is missing or unreadable is passed over (listed in *skipped); false

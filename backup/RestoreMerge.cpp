@@ -14,7 +14,8 @@
 
 namespace {
 using Failure = BackupReport::Failure;
-constexpr qint64 kGroupMs = 200;
+// Well under a frame: the screens' reads wait for the open group.
+constexpr qint64 kGroupMs = 4;
 
 qint64 monotonicMs()
 {

@@ -8,9 +8,10 @@
 //
 // Each note is merged in one store change with its attachment columns; its
 // files are moved in before and taken out again when that change fails.
-// Those changes are grouped into store transactions of about 0.2 seconds
-// (each note a savepoint inside): a commit costs a flush to disk, and one per
-// note made a restore of thousands of notes take minutes. A stop or a failure
+// Those changes are grouped into store transactions of a few milliseconds
+// (each note a savepoint inside): a commit per note made a restore of
+// thousands of notes take minutes, and a group holds the store lock, which
+// the screens must never wait for longer than a frame. A stop or a failure
 // commits what was merged before it; a failed commit takes that group's
 // files out again and ends the restore.
 

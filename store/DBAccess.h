@@ -1067,6 +1067,15 @@ public:
 
     std::recursive_mutex& lock() { return mutex_; }
     sqlite3* handle() const { return db_; }
+    // A read-only connection to the file with a short busy wait; null (and
+    // logged) when it cannot be opened.
+    static sqlite3* openReadConnection(const char* purpose);
+    // The readers of getFolderListForSync, getNoteWithIdx and
+    // getNoteBodyColumns on any connection (the store's own under its lock,
+    // or a read connection of one thread).
+    static QList<Data_Folder> readFolderListForSync(sqlite3* db);
+    static std::optional<Data_Note> readNoteRow(sqlite3* db, int idx);
+    static NoteBodyColumns readNoteBodyColumns(sqlite3* db, int idx);
     // Runs SQL without values (fixed text only); true on success.
     [[nodiscard]] bool exec(const QString& sql);
 
@@ -1102,9 +1111,6 @@ private:
     sqlite3* listDb_ = nullptr;      // listRequestMutex_
     bool listDbFailed_ = false;      // listRequestMutex_
     sqlite3* listReadConnection();   // listRequestMutex_ held
-    // A read-only connection to the file with a short busy wait; null (and
-    // logged) when it cannot be opened.
-    static sqlite3* openReadConnection(const char* purpose);
     // The second connection ReadConnectionsAhead opens, taken by the start's
     // count, else closed by the destructor (the owner's thread).
     std::future<ReadConnectionsAhead::Side> sideAhead_;

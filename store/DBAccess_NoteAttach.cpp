@@ -44,9 +44,14 @@ QString DBAccess::noteColumnText(const char* column, int idx, bool emptyIsNull)
 DBAccess::NoteBodyColumns DBAccess::getNoteBodyColumns(int idx)
 {
     QMutexLocker lock(&mutex_);
+    return readNoteBodyColumns(db_, idx);
+}
+
+DBAccess::NoteBodyColumns DBAccess::readNoteBodyColumns(sqlite3* db, int idx)
+{
     NoteBodyColumns c;
     c.text = QStringLiteral("");
-    DBStatement st(db_, QStringLiteral("SELECT text, attachinfo, image, draw, map FROM note WHERE idx=?"));
+    DBStatement st(db, QStringLiteral("SELECT text, attachinfo, image, draw, map FROM note WHERE idx=?"));
     st.bindInt(1, idx);
     if (!st.next())
         return c;

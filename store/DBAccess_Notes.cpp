@@ -307,7 +307,12 @@ std::optional<bool> DBAccess::noteExistsIfFree(int idx)
 std::optional<Data_Note> DBAccess::getNoteWithIdx(int idx)
 {
     QMutexLocker lock(&mutex_);
-    DBStatement st(db_, QStringLiteral(
+    return readNoteRow(db_, idx);
+}
+
+std::optional<Data_Note> DBAccess::readNoteRow(sqlite3* db, int idx)
+{
+    DBStatement st(db, QStringLiteral(
         "SELECT title, summary, folderidx, regdate, fontidx, fontsize, bgidx, settitle, createdate, duedate,"
         "notetype,priority,checked,status,nodate,editlock,html,repeatmode,repeatdayofweek0,repeatdayofweek1,"
         "repeatdayofweek2,repeatdayofweek3,repeatdayofweek4,repeatdayofweek5,repeatdayofweek6,repeatunit,"

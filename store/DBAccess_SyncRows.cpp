@@ -344,8 +344,13 @@ QString DBAccess::tagInfoTextForServerTags(const QStringList& servtagids, int us
 QList<Data_Folder> DBAccess::getFolderListForSync()
 {
     QMutexLocker lock(&mutex_);
+    return readFolderListForSync(db_);
+}
+
+QList<Data_Folder> DBAccess::readFolderListForSync(sqlite3* db)
+{
     QList<Data_Folder> list;
-    DBStatement st(db_, QStringLiteral("SELECT * FROM notefolder ORDER BY orderidx ASC"));
+    DBStatement st(db, QStringLiteral("SELECT * FROM notefolder ORDER BY orderidx ASC"));
     while (st.next()) {
         const int type = st.intNamed("type");
         if (type < 0)

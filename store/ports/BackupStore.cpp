@@ -2,6 +2,9 @@
 
 #include "store/DBAccess.h"
 #include "store/StoreChange.h"
+#include "store/StoreSnapshot.h"
+
+std::unique_ptr<StoreSnapshot> BackupStore::snapshot() const { return std::make_unique<StoreSnapshot>(db_); }
 
 QList<Data_Folder> BackupStore::getFolderListForSync() const
 { return db_.getFolderListForSync(); }

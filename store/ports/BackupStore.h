@@ -25,6 +25,7 @@
 
 class DBAccess;
 class StoreChange;
+class StoreSnapshot;
 
 class BackupStore : public StorePort {
 public:
@@ -33,6 +34,11 @@ public:
     explicit BackupStore(DBAccess& db) : StorePort(db) {}
 
     // holdForWorker() comes from StorePort.
+
+    // The store as it stands now, for a long read on this thread
+    // (store/StoreSnapshot.h: its own connection, never the store lock with
+    // the write-ahead log). Never null; ok() says whether it can be read.
+    std::unique_ptr<StoreSnapshot> snapshot() const;
 
     // Folders.
     QList<Data_Folder> getFolderListForSync() const;
