@@ -214,7 +214,7 @@ void GeocodeManager::performForwardGeocode2(const std::shared_ptr<Forward>& job)
         if (error.isError()) {
             QString message = error.description;
             if (error.code == GeocoderError::FoundNoResult || error.code == GeocoderError::FoundPartialResult)
-                message = QStringLiteral("kCLErrorGeocodeFoundNoResult");
+                message = QString::fromLatin1(kFoundNoResult);
             else if (error.code == GeocoderError::Cancelled)
                 message = QStringLiteral("kCLErrorGeocodeCanceled");
             failForwordGeocode(job, message);

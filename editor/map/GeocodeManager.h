@@ -43,6 +43,8 @@ class GeocodeManager : public QObject, public GeocodingService {
     Q_OBJECT
 public:
     static constexpr int kDefaultStepTimeoutMs = 12000;
+    // The message of a forward answer whose place the geocoders did not find.
+    static constexpr const char* kFoundNoResult = "kCLErrorGeocodeFoundNoResult";
 
     // geocoder: the platform geocoder to use (not owned; null makes an HttpGeocoder).
     explicit GeocodeManager(Geocoder* geocoder = nullptr, QObject* parent = nullptr);

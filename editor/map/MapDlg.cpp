@@ -248,8 +248,14 @@ void MapDlg::Response_forwardGeocode(int code, const std::optional<QList<GeoAddr
             busy_->raise();
         }
     } else {
+        // A search that failed found no place either: Save of the unmoved map
+        // then says so instead of closing as if nothing had been searched.
+        foundNothing_ = true;
         nav_->rightButton()->setEnabled(true);
-        showError(extraInfo);
+        if (extraInfo == QLatin1String(GeocodeManager::kFoundNoResult))
+            showNothingFound();
+        else
+            showError(extraInfo);
     }
     searchBar_->setEnabled(true);
     setBusy(false);

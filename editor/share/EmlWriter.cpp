@@ -81,6 +81,8 @@ Result build(const MailBuilder::Mail& mail, const QDateTime& date)
     QByteArray m;
     m += "MIME-Version: 1.0" + kCrlf;
     m += "Date: " + rfc5322Date(date) + kCrlf;
+    if (!mail.to.trimmed().isEmpty())
+        m += "To: " + encodedHeader(mail.to.trimmed()) + kCrlf;
     m += "Subject: " + encodedHeader(mail.subject) + kCrlf;
     m += "X-Unsent: 1" + kCrlf;   // mail programs open the file as a draft to send
     m += "Content-Type: multipart/mixed; boundary=\"" + mixed + "\"" + kCrlf + kCrlf;

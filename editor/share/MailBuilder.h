@@ -27,6 +27,7 @@ struct Attachment {
 };
 
 struct Mail {
+    QString to;          // the recipient; empty: none
     QString subject;
     QString html;        // the HTML body
     QString plainText;   // the same for mail programs that take plain text only

@@ -65,6 +65,26 @@ Outcome viaMailProgram(const MailBuilder::Mail& mail, const QString& tool, const
 
 } // namespace
 
+Outcome saveMessage(const MailBuilder::Mail& mail, const QString& documentsDir, const QDateTime& now)
+{
+    Outcome o;
+    const EmlWriter::Result eml = EmlWriter::build(mail, now);
+    o.missing = eml.missing;
+    if (!QDir().mkpath(documentsDir)) {
+        o.error = QStringLiteral("the Documents folder cannot be made");
+        return o;
+    }
+    const QString path = messageFileName(documentsDir, mail.subject, now);
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(eml.message) != eml.message.size() || !f.commit()) {
+        o.error = f.errorString();
+        return o;
+    }
+    o.way = Outcome::Way::MessageFile;
+    o.path = path;
+    return o;
+}
+
 Outcome deliver(const MailBuilder::Mail& mail, const QString& documentsDir, const QString& stagingDir,
                 const QDateTime& now, const Hooks& hooks)
 {
@@ -75,24 +95,11 @@ Outcome deliver(const MailBuilder::Mail& mail, const QString& documentsDir, cons
             return o;
     }
 
-    Outcome o;
-    const EmlWriter::Result eml = EmlWriter::build(mail, now);
-    o.missing = eml.missing;
-    if (QDir().mkpath(documentsDir)) {
-        const QString path = messageFileName(documentsDir, mail.subject, now);
-        QSaveFile f(path);
-        if (f.open(QIODevice::WriteOnly) && f.write(eml.message) == eml.message.size() && f.commit()) {
-            o.path = path;
-            if (hooks.open && hooks.open(QUrl::fromLocalFile(path))) {
-                o.way = Outcome::Way::MessageFile;
-                return o;
-            }
-            o.error = QStringLiteral("no program opens the message file");
-        } else {
-            o.error = f.errorString();
-        }
-    } else {
-        o.error = QStringLiteral("the Documents folder cannot be made");
+    Outcome o = saveMessage(mail, documentsDir, now);
+    if (o.way == Outcome::Way::MessageFile) {
+        if (hooks.open && hooks.open(QUrl::fromLocalFile(o.path)))
+            return o;
+        o.error = QStringLiteral("no program opens the message file");
     }
     // The last way: the mail program's link with the subject and the text.
     if (hooks.open && hooks.open(MailBuilder::mailtoUrl(mail))) {

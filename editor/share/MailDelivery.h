@@ -40,6 +40,10 @@ struct Outcome {
 Outcome deliver(const MailBuilder::Mail& mail, const QString& documentsDir, const QString& stagingDir,
                 const QDateTime& now, const Hooks& hooks = Hooks::system());
 
+// Writes the mail as a message file (an unsent draft) into documentsDir:
+// way MessageFile and its path, or Failed with the reason. Opens nothing.
+Outcome saveMessage(const MailBuilder::Mail& mail, const QString& documentsDir, const QDateTime& now);
+
 // A free file name for the message: the subject made safe for a file name
 // ("Note" when nothing is left), the time, ".eml".
 QString messageFileName(const QString& dir, const QString& subject, const QDateTime& now);

@@ -91,4 +91,9 @@ bool viewButtonEnabled(int folderIdx, int folderType)
 
 int latestFolderToStore(int folderIdx, bool locked) { return locked ? 0 : folderIdx; }
 
+QString deleteSelectedKey(int selectedCount)
+{
+    return selectedCount > 1 ? QStringLiteral("list_delete_notes") : QStringLiteral("23_14");
+}
+
 } // namespace ListMenuRules

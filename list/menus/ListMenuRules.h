@@ -52,4 +52,8 @@ bool viewButtonEnabled(int folderIdx, int folderType);
 // The folder stored as the last folder on close: 0 for a locked one.
 int latestFolderToStore(int folderIdx, bool locked);
 
+// The text key of the destructive button that confirms deleting the selected
+// items: one item's text for one, the plural text for several.
+QString deleteSelectedKey(int selectedCount);
+
 } // namespace ListMenuRules

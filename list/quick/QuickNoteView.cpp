@@ -211,6 +211,11 @@ bool QuickNoteView::eventFilter(QObject* watched, QEvent* event)
                 returnPressed();
                 return true;
             }
+            if (k->key() == Qt::Key_Escape && k->modifiers() == Qt::NoModifier) {
+                // Escape is the cancel button's: the line is thrown away, nothing saved.
+                cancelEdit();
+                return true;
+            }
         }
     }
     return QWidget::eventFilter(watched, event);

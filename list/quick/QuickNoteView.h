@@ -10,7 +10,7 @@
 //
 // A line left in the field when editing ends (the keyboard taken away by a
 // drag of the table, a tap elsewhere, closeKeyboard) is saved, never thrown
-// away; only cancelEdit and the cancel button discard it.
+// away; only cancelEdit, the cancel button and Escape discard it.
 
 #include "list/search/SearchView.h"
 #include "model/Data_Folder.h"

@@ -2,6 +2,8 @@
 
 #include "list/view/ListTopBar.h"
 
+#include "list/menus/ListMenuRules.h"
+
 #include "list/events/CalendarReloadFlags.h"
 #include "list/view/ListFolderChooser.h"
 #include "list/view/ListHost.h"
@@ -75,7 +77,8 @@ void ListTopBar::askDelete(int tag, QWidget* from)
     q.style = AlertQuestion::Style::ActionSheet;
     if (tag == 2)
         q.title = LocalizedString(QStringLiteral("23_06"));
-    q.buttons = {LocalizedString(tag == 2 ? QStringLiteral("23_14") : QStringLiteral("21_14")),
+    q.buttons = {LocalizedString(tag == 2 ? ListMenuRules::deleteSelectedKey(v_.selectNoteCount_)
+                                          : QStringLiteral("21_14")),
                  LocalizedString(QStringLiteral("31_06"))};
     q.destructiveIndex = 0;
     q.cancelIndex = 1;

@@ -236,8 +236,10 @@ void MainRouter::Response_SetupDlg(int code)
         m_.openGuidePage(code);
         break;
     case 4:
-        m_.dismissSetup(false);
-        m_.sendMailToContact();
+        // The hub goes once a mail program has the mail; otherwise it stays
+        // under the message that says where the mail was saved.
+        if (m_.sendMailToContact())
+            m_.dismissSetup(false);
         break;
     case 5: m_.sendMailToFriend(); break;
     default: break;

@@ -43,7 +43,8 @@ public:
     virtual void closeDrawDialog() = 0;        // fades out and releases it
     virtual void showPhotoViewer(const QStringList& images, int currentIdx) = 0;
     virtual void openGuidePage(int which) = 0; // 1 how-to, 3 licence
-    virtual void sendMailToContact() = 0;
+    // True when a mail program took the mail.
+    virtual bool sendMailToContact() = 0;
     virtual void sendMailToFriend() = 0;
     virtual void onAddNoteWithCamera() = 0;
     // A calendar event of the recent list: the store's event, or nothing.

@@ -98,7 +98,7 @@ public:
     void closeDrawDialog() override;
     void showPhotoViewer(const QStringList& images, int currentIdx) override;
     void openGuidePage(int which) override;
-    void sendMailToContact() override;
+    bool sendMailToContact() override;
     void sendMailToFriend() override;
     void onAddNoteWithCamera() override;
     bool eventExists(const QString& eventId) override;
@@ -123,7 +123,10 @@ private:
     void presentSheet(QWidget* content, const QSize& size);
     // The same with a size that follows the window's (asked again when it turns).
     void presentSheet(QWidget* content, std::function<QSize(QSize area)> sizeFor);
-    void sendMail(const QString& subject, const QString& htmlBody, const QString& to);
+    // Hands the mail to the desktop's mail program; without one the mail is
+    // saved as a message file in Documents and the user told where. True when
+    // a program took it.
+    bool sendMail(const QString& subject, const QString& htmlBody, const QString& to);
 
     MainChildFactory factory_;
     MainRouter router_;

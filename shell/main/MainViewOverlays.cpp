@@ -5,7 +5,11 @@
 #include "shell/main/MainMail.h"
 #include "shell/main/MainView.h"
 
+#include "editor/share/MailDelivery.h"
+#include "platform/core/Clock.h"
+#include "platform/core/DataHome.h"
 #include "platform/secrets/ServiceConfig.h"
+#include "toolkit/mail/MailtoHandler.h"
 #include "shell/main/ReleaseLater.h"
 
 #include "platform/calendarstore/EventStore.h"
@@ -32,9 +36,18 @@
 
 namespace {
 
+// The desktop's opener starts for a mail link even when no program takes it,
+// and the failure never comes back: mail links go only where one is registered.
+bool defaultOpener(const QUrl& url)
+{
+    if (url.scheme() == QLatin1String("mailto") && !MailtoHandler::registeredOnDesktop())
+        return false;
+    return QDesktopServices::openUrl(url);
+}
+
 std::function<bool(const QUrl&)>& urlOpener()
 {
-    static std::function<bool(const QUrl&)> opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    static std::function<bool(const QUrl&)> opener = defaultOpener;
     return opener;
 }
 
@@ -95,7 +108,7 @@ private:
 
 void MainView::setUrlOpener(std::function<bool(const QUrl&)> opener)
 {
-    urlOpener() = opener ? std::move(opener) : [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    urlOpener() = opener ? std::move(opener) : defaultOpener;
 }
 
 void MainView::postNotice(const QString& name)
@@ -365,22 +378,35 @@ void MainView::openGuidePage(int which)
 
 // ---------------------------------------------------------------- mails
 
-void MainView::sendMail(const QString& subject, const QString& htmlBody, const QString& to)
+bool MainView::sendMail(const QString& subject, const QString& htmlBody, const QString& to)
 {
     // The desktop has no mail composer inside the app: the mail program opens
     // with recipient, subject and body filled in.
-    // Nothing may handle mailto: here; the user is told rather than left waiting.
-    if (!urlOpener()(MainMail::mailtoUrl({subject, htmlBody, to})))
-        showMessage(this, QString(), LocalizedString(QStringLiteral("sh_mail_02")), LocalizedString(QStringLiteral("sh_ok")));
+    if (urlOpener()(MainMail::mailtoUrl({subject, htmlBody, to})))
+        return true;
+    // No program takes the link: the mail is kept as a message file, which a
+    // mail program opens as a draft, as a note's mail is.
+    MailBuilder::Mail mail;
+    mail.to = to;
+    mail.subject = subject;
+    mail.html = htmlBody;
+    mail.plainText = MainMail::plainBody(htmlBody);
+    const MailDelivery::Outcome saved =
+        MailDelivery::saveMessage(mail, DataHome::documents(), QDateTime::fromSecsSinceEpoch(qint64(Clock::now())));
+    const QString text = saved.path.isEmpty()
+                             ? LocalizedString(QStringLiteral("sh_mail_02"))
+                             : LocalizedString(QStringLiteral("sh_mail_03")).replace(QStringLiteral("%@"), saved.path);
+    showMessage(this, QString(), text, LocalizedString(QStringLiteral("sh_ok")));
+    return false;
 }
 
-void MainView::sendMailToContact()
+bool MainView::sendMailToContact()
 {
     const QStringList langs = QLocale().uiLanguages();
     const QString first = langs.isEmpty() ? QString() : langs.first().section(QLatin1Char('-'), 0, 0);
     const MainMail::Mail m = MainMail::contactMail(first, QCoreApplication::applicationVersion(), gSettings.systemVersion,
                                                    QSysInfo::prettyProductName(), ServiceConfig::supportAddress());
-    sendMail(m.subject, m.htmlBody, m.to);
+    return sendMail(m.subject, m.htmlBody, m.to);
 }
 
 void MainView::sendMailToFriend()

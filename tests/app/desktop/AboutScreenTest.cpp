@@ -5,6 +5,7 @@
 #include "AppFixture.h"
 #include "Eventually.h"
 
+#include "platform/core/DataHome.h"
 #include "platform/core/Strings.h"
 #include "platform/popover/NavController.h"
 #include "settings/hub/HubRows.h"
@@ -14,6 +15,8 @@
 #include "shell/main/MainView.h"
 #include "toolkit/controls/GroupedTable.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -22,6 +25,7 @@ namespace {
 constexpr int kFollowUs = 1;
 constexpr int kRecommend = 2;
 constexpr int kWebSite = 3;
+constexpr int kContact = 4;
 
 class AboutScreen : public AppFixture {
 protected:
@@ -121,9 +125,47 @@ TEST_F(AboutScreen, TheRecommendationMailCarriesOnlyALinkThatIsSet)
     EXPECT_TRUE(linked.contains(QLatin1String("https://quilo.test/get"))) << linked.toStdString();
     EXPECT_TRUE(alerts.isEmpty());
 
-    // No mail program: the user is told.
+    // No mail program: the user is told, and the mail waits in Documents.
     handled = false;
     click(about, kRecommend);
     ASSERT_EQ(alerts.count(), 1);
-    EXPECT_EQ(alerts.last().message, LocalizedString(QStringLiteral("sh_mail_02")));
+    const QStringList saved = QDir(DataHome::documents()).entryList({QStringLiteral("*.eml")}, QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(alerts.last().message.contains(QDir(DataHome::documents()).filePath(saved.first())))
+        << alerts.last().message.toStdString();
+}
+
+// Contact Support without a mail program: the settings stay open under the
+// message, and the mail, recipient included, is saved in Documents as a
+// message file for the mail program.
+TEST_F(AboutScreen, ContactSupportWithoutAMailProgramKeepsTheSettingsAndSavesTheMail)
+{
+    qputenv("VQ_SUPPORT_ADDRESS", "help@quilo.test");
+    MainView::setUrlOpener([](const QUrl&) { return false; });
+    AboutDlg* about = openAbout();
+    ASSERT_NE(about, nullptr);
+    click(about, kContact);
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_NE(sheetStack(), nullptr) << "the settings stay open";
+    const QDir documents(DataHome::documents());
+    const QStringList saved = documents.entryList({QStringLiteral("*.eml")}, QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(alerts.last().message.contains(documents.filePath(saved.first())));
+    shot(QStringLiteral("contact-support-saved"));
+    QFile eml(documents.filePath(saved.first()));
+    ASSERT_TRUE(eml.open(QIODevice::ReadOnly));
+    const QByteArray message = eml.readAll();
+    EXPECT_TRUE(message.contains("To: help@quilo.test\r\n"));
+    EXPECT_TRUE(message.contains("\r\nSubject: "));
+    alerts.answer(0);
+    qunsetenv("VQ_SUPPORT_ADDRESS");
+
+    // With a mail program the mail goes to it and the settings close.
+    QList<QUrl> mails;
+    MainView::setUrlOpener([&](const QUrl& u) { mails << u; return true; });
+    click(about, kContact);
+    ASSERT_EQ(mails.size(), 1);
+    EXPECT_EQ(mails.first().scheme(), QStringLiteral("mailto"));
+    ASSERT_EVENTUALLY(sheetStack() == nullptr);
+    EXPECT_TRUE(alerts.isEmpty());
 }

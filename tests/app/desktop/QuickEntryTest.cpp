@@ -7,6 +7,7 @@
 #include "list/model/TodoTabs.h"
 #include "list/quick/QuickNoteView.h"
 #include "list/view/ListView.h"
+#include "list/view/NoteTable.h"
 #include "list/view/QuickEntry.h"
 #include "list/view/TodoMenuView.h"
 #include "shell/adapters/ListPanelAdapter.h"
@@ -42,7 +43,62 @@ protected:
     }
 };
 
+// The same bar driven by the mouse and the keyboard as the window gives them.
+class QuickEntryKeys : public QuickEntry_ {
+protected:
+    QWidget* top() const { return window()->window(); }
+    void tap(QWidget* w, QPoint at)
+    {
+        ASSERT_TRUE(w->isVisible());
+        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, w->mapTo(top(), at));
+        QCoreApplication::processEvents();
+    }
+    void type(const QString& ascii)
+    {
+        for (QChar c : ascii)
+            QTest::sendKeyEvent(QTest::Click, top()->windowHandle(), Qt::Key(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
+        QCoreApplication::processEvents();
+    }
+    void press(Qt::Key key)
+    {
+        QTest::keyClick(top()->windowHandle(), key);
+        QCoreApplication::processEvents();
+    }
+};
+
+using QuickEntryKeysTurned = InBothOrientations<QuickEntryKeys>;
+
 } // namespace
+
+// Escape in the bar throws the line away as its cancel button does: the field
+// is empty, editing ends, and a click elsewhere afterwards saves nothing.
+TEST_P(QuickEntryKeysTurned, EscapeThrowsTheLineAwayAndNothingIsSaved)
+{
+    main()->showFolder(0);
+    ASSERT_EVENTUALLY(list()->folderIdx() == 0 && bar() && !list()->isLoading());
+    QLineEdit* field = bar()->textField();
+    tap(field, field->rect().center());
+    ASSERT_TRUE(field->hasFocus());
+    type(QStringLiteral("scratch"));
+    ASSERT_EQ(field->text(), QStringLiteral("scratch"));
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_FALSE(bar()->isEditing());
+    EXPECT_FALSE(field->hasFocus());
+    shot(QStringLiteral("quick-entry-after-escape"));
+
+    // A click elsewhere (on the list), then a line kept with Return: only that one is stored.
+    QWidget* table = list()->table()->viewport();
+    tap(table, QPoint(table->width() / 2, table->height() - 20));
+    tap(field, field->rect().center());
+    type(QStringLiteral("kept"));
+    press(Qt::Key_Return);
+    ASSERT_EVENTUALLY(shown(QStringLiteral("kept")).has_value() && !list()->isLoading());
+    EXPECT_FALSE(shown(QStringLiteral("scratch")).has_value());
+}
+
+VQ_IN_BOTH_ORIENTATIONS(QuickEntryKeysTurned);
 
 TEST_F(QuickEntry_, AToDoTypedUnderATodayTabIsDueThatDayAndTheKindStays)
 {

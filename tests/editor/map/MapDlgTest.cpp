@@ -481,6 +481,52 @@ TEST_F(MapDlgTest, SaveAfterASearchThatFoundNothingKeepsTheDialogAndAttachesNoth
     EXPECT_TRUE(geo().reverse.isEmpty());
 }
 
+// A search the geocoders answer with a failure found no place either: the
+// answer is said ("nothing found" for the geocoders' no-result, the service's
+// message otherwise), and Save of the unmoved map keeps the dialog open and
+// says nothing was found.
+TEST_F(MapDlgTest, SaveAfterAFailedSearchKeepsTheDialogAndAttachesNothing)
+{
+    struct Case {
+        const char* name;
+        const char* message;   // the geocoding's failure
+        bool saysNothingFound;
+    };
+    const Case cases[] = {
+        {"no result", GeocodeManager::kFoundNoResult, true},
+        {"service unreachable", "The geocoding service did not answer in time.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapDlg* dlg = open({});
+        dlg->mySearchBar()->field()->setText("Atlantis");
+        QTest::keyClick(dlg->mySearchBar()->field(), Qt::Key_Return);
+        ASSERT_EQ(geo().forward, QStringList{"Atlantis"});
+        geo().delegate->Response_forwardGeocode(0, std::nullopt, QString::fromLatin1(c.message));
+        ASSERT_EQ(alerts.count(), 1);
+        if (c.saysNothingFound) {
+            EXPECT_TRUE(alerts.last().message.contains("Atlantis")) << alerts.last().message.toStdString();
+        } else {
+            EXPECT_EQ(alerts.last().title, "Error");
+            EXPECT_EQ(alerts.last().message, QString::fromLatin1(c.message));
+        }
+        alerts.answer(0);
+        QPushButton* save = dlg->navBar()->rightButton();
+        ASSERT_TRUE(save->isEnabled() && save->isVisible());
+        QTest::mouseClick(editor.windowHandle(), Qt::LeftButton, {}, save->mapTo(&editor, save->rect().center()));
+        ASSERT_EQ(alerts.count(), 1) << "Save says nothing was found";
+        EXPECT_TRUE(alerts.last().message.contains("Atlantis")) << alerts.last().message.toStdString();
+        alerts.answer(0);
+        QTest::qWait(100);
+        EXPECT_FALSE(editor.shown.popover.isNull()) << "the dialog stays";
+        EXPECT_TRUE(editor.answers.isEmpty()) << "nothing attached, nothing cancelled";
+        EXPECT_TRUE(geo().reverse.isEmpty());
+        editor.shown.popover->dismiss();
+        ASSERT_TRUE(closed());
+        editor.answers.clear();
+    }
+}
+
 // Tiles that cannot be fetched (no server answers): the map says so instead
 // of staying grey.
 TEST_F(MapDlgTest, TilesThatCannotBeFetchedAreSaidOnTheMap)

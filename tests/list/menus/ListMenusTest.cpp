@@ -105,6 +105,13 @@ TEST(ListMenuRulesTest, ButtonsAndLastFolder)
     EXPECT_EQ(ListMenuRules::latestFolderToStore(7, false), 7);
 }
 
+TEST(ListMenuRulesTest, DeletingSeveralSelectedItemsAsksWithThePluralText)
+{
+    EXPECT_EQ(ListMenuRules::deleteSelectedKey(1), QStringLiteral("23_14"));
+    EXPECT_EQ(ListMenuRules::deleteSelectedKey(2), QStringLiteral("list_delete_notes"));
+    EXPECT_EQ(ListMenuRules::deleteSelectedKey(40), QStringLiteral("list_delete_notes"));
+}
+
 class EditOpsTest : public ListFixture {
 protected:
     void SetUp() override

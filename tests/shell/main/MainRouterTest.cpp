@@ -41,7 +41,11 @@ public:
     void closeDrawDialog() override { log("closeDraw"); }
     void showPhotoViewer(const QStringList& images, int idx) override { log(QStringLiteral("photo(%1,%2)").arg(images.size()).arg(idx)); }
     void openGuidePage(int which) override { log("guide", which); }
-    void sendMailToContact() override { log("mailContact"); }
+    bool sendMailToContact() override
+    {
+        log("mailContact");
+        return mailTaken;
+    }
     void sendMailToFriend() override { log("mailFriend"); }
     void onAddNoteWithCamera() override { log("cameraNote"); }
     bool eventExists(const QString& id) override { return id == "ev1"; }
@@ -55,6 +59,7 @@ public:
     PlaceholderEditor editorView;
     PlaceholderSyncControl sync;
     bool editorOpen = false;
+    bool mailTaken = true;
     bool portrait = false;
 };
 
@@ -216,7 +221,7 @@ TEST(MainRouter, DrawingDashboardPasscodeSetupAndRecentCodes)
         {[](MainRouter& r) { r.Response_SetupDlg(0); }, false, {"main.dismissSetup(1)", "folder.refreshAllFoldeInfo()", "folder.setSyncButton()"}},
         {[](MainRouter& r) { r.Response_SetupDlg(1); }, false, {"main.dismissSetup(0)", "main.guide(1)"}},
         {[](MainRouter& r) { r.Response_SetupDlg(3); }, false, {"main.dismissSetup(0)", "main.guide(3)"}},
-        {[](MainRouter& r) { r.Response_SetupDlg(4); }, false, {"main.dismissSetup(0)", "main.mailContact"}},
+        {[](MainRouter& r) { r.Response_SetupDlg(4); }, false, {"main.mailContact", "main.dismissSetup(0)"}},
         {[](MainRouter& r) { r.Response_SetupDlg(5); }, false, {"main.mailFriend"}},
         {[](MainRouter& r) { r.Response_SetupDlg(2); }, false, {}},
         {[event](MainRouter& r) { r.Response_RecentView(1, event, QRect(1, 2, 3, 4)); }, false, {"list.showEvent(ev1)"}},
@@ -235,4 +240,16 @@ TEST(MainRouter, DrawingDashboardPasscodeSetupAndRecentCodes)
         EXPECT_EQ(PlaceholderLog::calls(), c.calls) << "case " << i;
         ++i;
     }
+}
+
+// A support mail no mail program took keeps the settings hub open under the
+// message that says where the mail went.
+TEST(MainRouter, TheHubStaysWhenNoMailProgramTookTheSupportMail)
+{
+    FakeMain m;
+    m.mailTaken = false;
+    PlaceholderLog::clear();
+    MainRouter r(m);
+    r.Response_SetupDlg(4);
+    EXPECT_EQ(PlaceholderLog::calls(), QStringList{"main.mailContact"});
 }
