@@ -151,6 +151,26 @@ TEST_F(ListViewTest, FiveQuickSwitchesShowOnlyTheLastList)
     EXPECT_EQ(view->table()->reloadCount(), reloads);
 }
 
+// A folder title longer than the header's place ends in an ellipsis and
+// keeps its beginning; a short one shows whole.
+TEST_F(ListViewTest, ALongFolderTitleEndsInAnEllipsis)
+{
+    const QString longTitle = QStringLiteral("Recipes from grandmother's kitchen and the summer garden, all of them");
+    addFolder(1, longTitle, false, 0, 0, 1);
+    addFolder(2, QStringLiteral("Short"), false, 0, 0, 1);
+    view->changeFolder(1);
+    ASSERT_TRUE(waitShown(1));
+    QLabel* title = view->titleLabel();
+    ASSERT_NE(title, nullptr);
+    ASSERT_GT(title->fontMetrics().horizontalAdvance(longTitle), title->width());
+    EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
+    EXPECT_TRUE(longTitle.startsWith(title->text().chopped(1)));
+    EXPECT_LE(title->fontMetrics().horizontalAdvance(title->text()), title->width());
+    view->changeFolder(2);
+    ASSERT_TRUE(waitShown(2));
+    EXPECT_EQ(view->titleLabel()->text(), QStringLiteral("Short"));
+}
+
 TEST_F(ListViewTest, AFolderSwitchPaintsItsFirstRowsThenTheRestWithoutMovingThem)
 {
     addFolder(1, QStringLiteral("Folder 1"), false, 0, 0, 1);
