@@ -105,12 +105,12 @@ const RepeatControls& RepeatSettingLogic::updateRepeat()
     } else if (note_.repeatmode() == 1) {
         const int unit = note_.repeatunit();
         if (unit >= 0 && unit <= 3) {
-            // The unit stays marked whatever the count: "every 3 weeks" is still weeks.
-            c.selectedSegment = unit;
-            if (count < 2)
+            if (count < 2) {
                 c.countText = LocalizedString(QString::fromLatin1(kSingle[unit]));
-            else
+                c.selectedSegment = unit;
+            } else {
                 c.countText = OptionTexts::withNumber(QString::fromLatin1(kPlural[unit]), count);
+            }
             c.countTinted = count >= 1;
         }
     }

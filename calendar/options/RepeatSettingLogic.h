@@ -27,7 +27,7 @@ public:
 struct RepeatControls {
     QString countText;
     bool countTinted = false;       // tint colour; else the dark text colour
-    int selectedSegment = -1;       // the unit of a mode 1 rule (day, week, month, year); -1 none
+    int selectedSegment = -1;       // day, week, month, year; -1 none
     std::array<bool, 7> weekdayOn{};  // Monday .. Sunday
 };
 
