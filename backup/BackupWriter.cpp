@@ -40,6 +40,13 @@ void appendFolderItem(QString& out, const Data_Folder& f)
     out += QLatin1String("</folderitem>");
 }
 
+// What a failed write of the archive is called: NoSpace when the disk had
+// no room for it (the screens say so), else `otherwise`.
+Failure writeFailure(const ZipWriter& zip, Failure otherwise)
+{
+    return zip.lastStatus() == ZipStatus::DiskFull ? Failure::NoSpace : otherwise;
+}
+
 } // namespace
 
 bool BackupWriter::stopped()
@@ -52,8 +59,13 @@ bool BackupWriter::stopped()
 
 bool BackupWriter::addEntry(ZipWriter& zip, const QByteArray& data, const QString& name)
 {
-    if ((entryWriteFilter_ && !entryWriteFilter_(name)) || !zip.addData(data, name)) {
+    if (entryWriteFilter_ && !entryWriteFilter_(name)) {
         report_.failure = Failure::EntryNotWritten;
+        report_.detail = name;
+        return false;
+    }
+    if (!zip.addData(data, name)) {
+        report_.failure = writeFailure(zip, Failure::EntryNotWritten);
         report_.detail = name;
         return false;
     }
@@ -115,7 +127,7 @@ std::optional<QString> BackupWriter::buildIndex(ZipWriter& zip, const BackupFunc
                                          item.tagNames, true);
         xml += QLatin1String("</noteitem>");
         if (!addNotePictures(zip, item, &report_.skippedNames)) {
-            report_.failure = Failure::EntryNotWritten;
+            report_.failure = writeFailure(zip, Failure::EntryNotWritten);
             report_.detail = QStringLiteral("pictures of note %1").arg(item.note.idx());
             return std::nullopt;
         }
@@ -144,7 +156,7 @@ QString BackupWriter::run(int type, const BackupFunction::Progress& progress)
     {
         ZipWriter zip;
         if (!zip.create(partPath)) {
-            report_.failure = Failure::ArchiveNotCreated;
+            report_.failure = writeFailure(zip, Failure::ArchiveNotCreated);
             report_.detail = partPath;
         } else {
             zip.setPassword(ServiceConfig::backupPassword().toLatin1());
@@ -152,7 +164,7 @@ QString BackupWriter::run(int type, const BackupFunction::Progress& progress)
             ok = xml && addEntry(zip, xml->toUtf8(), QStringLiteral("noteinfo.xml"));
             if (ok && !zip.close()) {
                 ok = false;
-                report_.failure = Failure::ArchiveNotCreated;
+                report_.failure = writeFailure(zip, Failure::ArchiveNotCreated);
                 report_.detail = partPath;
             }
         }

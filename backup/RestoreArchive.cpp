@@ -20,7 +20,7 @@ bool RestoreArchive::fail(Failure failure, const QString& detail)
     return false;
 }
 
-bool RestoreArchive::open(const QString& path)
+bool RestoreArchive::open(const QString& path, const QByteArray& filePassword)
 {
     if (!zip_.open(path))
         return fail(Failure::ArchiveUnreadable, path);
@@ -41,6 +41,8 @@ bool RestoreArchive::open(const QString& path)
     passwords << ServiceConfig::backupPassword().toLatin1();
     if (!passwords.contains(ServiceConfig::defaultBackupPassword().toLatin1()))
         passwords << ServiceConfig::defaultBackupPassword().toLatin1();
+    if (!filePassword.isEmpty() && !passwords.contains(filePassword))
+        passwords << filePassword;
     ZipStatus status = ZipStatus::WrongPassword;
     bool damaged = false;   // a password got past the check, yet the entry did not read
     for (const QByteArray& password : passwords) {

@@ -28,8 +28,9 @@ public:
     RestoreArchive(const std::atomic<bool>& abort, BackupReport& report) : abort_(abort), report_(report) {}
 
     // Opens the archive and reads "noteinfo.xml" with the first password that
-    // opens it. False with the report's failure set.
-    bool open(const QString& path);
+    // opens it (filePassword, when given, after the two). False with the
+    // report's failure set.
+    bool open(const QString& path, const QByteArray& filePassword = {});
     // The index text after the safety gate and the ampersand pass; the
     // result code for a failure (BackupFunction's 1 or 2), 0 when readable.
     int readIndex(QString* xml);
