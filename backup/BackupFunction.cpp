@@ -41,7 +41,8 @@ QString BackupFunction::startBackup(int type, const Progress& progress)
     return writer.run(type, progress);
 }
 
-int BackupFunction::loadBackupFile(int source, const QString& fileName, const Progress& progress)
+int BackupFunction::loadBackupFile(int source, const QString& fileName, const Progress& progress,
+                                   const QByteArray& filePassword)
 {
     report_ = BackupReport();
     report_.archiveName = fileName;
@@ -63,8 +64,10 @@ int BackupFunction::loadBackupFile(int source, const QString& fileName, const Pr
     TempFolder temp(BackupPaths::tempFolder());
     RestoreArchive archive(abort_, report_);
     archive.setFreeSpaceForTesting(freeSpaceForTesting_);
-    if (!archive.open(path))
-        return report_.failure == Failure::IndexMissing ? kIndexUnreadable : kFailed;
+    if (!archive.open(path, filePassword)) {
+        const bool indexProblem = report_.failure == Failure::IndexMissing || report_.failure == Failure::IndexNotText;
+        return indexProblem ? kIndexUnreadable : kFailed;
+    }
     RestoreIndex index;
     if (const int rc = archive.readIndex(
             &index, [this](const QString& names) { return store_.getTagInfoStrFromTagsStr(names); });

@@ -49,8 +49,11 @@ public:
     // Merges the archive fileName: source 0 reads it from Documents, any
     // other source from the scratch folder and deletes it afterwards.
     // Returns kMerged, kFailed or kIndexUnreadable. Notes merged before a
-    // stop or a failed write stay, with their files.
-    int loadBackupFile(int source, const QString& fileName, const Progress& progress);
+    // stop or a failed write stay, with their files. filePassword: a
+    // password the user gave for this archive alone, tried besides the
+    // backup password and the default (kept nowhere).
+    int loadBackupFile(int source, const QString& fileName, const Progress& progress,
+                       const QByteArray& filePassword = {});
 
     // Sets the stop flag (any thread).
     void stopProcess() { abort_.store(true); }

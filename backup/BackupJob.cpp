@@ -102,12 +102,12 @@ bool BackupJob::startBackup(int type, QObject* context, ProgressFn progress,
 }
 
 bool BackupJob::loadBackupFile(int source, const QString& fileName, QObject* context, ProgressFn progress,
-                               std::function<void(int, const BackupReport&)> done)
+                               std::function<void(int, const BackupReport&)> done, const QByteArray& filePassword)
 {
     return runOnThread<int>(
         state_, context, std::move(progress),
-        [source, fileName](BackupFunction& engine, const BackupFunction::Progress& p) {
-            return engine.loadBackupFile(source, fileName, p);
+        [source, fileName, filePassword](BackupFunction& engine, const BackupFunction::Progress& p) {
+            return engine.loadBackupFile(source, fileName, p, filePassword);
         },
         std::move(done));
 }

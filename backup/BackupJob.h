@@ -35,8 +35,10 @@ public:
     // One call per job; false (nothing started) when a call was made before.
     bool startBackup(int type, QObject* context, ProgressFn progress,
                      std::function<void(const QString& name, const BackupReport& report)> done);
+    // filePassword: as BackupFunction::loadBackupFile.
     bool loadBackupFile(int source, const QString& fileName, QObject* context, ProgressFn progress,
-                        std::function<void(int result, const BackupReport& report)> done);
+                        std::function<void(int result, const BackupReport& report)> done,
+                        const QByteArray& filePassword = {});
     void stop();
     // True from the start until the result was handed to the main thread.
     bool running() const;

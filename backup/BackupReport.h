@@ -25,7 +25,7 @@ struct BackupReport {
         NewerVersion,        // "packversion" above 1
         StoreWriteFailed,
         TooLarge,            // the archive would unpack to more than its size allows
-        NoSpace,             // its texts and pictures would not fit on the disk
+        NoSpace,             // no room on the disk: for the archive being written, or for a restore's texts and pictures
     };
 
     Failure failure = Failure::None;

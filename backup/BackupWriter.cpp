@@ -14,6 +14,8 @@
 
 #include <QFile>
 
+#include <cerrno>
+
 #include <memory>
 
 namespace {
@@ -59,11 +61,14 @@ public:
         if (buffer_.size() >= kFlushBytes)
             flush();
     }
+    // True when a write failed for want of room on the disk.
+    bool diskFull() const { return diskFull_; }
     // False when any write failed.
     bool finish()
     {
         flush();
-        ok_ = ok_ && file_.flush();
+        if (ok_ && !file_.flush())
+            fault();
         file_.close();
         return ok_;
     }
@@ -72,14 +77,27 @@ private:
     static constexpr qsizetype kFlushBytes = 256 * 1024;
     void flush()
     {
-        if (ok_ && !buffer_.isEmpty())
-            ok_ = file_.write(buffer_) == buffer_.size();
+        if (ok_ && !buffer_.isEmpty() && file_.write(buffer_) != buffer_.size())
+            fault();
         buffer_.clear();
+    }
+    void fault()
+    {
+        ok_ = false;
+        diskFull_ = errno == ENOSPC || errno == EDQUOT;
     }
     QFile file_;
     QByteArray buffer_;
     bool ok_ = false;
+    bool diskFull_ = false;
 };
+
+// What a failed write of the archive is called: NoSpace when the disk had
+// no room for it (the screens say so), else `otherwise`.
+Failure writeFailure(const ZipWriter& zip, Failure otherwise)
+{
+    return zip.lastStatus() == ZipStatus::DiskFull ? Failure::NoSpace : otherwise;
+}
 
 } // namespace
 
@@ -99,8 +117,14 @@ void BackupWriter::fail(Failure failure, const QString& detail)
 
 bool BackupWriter::addEntry(ZipWriter& zip, const QByteArray& data, const QString& name)
 {
-    if ((entryWriteFilter_ && !entryWriteFilter_(name)) || !zip.addData(data, name)) {
-        fail(Failure::EntryNotWritten, name);
+    if (entryWriteFilter_ && !entryWriteFilter_(name)) {
+        report_.failure = Failure::EntryNotWritten;
+        report_.detail = name;
+        return false;
+    }
+    if (!zip.addData(data, name)) {
+        report_.failure = writeFailure(zip, Failure::EntryNotWritten);
+        report_.detail = name;
         return false;
     }
     return true;
@@ -108,8 +132,12 @@ bool BackupWriter::addEntry(ZipWriter& zip, const QByteArray& data, const QStrin
 
 bool BackupWriter::addFileEntry(ZipWriter& zip, const QString& path, const QString& name)
 {
-    if ((entryWriteFilter_ && !entryWriteFilter_(name)) || !zip.addFile(path, name)) {
+    if (entryWriteFilter_ && !entryWriteFilter_(name)) {
         fail(Failure::EntryNotWritten, name);
+        return false;
+    }
+    if (!zip.addFile(path, name)) {
+        fail(writeFailure(zip, Failure::EntryNotWritten), name);
         return false;
     }
     return true;
@@ -165,7 +193,7 @@ bool BackupWriter::writeNotes(ZipWriter& zip, const QString& indexPath, const Ba
         xml += QLatin1String("</noteitem>");
         index.append(xml);
         if (!addNotePictures(zip, *item, &report_.skippedNames)) {
-            fail(Failure::EntryNotWritten, QStringLiteral("pictures of note %1").arg(idx));
+            fail(writeFailure(zip, Failure::EntryNotWritten), QStringLiteral("pictures of note %1").arg(idx));
             return false;
         }
         // The text goes in from the snapshot: a note never loses its text silently.
@@ -178,7 +206,7 @@ bool BackupWriter::writeNotes(ZipWriter& zip, const QString& indexPath, const Ba
     snapshot.reset();   // every read done: the moment goes (and the store, where it was held)
     index.append(QStringLiteral("</note></velvetquilobackup>"));
     if (!index.finish()) {
-        fail(Failure::EntryNotWritten, QStringLiteral("noteinfo.xml"));
+        fail(index.diskFull() ? Failure::NoSpace : Failure::EntryNotWritten, QStringLiteral("noteinfo.xml"));
         return false;
     }
     return addFileEntry(zip, indexPath, QStringLiteral("noteinfo.xml"));
@@ -197,13 +225,15 @@ QString BackupWriter::run(int type, const BackupFunction::Progress& progress)
     {
         ZipWriter zip;
         if (!zip.create(partPath)) {
-            fail(Failure::ArchiveNotCreated, partPath);
+            report_.failure = writeFailure(zip, Failure::ArchiveNotCreated);
+            report_.detail = partPath;
         } else {
             zip.setPassword(ServiceConfig::backupPassword().toLatin1());
             ok = writeNotes(zip, partPath + QStringLiteral(".index"), progress);
             if (ok && !zip.close()) {
                 ok = false;
-                fail(Failure::ArchiveNotCreated, partPath);
+                report_.failure = writeFailure(zip, Failure::ArchiveNotCreated);
+                report_.detail = partPath;
             }
         }
     }

@@ -19,9 +19,10 @@ bool RestoreArchive::fail(Failure failure, const QString& detail)
     return false;
 }
 
-bool RestoreArchive::open(const QString& path)
+bool RestoreArchive::open(const QString& path, const QByteArray& filePassword)
 {
     path_ = path;
+    filePassword_ = filePassword;
     if (!zip_.open(path))
         return fail(Failure::ArchiveUnreadable, path);
     const QString indexName = QStringLiteral("noteinfo.xml");
@@ -79,6 +80,8 @@ int RestoreArchive::readIndex(RestoreIndex* index, const NoteIndexXml::TagInfoFr
     passwords << ServiceConfig::backupPassword().toLatin1();
     if (!passwords.contains(ServiceConfig::defaultBackupPassword().toLatin1()))
         passwords << ServiceConfig::defaultBackupPassword().toLatin1();
+    if (!filePassword_.isEmpty() && !passwords.contains(filePassword_))
+        passwords << filePassword_;
     ZipStatus status = ZipStatus::WrongPassword;
     bool damaged = false;   // a password got past the check, yet the entry did not read
     for (const QByteArray& password : passwords) {

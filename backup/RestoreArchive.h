@@ -30,7 +30,9 @@ public:
 
     // Opens the archive and checks that it has an index and that what it
     // would put on the disk fits there. False with the report's failure set.
-    bool open(const QString& path);
+    // filePassword, when given, is tried after the set and the default
+    // passwords, for this archive alone.
+    bool open(const QString& path, const QByteArray& filePassword = {});
     // Reads "noteinfo.xml" with the first password that opens it, parsed as
     // it is unpacked (RestoreXMLParser): no copy of its text is kept. 0 with
     // *index read, else the result code for the failure (BackupFunction's 1
@@ -59,5 +61,6 @@ private:
     ZipReader zip_;
     QSet<int> texts_;   // the notes whose text entry is there
     QString path_;
+    QByteArray filePassword_;   // a password typed for this file alone
     qint64 freeBytesForTesting_ = -1;
 };

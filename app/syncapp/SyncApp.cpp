@@ -155,6 +155,10 @@ SignInBackend signInBackend()
             signIn->deleteLater();
             if (!error && EvernoteSession::sharedSession()->isAuthenticated())
                 done(Outcome::SignedIn);
+            else if (error && error->reason == SignInError::Reason::Unreachable)
+                done(Outcome::Unreachable);
+            else if (error && error->reason == SignInError::Reason::Refused)
+                done(Outcome::Refused);
             else if (error && error->domain.compare(kSignInErrorDomain, Qt::CaseInsensitive) == 0
                      && error->code == kSignInFailedCode)
                 done(Outcome::Cancelled);

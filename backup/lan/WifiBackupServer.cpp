@@ -71,16 +71,32 @@ struct WifiBackupServer::Site : HttpSite {
 
     bool acceptsUploads() override { return mode == WifiBackupServer::Mode::Restore; }
 
+    // One upload at a time; a stopped server takes none. Caller holds the lock.
+    bool busy() const { return status == RestoreHttp::Waiting || restoring || !notify; }
+    HttpPage refused() const
+    {
+        HttpPage p;
+        p.status = 409;
+        p.body = RestoreHttp::refusedPage(token);
+        return p;
+    }
+
+    std::optional<HttpPage> uploadRefusal() override
+    {
+        QMutexLocker lock(&mutex);
+        if (busy())
+            return refused();
+        return std::nullopt;
+    }
+
     HttpPage uploaded(const QString& file, const QString& browserName) override
     {
         QMutexLocker lock(&mutex);
-        HttpPage p;
-        if (status == RestoreHttp::Waiting || restoring || !notify) {
-            QFile::remove(file);   // one upload at a time; a stopped server keeps none
-            p.status = 409;
-            p.body = RestoreHttp::refusedPage(token);
-            return p;
+        if (busy()) {   // another upload got in first while this one arrived
+            QFile::remove(file);
+            return refused();
         }
+        HttpPage p;
         waitingFile = file;
         status = RestoreHttp::Waiting;
         const qint64 bytes = QFileInfo(file).size();

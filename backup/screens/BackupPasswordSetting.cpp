@@ -35,9 +35,15 @@ Check check(const QString& typed)
     return Check::Own;
 }
 
+Check check(const QString& typed, const QString& confirmation)
+{
+    return typed == confirmation ? check(typed) : Check::Mismatch;
+}
+
 QString refusal(Check check)
 {
     switch (check) {
+    case Check::Mismatch: return t("bk_password_mismatch");
     case Check::NotAscii: return t("bk_password_not_ascii");
     case Check::TooLong: return t("bk_password_too_long").arg(kMaxLength);
     default: return {};

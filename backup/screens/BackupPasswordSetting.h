@@ -24,8 +24,11 @@ enum class Check {
     Own,
     NotAscii,   // archives take the password as ASCII bytes
     TooLong,
+    Mismatch,   // the confirmation differs: a typo would lock every new backup
 };
 Check check(const QString& typed);
+// typed as check(typed), once confirmation (typed again, masked) is the same.
+Check check(const QString& typed, const QString& confirmation);
 inline constexpr int kMaxLength = 64;
 // The message for a password that was not taken (empty for Standard and Own).
 QString refusal(Check check);

@@ -130,7 +130,7 @@ void LocalBackupDlg::makeBackup()
             progressView_->setProgressBar(false, 0, true);
             if (name.isEmpty()) {
                 qInfo("Wi-Fi backup: the archive was not written (%s)", qPrintable(report.detail));
-                model_.backupFailed();
+                model_.backupFailed(report.failure == BackupReport::Failure::NoSpace);
                 apply();
                 return;
             }

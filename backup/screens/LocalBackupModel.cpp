@@ -40,11 +40,12 @@ bool LocalBackupModel::backupWritten(const QString& fileName)
     return true;
 }
 
-bool LocalBackupModel::backupFailed()
+bool LocalBackupModel::backupFailed(bool diskFull)
 {
     if (state_ != State::WritingBackup)
         return false;
     state_ = State::BackupFailed;
+    diskFull_ = diskFull;
     return true;
 }
 
@@ -145,7 +146,7 @@ LocalBackupLook LocalBackupModel::look() const
         l.textCentred = true;
         break;
     case State::BackupFailed:
-        l.text = text("27_03");
+        l.text = diskFull_ ? text("bk_backup_disk_full") : text("27_03");
         break;
     case State::ServerFailed:
         l.headingFrame = QRect(0, 128, 540, 80);

@@ -55,7 +55,8 @@ public:
     bool chooseBackup();
     bool chooseRestore();
     bool backupWritten(const QString& fileName);
-    bool backupFailed();
+    // diskFull: the backup failed for want of room on the disk (said so).
+    bool backupFailed(bool diskFull = false);
     bool serverFailed(const QString& reason);
     // address: "http://HOST:PORT/?t=TOKEN", or empty when the machine has none.
     bool addressArrived(const QString& address);
@@ -90,5 +91,6 @@ private:
     QString backupFileName_;
     QString address_;
     QString serverError_;
+    bool diskFull_ = false;
     QString restoreMessage_;
 };

@@ -45,4 +45,9 @@ QString text(bool restored, const BackupReport& report)
     }
 }
 
+QString backupFailed(const BackupReport& report)
+{
+    return report.failure == BackupReport::Failure::NoSpace ? t("bk_backup_disk_full") : t("bk_backup_failed");
+}
+
 } // namespace RestoreMessages

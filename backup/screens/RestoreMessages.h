@@ -2,7 +2,8 @@
 // What the user is told once a restore ended, from its report: restored
 // with everything, restored without some pictures, nothing added, or the
 // reason it failed (another password, a damaged file, a newer app, the
-// store refusing) in the user's words. The report's detail stays in the log.
+// store refusing) in the user's words; and why a backup was not made. The
+// report's detail stays in the log.
 
 #include "backup/BackupReport.h"
 
@@ -12,5 +13,7 @@ namespace RestoreMessages {
 
 // restored: the restore merged the archive (BackupFunction::kMerged).
 QString text(bool restored, const BackupReport& report);
+// A backup that was not made: the disk was full, or it could not be made.
+QString backupFailed(const BackupReport& report);
 
 } // namespace RestoreMessages

@@ -247,7 +247,7 @@ void iTunesBackupDlg::makeBackup()
             progressView_->show(false);
             if (name.isEmpty()) {
                 qInfo("Backup folder: the backup failed (%s)", qPrintable(report.detail));
-                errorMessage(text("bk_backup_failed"));
+                errorMessage(RestoreMessages::backupFailed(report));
                 return;
             }
             refreshFileList();
@@ -270,7 +270,7 @@ void iTunesBackupDlg::startRestoreBackup(const QString& fileName)
     });
 }
 
-void iTunesBackupDlg::restoreBackup(const QString& fileName)
+void iTunesBackupDlg::restoreBackup(const QString& fileName, const QByteArray& filePassword)
 {
     if (job_)
         return;
@@ -281,13 +281,14 @@ void iTunesBackupDlg::restoreBackup(const QString& fileName)
     job_ = std::make_unique<BackupJob>(store_);
     jobStarted();
     QPointer<ProgressView> view(progressView_);
+    const bool ownPasswordTried = !filePassword.isEmpty();
     job_->loadBackupFile(
         0, fileName, this,
         [view](double f) {
             if (view)
                 view->setProgressBar(true, f, true);
         },
-        [this](int result, const BackupReport& report) {
+        [this, fileName, ownPasswordTried](int result, const BackupReport& report) {
             jobEnded();
             progressView_->show(false);
             if (result == BackupFunction::kMerged) {
@@ -304,8 +305,38 @@ void iTunesBackupDlg::restoreBackup(const QString& fileName)
                 return;
             }
             qInfo("Backup folder: the restore failed (%s)", qPrintable(report.detail));
+            if (report.failure == BackupReport::Failure::WrongPassword) {
+                if (!ownPasswordTried) {
+                    askFilePassword(fileName);
+                    return;
+                }
+                errorMessage(text("bk_file_password_wrong"));
+                return;
+            }
             errorMessage(RestoreMessages::text(false, report));
         });
+}
+
+void iTunesBackupDlg::askFilePassword(const QString& fileName)
+{
+    AlertQuestion q;
+    q.title = text("bk_password");
+    q.message = text("bk_file_password_message").arg(fileName);
+    q.textFields = {text("bk_password_field")};
+    q.secureText = true;
+    q.buttons = {text("bk_password_cancel"), text("bk_file_password_restore")};
+    q.cancelIndex = 0;
+    QPointer<iTunesBackupDlg> self(this);
+    // The password goes to this one restore and nowhere else.
+    showAlert(this, q, [self, fileName](int index, const QStringList& texts) {
+        if (!self)
+            return;
+        if (index != 1 || texts.value(0).isEmpty()) {
+            self->alertClosed();
+            return;
+        }
+        self->restoreBackup(fileName, texts.value(0).toLatin1());
+    });
 }
 
 void iTunesBackupDlg::errorMessage(const QString& message)
@@ -347,7 +378,8 @@ void iTunesBackupDlg::askPassword()
     AlertQuestion q;
     q.title = text("bk_password");
     q.message = text("bk_password_message");
-    q.textFields = {text("bk_password_field")};
+    // Typed masked, so typed twice: a typo would lock every new backup.
+    q.textFields = {text("bk_password_field"), text("bk_password_confirm_field")};
     q.secureText = true;
     q.buttons = {text("bk_password_cancel"), text("bk_password_save")};
     q.cancelIndex = 0;
@@ -356,7 +388,7 @@ void iTunesBackupDlg::askPassword()
         if (!self || index != 1)
             return;
         const QString typed = texts.value(0);
-        const BackupPasswordSetting::Check check = BackupPasswordSetting::check(typed);
+        const BackupPasswordSetting::Check check = BackupPasswordSetting::check(typed, texts.value(1));
         if (check != BackupPasswordSetting::Check::Standard && check != BackupPasswordSetting::Check::Own) {
             showMessage(self, {}, BackupPasswordSetting::refusal(check), text("31_07"));
             return;

@@ -1,8 +1,10 @@
 #pragma once
 // The backup folder screen: backups into the folder the desktop shares with
 // the user (DataHome::documents()), the folder's files listed newest backup
-// first (BackupFolderList), a tap restores one by merging it, editing mode
-// deletes files. Backups and restores run on a worker (BackupJob) under the
+// first (BackupFolderList), a tap restores one by merging it (a file that
+// neither the set password nor the standard one opens asks for its own, for
+// that restore only), editing mode deletes files. The password row asks for
+// the password twice. Backups and restores run on a worker (BackupJob) under the
 // progress overlay; leaving the screen (its destruction) stops a running job
 // without an alert. The machine is kept awake while a job runs.
 
@@ -65,7 +67,10 @@ private:
     void build();
     void layoutContent();
     void makeBackup();
-    void restoreBackup(const QString& fileName);
+    // filePassword: the one the user gave for this file (tried besides the set ones, kept nowhere).
+    void restoreBackup(const QString& fileName, const QByteArray& filePassword = {});
+    // A file neither the set password nor the standard one opens: asks for its own.
+    void askFilePassword(const QString& fileName);
     void jobStarted();
     void jobEnded();
     void errorMessage(const QString& text);

@@ -62,8 +62,14 @@ void EvernoteWebSignIn::authenticate(std::function<void(const SignInError*)> com
         [self](const OAuth1FlowResult& result) {
             if (!self)
                 return;
-            if (!result.ok)
-                return self->complete(result.error);
+            if (!result.ok) {
+                using Failure = OAuth1FlowResult::Failure;
+                const SignInError::Reason reason = result.cancelled ? SignInError::Reason::Other
+                    : result.failure == Failure::Unreachable   ? SignInError::Reason::Unreachable
+                    : result.failure == Failure::Refused       ? SignInError::Reason::Refused
+                                                               : SignInError::Reason::Other;
+                return self->complete(result.error, reason);
+            }
             EvernoteSignIn s;
             s.host = self->host_;
             s.token = result.tokens.value(QStringLiteral("oauth_token"));
@@ -85,7 +91,7 @@ void EvernoteWebSignIn::cancel()
         flow_->cancel();
 }
 
-void EvernoteWebSignIn::complete(const QString& failure)
+void EvernoteWebSignIn::complete(const QString& failure, SignInError::Reason reason)
 {
     auto completion = std::move(completion_);
     completion_ = nullptr;
@@ -98,7 +104,7 @@ void EvernoteWebSignIn::complete(const QString& failure)
         qCWarning(lcSignIn) << "note service sign-in failed:" << failure;
         // A failed sign-in leaves the session signed out.
         EvernoteSession::sharedSession()->logout();
-        SignInError e{kSignInErrorDomain, kSignInFailedCode, failure};
+        SignInError e{kSignInErrorDomain, kSignInFailedCode, failure, reason};
         if (completion)
             completion(&e);
         return;

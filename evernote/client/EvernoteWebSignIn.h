@@ -20,9 +20,15 @@ inline const QString kSignInErrorDomain = QStringLiteral("com.hollowfen.sdk");
 constexpr int kSignInFailedCode = -10000;
 
 struct SignInError {
+    // For the screen's words: the service could not be reached, or it
+    // refused the sign-in's request; anything else (a cancel, a refusal in
+    // the browser) is Other.
+    enum class Reason { Other, Unreachable, Refused };
+
     QString domain;
     int code = 0;
     QString detail;     // for the log; the user is told by the screen
+    Reason reason = Reason::Other;
 };
 
 class EvernoteWebSignIn : public QObject {
@@ -43,7 +49,7 @@ public:
     void setRequestTimeoutMs(int ms) { requestTimeoutMs_ = ms; }
 
 private:
-    void complete(const QString& failure);
+    void complete(const QString& failure, SignInError::Reason reason = SignInError::Reason::Other);
 
     BrowserOpener* browser_;
     std::unique_ptr<OAuth1Flow> flow_;

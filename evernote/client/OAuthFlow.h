@@ -22,8 +22,14 @@ struct OAuth1FlowRequest {
 };
 
 struct OAuth1FlowResult {
+    // How the first request (the temporary credentials) failed, for the
+    // user: no answer (no connection, no such host, timed out), or a refusal
+    // (a signature or key the service did not accept). Later failures: Other.
+    enum class Failure { None, Unreachable, Refused, Other };
+
     bool ok = false;
     bool cancelled = false;
+    Failure failure = Failure::None;
     QString error;                     // why it failed, for the log
     QMap<QString, QString> tokens;     // the token answer's fields (oauth_token, ...)
 };

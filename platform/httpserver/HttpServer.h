@@ -11,7 +11,14 @@
 //   a new file of our own name in the upload folder (never replacing one);
 //   the site gets it when complete. Above maxUploadBytes the answer is 413;
 //   a failed, oversize or cut-off upload leaves no file. A site that takes
-//   no uploads makes every POST a 405.
+//   no uploads makes every POST a 405; one that refuses uploads for now
+//   (HttpSite::uploadRefusal) has its page sent as soon as the headers are
+//   in, and the body is never read.
+// - A request's head (request line and headers) must arrive whole within
+//   headDeadlineMs of the connection's start, or the connection is ended;
+//   one address holds at most connectionsPerAddress connections at a time
+//   (the rest get 503 at once). A client that drips its head slowly thus
+//   holds no serving thread for long, and one address cannot hold them all.
 //
 // Requests are answered on the server's own threads, never the UI thread:
 // HttpSite must be thread-safe. Nothing of a request's query (the token) is
@@ -21,6 +28,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 struct HttpServerConfig {
     QString bindAddress = QStringLiteral("0.0.0.0");   // all IPv4 interfaces
@@ -30,6 +38,8 @@ struct HttpServerConfig {
     QString uploadField = QStringLiteral("file");        // the form field holding the file
     qint64 maxUploadBytes = qint64(8) << 30;             // per uploaded file
     QString uploadSuffix = QStringLiteral(".upload");    // our names: "upload-<random><suffix>"
+    int headDeadlineMs = 5000;                           // for a request's whole head
+    int connectionsPerAddress = 8;                       // open at once from one client address
 };
 
 struct HttpPage {
@@ -51,6 +61,11 @@ public:
     // on), browserName the name the browser gave (for showing only: after its
     // last "/" or "\"). Returns the answer to the POST.
     virtual HttpPage uploaded(const QString& file, const QString& browserName) = 0;
+    // The answer to any upload sent just now (a site busy with an earlier
+    // one), or none. Asked once a POST's headers are in, before its body is
+    // read: a refused POST is answered and its connection ended unread.
+    // uploaded() still gets the last word on an upload that got past it.
+    virtual std::optional<HttpPage> uploadRefusal() { return std::nullopt; }
     // The body of the 403 for a request without the access token: a site
     // tells the user where the token is to be had.
     virtual HttpPage forbidden()

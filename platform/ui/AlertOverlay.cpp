@@ -77,7 +77,7 @@ AlertOverlay::AlertOverlay(QWidget* window, const AlertQuestion& question)
         edit->setPlaceholderText(question_.textFields.at(i));
         if (i < question_.fieldTexts.size())
             edit->setText(question_.fieldTexts.at(i));
-        if (i == 0 && question_.secureText)
+        if (question_.secureText)
             edit->setEchoMode(QLineEdit::Password);
         fields_.append(edit);
     }

@@ -24,7 +24,7 @@ struct AlertQuestion {
     QRect anchor;               // action sheets: the rectangle (window coordinates) they point at
     // Text inputs shown in the alert (placeholders); their texts come with the answer.
     QStringList textFields;
-    bool secureText = false;    // first field hides its text
+    bool secureText = false;    // every field hides its text (a password and its confirmation)
     QStringList fieldTexts;     // initial texts of the fields
 };
 

@@ -5,6 +5,7 @@
 #include "sync/screens/SyncArt.h"
 
 #include "platform/core/Strings.h"
+#include "platform/ui/Alerts.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/controls/DrawnButton.h"
 
@@ -213,8 +214,16 @@ void EvernoteRegDlg::clickLogin()
             FormSheet::dismiss(self);
             return;
         }
-        // Given up or refused: the screen stays, ready for another try.
+        // Given up or refused: the screen stays, ready for another try. A
+        // sign-in that could not even begin says why; a cancel says nothing.
         self->setButtonsEnabled(true);
+        const QString service = LocalizedString(site == SyncSite::Drive ? QStringLiteral("07_10") : QStringLiteral("07_10_e"));
+        if (outcome == SignInBackend::Outcome::Unreachable)
+            showMessage(self, {}, LocalizedString(QStringLiteral("signin_unreachable")).arg(service),
+                        LocalizedString(QStringLiteral("31_05")));
+        else if (outcome == SignInBackend::Outcome::Refused)
+            showMessage(self, {}, LocalizedString(QStringLiteral("signin_refused")).arg(service),
+                        LocalizedString(QStringLiteral("31_05")));
     });
 }
 

@@ -19,7 +19,10 @@ class DrawnButton;
 class QLabel;
 
 struct SignInBackend {
-    enum class Outcome { SignedIn, Cancelled, Failed };
+    // Unreachable: the service gave no answer to the sign-in's request;
+    // Refused: it answered with a refusal. Both are said in an alert, and
+    // the screen stays for another try.
+    enum class Outcome { SignedIn, Cancelled, Failed, Unreachable, Refused };
     // The host the note-service session is bound to, and the China host.
     std::function<QString()> sessionHost;
     std::function<QString()> chinaHost;

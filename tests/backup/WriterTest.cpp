@@ -9,6 +9,7 @@
 #include "store/ports/BackupStore.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -121,6 +122,27 @@ TEST_F(WriterTest, AFailedEntryWriteFailsTheBackupAndLeavesNothing)
         EXPECT_EQ(engine->report().failure, BackupReport::Failure::EntryNotWritten) << failing;
         EXPECT_TRUE(archives().isEmpty()) << failing;
     }
+}
+
+// The archive's disk is full (its file is the device that is always full):
+// the failure says so, and nothing is left behind.
+TEST_F(WriterTest, ABackupOnAFullDiskSaysSoAndLeavesNothing)
+{
+    addNotes(3);
+    const QString name = backup(1);   // the name a backup of this second gets
+    ASSERT_FALSE(name.isEmpty());
+    const QString scratch = DataHome::quiloFolder() + "/backup";
+    ASSERT_TRUE(QFile::remove(scratch + "/" + name));
+    const QString part = scratch + "/" + name + ".part";
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), part));
+    for (int type : {0, 1}) {
+        EXPECT_TRUE(backup(type).isEmpty()) << type;
+        EXPECT_EQ(engine->report().failure, BackupReport::Failure::NoSpace) << type;
+        EXPECT_TRUE(archives().isEmpty()) << archives().join(",").toStdString();
+        EXPECT_FALSE(QFileInfo(part).isSymLink()) << "the part file goes";
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), part));
+    }
+    QFile::remove(part);
 }
 
 TEST_F(WriterTest, AMissingPictureIsPassedOverButAFailedMoveIntoDocumentsFails)

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QVarLengthArray>
 
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -289,6 +290,13 @@ bool ZipWriter::fail(ZipStatus status)
     return false;
 }
 
+// A write of the archive failed: for want of room (the error the failed
+// write left), or otherwise.
+static ZipStatus writeFailure()
+{
+    return errno == ENOSPC || errno == EDQUOT ? ZipStatus::DiskFull : ZipStatus::WriteFailed;
+}
+
 bool ZipWriter::create(const QString& path)
 {
     if (zip_)
@@ -298,8 +306,9 @@ bool ZipWriter::create(const QString& path)
         return fail(ZipStatus::Unavailable);
     nowStamp_ = 0;
     const QByteArray native = QFile::encodeName(path);
+    errno = 0;
     zip_ = mz_->zipOpen64(native.constData(), APPEND_STATUS_CREATE);
-    status_ = zip_ ? ZipStatus::Ok : ZipStatus::WriteFailed;
+    status_ = zip_ ? ZipStatus::Ok : writeFailure();
     return zip_ != nullptr;
 }
 
@@ -377,6 +386,7 @@ bool ZipWriter::addFile(const QString& filePath, const QString& entryName)
 
 bool ZipWriter::addEntry(Source& source, const QString& entryName)
 {
+    errno = 0;   // what a failed write leaves says why (writeFailure)
     if (!zip_ || entryName.isEmpty())
         return fail(ZipStatus::NotOpen);
     auto* zf = static_cast<zipFile>(zip_);
@@ -411,7 +421,7 @@ bool ZipWriter::addEntry(Source& source, const QString& entryName)
     if (mz_->zipOpenNewFileInZip4_64(zf, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
                                      level_, 1, -MAX_WBITS, DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY,
                                      nullptr, 0, kMadeByUnix, flags, zip64) != ZIP_OK)
-        return fail(ZipStatus::WriteFailed);
+        return fail(writeFailure());
 
     std::optional<ZipCipher> cipher;
     bool ok = true;
@@ -434,7 +444,7 @@ bool ZipWriter::addEntry(Source& source, const QString& entryName)
             const bool ok = mz_->zipWriteInFileInZip(zf, known->deflated.constData(), unsigned(known->deflated.size())) == ZIP_OK;
             const bool closed = mz_->zipCloseFileInZipRaw64(zf, quint64(source.bytes->size()), known->crc) == ZIP_OK;
             if (!ok || !closed)
-                return fail(ZipStatus::WriteFailed);
+                return fail(writeFailure());
             status_ = ZipStatus::Ok;
             return true;
         }
@@ -476,7 +486,7 @@ bool ZipWriter::addEntry(Source& source, const QString& entryName)
         ok = false;
     const bool closed = mz_->zipCloseFileInZipRaw64(zf, total, crc) == ZIP_OK;
     if (!ok || !closed)
-        return fail(sourceFailed ? ZipStatus::SourceUnreadable : ZipStatus::WriteFailed);
+        return fail(sourceFailed ? ZipStatus::SourceUnreadable : writeFailure());
     if (remember)
         rememberEntry(*source.bytes, level_, std::move(deflatedCopy), crc);
     status_ = ZipStatus::Ok;
@@ -487,9 +497,10 @@ bool ZipWriter::close()
 {
     if (!zip_)
         return fail(ZipStatus::NotOpen);
+    errno = 0;
     const int rc = mz_->zipClose(static_cast<zipFile>(zip_), nullptr);
     zip_ = nullptr;
-    status_ = rc == ZIP_OK ? ZipStatus::Ok : ZipStatus::WriteFailed;
+    status_ = rc == ZIP_OK ? ZipStatus::Ok : writeFailure();
     return rc == ZIP_OK;
 }
 

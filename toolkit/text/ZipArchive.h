@@ -25,6 +25,7 @@ enum class ZipStatus {
     NotOpen,           // no archive open, or an empty entry name
     SourceUnreadable,  // addFile: the source file cannot be read
     WriteFailed,       // the archive (or an extracted file) could not be written
+    DiskFull,          // ZipWriter: the archive could not be written for want of room on its disk
     Missing,           // no entry of that name
     TooLarge,          // bigger than the caller's bound (declared or really)
     Damaged,           // truncated, CRC mismatch, unknown method

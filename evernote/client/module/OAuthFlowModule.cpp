@@ -121,9 +121,12 @@ private:
     }
 
     // One signed POST; `then` gets the form-encoded answer of a 200 reply.
+    // A failure of the first step (the temporary credentials, before any
+    // browser) says whether the service gave no answer or refused.
     void post(const QUrl& url, QVariantMap oauth, const QString& tokenSecret,
               std::function<void(const QMap<QString, QString>&)> then)
     {
+        const bool firstStep = temporaryToken_.isEmpty();
         oauth.insert(QStringLiteral("oauth_consumer_key"), request_.consumerKey);
         oauth.insert(QStringLiteral("oauth_nonce"), nonce());
         oauth.insert(QStringLiteral("oauth_signature_method"), QStringLiteral("HMAC-SHA1"));
@@ -151,7 +154,7 @@ private:
         req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         QNetworkReply* reply = nam_.post(req, QByteArray());
         reply_ = reply;
-        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, then = std::move(then)] {
+        QObject::connect(reply, &QNetworkReply::finished, reply, [this, reply, firstStep, then = std::move(then)] {
             reply->deleteLater();
             if (reply_ == reply)
                 reply_ = nullptr;
@@ -159,17 +162,22 @@ private:
                 return;
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (reply->error() != QNetworkReply::NoError || status != 200)
-                return finish(false, QStringLiteral("The sign-in request failed: %1 (HTTP %2)")
-                                         .arg(reply->errorString())
-                                         .arg(status));
+                return finish(false,
+                              QStringLiteral("The sign-in request failed: %1 (HTTP %2)")
+                                  .arg(reply->errorString())
+                                  .arg(status),
+                              !firstStep  ? OAuth1FlowResult::Failure::Other
+                              : status == 0 ? OAuth1FlowResult::Failure::Unreachable
+                                            : OAuth1FlowResult::Failure::Refused);
             then(parseForm(reply->read(64 * 1024)));
         });
     }
 
-    void finish(bool ok, const QString& error)
+    void finish(bool ok, const QString& error, OAuth1FlowResult::Failure failure = OAuth1FlowResult::Failure::Other)
     {
         OAuth1FlowResult r;
         r.ok = ok;
+        r.failure = ok ? OAuth1FlowResult::Failure::None : failure;
         r.error = error;
         deliver(r);
     }

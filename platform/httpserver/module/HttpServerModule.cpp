@@ -13,14 +13,19 @@
 #include <QRandomGenerator>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -37,6 +42,13 @@ constexpr size_t kFileChunk = 256 * 1024;
 constexpr size_t kWriteBuffer = 1024 * 1024;
 // Where a request's Content-Type is kept while the body is read (see below).
 constexpr const char* kOwnContentType = "X-Vq-Request-Content-Type";
+constexpr int kReadTimeoutMs = 30000;
+constexpr int kWriteTimeoutMs = 30000;
+// A head larger than this never ends well: the connection is ended.
+constexpr size_t kMaxHeadBytes = 64 * 1024;
+// Serving threads: every address may hold its share of them until its
+// head deadline, and a right request still finds one free.
+constexpr size_t kServingThreads = 32;
 
 std::string plainPage(int status, const char* text)
 {
@@ -217,8 +229,185 @@ void endConnectionsOn(quint16 port)
     ::closedir(dir);
 }
 
+// The client address of a connected socket ("" when unknown).
+std::string peerAddress(int fd, int* port = nullptr)
+{
+    sockaddr_storage a{};
+    socklen_t length = sizeof a;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0)
+        return {};
+    if (a.ss_family == AF_INET) {
+        const auto* in = reinterpret_cast<const sockaddr_in*>(&a);
+        ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
+        if (port)
+            *port = ntohs(in->sin_port);
+    } else if (a.ss_family == AF_INET6) {
+        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&a);
+        ::inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
+        if (port)
+            *port = ntohs(in6->sin6_port);
+    }
+    return text;
+}
+
+// One accepted connection as the library reads and writes it. Until the
+// request's head has ended (the empty line after the headers) every read
+// waits no later than the head's deadline, and a head above kMaxHeadBytes
+// fails: a client that sends a byte now and then cannot keep its request
+// going, as it could when each byte renewed the read timeout.
+class ConnectionStream : public httplib::Stream {
+public:
+    ConnectionStream(int fd, std::chrono::steady_clock::time_point headDeadline)
+        : fd_(fd), headDeadline_(headDeadline)
+    {
+    }
+
+    bool is_readable() const override { return wait(POLLIN, readWaitMs()); }
+    bool is_writable() const override { return wait(POLLOUT, kWriteTimeoutMs); }
+
+    ssize_t read(char* ptr, size_t size) override
+    {
+        if (at_ == filled_) {
+            if (!is_readable())
+                return -1;
+            ssize_t n;
+            do
+                n = ::recv(fd_, buffer_, sizeof buffer_, 0);
+            while (n < 0 && errno == EINTR);
+            if (n <= 0)
+                return n;
+            at_ = 0;
+            filled_ = size_t(n);
+            if (!headEnded_ && !scanHead(size_t(n)))
+                return -1;
+        }
+        const size_t n = std::min(size, filled_ - at_);
+        std::memcpy(ptr, buffer_ + at_, n);
+        at_ += n;
+        return ssize_t(n);
+    }
+
+    ssize_t write(const char* ptr, size_t size) override
+    {
+        if (!is_writable())
+            return -1;
+        ssize_t n;
+        do
+            n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
+        while (n < 0 && errno == EINTR);
+        return n;
+    }
+
+    void get_remote_ip_and_port(std::string& ip, int& port) const override { ip = peerAddress(fd_, &port); }
+    void get_local_ip_and_port(std::string& ip, int& port) const override
+    {
+        ip.clear();
+        port = localPort(fd_);
+    }
+    socket_t socket() const override { return fd_; }
+
+private:
+    int readWaitMs() const
+    {
+        if (headEnded_)
+            return kReadTimeoutMs;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(headDeadline_
+                                                                                - std::chrono::steady_clock::now());
+        return int(std::clamp<qint64>(left.count(), 0, kReadTimeoutMs));
+    }
+
+    bool wait(short events, int ms) const
+    {
+        if (ms <= 0)
+            return false;
+        pollfd p{fd_, events, 0};
+        int n;
+        do
+            n = ::poll(&p, 1, ms);
+        while (n < 0 && errno == EINTR);
+        return n > 0;
+    }
+
+    // Follows the head through the bytes just received; false once it is too long.
+    bool scanHead(size_t n)
+    {
+        for (size_t i = 0; i < n && !headEnded_; ++i) {
+            const char c = buffer_[i];
+            if (c == '\n')
+                headEnded_ = ++lineBreaks_ == 2;
+            else if (c != '\r')
+                lineBreaks_ = 0;
+        }
+        headBytes_ += n;
+        return headEnded_ || headBytes_ <= kMaxHeadBytes;
+    }
+
+    int fd_;
+    std::chrono::steady_clock::time_point headDeadline_;
+    char buffer_[4096];
+    size_t at_ = 0;
+    size_t filled_ = 0;
+    bool headEnded_ = false;
+    int lineBreaks_ = 0;
+    size_t headBytes_ = 0;
+};
+
+// The library's server, serving each connection through ConnectionStream
+// (one request per connection) and holding each client address to its
+// share of connections.
+class GatedServer : public httplib::Server {
+public:
+    void setLimits(int headDeadlineMs, int connectionsPerAddress)
+    {
+        headDeadline_ = std::chrono::milliseconds(std::max(1, headDeadlineMs));
+        perAddress_ = std::max(1, connectionsPerAddress);
+    }
+
+private:
+    bool process_and_close_socket(socket_t sock) override
+    {
+        const auto deadline = std::chrono::steady_clock::now() + headDeadline_;
+        const std::string address = peerAddress(sock);
+        bool served = false;
+        if (admit(address)) {
+            ConnectionStream stream(sock, deadline);
+            bool closed = false;
+            served = svr_sock_ != INVALID_SOCKET && process_request(stream, true, closed, nullptr);
+            release(address);
+        } else {
+            static const char busy[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+            (void)::send(sock, busy, sizeof busy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return served;
+    }
+
+    bool admit(const std::string& address)
+    {
+        std::lock_guard lock(addressMutex_);
+        int& open = open_[address];
+        if (open >= perAddress_)
+            return false;
+        ++open;
+        return true;
+    }
+    void release(const std::string& address)
+    {
+        std::lock_guard lock(addressMutex_);
+        if (--open_[address] <= 0)
+            open_.erase(address);
+    }
+
+    std::chrono::milliseconds headDeadline_{5000};
+    int perAddress_ = 8;
+    std::mutex addressMutex_;
+    std::map<std::string, int> open_;
+};
+
 struct Serving {
-    httplib::Server server;
+    GatedServer server;
     std::thread thread;
     std::atomic<bool> stopped{false};
     std::atomic<bool> loopEnded{false};
@@ -300,8 +489,10 @@ std::shared_ptr<HttpListener> listenOn(const HttpServerConfig& config, const QBy
     // request, holding it in memory; browsers open a new one for each
     // request anyway.
     svr.set_keep_alive_max_count(1);
-    svr.set_read_timeout(30, 0);
-    svr.set_write_timeout(30, 0);
+    svr.set_read_timeout(kReadTimeoutMs / 1000, 0);
+    svr.set_write_timeout(kWriteTimeoutMs / 1000, 0);
+    impl->server.setLimits(config.headDeadlineMs, config.connectionsPerAddress);
+    svr.new_task_queue = [] { return new httplib::ThreadPool(kServingThreads); };
 
     svr.set_pre_routing_handler([weak, site](const httplib::Request& req, httplib::Response& res) {
         auto self = weak.lock();
@@ -324,6 +515,15 @@ std::shared_ptr<HttpListener> listenOn(const HttpServerConfig& config, const QBy
             mutableReq.headers.emplace(kOwnContentType, value);
             mutableReq.headers.emplace("Content-Type", "application/octet-stream");
         }
+        // An upload the site cannot take now is refused at its headers, as a
+        // missing code is: nothing of its body is read, let alone stored.
+        if (req.method == "POST" && site->acceptsUploads()) {
+            if (const std::optional<HttpPage> refusal = site->uploadRefusal()) {
+                answerPage(res, *refusal);
+                closeAfter(res);
+                return httplib::Server::HandlerResponse::Handled;
+            }
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
     // Large bodies (curl sends "Expect: 100-continue") are refused before they are sent.
@@ -336,6 +536,12 @@ std::shared_ptr<HttpListener> listenOn(const HttpServerConfig& config, const QBy
         if (req.method == "POST" && !site->acceptsUploads()) {
             answerPlain(res, 405, "Uploads are not taken here.");
             return 405;
+        }
+        if (req.method == "POST") {
+            if (const std::optional<HttpPage> refusal = site->uploadRefusal()) {
+                answerPage(res, *refusal);
+                return refusal->status;
+            }
         }
         if (req.has_header("Content-Length")
             && QByteArray::fromStdString(req.get_header_value("Content-Length")).toLongLong() > cap + kFramingSlack) {

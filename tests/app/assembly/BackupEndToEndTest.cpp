@@ -88,8 +88,8 @@ protected:
         ASSERT_EQ(alerts.count(), 1);
         EXPECT_EQ(alerts.last().title, text("bk_password"));
         EXPECT_TRUE(alerts.last().secureText);
-        ASSERT_EQ(alerts.last().textFields.size(), 1);
-        alerts.answer(text("bk_password_save"), {password});
+        ASSERT_EQ(alerts.last().textFields.size(), 2);   // typed, and typed again
+        alerts.answer(text("bk_password_save"), {password, password});
         ASSERT_EVENTUALLY(saved.count() == 1);
     }
     // Restores the listed backup; the message it ends with, answered.
@@ -139,7 +139,7 @@ TEST_F(BackupScreenEndToEnd, ThePasswordRowLocksNewBackupsAndEachRestoreSaysWhat
 
     // A password the archive cannot carry is refused with a reason, and nothing changes.
     pressRow(dlg->passwordTable(), 0);
-    alerts.answer(text("bk_password_save"), {QStringLiteral("mit Umlaut ä")});
+    alerts.answer(text("bk_password_save"), {QStringLiteral("mit Umlaut ä"), QStringLiteral("mit Umlaut ä")});
     ASSERT_EQ(alerts.count(), 1);
     EXPECT_EQ(alerts.last().message, text("bk_password_not_ascii"));
     alerts.answer(0);
@@ -154,11 +154,11 @@ TEST_F(BackupScreenEndToEnd, ThePasswordRowLocksNewBackupsAndEachRestoreSaysWhat
     // Every note is here already: nothing is added, and the message says so.
     EXPECT_EQ(restored(dlg), text("bk_restored_nothing_new"));
 
-    // Back to the standard password: the backup locked with ours is named as such, not "damaged".
+    // Back to the standard password: the backup locked with ours asks for its own, not "damaged".
     ASSERT_NO_FATAL_FAILURE(setPassword(dlg, QString()));
     EXPECT_EQ(ServiceConfig::backupPassword(), ServiceConfig::defaultBackupPassword());
     EXPECT_EQ(detail(dlg), text("bk_password_standard"));
-    EXPECT_EQ(restored(dlg), text("bk_restore_wrong_password"));
+    EXPECT_EQ(restored(dlg), text("bk_file_password_message").arg(dlg->entries().first().fileName));
 
     // With ours again, into an empty store: restored, less the missing photo,
     // and the note no longer claims a photo.

@@ -188,6 +188,15 @@ TEST_F(WifiServerTest, AnUploadWaitsForTheDevicesAnswerAndThenRestores)
     EXPECT_FALSE(again.body.contains(LocalizedString(QStringLiteral("34_20")).toHtmlEscaped().toUtf8()));
     EXPECT_EQ(scratchFiles().size(), 1);
     EXPECT_EQ(asked_.size(), 1);
+    // Refused at its headers, as a missing code is: a large one is never read, let alone written.
+    const QByteArray head = "POST /?t=" + server->accessToken().toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                            "Content-Type: multipart/form-data; boundary=b\r\nContent-Length: 2147483648\r\n\r\n";
+    const RefusalProbe probe = refuseBeforeBody(server->port(), head, qint64(64) << 20);
+    EXPECT_EQ(probe.status, 409);
+    EXPECT_TRUE(probe.closedByServer);
+    EXPECT_LT(probe.bodySent, qint64(64) << 20);
+    EXPECT_EQ(scratchFiles().size(), 1);
+    EXPECT_EQ(asked_.size(), 1);
 
     server->answerUpload(true);
     ASSERT_EVENTUALLY_EQ(notices_, (QStringList{QStringLiteral("begin"), QStringLiteral("end")}));

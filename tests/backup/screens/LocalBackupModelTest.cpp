@@ -87,6 +87,14 @@ TEST(LocalBackupModelTest, EachStateShowsItsTexts)
     EXPECT_EQ(l.headingFrame, QRect(0, 128, 540, 80));
     EXPECT_FALSE(l.overlayVisible);
     EXPECT_TRUE(m.keepsAwake());   // while the server serves
+
+    // A backup that was not made says why: a full disk by name.
+    for (const bool diskFull : {false, true}) {
+        LocalBackupModel f;
+        ASSERT_TRUE(f.chooseBackup());
+        ASSERT_TRUE(f.backupFailed(diskFull));
+        EXPECT_EQ(f.look().text, diskFull ? text("bk_backup_disk_full") : text("27_03"));
+    }
 }
 
 TEST(LocalBackupModelTest, RestoreServingAndItsOutcome)

@@ -56,6 +56,15 @@ TEST(RestoreMessagesTest, EachOutcomeHasItsOwnWords)
         EXPECT_EQ(RestoreMessages::text(c.restored, r), c.expected) << c.label;
         EXPECT_FALSE(c.expected.isEmpty() || c.expected.startsWith(QLatin1String("bk_"))) << c.label;
     }
+    // A backup that was not made: a full disk is named as such.
+    BackupReport full;
+    full.failure = Failure::NoSpace;
+    EXPECT_EQ(RestoreMessages::backupFailed(full), text("bk_backup_disk_full"));
+    for (Failure other : {Failure::ArchiveNotCreated, Failure::EntryNotWritten, Failure::NotMoved}) {
+        BackupReport r;
+        r.failure = other;
+        EXPECT_EQ(RestoreMessages::backupFailed(r), text("bk_backup_failed"));
+    }
     // The password message is not the damaged one.
     EXPECT_NE(text("bk_restore_wrong_password"), text("39_42"));
 }
@@ -81,6 +90,22 @@ TEST(BackupPasswordSettingTest, WhichPasswordsAreTaken)
         const bool taken = c.expected == Check::Standard || c.expected == Check::Own;
         EXPECT_EQ(BackupPasswordSetting::refusal(c.expected).isEmpty(), taken) << c.typed.toStdString();
     }
+    // Typed again, masked: only the same text twice is taken, as above.
+    const struct {
+        QString typed, again;
+        Check expected;
+    } twice[] = {
+        {QStringLiteral("abc"), QStringLiteral("abc"), Check::Own},
+        {QString(), QString(), Check::Standard},
+        {QStringLiteral("abc"), QStringLiteral("abd"), Check::Mismatch},
+        {QStringLiteral("abc"), QString(), Check::Mismatch},
+        {QString(), QStringLiteral("abc"), Check::Mismatch},
+        {QStringLiteral("with space"), QStringLiteral("with space"), Check::NotAscii},
+    };
+    for (const auto& c : twice) {
+        EXPECT_EQ(BackupPasswordSetting::check(c.typed, c.again), c.expected) << c.typed.toStdString();
+    }
+    EXPECT_EQ(BackupPasswordSetting::refusal(Check::Mismatch), text("bk_password_mismatch"));
     // The row says what the standard password means.
     EXPECT_EQ(BackupPasswordSetting::look(false).detail, text("bk_password_standard"));
     EXPECT_EQ(BackupPasswordSetting::look(true).detail, text("bk_password_own"));

@@ -11,6 +11,8 @@
 #include "platform/evernotesession/EvernoteSession.h"
 #include "platform/secrets/SecretStore.h"
 
+#include <QTcpServer>
+
 #include <optional>
 
 namespace {
@@ -122,13 +124,36 @@ TEST_F(WebSignIn, AReplyWithAForeignTokenIsRefused)
 TEST_F(WebSignIn, ADeclinedApprovalOrAWrongSecretFails)
 {
     SignInBrowser declines(&service, SignInBrowser::User::Declines);
-    expectSignInFailure(signIn(declines));
+    const auto declined = signIn(declines);
+    expectSignInFailure(declined);
+    EXPECT_EQ(declined->reason, SignInError::Reason::Other);
 
     EvernoteSession::setSharedSessionHost(service.host(), QStringLiteral("quiloapp"), QStringLiteral("wrong"));
     SignInBrowser approves(&service, SignInBrowser::User::Approves);
-    expectSignInFailure(signIn(approves));
+    const auto refused = signIn(approves);
+    expectSignInFailure(refused);
+    EXPECT_EQ(refused->reason, SignInError::Reason::Refused) << "the signature was refused";
     EXPECT_TRUE(approves.opened.isEmpty());
     EXPECT_EQ(service.oauth().tokensIssued(), 0);
+}
+
+// Nobody listening where the service should be: the sign-in fails at its
+// first request, as a service that could not be reached.
+TEST_F(WebSignIn, NoServiceAtTheAddressIsUnreachable)
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    EvernoteSession::setSharedSessionHost(QStringLiteral("127.0.0.1:%1").arg(closedPort), QStringLiteral("quiloapp"),
+                                          QStringLiteral("0123456789abcdef"));
+    SignInBrowser browser(&service, SignInBrowser::User::Approves);
+    const auto error = signIn(browser);
+    expectSignInFailure(error);
+    EXPECT_EQ(error->reason, SignInError::Reason::Unreachable);
+    EXPECT_TRUE(browser.opened.isEmpty());
 }
 
 TEST_F(WebSignIn, AFailureSignsOutAnEarlierSignIn)

@@ -51,7 +51,18 @@ public:
         return names;
     }
 
+    std::optional<HttpPage> uploadRefusal() override
+    {
+        if (!refuseUploads)
+            return std::nullopt;
+        HttpPage p;
+        p.status = 409;
+        p.body = "BUSY";
+        return p;
+    }
+
     std::atomic<bool> uploads{true};
+    std::atomic<bool> refuseUploads{false};
 
 private:
     QMutex mutex;
@@ -91,9 +102,10 @@ protected:
         server_ = std::make_unique<HttpServer>(site_);
     }
 
-    void start(qint64 cap = qint64(8) << 30)
+    void start(qint64 cap = qint64(8) << 30, int headDeadlineMs = 5000)
     {
         HttpServerConfig c;
+        c.headDeadlineMs = headDeadlineMs;
         c.bindAddress = QStringLiteral("127.0.0.1");
         c.port = 0;
         c.documentRoot = root_;
@@ -200,6 +212,85 @@ TEST_F(HttpServerTest, ARequestWithoutTheRightTokenIsAnsweredAfterItsHeadersWith
     }
     EXPECT_TRUE(site_->uploadedFiles().isEmpty());
     EXPECT_EQ(rootFiles(), QStringList());
+}
+
+// Twenty clients that send their heads a byte at a time (no code needed),
+// from one address or from twenty: a request with the right code is still
+// answered within a second, and every dripping connection is ended by the
+// head deadline however it goes on.
+TEST_F(HttpServerTest, ClientsDrippingTheirHeadsDoNotHoldTheServer)
+{
+    struct Case {
+        const char* what;
+        bool oneAddress;
+    };
+    for (const Case& c : {Case{"from one address", true}, Case{"from twenty addresses", false}}) {
+        SCOPED_TRACE(c.what);
+        start(qint64(8) << 30, 2000);
+        std::vector<std::unique_ptr<HeadDripper>> drippers;
+        for (int i = 0; i < 20; ++i) {
+            const QByteArray from = c.oneAddress ? QByteArray("127.0.0.2") : "127.0.0." + QByteArray::number(10 + i);
+            drippers.push_back(std::make_unique<HeadDripper>(server_->port(), from, "GET /?t=guess HTTP/1.1\r\n"));
+            ASSERT_TRUE(drippers.back()->connected()) << i;
+        }
+        for (int round = 0; round < 3; ++round) {
+            for (auto& d : drippers)
+                d->drip();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+
+        const CurlResult r = runCurl({QStringLiteral("--max-time"), QStringLiteral("1"), url(QStringLiteral("/page"))});
+        EXPECT_EQ(r.status, 200) << r.stderrText.toStdString();
+        EXPECT_EQ(r.body, QByteArray("PAGE /page"));
+
+        // Dripping on (at most ten seconds): each one is ended.
+        int open = 0;
+        for (int round = 0; round < 100; ++round) {
+            open = 0;
+            for (auto& d : drippers) {
+                if (!d->endedByServer()) {
+                    ++open;
+                    d->drip();
+                }
+            }
+            if (open == 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(open, 0);
+        drippers.clear();
+        server_->stop();
+    }
+}
+
+// A site busy with an earlier upload: a new one is answered with the site's
+// refusal as soon as its headers are in, with or without "Expect:
+// 100-continue", and nothing of its body is read or stored.
+TEST_F(HttpServerTest, AnUploadTheSiteRefusesForNowIsAnsweredAtItsHeaders)
+{
+    start();
+    site_->refuseUploads = true;
+    for (const QByteArray& expect : {QByteArray(), QByteArray("Expect: 100-continue\r\n")}) {
+        SCOPED_TRACE(expect.constData());
+        const QByteArray head = "POST /" + tokenQuery() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "Content-Type: multipart/form-data; boundary=b\r\n"
+                                "Content-Length: 2147483648\r\n" + expect + "\r\n";
+        const RefusalProbe probe = refuseBeforeBody(server_->port(), head, qint64(64) << 20);
+        ASSERT_TRUE(probe.connected);
+        EXPECT_EQ(probe.status, 409);
+        EXPECT_TRUE(probe.closedByServer);
+        EXPECT_LT(probe.bodySent, qint64(64) << 20);
+    }
+    EXPECT_TRUE(site_->uploadedFiles().isEmpty());
+    EXPECT_EQ(rootFiles(), QStringList());
+    // Not busy any more: uploads are taken again.
+    site_->refuseUploads = false;
+    const QByteArray body = multipartBody("bb", "a.qlb", "content");
+    const RawReply taken = rawExchange(server_->port(), "POST /" + tokenQuery() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                       "Content-Type: multipart/form-data; boundary=bb\r\nContent-Length: "
+                                       + QByteArray::number(body.size()) + "\r\n\r\n" + body, 1 << 20, 0);
+    EXPECT_EQ(taken.status, 200);
+    EXPECT_EQ(site_->uploadedFiles().size(), 1);
 }
 
 TEST_F(HttpServerTest, EachStartDrawsANewToken)

@@ -136,3 +136,59 @@ RefusalProbe refuseBeforeBody(quint16 port, const QByteArray& head, qint64 bodyB
     ::close(fd);
     return probe;
 }
+
+HeadDripper::HeadDripper(quint16 port, const QByteArray& fromAddress, const QByteArray& requestLine)
+{
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd_ < 0)
+        return;
+    int one = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    if (::inet_pton(AF_INET, fromAddress.constData(), &from.sin_addr) != 1
+        || ::bind(fd_, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0)
+        return;
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
+        return;
+    connected_ = ::send(fd_, requestLine.constData(), size_t(requestLine.size()), MSG_NOSIGNAL) == requestLine.size();
+}
+
+HeadDripper::~HeadDripper()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool HeadDripper::drip()
+{
+    if (!connected_ || ended_)
+        return false;
+    // "X-Slow: aaaa...": a header that never ends.
+    static const QByteArray header = "X-Slow: ";
+    const char c = sent_ < header.size() ? header[sent_] : 'a';
+    if (::send(fd_, &c, 1, MSG_NOSIGNAL | MSG_DONTWAIT) != 1)
+        return false;
+    ++sent_;
+    return true;
+}
+
+bool HeadDripper::endedByServer()
+{
+    if (!connected_ || ended_)
+        return true;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return false;
+        ended_ = true;   // the end of the stream, or a reset
+        return true;
+    }
+}

@@ -33,3 +33,26 @@ struct RefusalProbe {
 // more, and tells whether the server closed it. A server that waits for the
 // body before it answers gives status 0 (no answer within ten seconds).
 RefusalProbe refuseBeforeBody(quint16 port, const QByteArray& head, qint64 bodyBytes);
+
+// A client that sends a request line and then its headers one byte at a
+// time, from a loopback address of its own choosing (any of 127.0.0.0/8
+// reaches a server on 127.0.0.1), so that tests can play several clients.
+class HeadDripper {
+public:
+    HeadDripper(quint16 port, const QByteArray& fromAddress, const QByteArray& requestLine);
+    ~HeadDripper();
+    HeadDripper(const HeadDripper&) = delete;
+    HeadDripper& operator=(const HeadDripper&) = delete;
+
+    bool connected() const { return connected_; }
+    // Sends the next header byte; false once the connection takes no more.
+    bool drip();
+    // True once the server has ended the connection (any answer read and dropped).
+    bool endedByServer();
+
+private:
+    int fd_ = -1;
+    bool connected_ = false;
+    bool ended_ = false;
+    qint64 sent_ = 0;
+};

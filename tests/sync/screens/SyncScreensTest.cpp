@@ -255,9 +255,13 @@ TEST_F(SyncScreensTest, SignInOutcomes)
         {2, Outcome::SignedIn, true, false}, {2, Outcome::Cancelled, false, true},
         {2, Outcome::Failed, false, false},  {1, Outcome::SignedIn, true, false},
         {1, Outcome::Cancelled, false, true},
+        // A sign-in that could not begin: said in an alert, the screen stays.
+        {2, Outcome::Unreachable, false, true}, {2, Outcome::Refused, false, true},
     };
+    ScriptedAlerts alerts;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.site << int(c.outcome));
+        const int alertsBefore = alerts.count();
         QList<int> signedOut;
         std::function<void(Outcome)> finish;
         SignInBackend backend;
@@ -276,6 +280,14 @@ TEST_F(SyncScreensTest, SignInOutcomes)
         EXPECT_EQ(codes, c.answered ? QList<int>{1} : QList<int>{});
         EXPECT_EQ(signedOut.isEmpty(), c.outcome == Outcome::SignedIn);
         EXPECT_EQ(bool(dlg), c.stays);
+        const char* said = c.outcome == Outcome::Unreachable ? "signin_unreachable"
+                         : c.outcome == Outcome::Refused     ? "signin_refused"
+                                                             : nullptr;
+        ASSERT_EQ(alerts.count(), alertsBefore + (said ? 1 : 0));
+        if (said) {
+            EXPECT_EQ(alerts.last().message, LocalizedString(QString::fromLatin1(said)).arg(LocalizedString(QStringLiteral("07_10_e"))));
+            alerts.answer(0);
+        }
         if (c.stays) {
             EXPECT_TRUE(dlg->viewWithTag(1)->isEnabled());
             EXPECT_TRUE(dlg->viewWithTag(2)->isEnabled());
