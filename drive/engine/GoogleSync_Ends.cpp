@@ -354,7 +354,7 @@ void GoogleSync::signOut()
 
 bool GoogleSync::saveUpdateCount(int mode)
 {
-    if (mode != SyncMode::LocalOnly)
+    if (mode != SyncMode::LocalOnly && !changeIdHeld_)
         syncuserinfo.setLastupdatecount(serverUpdateCount);
     return syncuserinfo.updateToDB();
 }

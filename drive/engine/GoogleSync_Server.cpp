@@ -9,6 +9,7 @@
 #include "drive/units/GoogleUnitProcess.h"
 #include "drive/units/UploadMark.h"
 
+#include "model/EditingNote.h"
 #include "store/SyncBits.h"
 
 namespace {
@@ -222,6 +223,8 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
     };
     auto deleteLocally = [&] {
         const std::optional<Data_Note> note = localNote();
+        if (note && leaveOpenNote(*row))
+            return;
         const bool deleted = note ? GoogleUnitProcess::deleteLocalNote(store_, *row, *note, syncuserinfo)
                                   : GoogleUnitProcess::deleteSyncNoteDB(store_, *row, syncuserinfo);
         if (!deleted)
@@ -300,7 +303,8 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
             queue(UnitType::UpdateServerNote);
             break;
         case DriveSide::Server:
-            queue(UnitType::UpdateLocalNote);
+            if (!leaveOpenNote(*row))
+                queue(UnitType::UpdateLocalNote);
             break;
         default:
             break;
@@ -332,6 +336,14 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
         return;
     }
     queue(UnitType::CreateLocalNote);
+}
+
+bool GoogleSync::leaveOpenNote(const Data_SyncNote& row)
+{
+    if (row.localnoteid() != editingNoteIdx.load())
+        return false;
+    changeIdHeld_ = true;
+    return true;
 }
 
 void GoogleSync::deletedNoteInClient()
@@ -369,6 +381,8 @@ void GoogleSync::deletedNotes(const QString& serverNoteId)
             storeWriteFailed(SyncErrorCategory::NoteNotChanged, note->title());
         return;
     }
+    if (note && leaveOpenNote(*row))
+        return;
     const bool deleted = note ? GoogleUnitProcess::deleteLocalNote(store_, *row, *note, syncuserinfo)
                               : GoogleUnitProcess::deleteSyncNoteDB(store_, *row, syncuserinfo);
     if (!deleted)

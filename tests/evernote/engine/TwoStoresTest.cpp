@@ -517,6 +517,95 @@ const Case kCases[] = {
          ASSERT_TRUE(s);
          EXPECT_EQ(bodyOf(*s), "typing");
      }},
+    {"TheOpenNoteKeepsItsPicturesAndTakesTheServiceChangeOnceClosed",
+     [](TwoStoresTest& t) {
+         t.use(TwoStores::A);
+         const int alpha = t.note("Alpha");
+         ASSERT_NO_FATAL_FAILURE(t.givePhoto(alpha, QStringLiteral("img_mine.jpg"), Qt::red));
+         ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::A));
+         ASSERT_EQ(t.lastResult, 1);
+         t.advance(60);
+         ASSERT_NO_FATAL_FAILURE(t.rewriteOnService("Alpha", "theirs", Qt::blue, int64_t(Clock::now()) * 1000));
+         t.advance(60);
+         const int countBefore = t.account().lastupdatecount();
+
+         // Open in the editor: the run leaves it as the editor shows it.
+         editingNoteIdx = alpha;
+         ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::A));
+         EXPECT_EQ(t.lastResult, 1);
+         EXPECT_EQ(t.text(alpha), "one\n");
+         EXPECT_EQ(t.photosOf(alpha), QStringList{"img_mine.jpg"});
+         EXPECT_EQ(t.photoFiles(), QStringList{"img_mine.jpg"}) << "nothing new left behind";
+         EXPECT_EQ(t.account().lastupdatecount(), countBefore) << "the change is not taken as brought in";
+         auto s = t.serviceNote("Alpha");
+         ASSERT_TRUE(s);
+         EXPECT_TRUE(bodyOf(*s).contains("theirs")) << "nor is the service's copy overwritten";
+
+         // Closed: the next run brings the change with its photo.
+         editingNoteIdx = -1;
+         t.advance(60);
+         ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::A));
+         EXPECT_EQ(t.lastResult, 1);
+         EXPECT_TRUE(t.text(alpha).contains("theirs"));
+         const QStringList theirs = t.photosOf(alpha);
+         ASSERT_EQ(theirs.size(), 1);
+         EXPECT_NE(theirs, QStringList{"img_mine.jpg"});
+         EXPECT_EQ(t.photoFiles(), theirs) << "the new file is the note's, the old one went";
+         EXPECT_GT(t.account().lastupdatecount(), countBefore);
+     }},
+    {"ANoteOpenedWhileItsPhotoComesDownIsLeftToo",
+     [](TwoStoresTest& t) {
+         t.use(TwoStores::A);
+         const int alpha = t.note("Alpha");
+         ASSERT_NO_FATAL_FAILURE(t.givePhoto(alpha, QStringLiteral("img_mine.jpg"), Qt::red));
+         ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::A));
+         ASSERT_EQ(t.lastResult, 1);
+         t.advance(60);
+         ASSERT_NO_FATAL_FAILURE(t.rewriteOnService("Alpha", "theirs", Qt::blue, int64_t(Clock::now()) * 1000));
+         t.advance(60);
+         const int countBefore = t.account().lastupdatecount();
+         // The editor opens the note while the run fetches its new photo.
+         t.service.setBeforeCall([alpha](const std::string& method) {
+             if (method == "getResourceByHash")
+                 editingNoteIdx = alpha;
+         });
+         ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::A));
+         t.service.setBeforeCall({});
+         EXPECT_EQ(t.lastResult, 1);
+         EXPECT_EQ(t.text(alpha), "one\n");
+         EXPECT_EQ(t.photosOf(alpha), QStringList{"img_mine.jpg"});
+         EXPECT_EQ(t.photoFiles(), QStringList{"img_mine.jpg"}) << "the fetched photo went again";
+         EXPECT_EQ(t.account().lastupdatecount(), countBefore);
+
+         editingNoteIdx = -1;
+         t.advance(60);
+         ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::A));
+         EXPECT_EQ(t.lastResult, 1);
+         EXPECT_TRUE(t.text(alpha).contains("theirs"));
+         EXPECT_EQ(t.photoFiles(), t.photosOf(alpha));
+         EXPECT_NE(t.photosOf(alpha), QStringList{"img_mine.jpg"});
+     }},
+    {"TrashedOnTheServiceWhileOpenGoesOnlyOnceClosed",
+     [](TwoStoresTest& t) {
+         t.use(TwoStores::A);
+         const int alpha = t.note("Alpha");
+         {
+             std::lock_guard<std::mutex> lock(t.service.account().mutex());
+             t.service.account().deleteNote(t.alphaGuid());
+         }
+         t.advance(60);
+         const int countBefore = t.account().lastupdatecount();
+         editingNoteIdx = alpha;
+         ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::A));
+         EXPECT_EQ(t.lastResult, 1);
+         EXPECT_EQ(t.note("Alpha"), alpha);
+         EXPECT_EQ(t.account().lastupdatecount(), countBefore);
+         editingNoteIdx = -1;
+         t.advance(60);
+         ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::A));
+         EXPECT_EQ(t.lastResult, 1);
+         EXPECT_EQ(t.note("Alpha"), -1);
+     }},
     {"UploadsFollowTheCountWithoutAFurtherRun",
      [](TwoStoresTest& t) {
          t.use(TwoStores::A);
