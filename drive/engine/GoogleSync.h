@@ -188,11 +188,6 @@ private:
     void noteInClientWithFolder(const Data_SyncFolder& folderRow, const DriveFile& document, const QString& parentId);
     void deletedNoteInClient();
     void deletedNotes(const QString& serverNoteId);
-    // The row's note is open in the editor: its local copy is neither
-    // rewritten nor deleted, and the run keeps its change id, so that the
-    // first run after the editor let go meets the server's change again
-    // (true). False otherwise.
-    bool leaveOpenNote(const Data_SyncNote& row);
     bool recreateFolderWithNotes(Data_SyncFolder row);
     bool isRootId(const QString& id) const;
 
@@ -236,9 +231,6 @@ private:
     QObject* context_ = nullptr;   // lives on the engine's thread; parent of the units
     std::atomic<int> runId_{0};
     bool folderScanDone_ = false;   // step 15's folder scan ran in this run
-    // A server change of the note open in the editor was left for a later
-    // run: the account's change id stays where it was.
-    bool changeIdHeld_ = false;
     int handOverRetry_ = 0;        // retryConnect before the hand-over (a doubtful step 1 retries)
     // Units 22 of a document moved into a folder whose sync is off: the local
     // note goes once the upload succeeded.

@@ -354,7 +354,7 @@ void GoogleSync::signOut()
 
 bool GoogleSync::saveUpdateCount(int mode)
 {
-    if (mode != SyncMode::LocalOnly && !changeIdHeld_)
+    if (mode != SyncMode::LocalOnly)
         syncuserinfo.setLastupdatecount(serverUpdateCount);
     return syncuserinfo.updateToDB();
 }

@@ -9,7 +9,6 @@
 #include "drive/units/GoogleUnitProcess.h"
 #include "drive/units/UploadMark.h"
 
-#include "model/EditingNote.h"
 #include "store/SyncBits.h"
 
 namespace {
@@ -223,8 +222,6 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
     };
     auto deleteLocally = [&] {
         const std::optional<Data_Note> note = localNote();
-        if (note && leaveOpenNote(*row))
-            return;
         const bool deleted = note ? GoogleUnitProcess::deleteLocalNote(store_, *row, *note, syncuserinfo)
                                   : GoogleUnitProcess::deleteSyncNoteDB(store_, *row, syncuserinfo);
         if (!deleted)
@@ -303,8 +300,7 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
             queue(UnitType::UpdateServerNote);
             break;
         case DriveSide::Server:
-            if (!leaveOpenNote(*row))
-                queue(UnitType::UpdateLocalNote);
+            queue(UnitType::UpdateLocalNote);
             break;
         default:
             break;
@@ -336,14 +332,6 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
         return;
     }
     queue(UnitType::CreateLocalNote);
-}
-
-bool GoogleSync::leaveOpenNote(const Data_SyncNote& row)
-{
-    if (row.localnoteid() != editingNoteIdx.load())
-        return false;
-    changeIdHeld_ = true;
-    return true;
 }
 
 void GoogleSync::deletedNoteInClient()
@@ -381,8 +369,6 @@ void GoogleSync::deletedNotes(const QString& serverNoteId)
             storeWriteFailed(SyncErrorCategory::NoteNotChanged, note->title());
         return;
     }
-    if (note && leaveOpenNote(*row))
-        return;
     const bool deleted = note ? GoogleUnitProcess::deleteLocalNote(store_, *row, *note, syncuserinfo)
                               : GoogleUnitProcess::deleteSyncNoteDB(store_, *row, syncuserinfo);
     if (!deleted)

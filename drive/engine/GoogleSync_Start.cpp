@@ -138,7 +138,6 @@ void GoogleSync::startSyncNoThread()
     isExceptionError = false;
     once = 0;
     folderScanDone_ = false;
-    changeIdHeld_ = false;
     store_.setSyncSite(SyncSite::Drive);
     item = 0;
     items = 0;

@@ -398,14 +398,6 @@ void GoogleSync::stepResult(int step, GoogleUnitProcess* unit, const DriveFile& 
             stepProcess(step);
             return;
         }
-        if (step == UnitType::UpdateLocalNote && isNoteOpenError(error)) {
-            // Opened in the editor after the unit was queued: left for a
-            // later run, which meets the change again.
-            changeIdHeld_ = true;
-            unitLeaves(step, unit);
-            stepProcess(step);
-            return;
-        }
         const QString title = step == UnitType::UpdateLocalFolder ? folderTitle(unit) : noteTitle(unit);
         if (refusalEnds(error, title))
             return;
@@ -795,13 +787,10 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
                 if (endsRunOnRefusal(e, title))
                     return;
             // Filed, so that the run fails and says which notes (or which
-            // folder's listing) did not come through. A note left alone
-            // because it is open in the editor is no failure to tell; the
-            // folder is merged again all the same.
+            // folder's listing) did not come through.
             if (!unit->subUnitFailures.isEmpty()) {
                 for (const GoogleUnitProcess::SubUnitFailure& f : std::as_const(unit->subUnitFailures))
-                    if (!isNoteOpenError(f.error))
-                        NoFinishedFail(mergeFailureCategory(f.type, f.error), f.error, noteTitle(f.row, f.file));
+                    NoFinishedFail(mergeFailureCategory(f.type, f.error), f.error, noteTitle(f.row, f.file));
             } else if (isSdk(error, -19996)) {
                 NoFinishedFail(SyncErrorCategory::NoteTooLarge, error, noteTitle(unit));
             } else {

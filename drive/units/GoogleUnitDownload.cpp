@@ -12,7 +12,6 @@
 
 #include "drive/units/ExportReadQueue.h"
 
-#include "model/EditingNote.h"
 #include "platform/core/Clock.h"
 #include "store/SyncBits.h"
 #include "toolkit/appearance/FunctionAppearance.h"
@@ -315,10 +314,6 @@ void GoogleUnitProcess::updateLocalNote(Done done)
 {
     if (!itsSyncnotedb)
         return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
-    // The editor would save its copy over the rewrite, naming pictures the
-    // rewrite removed: the note waits until the editor let go of it.
-    if (itsSyncnotedb->localnoteid() == editingNoteIdx.load())
-        return finish(done, DriveFile(), noteOpenError());
     std::optional<Data_Note> note = store_.getNoteWithIdx(itsSyncnotedb->localnoteid());
     if (!note)
         return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
@@ -408,14 +403,6 @@ std::optional<Data_Note> GoogleUnitProcess::updateFromRead(const DriveFile& file
 
     auto change = store_.change("drive_update_local_note");
     bool ok = change.started();
-    // Asked again under the change: the note may have been opened while its
-    // document came down.
-    if (ok && row.localnoteid() == editingNoteIdx.load()) {
-        change.rollback();
-        DriveExport::removePictures(r.pictures);
-        *error = noteOpenError();
-        return std::nullopt;
-    }
     // The old pictures leave only after this change commits (the store
     // holds them until then); a failed write keeps them and drops the new.
     if (ok) {

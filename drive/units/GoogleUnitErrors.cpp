@@ -19,13 +19,3 @@ bool isUnitError(const DriveError& error, int code)
 {
     return error.domain == kSdkErrorDomain && error.code == code;
 }
-
-DriveError noteOpenError()
-{
-    return unitLocalError(UnitLocalError::NoteOpen, QStringLiteral("the note is open in the editor"));
-}
-
-bool isNoteOpenError(const DriveError& error)
-{
-    return error.domain == kUnitLocalErrorDomain && error.code == UnitLocalError::NoteOpen;
-}

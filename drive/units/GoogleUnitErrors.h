@@ -22,10 +22,6 @@ namespace UnitLocalError {
 inline constexpr int StoreWrite = 1;          // a store write or its transaction failed
 inline constexpr int ExportUnreadable = 2;    // a downloaded export could not be unpacked or read
 inline constexpr int PictureNotStored = 3;    // a picture of an export could not be written
-// The note is open in the editor: its local copy is left as the editor shows
-// it, and the server's change waits for a run after the editor let go. Not a
-// failure the user is told of.
-inline constexpr int NoteOpen = 4;
 } // namespace UnitLocalError
 
 // The largest note document sent (2,048,000 exactly is sent).
@@ -37,6 +33,3 @@ DriveError unitLocalError(int code, const QString& message);
 DriveError unitAbortError();
 // True for an error of our own domain with that code.
 bool isUnitError(const DriveError& error, int code);
-// The note open in the editor: a download left it alone (UnitLocalError::NoteOpen).
-DriveError noteOpenError();
-bool isNoteOpenError(const DriveError& error);

@@ -116,15 +116,10 @@ public:
     // Rewrites (or moves) the local note of row from the service note; false
     // when the full note could not be fetched. Everything the service is
     // asked for comes first; then the rewrite is one store change. Posts the
-    // rewrite notice. The note open in the editor is left alone (leaveOpenNote).
+    // rewrite notice.
     bool updateLocalNote(Data_SyncNote& row, const edam::Note& note, const Data_SyncFolder& folderRow);
-    // The row's note is open in the editor: its local copy is neither
-    // rewritten nor deleted, and the run holds the account's update count, so
-    // that the first run after the editor let go meets the service's change
-    // again (true). False otherwise.
-    bool leaveOpenNote(const Data_SyncNote& row);
     // Deletes the live local note of row with its rows, or only the rows when
-    // the note is gone; the note open in the editor stays (leaveOpenNote).
+    // the note is gone.
     bool deleteLocalCopy(const Data_SyncNote& row);
     // The run's note transfer; null outside a run.
     EvernoteNoteTransfer* transfer();
@@ -267,9 +262,8 @@ private:
     std::shared_ptr<NoteServiceClient> client_;
     std::shared_ptr<bool> alive_;
     std::atomic<bool> ending_{false};
-    // A note could not come down whole, or was left because it is open in
-    // the editor: the account's update count is not advanced in this run, so
-    // the next run meets the note again.
+    // A note could not come down whole: the account's update count is not
+    // advanced in this run, so the next run meets the note again.
     std::atomic<bool> updateCountHeld_{false};
     // The note pass found split rows of this account at its start.
     bool splitRowsPending_ = true;

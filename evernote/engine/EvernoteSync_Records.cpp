@@ -74,28 +74,13 @@ bool EvernoteSync::createLocalNote(const Data_SyncFolder& folderRow, const edam:
 
 bool EvernoteSync::deleteLocalCopy(const Data_SyncNote& row)
 {
-    if (const std::optional<Data_Note> local = isSameSyncNoteDb(row)) {
-        if (leaveOpenNote(row))
-            return true;
+    if (const std::optional<Data_Note> local = isSameSyncNoteDb(row))
         return records().deleteLocalNote(row, *local);
-    }
     return records().deleteSyncNoteDB(row);
-}
-
-bool EvernoteSync::leaveOpenNote(const Data_SyncNote& row)
-{
-    if (row.localnoteid() != editingNoteIdx.load())
-        return false;
-    updateCountHeld_ = true;
-    return true;
 }
 
 bool EvernoteSync::updateLocalNote(Data_SyncNote& row, const edam::Note& note, const Data_SyncFolder& folderRow)
 {
-    // The editor would save its copy over the rewrite, naming pictures the
-    // rewrite removed: the note waits until the editor let go of it.
-    if (leaveOpenNote(row))
-        return true;
     const std::optional<edam::Note> full = getNoteWithSNoteGuid(note.guid, true, false, false, false);
     if (!full)
         return false;
@@ -127,10 +112,6 @@ bool EvernoteSync::updateLocalNote(Data_SyncNote& row, const edam::Note& note, c
     // same service change again.
     StoreChange change = store_.change("ever_update_local_note");
     if (!change.started())
-        return true;
-    // Asked again under the change: the note may have been opened while its
-    // pictures came. The dropped rewrite takes its new files with it.
-    if (leaveOpenNote(row))
         return true;
     Data_SyncNote working = row;
     std::optional<Data_Note> local = store_.getNoteWithIdx(working.localnoteid());

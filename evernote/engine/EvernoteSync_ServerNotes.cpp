@@ -111,8 +111,6 @@ bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, cons
             checkRecords(records().deleteSyncNoteDB(*row), SyncErrorCategory::NoteNotDeleted);
             return true;
         }
-        if (leaveOpenNote(*row))
-            return true;
         if (row->beLUpdated() != 0 && compareNoteTime(*row, note.updated) == SyncNewer::Local) {
             // The newer local text goes to the copy where it now is.
             Data_SyncNote sending = *row;

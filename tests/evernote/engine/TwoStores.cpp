@@ -9,7 +9,6 @@
 #include "platform/evernotesession/EvernoteSession.h"
 #include "store/DBAccess.h"
 #include "store/DBStatement.h"
-#include "store/NoteAttachColumns.h"
 #include "store/StoreStartup.h"
 #include "store/ports/NoteServiceStore.h"
 #include "store/SyncBits.h"
@@ -17,29 +16,7 @@
 #include "toolkit/controls/services/NetworkReachable.h"
 #include "toolkit/text/FunctionText.h"
 
-#include <QBuffer>
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QImage>
 #include <QRegularExpression>
-
-namespace {
-
-QByteArray jpeg(const QColor& colour)
-{
-    QImage image(16, 12, QImage::Format_RGB32);
-    image.fill(colour);
-    QByteArray out;
-    QBuffer buffer(&out);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG");
-    return out;
-}
-
-QString imageFolder() { return DataHome::quiloFolder() + QStringLiteral("/image"); }
-
-} // namespace
 
 void TwoStores::SetUp()
 {
@@ -87,7 +64,6 @@ void TwoStores::use(Device d)
     if (made_[d])
         return;
     made_[d] = true;
-    templatePhotos_[d] = QDir(imageFolder()).entryList({QStringLiteral("img_*")}, QDir::Files, QDir::Name);
     // The template's sample folder and note would only blur the counts.
     ASSERT_TRUE(gDBAccess->exec(QStringLiteral("DELETE FROM note")));
     ASSERT_TRUE(gDBAccess->exec(QStringLiteral("DELETE FROM notefolder")));
@@ -176,37 +152,6 @@ void TwoStores::edit(int noteIdx, const QString& body)
 
 QString TwoStores::text(int noteIdx) { return gDBAccess->getNoteTextByIdx(noteIdx); }
 
-void TwoStores::givePhoto(int noteIdx, const QString& name, const QColor& colour)
-{
-    QDir().mkpath(imageFolder());
-    const QByteArray data = jpeg(colour);
-    QFile f(imageFolder() + QLatin1Char('/') + name);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write(data), data.size());
-    f.close();
-    std::optional<Data_Note> n = gDBAccess->getNoteWithIdx(noteIdx);
-    ASSERT_TRUE(n);
-    const QString body = text(noteIdx) + QLatin1Char('\n');
-    n->setHtml(0x1);
-    n->setRegdate(Clock::now());
-    ASSERT_TRUE(gDBAccess->updateNoteWithNoteDataAndText(*n, body, body, false));
-    ASSERT_TRUE(gDBAccess->updateNoteAttachWithImageArray({name}, noteIdx, false));
-    ASSERT_TRUE(gDBAccess->updateNoteAttachInfo(QStringLiteral("IMAGE|%1").arg(body.size()), noteIdx, false));
-}
-
-QStringList TwoStores::photosOf(int noteIdx)
-{
-    return NoteAttachColumns::fileNames(gDBAccess->getNoteAttachImage(noteIdx));
-}
-
-QStringList TwoStores::photoFiles() const
-{
-    QStringList files = QDir(imageFolder()).entryList({QStringLiteral("img_*")}, QDir::Files, QDir::Name);
-    for (const QString& f : templatePhotos_[open_])
-        files.removeOne(f);
-    return files;
-}
-
 std::optional<edam::Note> TwoStores::serviceNote(const std::string& title, bool withContent)
 {
     std::lock_guard<std::mutex> lock(service.account().mutex());
@@ -249,31 +194,6 @@ void TwoStores::renameNotebook(const std::string& guid, const std::string& name)
     edam::Notebook b = service.account().notebook(guid);
     b.__set_name(name);
     service.account().updateNotebook(b);
-}
-
-void TwoStores::rewriteOnService(const std::string& title, const std::string& words, const QColor& colour,
-                                 int64_t updatedMs)
-{
-    const QByteArray picture = jpeg(colour);
-    const std::string hash = QCryptographicHash::hash(picture, QCryptographicHash::Md5).toHex().toStdString();
-    std::lock_guard<std::mutex> lock(service.account().mutex());
-    for (const auto& [guid, stored] : service.account().notes()) {
-        if (stored.title != title)
-            continue;
-        edam::Note n = service.account().note(guid, true, false, false, false);
-        n.__set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?><en-note><div>" + words
-                        + "</div><div><en-media hash=\"" + hash + "\" type=\"image/jpeg\"/></div></en-note>");
-        edam::Resource r;
-        r.__set_mime("image/jpeg");
-        edam::Data d;
-        d.__set_body(picture.toStdString());
-        r.__set_data(d);
-        n.__set_resources({r});
-        n.__set_updated(updatedMs);
-        service.account().updateNote(n);
-        return;
-    }
-    ADD_FAILURE() << "no service note " << title;
 }
 
 QString bodyOf(const edam::Note& note)

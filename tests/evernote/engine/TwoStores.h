@@ -14,8 +14,6 @@
 #include "model/Data_Note.h"
 #include "platform/evernotesession/EvernoteSession.h"
 
-#include <QColor>
-#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -48,13 +46,6 @@ public:
     int makeNote(int folderIdx, const QString& title, const QString& text);
     void edit(int noteIdx, const QString& text);
     QString text(int noteIdx);
-    // The note gets a photo file of one colour below its text, as the editor
-    // stores one (a local change).
-    void givePhoto(int noteIdx, const QString& name, const QColor& colour);
-    // The note's photo names, and the photo files of the open store's home
-    // that its template did not bring.
-    static QStringList photosOf(int noteIdx);
-    QStringList photoFiles() const;
 
     // The fake account.
     std::optional<edam::Note> serviceNote(const std::string& title, bool withContent = true);
@@ -62,9 +53,6 @@ public:
     std::optional<edam::Notebook> serviceNotebook(const std::string& name);
     std::string notebookNames();   // for failure messages
     void renameNotebook(const std::string& guid, const std::string& name);
-    // Another device rewrote the service's note: new words and a new photo
-    // of one colour, stamped updatedMs.
-    void rewriteOnService(const std::string& title, const std::string& words, const QColor& colour, int64_t updatedMs);
 
     FakeNoteService service;
     std::unique_ptr<EvernoteSync> engine;
@@ -76,7 +64,6 @@ private:
     QString homes_[2];
     QString configIds_[2];
     bool made_[2] = {false, false};
-    QStringList templatePhotos_[2];
     int open_ = -1;
     int engineDevice_ = -1;   // the device whose store the engine was made over
 };
