@@ -410,15 +410,8 @@ void FolderView::updateFolderInfo(int folderIdx)
 
 void FolderView::setSelectFolderItem(int folderIdx)
 {
-    // The panel follows the folder the list shows: the tile chosen before
-    // loses its highlight (else a tap on it would count as no change), and a
-    // list of no tile (all notes, Today) leaves none selected.
-    if (folderIdx != selectedItemIdx_)
-        resetSelected();
-    if (folderIdx < 1) {
-        selectedItemIdx_ = 0;
+    if (folderIdx < 1)
         return;
-    }
     if (FolderItem* item = madeItemForFolder(folderIdx)) {
         item->UpdateItemSelect(true);
         selectedItemIdx_ = folderIdx;
