@@ -47,6 +47,19 @@ bool IndexTextGate::run(QStringView text, bool final, QString* out)
         from = n;
         return true;
     };
+    // A '&' at `at`: a reference passes whole, a bare one is escaped. Returns how
+    // many characters it took, or 0 when a reference may go on in the next piece.
+    auto ampersand = [&](qsizetype at) -> qsizetype {
+        if (!final && n - at < NoteIndexXml::kLongestReference)
+            return 0;
+        const qsizetype ref = NoteIndexXml::referenceLength(text, at);
+        if (ref != 0)
+            return ref;
+        flush(at);
+        out->append(QLatin1String("&amp;"));
+        from = at + 1;
+        return 1;
+    };
     while (i < n) {
         const QChar c = text[i];
         switch (state_) {
@@ -81,17 +94,10 @@ bool IndexTextGate::run(QStringView text, bool final, QString* out)
                 continue;
             }
             if (c == QLatin1Char('&')) {
-                if (!final && n - i < NoteIndexXml::kLongestReference)
+                const qsizetype took = ampersand(i);
+                if (took == 0)
                     return hold(i);
-                const qsizetype ref = NoteIndexXml::referenceLength(text, i);
-                if (ref == 0) {
-                    flush(i);
-                    out->append(QLatin1String("&amp;"));
-                    from = i + 1;
-                    ++i;
-                } else {
-                    i += ref;
-                }
+                i += took;
                 ++length_;
                 continue;
             }
@@ -121,18 +127,11 @@ bool IndexTextGate::run(QStringView text, bool final, QString* out)
             }
             if (c == QLatin1Char('&')) {
                 // An attribute's value: the same pass as text.
-                if (!final && n - i < NoteIndexXml::kLongestReference)
+                const qsizetype took = ampersand(i);
+                if (took == 0)
                     return hold(i);
-                const qsizetype ref = NoteIndexXml::referenceLength(text, i);
-                if (ref == 0) {
-                    flush(i);
-                    out->append(QLatin1String("&amp;"));
-                    from = i + 1;
-                    ++i;
-                } else {
-                    i += ref;
-                    length_ += ref - 1;
-                }
+                i += took;
+                length_ += took - 1;
                 continue;
             }
             ++i;
