@@ -4,6 +4,8 @@
 
 #include "platform/httpserver/HttpServerBackend.h"
 #include "platform/httpserver/MultipartReader.h"
+// Private to the module, beside it.
+#include "GatedServer.h"
 
 #include <httplib.h>
 
@@ -18,14 +20,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
-#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
-#include <map>
-#include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <thread>
@@ -42,10 +39,6 @@ constexpr size_t kFileChunk = 256 * 1024;
 constexpr size_t kWriteBuffer = 1024 * 1024;
 // Where a request's Content-Type is kept while the body is read (see below).
 constexpr const char* kOwnContentType = "X-Vq-Request-Content-Type";
-constexpr int kReadTimeoutMs = 30000;
-constexpr int kWriteTimeoutMs = 30000;
-// A head larger than this never ends well: the connection is ended.
-constexpr size_t kMaxHeadBytes = 64 * 1024;
 // Serving threads: every address may hold its share of them until its
 // head deadline, and a right request still finds one free.
 constexpr size_t kServingThreads = 32;
@@ -185,20 +178,6 @@ QByteArray contentDisposition(const QString& fileName)
     return "attachment; filename=\"" + ascii + "\"; filename*=UTF-8''" + QUrl::toPercentEncoding(fileName);
 }
 
-// The local port of a TCP socket, or 0.
-int localPort(int fd)
-{
-    sockaddr_storage a{};
-    socklen_t length = sizeof a;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0)
-        return 0;
-    if (a.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<const sockaddr_in*>(&a)->sin_port);
-    if (a.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<const sockaddr_in6*>(&a)->sin6_port);
-    return 0;
-}
-
 // Ends the connections still open on port once its listening socket has
 // closed: a client that stopped sending would otherwise hold its request's
 // thread (and whoever waits for it, the quit) for the whole read timeout.
@@ -218,7 +197,7 @@ void endConnectionsOn(quint16 port)
         if (end == entry->d_name || *end != '\0' || fd == own)
             continue;
         struct stat st {};
-        if (::fstat(int(fd), &st) != 0 || !S_ISSOCK(st.st_mode) || localPort(int(fd)) != port)
+        if (::fstat(int(fd), &st) != 0 || !S_ISSOCK(st.st_mode) || GatedServing::localPort(int(fd)) != port)
             continue;
         int listening = 0;
         socklen_t size = sizeof listening;
@@ -228,183 +207,6 @@ void endConnectionsOn(quint16 port)
     }
     ::closedir(dir);
 }
-
-// The client address of a connected socket ("" when unknown).
-std::string peerAddress(int fd, int* port = nullptr)
-{
-    sockaddr_storage a{};
-    socklen_t length = sizeof a;
-    char text[INET6_ADDRSTRLEN] = {};
-    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&a), &length) != 0)
-        return {};
-    if (a.ss_family == AF_INET) {
-        const auto* in = reinterpret_cast<const sockaddr_in*>(&a);
-        ::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text);
-        if (port)
-            *port = ntohs(in->sin_port);
-    } else if (a.ss_family == AF_INET6) {
-        const auto* in6 = reinterpret_cast<const sockaddr_in6*>(&a);
-        ::inet_ntop(AF_INET6, &in6->sin6_addr, text, sizeof text);
-        if (port)
-            *port = ntohs(in6->sin6_port);
-    }
-    return text;
-}
-
-// One accepted connection as the library reads and writes it. Until the
-// request's head has ended (the empty line after the headers) every read
-// waits no later than the head's deadline, and a head above kMaxHeadBytes
-// fails: a client that sends a byte now and then cannot keep its request
-// going, as it could when each byte renewed the read timeout.
-class ConnectionStream : public httplib::Stream {
-public:
-    ConnectionStream(int fd, std::chrono::steady_clock::time_point headDeadline)
-        : fd_(fd), headDeadline_(headDeadline)
-    {
-    }
-
-    bool is_readable() const override { return wait(POLLIN, readWaitMs()); }
-    bool is_writable() const override { return wait(POLLOUT, kWriteTimeoutMs); }
-
-    ssize_t read(char* ptr, size_t size) override
-    {
-        if (at_ == filled_) {
-            if (!is_readable())
-                return -1;
-            ssize_t n;
-            do
-                n = ::recv(fd_, buffer_, sizeof buffer_, 0);
-            while (n < 0 && errno == EINTR);
-            if (n <= 0)
-                return n;
-            at_ = 0;
-            filled_ = size_t(n);
-            if (!headEnded_ && !scanHead(size_t(n)))
-                return -1;
-        }
-        const size_t n = std::min(size, filled_ - at_);
-        std::memcpy(ptr, buffer_ + at_, n);
-        at_ += n;
-        return ssize_t(n);
-    }
-
-    ssize_t write(const char* ptr, size_t size) override
-    {
-        if (!is_writable())
-            return -1;
-        ssize_t n;
-        do
-            n = ::send(fd_, ptr, size, MSG_NOSIGNAL);
-        while (n < 0 && errno == EINTR);
-        return n;
-    }
-
-    void get_remote_ip_and_port(std::string& ip, int& port) const override { ip = peerAddress(fd_, &port); }
-    void get_local_ip_and_port(std::string& ip, int& port) const override
-    {
-        ip.clear();
-        port = localPort(fd_);
-    }
-    socket_t socket() const override { return fd_; }
-
-private:
-    int readWaitMs() const
-    {
-        if (headEnded_)
-            return kReadTimeoutMs;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(headDeadline_
-                                                                                - std::chrono::steady_clock::now());
-        return int(std::clamp<qint64>(left.count(), 0, kReadTimeoutMs));
-    }
-
-    bool wait(short events, int ms) const
-    {
-        if (ms <= 0)
-            return false;
-        pollfd p{fd_, events, 0};
-        int n;
-        do
-            n = ::poll(&p, 1, ms);
-        while (n < 0 && errno == EINTR);
-        return n > 0;
-    }
-
-    // Follows the head through the bytes just received; false once it is too long.
-    bool scanHead(size_t n)
-    {
-        for (size_t i = 0; i < n && !headEnded_; ++i) {
-            const char c = buffer_[i];
-            if (c == '\n')
-                headEnded_ = ++lineBreaks_ == 2;
-            else if (c != '\r')
-                lineBreaks_ = 0;
-        }
-        headBytes_ += n;
-        return headEnded_ || headBytes_ <= kMaxHeadBytes;
-    }
-
-    int fd_;
-    std::chrono::steady_clock::time_point headDeadline_;
-    char buffer_[4096];
-    size_t at_ = 0;
-    size_t filled_ = 0;
-    bool headEnded_ = false;
-    int lineBreaks_ = 0;
-    size_t headBytes_ = 0;
-};
-
-// The library's server, serving each connection through ConnectionStream
-// (one request per connection) and holding each client address to its
-// share of connections.
-class GatedServer : public httplib::Server {
-public:
-    void setLimits(int headDeadlineMs, int connectionsPerAddress)
-    {
-        headDeadline_ = std::chrono::milliseconds(std::max(1, headDeadlineMs));
-        perAddress_ = std::max(1, connectionsPerAddress);
-    }
-
-private:
-    bool process_and_close_socket(socket_t sock) override
-    {
-        const auto deadline = std::chrono::steady_clock::now() + headDeadline_;
-        const std::string address = peerAddress(sock);
-        bool served = false;
-        if (admit(address)) {
-            ConnectionStream stream(sock, deadline);
-            bool closed = false;
-            served = svr_sock_ != INVALID_SOCKET && process_request(stream, true, closed, nullptr);
-            release(address);
-        } else {
-            static const char busy[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-            (void)::send(sock, busy, sizeof busy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-        }
-        ::shutdown(sock, SHUT_RDWR);
-        ::close(sock);
-        return served;
-    }
-
-    bool admit(const std::string& address)
-    {
-        std::lock_guard lock(addressMutex_);
-        int& open = open_[address];
-        if (open >= perAddress_)
-            return false;
-        ++open;
-        return true;
-    }
-    void release(const std::string& address)
-    {
-        std::lock_guard lock(addressMutex_);
-        if (--open_[address] <= 0)
-            open_.erase(address);
-    }
-
-    std::chrono::milliseconds headDeadline_{5000};
-    int perAddress_ = 8;
-    std::mutex addressMutex_;
-    std::map<std::string, int> open_;
-};
 
 struct Serving {
     GatedServer server;
@@ -489,8 +291,8 @@ std::shared_ptr<HttpListener> listenOn(const HttpServerConfig& config, const QBy
     // request, holding it in memory; browsers open a new one for each
     // request anyway.
     svr.set_keep_alive_max_count(1);
-    svr.set_read_timeout(kReadTimeoutMs / 1000, 0);
-    svr.set_write_timeout(kWriteTimeoutMs / 1000, 0);
+    svr.set_read_timeout(GatedServing::kReadTimeoutMs / 1000, 0);
+    svr.set_write_timeout(GatedServing::kWriteTimeoutMs / 1000, 0);
     impl->server.setLimits(config.headDeadlineMs, config.connectionsPerAddress);
     svr.new_task_queue = [] { return new httplib::ThreadPool(kServingThreads); };
 
