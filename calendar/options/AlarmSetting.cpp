@@ -88,6 +88,8 @@ AlarmSetting::AlarmSetting(Data_Note& note, AlarmSettingDelegate* delegate, QWid
     alarmDatePicker2_ = new DatePicker(DatePicker::Mode::Time, this);
     alarmDatePicker2_->setGeometry(110, t + 54, 210, 216);
     alarmDatePicker2_->setMinuteInterval(5);
+    // The hours as the alarm texts write them.
+    alarmDatePicker2_->setTwelveHourClock(gFunction && gFunction->hasTwelveHourClock());
     if (gFunction)
         alarmDatePicker2_->setTimeZone(QTimeZone(gFunction->timeZoneId().toUtf8()));
     auto allDayChanged = [this] {

@@ -72,6 +72,8 @@ TodoSetting::TodoSetting(Data_Note& note, TodoSettingDelegate* delegate, QWidget
     if (gFunction)
         dueDatePicker_->setTimeZone(QTimeZone(gFunction->timeZoneId().toUtf8()));
     dueDatePicker_->setMinuteInterval(5);
+    // The hours as the due-date texts write them.
+    dueDatePicker_->setTwelveHourClock(gFunction && gFunction->hasTwelveHourClock());
     connect(dueDatePicker_, &DatePicker::dateChanged, this, [this](double d) { logic_.changeDate(d); });
 
     tView_->setGeometry(0, 226, 320, 176);

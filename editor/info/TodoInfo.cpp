@@ -81,6 +81,15 @@ void text(QPainter& p, const QRectF& r, const QString& s, const QFont& f, const 
     p.drawText(r, align, shown);
 }
 
+// A line's box grown to its font's height about the same middle: the text
+// stands where it did, and what reaches below the line (a "y", most Hangul)
+// is no longer cut by a box shorter than the font.
+QRectF lineBox(const QRectF& r, const QFont& f)
+{
+    const double h = std::max(r.height(), QFontMetricsF(f).height());
+    return QRectF(r.x(), r.center().y() - h / 2, r.width(), h);
+}
+
 const QColor kDark(0, 0, 0, 153), kDark2(0, 0, 0, 102), kDarkDisable(0, 0, 0, 77), kDarkLunar(0, 0, 0, 204);
 
 } // namespace
@@ -435,8 +444,9 @@ void TodoInfo::paintDiary(QPainter& p)
     const QColor darkGrey(64, 64, 64), grey(128, 128, 128);
     text(p, QRectF(60, 26, 102, 60), d.day, pfont(70, QFont::Light), darkGrey, Qt::AlignLeft | Qt::AlignVCenter);
     const double n = QFontMetricsF(pfont(70, QFont::Light)).horizontalAdvance(d.day);
-    text(p, QRectF(n + 70, 40, 142, 20), d.weekday, pfont(24), grey, Qt::AlignLeft | Qt::AlignVCenter);
-    text(p, QRectF(n + 70, 68, 142, 20), d.month, pfont(24, QFont::Light), grey, Qt::AlignLeft | Qt::AlignVCenter);
+    text(p, lineBox(QRectF(n + 70, 40, 142, 20), pfont(24)), d.weekday, pfont(24), grey, Qt::AlignLeft | Qt::AlignVCenter);
+    text(p, lineBox(QRectF(n + 70, 68, 142, 20), pfont(24, QFont::Light)), d.month, pfont(24, QFont::Light), grey,
+         Qt::AlignLeft | Qt::AlignVCenter);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(QRectF(510, 30, 80, 80), ImageCatalog::image(d.moodImage));
     const double t = QFontMetricsF(pfont(20, QFont::Light)).horizontalAdvance(d.weather);

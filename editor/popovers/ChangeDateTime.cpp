@@ -2,6 +2,7 @@
 
 #include "editor/popovers/PopoverRules.h"
 #include "platform/core/Strings.h"
+#include "toolkit/Function.h"
 #include "toolkit/controls/DatePicker.h"
 
 ChangeDateTime::ChangeDateTime(double date, QWidget* parent)
@@ -19,6 +20,8 @@ ChangeDateTime::ChangeDateTime(double date, QWidget* parent)
 
     datePicker_->setGeometry(-3, 0, 280, 230);
     timePicker_->setGeometry(268, 0, 184, 230);
+    // The hours as the note's date texts write them.
+    timePicker_->setTwelveHourClock(gFunction && gFunction->hasTwelveHourClock());
     for (DatePicker* p : {datePicker_, timePicker_}) {
         p->setMinuteInterval(1);
         p->setDate(date);

@@ -8,6 +8,7 @@
 #include "settings/folders/FolderSettingsView_Basic.h"
 #include "settings/folders/FolderSettingsView_Calendar.h"
 #include "settings/folders/ScreenStyle.h"
+#include "settings/passcode/PasscodeView.h"
 #include "toolkit/controls/LineView.h"
 #include "toolkit/controls/SegmentControl.h"
 
@@ -42,7 +43,7 @@ FolderSettingDlg* FolderSettingDlg::initNew(QWidget* parent)
 FolderSettingDlg::FolderSettingDlg(std::unique_ptr<FolderSettingModel> model, QWidget* parent)
     : NavScreen(parent), model_(std::move(model))
 {
-    setContentSize(QSize(320, 460));
+    setContentSize(kContentSize);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(239, 239, 244));
@@ -200,6 +201,10 @@ void FolderSettingDlg::basicCallback(int code, int info)
     if (code != 3 && code != 4)
         return;
     keypadUp_ = code == 3;
+    // The keypad's pad is taller than the options: they grow while it is up,
+    // so that its last row of keys shows.
+    setContentSize(keypadUp_ ? QSize(kContentSize.width(), qMax(kContentSize.height(), PasscodeView::kPadSize.height()))
+                             : kContentSize);
     if (segment_)
         segment_->setEnabledAnimated(!keypadUp_);
     if (segment_)

@@ -76,6 +76,8 @@ private:
     void closeSelf();
     void showFailure();
 
+    static constexpr QSize kContentSize{320, 460};
+
     std::unique_ptr<FolderSettings::FolderSettingModel> model_;
     FolderSettingsView_Basic* viewBasic_ = nullptr;
     FolderSettingsView_Calendar* viewCalendar_ = nullptr;

@@ -67,11 +67,11 @@ PasscodeView::PasscodeView(int mode, bool canCancel, int extraInfo, int hideBack
     if (hideBackground_ != 0)
         bgShadowView_ = new FilledView(hideBackground_ == 1 ? QColor(0, 0, 0) : QColor(0, 0, 0, 153), this);
     pad_ = new QWidget(this);
-    pad_->resize(334, 466);
+    pad_->resize(kPadSize);
     bgImage_ = new QLabel(pad_);
-    bgImage_->setGeometry(0, 0, 334, 466);
+    bgImage_->setGeometry(QRect(QPoint(0, 0), kPadSize));
     bgImage_->setPixmap(QPixmap::fromImage(ImageCatalog::image(QStringLiteral("keypad_bg.png")))
-                           .scaled(334, 466, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+                           .scaled(kPadSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 
     labelTitle_ = new QLabel(pad_);
     labelTitle_->setGeometry(5, 5, 320, 30);

@@ -40,6 +40,9 @@ public:
 
     void showPasscode();
     void rotateScreen(bool vertical);
+    // The pad's size. A keypad at its owner's origin (centerPos NO) shows
+    // whole only in an owner at least this tall.
+    static constexpr QSize kPadSize{334, 466};
 
     PasscodeMachine& machine() { return *machine_; }
     // The pad's origin in the keypad view.

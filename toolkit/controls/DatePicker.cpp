@@ -16,6 +16,15 @@ QStringList twoDigits(int count, int step)
     return rows;
 }
 
+// 12, 1 .. 11: row r is the hour r of a day half.
+QStringList twelveHours()
+{
+    QStringList rows{QStringLiteral("12")};
+    for (int h = 1; h < 12; ++h)
+        rows << QString::number(h);
+    return rows;
+}
+
 } // namespace
 
 DatePicker::DatePicker(Mode mode, QWidget* parent)
@@ -54,6 +63,40 @@ void DatePicker::setMinuteInterval(int minutes)
 {
     interval_ = minutes >= 1 && minutes <= 30 && 60 % minutes == 0 ? minutes : 1;
     rebuild();
+}
+
+void DatePicker::setTwelveHourClock(bool on)
+{
+    if (twelveHour_ == on)
+        return;
+    twelveHour_ = on;
+    rebuild();
+}
+
+QList<WheelColumn> DatePicker::hourColumns(int hourWidth, int minuteWidth) const
+{
+    if (!twelveHour_)
+        return {{hourWidth, twoDigits(24, 1), Qt::AlignRight}, {minuteWidth, twoDigits(60, interval_), Qt::AlignLeft}};
+    const QLocale locale;
+    return {{hourWidth, twelveHours(), Qt::AlignRight},
+            {minuteWidth, twoDigits(60, interval_), Qt::AlignLeft},
+            {minuteWidth, {locale.amText(), locale.pmText()}, Qt::AlignLeft}};
+}
+
+void DatePicker::showHour(int hourColumn, int hour)
+{
+    if (!twelveHour_) {
+        wheel_->selectRow(hourColumn, hour);
+        return;
+    }
+    wheel_->selectRow(hourColumn, hour % 12);
+    wheel_->selectRow(hourColumn + 2, hour / 12);
+}
+
+int DatePicker::hourFromWheels(int hourColumn) const
+{
+    const int row = wheel_->selectedRow(hourColumn);
+    return twelveHour_ ? row + 12 * wheel_->selectedRow(hourColumn + 2) : row;
 }
 
 void DatePicker::setMinimumDate(std::optional<double> date)
@@ -98,7 +141,7 @@ void DatePicker::rebuild()
         break;
     }
     case Mode::Time:
-        cols = {{70, twoDigits(24, 1), Qt::AlignRight}, {70, twoDigits(60, interval_), Qt::AlignLeft}};
+        cols = twelveHour_ ? hourColumns(60, 60) : hourColumns(70, 70);
         wheel_->setColumns(cols);
         break;
     case Mode::DateAndTime: {
@@ -110,8 +153,8 @@ void DatePicker::rebuild()
             const QDate d = anchorDay_.addDays(i);
             days << (d == today ? tr("Today") : locale.toString(d, QStringLiteral("ddd MMM d")));
         }
-        cols = {{150, days, Qt::AlignRight}, {50, twoDigits(24, 1), Qt::AlignRight},
-                {50, twoDigits(60, interval_), Qt::AlignLeft}};
+        cols = {{twelveHour_ ? 130 : 150, days, Qt::AlignRight}};
+        cols << (twelveHour_ ? hourColumns(40, 46) : hourColumns(50, 50));
         wheel_->setColumns(cols);
         break;
     }
@@ -130,12 +173,12 @@ void DatePicker::showValue()
         wheel_->selectRow(2, d.day() - 1);
         break;
     case Mode::Time:
-        wheel_->selectRow(0, t.time().hour());
+        showHour(0, t.time().hour());
         wheel_->selectRow(1, t.time().minute() / interval_);
         break;
     case Mode::DateAndTime:
         wheel_->selectRow(0, int(anchorDay_.daysTo(d)) + kDayRange);
-        wheel_->selectRow(1, t.time().hour());
+        showHour(1, t.time().hour());
         wheel_->selectRow(2, t.time().minute() / interval_);
         break;
     }
@@ -151,11 +194,11 @@ void DatePicker::fromWheels()
         day = QDate(kFirstYear + wheel_->selectedRow(0), wheel_->selectedRow(1) + 1, wheel_->selectedRow(2) + 1);
         break;
     case Mode::Time:
-        time = QTime(wheel_->selectedRow(0), wheel_->selectedRow(1) * interval_);
+        time = QTime(hourFromWheels(0), wheel_->selectedRow(1) * interval_);
         break;
     case Mode::DateAndTime:
         day = anchorDay_.addDays(wheel_->selectedRow(0) - kDayRange);
-        time = QTime(wheel_->selectedRow(1), wheel_->selectedRow(2) * interval_);
+        time = QTime(hourFromWheels(1), wheel_->selectedRow(2) * interval_);
         break;
     }
     if (!day.isValid() || !time.isValid())

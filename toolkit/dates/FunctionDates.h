@@ -153,6 +153,9 @@ public:
     QString getYearStrFromDate(std::optional<double> date) const;
     QString getHourStrFromDate(std::optional<double> date) const;
     QString getTimeStrFromDate(std::optional<double> date) const;
+    // Whether those time texts count the hours 1 to 12 with a day-half mark
+    // ("7:00 AM"), as the locale writes them; false for a 24-hour clock.
+    bool hasTwelveHourClock() const;
     QString getDayNameStrFromDate(std::optional<double> date) const;   // pattern "d", user calendar
     QString getDateStr2FromDate(long long yyyymm) const;
     QString getDateStrUSFromDate(std::optional<double> date) const;      // "MMM d, y, h:mm a", en_US

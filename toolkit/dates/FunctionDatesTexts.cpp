@@ -483,6 +483,21 @@ QString FunctionDates::getTimeStrFromDate(std::optional<double> date) const
     return date ? format(3, *date) : QString();
 }
 
+bool FunctionDates::hasTwelveHourClock() const
+{
+    // The pattern of the time texts: "h" and "K" are the 12-hour fields;
+    // text between quotes is literal.
+    const QString p = getDateFormatterString(3);
+    bool quoted = false;
+    for (QChar c : p) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        else if (!quoted && (c == QLatin1Char('h') || c == QLatin1Char('K')))
+            return true;
+    }
+    return false;
+}
+
 QString FunctionDates::getDayNameStrFromDate(std::optional<double> date) const
 {
     if (!date)

@@ -5,6 +5,8 @@
 #include "platform/popover/NavController.h"
 #include "platform/ui/Alerts.h"
 #include "toolkit/Function.h"
+#include "toolkit/controls/DatePicker.h"
+#include "toolkit/controls/WheelPicker.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -169,6 +171,26 @@ TEST(TodoSetting, DeleteSheetAndRowsPushEditors)
     ASSERT_FALSE(owner.codes.isEmpty());
     EXPECT_EQ(owner.codes.first(), 2);
     EXPECT_EQ(n.nodate(), 0);
+}
+
+// The due time's wheel reads as the due-date texts do: "7:00 PM" shows 7 and
+// the PM half where the locale writes such times, 19 where it writes "19:00".
+TEST(TodoSetting, TheTimeWheelCountsHoursAsTheTimeTextsDo)
+{
+    const double due = seoul(2024, 3, 20, 19, 0);
+    Data_Note n = dated(due, false);
+    auto* screen = new TodoSetting(n);
+    NavController nav(screen);
+    nav.resize(nav.preferredSize());
+    const WheelPicker* wheel = screen->datePicker()->wheel();
+    const QString timeText = gFunction->getTimeStrFromDate(due);
+    auto shown = [wheel](int column) { return wheel->rows(column).value(wheel->selectedRow(column)); };
+    // Day | hour | minute, and the day half last on a 12-hour clock.
+    EXPECT_TRUE(timeText.contains(shown(1) + QLatin1Char(':') + shown(2)))
+        << timeText.toStdString() << " / wheel " << shown(1).toStdString() << ":" << shown(2).toStdString();
+    ASSERT_EQ(wheel->columnCount(), gFunction->hasTwelveHourClock() ? 4 : 3);
+    if (wheel->columnCount() == 4)
+        EXPECT_TRUE(timeText.contains(shown(3))) << timeText.toStdString() << " / " << shown(3).toStdString();
 }
 
 // Writes pictures for a person to look at and checks nothing: scripts/pictures runs it.

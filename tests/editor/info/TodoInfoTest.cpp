@@ -9,9 +9,12 @@
 #include "toolkit/Function.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QPainter>
 #include <QDateTime>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <unicode/locid.h>
 
 namespace {
 
@@ -87,6 +90,33 @@ void save(QWidget* w, const QString& name)
     const QString path = testOutputDir(QStringLiteral("editor")) + QLatin1Char('/') + name + QStringLiteral(".png");
     ASSERT_TRUE(w->grab().save(path)) << path.toStdString();
 }
+
+// The toolkit object of another locale for a scope (ICU's default locale is
+// what a new one takes), then the one before it again.
+class LocaleFunction {
+public:
+    explicit LocaleFunction(const char* locale) : saved_(gFunction), before_(icu::Locale::getDefault())
+    {
+        UErrorCode e = U_ZERO_ERROR;
+        icu::Locale::setDefault(icu::Locale(locale), e);
+        gFunction = new Function();
+        gFunction->setDeviceTimeZoneId(QStringLiteral("Asia/Seoul"));
+        gFunction->resetTimeZone();
+        gFunction->resetToday();
+        gFunction->resetYearTimeCount();
+    }
+    ~LocaleFunction()
+    {
+        delete gFunction;
+        gFunction = saved_;
+        UErrorCode e = U_ZERO_ERROR;
+        icu::Locale::setDefault(before_, e);
+    }
+
+private:
+    Function* saved_;
+    icu::Locale before_;
+};
 
 } // namespace
 
@@ -334,5 +364,57 @@ TEST(TodoInfo, TheDateMarkLeavesTheDateWhole)
                     textLeft = std::min(textLeft, x);
         ASSERT_LT(textLeft, img.width()) << "the date is drawn";
         EXPECT_GT(textLeft, markRight + 1);
+    }
+}
+
+// The weekday of a diary entry shows whole, in scripts whose letters reach
+// further below the line too: its lowest ink is where the same text drawn
+// without any box has it.
+TEST(TodoInfo, TheDiaryWeekdayIsNotCutAtTheBottom)
+{
+    for (const char* locale : {"en_US", "ko_KR"}) {
+        SCOPED_TRACE(locale);
+        LocaleFunction function(locale);
+        Data_Note diary;
+        diary.setNoteType(4);
+        diary.setCreatedate(seoul(2024, 3, 12, 20, 0));
+        QWidget window;
+        window.resize(768, 420);
+        TodoInfo panel(diary, nullptr, &window);
+        panel.setGeometry(0, 0, 728, panel.getHeight());
+        window.show();
+        QCoreApplication::processEvents();
+        const DiaryTexts& t = panel.diaryTexts();
+        ASSERT_FALSE(t.weekday.isEmpty());
+        QFont dayFont;
+        dayFont.setPixelSize(70);
+        dayFont.setWeight(QFont::Light);
+        QFont font;
+        font.setPixelSize(24);
+        const int left = int(QFontMetricsF(dayFont).horizontalAdvance(t.day)) + 70;
+        const int right = left + 142;
+
+        // The text alone, unclipped, where the panel places it.
+        QImage alone(right + 10, 120, QImage::Format_ARGB32_Premultiplied);
+        alone.fill(Qt::transparent);
+        {
+            QPainter p(&alone);
+            p.setFont(font);
+            p.setPen(Qt::black);
+            p.drawText(QRectF(left, 40, 142, 20), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, t.weekday);
+        }
+        auto lowestRow = [&](auto inked) {
+            int lowest = -1;
+            for (int y = 28; y <= 64; ++y)
+                for (int x = left; x < right; ++x)
+                    if (inked(x, y))
+                        lowest = y;
+            return lowest;
+        };
+        const int expected = lowestRow([&](int x, int y) { return qAlpha(alone.pixel(x, y)) > 128; });
+        ASSERT_GT(expected, 40);
+        const QImage shot = panel.grab().toImage();
+        const int got = lowestRow([&](int x, int y) { return shot.pixelColor(x, y).lightness() < 190; });
+        EXPECT_GE(got, expected) << t.weekday.toStdString();
     }
 }

@@ -118,17 +118,29 @@ TEST(ChangeDateTime, UntouchedAnswersNothing)
 TEST(ChangeDateTime, OnlyTheTimeMovedKeepsTheDayAndDropsSeconds)
 {
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    ChangeDateTime screen(sampleDate(zone));
-    QSignalSpy spy(&screen, &ChangeDateTime::responseChangeDateTime);
-    turn(screen.timePicker(), 0, 15);  // hour 15
-    ASSERT_TRUE(screen.isModify());
-    screen.onDone();
-    ASSERT_EQ(spy.size(), 1);
-    const auto answer = spy[0][0].value<std::optional<double>>();
-    ASSERT_TRUE(answer.has_value());
-    const QDateTime got = QDateTime::fromSecsSinceEpoch(qint64(*answer), zone);
-    EXPECT_EQ(got.date(), QDate(2024, 3, 15));
-    EXPECT_EQ(got.time(), QTime(15, 37, 0));
+    // The hour wheel as either clock shows it: 15 on the 24-hour one; 3 and
+    // PM (the day-half wheel after the minutes) on the 12-hour one.
+    for (bool twelve : {false, true}) {
+        SCOPED_TRACE(twelve ? "12-hour" : "24-hour");
+        ChangeDateTime screen(sampleDate(zone));
+        QSignalSpy spy(&screen, &ChangeDateTime::responseChangeDateTime);
+        DatePicker* time = screen.timePicker();
+        time->setTwelveHourClock(twelve);
+        if (twelve) {
+            turn(time, 0, 3);
+            turn(time, 2, 1);
+        } else {
+            turn(time, 0, 15);
+        }
+        ASSERT_TRUE(screen.isModify());
+        screen.onDone();
+        ASSERT_EQ(spy.size(), 1);
+        const auto answer = spy[0][0].value<std::optional<double>>();
+        ASSERT_TRUE(answer.has_value());
+        const QDateTime got = QDateTime::fromSecsSinceEpoch(qint64(*answer), zone);
+        EXPECT_EQ(got.date(), QDate(2024, 3, 15));
+        EXPECT_EQ(got.time(), QTime(15, 37, 0));
+    }
 
     QWidget host;
     host.resize(452, 260);

@@ -10,6 +10,7 @@
 #include "platform/core/Strings.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/popover/NavController.h"
+#include "platform/popover/Popover.h"
 #include "platform/ui/Alerts.h"
 #include "settings/folders/DecoratedTable.h"
 #include "settings/folders/FolderPickerScreens.h"
@@ -385,6 +386,47 @@ TEST_F(FolderScreensTest, LockSwitchKeypadPaths)
     EXPECT_EQ(answers.got.last(), qMakePair(0, 0));
     EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("OPT_PASSCODELOCK")), QStringLiteral("2468"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT lock FROM notefolder WHERE idx=%1").arg(idx)), 0);
+}
+
+// The keypad over the options in their popover shows every key whole: the
+// face of each key (its picture, centred in the key) lies inside every
+// widget that holds it, the popover's panel included; and the options take
+// their own size again when it goes.
+TEST_F(FolderScreensTest, TheKeypadInThePopoverShowsEveryKeyWhole)
+{
+    const int idx = addFolder(QStringLiteral("Diary"));
+    QWidget window;
+    window.resize(1024, 768);
+    window.show();
+    auto* dlg = new FolderSettingDlg(folderWith(idx), 0);
+    auto* nav = new NavController(dlg);
+    Popover* pop = presentInPopover(nav, &window, QRect(400, 740, 40, 28), Popover::Arrow::Down);
+    QCoreApplication::processEvents();
+    const QSize before = pop->panelRect().size();
+    FolderSettingsView_Basic* basic = dlg->viewBasic();
+    basic->switchPasscode(true);
+    ASSERT_TRUE(basic->passcodeView());
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 12; ++i) {
+        if (i == 9)
+            continue;   // the blank key
+        SCOPED_TRACE(i);
+        QPushButton* key = basic->passcodeView()->key(i);
+        QRect face(QPoint(0, 0), key->iconSize());
+        face.moveCenter(key->rect().center());
+        for (QWidget* w = key->parentWidget(); w && w != pop; w = w->parentWidget()) {
+            const QRect inW(key->mapTo(w, face.topLeft()), face.size());
+            EXPECT_TRUE(w->rect().contains(inW)) << w->metaObject()->className() << " cuts it";
+        }
+        EXPECT_TRUE(pop->panelRect().contains(QRect(key->mapTo(pop, face.topLeft()), face.size())));
+    }
+    savePng(&window, QStringLiteral("dialog_keypad_popover"));
+    QTest::mouseClick(basic->passcodeView()->cancelButton(), Qt::LeftButton);
+    DelayedCall::advance(0.5);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(basic->passcodeView());
+    EXPECT_EQ(pop->panelRect().size(), before);
+    pop->dismiss();
 }
 
 TEST_F(FolderScreensTest, DeletingALockedFolderAsksForThePasscode)

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
@@ -321,6 +322,45 @@ TEST(DatePicker, TimeModeStepsByTheIntervalAndKeepsTheDay)
     QTest::keyClick(picker.wheel(), Qt::Key_Down);
     ASSERT_EQ(changed.size(), 1);
     EXPECT_EQ(picker.date(), seoul(2024, 3, 18, 9, 35));
+}
+
+// With the 12-hour clock the wheels read as the time texts do ("7:00 PM"):
+// hours 12, 1 .. 11 and a day-half column; turning them gives the 24-hour time.
+TEST(DatePicker, TwelveHourClockShowsTheDayHalfAndReadsBack)
+{
+    struct Case {
+        DatePicker::Mode mode;
+        int hourColumn;
+    };
+    for (const Case& c : {Case{DatePicker::Mode::Time, 0}, Case{DatePicker::Mode::DateAndTime, 1}}) {
+        SCOPED_TRACE(c.hourColumn);
+        DatePicker picker(c.mode);
+        picker.setTimeZone(QTimeZone("Asia/Seoul"));
+        picker.setMinuteInterval(5);
+        picker.setTwelveHourClock(true);
+        picker.resize(320, 216);
+        picker.show();
+        picker.setDate(seoul(2024, 3, 18, 19, 0));
+        WheelPicker* wheel = picker.wheel();
+        const int half = c.hourColumn + 2;
+        ASSERT_EQ(wheel->columnCount(), c.hourColumn + 3);
+        EXPECT_EQ(wheel->rows(c.hourColumn).size(), 12);
+        EXPECT_EQ(wheel->rows(c.hourColumn)[wheel->selectedRow(c.hourColumn)], "7");
+        EXPECT_EQ(wheel->rows(half), (QStringList{QLocale().amText(), QLocale().pmText()}));
+        EXPECT_EQ(wheel->selectedRow(half), 1);
+        // Noon and midnight are 12 of their halves.
+        picker.setDate(seoul(2024, 3, 18, 0, 10));
+        EXPECT_EQ(wheel->rows(c.hourColumn)[wheel->selectedRow(c.hourColumn)], "12");
+        EXPECT_EQ(wheel->selectedRow(half), 0);
+        // The day half turned by the user: 0:10 becomes 12:10.
+        QSignalSpy changed(&picker, &DatePicker::dateChanged);
+        QTest::mouseClick(wheel, Qt::LeftButton, {}, QPoint(4, wheel->height() / 2));   // focus on the first column
+        for (int i = 0; i < half; ++i)
+            QTest::keyClick(wheel, Qt::Key_Right);
+        QTest::keyClick(wheel, Qt::Key_Down);
+        ASSERT_EQ(changed.size(), 1);
+        EXPECT_EQ(picker.date(), seoul(2024, 3, 18, 12, 10));
+    }
 }
 
 TEST(DatePicker, DateModeClampsTheDayAndHonoursTheEarliestDate)

@@ -189,6 +189,20 @@ TEST_F(DateTexts, BackupFormRoundTrips)
     EXPECT_EQ(dates_->getDateFromDateStrUS2("Quilo Backup"), std::nullopt);
 }
 
+// The clock the time texts count in, as the locale writes them.
+TEST_F(DateTexts, TwelveHourClockFollowsTheLocalesTimeTexts)
+{
+    struct Case {
+        const char* locale;
+        bool twelve;
+    };
+    for (const Case& c : {Case{"en_US", true}, Case{"ko_KR", true}, Case{"de_DE", false}, Case{"en_GB", false}}) {
+        SCOPED_TRACE(c.locale);
+        use("Europe/Berlin", c.locale);
+        EXPECT_EQ(dates_->hasTwelveHourClock(), c.twelve) << dates_->getDateFormatterString(3).toStdString();
+    }
+}
+
 TEST_F(DateTexts, FormattersFollowANewZone)
 {
     use("Europe/Berlin", "en_US");
