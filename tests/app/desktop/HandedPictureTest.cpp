@@ -24,6 +24,10 @@ namespace {
 class HandedPicture : public AppFixture {
 protected:
     QWidget* top() const { return window()->window(); }
+    bool onScreen(QWidget* control) const
+    {
+        return control->isVisible() && top()->rect().contains(control->mapTo(top(), control->rect().center()));
+    }
     // A click as the mouse gives it: on the window, at the control's place.
     void tap(QWidget* control)
     {
@@ -66,6 +70,9 @@ TEST_P(HandedPictureTurned, ThePanelLeavesTheOldFolderAndAClickOpensItAgain)
     SingleInstance second(name);
     ASSERT_TRUE(second.handOver({file}, 1000));
     ASSERT_EVENTUALLY(editor() && editor()->memoData() && list()->folderIdx() == 0);
+    // The new note comes up for typing, its page on screen: until then the
+    // portrait editor lies beyond the window's edge, where no click reaches.
+    ASSERT_EVENTUALLY(editor()->getEditingState() && onScreen(editor()->backButton()));
 
     // The panel shows what the list shows: all notes, no folder highlighted.
     EXPECT_NE(panel->selectedItemIdx(), folder);
