@@ -21,7 +21,6 @@
 #include "shell/main/MainLayout.h"
 #include "shell/main/MainView.h"
 #include "shell/panel/FolderView.h"
-#include "store/DBAccess.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/PopupMenuCtrl.h"
 #include "toolkit/controls/UIButtonWithLongTap.h"
@@ -175,10 +174,15 @@ TEST_P(EditorCloseLayoutTurned, ALineAndAPhotoThenDoneTakesTheKeyBarAwayAndBackC
 
 TEST_P(EditorCloseLayoutTurned, ATagAddedWithReturnThenBackClosesInPlace)
 {
-    // A note with a tag shows its tag line.
-    Data_Note note = typedItem(0, QStringLiteral("Errands"));
-    note.setTags(QStringLiteral("00000|home"));
-    ASSERT_TRUE(openStored(note, QStringLiteral("Errands\nthe list")));
+    // A new note with a line; Done, then the wheel at the body's top pulls
+    // its tag line in.
+    openNewNoteWith(listAddButton());
+    typeWord(QStringLiteral("hut"));
+    tap(editor()->doneButton());
+    ASSERT_EVENTUALLY(!editor()->getEditingState());
+    QWidget* body = qobject_cast<QTextEdit*>(editor()->body()->widget())->viewport();
+    for (int turn = 0; turn < 3; ++turn)
+        wheel(body, body->rect().center(), QPoint(0, 120));
     TagField* tags = editor()->tagField();
     ASSERT_NE(tags, nullptr);
     ASSERT_EVENTUALLY(tags->lineEdit()->isVisible());
@@ -186,7 +190,7 @@ TEST_P(EditorCloseLayoutTurned, ATagAddedWithReturnThenBackClosesInPlace)
     ASSERT_TRUE(tags->lineEdit()->hasFocus());
     typeWord(QStringLiteral("garden"));
     key(Qt::Key_Return, QStringLiteral("\r"));
-    ASSERT_EQ(tags->tokens(), (QStringList{QStringLiteral("home"), QStringLiteral("garden")}));
+    ASSERT_EQ(tags->tokens(), QStringList{QStringLiteral("garden")});
     backAndExpectTheScreenLaidOut();
 }
 
