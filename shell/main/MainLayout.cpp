@@ -65,8 +65,10 @@ int checkPosMode(double offset, bool portrait, bool editorOpen, int current)
     if (o == 0) return 0;
     if (o == 251) return 1;
     if (o == 506) return 2;
-    // With the editor open the typing offset keeps the page it had (2).
-    if (o == 640 && !editorOpen) return 3;
+    // With the editor open the typing offset is the editor's page (2): a new
+    // note goes there straight from the folders or the list page, and a turn
+    // of the window brings back the page named here.
+    if (o == 640) return editorOpen ? 2 : 3;
     return current;
 }
 

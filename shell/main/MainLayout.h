@@ -44,7 +44,8 @@ Pinned lockPos(bool portrait, double x0);
 // screen to where the editor was.
 bool takesPage(int page, bool editorShown);
 
-// The page an offset shows, or `current` when it is none of them.
+// The page an offset shows, or `current` when it is none of them. With the
+// editor open, landscape's typing offset (640) is the editor's page (2).
 int checkPosMode(double offset, bool portrait, bool editorOpen, int current);
 
 // The editor's alpha while a landscape drag pulls past the left edge.

@@ -410,8 +410,15 @@ void FolderView::updateFolderInfo(int folderIdx)
 
 void FolderView::setSelectFolderItem(int folderIdx)
 {
-    if (folderIdx < 1)
+    // The panel follows the folder the list shows: the tile chosen before
+    // loses its highlight (else a tap on it would count as no change), and a
+    // list of no tile (all notes, Today) leaves none selected.
+    if (folderIdx != selectedItemIdx_)
+        resetSelected();
+    if (folderIdx < 1) {
+        selectedItemIdx_ = 0;
         return;
+    }
     if (FolderItem* item = madeItemForFolder(folderIdx)) {
         item->UpdateItemSelect(true);
         selectedItemIdx_ = folderIdx;

@@ -1,5 +1,5 @@
 // Closing the editor as a user does, in both orientations: whatever was done
-// in the note (nothing, a line and a photo), "‹" brings the main
+// in the note (nothing, a line and a photo, a tag), "‹" brings the main
 // screen back to its page with the list, the folder panel and the recent
 // list where the layout puts them; and Done after a photo takes the key bar
 // away with the keyboard.
@@ -11,6 +11,7 @@
 #include "editor/screen/KeyBar.h"
 #include "editor/screen/SingleViewBody.h"
 #include "editor/screen/TextEditor.h"
+#include "editor/tags/TagField.h"
 #include "list/view/ListView.h"
 #include "platform/popover/Popover.h"
 #include "platform/ui/DimmingLayer.h"
@@ -27,6 +28,7 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -83,8 +85,15 @@ protected:
         tap(rows->button(0));
         QFileDialog* picker = nullptr;
         ASSERT_EVENTUALLY((picker = top()->findChild<QFileDialog*>()) != nullptr && picker->isVisible());
-        emit picker->fileSelected(file);
-        picker->close();
+        // The file's path typed into the picker's name line, then Return.
+        QWindow* pickerWindow = picker->windowHandle();
+        ASSERT_NE(pickerWindow, nullptr);
+        for (QChar c : file)
+            QTest::keyClick(pickerWindow, c.toLatin1());
+        QPointer<QFileDialog> open(picker);
+        QTest::keyClick(pickerWindow, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EVENTUALLY(!open || !open->isVisible());
         ASSERT_EVENTUALLY(editor() && static_cast<SingleViewBody*>(editor()->body())->pictureFileNames().size() == 1);
         QCoreApplication::processEvents();
     }
@@ -160,6 +169,28 @@ TEST_P(EditorCloseLayoutTurned, ALineAndAPhotoThenDoneTakesTheKeyBarAwayAndBackC
     EXPECT_FALSE(editor()->keyBarAttached());
     EXPECT_FALSE(editor()->body()->hasFocus());
     shot(QStringLiteral("photo-then-done"));
+    backAndExpectTheScreenLaidOut();
+}
+
+TEST_P(EditorCloseLayoutTurned, ATagAddedWithReturnThenBackClosesInPlace)
+{
+    // A new note with a line; Done, then the wheel at the body's top pulls
+    // its tag line in.
+    openNewNoteWith(listAddButton());
+    typeWord(QStringLiteral("hut"));
+    tap(editor()->doneButton());
+    ASSERT_EVENTUALLY(!editor()->getEditingState());
+    QWidget* body = qobject_cast<QTextEdit*>(editor()->body()->widget())->viewport();
+    for (int turn = 0; turn < 3; ++turn)
+        wheel(body, body->rect().center(), QPoint(0, 120));
+    TagField* tags = editor()->tagField();
+    ASSERT_NE(tags, nullptr);
+    ASSERT_EVENTUALLY(tags->lineEdit()->isVisible());
+    tap(tags->lineEdit());
+    ASSERT_TRUE(tags->lineEdit()->hasFocus());
+    typeWord(QStringLiteral("garden"));
+    key(Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_EQ(tags->tokens(), QStringList{QStringLiteral("garden")});
     backAndExpectTheScreenLaidOut();
 }
 

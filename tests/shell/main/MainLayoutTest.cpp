@@ -35,6 +35,7 @@ TEST(MainLayout, CheckPosModeNamesThePageOfAnOffset)
         {640, true, true, 1, 1},  {100, true, false, 1, 1}, {-30, true, true, 2, 2},
         {0, false, true, 2, 0},   {251, false, true, 0, 1}, {506, false, true, 0, 2},
         {640, false, true, 2, 2}, {640, false, false, 0, 3}, {506, false, false, 0, 2},
+        {640, false, true, 0, 2}, {640, false, true, 1, 2},
         {300, false, true, 1, 1}, {251.5, false, true, 0, 0},
     };
     for (const Case& c : cases)
