@@ -96,6 +96,8 @@ void TextEditorPrivate::buildControls()
     titleField->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     titleField->setProperty("tag", 2);
     titleField->installEventFilter(editor);
+    // Return ends the title: typing goes on in the body.
+    connect(titleField, &QLineEdit::returnPressed, this, [this] { showKeyboard(); });
 
     folderButton = makeButton(notePage, {});
     folderButton->setTitleFont(FunctionAppearance::defaultFontWithSize(14));

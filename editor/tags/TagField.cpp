@@ -284,6 +284,18 @@ bool TagField::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TagField::keyPressEvent(QKeyEvent* event)
+{
+    // Return has made the typed text a tag (returnPressed); the line leaves
+    // the key, which must end here: past the field it would reach the body
+    // the field lies on and break the body's first line.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void TagField::mousePressEvent(QMouseEvent* event)
 {
     edit_->setFocus(Qt::MouseFocusReason);
