@@ -1,9 +1,14 @@
 // A copy of the app without the services' registration says so in plain
-// words: no settings names, no file paths in what the user reads.
+// words: no settings names, no file paths in what the user reads. A
+// note-service sign-in that cannot begin (no answer, or its request refused)
+// says which.
 
 #include "AppFixture.h"
+#include "Eventually.h"
+#include "FakeNoteService.h"
 
 #include "platform/core/Strings.h"
+#include "platform/evernotesession/EvernoteSession.h"
 #include "platform/popover/NavController.h"
 #include "platform/secrets/SecretStore.h"
 #include "platform/ui/Alerts.h"
@@ -12,6 +17,11 @@
 #include "toolkit/controls/GroupedTable.h"
 #include "shell/main/MainView.h"
 #include "app/syncapp/SyncApp.h"
+#include "sync/screens/EvernoteRegDlg.h"
+
+#include <QTcpServer>
+#include <QTest>
+#include <QWindow>
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -31,6 +41,9 @@ protected:
     void TearDown() override
     {
         AppFixture::TearDown();
+        for (const char* name : {"VQ_EVERNOTE_HOST", "VQ_EVERNOTE_CONSUMER_KEY", "VQ_EVERNOTE_CONSUMER_SECRET"})
+            qunsetenv(name);
+        EvernoteSession::resetShared();
         SecretStore::setShared(nullptr);
     }
     static void expectPlainWords(const QString& message)
@@ -92,5 +105,64 @@ TEST_F(SignInMessage, TheSignInOfBothServicesSaysItInPlainWordsToo)
         expectPlainWords(alerts.last().message);
         alerts.answer(0);
         EXPECT_EQ(outcomes, 1);
+    }
+}
+
+// The sign-in control pressed with the mouse where it shows, against a port
+// nobody listens on and against the fake service refusing the request's
+// signature (it knows another consumer secret): an alert says which, and the
+// screen stays, signed out, for another try.
+TEST_F(SignInMessage, ANoteServiceSignInThatCannotBeginSaysWhy)
+{
+    qputenv("VQ_EVERNOTE_CONSUMER_KEY", "quiloapp");
+    qputenv("VQ_EVERNOTE_CONSUMER_SECRET", "0123456789abcdef");
+    FakeNoteService service;
+    QString error;
+    ASSERT_TRUE(service.start(&error)) << error.toStdString();
+    service.oauth().setConsumer(QStringLiteral("quiloapp"), QStringLiteral("another-secret"));
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    struct Case {
+        QString host;
+        const char* message;
+    };
+    const QString serviceName = LocalizedString(QStringLiteral("07_10_e"));
+    for (const Case& c : {Case{QStringLiteral("127.0.0.1:%1").arg(closedPort), "signin_unreachable"},
+                          Case{service.host(), "signin_refused"}}) {
+        SCOPED_TRACE(c.message);
+        qputenv("VQ_EVERNOTE_HOST", c.host.toUtf8());
+        EvernoteSession::resetShared();
+        main()->showSetup();
+        NavController* nav = sheetStack();
+        ASSERT_NE(nav, nullptr);
+        auto* hub = qobject_cast<SetupDlg*>(nav->root());
+        ASSERT_NE(hub, nullptr);
+        const auto [section, row] = hubRow(HubRows::Action::NoteSync);
+        hub->tapRow(section, row);
+        QWidget* top = window()->window();
+        EvernoteRegDlg* dlg = nullptr;
+        ASSERT_EVENTUALLY((dlg = top->findChild<EvernoteRegDlg*>()) != nullptr && dlg->isVisible());
+        QWidget* signIn = dlg->viewWithTag(1);
+        ASSERT_NE(signIn, nullptr);
+        ASSERT_EVENTUALLY(signIn->isEnabled());
+        const int before = alerts.count();
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, signIn->mapTo(top, signIn->rect().center()));
+        ASSERT_EVENTUALLY(alerts.count() == before + 1);
+        const QString message = alerts.last().message;
+        EXPECT_EQ(message, LocalizedString(QString::fromLatin1(c.message)).arg(serviceName));
+        expectPlainWords(message);
+        alerts.answer(0);
+        EXPECT_TRUE(signIn->isEnabled()) << "ready for another try";
+        EXPECT_EQ(top->findChild<EvernoteRegDlg*>(), dlg);
+        EXPECT_FALSE(EvernoteSession::sharedSession()->isAuthenticated());
+        shot(QStringLiteral("note-sign-in-%1").arg(QString::fromLatin1(c.message)));
+        dlg->onCancel();
+        QCoreApplication::processEvents();
+        pressEscape();
+        ASSERT_EVENTUALLY(main()->presentedSheet() == nullptr);
     }
 }
