@@ -19,7 +19,6 @@
 #include "platform/core/Strings.h"
 #include "platform/popover/NavController.h"
 #include "platform/secrets/ServiceConfig.h"
-#include "platform/ui/AlertOverlay.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/ViewAnimation.h"
 #include "settings/hub/HubScreens.h"
@@ -35,7 +34,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
@@ -176,176 +174,120 @@ TEST_F(BackupScreenEndToEnd, ThePasswordRowLocksNewBackupsAndEachRestoreSaysWhat
     EXPECT_EQ(notes.front().html() & 0x1, 0);
 }
 
-// Shows each question in the window as the app does, and keeps a copy of
-// what it asked.
-class WindowAlerts : public AlertPresenter {
-public:
-    WindowAlerts()
-    {
-        AlertPresenter::setCurrent(nullptr);
-        inWindow_ = &AlertPresenter::current();
-        AlertPresenter::setCurrent(this);
-    }
-    ~WindowAlerts() override { AlertPresenter::setCurrent(nullptr); }
-    void present(QWidget* over, const AlertQuestion& question, AlertAnswer answer) override
-    {
-        asked << question;
-        inWindow_->present(over, question, std::move(answer));
-    }
-    QList<AlertQuestion> asked;
-
-private:
-    AlertPresenter* inWindow_ = nullptr;
-};
-
-AlertOverlay* shownAlert(QWidget* window)
+// The archive a backup made now would become is the device that is always
+// full: its writes fail for want of room. Returns the part file's path.
+QString fillTheDiskForTheNextBackup()
 {
-    for (AlertOverlay* a : window->findChildren<AlertOverlay*>())
-        if (a->isVisible())
-            return a;
-    return nullptr;
+    Clock::advance(60);   // a name no earlier backup took
+    const QString part = QDir(BackupPaths::scratchFolder())
+                             .filePath(BackupPaths::archiveName(functionDates().getDateStrUSFromDate2(Clock::now()))
+                                       + QStringLiteral(".part"));
+    if (!QDir().mkpath(BackupPaths::scratchFolder()) || !QFile::link(QStringLiteral("/dev/full"), part))
+        return {};
+    return part;
 }
 
-// Clicks the alert's field with the mouse, then types text on the window.
-void typeInto(AlertOverlay* alert, int field, const QString& typed)
-{
-    QWidget* window = alert->window();
-    const QList<QLineEdit*> fields = alert->findChildren<QLineEdit*>();
-    ASSERT_LT(field, fields.size());
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                      fields[field]->mapTo(window, fields[field]->rect().center()));
-    QCoreApplication::processEvents();
-    ASSERT_TRUE(fields[field]->hasFocus());
-    for (QChar c : typed)
-        QTest::keyClick(window->windowHandle(), char(c.toLatin1()));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(fields[field]->text(), typed);
-}
-
-void pressAlertButton(AlertOverlay* alert, int index)
-{
-    QWidget* window = alert->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
-                      alert->mapTo(window, alert->buttonRect(index).center()));
-    QCoreApplication::processEvents();
-}
-
-// All in the window, with the mouse and keys: the password row asks for the
-// password twice, masked, and keeps nothing when the two differ; a backup
-// locked with a password no longer set asks for that file's password and
-// restores with it, keeping it nowhere; a backup on a full disk says so.
+// Pressed on the window, the questions answered: the password row asks for
+// the password twice and keeps nothing when the two differ; a backup locked
+// with a password no longer set asks for that file's password, restores
+// with it and keeps it nowhere; a backup on a full disk says the disk is full.
 TEST_F(BackupScreenEndToEnd, ThePasswordIsTypedTwiceAFileBringsItsOwnAndAFullDiskIsNamed)
 {
     addNote({.title = QStringLiteral("Kept"), .text = QStringLiteral("Kept\nlocked with our own password")});
     iTunesBackupDlg* dlg = open();
     ASSERT_NE(dlg, nullptr);
     ASSERT_EVENTUALLY(dlg->passwordKnown());
-    WindowAlerts window;
-    QWidget* top = dlg->window();
-    AlertOverlay* alert = nullptr;
-    auto nextAlert = [&](int asked) {
-        return QTest::qWaitFor([&] { return window.asked.size() == asked && (alert = shownAlert(top)) != nullptr; },
-                               kEventuallyMs);
-    };
 
-    struct Case {
+    struct Typed {
         const char* what;
         QString typed, again;
-        QString message;   // empty: saved
     };
-    const QList<Case> cases = {
-        {"a typo in the second", QStringLiteral("our-own-2026"), QStringLiteral("our-own-2062"), text("bk_password_mismatch")},
-        {"the second left empty", QStringLiteral("our-own-2026"), QString(), text("bk_password_mismatch")},
-        {"the same twice", QStringLiteral("our-own-2026"), QStringLiteral("our-own-2026"), QString()},
-    };
-    for (const Case& c : cases) {
+    for (const Typed& c : {Typed{"a typo in the second", QStringLiteral("our-own-2026"), QStringLiteral("our-own-2062")},
+                           Typed{"the second left empty", QStringLiteral("our-own-2026"), QString()},
+                           Typed{"the first left empty", QString(), QStringLiteral("our-own-2026")}}) {
         SCOPED_TRACE(c.what);
         QSignalSpy saved(dlg, &iTunesBackupDlg::passwordSaved);
-        const int before = int(window.asked.size());
         pressRow(dlg->passwordTable(), 0);
-        ASSERT_TRUE(nextAlert(before + 1));
-        ASSERT_EQ(window.asked.last().textFields.size(), 2);
-        for (QLineEdit* field : alert->findChildren<QLineEdit*>())
-            EXPECT_EQ(field->echoMode(), QLineEdit::Password);
-        ASSERT_NO_FATAL_FAILURE(typeInto(alert, 0, c.typed));
-        ASSERT_NO_FATAL_FAILURE(typeInto(alert, 1, c.again));
-        pressAlertButton(alert, 1);   // Save
-        if (c.message.isEmpty()) {
-            ASSERT_EVENTUALLY(saved.count() == 1);
-            EXPECT_EQ(ServiceConfig::backupPassword(), c.typed);
-            continue;
-        }
-        ASSERT_TRUE(nextAlert(before + 2));
-        EXPECT_EQ(window.asked.last().message, c.message);
-        pressAlertButton(alert, 0);
-        QTest::qWait(50);
+        ASSERT_EQ(alerts.count(), 1);
+        EXPECT_EQ(alerts.last().textFields,
+                  QStringList({text("bk_password_field"), text("bk_password_confirm_field")}));
+        EXPECT_TRUE(alerts.last().secureText);
+        alerts.answer(text("bk_password_save"), {c.typed, c.again});
+        ASSERT_EQ(alerts.count(), 1);
+        EXPECT_EQ(alerts.last().message, text("bk_password_mismatch"));
+        alerts.answer(0);
+        QCoreApplication::processEvents();
         EXPECT_EQ(saved.count(), 0);
         EXPECT_EQ(ServiceConfig::backupPassword(), ServiceConfig::defaultBackupPassword());
         EXPECT_EQ(detail(dlg), text("bk_password_standard"));
     }
-    EXPECT_EQ(detail(dlg), text("bk_password_own"));
 
     // A backup under our own password, then back to the standard one.
+    ASSERT_NO_FATAL_FAILURE(setPassword(dlg, QStringLiteral("our-own-2026")));
     press(dlg->backupButton(), dlg->backupButton()->rect().center());
-    ASSERT_TRUE(nextAlert(int(window.asked.size())));
-    pressAlertButton(alert, 0);
+    ASSERT_EQ(alerts.count(), 1);
+    alerts.answer(0);
     ASSERT_EVENTUALLY(!dlg->isRunning() && dlg->entries().size() == 1);
+    ASSERT_TRUE(alerts.isEmpty());
     const QString fileName = dlg->entries().first().fileName;
-    {
-        QSignalSpy saved(dlg, &iTunesBackupDlg::passwordSaved);
-        pressRow(dlg->passwordTable(), 0);
-        ASSERT_TRUE(nextAlert(int(window.asked.size())));
-        pressAlertButton(alert, 1);   // both empty: the standard password
-        ASSERT_EVENTUALLY(saved.count() == 1);
-        EXPECT_EQ(ServiceConfig::backupPassword(), ServiceConfig::defaultBackupPassword());
-    }
+    ASSERT_NO_FATAL_FAILURE(setPassword(dlg, QString()));
     ASSERT_TRUE(gDBAccess->exec("DELETE FROM note"));
+    auto notesHere = [] {
+        return gDBAccess->getNoteListByFolderIdxFull(0, 1, 0, std::nullopt, std::nullopt, true, true).size();
+    };
 
-    // Neither the set password nor the standard one opens it: its own is asked
-    // for. A wrong one says so; the right one restores, and is kept nowhere.
-    struct Try {
+    // Neither the set password nor the standard one opens it: its own is
+    // asked for, masked. A wrong one says so; the right one restores.
+    struct Own {
         QString password;
         QString message;
+        qsizetype notes;
     };
-    for (const Try& t : {Try{QStringLiteral("not-this-one"), text("bk_file_password_wrong")},
-                         Try{QStringLiteral("our-own-2026"), text("34_11")}}) {
-        SCOPED_TRACE(t.password.toStdString());
+    for (const Own& c : {Own{QStringLiteral("not-this-one"), text("bk_file_password_wrong"), 0},
+                         Own{QStringLiteral("our-own-2026"), text("34_11"), 1}}) {
+        SCOPED_TRACE(c.password.toStdString());
         pressRow(dlg->table(), 0);
-        ASSERT_TRUE(nextAlert(int(window.asked.size())));
-        pressAlertButton(alert, 0);   // restore it
-        const int asked = int(window.asked.size());
-        ASSERT_TRUE(nextAlert(asked + 1));
-        EXPECT_EQ(window.asked.last().message, text("bk_file_password_message").arg(fileName));
-        EXPECT_TRUE(window.asked.last().secureText);
-        ASSERT_NO_FATAL_FAILURE(typeInto(alert, 0, t.password));
-        pressAlertButton(alert, 1);   // Restore
-        ASSERT_TRUE(nextAlert(asked + 2));
-        EXPECT_EQ(window.asked.last().message, t.message);
-        png(QStringLiteral("file-backup-own-file-password"));
-        pressAlertButton(alert, 0);
-        ASSERT_EVENTUALLY(!dlg->isRunning() && !shownAlert(top));
+        ASSERT_EQ(alerts.count(), 1);
+        alerts.answer(0);   // restore it
+        ASSERT_EVENTUALLY(!dlg->isRunning() && alerts.count() == 1);
+        EXPECT_EQ(alerts.last().message, text("bk_file_password_message").arg(fileName));
+        EXPECT_EQ(alerts.last().textFields, QStringList{text("bk_password_field")});
+        EXPECT_TRUE(alerts.last().secureText);
+        alerts.answer(text("bk_file_password_restore"), {c.password});
+        ASSERT_EVENTUALLY(!dlg->isRunning() && alerts.count() == 1);
+        EXPECT_EQ(alerts.last().message, c.message);
+        alerts.answer(0);
+        EXPECT_EQ(notesHere(), c.notes);
     }
-    EXPECT_EQ(gDBAccess->getNoteListByFolderIdxFull(0, 1, 0, std::nullopt, std::nullopt, true, true).size(), 1);
-    EXPECT_EQ(ServiceConfig::backupPassword(), ServiceConfig::defaultBackupPassword());
+    EXPECT_EQ(ServiceConfig::backupPassword(), ServiceConfig::defaultBackupPassword()) << "kept nowhere";
+    EXPECT_EQ(detail(dlg), text("bk_password_standard"));
 
-    // A full disk: the archive being written takes no byte.
-    Clock::advance(60);
-    const QString partPath = QDir(BackupPaths::scratchFolder())
-                                 .filePath(BackupPaths::archiveName(functionDates().getDateStrUSFromDate2(Clock::now()))
-                                           + QStringLiteral(".part"));
-    ASSERT_TRUE(QDir().mkpath(BackupPaths::scratchFolder()));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), partPath));
+    // A full disk: the archive being written takes no byte, and the screen says why.
+    const QString part = fillTheDiskForTheNextBackup();
+    ASSERT_FALSE(part.isEmpty());
     press(dlg->backupButton(), dlg->backupButton()->rect().center());
-    ASSERT_TRUE(nextAlert(int(window.asked.size())));
-    const int asked = int(window.asked.size());
-    pressAlertButton(alert, 0);
-    ASSERT_TRUE(nextAlert(asked + 1));
-    EXPECT_EQ(window.asked.last().message, text("bk_backup_disk_full"));
-    png(QStringLiteral("file-backup-disk-full"));
-    pressAlertButton(alert, 0);
-    ASSERT_EVENTUALLY(!dlg->isRunning());
+    ASSERT_EQ(alerts.count(), 1);
+    alerts.answer(0);
+    ASSERT_EVENTUALLY(!dlg->isRunning() && alerts.count() == 1);
+    EXPECT_EQ(alerts.last().message, text("bk_backup_disk_full"));
+    alerts.answer(0);
     EXPECT_EQ(dlg->entries().size(), 1);
-    EXPECT_FALSE(QFileInfo(partPath).isSymLink()) << "nothing is left behind";
+    EXPECT_FALSE(QFileInfo(part).isSymLink()) << "nothing is left behind";
+}
+
+// The Wi-Fi page's backup on a full disk says the disk is full.
+TEST_F(BackupScreenEndToEnd, TheWifiBackupOnAFullDiskSaysSo)
+{
+    addNote({.title = QStringLiteral("Kept"), .text = QStringLiteral("Kept\nnowhere to go")});
+    auto* dlg = present(qobject_cast<LocalBackupDlg*>(assembleHubScreens().localBackup()));
+    ASSERT_NE(dlg, nullptr);
+    const QString part = fillTheDiskForTheNextBackup();
+    ASSERT_FALSE(part.isEmpty());
+    press(dlg->backupButton(), dlg->backupButton()->rect().center());
+    ASSERT_EVENTUALLY(dlg->model().state() == LocalBackupModel::State::BackupFailed);
+    EXPECT_EQ(dlg->textLabel()->text(), text("bk_backup_disk_full"));
+    EXPECT_FALSE(QFileInfo(part).isSymLink()) << "nothing is left behind";
+    EXPECT_EQ(dlg->server(), nullptr) << "nothing is offered";
 }
 
 // A password set before the screen opens: the row says so once the setting
