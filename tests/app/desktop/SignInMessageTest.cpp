@@ -18,6 +18,8 @@
 #include "shell/main/MainView.h"
 #include "app/syncapp/SyncApp.h"
 #include "sync/screens/EvernoteRegDlg.h"
+#include "shell/panel/FolderView.h"
+#include "toolkit/controls/DrawnButton.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -108,10 +110,11 @@ TEST_F(SignInMessage, TheSignInOfBothServicesSaysItInPlainWordsToo)
     }
 }
 
-// The sign-in control pressed with the mouse where it shows, against a port
-// nobody listens on and against the fake service refusing the request's
-// signature (it knows another consumer secret): an alert says which, and the
-// screen stays, signed out, for another try.
+// The note-service sign-in opened from the settings and its sign-in control
+// pressed with the mouse where they show: against a port nobody listens on,
+// then, on the same screen, against the fake service refusing the request's
+// signature (it knows another consumer secret). Each time an alert says
+// which, and the screen stays, signed out, for another try.
 TEST_F(SignInMessage, ANoteServiceSignInThatCannotBeginSaysWhy)
 {
     qputenv("VQ_EVERNOTE_CONSUMER_KEY", "quiloapp");
@@ -126,6 +129,27 @@ TEST_F(SignInMessage, ANoteServiceSignInThatCannotBeginSaysWhy)
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
         closedPort = probe.serverPort();
     }
+    QWidget* top = window()->window();
+    auto press = [top](QWidget* control, QPoint at) {
+        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, control->mapTo(top, at));
+        QCoreApplication::processEvents();
+    };
+    FolderView* panel = folders();
+    ASSERT_NE(panel, nullptr);
+    press(panel->setupButton(), panel->setupButton()->rect().center());
+    ASSERT_EVENTUALLY(sheetStack() != nullptr);
+    auto* hub = qobject_cast<SetupDlg*>(sheetStack()->root());
+    ASSERT_NE(hub, nullptr);
+    const auto [section, row] = hubRow(HubRows::Action::NoteSync);
+    GroupedTable* table = hub->table();
+    for (int i = 0; i < 10 && table->rowRect({section, row}).bottom() > table->viewport()->height(); ++i)
+        wheel(table->viewport(), table->viewport()->rect().center(), QPoint(0, -120));
+    press(table->viewport(), table->rowRect({section, row}).center());
+    EvernoteRegDlg* dlg = nullptr;
+    ASSERT_EVENTUALLY((dlg = top->findChild<EvernoteRegDlg*>()) != nullptr && dlg->isVisible());
+    QWidget* signIn = dlg->viewWithTag(1);
+    ASSERT_NE(signIn, nullptr);
+
     struct Case {
         QString host;
         const char* message;
@@ -135,34 +159,22 @@ TEST_F(SignInMessage, ANoteServiceSignInThatCannotBeginSaysWhy)
                           Case{service.host(), "signin_refused"}}) {
         SCOPED_TRACE(c.message);
         qputenv("VQ_EVERNOTE_HOST", c.host.toUtf8());
-        EvernoteSession::resetShared();
-        main()->showSetup();
-        NavController* nav = sheetStack();
-        ASSERT_NE(nav, nullptr);
-        auto* hub = qobject_cast<SetupDlg*>(nav->root());
-        ASSERT_NE(hub, nullptr);
-        const auto [section, row] = hubRow(HubRows::Action::NoteSync);
-        hub->tapRow(section, row);
-        QWidget* top = window()->window();
-        EvernoteRegDlg* dlg = nullptr;
-        ASSERT_EVENTUALLY((dlg = top->findChild<EvernoteRegDlg*>()) != nullptr && dlg->isVisible());
-        QWidget* signIn = dlg->viewWithTag(1);
-        ASSERT_NE(signIn, nullptr);
         ASSERT_EVENTUALLY(signIn->isEnabled());
         const int before = alerts.count();
-        QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, signIn->mapTo(top, signIn->rect().center()));
+        press(signIn, signIn->rect().center());
         ASSERT_EVENTUALLY(alerts.count() == before + 1);
         const QString message = alerts.last().message;
         EXPECT_EQ(message, LocalizedString(QString::fromLatin1(c.message)).arg(serviceName));
         expectPlainWords(message);
+        shot(QStringLiteral("note-sign-in-%1").arg(QString::fromLatin1(c.message)));
         alerts.answer(0);
         EXPECT_TRUE(signIn->isEnabled()) << "ready for another try";
         EXPECT_EQ(top->findChild<EvernoteRegDlg*>(), dlg);
+        EXPECT_TRUE(dlg->isVisible());
         EXPECT_FALSE(EvernoteSession::sharedSession()->isAuthenticated());
-        shot(QStringLiteral("note-sign-in-%1").arg(QString::fromLatin1(c.message)));
-        dlg->onCancel();
-        QCoreApplication::processEvents();
-        pressEscape();
-        ASSERT_EVENTUALLY(main()->presentedSheet() == nullptr);
     }
+    EXPECT_EQ(service.oauth().tokensIssued(), 0);
+    // Escape leaves the sign-in.
+    pressEscape();
+    ASSERT_EVENTUALLY(top->findChild<EvernoteRegDlg*>() == nullptr);
 }
