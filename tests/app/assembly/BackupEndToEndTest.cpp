@@ -2,7 +2,9 @@
 // the user sees each control: its password row sets the password new
 // backups are locked with, and every restore says what happened: nothing
 // new, another password, a picture left behind (whose note then shows no
-// empty frame).
+// empty frame). The password is typed twice; a backup locked with another
+// password asks for its own; a backup on a full disk says so, on this screen
+// and on the Wi-Fi page.
 
 #include "Curl.h"
 #include "Eventually.h"
@@ -15,6 +17,7 @@
 #include "backup/lan/WifiBackupServer.h"
 #include "backup/screens/LocalBackupDlg.h"
 #include "backup/screens/iTunesBackupDlg.h"
+#include "platform/core/Clock.h"
 #include "platform/core/DelayedCall.h"
 #include "platform/core/Strings.h"
 #include "platform/popover/NavController.h"
@@ -25,10 +28,9 @@
 #include "store/DBAccess.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/GroupedTable.h"
-#include "store/ports/BackupStore.h"
-#include "platform/core/Clock.h"
 #include "toolkit/Function.h"
 #include "toolkit/dates/FunctionDates.h"
+#include "store/ports/BackupStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
