@@ -314,7 +314,8 @@ void iTunesBackupDlg::restoreBackup(const QString& fileName, const QByteArray& f
                 return;
             }
             errorMessage(RestoreMessages::text(false, report));
-        });
+        },
+        filePassword);
 }
 
 void iTunesBackupDlg::askFilePassword(const QString& fileName)

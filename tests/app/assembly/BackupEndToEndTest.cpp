@@ -2,7 +2,9 @@
 // the user sees each control: its password row sets the password new
 // backups are locked with, and every restore says what happened: nothing
 // new, another password, a picture left behind (whose note then shows no
-// empty frame).
+// empty frame). The password is typed twice; a backup locked with another
+// password asks for its own; a backup on a full disk says so, on this screen
+// and on the Wi-Fi page.
 
 #include "Curl.h"
 #include "Eventually.h"
@@ -15,6 +17,7 @@
 #include "backup/lan/WifiBackupServer.h"
 #include "backup/screens/LocalBackupDlg.h"
 #include "backup/screens/iTunesBackupDlg.h"
+#include "platform/core/Clock.h"
 #include "platform/core/DelayedCall.h"
 #include "platform/core/Strings.h"
 #include "platform/popover/NavController.h"
@@ -25,6 +28,8 @@
 #include "store/DBAccess.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/GroupedTable.h"
+#include "toolkit/Function.h"
+#include "toolkit/dates/FunctionDates.h"
 #include "store/ports/BackupStore.h"
 
 #include <QCoreApplication>
@@ -169,6 +174,122 @@ TEST_F(BackupScreenEndToEnd, ThePasswordRowLocksNewBackupsAndEachRestoreSaysWhat
     ASSERT_EQ(notes.size(), 1);
     EXPECT_EQ(notes.front().title(), QStringLiteral("Trip"));
     EXPECT_EQ(notes.front().html() & 0x1, 0);
+}
+
+// The archive a backup made now would become is the device that is always
+// full: its writes fail for want of room. Returns the part file's path.
+QString fillTheDiskForTheNextBackup()
+{
+    Clock::advance(60);   // a name no earlier backup took
+    const QString part = QDir(BackupPaths::scratchFolder())
+                             .filePath(BackupPaths::archiveName(functionDates().getDateStrUSFromDate2(Clock::now()))
+                                       + QStringLiteral(".part"));
+    if (!QDir().mkpath(BackupPaths::scratchFolder()) || !QFile::link(QStringLiteral("/dev/full"), part))
+        return {};
+    return part;
+}
+
+// Pressed on the window, the questions answered: the password row asks for
+// the password twice and keeps nothing when the two differ; a backup locked
+// with a password no longer set asks for that file's password, restores
+// with it and keeps it nowhere; a backup on a full disk says the disk is full.
+TEST_F(BackupScreenEndToEnd, ThePasswordIsTypedTwiceAFileBringsItsOwnAndAFullDiskIsNamed)
+{
+    addNote({.title = QStringLiteral("Kept"), .text = QStringLiteral("Kept\nlocked with our own password")});
+    iTunesBackupDlg* dlg = open();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_EVENTUALLY(dlg->passwordKnown());
+
+    struct Typed {
+        const char* what;
+        QString typed, again;
+    };
+    for (const Typed& c : {Typed{"a typo in the second", QStringLiteral("our-own-2026"), QStringLiteral("our-own-2062")},
+                           Typed{"the second left empty", QStringLiteral("our-own-2026"), QString()},
+                           Typed{"the first left empty", QString(), QStringLiteral("our-own-2026")}}) {
+        SCOPED_TRACE(c.what);
+        QSignalSpy saved(dlg, &iTunesBackupDlg::passwordSaved);
+        pressRow(dlg->passwordTable(), 0);
+        ASSERT_EQ(alerts.count(), 1);
+        EXPECT_EQ(alerts.last().textFields,
+                  QStringList({text("bk_password_field"), text("bk_password_confirm_field")}));
+        EXPECT_TRUE(alerts.last().secureText);
+        alerts.answer(text("bk_password_save"), {c.typed, c.again});
+        ASSERT_EQ(alerts.count(), 1);
+        EXPECT_EQ(alerts.last().message, text("bk_password_mismatch"));
+        alerts.answer(0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(saved.count(), 0);
+        EXPECT_EQ(ServiceConfig::backupPassword(), ServiceConfig::defaultBackupPassword());
+        EXPECT_EQ(detail(dlg), text("bk_password_standard"));
+    }
+
+    // A backup under our own password, then back to the standard one.
+    ASSERT_NO_FATAL_FAILURE(setPassword(dlg, QStringLiteral("our-own-2026")));
+    press(dlg->backupButton(), dlg->backupButton()->rect().center());
+    ASSERT_EQ(alerts.count(), 1);
+    alerts.answer(0);
+    ASSERT_EVENTUALLY(!dlg->isRunning() && dlg->entries().size() == 1);
+    ASSERT_TRUE(alerts.isEmpty());
+    const QString fileName = dlg->entries().first().fileName;
+    ASSERT_NO_FATAL_FAILURE(setPassword(dlg, QString()));
+    ASSERT_TRUE(gDBAccess->exec("DELETE FROM note"));
+    auto notesHere = [] {
+        return gDBAccess->getNoteListByFolderIdxFull(0, 1, 0, std::nullopt, std::nullopt, true, true).size();
+    };
+
+    // Neither the set password nor the standard one opens it: its own is
+    // asked for, masked. A wrong one says so; the right one restores.
+    struct Own {
+        QString password;
+        QString message;
+        qsizetype notes;
+    };
+    for (const Own& c : {Own{QStringLiteral("not-this-one"), text("bk_file_password_wrong"), 0},
+                         Own{QStringLiteral("our-own-2026"), text("34_11"), 1}}) {
+        SCOPED_TRACE(c.password.toStdString());
+        pressRow(dlg->table(), 0);
+        ASSERT_EQ(alerts.count(), 1);
+        alerts.answer(0);   // restore it
+        ASSERT_EVENTUALLY(!dlg->isRunning() && alerts.count() == 1);
+        EXPECT_EQ(alerts.last().message, text("bk_file_password_message").arg(fileName));
+        EXPECT_EQ(alerts.last().textFields, QStringList{text("bk_password_field")});
+        EXPECT_TRUE(alerts.last().secureText);
+        alerts.answer(text("bk_file_password_restore"), {c.password});
+        ASSERT_EVENTUALLY(!dlg->isRunning() && alerts.count() == 1);
+        EXPECT_EQ(alerts.last().message, c.message);
+        alerts.answer(0);
+        EXPECT_EQ(notesHere(), c.notes);
+    }
+    EXPECT_EQ(ServiceConfig::backupPassword(), ServiceConfig::defaultBackupPassword()) << "kept nowhere";
+    EXPECT_EQ(detail(dlg), text("bk_password_standard"));
+
+    // A full disk: the archive being written takes no byte, and the screen says why.
+    const QString part = fillTheDiskForTheNextBackup();
+    ASSERT_FALSE(part.isEmpty());
+    press(dlg->backupButton(), dlg->backupButton()->rect().center());
+    ASSERT_EQ(alerts.count(), 1);
+    alerts.answer(0);
+    ASSERT_EVENTUALLY(!dlg->isRunning() && alerts.count() == 1);
+    EXPECT_EQ(alerts.last().message, text("bk_backup_disk_full"));
+    alerts.answer(0);
+    EXPECT_EQ(dlg->entries().size(), 1);
+    EXPECT_FALSE(QFileInfo(part).isSymLink()) << "nothing is left behind";
+}
+
+// The Wi-Fi page's backup on a full disk says the disk is full.
+TEST_F(BackupScreenEndToEnd, TheWifiBackupOnAFullDiskSaysSo)
+{
+    addNote({.title = QStringLiteral("Kept"), .text = QStringLiteral("Kept\nnowhere to go")});
+    auto* dlg = present(qobject_cast<LocalBackupDlg*>(assembleHubScreens().localBackup()));
+    ASSERT_NE(dlg, nullptr);
+    const QString part = fillTheDiskForTheNextBackup();
+    ASSERT_FALSE(part.isEmpty());
+    press(dlg->backupButton(), dlg->backupButton()->rect().center());
+    ASSERT_EVENTUALLY(dlg->model().state() == LocalBackupModel::State::BackupFailed);
+    EXPECT_EQ(dlg->textLabel()->text(), text("bk_backup_disk_full"));
+    EXPECT_FALSE(QFileInfo(part).isSymLink()) << "nothing is left behind";
+    EXPECT_EQ(dlg->server(), nullptr) << "nothing is offered";
 }
 
 // A password set before the screen opens: the row says so once the setting
