@@ -1,6 +1,7 @@
 #include "store/DBAccess.h"
 #include "store/StatementCache.h"
 
+#include "model/EditingNote.h"
 #include "platform/core/DataHome.h"
 #include "platform/core/Strings.h"
 #include "store/CleanCloseStamp.h"
@@ -75,6 +76,12 @@ DBAccess::~DBAccess()
     }
     QMutexLocker lock(&mutex_);
     if (db_) {
+        // The app's store outlives the editor: files that waited for it go
+        // now unless a note names them.
+        if (gDBAccess == this) {
+            filesAfterCommit_ += ShownPictures::releaseAll();
+            settleFileRemovals();
+        }
         // Space freed by deletions during the run is given back here, where
         // no screen waits for it.
         // Not compacted: the file stays larger until a later close does it.

@@ -2,10 +2,12 @@
 // Every path that drops a note's pictures hands them here; they are removed
 // when the outermost transaction has ended and only if no note names them
 // then. A rolled-back change (or a savepoint rolled back inside a committed
-// one) still names its old pictures, so the check keeps them.
+// one) still names its old pictures, so the check keeps them. A picture the
+// open editor still shows waits until the editor lets it go (ShownPictures).
 
 #include "store/DBAccess.h"
 
+#include "model/EditingNote.h"
 #include "store/DBStatement.h"
 #include "store/NoteAttachColumns.h"
 
@@ -43,9 +45,12 @@ void DBAccess::removeFilesAfterCommit(const QStringList& paths)
 
 void DBAccess::settleFileRemovals()
 {
-    if (transactionDepth_ > 0 || filesAfterCommit_.isEmpty())
+    if (transactionDepth_ > 0)
         return;
-    const QStringList waiting = std::exchange(filesAfterCommit_, {});
+    // Files that waited for the editor and were let go are settled too.
+    const QStringList waiting = std::exchange(filesAfterCommit_, {}) + ShownPictures::takeReleased();
+    if (waiting.isEmpty())
+        return;
     QSet<QString> wanted;
     for (const QString& path : waiting)
         wanted.insert(pictureNameOf(path));
@@ -68,9 +73,12 @@ void DBAccess::settleFileRemovals()
     // A read that did not finish cannot tell which files are free: keep them all.
     if (st.resultCode() != SQLITE_DONE)
         return;
+    QStringList unnamed;
     for (const QString& path : waiting) {
         const QString name = pictureNameOf(path);
         if (!named.contains(name) && NoteAttachColumns::isPlainFileName(name))
-            QFile::remove(path);   // a missing file is no error here
+            unnamed << path;
     }
+    for (const QString& path : ShownPictures::keepHeld(unnamed, pictureNameOf))
+        QFile::remove(path);   // a missing file is no error here
 }

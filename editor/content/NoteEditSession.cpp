@@ -183,6 +183,10 @@ bool NoteEditSession::writeSave(DBAccess& db, PreparedSave& s)
     // anywhere leaves the stored note exactly as it was.
     const bool ok = StoreWriter::inTransaction(db, [&] {
         if (s.update) {
+            // Files the stored note names and this save does not (a sync's
+            // copy of the pictures when the user kept their own) go after
+            // the commit; the ones still named stay.
+            db.removeFilesAfterCommit(db.attachmentFilesOfNote(note.idx(), true));
             if (!db.updateNoteWithNoteDataAndText(note, c.text, s.summary, false))
                 return false;
         } else {

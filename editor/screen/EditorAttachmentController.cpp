@@ -16,6 +16,9 @@
 #include "platform/popover/Popover.h"
 #include "platform/ui/Alerts.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "model/EditingNote.h"
+#include "store/DBAccess.h"
+#include "store/StoreWriter.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/PopupMenuCtrl.h"
@@ -32,6 +35,14 @@ using NoteContent::KindPhoto;
 namespace {
 
 qint64 nowSeconds() { return qint64(Clock::now()); }
+
+QStringList knownNames(const AttachmentLedger& ledger)
+{
+    QStringList names;
+    for (const AttachmentLedger::Entry& e : ledger.known())
+        names << e.second;
+    return names;
+}
 
 } // namespace
 
@@ -83,11 +94,41 @@ void EditorAttachmentController::openAttachMenu(QWidget* anchor)
     pop->followWidget(anchor, Popover::Arrow::Down);
 }
 
+EditorAttachmentController::~EditorAttachmentController()
+{
+    // Nothing is shown any more; what waited goes with the store's next change.
+    ShownPictures::hold({});
+}
+
 void EditorAttachmentController::bodyReplaced(const NoteContent::Body& body)
 {
     ledger_.reset(body);
+    holdShownPictures(knownNames(ledger_));
     willDeleteObject_ = -1;
     latestCursorLocation_ = 0;
+}
+
+void EditorAttachmentController::settle(const NoteContent::Body& keep)
+{
+    ledger_.settle(keep);
+    holdShownPictures(knownNames(ledger_));
+}
+
+void EditorAttachmentController::noteGone()
+{
+    ledger_.reset({});
+    holdShownPictures({});
+}
+
+void EditorAttachmentController::holdShownPictures(const QStringList& names)
+{
+    if (!ShownPictures::hold(names))
+        return;
+    // Files let go now are removed on the writer, unless a note names them.
+    StoreWriter::shared().submit<bool>(nullptr, [](DBAccess& db) {
+        db.removeFilesAfterCommit(ShownPictures::takeReleased());
+        return true;
+    });
 }
 
 void EditorAttachmentController::attachMenuAnswer(int menuType, int row)
@@ -211,6 +252,7 @@ void EditorAttachmentController::insertAttach(int pos, int kind, const QString& 
 {
     body_->insertPicture(pos, kind, value);
     ledger_.add(kind, kind == KindMap ? NoteContent::mapFileName(value) : value);
+    holdShownPictures(knownNames(ledger_));
     if (needShowKeyboardAfterInsertAttach_ || initType_ == 6)
         body_->takeFocus();
     else

@@ -53,6 +53,7 @@ public:
     };
 
     EditorAttachmentController(Parts parts, Panel& panel);
+    ~EditorAttachmentController() override;
 
     PopupMenu* pictureMenu() const { return pictureMenu_; }
     int willDeleteObject() const { return willDeleteObject_; }
@@ -60,7 +61,9 @@ public:
     // The body's content was replaced (a note shown): the ledger starts over.
     void bodyReplaced(const NoteContent::Body& body);
     // A save was stored: only now may files taken out of the note go.
-    void settle(const NoteContent::Body& keep) { ledger_.settle(keep); }
+    void settle(const NoteContent::Body& keep);
+    // The shown note was deleted: its pictures are no longer held.
+    void noteGone();
 
     void OnAttach();
     void OnAttachFromKeyboard();
@@ -87,6 +90,9 @@ public:
     void addAttachTodo();
 
 private:
+    // The store keeps the files of the pictures the ledger knows while they
+    // are shown (a sync's rewrite of the note leaves them for the next save).
+    void holdShownPictures(const QStringList& names);
     void setCusorPosForInsertedAttach();
     void insertAttach(int pos, int kind, const QString& value);
     void addAttachFile(int kind, const QString& fileName, int htmlBit, bool& modifiedFlag);

@@ -571,6 +571,7 @@ void EditorFlowController::finishDelete(const Data_Note& note)
             loadNoteData(*n);
         }
     } else {
+        panel_.attachmentsGone();
         panel_.post(EditorCode::Close, 0);
         isShowedEditor_ = false;
     }

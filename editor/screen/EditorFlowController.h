@@ -52,6 +52,8 @@ public:
         // Attachments: the camera of a photo note, and the files a stored save still names.
         virtual void takePhoto() = 0;
         virtual void settleAttachments(const NoteContent::Body& keep) = 0;
+        // The shown note was deleted: the files of its pictures are its no more.
+        virtual void attachmentsGone() = 0;
     };
 
     // The panel's parts the flows use; all outlive the controller.

@@ -490,6 +490,7 @@ void TextEditorPrivate::showInfoSettings() { toolbar->OnEditSetting(); }
 void TextEditorPrivate::infoAnswered(int code) { toolbar->Response_TempleteInfo(code); }
 void TextEditorPrivate::takePhoto() { attachments->OnTakePhoto(); }
 void TextEditorPrivate::settleAttachments(const NoteContent::Body& keep) { attachments->settle(keep); }
+void TextEditorPrivate::attachmentsGone() { attachments->noteGone(); }
 void TextEditorPrivate::popupMenuAnswered(int menuType, int row) { Response_PopupMenuCtrl(menuType, row); }
 void TextEditorPrivate::saveWithoutEnding() { flows->doneEdit(false); }
 void TextEditorPrivate::doneEditing() { flows->doneEdit(true); }

@@ -146,6 +146,7 @@ private:
     void infoAnswered(int code) override;
     void takePhoto() override;
     void settleAttachments(const NoteContent::Body& keep) override;
+    void attachmentsGone() override;
     void saveWithoutEnding() override;
     void doneEditing() override;
     void attachFromKeyBar() override;

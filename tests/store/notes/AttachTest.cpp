@@ -2,6 +2,7 @@
 
 #include "NotesFixture.h"
 
+#include "model/EditingNote.h"
 #include "store/NoteAttachColumns.h"
 #include "store/SyncBits.h"
 
@@ -230,5 +231,39 @@ TEST_F(NotesTest, OddSeparatorsStillFindTheFilesToRemove)
         EXPECT_FALSE(exists("map", "thumb_m.jpg"));
         EXPECT_TRUE(gDBAccess->getNoteAttachImage(idx).isNull());
         EXPECT_TRUE(gDBAccess->getNoteAttachMap(idx).isNull());
+    }
+}
+
+// The pictures the open editor shows keep their files while held: a removal
+// meanwhile waits, and once let go the file goes unless a note names it again.
+TEST_F(NotesTest, AHeldPictureKeepsItsFileUntilLetGo)
+{
+    struct Case {
+        const char* name;
+        bool namedAgain;   // a save names the held picture again before it is let go
+    };
+    const Case cases[] = {{"let go unnamed", false}, {"named again", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int idx = insert(0, 0, "held");
+        touch("image", "old.jpg");
+        touch("image", "other.jpg");
+        ASSERT_TRUE(gDBAccess->updateNoteAttachWithImageArray({"old.jpg", "other.jpg"}, idx, true));
+        EXPECT_FALSE(ShownPictures::hold({"old.jpg"}));
+
+        // A rewrite of the note drops both pictures.
+        ASSERT_TRUE(gDBAccess->deleteEmbeddedImageInNote(idx, false));
+        EXPECT_TRUE(exists("image", "old.jpg"));
+        EXPECT_TRUE(exists("image", "thumb_old.jpg"));
+        EXPECT_FALSE(exists("image", "other.jpg"));
+
+        if (c.namedAgain)
+            ASSERT_TRUE(gDBAccess->updateNoteAttachWithImageArray({"old.jpg"}, idx, false));
+        EXPECT_TRUE(ShownPictures::hold({}));
+        gDBAccess->removeFilesAfterCommit(ShownPictures::takeReleased());
+        EXPECT_EQ(exists("image", "old.jpg"), c.namedAgain);
+        EXPECT_EQ(exists("image", "thumb_old.jpg"), c.namedAgain);
+        // Nothing waits any more.
+        EXPECT_TRUE(ShownPictures::takeReleased().isEmpty());
     }
 }
