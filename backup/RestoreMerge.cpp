@@ -58,6 +58,9 @@ bool RestoreMerge::commitGroup(bool force)
         return true;
     const bool committed = group_->commit();
     group_.reset();   // the store's lock goes with it
+    // Without it the next group would take the lock straight back, before a
+    // screen's read woken by the release could run.
+    store_.betweenPieces();
     if (!committed) {
         // Rolled back: the group's notes are not there, so neither are their files.
         store_.removeFilesAfterCommit(groupFiles_);
@@ -227,6 +230,8 @@ int RestoreMerge::merge(RestoreIndex& index, const TextOf& textOf, const BackupF
     total_ = int(notes.size());
     merged_ = 0;
     QList<bool> done(notes.size(), false);
+    // The log as the restore finds it may be long already.
+    store_.betweenPieces();
 
     // Folders, last item first: the archive lists them in descending order.
     for (qsizetype fi = index.folders.size() - 1; fi >= 0; --fi) {

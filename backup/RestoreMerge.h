@@ -11,9 +11,11 @@
 // Those changes are grouped into store transactions of a few milliseconds
 // (each note a savepoint inside): a commit per note made a restore of
 // thousands of notes take minutes, and a group holds the store lock, which
-// the screens must never wait for longer than a frame. A stop or a failure
-// commits what was merged before it; a failed commit takes that group's
-// files out again and ends the restore.
+// the screens must never wait for longer than a frame. Between two groups
+// the threads queued for the store go first, and the store's log is folded
+// without the lock when it has grown (BackupStore::betweenPieces). A stop
+// or a failure commits what was merged before it; a failed commit takes
+// that group's files out again and ends the restore.
 
 #include "backup/BackupFunction.h"
 #include "backup/BackupReport.h"

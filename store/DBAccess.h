@@ -22,6 +22,7 @@
 #include "store/CalendarMirrorTypes.h"
 #include "store/NoteWriteStamps.h"
 #include "store/StoreError.h"
+#include "store/StoreLock.h"
 #include "store/WorkerHolds.h"
 
 #include <QHash>
@@ -151,6 +152,17 @@ public:
     // not be set, e.g. inside a transaction.
     [[nodiscard]] bool useWriteAheadLog();
     bool writeAheadLogOn() const { return walOn_.load(); }
+    // A commit that finds the log at 4,000 pages copies it into the file
+    // there and then, under the store lock: tens of milliseconds that every
+    // other thread waits for; and the first commit after the log was copied
+    // whole starts it over, waiting for the disk once. A long write done in
+    // pieces calls this between them instead (DBAccess_LogFold.cpp): once
+    // this connection has written `afterPages` pages since the last fold, a
+    // connection of its own copies the log into the file and makes that first
+    // write, taking no store lock. Call it without holding the lock. False
+    // when a fold was due and could not be done (logged; the commits still
+    // do it themselves).
+    [[nodiscard]] bool foldLog(int afterPages);
     // What deletions call instead: the file is compacted once, when the store
     // closes at the end of the run (the destructor), so nobody waits for it.
     void requestCompaction() { compactionRequested_.store(true); }
@@ -1065,7 +1077,7 @@ private:
 public:
     // ---- For the store's own implementation files -------------------------
 
-    std::recursive_mutex& lock() { return mutex_; }
+    StoreLock& lock() { return mutex_; }
     sqlite3* handle() const { return db_; }
     // A read-only connection to the file with a short busy wait; null (and
     // logged) when it cannot be opened.
@@ -1091,9 +1103,9 @@ private:
     [[nodiscard]] bool finishStep(int version);
     void deferUntilCommit(std::function<void()> effect);
 
-    // A standard mutex rather than Qt's: its locking is visible to
+    // A standard mutex inside rather than Qt's: its locking is visible to
     // ThreadSanitizer, which cannot see inside the distribution's Qt.
-    mutable std::recursive_mutex mutex_;
+    mutable StoreLock mutex_;
     sqlite3* db_ = nullptr;
     int transactionDepth_ = 0;
     // Set by SQLite's own rollback while transactionDepth_ > 0; cleared when
@@ -1103,6 +1115,7 @@ private:
     static int onCommit(void* store);
     std::atomic<bool> compactionRequested_{false};
     std::atomic<bool> walOn_{false};
+    std::atomic<qint64> pagesAtFold_{0};   // this connection's pages written at the last foldLog
     // The note list's long reads go through a read-only connection of their
     // own (opened on first use), outside the store lock; one request at a
     // time. Taken before mutex_, never after it.

@@ -39,7 +39,7 @@ public:
     void rollback();
 
 private:
-    std::unique_lock<std::recursive_mutex> lock_;   // declared first: released last
+    std::unique_lock<StoreLock> lock_;   // declared first: released last
     DBAccess& store_;
     QString savepoint_;
     bool nested_ = false;

@@ -61,7 +61,7 @@ public:
 private:
     bool fix();   // BEGIN and the first read; false when it failed
 
-    std::unique_lock<std::recursive_mutex> storeLock_;   // declared first: released last
+    std::unique_lock<StoreLock> storeLock_;   // declared first: released last
     sqlite3* db_ = nullptr;
     std::optional<QHash<int, QString>> tagNames_;   // read at the first use
 };

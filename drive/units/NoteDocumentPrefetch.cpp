@@ -112,7 +112,7 @@ struct NoteDocumentPrefetch::State {
 std::optional<DocxNoteSource> NoteDocumentPrefetch::State::readNote(int noteIdx,
                                                                    std::optional<NoteWriteStamps::Stamp>* stamp)
 {
-    std::unique_lock<std::recursive_mutex> storeLock = store.lock(std::defer_lock);
+    std::unique_lock<StoreLock> storeLock = store.lock(std::defer_lock);
     // The sender commits a row about every millisecond and holds the lock
     // for a fraction of that: a short retry keeps the worker ahead of it.
     while (!storeLock.try_lock()) {

@@ -4,6 +4,18 @@
 #include "store/StoreChange.h"
 #include "store/StoreSnapshot.h"
 
+namespace {
+// A quarter of the size at which a commit folds the log itself.
+constexpr int kFoldAfterPages = 1000;
+} // namespace
+
+void BackupStore::betweenPieces()
+{
+    db_.lock().letQueuedIn();
+    // Not done: the commit that finds the log long does it as before.
+    (void)db_.foldLog(kFoldAfterPages);
+}
+
 std::unique_ptr<StoreSnapshot> BackupStore::snapshot() const { return std::make_unique<StoreSnapshot>(db_); }
 
 QList<Data_Folder> BackupStore::getFolderListForSync() const

@@ -35,6 +35,13 @@ public:
 
     // holdForWorker() comes from StorePort.
 
+    // For a long write done in short store changes, between two of them (not
+    // holding the lock): the threads queued for the store lock have it first
+    // (StoreLock::letQueuedIn), and a write-ahead log grown long is folded
+    // into the file without the lock (DBAccess::foldLog), so that no later
+    // commit stops to do it under the lock.
+    void betweenPieces();
+
     // The store as it stands now, for a long read on this thread
     // (store/StoreSnapshot.h: its own connection, never the store lock with
     // the write-ahead log). Never null; ok() says whether it can be read.

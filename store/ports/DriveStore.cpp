@@ -2,9 +2,9 @@
 
 #include "store/DBAccess.h"
 
-std::unique_lock<std::recursive_mutex> DriveStore::lock(std::defer_lock_t)
+std::unique_lock<StoreLock> DriveStore::lock(std::defer_lock_t)
 {
-    return std::unique_lock<std::recursive_mutex>(db_.lock(), std::defer_lock);
+    return std::unique_lock<StoreLock>(db_.lock(), std::defer_lock);
 }
 
 void DriveStore::setSyncSite(int site)

@@ -41,7 +41,7 @@ public:
     // change(), lock() and holdForWorker() come from StorePort.
     using StorePort::lock;
     // The same lock, not taken yet (for a caller that only tries it).
-    std::unique_lock<std::recursive_mutex> lock(std::defer_lock_t);
+    std::unique_lock<StoreLock> lock(std::defer_lock_t);
 
     // ---- Store state -------------------------------------------------------
     void setSyncSite(int site);

@@ -3,7 +3,7 @@
 #include "store/DBAccess.h"
 #include "store/StoreChange.h"
 
-std::unique_lock<std::recursive_mutex> StorePort::lock() { return std::unique_lock(db_.lock()); }
+std::unique_lock<StoreLock> StorePort::lock() { return std::unique_lock(db_.lock()); }
 
 StoreChange StorePort::change(const char* savepoint) { return StoreChange(db_, savepoint); }
 

@@ -3,6 +3,7 @@
 // writes. A port is a handle over the store: copies reach the same store, so
 // a part that may outlive its maker keeps a copy of its own.
 
+#include "store/StoreLock.h"
 #include "store/WorkerHolds.h"
 
 #include <mutex>
@@ -13,7 +14,7 @@ class StoreChange;
 class StorePort {
 public:
     // The store's lock, held until the returned lock is released.
-    std::unique_lock<std::recursive_mutex> lock();
+    std::unique_lock<StoreLock> lock();
     // One all-or-nothing group (StoreChange's contract: its own transaction,
     // or a savepoint inside the caller's). savepoint: a fixed SQL identifier.
     StoreChange change(const char* savepoint);

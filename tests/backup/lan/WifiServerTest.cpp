@@ -303,7 +303,7 @@ TEST_F(WifiServerTest, TheServerKeepsAnsweringWhileARestoreRuns)
     ASSERT_EVENTUALLY_EQ(asked_.size(), 1);
     {
         // The store held here: the restore's worker waits at its first store access.
-        std::unique_lock<std::recursive_mutex> held(gDBAccess->lock());
+        std::unique_lock<StoreLock> held(gDBAccess->lock());
         server->answerUpload(true);
         EXPECT_TRUE(server->restoring());
         const CurlResult page = runCurl({url(*server, QStringLiteral("/"))});
