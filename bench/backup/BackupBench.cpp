@@ -8,6 +8,7 @@
 // one run (ours: this process; the floors: the zip or unzip child), the fair
 // comparison on a busy machine.
 
+#include "BackupCorpus.h"
 #include "StoreBenchMain.h"
 #include "backup/BackupFunction.h"
 #include "platform/core/Clock.h"
@@ -31,7 +32,6 @@
 namespace {
 
 constexpr double kNow = 1781000000.0;
-constexpr int kPictureBytes = 30 * 1024;
 
 double processCpu()
 {
@@ -47,23 +47,12 @@ double childrenCpu()
     return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
-QString quilo(const QString& rel) { return DataHome::quiloFolder() + QLatin1Char('/') + rel; }
+using BackupCorpus::quilo;
 
 QByteArray noteText(int i)
 {
     return QStringLiteral("Note %1: ").arg(i).toUtf8()
         + QByteArray("The quick brown fox jumps over the lazy dog; ").repeated(10);
-}
-
-QByteArray picture(int i)
-{
-    QRandomGenerator g(quint32(i) + 1);
-    QByteArray b(kPictureBytes, Qt::Uninitialized);
-    for (qsizetype k = 0; k < b.size(); k += 4) {
-        const quint32 v = g.generate();
-        memcpy(b.data() + k, &v, qMin<qsizetype>(4, b.size() - k));
-    }
-    return b;
 }
 
 struct Corpus {
@@ -72,8 +61,6 @@ struct Corpus {
     QString archiveName;     // in Documents
     QString filesDir;        // the same entries as plain files, for the floors
 };
-
-void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 // The store filled with `notes` notes, every fifth with a picture; the
 // archive written once; the entries as plain files for the floors.
@@ -84,51 +71,21 @@ Corpus& corpus(int notes)
         return made[notes];
     Corpus c;
     c.notes = notes;
-    destroySharedStore();
-    QString error;
-    createSharedStore(&error);
-    DBUpdate(&error);
-    destroySharedStore();
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(quilo("notebase.db")).constData(), &db);
-    exec(db, "BEGIN");
-    exec(db, "DELETE FROM note");
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO note (idx, title, folderidx, regdate, createdate, text, summary, fontsize, "
-                           "nodate, alarmvalcount, image) VALUES (?, ?, 0, 1.7e9, 1.7e9, ?, ?, 16, 1, 14, ?)",
-                       -1, &st, nullptr);
-    QDir().mkpath(quilo("image"));
     c.filesDir = StoreBench::workDir().filePath(QStringLiteral("files-%1").arg(notes));
     QDir().mkpath(c.filesDir);
-    for (int i = 1; i <= notes; ++i) {
-        const QByteArray title = QStringLiteral("Note %1").arg(i).toUtf8();
-        const QByteArray text = noteText(i);
-        const QByteArray image = i % 5 == 0 ? QStringLiteral("img_%1.jpg").arg(i).toUtf8() : QByteArray();
-        sqlite3_bind_int(st, 1, i);
-        sqlite3_bind_text(st, 2, title.constData(), int(title.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 4, text.constData(), int(qMin<qsizetype>(text.size(), 90)), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 5, image.constData(), int(image.size()), SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-        c.bytes += text.size();
-        QFile t(c.filesDir + QStringLiteral("/text_%1.txt").arg(i));
-        t.open(QIODevice::WriteOnly);
-        t.write(text);
-        if (!image.isEmpty()) {
-            const QByteArray bytes = picture(i);
-            for (const QString& dir : {quilo("image"), c.filesDir}) {
-                QFile f(dir + QLatin1Char('/') + QString::fromUtf8(image));
-                f.open(QIODevice::WriteOnly);
-                f.write(bytes);
-            }
-            c.bytes += bytes.size();
-        }
-    }
-    sqlite3_finalize(st);
-    exec(db, "COMMIT");
-    sqlite3_close(db);
-    createSharedStore(&error);
+    BackupCorpus::fill(notes, noteText, 5,
+                       [&c](int i, const QByteArray& text, const QString& image, const QByteArray& picture) {
+                           c.bytes += text.size();
+                           QFile t(c.filesDir + QStringLiteral("/text_%1.txt").arg(i));
+                           t.open(QIODevice::WriteOnly);
+                           t.write(text);
+                           if (image.isEmpty())
+                               return;
+                           QFile f(c.filesDir + QLatin1Char('/') + image);
+                           f.open(QIODevice::WriteOnly);
+                           f.write(picture);
+                           c.bytes += picture.size();
+                       });
 
     BackupFunction engine{BackupStore(*gDBAccess)};
     c.archiveName = engine.startBackup(0, {});

@@ -10,6 +10,7 @@
 // /proc/self/clear_refs); "run_s", the backup's or restore's own time;
 // "wal", whether the store kept a write-ahead log.
 
+#include "BackupCorpus.h"
 #include "StoreBenchMain.h"
 #include "backup/BackupFunction.h"
 #include "platform/core/Clock.h"
@@ -33,11 +34,10 @@
 namespace {
 
 constexpr double kNow = 1781000000.0;
-constexpr int kPictureBytes = 30 * 1024;
 
 using SteadyClock = std::chrono::steady_clock;
 
-QString quilo(const QString& rel) { return DataHome::quiloFolder() + QLatin1Char('/') + rel; }
+using BackupCorpus::quilo;
 
 QByteArray noteText(int i, int bytes)
 {
@@ -45,19 +45,6 @@ QByteArray noteText(int i, int bytes)
     const QByteArray line("The quick brown fox jumps over the lazy dog; ");
     return head + line.repeated(qMax(1, (bytes - int(head.size())) / int(line.size())));
 }
-
-QByteArray picture(int i)
-{
-    QRandomGenerator g(quint32(i) + 1);
-    QByteArray b(kPictureBytes, Qt::Uninitialized);
-    for (qsizetype k = 0; k < b.size(); k += 4) {
-        const quint32 v = g.generate();
-        memcpy(b.data() + k, &v, qMin<qsizetype>(4, b.size() - k));
-    }
-    return b;
-}
-
-void exec(sqlite3* db, const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
 // The shared store filled with `notes` notes of about `textBytes` each,
 // every twentieth with a picture. Made once per shape.
@@ -69,40 +56,7 @@ void fillStore(int notes, int textBytes)
     destroySharedStore();
     QDir(DataHome::quiloFolder()).removeRecursively();
     QDir().mkpath(DataHome::quiloFolder());
-    QString error;
-    createSharedStore(&error);
-    DBUpdate(&error);
-    destroySharedStore();
-    sqlite3* db = nullptr;
-    sqlite3_open(QFile::encodeName(quilo("notebase.db")).constData(), &db);
-    exec(db, "BEGIN");
-    exec(db, "DELETE FROM note");
-    sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO note (idx, title, folderidx, regdate, createdate, text, summary, fontsize, "
-                           "nodate, alarmvalcount, image) VALUES (?, ?, 0, 1.7e9, 1.7e9, ?, ?, 16, 1, 14, ?)",
-                       -1, &st, nullptr);
-    QDir().mkpath(quilo("image"));
-    for (int i = 1; i <= notes; ++i) {
-        const QByteArray title = QStringLiteral("Note %1").arg(i).toUtf8();
-        const QByteArray text = noteText(i, textBytes);
-        const QByteArray image = i % 20 == 0 ? QStringLiteral("img_%1.jpg").arg(i).toUtf8() : QByteArray();
-        sqlite3_bind_int(st, 1, i);
-        sqlite3_bind_text(st, 2, title.constData(), int(title.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 3, text.constData(), int(text.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 4, text.constData(), int(qMin<qsizetype>(text.size(), 90)), SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 5, image.constData(), int(image.size()), SQLITE_TRANSIENT);
-        sqlite3_step(st);
-        sqlite3_reset(st);
-        if (!image.isEmpty()) {
-            QFile f(quilo("image/") + QString::fromUtf8(image));
-            f.open(QIODevice::WriteOnly);
-            f.write(picture(i));
-        }
-    }
-    sqlite3_finalize(st);
-    exec(db, "COMMIT");
-    sqlite3_close(db);
-    createSharedStore(&error);
+    BackupCorpus::fill(notes, [textBytes](int i) { return noteText(i, textBytes); }, 20);
     made = {notes, textBytes};
 }
 
