@@ -157,6 +157,16 @@ void AppFixture::clickAt(QWidget* w, const QPoint& at)
     QCoreApplication::processEvents();
 }
 
+QWidget* AppFixture::top() const { return window()->window(); }
+
+void AppFixture::tap(QWidget* control)
+{
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->isVisible());
+    QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, control->mapTo(top(), control->rect().center()));
+    QCoreApplication::processEvents();
+}
+
 namespace {
 
 // Pictures of a test run in both orientations are named after its parameter

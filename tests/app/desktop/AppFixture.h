@@ -55,6 +55,11 @@ protected:
     bool openStored(Data_Note& note, const QString& text = QString());
     // Clicks as the mouse does: at the widget under a window point.
     void clickAt(QWidget* w, const QPoint& at);
+    // The top-level window the main view sits in.
+    QWidget* top() const;
+    // A click as the mouse gives it: on the top-level window, at the centre of
+    // the control's place (which must be shown).
+    void tap(QWidget* control);
     // Writes the window, popovers included, into $VQ_TEST_OUTPUT/app-assembly/<name>.png
     // (<name>-portrait.png or <name>-landscape.png in a test run in both orientations).
     void shot(const QString& name) const;

@@ -40,15 +40,7 @@ namespace {
 
 class EditorCloseLayout : public AppFixture {
 protected:
-    QWidget* top() const { return window()->window(); }
     bool portrait() const { return main()->isPortrait(); }
-    void tap(QWidget* control)
-    {
-        ASSERT_NE(control, nullptr);
-        ASSERT_TRUE(control->isVisible());
-        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, control->mapTo(top(), control->rect().center()));
-        QCoreApplication::processEvents();
-    }
     void key(Qt::Key k, const QString& text = QString())
     {
         QTest::sendKeyEvent(QTest::Click, top()->windowHandle(), k, text, Qt::NoModifier);

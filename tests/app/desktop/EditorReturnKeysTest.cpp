@@ -22,15 +22,6 @@ namespace {
 
 class EditorReturnKeys : public AppFixture {
 protected:
-    QWidget* top() const { return window()->window(); }
-    // A click as the mouse gives it: on the window, at the control's place.
-    void tap(QWidget* control)
-    {
-        ASSERT_NE(control, nullptr);
-        ASSERT_TRUE(control->isVisible());
-        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, control->mapTo(top(), control->rect().center()));
-        QCoreApplication::processEvents();
-    }
     // Keys as the keyboard gives them: to the window, which hands them to its focus.
     void type(const QString& text)
     {

@@ -22,13 +22,6 @@ namespace {
 
 class EditorTagLine : public AppFixture {
 protected:
-    QWidget* top() const { return window()->window(); }
-    void tap(QWidget* control)
-    {
-        ASSERT_TRUE(control && control->isVisible());
-        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, control->mapTo(top(), control->rect().center()));
-        QCoreApplication::processEvents();
-    }
     void type(const QString& ascii)
     {
         for (QChar c : ascii)

@@ -23,7 +23,6 @@ namespace {
 
 class HandedPicture : public AppFixture {
 protected:
-    QWidget* top() const { return window()->window(); }
     bool onScreen(QWidget* control) const
     {
         return control->isVisible() && top()->rect().contains(control->mapTo(top(), control->rect().center()));

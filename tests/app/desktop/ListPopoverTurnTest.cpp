@@ -19,13 +19,6 @@ namespace {
 
 class ListPopoverTurn : public AppFixture {
 protected:
-    QWidget* top() const { return window()->window(); }
-    void tap(QWidget* control)
-    {
-        ASSERT_TRUE(control && control->isVisible());
-        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, control->mapTo(top(), control->rect().center()));
-        QCoreApplication::processEvents();
-    }
     Popover* shownPopover() const
     {
         for (Popover* p : top()->findChildren<Popover*>())

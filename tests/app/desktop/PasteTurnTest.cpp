@@ -26,14 +26,6 @@ namespace {
 
 class PasteTurn : public AppFixture {
 protected:
-    QWidget* top() const { return window()->window(); }
-    void tap(QWidget* control)
-    {
-        ASSERT_NE(control, nullptr);
-        ASSERT_TRUE(control->isVisible());
-        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, control->mapTo(top(), control->rect().center()));
-        QCoreApplication::processEvents();
-    }
     // The editor where the layout puts it on its page, the dimming layer pinned
     // over the whole screen beneath it, shown only while the note is typed in.
     void expectTheEditorOnItsPage()
