@@ -216,6 +216,59 @@ Body loadBody(const QString& text, const QString& attachinfo, const QString& ima
     return body;
 }
 
+QStringList Unshown::fileNames() const
+{
+    QStringList out = image + draw;
+    if (!map.isEmpty())
+        out << mapFileName(map);
+    return out;
+}
+
+Unshown unshownPictures(const Body& loaded, const QString& image, const QString& draw, const QString& map, int html)
+{
+    int photosShown = 0, drawingsShown = 0;
+    bool mapShown = false;
+    for (const Attachment& a : loaded.attachments) {
+        if (a.isCheckbox())
+            continue;
+        photosShown += a.column == KindPhoto;
+        drawingsShown += a.column == KindDrawing;
+        mapShown = mapShown || a.column == KindMap;
+    }
+    // Each kind's shown pictures are its last names (loadBody takes them from the end).
+    Unshown u;
+    const QStringList photos = splitNames(image);
+    const QStringList drawings = splitNames(draw);
+    u.image = photos.mid(0, std::max(0, int(photos.size()) - photosShown));
+    u.draw = drawings.mid(0, std::max(0, int(drawings.size()) - drawingsShown));
+    if (!mapShown && !map.isEmpty())
+        u.map = map;
+    if (!u.image.isEmpty())
+        u.html |= html & kHtmlPhotos;
+    if (!u.draw.isEmpty())
+        u.html |= html & kHtmlDrawings;
+    if (!u.map.isEmpty())
+        u.html |= html & kHtmlMap;
+    return u;
+}
+
+void keepUnshown(Columns& columns, const Unshown& unshown)
+{
+    if (!unshown.image.isEmpty()) {
+        columns.image = unshown.image + columns.image;
+        columns.html |= unshown.html & kHtmlPhotos;
+    }
+    if (!unshown.draw.isEmpty()) {
+        columns.draw = unshown.draw + columns.draw;
+        columns.html |= unshown.html & kHtmlDrawings;
+    }
+    // One map per note: a map the user put in takes its place.
+    if (!unshown.map.isEmpty() && columns.map.isEmpty()) {
+        columns.map = unshown.map;
+        columns.html |= unshown.html & kHtmlMap;
+    }
+}
+
 QString mapFileName(const QString& mapInfo)
 {
     const QStringList f = mapInfo.split(QLatin1Char('|'));

@@ -85,6 +85,29 @@ Columns buildColumns(const Body& body, int oldHtml);
 Body loadBody(const QString& text, const QString& attachinfo, const QString& image,
               const QString& draw, const QString& map, int html);
 
+// Pictures the stored columns name that their loaded body does not show:
+// the names before the ones a kind's pairs take (pairs take the last names),
+// a column whose html bit is clear, a map without its pair. The editor never
+// showed them, so its saves name them again (keepUnshown).
+struct Unshown {
+    QStringList image;   // in column order
+    QStringList draw;
+    QString map;         // the map value; null when shown or none
+    int html = 0;        // the bits the loaded note had for the kinds above
+
+    bool isEmpty() const { return image.isEmpty() && draw.isEmpty() && map.isEmpty(); }
+    // Their file names (the map's: its picture's).
+    QStringList fileNames() const;
+    bool operator==(const Unshown&) const = default;
+};
+Unshown unshownPictures(const Body& loaded, const QString& image, const QString& draw, const QString& map, int html);
+
+// Columns built from the body, naming the unshown pictures again: a kind's
+// unshown names go before its saved ones, so that its pairs take the same
+// names as before; the unshown map stays unless the body wrote a map; a kind
+// kept keeps the bit it was loaded with.
+void keepUnshown(Columns& columns, const Unshown& unshown);
+
 // The map picture's file name of a map value: the fourth field when the value
 // has exactly four, else the whole value.
 QString mapFileName(const QString& mapInfo);

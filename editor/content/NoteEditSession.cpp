@@ -48,6 +48,7 @@ void NoteEditSession::loadNoteData(const Data_Note& note)
 {
     ++shownNote_;
     memo_ = note;
+    unshown_ = {};
     noteDataChanged = false;
     modifiedNoteForSync = false;
     clearModified();
@@ -59,6 +60,7 @@ void NoteEditSession::startNewNote(const Data_Note& note)
 {
     ++shownNote_;
     memo_ = note;
+    unshown_ = {};
     isEditMode = false;
     noteDataChanged = false;
     modifiedNoteForSync = false;
@@ -75,15 +77,15 @@ void NoteEditSession::showNote()
     const int idx = memo_->idx();
     const int html = memo_->html();
     const QString text = gDBAccess->getNoteTextByIdx(idx);
-    if (html == 0) {
-        fields_.setBodyContent(NoteContent::loadBody(text, {}, {}, {}, {}, 0));
-        return;
-    }
-    const QString info = gDBAccess->getNoteAttachInfo(idx);
-    const QString image = (html & NoteContent::kHtmlPhotos) ? gDBAccess->getNoteAttachImage(idx) : QString();
-    const QString map = (html & NoteContent::kHtmlMap) ? gDBAccess->getNoteAttachMap(idx) : QString();
-    const QString draw = (html & NoteContent::kHtmlDrawings) ? gDBAccess->getNoteAttachDraw(idx) : QString();
-    fields_.setBodyContent(NoteContent::loadBody(text, info, image, draw, map, html));
+    // Every name of the columns, whatever the bits: the body shows what the
+    // bits and pairs give, the saves keep naming the rest.
+    const QString image = gDBAccess->getNoteAttachImage(idx);
+    const QString draw = gDBAccess->getNoteAttachDraw(idx);
+    const QString map = gDBAccess->getNoteAttachMap(idx);
+    const QString info = html == 0 ? QString() : gDBAccess->getNoteAttachInfo(idx);
+    const Body body = NoteContent::loadBody(text, info, image, draw, map, html);
+    unshown_ = NoteContent::unshownPictures(body, image, draw, map, html);
+    fields_.setBodyContent(body);
 }
 
 // ---- Save -------------------------------------------------------------------
@@ -148,6 +150,7 @@ NoteEditSession::PreparedSave NoteEditSession::buildSave(bool update)
     s.update = update;
     s.body = fields_.bodyContent();
     s.columns = NoteContent::buildColumns(s.body, memo_->html());
+    NoteContent::keepUnshown(s.columns, unshown_);
     s.note = *memo_;
     s.note.setHtml(s.columns.html);
     s.note.setRegdate(Clock::now());
@@ -183,9 +186,11 @@ bool NoteEditSession::writeSave(DBAccess& db, PreparedSave& s)
     // anywhere leaves the stored note exactly as it was.
     const bool ok = StoreWriter::inTransaction(db, [&] {
         if (s.update) {
-            // Files the stored note names and this save does not (a sync's
-            // copy of the pictures when the user kept their own) go after
-            // the commit; the ones still named stay.
+            // Files the stored note names and this save does not (pictures
+            // taken out, a sync's copy of the pictures when the user kept
+            // their own) go after the commit; the ones still named stay,
+            // among them every picture the editor never showed (kept
+            // named by keepUnshown).
             db.removeFilesAfterCommit(db.attachmentFilesOfNote(note.idx(), true));
             if (!db.updateNoteWithNoteDataAndText(note, c.text, s.summary, false))
                 return false;

@@ -75,6 +75,9 @@ public:
     void showNote();
     // A new, not yet stored note (the screen set its defaults).
     void startNewNote(const Data_Note& note);
+    // The pictures the shown note named that its body does not show; every
+    // save names them again, so their files stay.
+    const NoteContent::Unshown& unshownPictures() const { return unshown_; }
 
     // ---- Save -------------------------------------------------------------
     // A save is built here on the UI thread (prepareSave), written by the
@@ -137,6 +140,7 @@ private:
     Services services_;
     quint64 shownNote_ = 0;   // counts notes shown or started
     std::optional<Data_Note> memo_;
+    NoteContent::Unshown unshown_;
     DBAccess::FolderRef folder_;
     QString lastError_;
 };

@@ -103,7 +103,9 @@ EditorAttachmentController::~EditorAttachmentController()
 void EditorAttachmentController::bodyReplaced(const NoteContent::Body& body)
 {
     ledger_.reset(body);
-    holdShownPictures(knownNames(ledger_));
+    // The pictures the note names but the body does not show are named again
+    // by its next save: they are held as the shown ones are.
+    holdShownPictures(knownNames(ledger_) + session_.unshownPictures().fileNames());
     willDeleteObject_ = -1;
     latestCursorLocation_ = 0;
 }
@@ -111,7 +113,7 @@ void EditorAttachmentController::bodyReplaced(const NoteContent::Body& body)
 void EditorAttachmentController::settle(const NoteContent::Body& keep)
 {
     ledger_.settle(keep);
-    holdShownPictures(knownNames(ledger_));
+    holdShownPictures(knownNames(ledger_) + session_.unshownPictures().fileNames());
 }
 
 void EditorAttachmentController::noteGone()
