@@ -238,3 +238,56 @@ TEST(NoteContentMarkup, ThroughTheMarkupConverterAndBack)
     EXPECT_EQ(after.html, before.html);
     EXPECT_EQ(show(after.attachinfo), "");
 }
+
+// Names the body does not show are named again by a save of that body: the
+// columns come back as they were stored, and the next load shows the same.
+TEST(NoteContentSave, UnshownPicturesStayNamed)
+{
+    const QString map = QStringLiteral("1.0|2.0||map_1.jpg");
+    const struct {
+        const char* what;
+        Stored s;
+        const char* unshown;   // file names, joined by ","
+    } cases[] = {
+        {"two names, one pair", {"abcd", "IMAGE|2", "img_a.jpg|img_b.jpg", "", "", 0x1}, "img_a.jpg"},
+        {"photo bit clear", {"abcd", "IMAGE|2", "img_a.jpg", "", "", 0}, "img_a.jpg"},
+        {"drawing bit clear beside a photo", {"abcd", "IMAGE|2", "img_a.jpg", "draw_1.jpg", "", 0x1}, "draw_1.jpg"},
+        {"three drawings, two pairs", {"abcd", "DRAW|1|DRAW|3", "", "draw_1.jpg|draw_2.jpg|draw_3.jpg", "", 0x100},
+         "draw_1.jpg"},
+        {"map without its pair", {"abcd", "IMAGE|2", "img_a.jpg", "", map, 0x11}, "map_1.jpg"},
+        {"map bit clear", {"abcd", "", "", "", map, 0}, "map_1.jpg"},
+        {"photos without a pair of theirs", {"abcd", "DRAW|1", "img_a.jpg", "draw_1.jpg", "", 0x101}, "img_a.jpg"},
+        {"every picture shown", {"abcd", "IMAGE|1|DRAW|2|MAP|3", "img_a.jpg", "draw_1.jpg", map, 0x111}, ""},
+        {"older note without attachinfo", {"abcd", "", "img_a.jpg|img_b.jpg", "", map, 0x11}, ""},
+    };
+    for (const auto& c : cases) {
+        const Body body = loadBody(c.s.text, c.s.attachinfo, c.s.image, c.s.draw, c.s.map, c.s.html);
+        const Unshown unshown = unshownPictures(body, c.s.image, c.s.draw, c.s.map, c.s.html);
+        EXPECT_EQ(show(unshown.fileNames().join(",")), c.unshown) << c.what;
+        Columns out = buildColumns(body, c.s.html);
+        keepUnshown(out, unshown);
+        EXPECT_EQ(show(joinNames(out.image)), show(c.s.image)) << c.what;
+        EXPECT_EQ(show(joinNames(out.draw)), show(c.s.draw)) << c.what;
+        EXPECT_EQ(show(out.map), show(c.s.map)) << c.what;
+        EXPECT_EQ(out.html, c.s.html) << c.what;
+        const Body again = loadBody(out.text, out.attachinfo.isEmpty() ? c.s.attachinfo : out.attachinfo,
+                                    joinNames(out.image), joinNames(out.draw), out.map, out.html);
+        EXPECT_EQ(again, body) << c.what;
+    }
+
+    // A picture put in goes after the unshown names; a map put in takes the
+    // unshown one's place (one map per note).
+    const Stored s{"abcd", "IMAGE|2", "img_a.jpg|img_b.jpg", "", "9|9||map_old.jpg", 0x1};
+    Body body = loadBody(s.text, s.attachinfo, s.image, s.draw, s.map, s.html);
+    const Unshown unshown = unshownPictures(body, s.image, s.draw, s.map, s.html);
+    body.text += OBJ + OBJ;
+    body.attachments << Attachment{Attachment::Type::Picture, 5, "img_c.jpg", KindNone}
+                     << Attachment{Attachment::Type::Picture, 6, "map_2.jpg", KindNone};
+    body.mapInfo = map;
+    Columns out = buildColumns(body, s.html);
+    keepUnshown(out, unshown);
+    EXPECT_EQ(show(joinNames(out.image)), "img_a.jpg|img_b.jpg|img_c.jpg");
+    EXPECT_EQ(show(out.attachinfo), "IMAGE|2|IMAGE|4|MAP|4");
+    EXPECT_EQ(show(out.map), show(map));
+    EXPECT_EQ(out.html, kHtmlPhotos | kHtmlMap);
+}

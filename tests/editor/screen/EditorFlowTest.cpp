@@ -23,12 +23,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QSemaphore>
 #include <QTextEdit>
+
+#include <atomic>
 
 namespace {
 
@@ -644,4 +647,53 @@ TEST_F(EditorFlowTest, SyncRewriteWithUnsavedChangesAsksAndNeverOverwritesUnseen
             EXPECT_FALSE(body->textEdit()->toPlainText().contains(QStringLiteral("mine")));
         }
     }
+}
+
+// A picture the note names but the body does not show is named again by the
+// next save: while the note is open, a sync's rewrite that stops naming it
+// leaves its file, and "Keep Mine" names it again. The sync's own copy, which
+// the kept note no longer names, goes.
+TEST_F(EditorFlowTest, AnUnshownPictureOutlivesASyncRewriteTheUserOverrules)
+{
+    const QString folder = DataHome::quiloFolder() + "/image/";
+    QDir().mkpath(folder);
+    QImage pic(40, 30, QImage::Format_RGB32);
+    pic.fill(QColor(90, 140, 200));
+    for (const char* name : {"img_hidden.jpg", "img_shown.jpg", "img_theirs.jpg"})
+        ASSERT_TRUE(pic.save(folder + name));
+    const int idx = addNote(0, 1, "Plan", "Plan\n", NoteContent::kHtmlPhotos);
+    ASSERT_TRUE(gDBAccess->updateNoteAttachInfo("IMAGE|5", idx, false));
+    ASSERT_TRUE(gDBAccess->updateNoteAttachWithImageArray({"img_hidden.jpg", "img_shown.jpg"}, idx, false));
+    editor->loadNote(idx, 1, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
+    settle();
+    ASSERT_EQ(editor->body()->content().attachments.size(), 1);
+    typeIntoBody("mine");
+
+    // The rewrite, as a sync run stores it on the writer: another picture,
+    // and the old files handed to the removal.
+    std::atomic<bool> rewritten = false;
+    StoreWriter::shared().submit<bool>(nullptr, [idx, &rewritten](DBAccess& db) {
+        const QStringList old = db.attachmentFilesOfNote(idx, true);
+        const bool ok = db.updateNoteAttachWithImageArray({"img_theirs.jpg"}, idx, true);
+        db.removeFilesAfterCommit(old);
+        rewritten = true;
+        return ok;
+    });
+    ASSERT_EVENTUALLY(rewritten.load());
+    EXPECT_TRUE(QFile::exists(folder + "img_hidden.jpg")) << "the open note shows it by its next save";
+    EXPECT_TRUE(QFile::exists(folder + "img_shown.jpg"));
+    postSyncRewroteNote(idx);
+    settle();
+    ASSERT_EQ(alerts.count(), 1);
+    alerts.answer(0);   // keep mine
+    ASSERT_EVENTUALLY(!editor->isSaving());
+    EXPECT_TRUE(storedText(idx).contains("mine"));
+    EXPECT_EQ(gDBAccess->getNoteAttachImage(idx), "img_hidden.jpg|img_shown.jpg");
+
+    editor.reset();   // nothing is held any more
+    settle();
+    ASSERT_EVENTUALLY(!QFile::exists(folder + "img_theirs.jpg"));
+    EXPECT_TRUE(QFile::exists(folder + "img_hidden.jpg"));
+    EXPECT_TRUE(QFile::exists(folder + "img_shown.jpg"));
 }
