@@ -210,6 +210,8 @@ bool ListView::isLoading() const { return progressInd_->isVisible(); }
 
 QWidget* ListView::viewButton() const { return btnView_; }
 QWidget* ListView::settingButton() const { return btnSetting_; }
+QWidget* ListView::addButton() const { return addBtn_; }
+QWidget* ListView::calendarButton() const { return btnCalendar_; }
 
 void ListView::setQuickEntry(std::unique_ptr<QuickEntry> bar)
 {
