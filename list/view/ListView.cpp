@@ -358,6 +358,10 @@ void ListView::completeRequestNoteList(const ListResult& r)
             folderData_ = r.folder;
             onReloadFolderInfo(false);
             changeViewMode();
+        } else {
+            // The header shows the folder as read now: a title changed in its
+            // settings arrives with this read, not with the settings' answer.
+            showFolderTitle();
         }
     }
     noteArray_ = r.items;
