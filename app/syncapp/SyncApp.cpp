@@ -157,6 +157,8 @@ SignInBackend signInBackend()
                 done(Outcome::SignedIn);
             else if (error && error->reason == SignInError::Reason::Unreachable)
                 done(Outcome::Unreachable);
+            else if (error && error->reason == SignInError::Reason::KeyRefused)
+                done(Outcome::KeyRefused);
             else if (error && error->reason == SignInError::Reason::Refused)
                 done(Outcome::Refused);
             else if (error && error->domain.compare(kSignInErrorDomain, Qt::CaseInsensitive) == 0

@@ -63,6 +63,8 @@ double nineOClock(double day)
     return double(d.toSecsSinceEpoch());
 }
 
+double noteTimeOn(double day, double now) { return isSameDay(day, now) ? now : nineOClock(day); }
+
 double nextWholeHour(double now)
 {
     const QDateTime n = local(now);
@@ -82,7 +84,7 @@ void setNoteWithInitDate(Data_Note& note, std::optional<double> createDate, doub
         else if (kind == 3)
             computed = nineOClock(d);
         else
-            computed = isSameDay(d, now) ? now : nineOClock(d);
+            computed = noteTimeOn(d, now);
     }
     note.setTitle(dated ? QStringLiteral("") : NoteEditSession::placeholderTitle());
     note.setCreatedate(!createDate || dated ? now : computed);
@@ -96,7 +98,9 @@ void beginEditDates(Data_Note& note, int kind, std::optional<double> createDate,
 {
     note.setNoteType(kind == 6 ? 0 : kind);
     const bool dated = note.notetype() == 1 || note.notetype() == 3;
-    note.setCreatedate(!createDate || dated ? now : *createDate);
+    // The create date stands for its day (a calendar's day starts at 00:00):
+    // the note gets the time of that day it is made at.
+    note.setCreatedate(!createDate || dated ? now : noteTimeOn(*createDate, now));
     if (dated && createDate) {
         note.setNodate(0);
         note.setDuedate(*createDate);

@@ -33,12 +33,15 @@ int folderOfNewNote(int folderIdx);
 // (none: now), at time now (seconds since 1970, local days).
 void setNoteWithInitDate(Data_Note& note, std::optional<double> createDate, double now);
 
-// Editing begins on a new note: the kind again (6 as 0), then its dates.
+// Editing begins on a new note: the kind again (6 as 0), then its dates; a
+// note other than a to-do or an anniversary is made at noteTimeOn(createDate).
 void beginEditDates(Data_Note& note, int kind, std::optional<double> createDate, double now);
 
 // Local-time helpers.
 bool isSameDay(double a, double b);
 double nineOClock(double day);
+// When a note started on day is made: now when day is today, else 09:00 of day.
+double noteTimeOn(double day, double now);
 double nextWholeHour(double now);
 
 } // namespace NewNoteDefaults

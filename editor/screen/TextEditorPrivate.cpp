@@ -14,6 +14,7 @@
 #include "editor/screen/SingleViewBody.h"
 #include "editor/screen/TitleFieldLook.h"
 #include "editor/screen/ToolbarLook.h"
+#include "editor/tags/TagField.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/KeyboardModel.h"
 #include "model/settingsblock/SettingsBlock.h"
@@ -443,6 +444,10 @@ void TextEditorPrivate::closeKeyboard()
 {
     if (titleField->hasFocus())
         titleField->clearFocus();
+    // The tag line ends its editing too: a tag typed and added with Return
+    // leaves the line focused and empty, which nothing else would end.
+    if (QLineEdit* tagLine = tags->tagField()->lineEdit(); tagLine->hasFocus())
+        tagLine->clearFocus();
     body->giveUpFocus();
 }
 

@@ -144,7 +144,12 @@ void TagField::removeToken(int index)
 }
 
 QString TagField::typedText() const { return edit_->text(); }
-void TagField::clearTyped() { edit_->clear(); }
+void TagField::clearTyped()
+{
+    // Set, not cleared: clear() is an edit that undo would bring back, which
+    // would read as the tag being undone when the tag stays.
+    edit_->setText(QString());
+}
 bool TagField::isEditing() const { return edit_->hasFocus(); }
 
 void TagField::setPlaceholder(const QString& text)

@@ -31,6 +31,7 @@ public:
     void removeToken(int index);
 
     QString typedText() const;
+    // Empties the typed line and its undo steps.
     void clearTyped();
     QLineEdit* lineEdit() const { return edit_; }
     DrawnButton* listButton() const { return listButton_; }

@@ -29,6 +29,12 @@ TagSuggestions::TagSuggestions(QLineEdit* field, double delaySeconds)
     status_->setAttribute(Qt::WA_TransparentForMouseEvents);
     status_->hide();
     connect(field, &QLineEdit::textEdited, this, &TagSuggestions::textEdited);
+    // A line emptied by the program (its word became a tag) ends the search
+    // as erasing the word does.
+    connect(field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (text.isEmpty() && !word_.isEmpty())
+            textEdited(text);
+    });
     MockAddressBook* book = source_->addressBook();
     connect(book, &MockAddressBook::didStartLoad, this, &TagSuggestions::refresh);
     connect(book, &MockAddressBook::didFinishLoad, this, &TagSuggestions::refresh);

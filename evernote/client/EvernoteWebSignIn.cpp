@@ -66,6 +66,7 @@ void EvernoteWebSignIn::authenticate(std::function<void(const SignInError*)> com
                 using Failure = OAuth1FlowResult::Failure;
                 const SignInError::Reason reason = result.cancelled ? SignInError::Reason::Other
                     : result.failure == Failure::Unreachable   ? SignInError::Reason::Unreachable
+                    : result.failure == Failure::KeyRefused    ? SignInError::Reason::KeyRefused
                     : result.failure == Failure::Refused       ? SignInError::Reason::Refused
                                                                : SignInError::Reason::Other;
                 return self->complete(result.error, reason);

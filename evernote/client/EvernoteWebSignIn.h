@@ -20,10 +20,10 @@ inline const QString kSignInErrorDomain = QStringLiteral("com.hollowfen.sdk");
 constexpr int kSignInFailedCode = -10000;
 
 struct SignInError {
-    // For the screen's words: the service could not be reached, or it
-    // refused the sign-in's request; anything else (a cancel, a refusal in
-    // the browser) is Other.
-    enum class Reason { Other, Unreachable, Refused };
+    // For the screen's words: the service could not be reached, it did not
+    // accept the app's key, or it refused the sign-in's request otherwise;
+    // anything else (a cancel, a refusal in the browser) is Other.
+    enum class Reason { Other, Unreachable, KeyRefused, Refused };
 
     QString domain;
     int code = 0;

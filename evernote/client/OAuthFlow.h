@@ -23,9 +23,16 @@ struct OAuth1FlowRequest {
 
 struct OAuth1FlowResult {
     // How the first request (the temporary credentials) failed, for the
-    // user: no answer (no connection, no such host, timed out), or a refusal
-    // (a signature or key the service did not accept). Later failures: Other.
-    enum class Failure { None, Unreachable, Refused, Other };
+    // user: no answer (no connection, no such host, timed out); the app's key
+    // or its signature not accepted (which no later try mends); or another
+    // refusal. Later failures: Other.
+    enum class Failure { None, Unreachable, KeyRefused, Refused, Other };
+
+    // The failure of a first request that got the HTTP status (0: no answer).
+    static Failure ofFirstRequest(int httpStatus)
+    {
+        return httpStatus == 0 ? Failure::Unreachable : httpStatus == 401 ? Failure::KeyRefused : Failure::Refused;
+    }
 
     bool ok = false;
     bool cancelled = false;

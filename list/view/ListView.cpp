@@ -210,6 +210,8 @@ bool ListView::isLoading() const { return progressInd_->isVisible(); }
 
 QWidget* ListView::viewButton() const { return btnView_; }
 QWidget* ListView::settingButton() const { return btnSetting_; }
+QWidget* ListView::addButton() const { return addBtn_; }
+QWidget* ListView::calendarButton() const { return btnCalendar_; }
 
 void ListView::setQuickEntry(std::unique_ptr<QuickEntry> bar)
 {
@@ -356,6 +358,10 @@ void ListView::completeRequestNoteList(const ListResult& r)
             folderData_ = r.folder;
             onReloadFolderInfo(false);
             changeViewMode();
+        } else {
+            // The header shows the folder as read now: a title changed in its
+            // settings arrives with this read, not with the settings' answer.
+            showFolderTitle();
         }
     }
     noteArray_ = r.items;

@@ -136,6 +136,9 @@ public:
     QWidget* viewButton() const;
     // The folder-settings button of the bottom bar (popovers point at it).
     QWidget* settingButton() const;
+    // The bottom bar's + and calendar buttons.
+    QWidget* addButton() const;
+    QWidget* calendarButton() const;
     // The top bar's menus, edit mode, quick entry and search.
     ListTopBar* topBar() const { return topBar_.get(); }
 

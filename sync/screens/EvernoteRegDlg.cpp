@@ -221,6 +221,9 @@ void EvernoteRegDlg::clickLogin()
         if (outcome == SignInBackend::Outcome::Unreachable)
             showMessage(self, {}, LocalizedString(QStringLiteral("signin_unreachable")).arg(service),
                         LocalizedString(QStringLiteral("31_05")));
+        else if (outcome == SignInBackend::Outcome::KeyRefused)
+            showMessage(self, {}, LocalizedString(QStringLiteral("signin_key_refused")).arg(service),
+                        LocalizedString(QStringLiteral("31_05")));
         else if (outcome == SignInBackend::Outcome::Refused)
             showMessage(self, {}, LocalizedString(QStringLiteral("signin_refused")).arg(service),
                         LocalizedString(QStringLiteral("31_05")));

@@ -20,9 +20,10 @@ class QLabel;
 
 struct SignInBackend {
     // Unreachable: the service gave no answer to the sign-in's request;
-    // Refused: it answered with a refusal. Both are said in an alert, and
-    // the screen stays for another try.
-    enum class Outcome { SignedIn, Cancelled, Failed, Unreachable, Refused };
+    // KeyRefused: it did not accept the app's key (set up wrongly, no later
+    // try mends it); Refused: it answered with another refusal. Each is said
+    // in an alert, and the screen stays.
+    enum class Outcome { SignedIn, Cancelled, Failed, Unreachable, KeyRefused, Refused };
     // The host the note-service session is bound to, and the China host.
     std::function<QString()> sessionHost;
     std::function<QString()> chinaHost;

@@ -166,9 +166,7 @@ private:
                               QStringLiteral("The sign-in request failed: %1 (HTTP %2)")
                                   .arg(reply->errorString())
                                   .arg(status),
-                              !firstStep  ? OAuth1FlowResult::Failure::Other
-                              : status == 0 ? OAuth1FlowResult::Failure::Unreachable
-                                            : OAuth1FlowResult::Failure::Refused);
+                              firstStep ? OAuth1FlowResult::ofFirstRequest(status) : OAuth1FlowResult::Failure::Other);
             then(parseForm(reply->read(64 * 1024)));
         });
     }

@@ -113,8 +113,9 @@ TEST_F(SignInMessage, TheSignInOfBothServicesSaysItInPlainWordsToo)
 // The note-service sign-in opened from the settings and its sign-in control
 // pressed with the mouse where they show: against a port nobody listens on,
 // then, on the same screen, against the fake service refusing the request's
-// signature (it knows another consumer secret). Each time an alert says
-// which, and the screen stays, signed out, for another try.
+// signature (it knows another consumer secret): the app's key is not set up
+// right, which no later try mends. Each time an alert says which, and the
+// screen stays, signed out.
 TEST_F(SignInMessage, ANoteServiceSignInThatCannotBeginSaysWhy)
 {
     qputenv("VQ_EVERNOTE_CONSUMER_KEY", "quiloapp");
@@ -156,7 +157,7 @@ TEST_F(SignInMessage, ANoteServiceSignInThatCannotBeginSaysWhy)
     };
     const QString serviceName = LocalizedString(QStringLiteral("07_10_e"));
     for (const Case& c : {Case{QStringLiteral("127.0.0.1:%1").arg(closedPort), "signin_unreachable"},
-                          Case{service.host(), "signin_refused"}}) {
+                          Case{service.host(), "signin_key_refused"}}) {
         SCOPED_TRACE(c.message);
         qputenv("VQ_EVERNOTE_HOST", c.host.toUtf8());
         ASSERT_EVENTUALLY(signIn->isEnabled());
@@ -166,6 +167,11 @@ TEST_F(SignInMessage, ANoteServiceSignInThatCannotBeginSaysWhy)
         const QString message = alerts.last().message;
         EXPECT_EQ(message, LocalizedString(QString::fromLatin1(c.message)).arg(serviceName));
         expectPlainWords(message);
+        if (c.host == service.host()) {
+            // A key the service refuses stays refused: the message says where it is set, not to wait.
+            EXPECT_TRUE(message.contains(QStringLiteral("README")));
+            EXPECT_FALSE(message.contains(QStringLiteral("later")));
+        }
         shot(QStringLiteral("note-sign-in-%1").arg(QString::fromLatin1(c.message)));
         alerts.answer(0);
         EXPECT_TRUE(signIn->isEnabled()) << "ready for another try";

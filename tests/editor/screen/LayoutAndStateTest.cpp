@@ -191,3 +191,28 @@ TEST(NewNoteDefaults, DatesOfNewNotes)
     EXPECT_EQ(todo.duedate(), at(9, 0, 0));
     EXPECT_EQ(todo.nodate(), 0);
 }
+
+// A day picked in a calendar comes as its midnight: a note begun on it is made
+// now when it is today, else at 09:00 of it, never at 00:00.
+TEST(NewNoteDefaults, ANoteBegunOnADayIsMadeAtATimeOfThatDay)
+{
+    const auto at = [](int d, int h, int m) {
+        return double(QDateTime(QDate(2026, 6, d), QTime(h, m)).toSecsSinceEpoch());
+    };
+    const double now = at(9, 15, 20);
+    const struct { int kind; std::optional<double> create; double created; } cases[] = {
+        {0, at(9, 0, 0), now},             // today
+        {0, at(12, 0, 0), at(12, 9, 0)},   // another day
+        {0, at(3, 0, 0), at(3, 9, 0)},     // a past day
+        {4, at(12, 0, 0), at(12, 9, 0)},   // a diary entry
+        {6, at(9, 0, 0), now},             // a photo note
+        {0, std::nullopt, now},            // no day
+    };
+    for (const auto& c : cases) {
+        Data_Note n;
+        n.setNoteType(c.kind == 6 ? 0 : c.kind);
+        NewNoteDefaults::setNoteWithInitDate(n, c.create, now);
+        NewNoteDefaults::beginEditDates(n, c.kind, c.create, now);
+        EXPECT_EQ(n.createdate(), c.created) << c.kind << " " << c.create.value_or(0);
+    }
+}

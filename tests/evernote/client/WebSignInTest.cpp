@@ -7,6 +7,7 @@
 #include "SignInBrowser.h"
 
 #include "evernote/client/EvernoteWebSignIn.h"
+#include "evernote/client/OAuthFlow.h"
 
 #include "platform/evernotesession/EvernoteSession.h"
 #include "platform/secrets/SecretStore.h"
@@ -132,7 +133,7 @@ TEST_F(WebSignIn, ADeclinedApprovalOrAWrongSecretFails)
     SignInBrowser approves(&service, SignInBrowser::User::Approves);
     const auto refused = signIn(approves);
     expectSignInFailure(refused);
-    EXPECT_EQ(refused->reason, SignInError::Reason::Refused) << "the signature was refused";
+    EXPECT_EQ(refused->reason, SignInError::Reason::KeyRefused) << "the app's signature was refused";
     EXPECT_TRUE(approves.opened.isEmpty());
     EXPECT_EQ(service.oauth().tokensIssued(), 0);
 }
@@ -165,3 +166,16 @@ TEST_F(WebSignIn, AFailureSignsOutAnEarlierSignIn)
 }
 
 } // namespace
+
+// The first request's answer, as the screen words it: no answer, the app's
+// key not accepted (no later try mends it), or another refusal.
+TEST(OAuthFirstRequest, TheStatusSaysWhichFailure)
+{
+    using Failure = OAuth1FlowResult::Failure;
+    const struct { int status; Failure failure; } cases[] = {
+        {0, Failure::Unreachable}, {401, Failure::KeyRefused}, {400, Failure::Refused},
+        {403, Failure::Refused},   {500, Failure::Refused},    {503, Failure::Refused},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OAuth1FlowResult::ofFirstRequest(c.status), c.failure) << c.status;
+}

@@ -256,7 +256,8 @@ TEST_F(SyncScreensTest, SignInOutcomes)
         {2, Outcome::Failed, false, false},  {1, Outcome::SignedIn, true, false},
         {1, Outcome::Cancelled, false, true},
         // A sign-in that could not begin: said in an alert, the screen stays.
-        {2, Outcome::Unreachable, false, true}, {2, Outcome::Refused, false, true},
+        {2, Outcome::Unreachable, false, true}, {2, Outcome::KeyRefused, false, true},
+        {2, Outcome::Refused, false, true},
     };
     ScriptedAlerts alerts;
     for (const Case& c : cases) {
@@ -281,6 +282,7 @@ TEST_F(SyncScreensTest, SignInOutcomes)
         EXPECT_EQ(signedOut.isEmpty(), c.outcome == Outcome::SignedIn);
         EXPECT_EQ(bool(dlg), c.stays);
         const char* said = c.outcome == Outcome::Unreachable ? "signin_unreachable"
+                         : c.outcome == Outcome::KeyRefused  ? "signin_key_refused"
                          : c.outcome == Outcome::Refused     ? "signin_refused"
                                                              : nullptr;
         ASSERT_EQ(alerts.count(), alertsBefore + (said ? 1 : 0));

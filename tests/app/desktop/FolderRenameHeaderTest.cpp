@@ -1,0 +1,82 @@
+// A folder renamed in its settings, opened from the list header's title, in
+// the running app: after Done the header shows the new title at once, as the
+// folder's tile does, not only once another folder was shown in between.
+
+#include "AppFixture.h"
+#include "Eventually.h"
+
+#include "list/view/ListView.h"
+#include "platform/popover/NavController.h"
+#include "platform/popover/Popover.h"
+#include "settings/folders/FolderSettingDlg.h"
+#include "settings/folders/FolderSettingsView_Basic.h"
+#include "shell/adapters/ListPanelAdapter.h"
+#include "shell/main/MainView.h"
+#include "store/DBAccess.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QWindow>
+
+namespace {
+
+constexpr int kMyNotes = 1;   // the first folder of a new store
+
+class FolderRenameHeader : public InBothOrientations<AppFixture> {
+protected:
+    void type(const QString& text)
+    {
+        for (QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, top()->windowHandle(),
+                                c == QLatin1Char(' ') ? Qt::Key_Space : Qt::Key(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
+        QCoreApplication::processEvents();
+    }
+    QString storedTitle() const
+    {
+        const auto folder = gDBAccess->getFolderWithIdx(kMyNotes);
+        return folder ? folder->title() : QString();
+    }
+};
+
+} // namespace
+
+TEST_P(FolderRenameHeader, TheHeaderShowsTheNewTitleAfterDone)
+{
+    main()->showFolder(kMyNotes);
+    ASSERT_EVENTUALLY(list()->folderIdx() == kMyNotes && !list()->isLoading());
+    QLabel* header = list()->titleLabel();
+    ASSERT_TRUE(header && header->isVisible());
+    const QString before = header->text();
+    ASSERT_FALSE(before.isEmpty());
+
+    // The header's title opens the folder's settings, the title field in edit.
+    tap(header);
+    QPointer<Popover> pop = static_cast<ListPanelAdapter*>(main()->listPanel())->settingsPopover();
+    ASSERT_TRUE(pop);
+    ASSERT_EVENTUALLY(pop->isVisible());
+    auto* nav = pop->findChild<NavController*>();
+    auto* dlg = pop->findChild<FolderSettingDlg*>();
+    ASSERT_TRUE(nav && dlg);
+    QLineEdit* field = dlg->viewBasic()->titleField();
+    ASSERT_EVENTUALLY(field->hasFocus());
+    QTest::sendKeyEvent(QTest::Click, top()->windowHandle(), Qt::Key_A, QString(), Qt::ControlModifier);
+    const QString renamed = QStringLiteral("Garden Plans");
+    type(renamed);
+    ASSERT_EQ(field->text(), renamed);
+    QAbstractButton* done = nav->rightButton();
+    ASSERT_TRUE(done);
+    tap(done);
+
+    // The store has it, the list has read the folder again: the header says it.
+    ASSERT_EVENTUALLY(storedTitle() == renamed && (!pop || !pop->isVisible()) && !list()->isLoading() &&
+                      list()->currentFolder() && list()->currentFolder()->title() == renamed);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(header->text(), renamed);
+    shot(QStringLiteral("folder-renamed-header"));
+}
+
+VQ_IN_BOTH_ORIENTATIONS(FolderRenameHeader);
