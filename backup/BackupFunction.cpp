@@ -114,5 +114,10 @@ int BackupFunction::loadBackupFile(int source, const QString& fileName, const Pr
     for (const QString& folder : {BackupPaths::imageFolder(), BackupPaths::drawFolder(), BackupPaths::mapFolder()})
         DataHome::ensureDir(folder);
 
-    return merge.merge(index, textOf, progress);
+    const int result = merge.merge(index, textOf, progress);
+    // Stopped with the app (a screen would say so): the log keeps how far it came.
+    if (report_.failure == Failure::Stopped)
+        qInfo("Restore: stopped after %d new note(s); restoring the same file again adds the rest",
+              report_.notesMerged);
+    return result;
 }

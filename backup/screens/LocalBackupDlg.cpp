@@ -97,6 +97,7 @@ void LocalBackupDlg::apply()
     } else {
         progressView_->show(false);
     }
+    setBackEnabled(model_.mayLeave());
     // Awake from a choice until the restore ends or the screen goes.
     if (model_.keepsAwake() && !awake_) {
         SleepInhibit::disableSleep();

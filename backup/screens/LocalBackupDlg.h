@@ -5,6 +5,7 @@
 // and merges it (WifiBackupServer). The rules live in LocalBackupModel; this
 // class makes the widgets follow it.
 //
+// While a restore runs the screen cannot be left (back and Escape do nothing).
 // Leaving the screen (its destruction) stops the server and a running job,
 // deletes the archive it made with the scratch folder, and lets the machine
 // sleep again.

@@ -66,6 +66,9 @@ public:
 
     // The device stays awake from a choice until the restore ends or the screen goes.
     bool keepsAwake() const;
+    // The screen may be left (its back, Escape), but not while a restore runs:
+    // leaving stops the server and with it the merge part-way.
+    bool mayLeave() const { return state_ != State::Restoring; }
 
     LocalBackupLook look() const;
     // The device's question about an upload: the name the browser sent and

@@ -38,7 +38,11 @@ QString text(bool restored, const BackupReport& report)
     case Failure::IndexBeyondLimits: return t("bk_restore_index_beyond_limits");
     case Failure::NewerVersion: return t("bk_restore_newer");
     case Failure::StoreWriteFailed: return t("bk_restore_not_stored");
-    case Failure::Stopped: return t("bk_restore_stopped");
+    case Failure::Stopped:
+        // What came in stays; the same file again adds the rest, as duplicates are skipped.
+        if (report.notesMerged == 1)
+            return t("bk_restore_stopped_one");
+        return report.notesMerged > 1 ? t("bk_restore_stopped_count").arg(report.notesMerged) : t("bk_restore_stopped");
     case Failure::TooLarge: return t("bk_restore_too_large");
     case Failure::NoSpace: return t("bk_restore_no_space");
     default: return t("34_12");

@@ -218,6 +218,7 @@ void iTunesBackupDlg::jobStarted()
 void iTunesBackupDlg::jobEnded()
 {
     job_.reset();
+    setBackEnabled(true);
     if (awake_) {
         SleepInhibit::enableSleep();
         awake_ = false;
@@ -280,6 +281,8 @@ void iTunesBackupDlg::restoreBackup(const QString& fileName, const QByteArray& f
     progressView_->setProgressBar(true, 0, true);
     job_ = std::make_unique<BackupJob>(store_);
     jobStarted();
+    // Leaving would stop the merge part-way: the screen stays until it ends.
+    setBackEnabled(false);
     QPointer<ProgressView> view(progressView_);
     const bool ownPasswordTried = !filePassword.isEmpty();
     job_->loadBackupFile(
@@ -291,8 +294,9 @@ void iTunesBackupDlg::restoreBackup(const QString& fileName, const QByteArray& f
         [this, fileName, ownPasswordTried](int result, const BackupReport& report) {
             jobEnded();
             progressView_->show(false);
+            // A failed or stopped restore may have merged notes too.
+            NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_RELOAD_EVENT"));
             if (result == BackupFunction::kMerged) {
-                NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_RELOAD_EVENT"));
                 refreshFileList();
                 NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT"));
                 if (!report.skippedNames.isEmpty())

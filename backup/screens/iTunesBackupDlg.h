@@ -5,8 +5,11 @@
 // neither the set password nor the standard one opens asks for its own, for
 // that restore only), editing mode deletes files. The password row asks for
 // the password twice. Backups and restores run on a worker (BackupJob) under the
-// progress overlay; leaving the screen (its destruction) stops a running job
-// without an alert. The machine is kept awake while a job runs.
+// progress overlay. A restore cannot be left (back and Escape do nothing while
+// it runs), since leaving would stop its merge part-way; a restore that ends
+// early all the same says how many notes came in. Leaving during a backup, or
+// the screen's destruction (quit), stops a running job without an alert. The
+// machine is kept awake while a job runs.
 
 #include "backup/screens/BackupFolderList.h"
 #include "platform/popover/NavScreen.h"

@@ -33,7 +33,7 @@ NavController::NavController(NavScreen* root, QWidget* parent)
         if (!s->leftItem().isNone()) {
             if (s->leftItem().action)
                 s->leftItem().action();
-        } else if (depth() > 1) {
+        } else if (depth() > 1 && s->isBackEnabled()) {
             pop(true);
         }
     });
@@ -185,7 +185,8 @@ bool NavController::handleEscape()
         }
     }
     if (left.isNone() && depth() > 1) {
-        pop(true);
+        if (s->isBackEnabled())   // else taken, to no effect: the popover stays too
+            pop(true);
         return true;
     }
     for (const BarItem* item : {&left, &s->rightItem()}) {
@@ -232,7 +233,7 @@ bool NavController::isAnimating() const
 bool NavController::allowsDismiss() const
 {
     for (NavScreen* s : stack_)
-        if (s->isModalInPopover())
+        if (s->isModalInPopover() || !s->isBackEnabled())
             return false;
     return true;
 }
@@ -292,6 +293,7 @@ void NavController::refreshBar()
     if (left.isNone() && depth() > 1) {
         const QString back = stack_.at(stack_.size() - 2)->title();
         left = BarItem::custom(QStringLiteral("\u2039 ") + (back.isEmpty() ? tr("Back") : back), {});
+        left.enabled = s->isBackEnabled();
     }
     const BarItem right = s ? s->rightItem() : BarItem{};
     left_->setHidden(left.isNone());

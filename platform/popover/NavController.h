@@ -45,7 +45,8 @@ public:
 
     // Escape on the stack: the top screen's Cancel (either side), else Back (pop), else at
     // any other its Done. False when the top offers none of these (the holder
-    // may then close the stack itself).
+    // may then close the stack itself). A back turned off (NavScreen::
+    // setBackEnabled) takes Escape without doing anything.
     bool handleEscape();
     // Return on the stack: the top screen's Done or Save, when it has one
     // and it is enabled. False otherwise.
@@ -55,7 +56,7 @@ public:
     QSize preferredSize() const;
     QSize sizeHint() const override { return preferredSize(); }
     bool isAnimating() const;
-    // False while any screen of the stack is modal in its popover.
+    // False while any screen of the stack is modal in its popover or has its back off.
     bool allowsDismiss() const;
 
     // The bar's buttons for the top screen (null when it has no such item).

@@ -44,6 +44,14 @@ void NavScreen::setRightItemEnabled(bool enabled)
     emit barChanged();
 }
 
+void NavScreen::setBackEnabled(bool enabled)
+{
+    if (backEnabled_ == enabled)
+        return;
+    backEnabled_ = enabled;
+    emit barChanged();
+}
+
 void NavScreen::setContentSize(const QSize& size)
 {
     contentSize_ = size;

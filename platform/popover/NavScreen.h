@@ -66,6 +66,12 @@ public:
     void setModalInPopover(bool modal) { modal_ = modal; }
     bool isModalInPopover() const { return modal_; }
 
+    // Off while the screen's work must not be left half done (a restore):
+    // its back item is drawn disabled, and neither it nor Escape pops the
+    // screen or closes the popover the stack is in. On by default.
+    void setBackEnabled(bool enabled);
+    bool isBackEnabled() const { return backEnabled_; }
+
     // The stack the screen is in; null before it is pushed.
     NavController* navController() const { return nav_; }
 
@@ -82,4 +88,5 @@ private:
     BarItem right_;
     QSize contentSize_{320, 480};
     bool modal_ = false;
+    bool backEnabled_ = true;
 };

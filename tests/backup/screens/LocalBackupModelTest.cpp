@@ -115,11 +115,14 @@ TEST(LocalBackupModelTest, RestoreServingAndItsOutcome)
     l = r.look();
     EXPECT_EQ(l.text, text("34_14"));
     EXPECT_FALSE(l.fileVisible);
+    EXPECT_TRUE(r.mayLeave());   // serving: leaving stops only the server
     ASSERT_TRUE(r.restoreBegan());
     l = r.look();
     EXPECT_TRUE(l.overlayVisible && l.overlayBar);
     EXPECT_EQ(l.overlayText, text("34_10"));
+    EXPECT_FALSE(r.mayLeave()) << "leaving would stop the merge part-way";
     ASSERT_TRUE(r.restoreEnded(true));
+    EXPECT_TRUE(r.mayLeave());
     l = r.look();
     EXPECT_EQ(l.text, text("34_11"));
     EXPECT_TRUE(l.textCentred);

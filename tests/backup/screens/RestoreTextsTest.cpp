@@ -44,7 +44,10 @@ TEST(RestoreMessagesTest, EachOutcomeHasItsOwnWords)
         {"index beyond limits", false, Failure::IndexBeyondLimits, 0, 0, {}, text("bk_restore_index_beyond_limits")},
         {"newer app", false, Failure::NewerVersion, 0, 0, {}, text("bk_restore_newer")},
         {"store refused", false, Failure::StoreWriteFailed, 0, 0, {}, text("bk_restore_not_stored")},
-        {"stopped", false, Failure::Stopped, 0, 0, {}, text("bk_restore_stopped")},
+        {"stopped before any note", false, Failure::Stopped, 0, 0, {}, text("bk_restore_stopped")},
+        {"stopped after one note", false, Failure::Stopped, 1, 0, {}, text("bk_restore_stopped_one")},
+        {"stopped part-way", false, Failure::Stopped, 1779, 3, {},
+         text("bk_restore_stopped_count").arg(1779)},
         {"failed, no report", false, Failure::None, 0, 0, {}, text("34_12")},
     };
     for (const Case& c : cases) {

@@ -134,6 +134,40 @@ TEST(NavController, AModalPopoverRefusesATapOutside)
     }
 }
 
+// A screen whose work must not be left turns its back off: the back item is
+// drawn disabled, and neither a press on it, nor Escape, nor a tap outside
+// the popover leaves the screen. Turned on again, each leaves as usual.
+TEST(NavController, AScreenWithItsBackOffCannotBeLeft)
+{
+    QWidget window;
+    window.resize(1024, 768);
+    window.show();
+    auto* nav = new NavController(screen("Settings"));
+    Popover* popover = presentInPopover(nav, &window, QRect(500, 100, 30, 30));
+    QPointer<Popover> guard(popover);
+    NavScreen* busy = screen("Busy");
+    nav->push(busy, false);
+    busy->setBackEnabled(false);
+    ASSERT_NE(nav->leftButton(), nullptr);
+    EXPECT_FALSE(nav->leftButton()->isEnabled());
+    QAbstractButton* back = nav->leftButton();
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, back->mapTo(&window, back->rect().center()));
+    QTest::keyClick(popover, Qt::Key_Escape);
+    EXPECT_TRUE(nav->handleEscape()) << "taken, so that the holder does not close the stack";
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(10, 700));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(guard.isNull());
+    EXPECT_EQ(nav->depth(), 2);
+    EXPECT_EQ(nav->top(), busy);
+
+    busy->setBackEnabled(true);
+    EXPECT_TRUE(nav->leftButton()->isEnabled());
+    QTest::keyClick(popover, Qt::Key_Escape);
+    settle(*nav);
+    EXPECT_EQ(nav->depth(), 1);
+    popover->dismiss();
+}
+
 // Return is the confirming item: Done or Save, only while enabled; other
 // items (Cancel, Add) leave the key to whoever holds the stack.
 TEST(NavController, ReturnConfirmsTheTopScreensDoneOrSave)

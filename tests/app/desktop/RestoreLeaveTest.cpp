@@ -1,0 +1,205 @@
+// A restore cannot be left half done: while a backup of 2,000 notes is
+// being merged, from the File Backup screen or from the Wi-Fi page, the
+// screen's back button pressed on the window, and Escape, leave nothing
+// (a restore that ended early all the same would say how many notes came
+// in). Once it ends, the main screen counts the notes the store holds.
+
+#include "AppFixture.h"
+#include "Curl.h"
+#include "Eventually.h"
+
+#include "backup/BackupJob.h"
+#include "backup/BackupPaths.h"
+#include "backup/lan/WifiBackupServer.h"
+#include "backup/screens/LocalBackupDlg.h"
+#include "backup/screens/iTunesBackupDlg.h"
+#include "list/view/ListView.h"
+#include "platform/core/NotificationCenter.h"
+#include "platform/core/Strings.h"
+#include "platform/popover/NavController.h"
+#include "settings/hub/SetupDlg.h"
+#include "shell/main/MainView.h"
+#include "shell/panel/FolderView.h"
+#include "store/DBAccess.h"
+#include "store/ports/BackupStore.h"
+#include "toolkit/controls/DrawnButton.h"
+#include "toolkit/controls/GroupedTable.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+#include <mutex>
+
+namespace {
+
+constexpr int kNotes = 2000;
+
+QString text(const char* key)
+{
+    return LocalizedString(QString::fromLatin1(key));
+}
+
+class RestoreLeave : public AppFixture {
+protected:
+    void TearDown() override
+    {
+        qunsetenv("VQ_LAN_BACKUP_PORT");
+        AppFixture::TearDown();
+    }
+
+    static int stored() { return gDBAccess->getNoteCountByFolderIdx(0); }
+
+    // kNotes notes backed up into the backup folder, then gone from the
+    // store and from the main screen. The archive's path.
+    QString backupOfNotesNoLongerHere()
+    {
+        const bool made = gDBAccess->exec(
+            QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1) "
+                           "INSERT INTO note (title, folderidx, regdate, createdate, text, summary, fontsize, nodate, "
+                           "alarmvalcount) SELECT 'Note ' || i, 0, 1.7e9, 1.7e9, 'Note ' || i || ' of the backup', "
+                           "'Note ' || i, 16, 1, 14 FROM c")
+                .arg(kNotes));
+        EXPECT_TRUE(made);
+        EXPECT_EQ(stored(), kNotes);
+        QString archive;
+        QObject context;
+        BackupJob job{BackupStore(*gDBAccess)};
+        EXPECT_TRUE(job.startBackup(0, &context, {}, [&archive](const QString& name, const BackupReport&) {
+            archive = QDir(BackupPaths::documents()).filePath(name.isEmpty() ? QStringLiteral("?") : name);
+        }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !archive.isEmpty(); }, 4 * kEventuallyMs));
+        EXPECT_TRUE(QFileInfo::exists(archive)) << archive.toStdString();
+        EXPECT_TRUE(gDBAccess->exec(QStringLiteral("DELETE FROM note")));
+        NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_RELOAD_EVENT"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return listCount() == QStringLiteral("0"); }, kEventuallyMs));
+        return archive;
+    }
+
+    QString listCount() const { return list()->allNoteCountLabel()->text(); }
+
+    // The settings sheet from the folder panel's button, then the hub's page.
+    template <class Screen>
+    Screen* openPage(HubRows::Action action)
+    {
+        tap(folders()->setupButton());
+        if (!QTest::qWaitFor([&] { return sheetStack() != nullptr; }, kEventuallyMs))
+            return nullptr;
+        NavController* nav = sheetStack();
+        auto* hub = qobject_cast<SetupDlg*>(nav->root());
+        if (!hub)
+            return nullptr;
+        const auto [section, row] = hubRow(action);
+        hub->tapRow(section, row);
+        if (!QTest::qWaitFor([&] { return nav->depth() == 2 && !nav->isAnimating(); }, kEventuallyMs))
+            return nullptr;
+        return qobject_cast<Screen*>(nav->top());
+    }
+
+    // Once the restore's first group of notes is in: the store's lock, held
+    // so that the restore waits before its next group.
+    std::unique_lock<StoreLock> afterTheFirstGroup()
+    {
+        std::unique_lock<StoreLock> held;
+        const bool merging = QTest::qWaitFor(
+            [&] {
+                std::unique_lock<StoreLock> lock(gDBAccess->lock());   // between two groups
+                if (stored() == 0)
+                    return false;
+                held = std::move(lock);
+                return true;
+            },
+            4 * kEventuallyMs);
+        EXPECT_TRUE(merging);
+        return held;
+    }
+
+    // The back button pressed where it is on the window, then Escape.
+    void tryToLeave(NavController* nav)
+    {
+        QAbstractButton* back = nav->leftButton();
+        ASSERT_NE(back, nullptr);
+        tap(back);
+        pressEscape();
+    }
+};
+
+TEST_F(RestoreLeave, TheFileBackupScreenStaysUntilItsRestoreEnds)
+{
+    const QString archive = backupOfNotesNoLongerHere();
+    ASSERT_FALSE(archive.isEmpty());
+    auto* opened = openPage<iTunesBackupDlg>(HubRows::Action::FileBackup);
+    ASSERT_NE(opened, nullptr);
+    QPointer<iTunesBackupDlg> dlg(opened);
+    NavController* nav = sheetStack();
+    ASSERT_EQ(dlg->entries().size(), 1);
+
+    GroupedTable* files = dlg->table();
+    QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {},
+                      files->viewport()->mapTo(top(), files->rowRect({0, 0}).center()));
+    ASSERT_EQ(alerts.count(), 1);   // restore it?
+    alerts.answer(0);
+    {
+        std::unique_lock<StoreLock> held = afterTheFirstGroup();
+        ASSERT_TRUE(held.owns_lock());
+        ASSERT_LT(stored(), kNotes) << "the restore is under way";
+        shot(QStringLiteral("file-backup-restoring"));
+        tryToLeave(nav);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dlg || !dlg->isRunning(); }, 6 * kEventuallyMs));
+    if (dlg && nav->top() == dlg) {
+        // The back did nothing: the restore ran to its end and says so.
+        ASSERT_EVENTUALLY(alerts.count() == 1);
+        EXPECT_EQ(alerts.last().message, text("34_11"));
+        EXPECT_EQ(stored(), kNotes);
+    } else {
+        // Left: a message says how many notes came in (not silently).
+        ASSERT_EVENTUALLY(alerts.count() == 1);
+        EXPECT_EQ(alerts.last().message, text("bk_restore_stopped_count").arg(stored()));
+    }
+    alerts.answer(0);
+    ASSERT_EVENTUALLY_EQ(listCount(), QString::number(stored()));
+}
+
+TEST_F(RestoreLeave, TheWifiScreenStaysUntilItsRestoreEnds)
+{
+    qputenv("VQ_LAN_BACKUP_PORT", "0");
+    const QString archive = backupOfNotesNoLongerHere();
+    ASSERT_FALSE(archive.isEmpty());
+    auto* opened = openPage<LocalBackupDlg>(HubRows::Action::WifiBackup);
+    ASSERT_NE(opened, nullptr);
+    QPointer<LocalBackupDlg> dlg(opened);
+    NavController* nav = sheetStack();
+    tap(dlg->restoreButton());
+    ASSERT_EVENTUALLY(dlg->model().state() == LocalBackupModel::State::Serving && dlg->server());
+    const QString page =
+        QStringLiteral("http://127.0.0.1:%1/?t=%2").arg(dlg->server()->port()).arg(dlg->server()->accessToken());
+    const CurlResult sent = runCurl({QStringLiteral("-F"), QStringLiteral("file=@%1;filename=notes.qlb").arg(archive),
+                                     QStringLiteral("-F"), QStringLiteral("button=Submit"), page});
+    ASSERT_EQ(sent.status, 200) << sent.stderrText.toStdString();
+    ASSERT_EVENTUALLY(alerts.count() == 1);   // restore it?
+    alerts.answer(1);
+    {
+        std::unique_lock<StoreLock> held = afterTheFirstGroup();
+        ASSERT_TRUE(held.owns_lock());
+        ASSERT_LT(stored(), kNotes) << "the restore is under way";
+        ASSERT_EQ(dlg->model().state(), LocalBackupModel::State::Restoring);
+        shot(QStringLiteral("wifi-backup-restoring"));
+        tryToLeave(nav);
+    }
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !dlg || dlg->model().state() != LocalBackupModel::State::Restoring; }, 6 * kEventuallyMs));
+    ASSERT_TRUE(dlg && nav->top() == dlg) << "left while restoring";
+    EXPECT_EQ(dlg->model().state(), LocalBackupModel::State::Restored);
+    EXPECT_EQ(dlg->textLabel()->text(), text("34_11"));
+    EXPECT_EQ(stored(), kNotes);
+    ASSERT_EVENTUALLY_EQ(listCount(), QString::number(stored()));
+    // Restored: the screen may be left again.
+    tap(nav->leftButton());
+    ASSERT_EVENTUALLY_EQ(nav->depth(), 1);
+}
+
+} // namespace
