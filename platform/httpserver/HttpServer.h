@@ -15,10 +15,13 @@
 //   (HttpSite::uploadRefusal) has its page sent as soon as the headers are
 //   in, and the body is never read.
 // - A request's head (request line and headers) must arrive whole within
-//   headDeadlineMs of the connection's start, or the connection is ended;
-//   one address holds at most connectionsPerAddress connections at a time
-//   (the rest get 503 at once). A client that drips its head slowly thus
-//   holds no serving thread for long, and one address cannot hold them all.
+//   headDeadlineMs of the connection's start, and its first bytes within
+//   firstBytesDeadlineMs, or the connection is ended. Until its head is
+//   whole a connection holds no serving thread; at most unfinishedHeads such
+//   connections are held at once, a new one ending the one idle longest. One
+//   address holds at most connectionsPerAddress connections at a time (the
+//   rest get 503 at once). Clients that drip their heads or send nothing,
+//   from one address or many, thus keep no request with a whole head waiting.
 //
 // Requests are answered on the server's own threads, never the UI thread:
 // HttpSite must be thread-safe. Nothing of a request's query (the token) is
@@ -39,6 +42,8 @@ struct HttpServerConfig {
     qint64 maxUploadBytes = qint64(8) << 30;             // per uploaded file
     QString uploadSuffix = QStringLiteral(".upload");    // our names: "upload-<random><suffix>"
     int headDeadlineMs = 5000;                           // for a request's whole head
+    int firstBytesDeadlineMs = 1000;                     // for its first bytes
+    int unfinishedHeads = 64;                            // connections held at once without a whole head
     int connectionsPerAddress = 8;                       // open at once from one client address
 };
 

@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <string_view>
+#include <thread>
+#include <vector>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,41 +46,35 @@ std::string peerAddress(int fd, int* port = nullptr)
     return text;
 }
 
-// One accepted connection as the library reads and writes it. Until the
-// request's head has ended (the empty line after the headers) every read
-// waits no later than the head's deadline, and a head above kMaxHeadBytes
-// fails: a client that sends a byte now and then cannot keep its request
-// going, as it could when each byte renewed the read timeout.
+// Where a request's head ends: a line holding nothing but "\r\n" after the
+// request line, as the library reads it (a bare "\n" line it skips, so that
+// ends nothing here either).
+constexpr std::string_view kHeadEnd = "\n\r\n";
+
+// One connection as the library reads and writes it: first the bytes the
+// gate received (the whole head, perhaps some of the body), then the socket.
 class ConnectionStream : public httplib::Stream {
 public:
-    ConnectionStream(int fd, std::chrono::steady_clock::time_point headDeadline)
-        : fd_(fd), headDeadline_(headDeadline)
-    {
-    }
+    ConnectionStream(int fd, std::string received) : fd_(fd), received_(std::move(received)) {}
 
-    bool is_readable() const override { return wait(POLLIN, readWaitMs()); }
+    bool is_readable() const override { return at_ < received_.size() || wait(POLLIN, kReadTimeoutMs); }
     bool is_writable() const override { return wait(POLLOUT, kWriteTimeoutMs); }
 
     ssize_t read(char* ptr, size_t size) override
     {
-        if (at_ == filled_) {
-            if (!is_readable())
-                return -1;
-            ssize_t n;
-            do
-                n = ::recv(fd_, buffer_, sizeof buffer_, 0);
-            while (n < 0 && errno == EINTR);
-            if (n <= 0)
-                return n;
-            at_ = 0;
-            filled_ = size_t(n);
-            if (!headEnded_ && !scanHead(size_t(n)))
-                return -1;
+        if (at_ < received_.size()) {
+            const size_t n = std::min(size, received_.size() - at_);
+            std::memcpy(ptr, received_.data() + at_, n);
+            at_ += n;
+            return ssize_t(n);
         }
-        const size_t n = std::min(size, filled_ - at_);
-        std::memcpy(ptr, buffer_ + at_, n);
-        at_ += n;
-        return ssize_t(n);
+        if (!wait(POLLIN, kReadTimeoutMs))
+            return -1;
+        ssize_t n;
+        do
+            n = ::recv(fd_, ptr, size, 0);
+        while (n < 0 && errno == EINTR);
+        return n;
     }
 
     ssize_t write(const char* ptr, size_t size) override
@@ -97,19 +97,8 @@ public:
     socket_t socket() const override { return fd_; }
 
 private:
-    int readWaitMs() const
-    {
-        if (headEnded_)
-            return kReadTimeoutMs;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(headDeadline_
-                                                                                - std::chrono::steady_clock::now());
-        return int(std::clamp<long long>(left.count(), 0, kReadTimeoutMs));
-    }
-
     bool wait(short events, int ms) const
     {
-        if (ms <= 0)
-            return false;
         pollfd p{fd_, events, 0};
         int n;
         do
@@ -118,28 +107,9 @@ private:
         return n > 0;
     }
 
-    // Follows the head through the bytes just received; false once it is too long.
-    bool scanHead(size_t n)
-    {
-        for (size_t i = 0; i < n && !headEnded_; ++i) {
-            const char c = buffer_[i];
-            if (c == '\n')
-                headEnded_ = ++lineBreaks_ == 2;
-            else if (c != '\r')
-                lineBreaks_ = 0;
-        }
-        headBytes_ += n;
-        return headEnded_ || headBytes_ <= kMaxHeadBytes;
-    }
-
     int fd_;
-    std::chrono::steady_clock::time_point headDeadline_;
-    char buffer_[4096];
+    std::string received_;
     size_t at_ = 0;
-    size_t filled_ = 0;
-    bool headEnded_ = false;
-    int lineBreaks_ = 0;
-    size_t headBytes_ = 0;
 };
 
 } // namespace
@@ -157,36 +127,286 @@ int GatedServing::localPort(int fd)
     return 0;
 }
 
-void GatedServer::setLimits(int headDeadlineMs, int connectionsPerAddress)
+// The connections whose heads have not arrived whole, watched on one thread;
+// also the library's task queue, so that each accepted connection reaches it
+// at once, on the accept thread.
+class GatedServer::Gate : public httplib::TaskQueue {
+public:
+    explicit Gate(GatedServer& server) : server_(server), serving_(GatedServing::kServingThreads)
+    {
+        wake_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Gate() override
+    {
+        shutdown();
+        if (wake_ >= 0)
+            ::close(wake_);
+        server_.gate_ = nullptr;
+    }
+
+    // The accept loop's job for a connection: into the gate (process_and_close_socket).
+    void enqueue(std::function<void()> fn) override { fn(); }
+
+    // Ends the connections in the gate, then waits for the requests being served.
+    void shutdown() override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_)
+                return;
+            stopping_ = true;
+        }
+        signal();
+        thread_.join();
+        serving_.shutdown();
+    }
+
+    // A connection just accepted and admitted.
+    void take(int fd, std::string address)
+    {
+        Waiting w{fd, std::move(address), Clock::now(), {}, {}};
+        w.lastByte = w.accepted;
+        {
+            std::lock_guard lock(mutex_);
+            if (!stopping_) {
+                incoming_.push_back(std::move(w));
+                fd = -1;
+            }
+        }
+        if (fd >= 0)
+            server_.end(fd, w.address);
+        else
+            signal();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Waiting {
+        int fd;
+        std::string address;
+        Clock::time_point accepted;
+        Clock::time_point lastByte;   // the accept until a byte came
+        std::string received;
+    };
+
+    enum class Head { Partial, Whole, Failed };
+
+    void signal()
+    {
+        const std::uint64_t one = 1;
+        if (wake_ >= 0)
+            (void)!::write(wake_, &one, sizeof one);
+    }
+
+    void run()
+    {
+        const size_t bound = size_t(server_.limits_.unfinishedHeads);
+        for (;;) {
+            std::vector<Waiting> fresh;
+            {
+                std::lock_guard lock(mutex_);
+                if (stopping_)
+                    break;
+                fresh.swap(incoming_);
+            }
+            if (!fresh.empty()) {
+                for (Waiting& w : fresh)
+                    waiting_.push_back(std::move(w));
+                // What has arrived is read before one is ended: idle means idle now.
+                if (waiting_.size() > bound)
+                    receive(0);
+                while (waiting_.size() > bound)
+                    endIdlest();
+            }
+            endOverdue();
+            receive(untilNextDeadline());
+        }
+        for (const Waiting& w : waiting_)
+            server_.end(w.fd, w.address);
+        waiting_.clear();
+        std::lock_guard lock(mutex_);
+        for (const Waiting& w : incoming_)
+            server_.end(w.fd, w.address);
+        incoming_.clear();
+    }
+
+    // Waits up to ms for bytes (or a connection taken in) and reads what came;
+    // a whole head goes to the serving threads.
+    void receive(int ms)
+    {
+        std::vector<pollfd> polled;
+        polled.reserve(waiting_.size() + 1);
+        polled.push_back({wake_, POLLIN, 0});
+        for (const Waiting& w : waiting_)
+            polled.push_back({w.fd, POLLIN, 0});
+        int n;
+        do
+            n = ::poll(polled.data(), polled.size(), ms);
+        while (n < 0 && errno == EINTR);
+        if (n <= 0)
+            return;
+        if (polled[0].revents != 0) {
+            std::uint64_t count;
+            (void)!::read(wake_, &count, sizeof count);
+        }
+        std::vector<Waiting> still;
+        still.reserve(waiting_.size());
+        for (size_t i = 0; i < waiting_.size(); ++i) {
+            Waiting& w = waiting_[i];
+            switch (polled[i + 1].revents != 0 ? readFrom(w) : Head::Partial) {
+            case Head::Partial:
+                still.push_back(std::move(w));
+                break;
+            case Head::Whole:
+                serving_.enqueue([&server = server_, fd = w.fd, received = std::move(w.received),
+                                  address = std::move(w.address)]() mutable {
+                    server.serve(fd, std::move(received), address);
+                });
+                break;
+            case Head::Failed:
+                server_.end(w.fd, w.address);
+                break;
+            }
+        }
+        waiting_.swap(still);
+    }
+
+    Head readFrom(Waiting& w)
+    {
+        char piece[4096];
+        ssize_t n;
+        do
+            n = ::recv(w.fd, piece, sizeof piece, MSG_DONTWAIT);
+        while (n < 0 && errno == EINTR);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return Head::Partial;
+        if (n <= 0)
+            return Head::Failed;   // the end of the stream, or a reset
+        const size_t from = w.received.size() < kHeadEnd.size() ? 0 : w.received.size() - (kHeadEnd.size() - 1);
+        w.received.append(piece, size_t(n));
+        w.lastByte = Clock::now();
+        if (w.received.find(kHeadEnd, from) != std::string::npos)
+            return Head::Whole;
+        return w.received.size() > kMaxHeadBytes ? Head::Failed : Head::Partial;
+    }
+
+    Clock::time_point deadlineOf(const Waiting& w) const
+    {
+        const GatedServing::Limits& limits = server_.limits_;
+        const int ms = w.received.empty() ? std::min(limits.firstBytesMs, limits.headMs) : limits.headMs;
+        return w.accepted + std::chrono::milliseconds(ms);
+    }
+
+    void endOverdue()
+    {
+        const Clock::time_point now = Clock::now();
+        std::erase_if(waiting_, [&](const Waiting& w) {
+            if (now < deadlineOf(w))
+                return false;
+            server_.end(w.fd, w.address);
+            return true;
+        });
+    }
+
+    // The one idle longest (of two as idle, the older) makes way.
+    void endIdlest()
+    {
+        const auto idlest = std::min_element(waiting_.begin(), waiting_.end(), [](const Waiting& a, const Waiting& b) {
+            return a.lastByte < b.lastByte;
+        });
+        server_.end(idlest->fd, idlest->address);
+        waiting_.erase(idlest);
+    }
+
+    // Milliseconds to the nearest deadline (rounded up), -1 for none. Without
+    // a wake-up descriptor a connection taken in is seen within 10 ms.
+    int untilNextDeadline() const
+    {
+        int ms = wake_ >= 0 ? -1 : 10;
+        const Clock::time_point now = Clock::now();
+        for (const Waiting& w : waiting_) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadlineOf(w) - now).count();
+            const int wait = int(std::clamp<long long>(left, 1, INT_MAX));
+            ms = ms < 0 ? wait : std::min(ms, wait);
+        }
+        return ms;
+    }
+
+    GatedServer& server_;
+    httplib::ThreadPool serving_;
+    std::thread thread_;
+    int wake_ = -1;
+    std::mutex mutex_;
+    bool stopping_ = false;               // under mutex_
+    std::vector<Waiting> incoming_;       // under mutex_
+    std::vector<Waiting> waiting_;        // the gate's thread only
+};
+
+GatedServer::GatedServer()
 {
-    headDeadline_ = std::chrono::milliseconds(std::max(1, headDeadlineMs));
-    perAddress_ = std::max(1, connectionsPerAddress);
+    new_task_queue = [this]() -> httplib::TaskQueue* {
+        gate_ = new Gate(*this);
+        return gate_;
+    };
+}
+
+void GatedServer::setLimits(const GatedServing::Limits& limits)
+{
+    limits_.firstBytesMs = std::max(1, limits.firstBytesMs);
+    limits_.headMs = std::max(1, limits.headMs);
+    limits_.perAddress = std::max(1, limits.perAddress);
+    limits_.unfinishedHeads = std::max(1, limits.unfinishedHeads);
+}
+
+void GatedServer::widenBacklog()
+{
+    // A second listen() on a listening socket only changes its backlog.
+    if (svr_sock_ != INVALID_SOCKET)
+        (void)::listen(svr_sock_, GatedServing::kBacklog);
 }
 
 bool GatedServer::process_and_close_socket(socket_t sock)
 {
-    const auto deadline = std::chrono::steady_clock::now() + headDeadline_;
-    const std::string address = peerAddress(sock);
-    bool served = false;
-    if (admit(address)) {
-        ConnectionStream stream(sock, deadline);
-        bool closed = false;
-        served = svr_sock_ != INVALID_SOCKET && process_request(stream, true, closed, nullptr);
-        release(address);
-    } else {
+    std::string address = peerAddress(sock);
+    if (!admit(address)) {
         static const char busy[] = "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         (void)::send(sock, busy, sizeof busy - 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::shutdown(sock, SHUT_RDWR);
+        ::close(sock);
+        return false;
     }
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
-    return served;
+    if (!gate_) {
+        end(sock, address);
+        return false;
+    }
+    gate_->take(sock, std::move(address));
+    return true;
+}
+
+void GatedServer::serve(int fd, std::string received, const std::string& address)
+{
+    if (svr_sock_ != INVALID_SOCKET) {
+        ConnectionStream stream(fd, std::move(received));
+        bool closed = false;
+        (void)process_request(stream, true, closed, nullptr);
+    }
+    end(fd, address);
+}
+
+void GatedServer::end(int fd, const std::string& address)
+{
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+    release(address);
 }
 
 bool GatedServer::admit(const std::string& address)
 {
     std::lock_guard lock(addressMutex_);
     int& open = open_[address];
-    if (open >= perAddress_)
+    if (open >= limits_.perAddress)
         return false;
     ++open;
     return true;

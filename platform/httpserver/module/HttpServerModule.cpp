@@ -39,9 +39,6 @@ constexpr size_t kFileChunk = 256 * 1024;
 constexpr size_t kWriteBuffer = 1024 * 1024;
 // Where a request's Content-Type is kept while the body is read (see below).
 constexpr const char* kOwnContentType = "X-Vq-Request-Content-Type";
-// Serving threads: every address may hold its share of them until its
-// head deadline, and a right request still finds one free.
-constexpr size_t kServingThreads = 32;
 
 std::string plainPage(int status, const char* text)
 {
@@ -293,8 +290,10 @@ std::shared_ptr<HttpListener> listenOn(const HttpServerConfig& config, const QBy
     svr.set_keep_alive_max_count(1);
     svr.set_read_timeout(GatedServing::kReadTimeoutMs / 1000, 0);
     svr.set_write_timeout(GatedServing::kWriteTimeoutMs / 1000, 0);
-    impl->server.setLimits(config.headDeadlineMs, config.connectionsPerAddress);
-    svr.new_task_queue = [] { return new httplib::ThreadPool(kServingThreads); };
+    impl->server.setLimits({.firstBytesMs = config.firstBytesDeadlineMs,
+                            .headMs = config.headDeadlineMs,
+                            .perAddress = config.connectionsPerAddress,
+                            .unfinishedHeads = config.unfinishedHeads});
 
     svr.set_pre_routing_handler([weak, site](const httplib::Request& req, httplib::Response& res) {
         auto self = weak.lock();
@@ -497,6 +496,7 @@ std::shared_ptr<HttpListener> listenOn(const HttpServerConfig& config, const QBy
         return fail(QStringLiteral("Port %1 is in use or cannot be opened.").arg(port));
     }
     impl->port = quint16(port);
+    impl->server.widenBacklog();
     impl->thread = std::thread([impl = impl.get()] {
         impl->server.listen_after_bind();
         impl->loopEnded = true;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 namespace {
@@ -90,6 +91,57 @@ QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A request sent and its answer read on a thread of its own, so that the
+// test can drip meanwhile.
+std::future<RawReply> sendAside(quint16 port, const QByteArray& request)
+{
+    return std::async(std::launch::async, [port, request] { return rawExchange(port, request, 1 << 20, 0); });
+}
+
+// Sends the next byte of every dripper the server has not ended; how many those are.
+int dripOpen(std::vector<std::unique_ptr<HeadDripper>>& drippers)
+{
+    int open = 0;
+    for (auto& d : drippers) {
+        if (!d->endedByServer()) {
+            ++open;
+            d->drip();
+        }
+    }
+    return open;
+}
+
+struct Race {
+    bool answered = false;
+    int open = 0;   // drippers still connected after the answer came (or when the race was lost)
+};
+
+// Drips (a round each tenth of a second, at most 300) until the answer has
+// come or fewer than held drippers are open. The answer is looked for before
+// the drippers, so a dripper counted open was open when the answer came.
+Race dripUntilAnswered(std::future<RawReply>& answer, std::vector<std::unique_ptr<HeadDripper>>& drippers, int held)
+{
+    Race race;
+    for (int round = 0; round < 300; ++round) {
+        race.answered = answer.wait_for(std::chrono::milliseconds(100)) == std::future_status::ready;
+        race.open = dripOpen(drippers);
+        if (race.answered || race.open < held)
+            break;
+    }
+    return race;
+}
+
+// Waits (at most ten seconds) until the server has ended the client's connection.
+bool waitEnded(HeadDripper& client)
+{
+    for (int round = 0; round < 1000; ++round) {
+        if (client.endedByServer())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 class HttpServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -102,7 +154,8 @@ protected:
         server_ = std::make_unique<HttpServer>(site_);
     }
 
-    void start(qint64 cap = qint64(8) << 30, int headDeadlineMs = 5000)
+    // The server's settings on 127.0.0.1, any free port, root_ for files and uploads.
+    HttpServerConfig config(qint64 cap = qint64(8) << 30, int headDeadlineMs = 5000) const
     {
         HttpServerConfig c;
         c.headDeadlineMs = headDeadlineMs;
@@ -111,6 +164,13 @@ protected:
         c.documentRoot = root_;
         c.uploadFolder = root_;
         c.maxUploadBytes = cap;
+        return c;
+    }
+
+    void start(qint64 cap = qint64(8) << 30, int headDeadlineMs = 5000) { start(config(cap, headDeadlineMs)); }
+
+    void start(const HttpServerConfig& c)
+    {
         QString error;
         ASSERT_TRUE(server_->start(c, &error)) << error.toStdString();
     }
@@ -215,18 +275,20 @@ TEST_F(HttpServerTest, ARequestWithoutTheRightTokenIsAnsweredAfterItsHeadersWith
 }
 
 // Twenty clients that send their heads a byte at a time (no code needed),
-// from one address or from twenty: a request with the right code is still
-// answered within a second, and every dripping connection is ended by the
-// head deadline however it goes on.
+// from one address or from twenty: a request with the right code is answered
+// while every dripping client the server took in is still connected (from
+// one address its share, the rest turned away at once), and every dripping
+// connection is ended by the head deadline however it goes on.
 TEST_F(HttpServerTest, ClientsDrippingTheirHeadsDoNotHoldTheServer)
 {
     struct Case {
         const char* what;
         bool oneAddress;
+        int held;
     };
-    for (const Case& c : {Case{"from one address", true}, Case{"from twenty addresses", false}}) {
+    for (const Case& c : {Case{"from one address", true, 8}, Case{"from twenty addresses", false, 20}}) {
         SCOPED_TRACE(c.what);
-        start(qint64(8) << 30, 2000);
+        start(qint64(8) << 30, 4000);
         std::vector<std::unique_ptr<HeadDripper>> drippers;
         for (int i = 0; i < 20; ++i) {
             const QByteArray from = c.oneAddress ? QByteArray("127.0.0.2") : "127.0.0." + QByteArray::number(10 + i);
@@ -239,20 +301,18 @@ TEST_F(HttpServerTest, ClientsDrippingTheirHeadsDoNotHoldTheServer)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
 
-        const CurlResult r = runCurl({QStringLiteral("--max-time"), QStringLiteral("1"), url(QStringLiteral("/page"))});
-        EXPECT_EQ(r.status, 200) << r.stderrText.toStdString();
+        auto real = sendAside(server_->port(), "GET /page" + tokenQuery() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        const Race race = dripUntilAnswered(real, drippers, c.held);
+        EXPECT_TRUE(race.answered);
+        EXPECT_EQ(race.open, c.held) << "dripping clients were ended before the request was answered";
+        const RawReply r = real.get();
+        EXPECT_EQ(r.status, 200);
         EXPECT_EQ(r.body, QByteArray("PAGE /page"));
 
         // Dripping on (at most ten seconds): each one is ended.
         int open = 0;
         for (int round = 0; round < 100; ++round) {
-            open = 0;
-            for (auto& d : drippers) {
-                if (!d->endedByServer()) {
-                    ++open;
-                    d->drip();
-                }
-            }
+            open = dripOpen(drippers);
             if (open == 0)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -261,6 +321,99 @@ TEST_F(HttpServerTest, ClientsDrippingTheirHeadsDoNotHoldTheServer)
         drippers.clear();
         server_->stop();
     }
+}
+
+// 200 slow clients from 25 addresses, each address within its share: half
+// send their heads a byte at a time, half send nothing. Requests with the
+// right code (a page view, an upload) are answered while every dripping one
+// is still connected, and those that send nothing are ended while those that
+// drip are still held.
+TEST_F(HttpServerTest, SlowClientsFromManyAddressesDoNotDelayARealRequest)
+{
+    for (const bool upload : {false, true}) {
+        SCOPED_TRACE(upload ? "an upload" : "a page view");
+        // Every slow client is held, none making way for the real one, and
+        // held long: the answer cannot wait for them to go.
+        HttpServerConfig c = config(qint64(8) << 30, 20000);
+        c.unfinishedHeads = 256;
+        start(c);
+        std::vector<std::unique_ptr<HeadDripper>> dripping;
+        std::vector<std::unique_ptr<HeadDripper>> silent;
+        for (int a = 2; a <= 26; ++a) {
+            const QByteArray from = "127.0.0." + QByteArray::number(a);
+            for (int i = 0; i < 4; ++i) {
+                dripping.push_back(std::make_unique<HeadDripper>(server_->port(), from, "GET /?t=guess HTTP/1.1\r\n"));
+                silent.push_back(std::make_unique<HeadDripper>(server_->port(), from, QByteArray()));
+                ASSERT_TRUE(dripping.back()->connected() && silent.back()->connected()) << from.constData();
+            }
+        }
+
+        const QByteArray body = multipartBody("bb", "a.qlb", "content");
+        const QByteArray request = upload ? "POST /" + tokenQuery() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                                "Content-Type: multipart/form-data; boundary=bb\r\nContent-Length: "
+                                                + QByteArray::number(body.size()) + "\r\n\r\n" + body
+                                          : "GET /page" + tokenQuery() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+        auto real = sendAside(server_->port(), request);
+        const Race race = dripUntilAnswered(real, dripping, int(dripping.size()));
+        EXPECT_TRUE(race.answered);
+        EXPECT_EQ(race.open, int(dripping.size())) << "dripping clients were ended before the request was answered";
+        const RawReply r = real.get();
+        EXPECT_EQ(r.status, 200);
+        EXPECT_EQ(r.body, upload ? QByteArray("GOT a.qlb") : QByteArray("PAGE /page"));
+
+        // Dripping on (at most ten seconds) until those that send nothing are ended.
+        int silentOpen = 0;
+        int drippingOpen = 0;
+        for (int round = 0; round < 100; ++round) {
+            silentOpen = 0;
+            for (auto& s : silent)
+                silentOpen += s->endedByServer() ? 0 : 1;
+            drippingOpen = dripOpen(dripping);
+            if (silentOpen == 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        EXPECT_EQ(silentOpen, 0);
+        EXPECT_EQ(drippingOpen, int(dripping.size())) << "dripping clients were ended before the silent ones";
+        dripping.clear();
+        silent.clear();
+        server_->stop();
+    }
+}
+
+// More connections without a whole head than the server holds: the one idle
+// longest makes way (a newer one that sent nothing, not an older one that
+// keeps sending), and a request with the right code is still answered.
+TEST_F(HttpServerTest, BeyondItsBoundOfUnfinishedHeadsTheServerEndsTheOneIdleLongest)
+{
+    HttpServerConfig c = config(qint64(8) << 30, 60000);
+    c.firstBytesDeadlineMs = 60000;
+    c.unfinishedHeads = 3;
+    c.connectionsPerAddress = 1;   // a second client from an address is turned away once the first is in
+    start(c);
+    const quint16 port = server_->port();
+    auto takenIn = [port](const QByteArray& from) {
+        HeadDripper probe(port, from, QByteArray());
+        return waitEnded(probe);
+    };
+    HeadDripper older(port, "127.0.0.2", "GET /?t=guess HTTP/1.1\r\n");
+    ASSERT_TRUE(takenIn("127.0.0.2"));
+    HeadDripper idle(port, "127.0.0.3", QByteArray());
+    ASSERT_TRUE(takenIn("127.0.0.3"));
+    HeadDripper newer(port, "127.0.0.4", "GET /?t=guess HTTP/1.1\r\n");
+    ASSERT_TRUE(takenIn("127.0.0.4"));
+    ASSERT_TRUE(older.drip());   // after the idle one came in: that one is now idle longest
+
+    HeadDripper latest(port, "127.0.0.5", "GET /?t=guess HTTP/1.1\r\n");
+    ASSERT_TRUE(latest.connected());
+    EXPECT_TRUE(waitEnded(idle));
+    EXPECT_FALSE(older.endedByServer());
+    EXPECT_FALSE(newer.endedByServer());
+    EXPECT_FALSE(latest.endedByServer());
+
+    const RawReply r = rawExchange(port, "GET /page" + tokenQuery() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 1 << 20, 0);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, QByteArray("PAGE /page"));
 }
 
 // A site busy with an earlier upload: a new one is answered with the site's

@@ -37,6 +37,7 @@ RefusalProbe refuseBeforeBody(quint16 port, const QByteArray& head, qint64 bodyB
 // A client that sends a request line and then its headers one byte at a
 // time, from a loopback address of its own choosing (any of 127.0.0.0/8
 // reaches a server on 127.0.0.1), so that tests can play several clients.
+// With an empty request line it plays a client that sends nothing.
 class HeadDripper {
 public:
     HeadDripper(quint16 port, const QByteArray& fromAddress, const QByteArray& requestLine);
