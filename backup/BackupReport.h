@@ -22,6 +22,7 @@ struct BackupReport {
         IndexRefused,        // a DTD or entity declaration
         IndexMalformed,
         IndexBeyondLimits,   // a value, tag or nesting far beyond what the app writes, or too much in all
+        IndexTooManyNotes,   // more notes than one restore takes (RestoreXMLParser::kMaxNotes)
         NewerVersion,        // "packversion" above 1
         StoreWriteFailed,
         TooLarge,            // the archive would unpack to more than its size allows

@@ -1,7 +1,10 @@
 #include "backup/NoteIndexXml.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QStringList>
+
+#include <cmath>
 
 namespace NoteIndexXml {
 
@@ -206,6 +209,39 @@ QString mapInfoOfColumn(const QString& mapColumn)
     return parts.mid(0, 4).join(QLatin1Char('|'));
 }
 
+QString boundedTagNames(const QString& names)
+{
+    QSet<QString> seen;
+    QString out;
+    bool changed = false;
+    for (const QStringView name : QStringView(names).tokenize(QLatin1Char(','))) {
+        if (seen.size() == kMaxTagsPerNote) {
+            changed = true;
+            break;
+        }
+        const qsizetype nl = name.indexOf(QLatin1Char('\n'));
+        const QString key = (nl < 0 ? name : name.left(nl)).trimmed().toString().toCaseFolded();
+        if (key.isEmpty() || seen.contains(key)) {
+            changed = true;
+            continue;
+        }
+        seen.insert(key);
+        if (!out.isEmpty())
+            out += QLatin1Char(',');
+        out += name;
+    }
+    return changed ? out : names;
+}
+
+NoteDate dateOfText(const QString& text)
+{
+    bool ok = false;
+    const double seconds = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(seconds) || seconds < kEarliestDate || seconds > kLatestDate)
+        return std::nullopt;
+    return seconds;
+}
+
 void appendNoteChildren(QString& out, const Data_Note& note, const NoteFiles& files, const QString& tagNames,
                         bool withFolderIdx)
 {
@@ -255,17 +291,19 @@ bool applyNoteChild(Data_Note& note, NoteFiles& files, const QString& name, cons
 {
     if (name == QLatin1String("regdate") || name == QLatin1String("createdate")
         || name == QLatin1String("duedate")) {
-        bool ok = false;
-        const double seconds = text.trimmed().toDouble(&ok);
-        if (!ok)
+        if (text.trimmed().isEmpty())
             return false;
+        // Anything but a date the app could have written is no date at all:
+        // infinity or a far year would be stored and shown as it came.
+        const NoteDate seconds = dateOfText(text);
+        const Data_Note fresh;
         if (name == QLatin1String("regdate"))
-            note.setRegdate(seconds);
+            note.setRegdate(seconds ? seconds : fresh.regdate());
         else if (name == QLatin1String("createdate"))
-            note.setCreatedate(seconds);
+            note.setCreatedate(seconds ? seconds : fresh.createdate());
         else
-            note.setDuedate(seconds);
-        return true;
+            note.setDuedate(seconds ? seconds : fresh.duedate());
+        return seconds.has_value();
     }
     if (name == QLatin1String("title")) {
         note.setTitle(decodeTitle(text));
@@ -277,7 +315,7 @@ bool applyNoteChild(Data_Note& note, NoteFiles& files, const QString& name, cons
     if (name == QLatin1String("attachinfo")) { files.attachinfo = text; return true; }
     if (name == QLatin1String("tags")) {
         if (!text.isEmpty() && tagInfoFromNames)
-            note.setTags(tagInfoFromNames(text));
+            note.setTags(tagInfoFromNames(boundedTagNames(text)));
         return true;
     }
     if (name.startsWith(QLatin1String("repeatdayofweek")) && name.size() == 16) {

@@ -38,6 +38,18 @@ constexpr qsizetype kEscapedPerTitleChar = 9;
 // what the app writes; an index holding a longer one is refused.
 constexpr qsizetype kMaxValueLength = 256 * 1024;
 
+// The dates a reader takes, in seconds since 1970: the years the app's date
+// wheels offer (1900 to 2100), with a day to spare either side for the time
+// zones. A date that is not a number, is infinite or lies outside them leaves
+// the field as a new note has it: nothing the app writes is outside.
+constexpr double kEarliestDate = -2208988800.0 - 86400.0;   // 31 December 1899
+constexpr double kLatestDate = 4133980800.0 + 86400.0;      // 2 January 2101
+// The most tags a note takes: the first this many different names (without
+// regard to case, as the editor compares them) are kept, the rest left out.
+// The editor sets no count of its own; the note service takes no more than
+// this on a note, and each tag costs the store a row and its counts.
+constexpr int kMaxTagsPerNote = 100;
+
 // "&" becomes "&amp;", then every UTF-8 byte outside the URL character set
 // (letters, digits and !#$&'()*+,-./:;=?@_~ stay) becomes "%XX".
 QString escapeTitle(const QString& title);
@@ -72,9 +84,21 @@ void appendNoteChildren(QString& out, const Data_Note& note, const NoteFiles& fi
 // tag-info form.
 using TagInfoFromNames = std::function<QString(const QString& names)>;
 
+// The names of a "tags" element as a note takes them, still joined by ",":
+// the first kMaxTagsPerNote different ones. A name whose first line is blank
+// once trimmed, or equal to an earlier one's without regard to case, is left
+// out (the store would make nothing of it, or the same tag again). A text of
+// different names within the bound comes back as it is.
+QString boundedTagNames(const QString& names);
+// A date element's text as seconds since 1970, or nothing when it is not a
+// finite number from kEarliestDate to kLatestDate.
+NoteDate dateOfText(const QString& text);
+
 // Applies one child element (name in lower case, text as the XML parser gave
 // it) to the note or to its attachment texts. False when the element is
-// ignored: no such field, or an empty value for a number or date field.
+// ignored: no such field, or an empty value for a number or date field. A
+// date that dateOfText does not take sets the field to a new note's value
+// (and counts as ignored); tags are cut by boundedTagNames.
 bool applyNoteChild(Data_Note& note, NoteFiles& files, const QString& name, const QString& text,
                     const TagInfoFromNames& tagInfoFromNames);
 

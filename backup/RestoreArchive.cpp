@@ -82,43 +82,67 @@ int RestoreArchive::readIndex(RestoreIndex* index, const NoteIndexXml::TagInfoFr
         passwords << ServiceConfig::defaultBackupPassword().toLatin1();
     if (!filePassword_.isEmpty() && !passwords.contains(filePassword_))
         passwords << filePassword_;
+    // One reading of the index through parser. False when the entry did not
+    // read (lastStatus says why); a refused text is read on to its end all
+    // the same: only its CRC tells a bad index from a password that passed
+    // the check by chance.
+    auto readWith = [&](RestoreXMLParser& parser, Utf8Pieces& utf8) {
+        return zip_.readInto(indexName, RestoreBudget::readBound(zip_, indexName, kMaxIndexBytes),
+                             [&](const char* data, qsizetype n) {
+                                 if (abort_.load())
+                                     return false;
+                                 if (utf8.failed() || parser.problem() != RestoreXMLParser::Problem::None)
+                                     return true;
+                                 const QString piece = utf8.decode(data, n);
+                                 if (!utf8.failed())
+                                     parser.feed(piece);
+                                 return true;
+                             });
+    };
+    // The result of a reading that read: 0 with *index, else the failure.
+    auto finished = [&](RestoreXMLParser& parser, const Utf8Pieces& utf8) {
+        if (!utf8.whole()) {
+            fail(Failure::IndexNotText, indexName);
+            return 2;
+        }
+        if (parser.finish(index))
+            return 0;
+        switch (parser.problem()) {
+        case RestoreXMLParser::Problem::Declaration:
+            fail(Failure::IndexRefused, indexName);
+            return 2;
+        case RestoreXMLParser::Problem::BeyondLimits:
+            fail(Failure::IndexBeyondLimits, indexName);
+            return 2;
+        case RestoreXMLParser::Problem::TooManyNotes:
+            fail(Failure::IndexTooManyNotes, QStringLiteral("%1: more than %2 notes")
+                                                 .arg(indexName)
+                                                 .arg(RestoreXMLParser::kMaxNotes));
+            return 2;
+        default:
+            fail(Failure::IndexMalformed, indexName);
+            return 1;
+        }
+    };
     ZipStatus status = ZipStatus::WrongPassword;
     bool damaged = false;   // a password got past the check, yet the entry did not read
     for (const QByteArray& password : passwords) {
         zip_.setPassword(password);
-        RestoreXMLParser parser(tagInfoFromNames);
-        Utf8Pieces utf8;
-        // A refused text is read on to its end all the same: only its CRC
-        // tells a bad index from a password that passed the check by chance.
-        const bool read = zip_.readInto(indexName, RestoreBudget::readBound(zip_, indexName, kMaxIndexBytes),
-                                        [&](const char* data, qsizetype n) {
-                                            if (abort_.load())
-                                                return false;
-                                            if (utf8.failed() || parser.problem() != RestoreXMLParser::Problem::None)
-                                                return true;
-                                            const QString piece = utf8.decode(data, n);
-                                            if (!utf8.failed())
-                                                parser.feed(piece);
-                                            return true;
-                                        });
+        // The notes are counted first, holding none: an index of more than
+        // a restore takes is refused before its notes fill the memory.
+        RestoreXMLParser counter(tagInfoFromNames, RestoreXMLParser::Keeps::CountOnly);
+        Utf8Pieces counted;
+        bool read = readWith(counter, counted);
         if (read) {
-            if (!utf8.whole()) {
-                fail(Failure::IndexNotText, indexName);
-                return 2;
-            }
-            if (parser.finish(index))
-                return 0;
-            switch (parser.problem()) {
-            case RestoreXMLParser::Problem::Declaration:
-                fail(Failure::IndexRefused, indexName);
-                return 2;
-            case RestoreXMLParser::Problem::BeyondLimits:
-                fail(Failure::IndexBeyondLimits, indexName);
-                return 2;
-            default:
-                fail(Failure::IndexMalformed, indexName);
-                return 1;
-            }
+            const int result = finished(counter, counted);
+            *index = RestoreIndex();
+            if (result != 0)
+                return result;
+            RestoreXMLParser parser(tagInfoFromNames);
+            Utf8Pieces utf8;
+            read = readWith(parser, utf8);
+            if (read)
+                return finished(parser, utf8);
         }
         if (abort_.load()) {
             fail(Failure::Stopped, {});

@@ -49,6 +49,7 @@ struct RestoreXMLParser::Reading {
     qsizetype valueLength = 0;  // its length, kept or not
     QStringList open;           // the names of the open elements, lower case, outermost first
     qint64 readBytes = 0;       // what the folders and notes read take
+    qsizetype noteItems = 0;    // the note items begun
 
     Reading()
     {
@@ -57,8 +58,8 @@ struct RestoreXMLParser::Reading {
     }
 };
 
-RestoreXMLParser::RestoreXMLParser(NoteIndexXml::TagInfoFromNames tagInfoFromNames)
-    : tagInfoFromNames_(std::move(tagInfoFromNames)), reading_(std::make_unique<Reading>())
+RestoreXMLParser::RestoreXMLParser(NoteIndexXml::TagInfoFromNames tagInfoFromNames, Keeps keeps)
+    : tagInfoFromNames_(std::move(tagInfoFromNames)), keeps_(keeps), reading_(std::make_unique<Reading>())
 {
 }
 
@@ -67,6 +68,11 @@ RestoreXMLParser::~RestoreXMLParser() = default;
 RestoreXMLParser::Problem RestoreXMLParser::problem() const
 {
     return reading_->problem;
+}
+
+qsizetype RestoreXMLParser::noteCount() const
+{
+    return reading_->noteItems;
 }
 
 namespace {
@@ -140,6 +146,8 @@ bool RestoreXMLParser::pass(QStringView piece, bool final)
                 r.folder = Data_Folder();
                 r.state = 1;
             } else if (name == QLatin1String("noteitem")) {
+                if (++r.noteItems > kMaxNotes)
+                    return refuse(Problem::TooManyNotes);
                 r.note = Data_Note();
                 r.state = 2;
             }
@@ -151,6 +159,8 @@ bool RestoreXMLParser::pass(QStringView piece, bool final)
             const bool title = !r.open.isEmpty() && r.open.last() == QLatin1String("title");
             if (!title && r.valueLength > NoteIndexXml::kMaxValueLength)
                 return refuse(Problem::BeyondLimits);
+            if (keeps_ == Keeps::CountOnly && (r.open.isEmpty() || r.open.last() != QLatin1String("packversion")))
+                break;   // a count needs no value but the version's
             if (r.value.size() < kMaxEscapedTitle || !title)
                 r.value += text.left(title ? kMaxEscapedTitle - r.value.size() : text.size());
             break;
@@ -172,6 +182,8 @@ bool RestoreXMLParser::pass(QStringView piece, bool final)
                     r.index.errorCode = 1;
                 break;
             }
+            if (keeps_ == Keeps::CountOnly)
+                break;
             if (name == QLatin1String("folderitem")) {
                 r.index.folders << r.folder;
                 r.readBytes += qint64(sizeof(Data_Folder)) + textCost(r.folder.title());
@@ -231,7 +243,7 @@ bool RestoreXMLParser::finish(RestoreIndex* out)
 
 bool RestoreXMLParser::parse(const QString& xml, RestoreIndex* out) const
 {
-    RestoreXMLParser reading(tagInfoFromNames_);
+    RestoreXMLParser reading(tagInfoFromNames_, keeps_);
     for (qsizetype at = 0; at < xml.size(); at += kPiece) {
         qsizetype n = qMin(kPiece, xml.size() - at);
         if (!reading.feed(QStringView(xml).mid(at, n))) {

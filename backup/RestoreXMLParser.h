@@ -13,7 +13,9 @@
 // NoteIndexXml::kMaxValueLength refuses the index, as does markup nested
 // deeper than the format's few levels or an index whose folders and notes
 // would take more than kMaxReadBytes. A DTD, an entity declaration or an
-// entity reference makes the text unreadable.
+// entity reference makes the text unreadable. An index of more than
+// kMaxNotes note items is refused: a reading that only counts them
+// (Keeps::CountOnly) tells so before any note is held.
 
 #include "backup/NoteIndexXml.h"
 #include "model/Data_Folder.h"
@@ -42,15 +44,22 @@ public:
         Malformed,     // not well-formed, or an entity reference
         Declaration,   // a DTD or an entity declaration
         BeyondLimits,  // a value, tag or nesting beyond its bound, or too much read
+        TooManyNotes,  // more than kMaxNotes note items
     };
+    // What a reading keeps: the folders and notes, or only the count of the
+    // note items (nothing else is read into memory).
+    enum class Keeps { Items, CountOnly };
 
     // What the folders and notes read may take in memory, as counted by
     // their fields: about 2.5 times what a home of 100,000 notes needs.
     static constexpr qint64 kMaxReadBytes = 128LL * 1024 * 1024;
     // Elements nested deeper than this refuse the index (the format has 4).
     static constexpr int kMaxDepth = 8;
+    // The most notes one restore takes: 2.5 times a home of 100,000 notes,
+    // as kMaxReadBytes.
+    static constexpr qsizetype kMaxNotes = 250000;
 
-    explicit RestoreXMLParser(NoteIndexXml::TagInfoFromNames tagInfoFromNames);
+    explicit RestoreXMLParser(NoteIndexXml::TagInfoFromNames tagInfoFromNames, Keeps keeps = Keeps::Items);
     ~RestoreXMLParser();
     RestoreXMLParser(const RestoreXMLParser&) = delete;
     RestoreXMLParser& operator=(const RestoreXMLParser&) = delete;
@@ -63,6 +72,8 @@ public:
     // *out empty.
     bool finish(RestoreIndex* out);
     Problem problem() const;
+    // The note items read so far.
+    qsizetype noteCount() const;
 
     // The whole text at once, on a reading of its own. False when it is
     // refused; *out then holds nothing.
@@ -72,5 +83,6 @@ private:
     struct Reading;
     bool pass(QStringView piece, bool final);
     NoteIndexXml::TagInfoFromNames tagInfoFromNames_;
+    Keeps keeps_;
     std::unique_ptr<Reading> reading_;
 };

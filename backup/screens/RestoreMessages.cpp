@@ -36,6 +36,7 @@ QString text(bool restored, const BackupReport& report)
     case Failure::IndexRefused:
     case Failure::IndexMalformed: return t("39_43");
     case Failure::IndexBeyondLimits: return t("bk_restore_index_beyond_limits");
+    case Failure::IndexTooManyNotes: return t("bk_restore_too_many_notes");
     case Failure::NewerVersion: return t("bk_restore_newer");
     case Failure::StoreWriteFailed: return t("bk_restore_not_stored");
     case Failure::Stopped:

@@ -104,6 +104,12 @@ TEST_F(HostileArchiveTest, BrokenArchivesAndIndexesFailClearlyAndChangeNothing)
         {"entity expansion", archiveBytes({{"noteinfo.xml", laughs}}), BackupFunction::kIndexUnreadable,
          BackupReport::Failure::IndexRefused},
         {"truncated", good.left(good.size() / 2), BackupFunction::kFailed, BackupReport::Failure::ArchiveUnreadable},
+        // The end record (22 bytes) and the directory before it: cut anywhere, the archive is damaged.
+        {"cut by its last byte", good.chopped(1), BackupFunction::kFailed, BackupReport::Failure::ArchiveUnreadable},
+        {"cut by its last 10 bytes", good.chopped(10), BackupFunction::kFailed,
+         BackupReport::Failure::ArchiveUnreadable},
+        {"cut by its end record", good.chopped(22), BackupFunction::kFailed, BackupReport::Failure::ArchiveUnreadable},
+        {"cut in its directory", good.chopped(40), BackupFunction::kFailed, BackupReport::Failure::ArchiveUnreadable},
         {"not a zip", QByteArray("PK\x03\x04 garbage garbage garbage"), BackupFunction::kFailed,
          BackupReport::Failure::ArchiveUnreadable},
         {"no index", archiveBytes({{"text_1.txt", "x"}}), BackupFunction::kIndexUnreadable,

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <zlib.h>
 
@@ -356,6 +357,72 @@ TEST_F(RestoreBoundsTest, ABackupOfRepetitiveTextsRestores)
               QStringLiteral("Plan 1234\n") + text);
 }
 
+TEST_F(RestoreBoundsTest, AnIndexOfThreeMillionNotesIsRefusedByItsCountBeforeTheyAreHeld)
+{
+    // 3,000,000 empty note items: 33 MB of index in an archive of about 150 kB.
+    CraftedZip zip;
+    zip.add("noteinfo.xml", true, indexSource({kHead, "<noteitem/>", 3000000LL * 11, kTail}));
+    const QByteArray archive = zip.finish();
+    EXPECT_LT(archive.size(), 256 << 10);
+    put(archive);
+    const QString storeBefore = StoreFaults::snapshot(*gDBAccess);
+
+    qint64 grew = 0;
+    EXPECT_EQ(restoreMeasured(&grew), BackupFunction::kIndexUnreadable);
+    EXPECT_EQ(engine->report().failure, BackupReport::Failure::IndexTooManyNotes);
+    EXPECT_EQ(StoreFaults::snapshot(*gDBAccess), storeBefore);
+    ASSERT_GE(grew, 0) << "the peak resident size cannot be measured here";
+    EXPECT_LT(grew, 32LL << 20) << "the peak grew by " << grew << " bytes";
+    restoreTwentyNotes();
+}
+
+TEST_F(RestoreBoundsTest, DatesAreTakenOnlyAsTheAppWritesThem)
+{
+    QStringList items;
+    int idx = 0;
+    for (const DateCase& c : kDateCases) {
+        const QString value = NoteIndexXml::escapeText(QString::fromUtf8(c.text));
+        items << QStringLiteral("<noteitem><idx>%1</idx><folderidx>0</folderidx><regdate>%2</regdate>"
+                                "<title>%3</title><duedate>%2</duedate><createdate>%2</createdate></noteitem>")
+                     .arg(++idx)
+                     .arg(value, NoteIndexXml::escapeTitle(QString::fromUtf8(c.label)));
+    }
+    ASSERT_TRUE(makeArchive(documentsFile("dates.qlb"), {{"noteinfo.xml", indexXml({}, items)}}, kDefaultPassword));
+    ASSERT_EQ(restore(0, "dates.qlb"), BackupFunction::kMerged) << engine->report().detail.toStdString();
+    ASSERT_EQ(noteCount(), kDateCases.size());
+    for (const DateCase& c : kDateCases) {
+        const int stored =
+            TestDB::scalar(dbPath(), QStringLiteral("SELECT idx FROM note WHERE title = '%1'").arg(c.label)).toInt();
+        const std::optional<Data_Note> n = gDBAccess->getNoteWithIdx(stored);
+        ASSERT_TRUE(n.has_value()) << c.label;
+        // A date not taken is no date: the store keeps 0, as for a new note.
+        const NoteDate expected = c.kept.value_or(0.0);
+        EXPECT_EQ(n->regdate(), expected) << c.label;
+        EXPECT_EQ(n->createdate(), expected) << c.label;
+        EXPECT_EQ(n->duedate(), expected) << c.label;
+    }
+}
+
+TEST_F(RestoreBoundsTest, ANoteTakesNoMoreTagsThanTheBound)
+{
+    const QList<TagCase> cases = tagCases();
+    QStringList items;
+    QSet<QString> allKept;
+    for (int i = 0; i < cases.size(); ++i) {
+        items << noteItem(i + 1, 0, cases[i].label, "<tags>" + NoteIndexXml::escapeText(cases[i].names) + "</tags>");
+        for (const QString& name : cases[i].kept)
+            allKept.insert(name);
+    }
+    ASSERT_TRUE(makeArchive(documentsFile("tags.qlb"), {{"noteinfo.xml", indexXml({}, items)}}, kDefaultPassword));
+    ASSERT_EQ(restore(0, "tags.qlb"), BackupFunction::kMerged) << engine->report().detail.toStdString();
+    for (const TagCase& c : cases) {
+        const int stored =
+            TestDB::scalar(dbPath(), QStringLiteral("SELECT idx FROM note WHERE title = '%1'").arg(c.label)).toInt();
+        EXPECT_EQ(sorted(gDBAccess->getTagsFromNote(stored)), c.kept) << c.label.toStdString();
+    }
+    EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT count(*) FROM taglist").toInt(), allKept.size());
+}
+
 TEST(RestoreIndexGate, PiecesSplitAnywhereReadAsTheWholeText)
 {
     // Raw ampersands, references and a surrogate pair split at every place.
@@ -428,13 +495,55 @@ TEST(RestoreIndexGate, ValuesAndMarkupAreBounded)
     }
 }
 
+TEST(RestoreIndexGate, NotesAreCountedWithoutBeingHeldAndRefusedPastTheBound)
+{
+    using Keeps = RestoreXMLParser::Keeps;
+    using Problem = RestoreXMLParser::Problem;
+    const QString item = QStringLiteral("<noteitem><idx>1</idx><title>T</title></noteitem>");
+    const struct {
+        const char* label;
+        Keeps keeps;
+        qsizetype notes;
+        Problem problem;
+    } cases[] = {
+        {"counted: at the bound", Keeps::CountOnly, RestoreXMLParser::kMaxNotes, Problem::None},
+        {"counted: one past", Keeps::CountOnly, RestoreXMLParser::kMaxNotes + 1, Problem::TooManyNotes},
+        {"read: a few", Keeps::Items, 3, Problem::None},
+        {"read: one past", Keeps::Items, RestoreXMLParser::kMaxNotes + 1, Problem::TooManyNotes},
+    };
+    for (const auto& c : cases) {
+        RestoreXMLParser parser([](const QString& names) { return names; }, c.keeps);
+        parser.feed(u"<velvetquilobackup><folder><folderitem><idx>1</idx></folderitem></folder><note>");
+        const QString block = item.repeated(1000);
+        qsizetype fed = 0;
+        for (; fed + 1000 <= c.notes; fed += 1000)
+            parser.feed(block);
+        parser.feed(item.repeated(c.notes - fed));
+        parser.feed(u"</note></velvetquilobackup>");
+        RestoreIndex index;
+        EXPECT_EQ(parser.finish(&index), c.problem == Problem::None) << c.label;
+        EXPECT_EQ(parser.problem(), c.problem) << c.label;
+        if (c.problem == Problem::None) {
+            EXPECT_EQ(parser.noteCount(), c.notes) << c.label;
+            // Counting keeps nothing.
+            EXPECT_EQ(index.notes.size(), c.keeps == Keeps::Items ? c.notes : 0) << c.label;
+            EXPECT_EQ(index.folders.size(), c.keeps == Keeps::Items ? 1 : 0) << c.label;
+        } else {
+            EXPECT_EQ(parser.noteCount(), RestoreXMLParser::kMaxNotes + 1) << c.label;
+        }
+    }
+}
+
 TEST(RestoreIndexGate, TooManyItemsAreRefused)
 {
-    // Items of a few bytes each, each costing a whole note in memory.
+    // Items of a title of 1,000 characters each, each costing a whole note
+    // and its title in memory: refused by what they take, far fewer than
+    // kMaxNotes (empty items are refused by their count).
     RestoreXMLParser parser([](const QString& names) { return names; });
     parser.feed(u"<velvetquilobackup><note>");
-    const QString items = QStringLiteral("<noteitem/>").repeated(10000);
-    const qint64 itemsNeeded = RestoreXMLParser::kMaxReadBytes / qint64(sizeof(Data_Note)) + 1;
+    const QString items = ("<noteitem><title>" + QString(1000, 'T') + "</title></noteitem>").repeated(10000);
+    const qint64 itemsNeeded = RestoreXMLParser::kMaxReadBytes / qint64(sizeof(Data_Note) + 2 * 1000) + 1;
+    ASSERT_LT(itemsNeeded + 10000, RestoreXMLParser::kMaxNotes);
     bool refused = false;
     for (qint64 fed = 0; fed < itemsNeeded + 10000 && !refused; fed += 10000)
         refused = !parser.feed(items);

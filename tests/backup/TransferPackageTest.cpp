@@ -2,6 +2,7 @@
 // note: fields, text, tags, pictures (clashing names renamed), no folder, the
 // sending time as its date; and packages that must not be imported.
 
+#include "ArchiveItems.h"
 #include "BackupFixture.h"
 
 #include "backup/BackupPaths.h"
@@ -258,6 +259,40 @@ TEST_F(TransferPackageTest, AKindOfPictureThatDidNotArriveLosesItsFlag)
         const TransferPackage::Imported got = import();
         ASSERT_TRUE(got.ok) << c.label << got.why.toStdString();
         EXPECT_EQ(gDBAccess->getNoteWithIdx(got.noteIdx)->html(), c.expectedHtml) << c.label;
+    }
+}
+
+TEST_F(TransferPackageTest, DatesAreTakenOnlyAsTheAppWritesThem)
+{
+    for (const DateCase& c : kDateCases) {
+        const QString value = NoteIndexXml::escapeText(QString::fromUtf8(c.text));
+        writePackage({{"noteinfo.xml", noteXml(QStringLiteral("<idx>5</idx><regdate>%1</regdate><title>T</title>"
+                                                              "<duedate>%1</duedate><createdate>%1</createdate>")
+                                                   .arg(value))}});
+        const TransferPackage::Imported got = import();
+        ASSERT_TRUE(got.ok) << c.label << got.why.toStdString();
+        const std::optional<Data_Note> n = gDBAccess->getNoteWithIdx(got.noteIdx);
+        ASSERT_TRUE(n.has_value()) << c.label;
+        // A date not taken is no date: the store keeps 0, as for a new note.
+        const NoteDate expected = c.kept.value_or(0.0);
+        EXPECT_EQ(n->regdate(), expected) << c.label;
+        EXPECT_EQ(n->createdate(), expected) << c.label;
+        EXPECT_EQ(n->duedate(), expected) << c.label;
+    }
+}
+
+TEST_F(TransferPackageTest, ANoteTakesNoMoreTagsThanTheBound)
+{
+    for (const TagCase& c : tagCases()) {
+        // The cases name different tags: each adds its own.
+        const int tagsBefore = TestDB::scalar(dbPath(), "SELECT count(*) FROM taglist").toInt();
+        writePackage({{"noteinfo.xml",
+                       noteXml("<idx>5</idx><title>T</title><tags>" + NoteIndexXml::escapeText(c.names) + "</tags>")}});
+        const TransferPackage::Imported got = import();
+        ASSERT_TRUE(got.ok) << c.label.toStdString() << got.why.toStdString();
+        EXPECT_EQ(sorted(gDBAccess->getTagsFromNote(got.noteIdx)), c.kept) << c.label.toStdString();
+        EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT count(*) FROM taglist").toInt(), tagsBefore + c.kept.size())
+            << c.label.toStdString();
     }
 }
 

@@ -547,6 +547,28 @@ void giveInflater(std::unique_ptr<Inflater> in)
         spareInflater() = std::move(in);
 }
 
+// The end record: its signature, 18 bytes of fields, then a comment of up to
+// 0xffff bytes whose length is its last field.
+constexpr qsizetype kEndRecord = 22;
+constexpr qsizetype kLongestEnd = kEndRecord + 0xffff;
+
+// True when the last end record of an archive, in `tail` (its last bytes,
+// at most kLongestEnd), is there whole with its comment. minizip finds the
+// record by its signature and reads the fields of one cut short as zeros:
+// an archive cut by a few bytes would seem to hold no entries, or fewer.
+bool endRecordWhole(QByteArrayView tail)
+{
+    for (qsizetype at = tail.size() - 4; at >= 0; --at) {
+        if (tail[at] != 'P' || tail[at + 1] != 'K' || tail[at + 2] != '\5' || tail[at + 3] != '\6')
+            continue;
+        if (tail.size() - at < kEndRecord)
+            return false;
+        const qsizetype comment = qsizetype(uchar(tail[at + 20])) | qsizetype(uchar(tail[at + 21])) << 8;
+        return tail.size() - at - kEndRecord >= comment;
+    }
+    return false;
+}
+
 } // namespace
 
 ZipReader::ZipReader() = default;
@@ -563,6 +585,13 @@ bool ZipReader::open(const QString& path)
         status_ = ZipStatus::Unavailable;
         return false;
     }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(qMax<qint64>(0, file.size() - kLongestEnd))
+        || !endRecordWhole(file.read(kLongestEnd))) {
+        status_ = ZipStatus::Damaged;
+        return false;
+    }
+    file.close();
     const QByteArray native = QFile::encodeName(path);
     unz_ = mz_->unzOpen64(native.constData());
     return readDirectory();
@@ -573,6 +602,10 @@ bool ZipReader::openData(const QByteArray& data)
     close();
     if (!(mz_ = MinizipModule::calls())) {
         status_ = ZipStatus::Unavailable;
+        return false;
+    }
+    if (!endRecordWhole(QByteArrayView(data).last(qMin(data.size(), kLongestEnd)))) {
+        status_ = ZipStatus::Damaged;
         return false;
     }
     memory_ = std::make_unique<ZipMemoryFile>();

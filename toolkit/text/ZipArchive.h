@@ -109,7 +109,9 @@ public:
     ZipReader(const ZipReader&) = delete;
     ZipReader& operator=(const ZipReader&) = delete;
 
-    // Opens the archive; false for a missing, truncated or non-zip file.
+    // Opens the archive; false for a missing, truncated or non-zip file. An
+    // archive whose end record is not there whole (cut short by a byte or
+    // more) is Damaged.
     bool open(const QString& path);
     // Opens an archive held in memory (kept by the reader until close()).
     bool openData(const QByteArray& data);

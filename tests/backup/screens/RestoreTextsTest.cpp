@@ -42,6 +42,7 @@ TEST(RestoreMessagesTest, EachOutcomeHasItsOwnWords)
         {"no index", false, Failure::IndexMissing, 0, 0, {}, text("39_43")},
         {"index refused", false, Failure::IndexRefused, 0, 0, {}, text("39_43")},
         {"index beyond limits", false, Failure::IndexBeyondLimits, 0, 0, {}, text("bk_restore_index_beyond_limits")},
+        {"too many notes", false, Failure::IndexTooManyNotes, 0, 0, {}, text("bk_restore_too_many_notes")},
         {"newer app", false, Failure::NewerVersion, 0, 0, {}, text("bk_restore_newer")},
         {"store refused", false, Failure::StoreWriteFailed, 0, 0, {}, text("bk_restore_not_stored")},
         {"stopped before any note", false, Failure::Stopped, 0, 0, {}, text("bk_restore_stopped")},

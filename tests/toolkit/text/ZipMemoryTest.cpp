@@ -236,6 +236,31 @@ TEST(ZipMemoryTest, CutOrGarbledCopiesAreRefusedOrReadAsDamaged)
     }
 }
 
+TEST(ZipMemoryTest, AnArchiveCutAtItsEndIsDamagedFromAFileAndFromMemory)
+{
+    // Cut inside its end record (22 bytes) or into the directory before it:
+    // minizip reads a record cut short as zeros and would find no entries.
+    TempHome home;
+    const QByteArray whole = archiveBytes(home.file("a.zip"), false);
+    ASSERT_FALSE(whole.isEmpty());
+    for (const int cut : {1, 2, 5, 10, 12, 16, 18, 21, 22, 30}) {
+        const QByteArray bytes = whole.chopped(cut);
+        ZipReader fromMemory;
+        EXPECT_FALSE(fromMemory.openData(bytes)) << cut;
+        EXPECT_EQ(fromMemory.lastStatus(), ZipStatus::Damaged) << cut;
+        const QString path = home.file(QStringLiteral("cut-%1.zip").arg(cut));
+        ASSERT_TRUE(writeBytes(path, bytes));
+        ZipReader fromFile;
+        EXPECT_FALSE(fromFile.open(path)) << cut;
+        EXPECT_EQ(fromFile.lastStatus(), ZipStatus::Damaged) << cut;
+        EXPECT_TRUE(fromFile.entryNames().isEmpty()) << cut;
+    }
+    // A comment after the record is part of it; bytes beyond are not read.
+    ZipReader r;
+    EXPECT_TRUE(r.openData(whole));
+    EXPECT_TRUE(r.openData(whole + QByteArray("trailing bytes")));
+}
+
 TEST(ZipMemoryTest, AnArchiveWrittenInMemoryReadsBackAndIsTakenOnce)
 {
     TempHome home;
