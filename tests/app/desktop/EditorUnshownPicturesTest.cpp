@@ -120,7 +120,9 @@ TEST_P(EditorUnshownPictures, DoneKeepsEveryPictureTheNoteNamedOnDiskAndNamed)
     EXPECT_TRUE(gDBAccess->getNoteTextByIdx(idx).contains(kTyped)) << "the save happened";
     EXPECT_EQ(gDBAccess->getNoteAttachImage(idx).toStdString(), row.image) << "the stored names stay";
     EXPECT_EQ(saved->html() & NoteContent::kHtmlPhotos, row.html & NoteContent::kHtmlPhotos);
-    EXPECT_EQ(gDBAccess->getNoteAttachInfo(idx), kPair);
+    // The shown picture stays at the end of the text; a note that shows none keeps its pair.
+    EXPECT_EQ(gDBAccess->getNoteAttachInfo(idx),
+              shown.isEmpty() ? kPair : QStringLiteral("IMAGE|%1").arg(kText.size() + kTyped.size()));
     for (const QString& name : NoteAttachColumns::fileNames(QString::fromLatin1(row.image))) {
         EXPECT_TRUE(QFile::exists(imageFolder() + QLatin1Char('/') + name)) << name.toStdString();
         EXPECT_TRUE(QFile::exists(imageFolder() + QStringLiteral("/thumb_") + name)) << name.toStdString();
