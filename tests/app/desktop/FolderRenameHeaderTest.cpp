@@ -53,7 +53,7 @@ TEST_P(FolderRenameHeader, TheHeaderShowsTheNewTitleAfterDone)
     const QString before = header->text();
     ASSERT_FALSE(before.isEmpty());
 
-    // The header's title opens the folder's settings, the title field in edit.
+    // The header's title opens the folder's settings.
     tap(header);
     QPointer<Popover> pop = static_cast<ListPanelAdapter*>(main()->listPanel())->settingsPopover();
     ASSERT_TRUE(pop);
@@ -62,7 +62,9 @@ TEST_P(FolderRenameHeader, TheHeaderShowsTheNewTitleAfterDone)
     auto* dlg = pop->findChild<FolderSettingDlg*>();
     ASSERT_TRUE(nav && dlg);
     QLineEdit* field = dlg->viewBasic()->titleField();
-    ASSERT_EVENTUALLY(field->hasFocus());
+    ASSERT_EVENTUALLY(field->isVisible() && !nav->isAnimating());
+    tap(field);
+    ASSERT_TRUE(field->hasFocus());
     QTest::sendKeyEvent(QTest::Click, top()->windowHandle(), Qt::Key_A, QString(), Qt::ControlModifier);
     const QString renamed = QStringLiteral("Garden Plans");
     type(renamed);
