@@ -1,6 +1,7 @@
 // One note through its transfer package and back into the store as a new
 // note: fields, text, tags, pictures (clashing names renamed), no folder, the
-// sending time as its date; and packages that must not be imported.
+// sending time as its date; dates and tags held to what the app writes; and
+// packages that must not be imported.
 
 #include "ArchiveItems.h"
 #include "BackupFixture.h"
