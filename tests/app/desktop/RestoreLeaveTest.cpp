@@ -57,6 +57,7 @@ protected:
     // store and from the main screen. The archive's path.
     QString backupOfNotesNoLongerHere()
     {
+        EXPECT_TRUE(gDBAccess->exec(QStringLiteral("DELETE FROM note")));   // the first start's note
         const bool made = gDBAccess->exec(
             QStringLiteral("WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < %1) "
                            "INSERT INTO note (title, folderidx, regdate, createdate, text, summary, fontsize, nodate, "
