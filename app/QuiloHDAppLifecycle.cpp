@@ -161,6 +161,9 @@ void QuiloHDAppDelegate::quitRequested()
     if (terminated_)
         return;
     terminated_ = true;
+    // The window goes first: the saving behind it is none of the user's waiting.
+    if (window_)
+        window_->hide();
     applicationWillTerminate();
     quit_();
 }

@@ -27,6 +27,20 @@ std::shared_ptr<WorkerHolds::Hold> holdStoreForJob()
     return std::make_shared<WorkerHolds::Hold>(gDBAccess ? gDBAccess->holdForWorker() : WorkerHolds::Hold());
 }
 
+// Set while the run ends: a list nobody will see again is not read, so the
+// quit's wait for the work off the UI thread does not wait for loads (the
+// loader's other work, the store's writes, still runs).
+std::atomic<bool> gRunEnding{false};
+
+void watchRunEnd()
+{
+    static const bool added = [] {
+        Background::addEndHook([] { gRunEnding = true; }, [] { gRunEnding = false; });
+        return true;
+    }();
+    (void)added;
+}
+
 } // namespace
 
 // What the loads share with the loader and one another. Its jobs hold it, so
@@ -81,8 +95,8 @@ struct NoteListLoader::Shared {
 
     void run(const ListJob& job, quint64 generation)
     {
-        if (generation < wanted.load())
-            return;   // a newer load is queued behind this one
+        if (generation < wanted.load() || gRunEnding)
+            return;   // a newer load is queued behind this one, or the run is ending
         ListResult r = NoteListLoader::settle(job);
         r.generation = generation;
         if (!r.folder || !gDBAccess) {
@@ -96,7 +110,7 @@ struct NoteListLoader::Shared {
         // are not its top, so it comes whole.
         if (job.headRows > 0 && r.mode != SectionMode::Diary) {
             postHead(r, job.headRows);
-            if (generation < wanted.load())
+            if (generation < wanted.load() || gRunEnding)
                 return;   // tapped away while the head was read
         }
         {
@@ -148,7 +162,7 @@ struct NoteListLoader::Shared {
         bool failed = false;
         {
             std::lock_guard lock(mutex);
-            if (!current || req != request || !gDBAccess)
+            if (!current || req != request || !gDBAccess || gRunEnding)
                 return;
             r = *current;
             failed = readFailed;
@@ -171,6 +185,7 @@ struct NoteListLoader::Shared {
 NoteListLoader::NoteListLoader(QObject* parent)
     : QObject(parent), shared_(std::make_shared<Shared>())
 {
+    watchRunEnd();
     shared_->toLoader = Background::ReplyTo(this);
     shared_->loader = this;
     shared_->watchNotices(shared_);

@@ -19,9 +19,11 @@
 #include "sync/SyncHost.h"
 #include "TempHome.h"
 
+#include <QCloseEvent>
 #include <QImage>
 #include <QLabel>
 #include <QGuiApplication>
+#include <QWindow>
 #include <QTest>
 #include <csignal>
 #include <optional>
@@ -256,6 +258,25 @@ TEST(Launch, SigtermWritesTheSettingsBackThroughTheCloseSavePath)
     reread.open(UserDefaults::standard().path());
     EXPECT_EQ(reread.integerForKey("OPT_CALFILTER"), 77);
     EXPECT_EQ(reread.integerForKey("OPT_LATESTFOLDER"), 5);
+    EXPECT_TRUE(PlaceholderLog::calls().contains("list.OnClose()"));
+}
+
+TEST(Launch, TheClosedWindowIsHiddenBeforeTheSavePathRuns)
+{
+    Clean clean;
+    App app;
+    app.launchAndWait();
+    ASSERT_TRUE(app.delegate.mainWindow()->isVisible());
+    std::optional<bool> shownWhileSaving;
+    AppHooks::add(AppHookPoint::Resign, [&app, &shownWhileSaving] {
+        if (!shownWhileSaving)
+            shownWhileSaving = app.delegate.mainWindow()->isVisible();
+    });
+    // The close button: the window system's close event.
+    QCoreApplication::postEvent(app.delegate.mainWindow()->windowHandle(), new QCloseEvent);
+    ASSERT_EVENTUALLY_EQ(app.quits, 1);
+    ASSERT_TRUE(shownWhileSaving.has_value()) << "the save path did not run";
+    EXPECT_FALSE(*shownWhileSaving) << "the window stayed up while the save path ran";
     EXPECT_TRUE(PlaceholderLog::calls().contains("list.OnClose()"));
 }
 

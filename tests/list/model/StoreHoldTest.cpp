@@ -7,9 +7,11 @@
 #include "ListFixture.h"
 
 #include "list/model/NoteListLoader.h"
+#include "platform/core/Background.h"
 #include "platform/core/Clock.h"
 #include "store/WorkerHolds.h"
 
+#include <QCoreApplication>
 #include <QSemaphore>
 
 #include <atomic>
@@ -66,4 +68,52 @@ TEST_F(LoaderStoreHoldTest, TheStoreWaitsForTheWorkAndTheLoadQueuedBehindIt)
     closer.join();
     EXPECT_TRUE(closed.load());
     gDBAccess = nullptr;   // closed above
+}
+
+namespace {
+std::atomic<bool> gEndBegun{false};
+}
+
+// The quit's wait for the work off the UI thread: a load queued when the run
+// ends is not read (nobody sees the list again); the loader's other work
+// (the store's writes) still runs.
+TEST_F(LoaderStoreHoldTest, ALoadQueuedWhenTheRunEndsIsDroppedAndTheWorkBehindItRuns)
+{
+    addFolder(1, QStringLiteral("Home"));
+    addNote(ListTest::row(QStringLiteral("item"), 0, 1, ListTest::seoul(2026, 5, 1), ListTest::seoul(2026, 4, 1),
+                          std::nullopt, 1, 0, 0, 1));
+    static const bool hooked = [] {
+        Background::addEndHook([] { gEndBegun = true; }, [] { gEndBegun = false; });
+        return true;
+    }();
+    (void)hooked;
+    NoteListLoader loader;
+    std::vector<ListResult> got;
+    QObject::connect(&loader, &NoteListLoader::loaded, &loader, [&got](const ListResult& r) { got.push_back(r); });
+
+    QSemaphore entered, open;
+    loader.runOnWorker([&] {
+        entered.release();
+        open.acquire();
+    });
+    ListJob job;
+    job.folderIdx = 1;
+    job.now = Clock::now();
+    loader.request(job);
+    std::atomic<bool> workRan{false};
+    loader.runOnWorker([&workRan] { workRan = true; });
+    ASSERT_TRUE(entered.tryAcquire(1, kEventuallyMs));
+
+    std::atomic<bool> allEnded{false};
+    std::thread ender([&allEnded] { allEnded = Background::stopAndWait(kEventuallyMs); });
+    ASSERT_TRUE(QTest::qWaitFor([] { return gEndBegun.load(); }, kEventuallyMs));
+    open.release();
+    ender.join();
+    EXPECT_TRUE(allEnded.load());
+    // Whatever the worker answered is on the way by now.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(got.empty()) << "the load ran after the run's end began";
+    EXPECT_TRUE(workRan.load());
+    Background::restart();
 }
