@@ -39,8 +39,12 @@ OneWayResult ending(OneWayResult result, OneWayEnding e, const QString& detail =
 
 // A refusal of this one note (its title, content or size): the notes after
 // it may still be taken. A refused sign-in or the month's quota refuses them all.
+// A rate limit without a wait to wait out skips the note, which is named with
+// the refused ones so that the user knows it did not go.
 bool refusesThisNoteOnly(const ServiceError& e)
 {
+    if (e.kind == ServiceError::Kind::System)
+        return e.errorCode == ServiceErrorCode::RateLimitReached && !e.rateLimitDuration;
     return e.kind == ServiceError::Kind::User && e.errorCode != ServiceErrorCode::QuotaReached && !e.refusesSignIn();
 }
 
@@ -133,9 +137,6 @@ OneWayResult exportNotes(NoteServiceStore& store, NoteServiceClient& client, con
         const ServiceError& e = created.error;
         if (e.aborted || progress.stopRequested())
             return ending(result, OneWayEnding::Stopped);
-        if (e.kind == ServiceError::Kind::System && e.errorCode == ServiceErrorCode::RateLimitReached
-            && !e.rateLimitDuration)
-            continue;   // the service gave no wait: this note is skipped
         const QString detail = QStringLiteral("\"%1\": %2").arg(local->title(), e.describe());
         if (refusesThisNoteOnly(e)) {
             qInfo("Export: refused %s", qPrintable(detail));

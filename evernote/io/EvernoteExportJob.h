@@ -46,7 +46,7 @@ std::string defaultNotebookGuid(const std::vector<edam::Notebook>& notebooks);
 // Stopped. A note the service refuses (or would refuse: its size against the
 // account's own limits) is named in refusedTitles and the rest go on. A rate
 // limit with a duration is waited out and the note sent again; one without a
-// duration skips the note.
+// duration skips the note and names it in refusedTitles.
 OneWayResult exportNotes(NoteServiceStore& store, NoteServiceClient& client, const std::vector<int>& noteIdx,
                          OneWayProgress& progress, const FunctionText& text);
 

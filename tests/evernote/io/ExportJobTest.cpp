@@ -1,8 +1,8 @@
 // The note-service export against the fake service: the quota on the third
 // of five, a note sent twice making two copies, the title and picture rules,
 // refused notes named while the rest go on, the account's own size limits,
-// the skipped rate limit, a refused sign-in, and the list that leaves out
-// folders that do not sync.
+// the rate limit without a wait (skipped and named), a refused sign-in, and
+// the list that leaves out folders that do not sync.
 
 #include "IoFixture.h"
 
@@ -147,16 +147,24 @@ TEST_F(ExportJobTest, APremiumAccountExportsANoteOverTheFreeLimit)
     EXPECT_EQ(created[0].resources[0].data.body.size(), size_t(big.size()));
 }
 
-TEST_F(ExportJobTest, ARateLimitWithoutAWaitSkipsTheNote)
+// The service's rate limit without a duration (RATE_LIMIT_REACHED, nothing
+// to wait out): the note is skipped and named, the others go on.
+TEST_F(ExportJobTest, ARateLimitWithoutAWaitSkipsTheNoteAndNamesIt)
 {
-    const std::vector<int> notes = addNotes(2);
-    service.injectFault("createNote", 1, faultOf(FakeNoteService::Fault::SystemException, 19, "rate"));
+    const std::vector<int> notes = addNotes(3);
+    service.injectFault("createNote", 2, faultOf(FakeNoteService::Fault::SystemException, 19, "rate"));
     OneWayProgress progress;
     const OneWayResult r = exportNotes(*client, notes, progress, text);
     EXPECT_EQ(r.ending, OneWayEnding::Finished);
-    EXPECT_EQ(r.done, 1);
-    ASSERT_EQ(serviceNotes().size(), size_t(1));
-    EXPECT_EQ(serviceNotes().front().title, "Note 2");
+    EXPECT_EQ(r.done, 2);
+    EXPECT_EQ(r.refusedTitles, (QStringList{"Note 2"})) << "the skipped note is named";
+    EXPECT_EQ(progress.uploadError(), 0);
+    EXPECT_EQ(service.callCount("createNote"), 3) << "no second try without a wait";
+    QStringList titles;
+    for (const auto& n : serviceNotes())
+        titles << QString::fromStdString(n.title);
+    titles.sort();
+    EXPECT_EQ(titles, (QStringList{"Note 1", "Note 3"}));
 }
 
 TEST_F(ExportJobTest, ARefusedSignInAndOtherFailures)
