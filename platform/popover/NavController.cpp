@@ -1,5 +1,8 @@
 #include "platform/popover/NavController.h"
 
+#include "platform/popover/NavBarLayout.h"
+
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -308,26 +311,21 @@ void NavController::refreshBar()
 
 void NavController::resizeEvent(QResizeEvent*)
 {
-    const int w = width();
-    const int lw = left_->isHidden() ? 0 : qMin(left_->sizeHint().width(), w / 3);
-    const int rw = right_->isHidden() ? 0 : qMin(right_->sizeHint().width(), w / 3);
-    left_->setGeometry(0, 0, lw, kBarHeight);
-    right_->setGeometry(w - rw, 0, rw, kBarHeight);
-    const int side = qMax(lw, rw);
-    const int titleW = qMax(0, w - 2 * side);
-    title_->setGeometry(side, 0, titleW, kBarHeight);
-    // A long title shrinks (down to 12 points), then is cut short with an ellipsis.
     QFont f = title_->font();
     const QString full = top() ? top()->title() : QString();
-    int size = 17;
-    for (; size > 12; --size) {
-        f.setPixelSize(size);
-        if (QFontMetrics(f).horizontalAdvance(full) <= titleW - 4)
-            break;
-    }
-    f.setPixelSize(size);
+    const NavBarLayout::Frames bar = NavBarLayout::frames(
+        width(), kBarHeight, left_->isHidden() ? 0 : left_->sizeHint().width(),
+        right_->isHidden() ? 0 : right_->sizeHint().width(), [&](int size) {
+            QFont sized = f;
+            sized.setPixelSize(size);
+            return QFontMetricsF(sized).horizontalAdvance(full);
+        });
+    left_->setGeometry(bar.left);
+    right_->setGeometry(bar.right);
+    title_->setGeometry(bar.title);
+    f.setPixelSize(bar.titleSize);
     title_->setFont(f);
-    title_->setText(QFontMetrics(f).elidedText(full, Qt::ElideRight, qMax(0, titleW - 4)));
+    title_->setText(QFontMetricsF(f).elidedText(full, Qt::ElideRight, bar.titleRoom));
     stage_->setGeometry(screenRect());
     for (NavScreen* s : std::as_const(stack_))
         s->resize(stage_->size());

@@ -8,6 +8,7 @@
 #include "toolkit/Function.h"
 #include "toolkit/appearance/ImageCatalog.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QLabel>
 #include <QMouseEvent>
@@ -30,6 +31,17 @@ QImage highlightImage(const QString& name)
         p.drawRoundedRect(QRectF(1, 1, 302, 77), 6, 6);
     }
     return img;
+}
+
+// The overdue badge stretched for a wide number: the circle's red with its white rim.
+void drawPill(QPainter& p, const QRectF& r)
+{
+    p.save();
+    p.setPen(QPen(Qt::white, 1.2));
+    p.setBrush(gFunction ? gFunction->redColor : QColor(218, 55, 55));
+    const QRectF inner = r.adjusted(0.9, 0.9, -0.9, -0.9);
+    p.drawRoundedRect(inner, inner.height() / 2, inner.height() / 2);
+    p.restore();
 }
 
 QLabel* highlight(const QString& name, QWidget* parent)
@@ -194,6 +206,13 @@ void FolderItem::clickItemPre()
         delegate_->Response_FolderItem(2, folder_->idx(), pageIdx_);
 }
 
+FolderPanelRules::TileCounts FolderItem::countPlaces() const
+{
+    return FolderPanelRules::tileCounts(countText_, overdueText_, showBadge_, [](const QString& text, double size) {
+        return QFontMetricsF(FunctionAppearance::defaultFontWithSize(size)).horizontalAdvance(text);
+    });
+}
+
 void FolderItem::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -204,10 +223,12 @@ void FolderItem::paintEvent(QPaintEvent*)
     if (!icon_.isNull())
         p.drawImage(QRectF(36, 16, 40, 40), icon_);
 
+    const FolderPanelRules::TileCounts counts = countPlaces();
     const bool mirror = folder_->type() == -3 || folder_->type() == -4;
-    const QRectF titleRect(92, mirror ? 19 : 25, 155, 30);
+    const double titleWidth = showCounts_ ? counts.titleWidth : 155;
+    const QRectF titleRect(92, mirror ? 19 : 25, titleWidth, 30);
     p.setFont(FunctionAppearance::defaultBoldFontWithSize(17));
-    const QString title = p.fontMetrics().elidedText(folder_->title(), Qt::ElideRight, 155);
+    const QString title = p.fontMetrics().elidedText(folder_->title(), Qt::ElideRight, int(titleWidth));
     p.setPen(QColor(0, 0, 0, 26));
     p.drawText(titleRect.translated(0.5, 0.5), Qt::AlignLeft | Qt::AlignVCenter, title);
     p.setPen(Qt::white);
@@ -223,14 +244,15 @@ void FolderItem::paintEvent(QPaintEvent*)
     if (showCounts_) {
         p.setFont(FunctionAppearance::defaultFontWithSize(12));
         p.setPen(Qt::white);
-        p.drawText(QRectF(268, 26, 18, 30), Qt::AlignCenter, countText_);
+        p.drawText(counts.count, Qt::AlignCenter | Qt::TextDontClip, countText_);
         if (showBadge_) {
-            p.drawImage(QRectF(245, 32, 19, 19), ImageCatalog::image(QStringLiteral("icon_main_num.png")));
-            QFont f = FunctionAppearance::defaultFontWithSize(13);
-            if (QFontMetricsF(f).horizontalAdvance(overdueText_) > 15)
-                f = FunctionAppearance::defaultFontWithSize(9);
-            p.setFont(f);
-            p.drawText(QRectF(247, 26, 15, 30), Qt::AlignCenter, overdueText_);
+            if (counts.pill)
+                drawPill(p, counts.badge);
+            else
+                p.drawImage(counts.badge, ImageCatalog::image(QStringLiteral("icon_main_num.png")));
+            p.setFont(FunctionAppearance::defaultFontWithSize(counts.overdueFontSize));
+            p.setPen(Qt::white);
+            p.drawText(counts.overdue, Qt::AlignCenter | Qt::TextDontClip, overdueText_);
         }
     }
 }

@@ -6,6 +6,7 @@
 // is not first on its page means the tile above (the strip lies over it).
 
 #include "model/Data_Folder.h"
+#include "shell/panel/FolderPanelRules.h"
 
 #include <QWidget>
 
@@ -55,6 +56,8 @@ public:
     bool badgeVisible() const { return showCounts_ && showBadge_; }
     QString countText() const { return countText_; }
     QString overdueText() const { return overdueText_; }
+    // Where the counts and the badge are drawn, and the title's room.
+    FolderPanelRules::TileCounts countPlaces() const;
     double selectionAlpha() const;
     double dropAlpha() const;
 

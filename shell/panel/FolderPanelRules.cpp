@@ -77,6 +77,31 @@ bool showsCounts(int type, bool lock, const QString& passcode)
 
 bool showsBadge(int overdueCount) { return overdueCount >= 1; }
 
+TileCounts tileCounts(const QString& countText, const QString& overdueText, bool badge, const TextWidth& measure)
+{
+    constexpr double countRight = 268 + 18;
+    constexpr double titleX = 92;
+    TileCounts t;
+    const double cw = std::max(18.0, std::ceil(measure(countText, 12)));
+    t.count = QRectF(countRight - cw, 26, cw, 30);
+    double left = t.count.left();
+    if (badge) {
+        double ow = measure(overdueText, 13);
+        if (ow > 15) {
+            t.overdueFontSize = 9;
+            ow = measure(overdueText, 9);
+        }
+        t.pill = ow > 15;
+        const double bw = t.pill ? std::ceil(ow) + 8 : 19;
+        t.badge = QRectF(t.count.left() - 4 - bw, 32, bw, 19);
+        t.overdue = QRectF(t.badge.left() + 2, 26, bw - 4, 30);
+        left = t.badge.left();
+    }
+    // The title may run 2 points under the badge's rim, as it does beside a circle.
+    t.titleWidth = std::clamp(left + 2 - titleX, 0.0, 155.0);
+    return t;
+}
+
 TodayBadge todayBadge(double w, double tw, double cw)
 {
     TodayBadge b;

@@ -9,6 +9,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <functional>
+
 namespace FolderPanelRules {
 
 // A folder as the pages see it.
@@ -63,6 +65,24 @@ bool showsKey(bool lock, const QString& passcode);
 QString countText(int itemcount);
 bool showsCounts(int type, bool lock, const QString& passcode);   // none for -3 or a key
 bool showsBadge(int overdueCount);
+
+// A tile's counts, placed by the widths of their texts as the font draws them
+// (measure: the text's width in the default font of that size). The item count
+// (size 12) ends where its 18-point place at x 268 ends and widens to the
+// left; the overdue badge (a circle of 19 at y 32, or a pill for a wider
+// number) keeps 4 points from it, its number at 13, or 9 when that is wider
+// than 15; the title keeps its 155 points until the badge or the count needs
+// them.
+struct TileCounts {
+    QRectF count;                          // the item count, centred
+    QRectF badge;                          // the badge's shape; empty without one
+    bool pill = false;
+    QRectF overdue;                        // the overdue number, centred
+    double overdueFontSize = 13;
+    double titleWidth = 155;               // from x 92
+};
+using TextWidth = std::function<double(const QString& text, double fontSize)>;
+TileCounts tileCounts(const QString& countText, const QString& overdueText, bool badge, const TextWidth& measure);
 
 // The Today button's badge in a button of width w with the count text cw
 // and title tw wide.

@@ -3,6 +3,7 @@
 #include "TempHome.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -235,4 +236,48 @@ TEST(NavController, ReturnInAPopoverConfirmsItsDone)
     QTest::keyClick(popover, Qt::Key_Enter);
     EXPECT_EQ(done, 2);
     popover->dismiss();
+}
+
+// The bar of a 320-point popover: the back item and Done keep their whole
+// texts and the title is shown whole while they all fit; a title too long for
+// any room is cut short, the items then held to a third of the bar each.
+TEST(NavController, TheBarShowsWholeTextsWhenTheyFit)
+{
+    struct Case {
+        const char* below;
+        const char* title;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"Edit Folders", "Edit folders", true},
+        {"Options", "Pick", true},
+        {"Edit Folders", "A title far too long for the bar of a popover", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        NavController nav(screen(c.below));
+        NavScreen* top = screen(c.title);
+        top->setRightItem(BarItem::done({}));
+        nav.push(top, false);
+        nav.resize(320, nav.preferredSize().height());
+        nav.show();
+        ASSERT_TRUE(settle(nav));
+        QLabel* title = nav.findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(title);
+        QAbstractButton* back = nav.leftButton();
+        QAbstractButton* done = nav.rightButton();
+        ASSERT_TRUE(back && done);
+        EXPECT_FALSE(back->geometry().intersects(done->geometry()));
+        EXPECT_FALSE(title->geometry().intersects(back->geometry()));
+        EXPECT_FALSE(title->geometry().intersects(done->geometry()));
+        EXPECT_LE(QFontMetricsF(title->font()).horizontalAdvance(title->text()), title->width());
+        if (c.whole) {
+            EXPECT_EQ(title->text(), c.title) << "not cut short when it fits";
+            EXPECT_GE(back->width(), back->sizeHint().width()) << "the back item's text is whole";
+            EXPECT_GE(done->width(), done->sizeHint().width());
+        } else {
+            EXPECT_TRUE(title->text().endsWith(QChar(0x2026))) << title->text().toStdString();
+            EXPECT_LE(back->width(), 320 / 3);
+        }
+    }
 }

@@ -179,6 +179,52 @@ TEST(FolderPanelRules, KeyCountsAndBadge)
     EXPECT_TRUE(showsBadge(1));
 }
 
+namespace {
+// Widths as a font of 0.6 em per character would give.
+double sixTenthsEm(const QString& text, double size) { return text.size() * size * 0.6; }
+} // namespace
+
+TEST(FolderPanelRules, TileCountsWidenToTheirTexts)
+{
+    struct Case {
+        const char* count;
+        const char* overdue;
+        bool badge;
+        QRectF countRect, badgeRect;
+        bool pill;
+        double overdueSize, titleWidth;
+    };
+    // "12" (14.4) keeps the 18-point place; "14748" (36) widens it to the left.
+    // "3" (7.8) and "47" at 13 (15.6, so 9: 10.8) fit the circle; "470" at 9
+    // (16.2) makes a pill of 17 + 8.
+    const Case cases[] = {
+        {"12", "3", true, {268, 26, 18, 30}, {245, 32, 19, 19}, false, 13, 155},
+        {"12", "0", false, {268, 26, 18, 30}, {}, false, 13, 155},
+        {"12", "47", true, {268, 26, 18, 30}, {245, 32, 19, 19}, false, 9, 155},
+        {"14748", "3", true, {250, 26, 36, 30}, {227, 32, 19, 19}, false, 13, 137},
+        {"100000", "470", true, {242, 26, 44, 30}, {213, 32, 25, 19}, true, 9, 123},
+        {"100000", "0", false, {242, 26, 44, 30}, {}, false, 13, 152},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.count << " " << c.overdue);
+        const TileCounts t = tileCounts(c.count, c.overdue, c.badge, sixTenthsEm);
+        EXPECT_EQ(t.count, c.countRect);
+        EXPECT_GE(t.count.width(), sixTenthsEm(c.count, 12)) << "the count is never cut";
+        EXPECT_LE(t.count.right(), kTileWidth - 14) << "inside the tile's picture";
+        EXPECT_EQ(t.pill, c.pill);
+        EXPECT_DOUBLE_EQ(t.titleWidth, c.titleWidth);
+        if (!c.badge) {
+            EXPECT_TRUE(t.badge.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(t.badge, c.badgeRect);
+        EXPECT_DOUBLE_EQ(t.overdueFontSize, c.overdueSize);
+        EXPECT_EQ(t.overdue, c.badgeRect.adjusted(2, -6, -2, 5));
+        EXPECT_GE(t.overdue.width(), sixTenthsEm(c.overdue, c.overdueSize)) << "the number is never cut";
+        EXPECT_LE(t.badge.right() + 4, t.count.left()) << "the badge keeps clear of the count";
+    }
+}
+
 TEST(FolderPanelRules, TodayBadgeCircleOrPill)
 {
     const TodayBadge circle = todayBadge(132, 44, 12);

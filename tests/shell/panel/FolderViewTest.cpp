@@ -12,8 +12,10 @@
 #include "shell/panel/TodayButton.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
+#include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/controls/SegmentControl.h"
 
+#include <QPainter>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -325,6 +327,126 @@ TEST_F(FolderViewTest, TileCountsBadgeAndMirrors)
     t->folderRef()->setOverdueCount(3);
     t->refreshNoteCount();
     png(t, "tile_with_badge");
+}
+
+namespace {
+
+// The tile as the panel draws it, at its real size, on a dark backdrop.
+QImage drawn(QWidget* w)
+{
+    QImage img(w->size(), QImage::Format_ARGB32);
+    img.fill(QColor(70, 62, 56));
+    QPainter p(&img);
+    w->render(&p, QPoint(), QRegion(), QWidget::DrawChildren);
+    return img;
+}
+
+// The columns from first to last where the pixels of `a` and `b` differ in the band.
+QPair<int, int> changedColumns(const QImage& a, const QImage& b, int top, int bottom)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < a.width(); ++x)
+        for (int y = top; y < bottom; ++y)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+// The columns from first to last of the white pixels inside the red badge
+// (its rim left out); {-1, -1} when there is no badge.
+QPair<int, int> whiteInsideRed(const QImage& img)
+{
+    QRect red;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
+                red |= QRect(x, y, 1, 1);
+        }
+    if (red.isEmpty())
+        return {-1, -1};
+    int first = -1, last = -1;
+    const QRect inner = red.adjusted(2, 2, -2, -2);
+    for (int x = inner.left(); x <= inner.right(); ++x)
+        for (int y = inner.top(); y <= inner.bottom(); ++y) {
+            const QColor c = img.pixelColor(x, y);
+            if (c.red() > 200 && c.green() > 200 && c.blue() > 200) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    return {first, last};
+}
+
+// The width of the text's ink in the default font of that size, drawn whole.
+int inkWidth(const QString& text, double size)
+{
+    const QFont f = FunctionAppearance::defaultFontWithSize(size);
+    QImage img(200, 40, QImage::Format_ARGB32);
+    img.fill(Qt::black);
+    QPainter p(&img);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QPointF(20, 28), text);
+    p.end();
+    int first = -1, last = -1;
+    for (int x = 0; x < img.width(); ++x)
+        for (int y = 0; y < img.height(); ++y)
+            if (qGray(img.pixel(x, y)) > 200) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+} // namespace
+
+// Counts of a large home: the item count and the overdue number are drawn
+// whole, inside the tile's picture, and the count clear of the badge.
+TEST_F(FolderViewTest, LargeCountsAreDrawnWholeInsideTheTile)
+{
+    const int folder = addFolder("Archive", 0, false, 1);   // a blue picture: the only red is the badge
+    for (bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "portrait" : "landscape");
+        auto v = makePanel(vertical);
+        FolderItem* t = v->itemForFolder(folder);
+        ASSERT_TRUE(t);
+        ASSERT_EQ(t->size(), QSize(318, 82));
+        for (int count : {470, 14748, 100000}) {
+            SCOPED_TRACE(count);
+            t->folderRef()->setOverdueCount(0);
+            t->folderRef()->setItemcount(-1);
+            t->refreshNoteCount();
+            const QImage without = drawn(t);
+            t->folderRef()->setItemcount(count);
+            t->refreshNoteCount();
+            const QImage with = drawn(t);
+            const auto [first, last] = changedColumns(without, with, 26, 56);
+            ASSERT_GE(first, 0) << "the count is drawn";
+            EXPECT_GE(last - first + 1, inkWidth(QString::number(count), 12)) << "drawn whole";
+            EXPECT_LT(last, 304) << "inside the tile's picture";
+            EXPECT_GE(first, 92 + 17) << "right of the title's start";
+        }
+        for (int overdue : {470, 4700}) {
+            SCOPED_TRACE(overdue);
+            t->folderRef()->setItemcount(100000);
+            t->folderRef()->setOverdueCount(overdue);
+            t->refreshNoteCount();
+            const QImage img = drawn(t);
+            const auto [first, last] = whiteInsideRed(img);
+            ASSERT_GE(first, 0) << "the badge shows its number";
+            EXPECT_GE(last - first + 1, inkWidth(QString::number(overdue), 9)) << "drawn whole";
+            png(t, QStringLiteral("tile_large_counts_%1_%2").arg(overdue).arg(vertical ? "portrait" : "landscape"));
+        }
+    }
 }
 
 TEST_F(FolderViewTest, TodayButtonCounts)
