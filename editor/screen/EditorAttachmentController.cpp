@@ -312,13 +312,17 @@ void EditorAttachmentController::OnAttachMap()
     popoverVisible_ = true;
     QPointer<EditorAttachmentController> self(this);
     const QRect anchor(attach_->mapTo(view_.window(), QPoint()), attach_->size());
-    companions_->openMap(&view_, anchor, known ? map : QString(), known ? NoteContent::mapFileName(map) : QString(),
-                               [self](bool saved, const QString& value) {
-                                   if (!self)
-                                       return;
-                                   self->popoverVisible_ = false;
-                                   self->Response_MapDlg(saved, value);
-                               });
+    Popover* pop = companions_->openMap(&view_, anchor, known ? map : QString(),
+                                        known ? NoteContent::mapFileName(map) : QString(),
+                                        [self](bool saved, const QString& value) {
+                                            if (!self)
+                                                return;
+                                            self->popoverVisible_ = false;
+                                            self->Response_MapDlg(saved, value);
+                                        });
+    // A turn of the window moves the attach button: the dialog goes with it.
+    if (pop)
+        pop->followWidget(attach_, Popover::Arrow::Up);
 }
 
 void EditorAttachmentController::Response_MapDlg(bool saved, const QString& mapInfo)

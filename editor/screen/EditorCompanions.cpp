@@ -82,9 +82,10 @@ void EditorCompanions::takePhoto(QWidget* editor, std::function<void(const QImag
     CameraCapture::open(editor->window(), std::move(done));
 }
 
-void EditorCompanions::openMap(QWidget*, const QRect&, const QString&, const QString&,
-                               std::function<void(bool, const QString&)> answer)
+Popover* EditorCompanions::openMap(QWidget*, const QRect&, const QString&, const QString&,
+                                   std::function<void(bool, const QString&)> answer)
 {
     if (answer)
         answer(false, QString());
+    return nullptr;
 }

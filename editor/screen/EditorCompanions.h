@@ -65,8 +65,8 @@ public:
     // The map dialog of the note, anchored at `anchor` (window coordinates):
     // mapInfo and mapFileName are the note's map, or empty for a new one.
     // answer(true, new map value) after the map picture was saved, or
-    // (false, "") when the dialog closed without a new map. Default: no
-    // dialog, answered at once with false.
-    virtual void openMap(QWidget* editor, const QRect& anchor, const QString& mapInfo, const QString& mapFileName,
+    // (false, "") when the dialog closed without a new map. Returns the
+    // popover it shows. Default: no dialog (null), answered at once with false.
+    virtual Popover* openMap(QWidget* editor, const QRect& anchor, const QString& mapInfo, const QString& mapFileName,
                          std::function<void(bool saved, const QString& mapInfo)> answer);
 };

@@ -1,6 +1,8 @@
 #include "list/view/ListCalendarAnswers.h"
 
 #include "calendar/month/CalendarView.h"
+#include "calendar/month/MonthCalendarScrollView.h"
+#include "calendar/month/MonthCalendarSubView.h"
 #include "calendar/month/MonthPickerController.h"
 #include "list/events/EventDates.h"
 #include "platform/popover/Popover.h"
@@ -15,19 +17,46 @@ ListCalendarAnswers::ListCalendarAnswers(ListCalendarEnv env)
 
 ListCalendarAnswers::~ListCalendarAnswers()
 {
-    if (popover_)
+    if (popover_) {
+        // Its place was asked of this object.
+        popover_->setAnchorSource({}, nullptr);
         popover_->deleteLater();
+    }
 }
 
-void ListCalendarAnswers::show(QWidget* content, const QRect& r)
+void ListCalendarAnswers::show(QWidget* content, QWidget* movesWith, std::function<QRect()> placeInPanel)
 {
     if (popover_)
         popover_->dismiss();
     popover_ = new Popover(content, env_.panel->window());
     QObject::connect(popover_, &Popover::dismissed, popover_, &QObject::deleteLater);
+    const QRect r = placeInPanel();
     popover_->presentFromRect(QRect(env_.panel->mapTo(env_.panel->window(), r.topLeft()), r.size()),
                               Popover::Arrow::Up);
-    popover_->followWidget(env_.panel, Popover::Arrow::Up, r);
+    // A turn of the window lays the calendar out again: asked anew, the
+    // place follows the day instead of keeping the panel's old spot.
+    QPointer<QWidget> panel(env_.panel);
+    Popover* pop = popover_;
+    popover_->setAnchorSource(
+        [panel, pop, placeInPanel]() -> Popover::Anchor {
+            const QRect now = panel ? placeInPanel() : QRect();
+            if (now.isEmpty())
+                return {pop->anchorRect(), Popover::Arrow::Up};
+            return {QRect(panel->mapTo(panel->window(), now.topLeft()), now.size()), Popover::Arrow::Up};
+        },
+        movesWith);
+}
+
+QRect ListCalendarAnswers::selectedTileInPanel() const
+{
+    CalendarView* cal = env_.calendar ? env_.calendar() : nullptr;
+    MonthCalendarSubView* page = cal ? cal->monthView()->currentPageView() : nullptr;
+    if (!page)
+        return {};
+    const QRect tile = page->getSelectedRect().toAlignedRect();
+    if (tile.isEmpty())
+        return {};
+    return QRect(page->mapTo(env_.panel, tile.topLeft()), tile.size());
 }
 
 void ListCalendarAnswers::Response_CalendarView(int code)
@@ -73,9 +102,7 @@ void ListCalendarAnswers::Response_CalendarView_SelectDate(std::optional<double>
                                             env_.calendarAccess());
     auto* menu = new PopupMenuCtrl(16, -1, lastMask_);
     menu->setDelegate(this);
-    const QRect inList = QRect(cal->mapTo(env_.panel, tile.toAlignedRect().topLeft()), tile.toAlignedRect().size())
-                             .translated(0, 44);
-    show(menu, inList);
+    show(menu, cal->monthView(), [this] { return selectedTileInPanel(); });
 }
 
 void ListCalendarAnswers::Response_PopupMenuCtrl(int menuType, int row)

@@ -47,7 +47,11 @@ public:
     int lastRowMask() const { return lastMask_; }
 
 private:
-    void show(QWidget* content, const QRect& rectInPanel);
+    // Shows content pointing at a place of the panel, asked again whenever
+    // movesWith (or a parent) moves or changes size.
+    void show(QWidget* content, QWidget* movesWith, std::function<QRect()> placeInPanel);
+    // The selected day's tile in the panel's coordinates; empty when none.
+    QRect selectedTileInPanel() const;
 
     ListCalendarEnv env_;
     std::optional<double> day_;

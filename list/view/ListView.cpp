@@ -212,6 +212,7 @@ QWidget* ListView::viewButton() const { return btnView_; }
 QWidget* ListView::settingButton() const { return btnSetting_; }
 QWidget* ListView::addButton() const { return addBtn_; }
 QWidget* ListView::calendarButton() const { return btnCalendar_; }
+QWidget* ListView::titleButton() const { return btnTop_; }
 
 void ListView::setQuickEntry(std::unique_ptr<QuickEntry> bar)
 {

@@ -136,9 +136,11 @@ public:
     QWidget* viewButton() const;
     // The folder-settings button of the bottom bar (popovers point at it).
     QWidget* settingButton() const;
-    // The bottom bar's + and calendar buttons.
+    // The bottom bar's + and calendar buttons, and the header title's button
+    // that opens the folder settings too (null in the all-notes and no-folder lists).
     QWidget* addButton() const;
     QWidget* calendarButton() const;
+    QWidget* titleButton() const;
     // The top bar's menus, edit mode, quick entry and search.
     ListTopBar* topBar() const { return topBar_.get(); }
 

@@ -93,7 +93,9 @@ void Popover::followWidget(QWidget* anchor, Arrow preferred, const QRect& local)
     QPointer<QWidget> guard(anchor);
     setAnchorSource(
         [this, guard, preferred, local]() -> Anchor {
-            if (!guard || !window_)
+            // While a turn moves the anchor between parents it may be out of
+            // the window for a moment: the old place stands until it is back.
+            if (!guard || !window_ || !window_->isAncestorOf(guard))
                 return {anchor_, preferred_};
             const QRect part = local.isEmpty() ? guard->rect() : local;
             return {QRect(guard->mapTo(window_, part.topLeft()), part.size()), preferred};

@@ -150,6 +150,8 @@ void ListPanelAdapter::openFolderSettings(int)
     QWidget* anchor = list_->settingButton();
     const QRect at(anchor->mapTo(list_->window(), QPoint()), anchor->size());
     Popover* pop = presentInPopover(nav, list_->window(), at, Popover::Arrow::Up);
+    // A turn of the window moves the button: the settings go with it.
+    pop->followWidget(anchor, Popover::Arrow::Up);
     QObject::connect(pop, &Popover::dismissed, pop, &QObject::deleteLater);
     settingsPopover_ = pop;
     QPointer<Popover> guard(pop);

@@ -29,16 +29,16 @@ private:
 
 } // namespace
 
-void MapCompanions::openMap(QWidget* editor, const QRect& anchor, const QString& mapInfo,
-                            const QString& mapFileName, std::function<void(bool, const QString&)> answer)
+Popover* MapCompanions::openMap(QWidget* editor, const QRect& anchor, const QString& mapInfo,
+                                const QString& mapFileName, std::function<void(bool, const QString&)> answer)
 {
     if (dialog_)
-        return;   // one map dialog at a time
+        return nullptr;   // one map dialog at a time
     QWidget* window = editor ? editor->window() : nullptr;
     if (!window) {
         if (answer)
             answer(false, QString());
-        return;
+        return nullptr;
     }
     // The delegate is set once the dialog exists; it is its child.
     MapDlgPresentation p = presentMapDlg(window, anchor, mapInfo, mapFileName, nullptr,
@@ -46,11 +46,12 @@ void MapCompanions::openMap(QWidget* editor, const QRect& anchor, const QString&
     if (!p.dialog) {
         if (answer)
             answer(false, QString());
-        return;
+        return nullptr;
     }
     auto* relay = new MapAnswer(p.dialog, std::move(answer));
     p.dialog->setDelegate(relay);
     dialog_ = p.dialog;
+    return p.popover;
 }
 
 Popover* MapCompanions::chooseFolder(QWidget* editor, const QRect& anchor, int selectedIdx,

@@ -21,7 +21,7 @@ public:
     std::unique_ptr<InfoPanel> makeInfoPanel(QWidget* parent, Data_Note& note, std::function<void(int)> answer) override;
     using EditorCompanions::makeInfoPanel;
 
-    void openMap(QWidget* editor, const QRect& anchor, const QString& mapInfo, const QString& mapFileName,
+    Popover* openMap(QWidget* editor, const QRect& anchor, const QString& mapInfo, const QString& mapFileName,
                  std::function<void(bool saved, const QString& mapInfo)> answer) override;
 
     // The folder list editor's chooser.

@@ -202,6 +202,15 @@ bool AppFixture::turnTo(InterfaceOrientation orientation)
     return turned;
 }
 
+bool AppFixture::pressRotate()
+{
+    const InterfaceOrientation before = app->mainWindow()->orientation();
+    QTest::keyClick(top()->windowHandle(), Qt::Key_R, Qt::ControlModifier);
+    app->mainWindow()->applyScale(1.0);
+    QCoreApplication::processEvents();
+    return app->mainWindow()->orientation() != before;
+}
+
 std::string orientationName(const ::testing::TestParamInfo<InterfaceOrientation>& info)
 {
     return info.param == InterfaceOrientation::Portrait ? "portrait" : "landscape";

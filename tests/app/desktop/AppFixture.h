@@ -65,6 +65,9 @@ protected:
     void shot(const QString& name) const;
     // Turns the window, keeping the interface 1:1.
     bool turnTo(InterfaceOrientation orientation);
+    // Turns the window as a user does: Ctrl+R (View > Rotate) on the window,
+    // the interface kept 1:1. False when the window did not turn.
+    bool pressRotate();
 
     std::unique_ptr<TempHome> home;
     std::unique_ptr<QuiloHDAppDelegate> app;

@@ -1,8 +1,9 @@
 // The passcode and its mail in the running app, pressed and typed on the
 // window as a user does: a passcode first made from a folder's options in
-// Edit Folders is kept once its recovery address is registered, and the
+// Edit Folders is kept once its recovery address is registered, the
 // passcode settings lead to the Mail Server page, which keeps its password in
-// the keychain and sends a test mail.
+// the keychain and sends a test mail, and their Turn On keypad is laid out
+// again when the window turns.
 
 #include "AppFixture.h"
 #include "Eventually.h"
@@ -24,6 +25,7 @@
 #include "settings/hub/SetupDlg.h"
 #include "settings/mailserver/MailServerDlg.h"
 #include "settings/passcode/PasscodeSetupDlg.h"
+#include "settings/passcode/PasscodeSubView.h"
 #include "settings/passcode/PasscodeView.h"
 #include "settings/passcode/RecoveryAddress.h"
 #include "shell/main/MainView.h"
@@ -34,6 +36,8 @@
 #include "toolkit/controls/services/NetworkReachable.h"
 
 #include <QAbstractButton>
+#include <QLabel>
+#include <QPushButton>
 #include <QFile>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -291,6 +295,54 @@ TEST_P(PasscodeMailTurned, TheMailServerPageKeepsItsAccountAndSendsATestMail)
     ASSERT_EVENTUALLY(table->row(PasscodeSetupDlg::mailRow()).detail == QStringLiteral("127.0.0.1"));
     EXPECT_EQ(table->sections().at(PasscodeSetupDlg::mailRow().section).footer, L("11_01"));
     shot(QStringLiteral("passcode-mail-set-up"));
+}
+
+// Settings › Passcode › Turn On, a digit pressed, then the window turned
+// (Ctrl+R): the keypad is laid out again in the screen at once, whole and
+// centred, its backdrop no larger than the screen, and the rest of the
+// passcode is pressed on its keys at their new places.
+TEST_P(PasscodeMailTurned, TheTurnOnKeypadIsLaidOutAgainWhenTheWindowTurns)
+{
+    PasscodeSetupDlg* settings = openPasscodeSettings();
+    ASSERT_NE(settings, nullptr);
+    press(settings->mainButton(), settings->mainButton()->rect().center());
+    PasscodeView* pad = nullptr;
+    ASSERT_EVENTUALLY((pad = settings->passcodeView()) != nullptr && pad->isVisible());
+    auto inWindow = [this](QWidget* w) { return QRect(w->mapTo(top(), QPoint()), w->size()); };
+    auto pressKey = [&](int digit) {
+        QPushButton* key = pad->key(digit == 0 ? 10 : digit - 1);
+        press(key, key->rect().center());
+    };
+    pressKey(1);
+    ASSERT_EQ(pad->machine().dots(), 1);
+
+    ASSERT_TRUE(pressRotate());
+    const QRect screen = inWindow(settings);
+    EXPECT_EQ(inWindow(pad), screen) << "the backdrop covers the screen, no more";
+    const QRect padRect(pad->mapTo(top(), pad->padOrigin()), PasscodeView::kPadSize);
+    EXPECT_TRUE(screen.contains(padRect));
+    EXPECT_LE((padRect.center() - screen.center()).manhattanLength(), 2) << "centred";
+    for (int i = 0; i < 12; ++i) {
+        const QRect key = inWindow(pad->key(i));
+        EXPECT_TRUE(screen.contains(key) && padRect.contains(key)) << "key " << i;
+    }
+    // The dot of the digit stays in the display, below the title.
+    EXPECT_TRUE(padRect.contains(inWindow(pad->displayView())));
+    EXPECT_GE(inWindow(pad->displayView()).top(), inWindow(pad->titleLabel()).bottom());
+    shot(QStringLiteral("passcode-turn-on-turned"));
+
+    // The rest typed on the keys where they now are: 1230 twice, no address.
+    for (int digit : {2, 3, 0, 1, 2, 3, 0})
+        pressKey(digit);
+    ASSERT_EVENTUALLY(alerts.count() == 1);
+    EXPECT_EQ(alerts.last().title, L("109_03"));
+    alerts.answer(0);   // no address: the warning
+    ASSERT_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().title, L("109_02"));
+    alerts.answer(0);   // "109_13": go on without one
+    ASSERT_EVENTUALLY(gSettings.OPT_PASSCODELOCK == QStringLiteral("1230"));
+    ASSERT_EVENTUALLY(settings->passcodeView() == nullptr);
+    EXPECT_TRUE(settings->passcodeStatus());
 }
 
 VQ_IN_BOTH_ORIENTATIONS(PasscodeMailTurned);

@@ -80,11 +80,12 @@ public:
     bool cameraAvailable() override { return camera; }
     void pickPhoto(QWidget*, std::function<void(const QImage&)> done) override { done(picked); }
     void takePhoto(QWidget*, std::function<void(const QImage&)> done) override { done(picked); }
-    void openMap(QWidget*, const QRect&, const QString& info, const QString& name,
-                       std::function<void(bool, const QString&)> answer) override
+    Popover* openMap(QWidget*, const QRect&, const QString& info, const QString& name,
+                     std::function<void(bool, const QString&)> answer) override
     {
         mapAsked << info + "#" + name;
         answer(!mapAnswer.isEmpty(), mapAnswer);
+        return nullptr;
     }
     bool camera = false;
     QImage picked;
