@@ -176,15 +176,30 @@ PasscodeView::~PasscodeView()
 
 void PasscodeView::fadeTo(double opacity)
 {
+    opacity_->setEnabled(true);
     if (!PasscodeSubView::animationsEnabled()) {
-        opacity_->setOpacity(opacity);
+        setOpacity(opacity);
         return;
     }
+    if (fade_)
+        fade_->stop();   // a new fade takes over from where the last one is
     auto* a = new QPropertyAnimation(opacity_, "opacity", this);
+    fade_ = a;
     a->setDuration(250);
     a->setEasingCurve(opacity > 0 ? QEasingCurve::InQuad : QEasingCurve::OutQuad);
     a->setEndValue(opacity);
+    connect(a, &QAbstractAnimation::finished, this, [this, opacity] { setOpacity(opacity); });
     a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void PasscodeView::setOpacity(double opacity)
+{
+    opacity_->setOpacity(opacity);
+    // The effect draws again the picture it took during the fade, at the
+    // window place it took it: once the owner moves (a turn moves the
+    // settings sheet) the pad would be drawn where it was. Opaque, the view
+    // needs no effect.
+    opacity_->setEnabled(opacity < 1.0);
 }
 
 void PasscodeView::showPasscode()
@@ -193,7 +208,7 @@ void PasscodeView::showPasscode()
     raise();
     setFocus(Qt::OtherFocusReason);
     if (hideBackground_ == 1)
-        opacity_->setOpacity(1.0);
+        setOpacity(1.0);
     else
         fadeTo(1.0);
     machine_->show();

@@ -17,6 +17,7 @@ class ProgressView;
 class QLabel;
 class QPushButton;
 class QGraphicsOpacityEffect;
+class QPropertyAnimation;
 class SmtpClient;
 
 class PasscodeViewDelegate {
@@ -74,6 +75,7 @@ private:
     void showFailure(const QString& message);
     void placeProgress();
     void fadeTo(double opacity);
+    void setOpacity(double opacity);
 
     PasscodeMachine* machine_;
     PasscodeViewDelegate* delegate_ = nullptr;
@@ -91,6 +93,7 @@ private:
     QPushButton* forgotBtn_;
     std::array<QPushButton*, 12> keys_{};
     QGraphicsOpacityEffect* opacity_;
+    QPointer<QPropertyAnimation> fade_;   // the fade running, if any
     ProgressView* progressView_ = nullptr;
     SmtpClient* mail_ = nullptr;
 };

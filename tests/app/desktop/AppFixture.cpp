@@ -39,8 +39,9 @@ void AppFixture::SetUp()
     // The device's items join the screens once its calendars answer.
     ASSERT_EVENTUALLY(app->calendarsAnswered());
     gSettings.animateTransitions = false;
-    // The offscreen screen is smaller than the interface, which would then be
-    // drawn scaled through a graphics view; a desktop screen shows it 1:1.
+    // A screen smaller than the interface (the plain offscreen one, when the
+    // binary is run by hand) would have it drawn scaled through a graphics
+    // view; a desktop screen, as ctest gives these tests, shows it 1:1.
     app->mainWindow()->applyScale(1.0);
     app->window()->activateWindow();
     (void)QTest::qWaitForWindowActive(app->window());
@@ -196,7 +197,7 @@ void AppFixture::shot(const QString& name) const
 bool AppFixture::turnTo(InterfaceOrientation orientation)
 {
     const bool turned = app->mainWindow()->rotateTo(orientation);
-    // Turning fits the interface to the (small) offscreen screen again; keep it 1:1 as at the start.
+    // Turning fits the interface to the screen again; keep it 1:1 as at the start.
     app->mainWindow()->applyScale(1.0);
     QCoreApplication::processEvents();
     return turned;

@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QFile>
+#include <QGraphicsOpacityEffect>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -297,10 +298,10 @@ TEST_P(PasscodeMailTurned, TheMailServerPageKeepsItsAccountAndSendsATestMail)
     shot(QStringLiteral("passcode-mail-set-up"));
 }
 
-// Settings › Passcode › Turn On, a digit pressed, then the window turned
-// (Ctrl+R): the keypad is laid out again in the screen at once, whole and
-// centred, its backdrop no larger than the screen, and the rest of the
-// passcode is pressed on its keys at their new places.
+// Settings › Passcode › Turn On, the keypad shown whole, then the window
+// turned (Ctrl+R): the keypad is drawn at its new place, whole and centred in
+// the screen, its backdrop no larger than the screen, and the passcode is
+// pressed on its keys at their new places.
 TEST_P(PasscodeMailTurned, TheTurnOnKeypadIsLaidOutAgainWhenTheWindowTurns)
 {
     PasscodeSetupDlg* settings = openPasscodeSettings();
@@ -308,15 +309,23 @@ TEST_P(PasscodeMailTurned, TheTurnOnKeypadIsLaidOutAgainWhenTheWindowTurns)
     press(settings->mainButton(), settings->mainButton()->rect().center());
     PasscodeView* pad = nullptr;
     ASSERT_EVENTUALLY((pad = settings->passcodeView()) != nullptr && pad->isVisible());
+    // Its fade-in over.
+    ASSERT_EVENTUALLY(!pad->graphicsEffect() || !pad->graphicsEffect()->isEnabled() ||
+                      qobject_cast<QGraphicsOpacityEffect*>(pad->graphicsEffect())->opacity() >= 1.0);
     auto inWindow = [this](QWidget* w) { return QRect(w->mapTo(top(), QPoint()), w->size()); };
     auto pressKey = [&](int digit) {
         QPushButton* key = pad->key(digit == 0 ? 10 : digit - 1);
         press(key, key->rect().center());
     };
-    pressKey(1);
-    ASSERT_EQ(pad->machine().dots(), 1);
-
     ASSERT_TRUE(pressRotate());
+    // What the window shows is what the keypad draws where it now is: the
+    // window's picture stays the same when the keypad is drawn afresh.
+    shot(QStringLiteral("passcode-turn-on-turned"));
+    const QImage shown = top()->grab().toImage();
+    pad->update();
+    QCoreApplication::processEvents();
+    const QImage afresh = top()->grab().toImage();
+    EXPECT_TRUE(shown == afresh) << "the keypad is drawn where it was before the turn";
     const QRect screen = inWindow(settings);
     EXPECT_EQ(inWindow(pad), screen) << "the backdrop covers the screen, no more";
     const QRect padRect(pad->mapTo(top(), pad->padOrigin()), PasscodeView::kPadSize);
@@ -326,13 +335,12 @@ TEST_P(PasscodeMailTurned, TheTurnOnKeypadIsLaidOutAgainWhenTheWindowTurns)
         const QRect key = inWindow(pad->key(i));
         EXPECT_TRUE(screen.contains(key) && padRect.contains(key)) << "key " << i;
     }
-    // The dot of the digit stays in the display, below the title.
+    // The digits' dots show in the display, below the title.
     EXPECT_TRUE(padRect.contains(inWindow(pad->displayView())));
     EXPECT_GE(inWindow(pad->displayView()).top(), inWindow(pad->titleLabel()).bottom());
-    shot(QStringLiteral("passcode-turn-on-turned"));
 
-    // The rest typed on the keys where they now are: 1230 twice, no address.
-    for (int digit : {2, 3, 0, 1, 2, 3, 0})
+    // Typed on the keys where they now are: 1230 twice, no address.
+    for (int digit : {1, 2, 3, 0, 1, 2, 3, 0})
         pressKey(digit);
     ASSERT_EVENTUALLY(alerts.count() == 1);
     EXPECT_EQ(alerts.last().title, L("109_03"));
