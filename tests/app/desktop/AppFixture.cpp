@@ -212,6 +212,31 @@ bool AppFixture::pressRotate()
     return app->mainWindow()->orientation() != before;
 }
 
+void AppFixture::expectPointsAt(const Popover* pop, const QRect& anchor)
+{
+    const QRect panel = pop->panelRect();
+    switch (pop->arrow()) {
+    case Popover::Arrow::Up:
+        EXPECT_GE(panel.top(), anchor.bottom());
+        EXPECT_TRUE(panel.left() <= anchor.center().x() && anchor.center().x() <= panel.right());
+        break;
+    case Popover::Arrow::Down:
+        EXPECT_LE(panel.bottom(), anchor.top());
+        EXPECT_TRUE(panel.left() <= anchor.center().x() && anchor.center().x() <= panel.right());
+        break;
+    case Popover::Arrow::Right:
+        EXPECT_LE(panel.right(), anchor.left());
+        EXPECT_TRUE(panel.top() <= anchor.center().y() && anchor.center().y() <= panel.bottom());
+        break;
+    case Popover::Arrow::Left:
+        EXPECT_GE(panel.left(), anchor.right());
+        EXPECT_TRUE(panel.top() <= anchor.center().y() && anchor.center().y() <= panel.bottom());
+        break;
+    case Popover::Arrow::None: ADD_FAILURE() << "no arrow"; break;
+    }
+    EXPECT_TRUE(QRect(QPoint(0, 0), pop->size()).contains(panel)) << "inside the window";
+}
+
 std::string orientationName(const ::testing::TestParamInfo<InterfaceOrientation>& info)
 {
     return info.param == InterfaceOrientation::Portrait ? "portrait" : "landscape";

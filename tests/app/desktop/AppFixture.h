@@ -19,8 +19,10 @@ class FolderView;
 class ListView;
 class MainView;
 class NavController;
+class Popover;
 class TextEditor;
 class QPoint;
+class QRect;
 class QString;
 class QWidget;
 
@@ -68,6 +70,9 @@ protected:
     // Turns the window as a user does: Ctrl+R (View > Rotate) on the window,
     // the interface kept 1:1. False when the window did not turn.
     bool pressRotate();
+    // The popover's panel lies on the side its arrow says, the arrow reaches
+    // the anchor (window coordinates), and all of it is inside the window.
+    static void expectPointsAt(const Popover* pop, const QRect& anchor);
 
     std::unique_ptr<TempHome> home;
     std::unique_ptr<QuiloHDAppDelegate> app;

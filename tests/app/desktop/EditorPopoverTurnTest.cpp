@@ -37,31 +37,6 @@ protected:
         return nullptr;
     }
     static QRect inWindow(QWidget* w, const QRect& r) { return QRect(w->mapTo(w->window(), r.topLeft()), r.size()); }
-    // The panel lies on the side its arrow says, and the arrow can reach the anchor.
-    static void expectPointsAt(const Popover* pop, const QRect& anchor)
-    {
-        const QRect panel = pop->panelRect();
-        switch (pop->arrow()) {
-        case Popover::Arrow::Up:
-            EXPECT_GE(panel.top(), anchor.bottom());
-            EXPECT_TRUE(panel.left() <= anchor.center().x() && anchor.center().x() <= panel.right());
-            break;
-        case Popover::Arrow::Down:
-            EXPECT_LE(panel.bottom(), anchor.top());
-            EXPECT_TRUE(panel.left() <= anchor.center().x() && anchor.center().x() <= panel.right());
-            break;
-        case Popover::Arrow::Right:
-            EXPECT_LE(panel.right(), anchor.left());
-            EXPECT_TRUE(panel.top() <= anchor.center().y() && anchor.center().y() <= panel.bottom());
-            break;
-        case Popover::Arrow::Left:
-            EXPECT_GE(panel.left(), anchor.right());
-            EXPECT_TRUE(panel.top() <= anchor.center().y() && anchor.center().y() <= panel.bottom());
-            break;
-        case Popover::Arrow::None: ADD_FAILURE() << "no arrow"; break;
-        }
-        EXPECT_TRUE(QRect(QPoint(0, 0), pop->size()).contains(panel)) << "inside the window";
-    }
 };
 
 } // namespace
