@@ -16,6 +16,7 @@
 #include "store/DBAccess.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPropertyAnimation>
 #include <QScrollBar>
@@ -285,7 +286,16 @@ void EditorTagController::tagListAnimation(bool show)
     a->setEasingCurve(show ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
     a->setStartValue(show ? 0.0 : 1.0);
     a->setEndValue(show ? 1.0 : 0.0);
-    if (!show)
+    if (show) {
+        // Shown, the panel drops the effect: it would draw again the picture
+        // it took while fading, at the window place it took it, after a turn.
+        QPointer<QGraphicsOpacityEffect> fading(effect);
+        connect(a, &QPropertyAnimation::finished, panel, [panel, fading] {
+            if (fading && panel->graphicsEffect() == fading)
+                panel->setGraphicsEffect(nullptr);
+        });
+    } else {
         connect(a, &QPropertyAnimation::finished, panel, &QObject::deleteLater);
+    }
     a->start(QAbstractAnimation::DeleteWhenStopped);
 }
