@@ -21,6 +21,9 @@ void MainRouter::Response_FolderView(int code, int info)
         list->resetTheme();
         list->OnReloadFolderInfo(false);
         folder->refreshAllFoldeInfo();
+        // The list reads its folder again with its notes: a title changed in
+        // Edit Folders reaches the header then.
+        list->OnReloadList(false, false);
         break;
     case 4:
         list->closeKeyboard();

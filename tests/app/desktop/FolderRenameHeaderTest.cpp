@@ -1,6 +1,7 @@
-// A folder renamed in its settings, opened from the list header's title, in
-// the running app: after Done the header shows the new title at once, as the
-// folder's tile does, not only once another folder was shown in between.
+// A folder renamed in its settings, opened from the list header's title or
+// from the folder panel's Edit Folders, in the running app: after Done the
+// header shows the new title at once, as the folder's tile does, not only
+// once another folder was shown in between.
 
 #include "AppFixture.h"
 #include "Eventually.h"
@@ -8,10 +9,13 @@
 #include "list/view/ListView.h"
 #include "platform/popover/NavController.h"
 #include "platform/popover/Popover.h"
+#include "settings/folderlist/EditFolderListDlg.h"
 #include "settings/folders/FolderSettingDlg.h"
 #include "settings/folders/FolderSettingsView_Basic.h"
 #include "shell/adapters/ListPanelAdapter.h"
 #include "shell/main/MainView.h"
+#include "shell/panel/FolderView.h"
+#include "toolkit/controls/GroupedTable.h"
 #include "store/DBAccess.h"
 
 #include <QAbstractButton>
@@ -40,6 +44,21 @@ protected:
         const auto folder = gDBAccess->getFolderWithIdx(kMyNotes);
         return folder ? folder->title() : QString();
     }
+    // In the folder's settings: the title field clicked, its text selected
+    // (Ctrl+A) and typed over, then Done.
+    void retitle(NavController* nav, FolderSettingDlg* dlg, const QString& title)
+    {
+        QLineEdit* field = dlg->viewBasic()->titleField();
+        ASSERT_EVENTUALLY(field->isVisible() && !nav->isAnimating());
+        tap(field);
+        ASSERT_TRUE(field->hasFocus());
+        QTest::sendKeyEvent(QTest::Click, top()->windowHandle(), Qt::Key_A, QString(), Qt::ControlModifier);
+        type(title);
+        ASSERT_EQ(field->text(), title);
+        QAbstractButton* done = nav->rightButton();
+        ASSERT_TRUE(done);
+        tap(done);
+    }
 };
 
 } // namespace
@@ -61,17 +80,8 @@ TEST_P(FolderRenameHeader, TheHeaderShowsTheNewTitleAfterDone)
     auto* nav = pop->findChild<NavController*>();
     auto* dlg = pop->findChild<FolderSettingDlg*>();
     ASSERT_TRUE(nav && dlg);
-    QLineEdit* field = dlg->viewBasic()->titleField();
-    ASSERT_EVENTUALLY(field->isVisible() && !nav->isAnimating());
-    tap(field);
-    ASSERT_TRUE(field->hasFocus());
-    QTest::sendKeyEvent(QTest::Click, top()->windowHandle(), Qt::Key_A, QString(), Qt::ControlModifier);
     const QString renamed = QStringLiteral("Garden Plans");
-    type(renamed);
-    ASSERT_EQ(field->text(), renamed);
-    QAbstractButton* done = nav->rightButton();
-    ASSERT_TRUE(done);
-    tap(done);
+    retitle(nav, dlg, renamed);
 
     // The store has it, the list has read the folder again: the header says it.
     ASSERT_EVENTUALLY(storedTitle() == renamed && (!pop || !pop->isVisible()) && !list()->isLoading() &&
@@ -79,6 +89,47 @@ TEST_P(FolderRenameHeader, TheHeaderShowsTheNewTitleAfterDone)
     QCoreApplication::processEvents();
     EXPECT_EQ(header->text(), renamed);
     shot(QStringLiteral("folder-renamed-header"));
+}
+
+TEST_P(FolderRenameHeader, TheHeaderShowsTheNewTitleAfterARenameInEditFolders)
+{
+    main()->showFolder(kMyNotes);
+    ASSERT_EVENTUALLY(list()->folderIdx() == kMyNotes && !list()->isLoading());
+    QLabel* header = list()->titleLabel();
+    ASSERT_TRUE(header && header->isVisible());
+
+    // Edit Folders, the folder's Options, the title typed over, Done.
+    FolderView* panel = folders();
+    ASSERT_NE(panel, nullptr);
+    tap(panel->editFoldersButton());
+    ASSERT_EVENTUALLY(panel->popover() && qobject_cast<NavController*>(panel->popover()->content()));
+    QPointer<Popover> pop = panel->popover();
+    auto* nav = qobject_cast<NavController*>(pop->content());
+    auto* folderList = qobject_cast<EditFolderListDlg*>(nav->root());
+    ASSERT_NE(folderList, nullptr);
+    int row = -1;
+    for (int r = 0; r < folderList->logic().rowCount(); ++r)
+        if (folderList->logic().rowTitle(r).startsWith(QLatin1String("My Notes")))
+            row = r;
+    ASSERT_GE(row, 0);
+    (void)folderList->table()->viewport()->grab();   // laid out, as once drawn
+    QWidget* viewport = folderList->table()->viewport();
+    QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {},
+                      viewport->mapTo(top(), folderList->table()->accessoryButtonRect({0, row}).center()));
+    ASSERT_EVENTUALLY(nav->depth() == 2 && !nav->isAnimating());
+    auto* dlg = qobject_cast<FolderSettingDlg*>(nav->top());
+    ASSERT_NE(dlg, nullptr);
+    const QString renamed = QStringLiteral("Garden Plans");
+    retitle(nav, dlg, renamed);
+    ASSERT_EVENTUALLY(nav->depth() == 1 && !nav->isAnimating());
+    // Edit Folders' own Done.
+    QAbstractButton* done = nav->leftButton();
+    ASSERT_TRUE(done && done->isVisible());
+    tap(done);
+
+    ASSERT_EVENTUALLY(storedTitle() == renamed && (!pop || !pop->isVisible()));
+    ASSERT_EVENTUALLY_EQ(header->text().toStdString(), renamed.toStdString());
+    shot(QStringLiteral("folder-renamed-in-edit-folders-header"));
 }
 
 VQ_IN_BOTH_ORIENTATIONS(FolderRenameHeader);
