@@ -12,13 +12,12 @@
 #include "editor/tags/TagRowRules.h"
 #include "editor/tags/TagRules.h"
 #include "platform/core/Strings.h"
+#include "platform/ui/ViewAnimation.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QPointer>
 #include <QLineEdit>
-#include <QPropertyAnimation>
 #include <QScrollBar>
 #include <QTextEdit>
 
@@ -279,23 +278,13 @@ void EditorTagController::tagListAnimation(bool show)
             panel->deleteLater();
         return;
     }
-    auto* effect = new QGraphicsOpacityEffect(panel);
-    panel->setGraphicsEffect(effect);
-    auto* a = new QPropertyAnimation(effect, "opacity", panel);
-    a->setDuration(300);
-    a->setEasingCurve(show ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
-    a->setStartValue(show ? 0.0 : 1.0);
-    a->setEndValue(show ? 1.0 : 0.0);
-    if (show) {
-        // Shown, the panel drops the effect: it would draw again the picture
-        // it took while fading, at the window place it took it, after a turn.
-        QPointer<QGraphicsOpacityEffect> fading(effect);
-        connect(a, &QPropertyAnimation::finished, panel, [panel, fading] {
-            if (fading && panel->graphicsEffect() == fading)
-                panel->setGraphicsEffect(nullptr);
-        });
-    } else {
-        connect(a, &QPropertyAnimation::finished, panel, &QObject::deleteLater);
-    }
-    a->start(QAbstractAnimation::DeleteWhenStopped);
+    // Through the views' alpha, which redraws the panel at each step and
+    // drops the effect once shown: a bare effect drew the picture it took
+    // during the fade at its old window place after a turn.
+    if (show)
+        ViewAnimation::setAlpha(panel, 0);
+    QPointer<TagListPanel> gone(panel);
+    ViewAnimation::animateAlpha(panel, show ? 1.0 : 0.0, 300,
+                                show ? std::function<void()>() : [gone] { if (gone) gone->deleteLater(); },
+                                show ? QEasingCurve::OutCubic : QEasingCurve::InCubic);
 }

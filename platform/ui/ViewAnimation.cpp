@@ -157,7 +157,9 @@ void setAlpha(QWidget* w, double a)
         return;
     }
     if (a >= 1.0) {
-        // No effect at full alpha: nested effects paint poorly and cost time.
+        // No effect at full alpha: nested effects paint poorly and cost time,
+        // and one left on may draw the picture it took while fading at its
+        // old window place once a parent moves.
         if (w->graphicsEffect())
             w->setGraphicsEffect(nullptr);
     } else {

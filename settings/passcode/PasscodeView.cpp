@@ -3,6 +3,7 @@
 #include "platform/core/Strings.h"
 #include "platform/mail/SmtpClient.h"
 #include "platform/secrets/SecretStore.h"
+#include "platform/ui/ViewAnimation.h"
 #include "settings/mailserver/MailServerSettings.h"
 #include "platform/ui/Alerts.h"
 #include "settings/passcode/PasscodeLook.h"
@@ -15,11 +16,9 @@
 #include "toolkit/controls/ProgressView.h"
 #include "toolkit/controls/services/NetworkReachable.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QPushButton>
 
 namespace {
@@ -127,9 +126,7 @@ PasscodeView::PasscodeView(int mode, bool canCancel, int extraInfo, int hideBack
         keys_[size_t(i)] = key;
     }
 
-    opacity_ = new QGraphicsOpacityEffect(this);
-    opacity_->setOpacity(0.0);
-    setGraphicsEffect(opacity_);
+    ViewAnimation::setAlpha(this, 0.0);
 
     connect(machine_, &PasscodeMachine::changed, this, &PasscodeView::refresh);
     connect(machine_, &PasscodeMachine::displayPlaced, display_, &PasscodeSubView::initMode);
@@ -176,30 +173,11 @@ PasscodeView::~PasscodeView()
 
 void PasscodeView::fadeTo(double opacity)
 {
-    opacity_->setEnabled(true);
-    if (!PasscodeSubView::animationsEnabled()) {
-        setOpacity(opacity);
-        return;
-    }
-    if (fade_)
-        fade_->stop();   // a new fade takes over from where the last one is
-    auto* a = new QPropertyAnimation(opacity_, "opacity", this);
-    fade_ = a;
-    a->setDuration(250);
-    a->setEasingCurve(opacity > 0 ? QEasingCurve::InQuad : QEasingCurve::OutQuad);
-    a->setEndValue(opacity);
-    connect(a, &QAbstractAnimation::finished, this, [this, opacity] { setOpacity(opacity); });
-    a->start(QAbstractAnimation::DeleteWhenStopped);
-}
-
-void PasscodeView::setOpacity(double opacity)
-{
-    opacity_->setOpacity(opacity);
-    // The effect draws again the picture it took during the fade, at the
-    // window place it took it: once the owner moves (a turn moves the
-    // settings sheet) the pad would be drawn where it was. Opaque, the view
-    // needs no effect.
-    opacity_->setEnabled(opacity < 1.0);
+    // Through the views' alpha, which redraws the view at each step and drops
+    // the effect once opaque: a bare effect drew the picture it took during
+    // the fade at its old window place after a turn had moved the sheet.
+    ViewAnimation::animateAlpha(this, opacity, PasscodeSubView::animationsEnabled() ? 250 : 0, {},
+                                opacity > 0 ? QEasingCurve::InQuad : QEasingCurve::OutQuad);
 }
 
 void PasscodeView::showPasscode()
@@ -208,7 +186,7 @@ void PasscodeView::showPasscode()
     raise();
     setFocus(Qt::OtherFocusReason);
     if (hideBackground_ == 1)
-        setOpacity(1.0);
+        ViewAnimation::setAlpha(this, 1.0);
     else
         fadeTo(1.0);
     machine_->show();

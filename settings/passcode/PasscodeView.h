@@ -16,8 +16,6 @@ class PasscodeSubView;
 class ProgressView;
 class QLabel;
 class QPushButton;
-class QGraphicsOpacityEffect;
-class QPropertyAnimation;
 class SmtpClient;
 
 class PasscodeViewDelegate {
@@ -75,7 +73,6 @@ private:
     void showFailure(const QString& message);
     void placeProgress();
     void fadeTo(double opacity);
-    void setOpacity(double opacity);
 
     PasscodeMachine* machine_;
     PasscodeViewDelegate* delegate_ = nullptr;
@@ -92,8 +89,6 @@ private:
     QLabel* labelBottom_;
     QPushButton* forgotBtn_;
     std::array<QPushButton*, 12> keys_{};
-    QGraphicsOpacityEffect* opacity_;
-    QPointer<QPropertyAnimation> fade_;   // the fade running, if any
     ProgressView* progressView_ = nullptr;
     SmtpClient* mail_ = nullptr;
 };

@@ -10,6 +10,8 @@
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/Clock.h"
 #include "platform/popover/NavController.h"
+#include "settings/folderlist/EditFolderListDlg.h"
+#include "toolkit/controls/GroupedTable.h"
 #include "platform/ui/InterfaceWindow.h"
 #include "platform/ui/ViewAnimation.h"
 #include "shell/main/MainChildren.h"
@@ -20,6 +22,7 @@
 #include "shell/panel/FolderView.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QWheelEvent>
@@ -235,6 +238,42 @@ void AppFixture::expectPointsAt(const Popover* pop, const QRect& anchor)
     case Popover::Arrow::None: ADD_FAILURE() << "no arrow"; break;
     }
     EXPECT_TRUE(QRect(QPoint(0, 0), pop->size()).contains(panel)) << "inside the window";
+}
+
+bool AppFixture::showsAsDrawnAfresh(QWidget* part) const
+{
+    const QImage shown = top()->grab().toImage();
+    part->update();
+    QCoreApplication::processEvents();
+    return shown == top()->grab().toImage();
+}
+
+NavController* AppFixture::openFolderOptions(const QString& folderTitle)
+{
+    FolderView* panel = folders();
+    if (!panel)
+        return nullptr;
+    tap(panel->editFoldersButton());
+    if (!QTest::qWaitFor([&] { return panel->popover() && qobject_cast<NavController*>(panel->popover()->content()); },
+                         kEventuallyMs))
+        return nullptr;
+    auto* nav = qobject_cast<NavController*>(panel->popover()->content());
+    auto* list = qobject_cast<EditFolderListDlg*>(nav->root());
+    if (!list)
+        return nullptr;
+    int row = -1;
+    for (int r = 0; r < list->logic().rowCount(); ++r)
+        if (list->logic().rowTitle(r).startsWith(folderTitle))
+            row = r;
+    if (row < 0)
+        return nullptr;
+    QWidget* viewport = list->table()->viewport();
+    (void)viewport->grab();   // laid out, as once drawn
+    QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {},
+                      viewport->mapTo(top(), list->table()->accessoryButtonRect({0, row}).center()));
+    if (!QTest::qWaitFor([&] { return nav->depth() == 2 && !nav->isAnimating(); }, kEventuallyMs))
+        return nullptr;
+    return nav;
 }
 
 std::string orientationName(const ::testing::TestParamInfo<InterfaceOrientation>& info)

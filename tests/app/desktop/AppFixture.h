@@ -73,6 +73,13 @@ protected:
     // The popover's panel lies on the side its arrow says, the arrow reaches
     // the anchor (window coordinates), and all of it is inside the window.
     static void expectPointsAt(const Popover* pop, const QRect& anchor);
+    // True when the window shows the same picture before and after `part`
+    // draws itself afresh: false when it was drawn from a stale picture.
+    bool showsAsDrawnAfresh(QWidget* part) const;
+    // The folder panel's Edit Folders, then the Options of the folder whose
+    // row title starts with `folderTitle`, pressed on the window: the
+    // popover's stack with the folder's settings on top, or null.
+    NavController* openFolderOptions(const QString& folderTitle);
 
     std::unique_ptr<TempHome> home;
     std::unique_ptr<QuiloHDAppDelegate> app;

@@ -9,13 +9,11 @@
 #include "list/view/ListView.h"
 #include "platform/popover/NavController.h"
 #include "platform/popover/Popover.h"
-#include "settings/folderlist/EditFolderListDlg.h"
 #include "settings/folders/FolderSettingDlg.h"
 #include "settings/folders/FolderSettingsView_Basic.h"
 #include "shell/adapters/ListPanelAdapter.h"
 #include "shell/main/MainView.h"
 #include "shell/panel/FolderView.h"
-#include "toolkit/controls/GroupedTable.h"
 #include "store/DBAccess.h"
 
 #include <QAbstractButton>
@@ -99,24 +97,9 @@ TEST_P(FolderRenameHeader, TheHeaderShowsTheNewTitleAfterARenameInEditFolders)
     ASSERT_TRUE(header && header->isVisible());
 
     // Edit Folders, the folder's Options, the title typed over, Done.
-    FolderView* panel = folders();
-    ASSERT_NE(panel, nullptr);
-    tap(panel->editFoldersButton());
-    ASSERT_EVENTUALLY(panel->popover() && qobject_cast<NavController*>(panel->popover()->content()));
-    QPointer<Popover> pop = panel->popover();
-    auto* nav = qobject_cast<NavController*>(pop->content());
-    auto* folderList = qobject_cast<EditFolderListDlg*>(nav->root());
-    ASSERT_NE(folderList, nullptr);
-    int row = -1;
-    for (int r = 0; r < folderList->logic().rowCount(); ++r)
-        if (folderList->logic().rowTitle(r).startsWith(QLatin1String("My Notes")))
-            row = r;
-    ASSERT_GE(row, 0);
-    (void)folderList->table()->viewport()->grab();   // laid out, as once drawn
-    QWidget* viewport = folderList->table()->viewport();
-    QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {},
-                      viewport->mapTo(top(), folderList->table()->accessoryButtonRect({0, row}).center()));
-    ASSERT_EVENTUALLY(nav->depth() == 2 && !nav->isAnimating());
+    NavController* nav = openFolderOptions(QStringLiteral("My Notes"));
+    ASSERT_NE(nav, nullptr);
+    QPointer<Popover> pop = folders()->popover();
     auto* dlg = qobject_cast<FolderSettingDlg*>(nav->top());
     ASSERT_NE(dlg, nullptr);
     const QString renamed = QStringLiteral("Garden Plans");

@@ -17,7 +17,7 @@
 #include "platform/secrets/SecretStore.h"
 #include "platform/secrets/ServiceConfig.h"
 #include "platform/ui/InterfaceWindow.h"
-#include "settings/folderlist/EditFolderListDlg.h"
+#include "platform/ui/ViewAnimation.h"
 #include "settings/folders/DecoratedTable.h"
 #include "settings/folders/FolderSettingDlg.h"
 #include "settings/folders/FolderSettingModel.h"
@@ -39,7 +39,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QFile>
-#include <QGraphicsOpacityEffect>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -148,21 +147,8 @@ using PasscodeMailTurned = InBothOrientations<PasscodeMail>;
 // registered" before "created"; the first must not close it).
 TEST_F(PasscodeMail, APasscodeMadeFromAFoldersOptionsIsKeptWithItsAddress)
 {
-    FolderView* panel = folders();
-    ASSERT_NE(panel, nullptr);
-    press(panel->editFoldersButton(), panel->editFoldersButton()->rect().center());
-    ASSERT_EVENTUALLY(panel->popover() && qobject_cast<NavController*>(panel->popover()->content()));
-    auto* nav = qobject_cast<NavController*>(panel->popover()->content());
-    auto* list = qobject_cast<EditFolderListDlg*>(nav->root());
-    ASSERT_NE(list, nullptr);
-    int row = -1;
-    for (int r = 0; r < list->logic().rowCount(); ++r)
-        if (list->logic().rowTitle(r).startsWith(QLatin1String("My Notes")))
-            row = r;
-    ASSERT_GE(row, 0);
-    (void)list->table()->viewport()->grab();
-    press(list->table()->viewport(), list->table()->accessoryButtonRect({0, row}).center());
-    ASSERT_EVENTUALLY(nav->depth() == 2 && !nav->isAnimating());
+    NavController* nav = openFolderOptions(QStringLiteral("My Notes"));
+    ASSERT_NE(nav, nullptr);
     auto* dlg = qobject_cast<FolderSettingDlg*>(nav->top());
     ASSERT_NE(dlg, nullptr);
     const int folderIdx = dlg->model().folder().idx();
@@ -306,12 +292,11 @@ TEST_P(PasscodeMailTurned, TheTurnOnKeypadIsLaidOutAgainWhenTheWindowTurns)
 {
     PasscodeSetupDlg* settings = openPasscodeSettings();
     ASSERT_NE(settings, nullptr);
+    ViewAnimation::setEnabled(true);   // the keypad's fade is part of what is tried
     press(settings->mainButton(), settings->mainButton()->rect().center());
     PasscodeView* pad = nullptr;
     ASSERT_EVENTUALLY((pad = settings->passcodeView()) != nullptr && pad->isVisible());
-    // Its fade-in over.
-    ASSERT_EVENTUALLY(!pad->graphicsEffect() || !pad->graphicsEffect()->isEnabled() ||
-                      qobject_cast<QGraphicsOpacityEffect*>(pad->graphicsEffect())->opacity() >= 1.0);
+    ASSERT_EVENTUALLY(ViewAnimation::alpha(pad) >= 1.0);   // its fade-in over
     auto inWindow = [this](QWidget* w) { return QRect(w->mapTo(top(), QPoint()), w->size()); };
     auto pressKey = [&](int digit) {
         QPushButton* key = pad->key(digit == 0 ? 10 : digit - 1);
@@ -321,11 +306,7 @@ TEST_P(PasscodeMailTurned, TheTurnOnKeypadIsLaidOutAgainWhenTheWindowTurns)
     // What the window shows is what the keypad draws where it now is: the
     // window's picture stays the same when the keypad is drawn afresh.
     shot(QStringLiteral("passcode-turn-on-turned"));
-    const QImage shown = top()->grab().toImage();
-    pad->update();
-    QCoreApplication::processEvents();
-    const QImage afresh = top()->grab().toImage();
-    EXPECT_TRUE(shown == afresh) << "the keypad is drawn where it was before the turn";
+    EXPECT_TRUE(showsAsDrawnAfresh(pad)) << "the keypad is drawn where it was before the turn";
     const QRect screen = inWindow(settings);
     EXPECT_EQ(inWindow(pad), screen) << "the backdrop covers the screen, no more";
     const QRect padRect(pad->mapTo(top(), pad->padOrigin()), PasscodeView::kPadSize);

@@ -8,10 +8,9 @@
 #include "editor/screen/TextEditor.h"
 #include "editor/tags/TagField.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "platform/ui/ViewAnimation.h"
 #include "toolkit/controls/DrawnButton.h"
 
-#include <QGraphicsOpacityEffect>
-#include <QImage>
 #include <QTest>
 
 namespace {
@@ -40,20 +39,15 @@ TEST_P(TagListTurned, TheTagListIsDrawnWhereItNowIs)
     note.setTags(QStringLiteral("00000|home"));
     ASSERT_TRUE(openStored(note, QStringLiteral("Errands\nthe list")));
     ASSERT_EVENTUALLY(editor()->tagField()->isVisible());
+    ViewAnimation::setEnabled(true);   // from the list on (the fixture's editor comes in at once)
     tap(editor()->tagField()->listButton());
     QWidget* list = nullptr;
     ASSERT_EVENTUALLY((list = top()->findChild<QWidget*>(QStringLiteral("tagListView"))) != nullptr);
-    // Its fade-in over.
-    ASSERT_EVENTUALLY(list->isVisible() && (!list->graphicsEffect() ||
-                                            qobject_cast<QGraphicsOpacityEffect*>(list->graphicsEffect())->opacity() >= 1.0));
+    ASSERT_EVENTUALLY(list->isVisible() && ViewAnimation::alpha(list) >= 1.0);   // its fade-in over
 
     ASSERT_TRUE(pressRotate());
     shot(QStringLiteral("tag-list-turned"));
-    const QImage shown = top()->grab().toImage();
-    list->update();
-    QCoreApplication::processEvents();
-    const QImage afresh = top()->grab().toImage();
-    EXPECT_TRUE(shown == afresh) << "the tag list is drawn where it was before the turn";
+    EXPECT_TRUE(showsAsDrawnAfresh(list)) << "the tag list is drawn where it was before the turn";
 }
 
 VQ_IN_BOTH_ORIENTATIONS(TagListTurned);
