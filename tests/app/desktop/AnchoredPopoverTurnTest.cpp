@@ -40,13 +40,6 @@ protected:
         gSettings.OPT_PASSCODELOCK.clear();
         AppFixture::TearDown();
     }
-    Popover* shownPopover() const
-    {
-        for (Popover* p : top()->findChildren<Popover*>())
-            if (p->isVisible())
-                return p;
-        return nullptr;
-    }
     // A press of the mouse on the window where a point of the widget is.
     void press(QWidget* w, const QPoint& at)
     {

@@ -240,6 +240,14 @@ void AppFixture::expectPointsAt(const Popover* pop, const QRect& anchor)
     EXPECT_TRUE(QRect(QPoint(0, 0), pop->size()).contains(panel)) << "inside the window";
 }
 
+Popover* AppFixture::shownPopover() const
+{
+    for (Popover* p : top()->findChildren<Popover*>())
+        if (p->isVisible())
+            return p;
+    return nullptr;
+}
+
 bool AppFixture::showsAsDrawnAfresh(QWidget* part) const
 {
     const QImage shown = top()->grab().toImage();

@@ -73,6 +73,8 @@ protected:
     // The popover's panel lies on the side its arrow says, the arrow reaches
     // the anchor (window coordinates), and all of it is inside the window.
     static void expectPointsAt(const Popover* pop, const QRect& anchor);
+    // The popover shown over the window, if any.
+    Popover* shownPopover() const;
     // True when the window shows the same picture before and after `part`
     // draws itself afresh: false when it was drawn from a stale picture.
     bool showsAsDrawnAfresh(QWidget* part) const;

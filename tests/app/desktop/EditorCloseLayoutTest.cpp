@@ -52,13 +52,6 @@ protected:
             key(Qt::Key(c.toUpper().unicode()), QString(c));
     }
     QWidget* listAddButton() const { return list()->findChild<UIButtonWithLongTap*>(); }
-    Popover* shownPopover() const
-    {
-        for (Popover* p : top()->findChildren<Popover*>())
-            if (p->isVisible())
-                return p;
-        return nullptr;
-    }
     // A new note opened by a "+", typing in its body.
     void openNewNoteWith(QWidget* plus)
     {

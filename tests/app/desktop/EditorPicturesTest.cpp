@@ -53,13 +53,6 @@ protected:
     }
     QTextEdit* bodyEdit() const { return qobject_cast<QTextEdit*>(editor()->body()->widget()); }
     SingleViewBody* body() const { return static_cast<SingleViewBody*>(editor()->body()); }
-    Popover* shownPopover() const
-    {
-        for (Popover* p : top()->findChildren<Popover*>())
-            if (p->isVisible())
-                return p;
-        return nullptr;
-    }
     // The top of the first line of the body, in the viewport.
     int firstLineTop() const { return bodyEdit()->cursorRect(QTextCursor(bodyEdit()->document())).top(); }
     // The words of the first line stand on their own line, as high as a line

@@ -29,13 +29,6 @@ protected:
         QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, control->mapTo(top(), at));
         QCoreApplication::processEvents();
     }
-    Popover* shownPopover() const
-    {
-        for (Popover* p : top()->findChildren<Popover*>())
-            if (p->isVisible())
-                return p;
-        return nullptr;
-    }
     static QRect inWindow(QWidget* w, const QRect& r) { return QRect(w->mapTo(w->window(), r.topLeft()), r.size()); }
 };
 

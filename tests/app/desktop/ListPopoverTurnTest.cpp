@@ -19,13 +19,6 @@ namespace {
 
 class ListPopoverTurn : public AppFixture {
 protected:
-    Popover* shownPopover() const
-    {
-        for (Popover* p : top()->findChildren<Popover*>())
-            if (p->isVisible())
-                return p;
-        return nullptr;
-    }
     static QRect inWindow(QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()); }
     // The bottom bar's button of that title.
     static QWidget* textButton(ListView* l, const QString& key)

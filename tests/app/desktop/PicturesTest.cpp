@@ -36,13 +36,6 @@ protected:
         QCoreApplication::processEvents();
     }
     static QString name(InterfaceOrientation o) { return o == InterfaceOrientation::Portrait ? "portrait" : "landscape"; }
-    Popover* shownPopover() const
-    {
-        for (Popover* p : app->mainWindow()->findChildren<Popover*>())
-            if (p->isVisible())
-                return p;
-        return nullptr;
-    }
 };
 
 const InterfaceOrientation kBoth[] = {InterfaceOrientation::LandscapeRight, InterfaceOrientation::Portrait};
