@@ -11,6 +11,7 @@
 #include "platform/core/Clock.h"
 #include "platform/popover/NavController.h"
 #include "settings/folderlist/EditFolderListDlg.h"
+#include "settings/hub/SetupDlg.h"
 #include "toolkit/controls/GroupedTable.h"
 #include "platform/ui/InterfaceWindow.h"
 #include "platform/ui/ViewAnimation.h"
@@ -127,26 +128,55 @@ std::pair<int, int> AppFixture::hubRow(HubRows::Action action)
     return {-1, -1};
 }
 
+NavController* AppFixture::pressHubRow(HubRows::Action action)
+{
+    FolderView* panel = folders();
+    if (!panel)
+        return nullptr;
+    tap(panel->setupButton());
+    if (!QTest::qWaitFor([&] { return sheetStack() != nullptr; }, kEventuallyMs))
+        return nullptr;
+    NavController* nav = sheetStack();
+    auto* hub = qobject_cast<SetupDlg*>(nav->root());
+    if (!hub)
+        return nullptr;
+    const auto [section, row] = hubRow(action);
+    GroupedTable* table = hub->table();
+    const TableIndex index{section, row};
+    for (int i = 0; i < 10 && table->rowRect(index).bottom() > table->viewport()->height(); ++i)
+        wheel(table->viewport(), table->viewport()->rect().center(), QPoint(0, -120));
+    QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {},
+                      table->viewport()->mapTo(top(), table->rowRect(index).center()));
+    QCoreApplication::processEvents();
+    return nav;
+}
+
 bool AppFixture::openStored(Data_Note& note, const QString& text)
 {
-    if (!gDBAccess->insertNoteWithNoteData(note, text, QString()))
+    const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(note, text, QString());
+    if (!stored)
         return false;
-    const QString title = note.title();
-    const int folder = note.folderidx() > 0 ? note.folderidx() : 0;
+    note.setIdx(stored->idx());
+    return openFromList(note.idx(), note.folderidx() > 0 ? note.folderidx() : 0);
+}
+
+bool AppFixture::openFromList(int idx, int folder)
+{
     main()->showFolder(folder == 0 ? -1 : 0);
     main()->showFolder(folder);
-    int idx = -1;
     const bool listed = QTest::qWaitFor([&] {
+        if (list()->isLoading())
+            return false;
         for (const Data_Note& n : list()->noteArray())
-            if (n.title() == title)
-                idx = n.idx();
-        return idx > 0 && !list()->isLoading();
+            if (n.idx() == idx)
+                return true;
+        return false;
     }, kEventuallyMs);
     if (!listed)
         return false;
-    note.setIdx(idx);
     list()->responseClickNote(idx);
-    const bool open = QTest::qWaitFor([&] { return editor() && editor()->memoData(); }, kEventuallyMs);
+    const bool open = QTest::qWaitFor([&] { return editor() && editor()->memoData() && editor()->memoData()->idx() == idx; },
+                                      kEventuallyMs);
     QCoreApplication::processEvents();
     return open;
 }

@@ -52,9 +52,17 @@ protected:
     static Data_Note typedItem(int kind, const QString& title, int folder = 0);
     // The settings hub's section and row of an action; {-1, -1} when none.
     static std::pair<int, int> hubRow(HubRows::Action action);
+    // The settings sheet from the folder panel's button, then the hub's row
+    // of `action` pressed on the window (the table turned by the wheel until
+    // the row shows): the sheet's stack, the page maybe still coming in; null
+    // when the sheet never came up.
+    NavController* pressHubRow(HubRows::Action action);
     // Stores the note and opens it from the list of its folder (the note's
     // folder idx; 0 the all-notes list). False when it never opened.
     bool openStored(Data_Note& note, const QString& text = QString());
+    // Opens a stored note from the list of a folder (0 the all-notes list),
+    // read afresh. False when it never opened.
+    bool openFromList(int idx, int folder = 0);
     // Clicks as the mouse does: at the widget under a window point.
     void clickAt(QWidget* w, const QPoint& at);
     // The top-level window the main view sits in.

@@ -73,12 +73,7 @@ protected:
         ASSERT_TRUE(gDBAccess->updateNoteAttachInfo(kPair, idx, false));
         ASSERT_TRUE(gDBAccess->updateNoteAttachWithImageArray(NoteAttachColumns::fileNames(QString::fromLatin1(row.image)),
                                                               idx, false));
-        main()->showFolder(-1);
-        main()->showFolder(0);
-        ASSERT_EVENTUALLY(!list()->isLoading() && !list()->noteArray().isEmpty());
-        list()->responseClickNote(idx);
-        ASSERT_EVENTUALLY(editor() && editor()->memoData() && editor()->memoData()->idx() == idx);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(openFromList(idx));
         ASSERT_EVENTUALLY(bodyEdit() && bodyEdit()->toPlainText().startsWith(kTitle));
     }
     // A click at the end of the first line, then keys to the window.

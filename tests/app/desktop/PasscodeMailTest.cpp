@@ -85,18 +85,9 @@ protected:
     // Settings › Passcode, with no passcode set: the address question answered "Cancel".
     PasscodeSetupDlg* openPasscodeSettings()
     {
-        FolderView* panel = folders();
-        if (!panel)
+        NavController* nav = pressHubRow(HubRows::Action::Passcode);
+        if (!nav)
             return nullptr;
-        press(panel->setupButton(), panel->setupButton()->rect().center());
-        if (!QTest::qWaitFor([&] { return sheetStack() != nullptr; }, kEventuallyMs))
-            return nullptr;
-        NavController* nav = sheetStack();
-        auto* hub = qobject_cast<SetupDlg*>(nav->root());
-        if (!hub)
-            return nullptr;
-        const auto [section, row] = hubRow(HubRows::Action::Passcode);
-        pressRow(hub->table(), {section, row});
         if (alerts.count() == 1 && alerts.last().title == L("109_15"))
             alerts.answer(0);
         if (!QTest::qWaitFor([&] { return nav->depth() == 2 && !nav->isAnimating(); }, kEventuallyMs))

@@ -82,19 +82,14 @@ protected:
 
     QString listCount() const { return list()->allNoteCountLabel()->text(); }
 
-    // The settings sheet from the folder panel's button, then the hub's page.
+    // The settings sheet from the folder panel's button, then the hub's page,
+    // its row pressed on the window.
     template <class Screen>
     Screen* openPage(HubRows::Action action)
     {
-        tap(folders()->setupButton());
-        if (!QTest::qWaitFor([&] { return sheetStack() != nullptr; }, kEventuallyMs))
+        NavController* nav = pressHubRow(action);
+        if (!nav)
             return nullptr;
-        NavController* nav = sheetStack();
-        auto* hub = qobject_cast<SetupDlg*>(nav->root());
-        if (!hub)
-            return nullptr;
-        const auto [section, row] = hubRow(action);
-        hub->tapRow(section, row);
         if (!QTest::qWaitFor([&] { return nav->depth() == 2 && !nav->isAnimating(); }, kEventuallyMs))
             return nullptr;
         return qobject_cast<Screen*>(nav->top());

@@ -225,12 +225,7 @@ protected:
     // first line as the user does: a click there, then keys.
     void openAndType()
     {
-        main()->showFolder(-1);
-        main()->showFolder(0);
-        ASSERT_EVENTUALLY(!list()->isLoading() && !list()->noteArray().isEmpty());
-        list()->responseClickNote(idx);
-        ASSERT_EVENTUALLY(editor() && editor()->memoData() && editor()->memoData()->idx() == idx);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(openFromList(idx));
         auto* edit = qobject_cast<QTextEdit*>(editor()->body()->widget());
         ASSERT_NE(edit, nullptr);
         ASSERT_TRUE(editor()->body()->content().attachments.size() == 1);

@@ -24,6 +24,26 @@ class LoaderStoreHoldTest : public ListTest::ListFixture {};
 // Long enough for a store that does not wait to be gone.
 constexpr int kStoreWouldBeGoneMs = 500;
 
+// A loader whose worker is held in a piece of work until `open` is released,
+// with a load of folder 1 queued behind it.
+struct HeldLoader {
+    HeldLoader()
+    {
+        QObject::connect(&loader, &NoteListLoader::loaded, &loader, [this](const ListResult& r) { got.push_back(r); });
+        loader.runOnWorker([this] {
+            entered.release();
+            open.acquire();
+        });
+        ListJob job;
+        job.folderIdx = 1;
+        job.now = Clock::now();
+        loader.request(job);
+    }
+    std::vector<ListResult> got;
+    QSemaphore entered, open;
+    NoteListLoader loader;   // last: gone first, before what its answers reach
+};
+
 } // namespace
 
 TEST_F(LoaderStoreHoldTest, TheStoreWaitsForTheWorkAndTheLoadQueuedBehindIt)
@@ -32,20 +52,8 @@ TEST_F(LoaderStoreHoldTest, TheStoreWaitsForTheWorkAndTheLoadQueuedBehindIt)
     for (int i = 0; i < 3; ++i)
         addNote(ListTest::row(QStringLiteral("item %1").arg(i), 0, 1, ListTest::seoul(2026, 5, 1) + i * 3600.0,
                               ListTest::seoul(2026, 4, 1), std::nullopt, 1, 0, 0, 1));
-    NoteListLoader loader;
-    std::vector<ListResult> got;
-    QObject::connect(&loader, &NoteListLoader::loaded, &loader, [&got](const ListResult& r) { got.push_back(r); });
-
-    QSemaphore entered, open;
-    loader.runOnWorker([&] {
-        entered.release();
-        open.acquire();
-    });
-    ListJob job;
-    job.folderIdx = 1;
-    job.now = Clock::now();
-    loader.request(job);
-    ASSERT_TRUE(entered.tryAcquire(1, kEventuallyMs));
+    HeldLoader held;
+    ASSERT_TRUE(held.entered.tryAcquire(1, kEventuallyMs));
 
     // The store closes on another thread while the work is held; this
     // test's own hold tells when the close has begun waiting.
@@ -60,11 +68,11 @@ TEST_F(LoaderStoreHoldTest, TheStoreWaitsForTheWorkAndTheLoadQueuedBehindIt)
     ours.release();
     EXPECT_FALSE(QTest::qWaitFor([&] { return closed.load(); }, kStoreWouldBeGoneMs))
         << "the store closed while the loader's work still ran";
-    open.release();
+    held.open.release();
     // The load behind the work runs on the living store, then the store goes.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !got.empty() && !got.back().partial; }, kEventuallyMs));
-    EXPECT_EQ(ListTest::ListFixture::titlesOf(got.back().items).size(), 3);
-    EXPECT_TRUE(got.back().readError.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !held.got.empty() && !held.got.back().partial; }, kEventuallyMs));
+    EXPECT_EQ(ListTest::ListFixture::titlesOf(held.got.back().items).size(), 3);
+    EXPECT_TRUE(held.got.back().readError.isEmpty());
     closer.join();
     EXPECT_TRUE(closed.load());
     gDBAccess = nullptr;   // closed above
@@ -87,33 +95,21 @@ TEST_F(LoaderStoreHoldTest, ALoadQueuedWhenTheRunEndsIsDroppedAndTheWorkBehindIt
         return true;
     }();
     (void)hooked;
-    NoteListLoader loader;
-    std::vector<ListResult> got;
-    QObject::connect(&loader, &NoteListLoader::loaded, &loader, [&got](const ListResult& r) { got.push_back(r); });
-
-    QSemaphore entered, open;
-    loader.runOnWorker([&] {
-        entered.release();
-        open.acquire();
-    });
-    ListJob job;
-    job.folderIdx = 1;
-    job.now = Clock::now();
-    loader.request(job);
+    HeldLoader held;
     std::atomic<bool> workRan{false};
-    loader.runOnWorker([&workRan] { workRan = true; });
-    ASSERT_TRUE(entered.tryAcquire(1, kEventuallyMs));
+    held.loader.runOnWorker([&workRan] { workRan = true; });
+    ASSERT_TRUE(held.entered.tryAcquire(1, kEventuallyMs));
 
     std::atomic<bool> allEnded{false};
     std::thread ender([&allEnded] { allEnded = Background::stopAndWait(kEventuallyMs); });
     ASSERT_TRUE(QTest::qWaitFor([] { return gEndBegun.load(); }, kEventuallyMs));
-    open.release();
+    held.open.release();
     ender.join();
     EXPECT_TRUE(allEnded.load());
     // Whatever the worker answered is on the way by now.
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(got.empty()) << "the load ran after the run's end began";
+    EXPECT_TRUE(held.got.empty()) << "the load ran after the run's end began";
     EXPECT_TRUE(workRan.load());
     Background::restart();
 }
