@@ -18,10 +18,16 @@
 //   headDeadlineMs of the connection's start, and its first bytes within
 //   firstBytesDeadlineMs, or the connection is ended. Until its head is
 //   whole a connection holds no serving thread; at most unfinishedHeads such
-//   connections are held at once, a new one ending the one idle longest. One
+//   connections are held at once, a new one ending the one idle longest of
+//   those older than roomGraceMs (of all of them only when none is that old:
+//   a client that has just connected may have its head on the way). One
 //   address holds at most connectionsPerAddress connections at a time (the
 //   rest get 503 at once). Clients that drip their heads or send nothing,
 //   from one address or many, thus keep no request with a whole head waiting.
+// - A body must arrive at bodyFloorBytesPerSecond or faster, counted from
+//   the start of its request's serving and never more than bodyLagMs behind
+//   that pace, or the connection is ended: a body that drips holds a serving
+//   thread a few seconds, not the read timeout a byte.
 //
 // Requests are answered on the server's own threads, never the UI thread:
 // HttpSite must be thread-safe. Nothing of a request's query (the token) is
@@ -45,6 +51,9 @@ struct HttpServerConfig {
     int firstBytesDeadlineMs = 1000;                     // for its first bytes
     int unfinishedHeads = 64;                            // connections held at once without a whole head
     int connectionsPerAddress = 8;                       // open at once from one client address
+    int roomGraceMs = 1000;                              // this young, not ended for room while an older one can go
+    int bodyFloorBytesPerSecond = 8 * 1024;              // a body's least average pace
+    int bodyLagMs = 5000;                                // how far a body may fall behind that pace
 };
 
 struct HttpPage {

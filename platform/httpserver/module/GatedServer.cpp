@@ -53,11 +53,19 @@ constexpr std::string_view kHeadEnd = "\n\r\n";
 
 // One connection as the library reads and writes it: first the bytes the
 // gate received (the whole head, perhaps some of the body), then the socket.
+// What comes from the socket (the body) must keep the least pace, counted
+// from the start of the serving and at most the lag allowed behind it. A
+// read that would wait past that ends the connection, so a body that drips
+// holds its thread seconds, not the read timeout a byte.
 class ConnectionStream : public httplib::Stream {
 public:
-    ConnectionStream(int fd, std::string received) : fd_(fd), received_(std::move(received)) {}
+    ConnectionStream(int fd, std::string received, int floorBytesPerSecond, int lagMs)
+        : fd_(fd), received_(std::move(received)), floor_(std::uint64_t(std::max(1, floorBytesPerSecond))),
+          paceFrom_(Clock::now() + std::chrono::milliseconds(lagMs))
+    {
+    }
 
-    bool is_readable() const override { return at_ < received_.size() || wait(POLLIN, kReadTimeoutMs); }
+    bool is_readable() const override { return at_ < received_.size() || wait(POLLIN, readWaitMs()); }
     bool is_writable() const override { return wait(POLLOUT, kWriteTimeoutMs); }
 
     ssize_t read(char* ptr, size_t size) override
@@ -68,12 +76,14 @@ public:
             at_ += n;
             return ssize_t(n);
         }
-        if (!wait(POLLIN, kReadTimeoutMs))
+        if (!wait(POLLIN, readWaitMs()))
             return -1;
         ssize_t n;
         do
             n = ::recv(fd_, ptr, size, 0);
         while (n < 0 && errno == EINTR);
+        if (n > 0)
+            fromSocket_ += std::uint64_t(n);
         return n;
     }
 
@@ -97,6 +107,21 @@ public:
     socket_t socket() const override { return fd_; }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // How long a read may wait for the next bytes: up to the read timeout,
+    // and never past the moment the body falls behind its pace (0: it has;
+    // what is there already is still taken).
+    int readWaitMs() const
+    {
+        const Clock::time_point due =
+            paceFrom_ + std::chrono::microseconds(fromSocket_ * 1'000'000 / floor_);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - Clock::now()).count();
+        return int(std::clamp<long long>(left, 0, kReadTimeoutMs));
+    }
+
+    // ms 0 still takes what has come: bytes the serving was slow to read
+    // were not late.
     bool wait(short events, int ms) const
     {
         pollfd p{fd_, events, 0};
@@ -110,6 +135,9 @@ private:
     int fd_;
     std::string received_;
     size_t at_ = 0;
+    std::uint64_t floor_;           // bytes a second
+    Clock::time_point paceFrom_;    // the serving's start plus the lag allowed
+    std::uint64_t fromSocket_ = 0;  // the body's bytes read from the socket
 };
 
 } // namespace
@@ -310,12 +338,22 @@ private:
         });
     }
 
-    // The one idle longest (of two as idle, the older) makes way.
+    // The one idle longest (of two as idle, the older) makes way: of those
+    // past the grace from their accept while there is one, since a client
+    // that has just connected may have its whole head on the way, and
+    // dripping ones, which always sent a byte lately, would otherwise make
+    // it the idlest.
     void endIdlest()
     {
-        const auto idlest = std::min_element(waiting_.begin(), waiting_.end(), [](const Waiting& a, const Waiting& b) {
-            return a.lastByte < b.lastByte;
-        });
+        const auto idler = [](const Waiting& a, const Waiting& b) { return a.lastByte < b.lastByte; };
+        const Clock::time_point youngFrom = Clock::now() - std::chrono::milliseconds(server_.limits_.graceMs);
+        auto idlest = waiting_.end();
+        for (auto it = waiting_.begin(); it != waiting_.end(); ++it) {
+            if (it->accepted <= youngFrom && (idlest == waiting_.end() || idler(*it, *idlest)))
+                idlest = it;
+        }
+        if (idlest == waiting_.end())
+            idlest = std::min_element(waiting_.begin(), waiting_.end(), idler);
         server_.end(idlest->fd, idlest->address);
         waiting_.erase(idlest);
     }
@@ -358,6 +396,9 @@ void GatedServer::setLimits(const GatedServing::Limits& limits)
     limits_.headMs = std::max(1, limits.headMs);
     limits_.perAddress = std::max(1, limits.perAddress);
     limits_.unfinishedHeads = std::max(1, limits.unfinishedHeads);
+    limits_.graceMs = std::max(0, limits.graceMs);
+    limits_.bodyFloor = std::max(1, limits.bodyFloor);
+    limits_.bodyLagMs = std::max(0, limits.bodyLagMs);
 }
 
 void GatedServer::widenBacklog()
@@ -388,7 +429,7 @@ bool GatedServer::process_and_close_socket(socket_t sock)
 void GatedServer::serve(int fd, std::string received, const std::string& address)
 {
     if (svr_sock_ != INVALID_SOCKET) {
-        ConnectionStream stream(fd, std::move(received));
+        ConnectionStream stream(fd, std::move(received), limits_.bodyFloor, limits_.bodyLagMs);
         bool closed = false;
         (void)process_request(stream, true, closed, nullptr);
     }

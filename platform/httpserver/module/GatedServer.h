@@ -3,10 +3,12 @@
 // the gate, on one thread of its own, until its request head has arrived
 // whole: its first bytes within a short deadline, the whole head within a
 // longer one. The gate holds a bounded number of connections, a new one
-// ending the one idle longest, and each client address is held to its share
-// of connections from accept to end. Only whole heads reach the serving
+// ending the one idle longest (one past a short grace from its accept while
+// there is one), and each client address is held to its share of
+// connections from accept to end. Only whole heads reach the serving
 // threads, so clients that drip their heads or send nothing, from one
-// address or many, hold none of them.
+// address or many, hold none of them; a body must keep a least pace, so
+// one that drips holds its serving thread a few seconds at most.
 #pragma once
 
 #include <httplib.h>
@@ -30,6 +32,9 @@ struct Limits {
     int headMs = 5000;          // from the accept to the head's end
     int perAddress = 8;         // a client address's connections at once (one more is answered 503)
     int unfinishedHeads = 64;   // connections in the gate at once
+    int graceMs = 1000;         // from the accept: not ended for room while an older one can go
+    int bodyFloor = 8 * 1024;   // a body's least average pace, bytes a second
+    int bodyLagMs = 5000;       // how far a body may fall behind that pace
 };
 
 // The local port of a TCP socket, or 0.

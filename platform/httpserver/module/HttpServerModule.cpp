@@ -293,7 +293,10 @@ std::shared_ptr<HttpListener> listenOn(const HttpServerConfig& config, const QBy
     impl->server.setLimits({.firstBytesMs = config.firstBytesDeadlineMs,
                             .headMs = config.headDeadlineMs,
                             .perAddress = config.connectionsPerAddress,
-                            .unfinishedHeads = config.unfinishedHeads});
+                            .unfinishedHeads = config.unfinishedHeads,
+                            .graceMs = config.roomGraceMs,
+                            .bodyFloor = config.bodyFloorBytesPerSecond,
+                            .bodyLagMs = config.bodyLagMs});
 
     svr.set_pre_routing_handler([weak, site](const httplib::Request& req, httplib::Response& res) {
         auto self = weak.lock();

@@ -111,6 +111,15 @@ int dripOpen(std::vector<std::unique_ptr<HeadDripper>>& drippers)
     return open;
 }
 
+// How many of the clients the server has not ended.
+int stillOpen(std::vector<std::unique_ptr<HeadDripper>>& clients)
+{
+    int open = 0;
+    for (auto& c : clients)
+        open += c->endedByServer() ? 0 : 1;
+    return open;
+}
+
 struct Race {
     bool answered = false;
     int open = 0;   // drippers still connected after the answer came (or when the race was lost)
@@ -323,30 +332,38 @@ TEST_F(HttpServerTest, ClientsDrippingTheirHeadsDoNotHoldTheServer)
     }
 }
 
-// 200 slow clients from 25 addresses, each address within its share: half
-// send their heads a byte at a time, half send nothing. Requests with the
-// right code (a page view, an upload) are answered while every dripping one
-// is still connected, and those that send nothing are ended while those that
-// drip are still held.
+// 200 slow clients from 25 addresses, each address within its share and all
+// of them far more than the server holds without a whole head: half send
+// their heads a byte at a time, half send nothing. Requests with the right
+// code (a page view, an upload) are answered while the dripping ones the
+// server held still hold it (one may have made room for the request), and
+// those that send nothing are ended while those that drip are still held.
 TEST_F(HttpServerTest, SlowClientsFromManyAddressesDoNotDelayARealRequest)
 {
+    const HttpServerConfig shipped;
     for (const bool upload : {false, true}) {
         SCOPED_TRACE(upload ? "an upload" : "a page view");
-        // Every slow client is held, none making way for the real one, and
-        // held long: the answer cannot wait for them to go.
-        HttpServerConfig c = config(qint64(8) << 30, 20000);
-        c.unfinishedHeads = 256;
-        start(c);
+        start();
         std::vector<std::unique_ptr<HeadDripper>> dripping;
         std::vector<std::unique_ptr<HeadDripper>> silent;
         for (int a = 2; a <= 26; ++a) {
             const QByteArray from = "127.0.0." + QByteArray::number(a);
-            for (int i = 0; i < 4; ++i) {
+            for (int i = 0; i < shipped.connectionsPerAddress / 2; ++i) {
                 dripping.push_back(std::make_unique<HeadDripper>(server_->port(), from, "GET /?t=guess HTTP/1.1\r\n"));
                 silent.push_back(std::make_unique<HeadDripper>(server_->port(), from, QByteArray()));
                 ASSERT_TRUE(dripping.back()->connected() && silent.back()->connected()) << from.constData();
             }
         }
+        ASSERT_GT(int(dripping.size() + silent.size()), shipped.unfinishedHeads);
+        // Until the server has made room down to its bound (at most a second).
+        for (int round = 0; round < 100; ++round) {
+            if (stillOpen(dripping) + stillOpen(silent) <= shipped.unfinishedHeads)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        // Every dripping one held drips after the last silent one came in.
+        const int held = dripOpen(dripping);
+        ASSERT_GT(held, 0);
 
         const QByteArray body = multipartBody("bb", "a.qlb", "content");
         const QByteArray request = upload ? "POST /" + tokenQuery() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n"
@@ -354,9 +371,9 @@ TEST_F(HttpServerTest, SlowClientsFromManyAddressesDoNotDelayARealRequest)
                                                 + QByteArray::number(body.size()) + "\r\n\r\n" + body
                                           : "GET /page" + tokenQuery() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
         auto real = sendAside(server_->port(), request);
-        const Race race = dripUntilAnswered(real, dripping, int(dripping.size()));
+        const Race race = dripUntilAnswered(real, dripping, held - 1);
         EXPECT_TRUE(race.answered);
-        EXPECT_EQ(race.open, int(dripping.size())) << "dripping clients were ended before the request was answered";
+        EXPECT_GE(race.open, held - 1) << "dripping clients were ended before the request was answered";
         const RawReply r = real.get();
         EXPECT_EQ(r.status, 200);
         EXPECT_EQ(r.body, upload ? QByteArray("GOT a.qlb") : QByteArray("PAGE /page"));
@@ -365,20 +382,110 @@ TEST_F(HttpServerTest, SlowClientsFromManyAddressesDoNotDelayARealRequest)
         int silentOpen = 0;
         int drippingOpen = 0;
         for (int round = 0; round < 100; ++round) {
-            silentOpen = 0;
-            for (auto& s : silent)
-                silentOpen += s->endedByServer() ? 0 : 1;
+            silentOpen = stillOpen(silent);
             drippingOpen = dripOpen(dripping);
             if (silentOpen == 0)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         EXPECT_EQ(silentOpen, 0);
-        EXPECT_EQ(drippingOpen, int(dripping.size())) << "dripping clients were ended before the silent ones";
+        EXPECT_EQ(drippingOpen, race.open) << "dripping clients were ended before the silent ones";
         dripping.clear();
         silent.clear();
         server_->stop();
     }
+}
+
+// A browser that has just connected, its request still on the way, while
+// the server holds all the dripping clients it can and more keep coming
+// from other addresses, all of them dripping: those that make room are the
+// ones connected longer than the grace, never the browser nor the other
+// newcomers, and the browser's request is answered.
+TEST_F(HttpServerTest, AClientJustConnectedIsNotEndedForRoomWhileOlderOnesCanGo)
+{
+    const HttpServerConfig shipped;
+    start();
+    const quint16 port = server_->port();
+    const QByteArray line = "GET /?t=guess HTTP/1.1\r\n";
+    std::vector<std::unique_ptr<HeadDripper>> older;
+    for (int i = 0; i < shipped.unfinishedHeads; ++i) {
+        older.push_back(std::make_unique<HeadDripper>(port, "127.0.0." + QByteArray::number(2 + i / 4), line));
+        ASSERT_TRUE(older.back()->connected()) << i;
+    }
+    // Dripping until they are past the grace (well within the head deadline).
+    for (int round = 0; round < shipped.roomGraceMs / 100 + 5; ++round) {
+        ASSERT_EQ(dripOpen(older), shipped.unfinishedHeads);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
+    HeadDripper browser(port, "127.0.0.200", QByteArray());
+    ASSERT_TRUE(browser.connected());
+    // Newcomers, a full share from each of five addresses, come in after
+    // every client held has dripped again: the browser is then the idlest.
+    std::vector<std::unique_ptr<HeadDripper>> newer;
+    for (int a = 0; a < 5; ++a) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        dripOpen(older);
+        dripOpen(newer);
+        for (int i = 0; i < shipped.connectionsPerAddress; ++i) {
+            newer.push_back(std::make_unique<HeadDripper>(port, "127.0.0." + QByteArray::number(100 + a), line));
+            ASSERT_TRUE(newer.back()->connected());
+        }
+    }
+    ASSERT_LT(int(newer.size()), shipped.unfinishedHeads);   // older ones enough to make room for them all
+    // Until the server has made room for every newcomer (at most a second).
+    const int room = shipped.unfinishedHeads - 1;   // beside the browser
+    for (int round = 0; round < 100; ++round) {
+        if (stillOpen(older) + stillOpen(newer) <= room)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(stillOpen(newer), int(newer.size())) << "newcomers were ended for room";
+    EXPECT_EQ(stillOpen(older), room - int(newer.size()));
+
+    const RawReply r = browser.finish("GET /page" + tokenQuery() + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    EXPECT_EQ(r.status, 200) << "the browser's connection was ended for room";
+    EXPECT_EQ(r.body, QByteArray("PAGE /page"));
+}
+
+// Two uploads whose heads came whole, sent side by side: one body drips a
+// byte at a time, the other keeps a steady pace far above the floor. The
+// dripping one is ended while the steady one is still being sent; the
+// steady one is then taken whole, and the ended one leaves no file.
+TEST_F(HttpServerTest, ABodyThatDripsIsEndedWhileASteadyUploadGoesOn)
+{
+    start();
+    const quint16 port = server_->port();
+    auto uploadHead = [this](const QByteArray& boundary, const QByteArray& body) {
+        return "POST /" + tokenQuery() + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: multipart/form-data; boundary="
+            + boundary + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+    };
+    constexpr int kRounds = 300;     // a steady piece and a dripped byte each twentieth of a second
+    constexpr int kPiece = 4096;
+    const QByteArray data = randomBytes(qsizetype(kRounds) * kPiece);
+    const QByteArray steadyBody = multipartBody("ss", "steady.qlb", data);
+    const QByteArray dripBody = multipartBody("dd", "drip.qlb", QByteArray(kRounds, 'x'));
+    HeadDripper steady(port, "127.0.0.1", uploadHead("ss", steadyBody));
+    HeadDripper dripping(port, "127.0.0.1", uploadHead("dd", dripBody));
+    ASSERT_TRUE(steady.connected() && dripping.connected());
+
+    qsizetype sent = 0;
+    bool dripEnded = false;
+    for (int round = 0; round < kRounds && !dripEnded; ++round) {
+        ASSERT_TRUE(steady.send(steadyBody.mid(sent, kPiece)));
+        sent += kPiece;
+        (void)dripping.send(dripBody.mid(round, 1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        dripEnded = dripping.endedByServer();
+    }
+    EXPECT_TRUE(dripEnded) << "the dripping body was not ended before the steady one was all sent";
+
+    const RawReply r = steady.finish(steadyBody.mid(sent));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, QByteArray("GOT steady.qlb"));
+    ASSERT_EQ(site_->uploadedFiles().size(), 1);
+    EXPECT_EQ(readFile(site_->uploadedFiles().first()), data);
+    EXPECT_EQ(rootFiles(), QStringList{QFileInfo(site_->uploadedFiles().first()).fileName()});
 }
 
 // More connections without a whole head than the server holds: the one idle

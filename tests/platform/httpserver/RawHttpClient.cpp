@@ -8,6 +8,59 @@
 #include <unistd.h>
 
 #include <thread>
+#include <utility>
+
+namespace {
+
+// Reads an answer (up to its announced length, or the end of the stream) and closes fd.
+RawReply readReply(int fd)
+{
+    RawReply reply;
+    reply.connected = true;
+    QByteArray all;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0)
+            break;
+        all.append(buf, n);
+        const qsizetype headEnd = all.indexOf("\r\n\r\n");
+        if (headEnd >= 0) {
+            const QByteArray head = all.left(headEnd);
+            const qsizetype lenAt = head.toLower().indexOf("content-length:");
+            if (lenAt >= 0) {
+                const qsizetype lineEnd = head.indexOf("\r\n", lenAt);
+                const qsizetype len = head.mid(lenAt + 15, lineEnd < 0 ? -1 : lineEnd - lenAt - 15).trimmed().toLongLong();
+                if (all.size() >= headEnd + 4 + len)
+                    break;
+            }
+        }
+    }
+    ::close(fd);
+    const qsizetype headEnd = all.indexOf("\r\n\r\n");
+    reply.headers = all.left(headEnd);
+    reply.body = headEnd >= 0 ? all.mid(headEnd + 4) : QByteArray();
+    const QList<QByteArray> first = all.left(all.indexOf("\r\n")).split(' ');
+    if (first.size() >= 2)
+        reply.status = first[1].toInt();
+    return reply;
+}
+
+// Sends all of bytes, blocking; false once the connection takes no more.
+bool sendAll(int fd, const QByteArray& bytes)
+{
+    for (qsizetype at = 0; at < bytes.size();) {
+        const ssize_t n = ::send(fd, bytes.constData() + at, size_t(bytes.size() - at), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+} // namespace
 
 RawReply rawExchange(quint16 port, const QByteArray& request, int piece, int pauseMs, qsizetype stopAfter)
 {
@@ -41,33 +94,7 @@ RawReply rawExchange(quint16 port, const QByteArray& request, int piece, int pau
         ::close(fd);
         return reply;
     }
-    QByteArray all;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-        if (n <= 0)
-            break;
-        all.append(buf, n);
-        const qsizetype headEnd = all.indexOf("\r\n\r\n");
-        if (headEnd >= 0) {
-            const QByteArray head = all.left(headEnd);
-            const qsizetype lenAt = head.toLower().indexOf("content-length:");
-            if (lenAt >= 0) {
-                const qsizetype lineEnd = head.indexOf("\r\n", lenAt);
-                const qsizetype len = head.mid(lenAt + 15, lineEnd < 0 ? -1 : lineEnd - lenAt - 15).trimmed().toLongLong();
-                if (all.size() >= headEnd + 4 + len)
-                    break;
-            }
-        }
-    }
-    ::close(fd);
-    const qsizetype headEnd = all.indexOf("\r\n\r\n");
-    reply.headers = all.left(headEnd);
-    reply.body = headEnd >= 0 ? all.mid(headEnd + 4) : QByteArray();
-    const QList<QByteArray> first = all.left(all.indexOf("\r\n")).split(' ');
-    if (first.size() >= 2)
-        reply.status = first[1].toInt();
-    return reply;
+    return readReply(fd);
 }
 
 QByteArray multipartBody(const QByteArray& boundary, const QByteArray& fileName, const QByteArray& content)
@@ -175,6 +202,23 @@ bool HeadDripper::drip()
         return false;
     ++sent_;
     return true;
+}
+
+bool HeadDripper::send(const QByteArray& bytes)
+{
+    return connected_ && !ended_ && sendAll(fd_, bytes);
+}
+
+RawReply HeadDripper::finish(const QByteArray& rest)
+{
+    if (!connected_ || ended_ || fd_ < 0)
+        return {};
+    timeval tv{10, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    (void)sendAll(fd_, rest);   // a connection already ended shows as no answer
+    const int fd = std::exchange(fd_, -1);
+    ended_ = true;
+    return readReply(fd);
 }
 
 bool HeadDripper::endedByServer()

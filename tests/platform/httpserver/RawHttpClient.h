@@ -37,7 +37,8 @@ RefusalProbe refuseBeforeBody(quint16 port, const QByteArray& head, qint64 bodyB
 // A client that sends a request line and then its headers one byte at a
 // time, from a loopback address of its own choosing (any of 127.0.0.0/8
 // reaches a server on 127.0.0.1), so that tests can play several clients.
-// With an empty request line it plays a client that sends nothing.
+// With an empty request line it plays a client that sends nothing. It can
+// also send what a test gives it (a body in pieces), and finish a request.
 class HeadDripper {
 public:
     HeadDripper(quint16 port, const QByteArray& fromAddress, const QByteArray& requestLine);
@@ -48,6 +49,11 @@ public:
     bool connected() const { return connected_; }
     // Sends the next header byte; false once the connection takes no more.
     bool drip();
+    // Sends bytes whole (blocking); false once the connection takes no more.
+    bool send(const QByteArray& bytes);
+    // Sends rest, reads the answer (waiting at most ten seconds for each
+    // piece) and closes; no answer (status 0) when the server had ended it.
+    RawReply finish(const QByteArray& rest);
     // True once the server has ended the connection (any answer read and dropped).
     bool endedByServer();
 
