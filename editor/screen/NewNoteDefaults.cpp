@@ -65,6 +65,15 @@ double nineOClock(double day)
 
 double noteTimeOn(double day, double now) { return isSameDay(day, now) ? now : nineOClock(day); }
 
+double timeOnDay(int kind, double day, double now)
+{
+    if (kind == 1)
+        return isSameDay(day, now) ? nextWholeHour(now) : nineOClock(day);
+    if (kind == 3)
+        return nineOClock(day);
+    return noteTimeOn(day, now);
+}
+
 double nextWholeHour(double now)
 {
     const QDateTime n = local(now);
@@ -76,16 +85,7 @@ void setNoteWithInitDate(Data_Note& note, std::optional<double> createDate, doub
 {
     const int kind = note.notetype();
     const bool dated = kind == 1 || kind == 3;
-    double computed = now;
-    if (createDate) {
-        const double d = *createDate;
-        if (kind == 1)
-            computed = isSameDay(d, now) ? nextWholeHour(now) : nineOClock(d);
-        else if (kind == 3)
-            computed = nineOClock(d);
-        else
-            computed = noteTimeOn(d, now);
-    }
+    const double computed = createDate ? timeOnDay(kind, *createDate, now) : now;
     note.setTitle(dated ? QStringLiteral("") : NoteEditSession::placeholderTitle());
     note.setCreatedate(!createDate || dated ? now : computed);
     if (dated && createDate) {
@@ -99,11 +99,14 @@ void beginEditDates(Data_Note& note, int kind, std::optional<double> createDate,
     note.setNoteType(kind == 6 ? 0 : kind);
     const bool dated = note.notetype() == 1 || note.notetype() == 3;
     // The create date stands for its day (a calendar's day starts at 00:00):
-    // the note gets the time of that day it is made at.
-    note.setCreatedate(!createDate || dated ? now : noteTimeOn(*createDate, now));
-    if (dated && createDate) {
+    // the note gets the time of that day it is made at, and a to-do or an
+    // anniversary is due then, not at the midnight that makes it overdue at once.
+    const std::optional<double> onDay =
+        createDate ? std::optional<double>(timeOnDay(note.notetype(), *createDate, now)) : std::nullopt;
+    note.setCreatedate(!onDay || dated ? now : *onDay);
+    if (dated && onDay) {
         note.setNodate(0);
-        note.setDuedate(*createDate);
+        note.setDuedate(*onDay);
     }
 }
 

@@ -33,8 +33,9 @@ int folderOfNewNote(int folderIdx);
 // (none: now), at time now (seconds since 1970, local days).
 void setNoteWithInitDate(Data_Note& note, std::optional<double> createDate, double now);
 
-// Editing begins on a new note: the kind again (6 as 0), then its dates; a
-// note other than a to-do or an anniversary is made at noteTimeOn(createDate).
+// Editing begins on a new note: the kind again (6 as 0), then its dates as
+// setNoteWithInitDate gives them: a to-do or an anniversary is due, any other
+// note made, at timeOnDay(createDate).
 void beginEditDates(Data_Note& note, int kind, std::optional<double> createDate, double now);
 
 // Local-time helpers.
@@ -42,6 +43,10 @@ bool isSameDay(double a, double b);
 double nineOClock(double day);
 // When a note started on day is made: now when day is today, else 09:00 of day.
 double noteTimeOn(double day, double now);
+// The time of day a new note of the kind started on day gets: a to-do the next
+// whole hour when day is today, else 09:00 of day; an anniversary 09:00 of
+// day; any other kind noteTimeOn(day, now).
+double timeOnDay(int kind, double day, double now);
 double nextWholeHour(double now);
 
 } // namespace NewNoteDefaults

@@ -552,11 +552,12 @@ void SingleViewBody::cursorRight()
 
 bool SingleViewBody::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edit_ && !KeyboardModel::isWindowSwitch(event)) {
-        if (event->type() == QEvent::FocusIn)
-            emit editingBegan();
-        else if (event->type() == QEvent::FocusOut)
-            emit editingEnded();
+    if (watched == edit_) {
+        switch (editing_.take(event)) {
+        case FocusEditing::Change::Begins: emit editingBegan(); break;
+        case FocusEditing::Change::Ends: emit editingEnded(); break;
+        case FocusEditing::Change::None: break;
+        }
     }
     return EditorBody::eventFilter(watched, event);
 }

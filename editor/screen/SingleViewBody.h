@@ -8,6 +8,7 @@
 
 #include "editor/body/BodyDocument.h"
 #include "editor/screen/EditorBody.h"
+#include "platform/ui/KeyboardModel.h"
 
 #include <QImage>
 #include <QRectF>
@@ -108,6 +109,7 @@ private:
     void setDocumentCursor(int pos);
 
     BodyTextView* edit_ = nullptr;
+    FocusEditing editing_;
     BodyObjects* objects_ = nullptr;
     BodyDocument doc_;
     QString mapInfo_;

@@ -367,8 +367,9 @@ bool TextEditorPrivate::filterEvent(QObject* watched, QEvent* event)
             tags->snapTagRow(static_cast<QWheelEvent*>(event)->angleDelta().y() > 0 ? 0 : 1);
         return false;
     }
-    if (watched == titleField && !KeyboardModel::isWindowSwitch(event)) {
-        if (event->type() == QEvent::FocusIn) {
+    if (watched == titleField) {
+        const FocusEditing::Change change = titleEditing.take(event);
+        if (change == FocusEditing::Change::Begins) {
             const bool locked = memoData() && memoData()->editlock() != 0;
             if (!state.fieldShouldBegin(EditingState::TitleControl, locked)) {
                 showPopupMessage(LocalizedString(QStringLiteral("31_04")), &q);
@@ -376,7 +377,7 @@ bool TextEditorPrivate::filterEvent(QObject* watched, QEvent* event)
                 return true;
             }
             titleBegan();
-        } else if (event->type() == QEvent::FocusOut) {
+        } else if (change == FocusEditing::Change::Ends) {
             titleEnded();
         }
     }

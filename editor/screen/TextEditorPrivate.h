@@ -15,6 +15,7 @@
 #include "editor/screen/EditorTagController.h"
 #include "editor/screen/EditorToolbarController.h"
 #include "platform/popover/Popover.h"
+#include "platform/ui/KeyboardModel.h"
 
 #include <QObject>
 #include <QPointer>
@@ -80,6 +81,7 @@ public:
     std::unique_ptr<SingleViewBody> body;
     KeyBar* keyBar = nullptr;
     QLineEdit* titleField = nullptr;
+    FocusEditing titleEditing;
     QLabel* titleBackdrop = nullptr;
     DrawnButton* folderButton = nullptr;
     DrawnButton* dateButton = nullptr;

@@ -269,12 +269,11 @@ void TagField::paintEvent(QPaintEvent*)
 
 bool TagField::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == edit_ && KeyboardModel::isWindowSwitch(event))
-        return QWidget::eventFilter(watched, event);
     if (watched == edit_) {
-        if (event->type() == QEvent::FocusIn) {
+        const FocusEditing::Change change = editing_.take(event);
+        if (change == FocusEditing::Change::Begins) {
             emit editingBegan();
-        } else if (event->type() == QEvent::FocusOut) {
+        } else if (change == FocusEditing::Change::Ends) {
             // Text left in the field becomes a tag when editing ends.
             addTag(TagRules::cleanName(edit_->text()));
             emit editingEnded();

@@ -5,6 +5,8 @@
 // chip, a chip's cross removes it. Suggestions come from the names given.
 // The field grows downwards as chips wrap; it reports its new height.
 
+#include "platform/ui/KeyboardModel.h"
+
 #include <QColor>
 #include <QStringList>
 #include <QWidget>
@@ -78,6 +80,7 @@ private:
     QList<TagChip*> chips_;
     QLabel* icon_ = nullptr;
     QLineEdit* edit_ = nullptr;
+    FocusEditing editing_;
     DrawnButton* listButton_ = nullptr;
     QCompleter* completer_ = nullptr;
     QString placeholder_;

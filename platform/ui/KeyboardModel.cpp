@@ -103,3 +103,14 @@ void KeyboardModel::textInputFocusChanged(bool hasTextInput)
         nc.postNotification(kWillHide, frame);
     }
 }
+
+FocusEditing::Change FocusEditing::take(const QEvent* event)
+{
+    if (!event || (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut))
+        return Change::None;
+    const bool in = event->type() == QEvent::FocusIn;
+    if (KeyboardModel::isWindowSwitch(event) && !(in && !editing_))
+        return Change::None;
+    editing_ = in;
+    return in ? Change::Begins : Change::Ends;
+}

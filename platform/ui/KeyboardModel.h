@@ -57,3 +57,21 @@ private:
     bool shown_ = false;
     bool installed_ = false;
 };
+
+// Whether a text control's focus events begin or end its editing: focus in
+// begins it, focus out ends it, but a window switch keeps it as it was. Only
+// focus that comes in with the window on a control that was not editing
+// begins it: that control took the focus while the window was inactive (a
+// click that also brings the window to the front) and got no focus event
+// then, and the keyboard comes up for it now.
+class FocusEditing {
+public:
+    enum class Change { None, Begins, Ends };
+
+    // The change the event brings; events other than focus changes bring none.
+    Change take(const QEvent* event);
+    bool isEditing() const { return editing_; }
+
+private:
+    bool editing_ = false;
+};

@@ -1,12 +1,16 @@
 // The list's header in the running app: a click on the folder title opens the
 // folder's settings, as the settings button does; a click on the status bar
 // above it scrolls the list to its top, or to today's row in a diary; a scroll
-// made while a folder's first rows are shown stays when the rest arrives.
+// made while a folder's first rows are shown stays when the rest arrives; the
+// first press of + on a window not yet in front opens the new note.
 
 #include "AppFixture.h"
 #include "Eventually.h"
 
 #include "../../store/list/HeldListRead.h"
+#include "editor/content/NoteEditSession.h"
+#include "editor/screen/EditorBody.h"
+#include "editor/screen/TextEditor.h"
 #include "list/model/NoteListLoader.h"
 #include "list/view/TodoMenuView.h"
 #include "toolkit/controls/SegmentControl.h"
@@ -187,4 +191,35 @@ TEST_F(ListHeader, TodaysAllTabOpensWithItsFirstHeaderInSight)
     ASSERT_GT(header.height(), 0);
     EXPECT_LE(table->contentOffset(), header.top()) << "the first header is scrolled away";
     shot(QStringLiteral("today-all-first-header"));
+}
+
+// Started, the window is not in front until it is first clicked: when that
+// click is on +, the new note opens all the same, its body taking the keys
+// typed next (it comes into editing with the window, not closing at once).
+TEST_F(ListHeader, TheFirstPressOfPlusOnAWindowNotYetInFrontOpensTheNewNote)
+{
+    show(kMyNotes);
+    QWidget inFront;
+    inFront.resize(200, 100);
+    inFront.show();
+    inFront.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&inFront));
+    ASSERT_FALSE(window()->isActiveWindow());
+    QWidget* top = window()->window();
+    QWidget* plus = list()->addButton();
+    ASSERT_TRUE(plus && plus->isVisible());
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, plus->mapTo(top, plus->rect().center()));
+    // The window system brings the clicked window to the front.
+    top->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+    QCoreApplication::processEvents();
+    ASSERT_EVENTUALLY(editor() && editor()->memoData() && !editor()->session().isEditMode);
+    for (char c : QByteArray("milk"))
+        QTest::keyClick(top->windowHandle(), c);
+    QCoreApplication::processEvents();
+    shot(QStringLiteral("first-plus-new-note"));
+    ASSERT_TRUE(editor() && editor()->isShowedEditor());
+    EXPECT_TRUE(main()->isShowTextView() && !main()->isEditorHidden());
+    EXPECT_TRUE(editor()->body()->hasFocus());
+    EXPECT_TRUE(editor()->body()->hasText()) << "the keys typed went nowhere";
 }

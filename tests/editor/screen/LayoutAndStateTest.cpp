@@ -184,12 +184,14 @@ TEST(NewNoteDefaults, DatesOfNewNotes)
             EXPECT_EQ(n.duedate(), c.due) << c.kind;
         }
         EXPECT_EQ(n.nodate(), c.nodate) << c.kind;
+        // Editing begins: the same dates, never the midnight the day starts with.
+        NewNoteDefaults::beginEditDates(n, c.kind, c.create, now);
+        EXPECT_EQ(n.createdate(), c.created) << c.kind << " when editing begins";
+        if (c.due) {
+            EXPECT_EQ(n.duedate(), c.due) << c.kind << " when editing begins";
+        }
+        EXPECT_EQ(n.nodate(), c.nodate) << c.kind << " when editing begins";
     }
-    // When editing begins, a to-do is due at the create date itself.
-    Data_Note todo;
-    NewNoteDefaults::beginEditDates(todo, 1, at(9, 0, 0), now);
-    EXPECT_EQ(todo.duedate(), at(9, 0, 0));
-    EXPECT_EQ(todo.nodate(), 0);
 }
 
 // A day picked in a calendar comes as its midnight: a note begun on it is made

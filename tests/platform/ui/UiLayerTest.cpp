@@ -6,12 +6,15 @@
 #include "platform/ui/StatusBarStandIn.h"
 #include "platform/ui/ViewAnimation.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 TEST(ViewAnimation, AlphaTakesEffectAndInvisibleViewsTakeNoInput)
 {
@@ -282,6 +285,52 @@ TEST(KeyboardModel, TextInputFocusPostsShowAndHideWithTheEndFrame)
         EXPECT_EQ(got.last(), KeyboardModel::kWillHide);
     }
     kb.setKeyboardHeight(0);
+}
+
+// A window switch keeps a text control's editing as it was, except that focus
+// coming in with the window on a control that was not editing begins it.
+TEST(FocusEditing, FocusBeginsAndEndsEditingAndAWindowSwitchKeepsIt)
+{
+    using C = FocusEditing::Change;
+    struct Step {
+        QEvent::Type type;
+        Qt::FocusReason reason;
+        C change;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"clicked in and out", {{QEvent::FocusIn, Qt::MouseFocusReason, C::Begins},
+                                {QEvent::FocusOut, Qt::MouseFocusReason, C::Ends}}},
+        {"the app went behind and came back",
+         {{QEvent::FocusIn, Qt::OtherFocusReason, C::Begins},
+          {QEvent::FocusOut, Qt::ActiveWindowFocusReason, C::None},
+          {QEvent::FocusIn, Qt::ActiveWindowFocusReason, C::None},
+          {QEvent::FocusOut, Qt::OtherFocusReason, C::Ends}}},
+        {"a menu came and went", {{QEvent::FocusIn, Qt::TabFocusReason, C::Begins},
+                                  {QEvent::FocusOut, Qt::PopupFocusReason, C::None},
+                                  {QEvent::FocusIn, Qt::PopupFocusReason, C::None}}},
+        {"given the focus while the window was behind",
+         {{QEvent::FocusIn, Qt::ActiveWindowFocusReason, C::Begins},
+          {QEvent::FocusOut, Qt::ActiveWindowFocusReason, C::None},
+          {QEvent::FocusIn, Qt::ActiveWindowFocusReason, C::None},
+          {QEvent::FocusOut, Qt::MouseFocusReason, C::Ends}}},
+        {"the window went behind while not editing", {{QEvent::FocusOut, Qt::ActiveWindowFocusReason, C::None}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FocusEditing editing;
+        for (const Step& step : c.steps) {
+            QFocusEvent e(step.type, step.reason);
+            EXPECT_EQ(editing.take(&e), step.change) << "step " << (&step - c.steps.data());
+        }
+    }
+    FocusEditing editing;
+    QEvent other(QEvent::KeyPress);
+    EXPECT_EQ(editing.take(&other), C::None);
+    EXPECT_FALSE(editing.isEditing());
 }
 
 TEST(StatusBarStandIn, SpansTheTopTwentyPoints)
