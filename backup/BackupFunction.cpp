@@ -93,22 +93,7 @@ int BackupFunction::loadBackupFile(int source, const QString& fileName, const Pr
         return kFailed;
 
     // Only the pictures of the notes that will be merged are unpacked.
-    QSet<QString> pictures;
-    for (const Data_Note& n : index.notes) {
-        const auto it = index.files.constFind(n.idx());
-        if (it == index.files.constEnd())
-            continue;
-        for (const QString& list : {it->imageinfo, it->drawinfo}) {
-            for (const QString& name : list.split(QLatin1Char('|'))) {
-                if (name.isEmpty())
-                    break;
-                pictures.insert(name);
-            }
-        }
-        const QStringList map = it->mapinfo.split(QLatin1Char('|'));
-        if (map.size() == 4 && !map[3].isEmpty())
-            pictures.insert(map[3]);
-    }
+    const QHash<QString, int> pictures = RestoreMerge::pictureUses(index);
     if (!archive.extractPictures(pictures, temp.path))
         return kFailed;
     for (const QString& folder : {BackupPaths::imageFolder(), BackupPaths::drawFolder(), BackupPaths::mapFolder()})

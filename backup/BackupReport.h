@@ -38,6 +38,9 @@ struct BackupReport {
     int foldersCreated = 0;
     int lastMergedNoteIdx = -1;    // the idx the last merged note got
     QStringList skippedNames;      // hostile or unusable entry and file names, and oversized entries
+    // The notes brought in with only their first TagText::kMaxTagsPerNote
+    // tags, by the names they show (their titles).
+    QStringList tagsCutNotes;
 
     bool failed() const { return failure != Failure::None; }
 };

@@ -1,5 +1,7 @@
 #include "backup/NoteIndexXml.h"
 
+#include "toolkit/text/FunctionText.h"
+
 #include <QByteArray>
 #include <QSet>
 #include <QStringList>
@@ -209,28 +211,31 @@ QString mapInfoOfColumn(const QString& mapColumn)
     return parts.mid(0, 4).join(QLatin1Char('|'));
 }
 
-QString boundedTagNames(const QString& names)
+BoundedTags boundedTagNames(const QString& names)
 {
+    static const FunctionText cleaning;
     QSet<QString> seen;
-    QString out;
+    BoundedTags out;
     bool changed = false;
     for (const QStringView name : QStringView(names).tokenize(QLatin1Char(','))) {
-        if (seen.size() == kMaxTagsPerNote) {
-            changed = true;
-            break;
-        }
-        const qsizetype nl = name.indexOf(QLatin1Char('\n'));
-        const QString key = (nl < 0 ? name : name.left(nl)).trimmed().toString().toCaseFolded();
+        // The name the store makes of it, compared as the store compares names.
+        const QString key = TagText::nameKey(cleaning.cleanupString(name.toString()));
         if (key.isEmpty() || seen.contains(key)) {
             changed = true;
             continue;
         }
+        if (seen.size() == kMaxTagsPerNote) {
+            out.cut = true;
+            break;
+        }
         seen.insert(key);
-        if (!out.isEmpty())
-            out += QLatin1Char(',');
-        out += name;
+        if (!out.names.isEmpty())
+            out.names += QLatin1Char(',');
+        out.names += name;
     }
-    return changed ? out : names;
+    if (!changed && !out.cut)
+        out.names = names;
+    return out;
 }
 
 NoteDate dateOfText(const QString& text)
@@ -287,7 +292,7 @@ void appendNoteChildren(QString& out, const Data_Note& note, const NoteFiles& fi
 }
 
 bool applyNoteChild(Data_Note& note, NoteFiles& files, const QString& name, const QString& text,
-                    const TagInfoFromNames& tagInfoFromNames)
+                    const TagInfoFromNames& tagInfoFromNames, bool* tagsCut)
 {
     if (name == QLatin1String("regdate") || name == QLatin1String("createdate")
         || name == QLatin1String("duedate")) {
@@ -314,8 +319,12 @@ bool applyNoteChild(Data_Note& note, NoteFiles& files, const QString& name, cons
     if (name == QLatin1String("drawinfo")) { files.drawinfo = text; return true; }
     if (name == QLatin1String("attachinfo")) { files.attachinfo = text; return true; }
     if (name == QLatin1String("tags")) {
-        if (!text.isEmpty() && tagInfoFromNames)
-            note.setTags(tagInfoFromNames(boundedTagNames(text)));
+        if (!text.isEmpty() && tagInfoFromNames) {
+            const BoundedTags kept = boundedTagNames(text);
+            note.setTags(tagInfoFromNames(kept.names));
+            if (tagsCut && kept.cut)
+                *tagsCut = true;
+        }
         return true;
     }
     if (name.startsWith(QLatin1String("repeatdayofweek")) && name.size() == 16) {

@@ -11,6 +11,7 @@
 // other texts.
 
 #include "model/Data_Note.h"
+#include "store/TagText.h"
 
 #include <QString>
 
@@ -44,11 +45,9 @@ constexpr qsizetype kMaxValueLength = 256 * 1024;
 // the field as a new note has it: nothing the app writes is outside.
 constexpr double kEarliestDate = -2208988800.0 - 86400.0;   // 31 December 1899
 constexpr double kLatestDate = 4133980800.0 + 86400.0;      // 2 January 2101
-// The most tags a note takes: the first this many different names (without
-// regard to case, as the editor compares them) are kept, the rest left out.
-// The editor sets no count of its own; the note service takes no more than
-// this on a note, and each tag costs the store a row and its counts.
-constexpr int kMaxTagsPerNote = 100;
+// The most tags a note takes (the editor's bound): the first this many
+// different names are kept, the rest left out, and the reader says so.
+constexpr int kMaxTagsPerNote = TagText::kMaxTagsPerNote;
 
 // "&" becomes "&amp;", then every UTF-8 byte outside the URL character set
 // (letters, digits and !#$&'()*+,-./:;=?@_~ stay) becomes "%XX".
@@ -85,11 +84,17 @@ void appendNoteChildren(QString& out, const Data_Note& note, const NoteFiles& fi
 using TagInfoFromNames = std::function<QString(const QString& names)>;
 
 // The names of a "tags" element as a note takes them, still joined by ",":
-// the first kMaxTagsPerNote different ones. A name whose first line is blank
-// once trimmed, or equal to an earlier one's without regard to case, is left
-// out (the store would make nothing of it, or the same tag again). A text of
-// different names within the bound comes back as it is.
-QString boundedTagNames(const QString& names);
+// the first kMaxTagsPerNote different ones. A name that the store cleans to
+// nothing, or to an earlier one's name as the store compares names
+// (TagText::nameKey: ASCII case only), is left out (the store would make
+// nothing of it, or the same tag again). A text of different names within
+// the bound comes back as it is. `cut`: a different name past the bound was
+// left out.
+struct BoundedTags {
+    QString names;
+    bool cut = false;
+};
+BoundedTags boundedTagNames(const QString& names);
 // A date element's text as seconds since 1970, or nothing when it is not a
 // finite number from kEarliestDate to kLatestDate.
 NoteDate dateOfText(const QString& text);
@@ -98,8 +103,9 @@ NoteDate dateOfText(const QString& text);
 // it) to the note or to its attachment texts. False when the element is
 // ignored: no such field, or an empty value for a number or date field. A
 // date that dateOfText does not take sets the field to a new note's value
-// (and counts as ignored); tags are cut by boundedTagNames.
+// (and counts as ignored); tags are cut by boundedTagNames, and *tagsCut
+// (when given) becomes true when names past the bound were left out.
 bool applyNoteChild(Data_Note& note, NoteFiles& files, const QString& name, const QString& text,
-                    const TagInfoFromNames& tagInfoFromNames);
+                    const TagInfoFromNames& tagInfoFromNames, bool* tagsCut = nullptr);
 
 } // namespace NoteIndexXml

@@ -22,6 +22,7 @@ bool NoteXMLParser::parse(const QString& xml, TransferredNote* out) const
             if (!result.errorCode && reader.name().compare(QLatin1String("note"), Qt::CaseInsensitive) == 0) {
                 result.note = Data_Note();
                 result.files = NoteIndexXml::NoteFiles();
+                result.tagsCut = false;
                 result.hasNote = true;
                 inNote = true;
             }
@@ -42,7 +43,7 @@ bool NoteXMLParser::parse(const QString& xml, TransferredNote* out) const
                 inNote = false;
             } else if (inNote) {
                 NoteIndexXml::NoteFiles one;
-                NoteIndexXml::applyNoteChild(result.note, one, name, text, tagInfoFromNames_);
+                NoteIndexXml::applyNoteChild(result.note, one, name, text, tagInfoFromNames_, &result.tagsCut);
                 if (!one.mapinfo.isEmpty()) result.files.mapinfo = one.mapinfo;
                 if (!one.imageinfo.isEmpty()) result.files.imageinfo = one.imageinfo;
                 if (!one.drawinfo.isEmpty()) result.files.drawinfo = one.drawinfo;

@@ -15,6 +15,9 @@ struct TransferredNote {
     // 1 once a "packversion" above 1 was read: everything after it is ignored.
     int errorCode = 0;
     bool hasNote = false;            // a "note" element was there
+    // Its "tags" named more different tags than a note takes
+    // (NoteIndexXml::kMaxTagsPerNote): it keeps its first ones.
+    bool tagsCut = false;
 };
 
 class NoteXMLParser {

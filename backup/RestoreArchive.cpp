@@ -197,17 +197,21 @@ std::optional<QString> RestoreArchive::text(int noteIdx)
     return t.isNull() ? QStringLiteral("") : t;
 }
 
-bool RestoreArchive::extractPictures(const QSet<QString>& names, const QString& tempDir)
+bool RestoreArchive::extractPictures(const QHash<QString, int>& uses, const QString& tempDir)
 {
     // What the pictures take on the disk, as their entries declare it (each
-    // is unpacked to no more): refused before any is unpacked.
+    // is unpacked to no more), once for every note naming it: refused before
+    // any is unpacked.
     qint64 pictureBytes = 0;
-    for (const ZipEntryInfo& e : zip_.entries())
-        if (names.contains(e.name))
-            pictureBytes += qint64(qMin<quint64>(e.size, quint64(kMaxPictureBytes)));
+    for (const ZipEntryInfo& e : zip_.entries()) {
+        const auto use = uses.constFind(e.name);
+        if (use != uses.constEnd())
+            pictureBytes += qint64(qMin<quint64>(e.size, quint64(kMaxPictureBytes))) * qMax(1, use.value());
+    }
     if (!RestoreBudget::fitsOnDisk(pictureBytes, tempDir, freeBytesForTesting_))
         return fail(Failure::NoSpace, QStringLiteral("%1 bytes of pictures").arg(pictureBytes));
-    for (const QString& name : names) {
+    for (auto it = uses.constBegin(); it != uses.constEnd(); ++it) {
+        const QString& name = it.key();
         if (abort_.load())
             return fail(Failure::Stopped, {});
         if (!BackupPaths::isPlainFileName(name) || safePackageEntryName(name) != name) {

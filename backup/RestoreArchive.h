@@ -47,10 +47,12 @@ public:
     // A checked note's text, read again from the archive; nothing when that
     // read failed (the report says why).
     std::optional<QString> text(int noteIdx);
-    // Unpacks each named picture once into tempDir. Names that are not plain
+    // Unpacks each named picture once into tempDir. `uses`: the pictures by
+    // name, with the number of notes that name each (each note gets a file of
+    // its own, so the disk must hold that many). Names that are not plain
     // file names, missing entries and entries above the bound are passed over
     // (listed in the report); a damaged entry fails.
-    bool extractPictures(const QSet<QString>& names, const QString& tempDir);
+    bool extractPictures(const QHash<QString, int>& uses, const QString& tempDir);
 
     // Test hook: the free disk space extractPictures checks against (-1: the disk's).
     void setFreeSpaceForTesting(qint64 bytes) { freeBytesForTesting_ = bytes; }

@@ -5,10 +5,12 @@
 #include "store/ports/BackupStore.h"
 #include "store/StoreChange.h"
 #include "toolkit/dates/FunctionDates.h"
+#include "toolkit/text/FunctionText.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 
@@ -16,6 +18,25 @@ namespace {
 using Failure = BackupReport::Failure;
 // Well under a frame: the screens' reads wait for the open group.
 constexpr qint64 kGroupMs = 4;
+
+// The picture files a note's texts name, each once: photos and drawings up
+// to the first empty name, and the map's file when the map has its four parts.
+QStringList pictureNames(const NoteIndexXml::NoteFiles& files)
+{
+    QStringList names;
+    for (const QString& list : {files.imageinfo, files.drawinfo}) {
+        for (const QString& name : list.split(QLatin1Char('|'))) {
+            if (name.isEmpty())
+                break;   // an empty name ends the list
+            if (!names.contains(name))
+                names << name;
+        }
+    }
+    const QStringList map = files.mapinfo.split(QLatin1Char('|'));
+    if (!files.mapinfo.isEmpty() && map.size() == 4 && !map[3].isEmpty() && !names.contains(map[3]))
+        names << map[3];
+    return names;
+}
 
 qint64 monotonicMs()
 {
@@ -96,6 +117,19 @@ void RestoreMerge::advance(const BackupFunction::Progress& progress)
         progress(double(merged_) / double(total_));
 }
 
+QHash<QString, int> RestoreMerge::pictureUses(const RestoreIndex& index)
+{
+    QHash<QString, int> uses;
+    for (const Data_Note& n : index.notes) {
+        const auto it = index.files.constFind(n.idx());
+        if (it == index.files.constEnd())
+            continue;
+        for (const QString& name : pictureNames(*it))
+            ++uses[name];
+    }
+    return uses;
+}
+
 bool RestoreMerge::dropDuplicates(RestoreIndex& index, const TextOf& textOf)
 {
     QList<Data_Note> kept;
@@ -118,7 +152,8 @@ bool RestoreMerge::dropDuplicates(RestoreIndex& index, const TextOf& textOf)
     return true;
 }
 
-QString RestoreMerge::moveIn(const QString& name, const QString& folder, const QString& prefix, QStringList* moved)
+QString RestoreMerge::moveIn(const QString& name, const QString& folder, const QString& prefix, bool copy,
+                             QStringList* moved)
 {
     // Names from the index are used only as plain file names in their folder.
     if (!BackupPaths::isPlainFileName(name)) {
@@ -131,19 +166,21 @@ QString RestoreMerge::moveIn(const QString& name, const QString& folder, const Q
     QString finalName = name;
     const qint64 seconds = qint64(Clock::now());
     int counter = 0;
-    // rename() never replaces a file, so a name taken meanwhile only moves
-    // the counter on.
+    // rename() and copy() never replace a file, so a name taken meanwhile
+    // only moves the counter on.
     for (int attempt = 0; attempt < 10000; ++attempt) {
         if (attempt > 0 || QFile::exists(folder + QLatin1Char('/') + finalName)) {
             do {
                 finalName = QStringLiteral("%1_%2_%3.jpg").arg(prefix).arg(seconds).arg(++counter);
             } while (QFile::exists(folder + QLatin1Char('/') + finalName));
         }
-        if (QFile::rename(source, folder + QLatin1Char('/') + finalName)) {
-            *moved << folder + QLatin1Char('/') + finalName;
+        const QString target = folder + QLatin1Char('/') + finalName;
+        if (copy ? QFile::copy(source, target) : QFile::rename(source, target)) {
+            *moved << target;
             return finalName;
         }
-        if (!QFile::exists(source))
+        // A copy that failed with its name free will fail again (no room).
+        if (!QFile::exists(source) || (copy && !QFile::exists(target)))
             return {};
     }
     return {};
@@ -164,12 +201,20 @@ bool RestoreMerge::mergeNote(const Data_Note& item, int targetFolder, const Rest
 
     // The files first, so that the columns name files that are there.
     QStringList moved;
+    QSet<QString> taken;   // a file comes in once for a note, where the note first names it
+    auto bringIn = [&](const QString& name, const QString& folder, const QString& prefix) {
+        if (taken.contains(name))
+            return QString();
+        taken.insert(name);
+        // A later note names the file too: this one takes a copy of its own.
+        return moveIn(name, folder, prefix, usesLeft_.value(name) > 1, &moved);
+    };
     auto moveList = [&](const QString& list, const QString& folder, const char* prefix) {
         QStringList names;
         for (const QString& name : list.split(QLatin1Char('|'))) {
             if (name.isEmpty())
                 break;   // an empty name ends the list
-            const QString finalName = moveIn(name, folder, QLatin1String(prefix), &moved);
+            const QString finalName = bringIn(name, folder, QLatin1String(prefix));
             if (!finalName.isEmpty())
                 names << finalName;
         }
@@ -180,9 +225,13 @@ bool RestoreMerge::mergeNote(const Data_Note& item, int targetFolder, const Rest
     QString mapColumn;
     const QStringList mapParts = files.mapinfo.split(QLatin1Char('|'));
     if (!files.mapinfo.isEmpty() && mapParts.size() == 4) {
-        const QString finalName = moveIn(mapParts[3], BackupPaths::mapFolder(), QStringLiteral("map"), &moved);
+        const QString finalName = bringIn(mapParts[3], BackupPaths::mapFolder(), QStringLiteral("map"));
         if (!finalName.isEmpty())
             mapColumn = QStringList{mapParts[0], mapParts[1], mapParts[2], finalName}.join(QLatin1Char('|'));
+    }
+    for (const QString& name : taken) {
+        if (--usesLeft_[name] <= 0)
+            usesLeft_.remove(name);
     }
 
     // A kind of picture none of whose files came in is not flagged: the note
@@ -209,6 +258,9 @@ bool RestoreMerge::mergeNote(const Data_Note& item, int targetFolder, const Rest
             ok = ok && change.commit();
             if (ok)
                 report_.lastMergedNoteIdx = idx;
+            if (ok && index.tagsCut.contains(oldIdx))
+                report_.tagsCutNotes << (note.title().isEmpty() ? FunctionText().cleanupStringForTitle(text)
+                                                                : note.title());
         } else {
             ok = false;
         }
@@ -229,6 +281,7 @@ int RestoreMerge::merge(RestoreIndex& index, const TextOf& textOf, const BackupF
     QList<Data_Note>& notes = index.notes;
     total_ = int(notes.size());
     merged_ = 0;
+    usesLeft_ = pictureUses(index);
     QList<bool> done(notes.size(), false);
     // The log as the restore finds it may be long already.
     store_.betweenPieces();

@@ -21,6 +21,7 @@
 #include "backup/BackupReport.h"
 #include "backup/RestoreXMLParser.h"
 
+#include <QHash>
 #include <QString>
 
 #include <atomic>
@@ -43,6 +44,12 @@ public:
     RestoreMerge(const RestoreMerge&) = delete;
     RestoreMerge& operator=(const RestoreMerge&) = delete;
 
+    // How many of index.notes name each picture file (a photo, a drawing or
+    // the map's file), a note counted once however often it names one. The
+    // merge brings a file in once for each note that names it: a file two
+    // notes share gives each note its own copy.
+    static QHash<QString, int> pictureUses(const RestoreIndex& index);
+
     // Takes the duplicates out of index.notes (step one of the merge).
     // False when stopped.
     bool dropDuplicates(RestoreIndex& index, const TextOf& textOf);
@@ -54,7 +61,8 @@ private:
     bool mergeNote(const Data_Note& item, int targetFolder, const RestoreIndex& index, const TextOf& textOf);
     // Moves one file in from the scratch folder under its name, or a free
     // "<prefix>_<seconds>_<n>.jpg"; the final name, or empty when it failed.
-    QString moveIn(const QString& name, const QString& folder, const QString& prefix, QStringList* moved);
+    // With `copy` the file is copied and stays for the notes still to come.
+    QString moveIn(const QString& name, const QString& folder, const QString& prefix, bool copy, QStringList* moved);
     bool stopped();
     void advance(const BackupFunction::Progress& progress);
     // The group transaction: opened before a note, committed when it has run
@@ -75,4 +83,6 @@ private:
     qint64 groupStartedMs_ = 0;
     QStringList groupFiles_;   // files moved in for the notes of the open group
     int groupNotes_ = 0;
+    // The notes still to be merged that name each picture file.
+    QHash<QString, int> usesLeft_;
 };

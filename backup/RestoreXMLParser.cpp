@@ -50,6 +50,7 @@ struct RestoreXMLParser::Reading {
     QStringList open;           // the names of the open elements, lower case, outermost first
     qint64 readBytes = 0;       // what the folders and notes read take
     qsizetype noteItems = 0;    // the note items begun
+    bool noteTagsCut = false;   // the note item being read named tags past the bound
 
     Reading()
     {
@@ -149,6 +150,7 @@ bool RestoreXMLParser::pass(QStringView piece, bool final)
                 if (++r.noteItems > kMaxNotes)
                     return refuse(Problem::TooManyNotes);
                 r.note = Data_Note();
+                r.noteTagsCut = false;
                 r.state = 2;
             }
             break;
@@ -191,6 +193,8 @@ bool RestoreXMLParser::pass(QStringView piece, bool final)
                 // Attachment texts belong to the idx the item carried when
                 // they were read (idx is the item's first child).
                 r.index.notes << r.note;
+                if (r.noteTagsCut)
+                    r.index.tagsCut.insert(r.note.idx());
                 r.readBytes += qint64(sizeof(Data_Note)) + textCost(r.note.title()) + textCost(r.note.tags())
                              + textCost(r.note.extratext3()) + textCost(r.note.summary());
             } else if (r.state == 1) {
@@ -202,7 +206,7 @@ bool RestoreXMLParser::pass(QStringView piece, bool final)
                     r.folder.setValueForName(name, text);
             } else if (r.state == 2) {
                 NoteIndexXml::NoteFiles one;
-                NoteIndexXml::applyNoteChild(r.note, one, name, text, tagInfoFromNames_);
+                NoteIndexXml::applyNoteChild(r.note, one, name, text, tagInfoFromNames_, &r.noteTagsCut);
                 if (one.mapinfo.isEmpty() && one.imageinfo.isEmpty() && one.drawinfo.isEmpty()
                     && one.attachinfo.isEmpty())
                     break;

@@ -23,6 +23,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -33,6 +34,9 @@ struct RestoreIndex {
     // Attachment texts by the source note idx; the first non-empty text of
     // each kind per idx counts.
     QHash<int, NoteIndexXml::NoteFiles> files;
+    // The source note idxs of the notes that named more different tags than
+    // a note takes (NoteIndexXml::kMaxTagsPerNote): they keep their first ones.
+    QSet<int> tagsCut;
     // 1 once a "packversion" above 1 was read: everything after it is ignored.
     int errorCode = 0;
 };

@@ -169,6 +169,7 @@ Imported loadNoteFile(BackupStore& store, const FunctionDates& dates, const QStr
     r.ok = true;
     r.title = read.note.title();
     r.noteIdx = report.lastMergedNoteIdx;
+    r.tagsCut = read.tagsCut;
     return r;
 }
 

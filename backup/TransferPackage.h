@@ -36,6 +36,9 @@ struct Imported {
     bool ok = false;
     QString title;    // the stored note's title
     int noteIdx = -1; // the stored note's idx, when ok
+    // It named more different tags than a note takes and kept its first
+    // TagText::kMaxTagsPerNote.
+    bool tagsCut = false;
     QString why;      // when not ok
 };
 

@@ -6,6 +6,16 @@
 
 namespace TagText {
 
+QString nameKey(QStringView name)
+{
+    QString key = name.toString();
+    for (QChar& c : key) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    }
+    return key;
+}
+
 QList<Pair> pairs(const QString& text)
 {
     QList<Pair> out;

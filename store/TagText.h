@@ -14,6 +14,17 @@
 
 namespace TagText {
 
+// The most tags one note carries: the editor's tag field takes no more, and a
+// note read from a backup or a transfer keeps its first this many. The note
+// service takes no more on a note, and each tag costs the store a row and
+// its counts.
+inline constexpr int kMaxTagsPerNote = 100;
+
+// A tag name as the store compares names (SQLite's NOCASE): ASCII letters in
+// lower case, every other character as it is. "Tag" and "tag" give one key,
+// "Été" and "été" two, as they are two tags in the store.
+QString nameKey(QStringView name);
+
 struct Pair {
     int number = 0;   // the integer value of the first part (0 when not a number)
     QString name;     // the second part; empty in the stored form

@@ -1,6 +1,7 @@
 #include "backup/screens/RestoreMessages.h"
 
 #include "platform/core/Strings.h"
+#include "store/TagText.h"
 
 #include <QSet>
 
@@ -11,21 +12,39 @@ QString t(const char* key)
 {
     return LocalizedString(QString::fromLatin1(key));
 }
+
+// The sentence naming the notes that kept only their first tags; empty for none.
+QString tagsCut(const BackupReport& report)
+{
+    const QStringList& notes = report.tagsCutNotes;
+    const QString most = QString::number(TagText::kMaxTagsPerNote);
+    if (notes.isEmpty())
+        return {};
+    if (notes.size() == 1)
+        return t("bk_restored_tags_cut_one").arg(notes.first(), most);
+    return t("bk_restored_tags_cut_many").arg(QString::number(notes.size()), most, notes.first());
+}
+
+QString restoredWhole(const BackupReport& report)
+{
+    // A name can be counted twice (refused when read and again when moved in).
+    const qsizetype skipped = QSet<QString>(report.skippedNames.begin(), report.skippedNames.end()).size();
+    if (skipped == 1)
+        return t("bk_restored_picture_skipped");
+    if (skipped > 1)
+        return t("bk_restored_pictures_skipped").arg(skipped);
+    return t("34_11");
+}
 } // namespace
 
 QString text(bool restored, const BackupReport& report)
 {
     using Failure = BackupReport::Failure;
     if (restored) {
-        // A name can be counted twice (refused when read and again when moved in).
-        const qsizetype skipped = QSet<QString>(report.skippedNames.begin(), report.skippedNames.end()).size();
         if (report.notesMerged == 0)
             return report.duplicatesSkipped > 0 ? t("bk_restored_nothing_new") : t("bk_restored_no_notes");
-        if (skipped == 1)
-            return t("bk_restored_picture_skipped");
-        if (skipped > 1)
-            return t("bk_restored_pictures_skipped").arg(skipped);
-        return t("34_11");
+        const QString cut = tagsCut(report);
+        return cut.isEmpty() ? restoredWhole(report) : restoredWhole(report) + QLatin1Char(' ') + cut;
     }
     switch (report.failure) {
     case Failure::WrongPassword: return t("bk_restore_wrong_password");

@@ -4,6 +4,7 @@
 #include "backup/BackupPaths.h"
 #include "backup/TransferPackage.h"
 #include "backup/transport/TransferChannel.h"
+#include "backup/transport/TransferTexts.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DelayedCall.h"
 #include "platform/core/Background.h"
@@ -316,12 +317,13 @@ void TransferProtocol::receiveBlock(const QByteArray& message)
             return imported;
         },
         [this, generation](TransferPackage::Imported done) {
-            imported(done.ok, done.noteIdx, done.title, generation);
+            imported(done, generation);
         });
 }
 
-void TransferProtocol::imported(bool ok, int noteIdx, const QString& title, quint64 generation)
+void TransferProtocol::imported(const TransferPackage::Imported& done, quint64 generation)
 {
+    const bool ok = done.ok;
     if (ok)
         NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_RELOAD_EVENT"));
     if (generation_ != generation)
@@ -336,7 +338,7 @@ void TransferProtocol::imported(bool ok, int noteIdx, const QString& title, quin
         channel_->send(reply(kOk, 2));
     emit overlayHidden();
     reset();
-    emit noteReceived(noteIdx, LocalizedString(QStringLiteral("35_08")).arg(title));
+    emit noteReceived(done.noteIdx, TransferTexts::received(done.title, done.tagsCut));
 }
 
 void TransferProtocol::reset()

@@ -106,7 +106,7 @@ private:
     void finishReceive();
     void removeScratch();
     void packageBuilt(bool ok, const QString& title, const QByteArray& bytes);
-    void imported(bool ok, int noteIdx, const QString& title, quint64 generation);
+    void imported(const TransferPackage::Imported& done, quint64 generation);
     // Fails the send when the state has not moved on within kFinalReplySeconds.
     void armReplyTimer();
 

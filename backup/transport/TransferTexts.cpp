@@ -1,6 +1,7 @@
 #include "backup/transport/TransferTexts.h"
 
 #include "platform/core/Strings.h"
+#include "store/TagText.h"
 
 namespace TransferTexts {
 
@@ -14,6 +15,14 @@ QString question(const QString& peerName, const QString& peerAddress)
 QString discoveryUnavailable()
 {
     return LocalizedString(QStringLiteral("transfer.picker.unavailable"));
+}
+
+QString received(const QString& title, bool tagsCut)
+{
+    if (!tagsCut)
+        return LocalizedString(QStringLiteral("35_08")).arg(title);
+    return LocalizedString(QStringLiteral("transfer.received_tags_cut"))
+        .arg(title, QString::number(TagText::kMaxTagsPerNote));
 }
 
 } // namespace TransferTexts

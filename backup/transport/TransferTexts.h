@@ -11,5 +11,8 @@ QString question(const QString& peerName, const QString& peerAddress);
 // The picker's line when nearby computers cannot be looked for at all; the
 // technical reason goes to the log, not to the user.
 QString discoveryUnavailable();
+// What the receiver is told once a note came in and was stored: its title,
+// and, when it named more tags than a note takes, that it kept the first ones.
+QString received(const QString& title, bool tagsCut);
 
 } // namespace TransferTexts

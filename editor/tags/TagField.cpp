@@ -1,5 +1,6 @@
 #include "editor/tags/TagField.h"
 
+#include "editor/tags/TagRowHint.h"
 #include "editor/tags/TagRules.h"
 #include "platform/ui/KeyboardModel.h"
 #include "toolkit/appearance/FunctionAppearance.h"
@@ -84,6 +85,7 @@ TagField::TagField(QWidget* parent)
     edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
     edit_->setProperty("tag", 3);
     edit_->installEventFilter(this);
+    refusal_ = TagRowHint::make(this);
     listButton_ = new DrawnButton(this);
     listButton_->setFocusPolicy(Qt::NoFocus);
     completer_ = new QCompleter(new QStringListModel(this), this);
@@ -97,6 +99,7 @@ TagField::TagField(QWidget* parent)
         addTag(TagRules::cleanName(edit_->text()));
     });
     connect(edit_, &QLineEdit::textEdited, this, [this](const QString& t) {
+        showRefusal({});
         if (t.contains(QLatin1Char(',')))
             addTag(t);
     });
@@ -110,6 +113,7 @@ TagField::TagField(QWidget* parent)
 
 void TagField::setTokens(const QStringList& tokens)
 {
+    refusal_->hide();   // the chips are laid out anew below
     tokens_.clear();
     for (const QString& t : tokens) {
         const QString name = TagRules::tokenSafe(t);
@@ -124,6 +128,8 @@ bool TagField::addTag(const QString& text)
     const TagRules::AddResult r = TagRules::addTag(tokens_, text);
     if (r.clearTyped)
         clearTyped();
+    if (!r.refused.isEmpty())
+        showRefusal(TagRules::refusalHint(r.refused));
     const int before = int(tokens_.size());
     if (r.tokens == tokens_)
         return false;
@@ -139,6 +145,7 @@ void TagField::removeToken(int index)
     if (index < 0 || index >= tokens_.size())
         return;
     tokens_.removeAt(index);
+    refusal_->hide();   // the chips are laid out anew below
     rebuildChips();
     emit cellRemoved(index);
 }
@@ -151,6 +158,19 @@ void TagField::clearTyped()
     edit_->setText(QString());
 }
 bool TagField::isEditing() const { return edit_->hasFocus(); }
+
+void TagField::showRefusal(const QString& text)
+{
+    if (text.isEmpty() && refusal_->isHidden())
+        return;
+    refusal_->setText(text);
+    refusal_->setVisible(!text.isEmpty());
+    // The typing line makes room for the hint, on a row of its own if need be.
+    sizeToFit();
+    layoutChips(width(), true);
+    if (!text.isEmpty())
+        TagRowHint::show(refusal_, *edit_, text);
+}
 
 void TagField::setPlaceholder(const QString& text)
 {
@@ -228,7 +248,10 @@ int TagField::layoutChips(int width, bool apply) const
             chips_[i]->setGeometry(x, y, w, kChipHeight);
         x += w + kGap;
     }
-    if (x > left && right - x < kMinEditWidth) {
+    // While a refusal shows, the typing line is wide enough to hold it.
+    const int minEdit = refusal_->isHidden() ? kMinEditWidth
+                                             : qMax(kMinEditWidth, refusal_->sizeHint().width() + TagRowHint::kGap);
+    if (x > left && right - x < minEdit) {
         x = left;
         y += row;
     }
@@ -253,6 +276,8 @@ void TagField::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     layoutChips(width(), true);
+    if (!refusal_->isHidden())
+        TagRowHint::show(refusal_, *edit_, refusal_->text());
     if (height() != lastHeight_) {
         lastHeight_ = height();
         emit resized(height());

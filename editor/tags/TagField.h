@@ -39,6 +39,9 @@ public:
     DrawnButton* listButton() const { return listButton_; }
     QLabel* tagIcon() const { return icon_; }
     bool isEditing() const;
+    // The hint in the row when a tag was refused (a note has as many as it
+    // takes); hidden once the user types or a tag goes.
+    QLabel* refusalHint() const { return refusal_; }
 
     void setPlaceholder(const QString& text);
     // The text colour (chips and typing); the placeholder takes it at alpha 0.4.
@@ -75,10 +78,13 @@ private:
     void rebuildChips();
     int layoutChips(int width, bool apply) const;
     void refreshPlaceholder();
+    // Shows the refusal hint with text in the row, or hides it for none.
+    void showRefusal(const QString& text);
 
     QStringList tokens_;
     QList<TagChip*> chips_;
     QLabel* icon_ = nullptr;
+    QLabel* refusal_ = nullptr;
     QLineEdit* edit_ = nullptr;
     FocusEditing editing_;
     DrawnButton* listButton_ = nullptr;

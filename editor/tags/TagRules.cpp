@@ -1,5 +1,8 @@
 #include "editor/tags/TagRules.h"
 
+#include "platform/core/Strings.h"
+#include "store/TagText.h"
+
 #include <QRegularExpression>
 
 namespace TagRules {
@@ -45,7 +48,9 @@ void addOne(AddResult& r, const QString& text)
         r.clearTyped = true;
         return;
     }
-    if (!s.isEmpty())
+    if (!s.isEmpty() && r.tokens.size() >= TagText::kMaxTagsPerNote)
+        r.refused << s;
+    else if (!s.isEmpty())
         r.tokens << s;
     r.clearTyped = true;
 }
@@ -74,6 +79,14 @@ AddResult addTag(const QStringList& tokens, const QString& s)
     r.tokens = tokens;
     addOne(r, s);
     return r;
+}
+
+QString refusalHint(const QStringList& refused)
+{
+    if (refused.isEmpty())
+        return {};
+    return LocalizedString(QStringLiteral("tags.too_many"))
+        .arg(QString::number(TagText::kMaxTagsPerNote), refused.first());
 }
 
 QString tokenSafe(const QString& name)

@@ -22,12 +22,17 @@ int pairCount(const QString& tags);
 struct AddResult {
     QStringList tokens;
     bool clearTyped = false;   // the field's typed text is cleared
+    QStringList refused;       // new names past the bound, not added
 };
 // Adds s to the tokens: a lone backquote or an empty s is ignored; every "|"
 // is removed; a text with "," is split and each piece added in order; the
 // piece is trimmed of spaces and tabs; a name equal to a token without regard
-// to case is dropped.
+// to case is dropped; a new name is refused once there are
+// TagText::kMaxTagsPerNote tokens (a note carries no more).
 AddResult addTag(const QStringList& tokens, const QString& s);
+// What the field shows when names were refused: the bound and the first
+// refused name. Empty when none was.
+QString refusalHint(const QStringList& refused);
 
 // A name as a token may hold it: every "|" and "," removed, then trimmed.
 QString tokenSafe(const QString& name);

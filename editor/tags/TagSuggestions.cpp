@@ -1,6 +1,7 @@
 #include "editor/tags/TagSuggestions.h"
 
 #include "editor/tags/MockSearchDataSource.h"
+#include "editor/tags/TagRowHint.h"
 
 #include <QAbstractItemModel>
 #include <QCompleter>
@@ -14,7 +15,7 @@ TagSuggestions::TagSuggestions(QLineEdit* field, double delaySeconds)
     , source_(new MockSearchDataSource(delaySeconds, this))
     , model_(new QStringListModel(this))
     , completer_(new QCompleter(model_, this))
-    , status_(new QLabel(field->parentWidget() ? field->parentWidget() : field))
+    , status_(TagRowHint::make(field->parentWidget() ? field->parentWidget() : field))
 {
     completer_->setCaseSensitivity(Qt::CaseInsensitive);
     completer_->setCompletionMode(QCompleter::PopupCompletion);
@@ -24,10 +25,6 @@ TagSuggestions::TagSuggestions(QLineEdit* field, double delaySeconds)
     if (!fieldCompleter_)
         field->setCompleter(completer_);
     // Inside the field's row, after the typed word; taps go through to the field.
-    status_->setStyleSheet(QStringLiteral("QLabel { color: gray; background: transparent; padding-right: 4px; }"));
-    status_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    status_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    status_->hide();
     connect(field, &QLineEdit::textEdited, this, &TagSuggestions::textEdited);
     // A line emptied by the program (its word became a tag) ends the search
     // as erasing the word does.
@@ -93,11 +90,5 @@ void TagSuggestions::refresh()
         status_->hide();
         return;
     }
-    status_->setText(status);
-    QWidget* parent = status_->parentWidget();
-    const QRect row = field_->parentWidget() == parent ? field_->geometry() : parent->rect();
-    const int typed = field_->fontMetrics().horizontalAdvance(field_->text()) + 12;
-    status_->setGeometry(QRect(row.x() + typed, row.y(), row.width() - typed, row.height()) & parent->rect());
-    status_->show();
-    status_->raise();
+    TagRowHint::show(status_, *field_, status);
 }

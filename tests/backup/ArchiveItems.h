@@ -61,11 +61,13 @@ inline const QList<DateCase> kDateCases = {
 };
 
 // The names of a "tags" element and the tags a note keeps of them: the first
-// NoteIndexXml::kMaxTagsPerNote different ones.
+// NoteIndexXml::kMaxTagsPerNote different ones, names told apart as the
+// store tells them (ASCII letters without regard to case, nothing else).
 struct TagCase {
     QString label;
     QString names;
     QStringList kept;   // sorted
+    bool cut = false;   // different names past the bound were left out: the outcome names the note
 };
 
 // "<prefix>0" ... "<prefix><n-1>".
@@ -90,8 +92,13 @@ inline QList<TagCase> tagCases()
         {"two tags", "work,home", {"home", "work"}},
         {"blank names", " , ,x,", {"x"}},
         {"at the bound", numberedNames("a", most).join(','), sorted(numberedNames("a", most))},
-        {"one past the bound", numberedNames("b", most + 1).join(','), sorted(numberedNames("b", most))},
-        {"thirty thousand names", numberedNames("c", 30000).join(','), sorted(numberedNames("c", most))},
+        {"at the bound, then one of them again", (numberedNames("f", most) << "F0").join(','),
+         sorted(numberedNames("f", most))},
+        {"one past the bound", numberedNames("b", most + 1).join(','), sorted(numberedNames("b", most)), true},
+        {"thirty thousand names", numberedNames("c", 30000).join(','), sorted(numberedNames("c", most)), true},
         {"one name again and again", QStringLiteral("d,D, d ,e,").repeated(2000), {"d", "e"}},
+        {"accents are not case", QString::fromUtf8("\u00c9t\u00e9,\u00e9t\u00e9"),
+         sorted({QString::fromUtf8("\u00c9t\u00e9"), QString::fromUtf8("\u00e9t\u00e9")})},
+        {"ASCII letters are", "Tag,tag,TAG", {"Tag"}},
     };
 }

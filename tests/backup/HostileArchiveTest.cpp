@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <limits>
@@ -251,35 +252,64 @@ TEST_F(HostileArchiveTest, ArchivesThatUnpackBeyondTheFreeSpaceAreRefusedBeforeA
 
 TEST_F(HostileArchiveTest, PicturesThatDoNotFitOnTheDiskAreRefusedBeforeAnyIsUnpacked)
 {
-    const QByteArray archive = archiveBytes({{"p.jpg", QByteArray(300000, 'p')},
-                                             {"text_1.txt", "body"},
-                                             {"noteinfo.xml", indexXml({}, {noteItem(1, 0, "n", "<imageinfo>p.jpg</imageinfo>")})}});
-    QDir().mkpath(DataHome::documents());
-    QFile f(documentsFile("h.qlb"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(archive);
-    f.close();
-    const QString storeBefore = StoreFaults::snapshot(*gDBAccess);
-    // The picture and the note's text ("body") land on the disk.
+    // Each note that names the picture comes in with a file of its own.
     const struct {
-        qint64 free;
-        int result;
-    } cases[] = {
-        {RestoreBudget::kDiskMargin + 300003, BackupFunction::kFailed},
-        {RestoreBudget::kDiskMargin + 300004, BackupFunction::kMerged},
+        const char* label;
+        int notes;
+        qint64 landing;   // what must fit on the disk
+    } archives[] = {
+        {"one note", 1, 300004},                         // the picture and the note's text ("body")
+        {"three notes share the picture", 3, 3 * 300000},   // a copy for each
     };
-    for (const auto& c : cases) {
-        engine = std::make_unique<BackupFunction>(BackupStore(*gDBAccess));
-        engine->setFreeSpaceForTesting(c.free);
-        EXPECT_EQ(engine->loadBackupFile(0, "h.qlb", {}), c.result) << c.free;
-        if (c.result == BackupFunction::kFailed) {
-            EXPECT_EQ(engine->report().failure, BackupReport::Failure::NoSpace);
-            EXPECT_EQ(StoreFaults::snapshot(*gDBAccess), storeBefore);
-            EXPECT_FALSE(QFile::exists(folderPath("image") + "/p.jpg"));
-        } else {
-            EXPECT_EQ(noteCount(), 1);
-            EXPECT_EQ(fileBytes("image", "p.jpg"), QByteArray(300000, 'p'));
+    for (const auto& a : archives) {
+        QStringList items;
+        QList<std::pair<QString, QByteArray>> entries = {{"p.jpg", QByteArray(300000, 'p')}};
+        QStringList titles;
+        for (int i = 1; i <= a.notes; ++i) {
+            titles << QStringLiteral("%1 %2").arg(a.label).arg(i);
+            items << noteItem(i, 0, titles.last(), "<imageinfo>p.jpg</imageinfo>");
+            entries << std::pair<QString, QByteArray>(QStringLiteral("text_%1.txt").arg(i), "body");
         }
+        entries << std::pair<QString, QByteArray>("noteinfo.xml", indexXml({}, items));
+        const QByteArray archive = archiveBytes(entries);
+        QDir().mkpath(DataHome::documents());
+        QFile f(documentsFile("h.qlb"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(archive);
+        f.close();
+        const QString storeBefore = StoreFaults::snapshot(*gDBAccess);
+        const int notesBefore = noteCount();
+        const struct {
+            qint64 free;
+            int result;
+        } cases[] = {
+            {RestoreBudget::kDiskMargin + a.landing - 1, BackupFunction::kFailed},
+            {RestoreBudget::kDiskMargin + a.landing, BackupFunction::kMerged},
+        };
+        for (const auto& c : cases) {
+            engine = std::make_unique<BackupFunction>(BackupStore(*gDBAccess));
+            engine->setFreeSpaceForTesting(c.free);
+            EXPECT_EQ(engine->loadBackupFile(0, "h.qlb", {}), c.result) << a.label << " " << c.free;
+            if (c.result == BackupFunction::kFailed) {
+                EXPECT_EQ(engine->report().failure, BackupReport::Failure::NoSpace) << a.label;
+                EXPECT_EQ(StoreFaults::snapshot(*gDBAccess), storeBefore) << a.label;
+                EXPECT_FALSE(QFile::exists(folderPath("image") + "/p.jpg")) << a.label;
+                continue;
+            }
+            EXPECT_EQ(noteCount(), notesBefore + a.notes) << a.label;
+            QSet<QString> files;
+            for (const QString& title : titles) {
+                const int stored =
+                    TestDB::scalar(dbPath(), QStringLiteral("SELECT idx FROM note WHERE title = '%1'").arg(title)).toInt();
+                const QString file = gDBAccess->getNoteAttachImage(stored);
+                EXPECT_EQ(fileBytes("image", file), QByteArray(300000, 'p')) << title.toStdString();
+                files.insert(file);
+            }
+            EXPECT_EQ(files.size(), a.notes) << a.label;
+        }
+        // The next archive finds the picture's name free again.
+        for (const QString& file : QDir(folderPath("image")).entryList({"p.jpg", "img_*.jpg"}))
+            QFile::remove(folderPath("image") + "/" + file);
     }
 }
 

@@ -136,6 +136,58 @@ TEST_F(MergeRulesTest, PictureNameClashesCountUpWithinTheSameSecond)
     EXPECT_EQ(gDBAccess->getNoteTextByIdx(idx), "body");
 }
 
+TEST_F(MergeRulesTest, APictureFileNotesShareComesToEachNoteAsItsOwnFile)
+{
+    putFile("image", "taken.jpg", "local taken");
+    // Each pair of notes names one file of the archive; the html bits say
+    // which kinds of picture each note shows.
+    const struct {
+        const char* first;
+        const char* second;
+        const char* file;
+        const char* children;   // of both notes
+        int bit;
+        QString (DBAccess::*column)(int);
+        const char* folder;
+    } cases[] = {
+        {"photo one", "photo two", "s.jpg", "<imageinfo>s.jpg</imageinfo><html>1</html>", 0x1,
+         &DBAccess::getNoteAttachImage, "image"},
+        {"drawing one", "drawing two", "t.jpg", "<drawinfo>t.jpg</drawinfo><html>256</html>", 0x100,
+         &DBAccess::getNoteAttachDraw, "draw"},
+        {"map one", "map two", "u.jpg", "<mapinfo>1.5|2.5|Addr|u.jpg</mapinfo><html>16</html>", 0x10,
+         &DBAccess::getNoteAttachMap, "map"},
+        {"taken one", "taken two", "taken.jpg", "<imageinfo>taken.jpg</imageinfo><html>1</html>", 0x1,
+         &DBAccess::getNoteAttachImage, "image"},
+    };
+    QList<std::pair<QString, QByteArray>> entries;
+    QStringList items;
+    int idx = 0;
+    for (const auto& c : cases) {
+        entries << std::pair<QString, QByteArray>(c.file, QByteArray("archived ") + c.file);
+        for (const char* title : {c.first, c.second}) {
+            ++idx;
+            entries << std::pair<QString, QByteArray>(QStringLiteral("text_%1.txt").arg(idx), title);
+            items << noteItem(idx, 0, title, c.children);
+        }
+    }
+    entries << std::pair<QString, QByteArray>("noteinfo.xml", indexXml({}, items));
+    ASSERT_EQ(restoreArchive(entries), BackupFunction::kMerged) << engine->report().detail.toStdString();
+    EXPECT_TRUE(engine->report().skippedNames.isEmpty()) << engine->report().skippedNames.join(", ").toStdString();
+    for (const auto& c : cases) {
+        QStringList files;
+        for (const char* title : {c.first, c.second}) {
+            const int stored = noteIdx(title);
+            EXPECT_TRUE(gDBAccess->getNoteWithIdx(stored)->html() & c.bit) << title;
+            const QString file = (gDBAccess->*c.column)(stored).split(QLatin1Char('|')).last();
+            ASSERT_FALSE(file.isEmpty()) << title;
+            EXPECT_EQ(fileBytes(c.folder, file), QByteArray("archived ") + c.file) << title;
+            files << file;
+        }
+        EXPECT_NE(files[0], files[1]) << c.first << ": each note has a file of its own";
+    }
+    EXPECT_EQ(fileBytes("image", "taken.jpg"), "local taken");
+}
+
 TEST_F(MergeRulesTest, TheDuplicateTestComparesTitleAndTextAndAMissingTextIsEmpty)
 {
     Data_Note same;

@@ -415,12 +415,17 @@ TEST_F(RestoreBoundsTest, ANoteTakesNoMoreTagsThanTheBound)
     }
     ASSERT_TRUE(makeArchive(documentsFile("tags.qlb"), {{"noteinfo.xml", indexXml({}, items)}}, kDefaultPassword));
     ASSERT_EQ(restore(0, "tags.qlb"), BackupFunction::kMerged) << engine->report().detail.toStdString();
+    QStringList cut;
     for (const TagCase& c : cases) {
         const int stored =
             TestDB::scalar(dbPath(), QStringLiteral("SELECT idx FROM note WHERE title = '%1'").arg(c.label)).toInt();
         EXPECT_EQ(sorted(gDBAccess->getTagsFromNote(stored)), c.kept) << c.label.toStdString();
+        if (c.cut)
+            cut << c.label;
     }
     EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT count(*) FROM taglist").toInt(), allKept.size());
+    // The notes that kept only their first tags are named in the outcome.
+    EXPECT_EQ(sorted(engine->report().tagsCutNotes), sorted(cut));
 }
 
 TEST(RestoreIndexGate, PiecesSplitAnywhereReadAsTheWholeText)

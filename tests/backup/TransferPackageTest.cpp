@@ -292,6 +292,7 @@ TEST_F(TransferPackageTest, ANoteTakesNoMoreTagsThanTheBound)
         const TransferPackage::Imported got = import();
         ASSERT_TRUE(got.ok) << c.label.toStdString() << got.why.toStdString();
         EXPECT_EQ(sorted(gDBAccess->getTagsFromNote(got.noteIdx)), c.kept) << c.label.toStdString();
+        EXPECT_EQ(got.tagsCut, c.cut) << c.label.toStdString();
         EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT count(*) FROM taglist").toInt(), tagsBefore + c.kept.size())
             << c.label.toStdString();
     }

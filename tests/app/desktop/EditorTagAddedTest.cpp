@@ -1,6 +1,7 @@
 // A tag typed into the running app's tag line and added with Return: undo
 // right after it does not bring the typed word back beside the tag, and Done
-// ends the line's editing, its caret and its search status gone.
+// ends the line's editing, its caret and its search status gone; a tag past
+// the most a note takes is refused with a hint in the line's row.
 
 #include "AppFixture.h"
 #include "Eventually.h"
@@ -9,6 +10,7 @@
 #include "editor/tags/TagField.h"
 #include "editor/tags/TagSuggestions.h"
 #include "store/DBAccess.h"
+#include "store/TagText.h"
 #include "toolkit/controls/DrawnButton.h"
 
 #include <QLabel>
@@ -90,4 +92,44 @@ TEST_F(EditorTagAdded, DoneAfterATagAddedWithReturnEndsTheTagLine)
     EXPECT_EQ(tokens(), (QStringList{QStringLiteral("home"), QStringLiteral("zq")}));
     EXPECT_EQ(gDBAccess->getTagStrByNoteIdx(noteIdx).split(QLatin1Char('|')).value(3), QStringLiteral("zq"));
     shot(QStringLiteral("tag-added-then-done"));
+}
+
+TEST_F(EditorTagAdded, ATagPastTheBoundIsRefusedWithAHintInTheRow)
+{
+    // "home" and 99 typed tags make the most a note takes.
+    for (int i = 1; i < TagText::kMaxTagsPerNote; ++i)
+        type(QStringLiteral("t%1,").arg(i));
+    ASSERT_EQ(tokens().size(), TagText::kMaxTagsPerNote);
+    TagField* field = editor()->tagField();
+    EXPECT_FALSE(field->refusalHint()->isVisible());
+
+    type(QStringLiteral("t100"));
+    key(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(tokens().size(), TagText::kMaxTagsPerNote);
+    EXPECT_FALSE(tokens().contains(QStringLiteral("t100")));
+    QLabel* hint = field->refusalHint();
+    ASSERT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), QStringLiteral("A note can have at most 100 tags: \u201ct100\u201d was not added."));
+    // Seen: inside the field's row, in full.
+    EXPECT_TRUE(field->rect().contains(hint->geometry()));
+    EXPECT_GE(hint->width(), hint->fontMetrics().horizontalAdvance(hint->text()));
+    shot(QStringLiteral("tag-refused-past-the-bound"));
+
+    // Typing again puts the hint away; a tag already there is still no new one.
+    type(QStringLiteral("t5"));
+    EXPECT_FALSE(hint->isVisible());
+    key(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_FALSE(hint->isVisible());
+
+    // With one tag taken away the refused one goes in.
+    key(Qt::Key_Backspace);
+    ASSERT_EQ(tokens().size(), TagText::kMaxTagsPerNote - 1);
+    type(QStringLiteral("t100,"));
+    EXPECT_EQ(tokens().size(), TagText::kMaxTagsPerNote);
+    EXPECT_EQ(tokens().last(), QStringLiteral("t100"));
+    EXPECT_FALSE(hint->isVisible());
+
+    tap(editor()->doneButton());
+    ASSERT_EVENTUALLY(!editor()->isSaving() && !editor()->doneButton()->isVisible());
+    EXPECT_EQ(gDBAccess->getTagsFromNote(noteIdx).size(), TagText::kMaxTagsPerNote);
 }

@@ -25,6 +25,7 @@ TEST(RestoreMessagesTest, EachOutcomeHasItsOwnWords)
         int duplicates;
         QStringList skipped;
         QString expected;
+        QStringList tagsCut = {};   // the notes that kept only their first tags
     };
     const QList<Case> cases = {
         {"all in", true, Failure::None, 3, 0, {}, text("34_11")},
@@ -36,6 +37,17 @@ TEST(RestoreMessagesTest, EachOutcomeHasItsOwnWords)
          text("bk_restored_picture_skipped")},
         {"pictures left out", true, Failure::None, 2, 0, {"img_1.jpg", "draw_2.jpg", "map_3.jpg"},
          text("bk_restored_pictures_skipped").arg(3)},
+        {"a note kept its first tags", true, Failure::None, 2, 0, {},
+         text("34_11") + QStringLiteral(" The note \u201cTrip\u201d had more than 100 tags; it kept its first 100."),
+         {"Trip"}},
+        {"notes kept their first tags", true, Failure::None, 5, 0, {},
+         text("34_11")
+             + QStringLiteral(" 3 notes had more than 100 tags, \u201cTrip\u201d among them; each kept its first 100."),
+         {"Trip", "Home", "Work"}},
+        {"a picture left out and a note kept its first tags", true, Failure::None, 2, 0, {"img_1.jpg"},
+         text("bk_restored_picture_skipped")
+             + QStringLiteral(" The note \u201c50% %2\u201d had more than 100 tags; it kept its first 100."),
+         {"50% %2"}},
         {"another password", false, Failure::WrongPassword, 0, 0, {}, text("bk_restore_wrong_password")},
         {"damaged", false, Failure::ArchiveDamaged, 0, 0, {}, text("39_42")},
         {"not a zip", false, Failure::ArchiveUnreadable, 0, 0, {}, text("39_42")},
@@ -57,6 +69,7 @@ TEST(RestoreMessagesTest, EachOutcomeHasItsOwnWords)
         r.notesMerged = c.merged;
         r.duplicatesSkipped = c.duplicates;
         r.skippedNames = c.skipped;
+        r.tagsCutNotes = c.tagsCut;
         EXPECT_EQ(RestoreMessages::text(c.restored, r), c.expected) << c.label;
         EXPECT_FALSE(c.expected.isEmpty() || c.expected.startsWith(QLatin1String("bk_"))) << c.label;
     }

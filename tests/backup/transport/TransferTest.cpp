@@ -10,6 +10,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DelayedCall.h"
 #include "platform/core/Strings.h"
+#include "store/TagText.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -129,6 +130,25 @@ TEST_F(TransferTest, AWholeNoteArrivesEqualAsANewNoteWithoutAFolder)
     EXPECT_FALSE(QFile::exists(TransferPackage::defaultPackagePath()));
     EXPECT_FALSE(QFile::exists(rightPackage()));
     EXPECT_FALSE(QFile::exists(rightTemp()));
+}
+
+TEST_F(TransferTest, ANoteOfMoreTagsThanANoteTakesArrivesWithItsFirstAndSaysSo)
+{
+    const int source = sampleNote("Many tags");
+    Data_Note many = *gDBAccess->getNoteWithIdx(source);
+    QStringList names;
+    for (int i = 0; i <= TagText::kMaxTagsPerNote; ++i)
+        names << QStringLiteral("t%1").arg(i);
+    many.setTags(gDBAccess->getTagInfoStrFromTagsStr(names.join(QLatin1Char(','))));
+    ASSERT_TRUE(gDBAccess->updateNoteWithNoteData(many, false));
+    ASSERT_EQ(gDBAccess->getTagsFromNote(source).size(), TagText::kMaxTagsPerNote + 1);
+    connectBoth();
+    ASSERT_TRUE(left.protocol().sendNote(source, "Many tags"));
+    ASSERT_EVENTUALLY(left.sendsFinished == 1);
+    ASSERT_EQ(right.received.size(), 1);
+    EXPECT_EQ(right.infos[0], QStringLiteral("Received \"Many tags\". It had more than 100 tags; it kept its first 100."));
+    EXPECT_EQ(gDBAccess->getTagsFromNote(right.received[0]), names.mid(0, TagText::kMaxTagsPerNote));
+    EXPECT_TRUE(right.alerts.isEmpty());
 }
 
 TEST_F(TransferTest, UnknownKindsAreRefusedWithCode2AndTheAlertOnBothSides)

@@ -1,6 +1,7 @@
 // The tag field's rules as tables: adding, writing and comparing tags.
 
 #include "editor/tags/TagRules.h"
+#include "store/TagText.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,29 @@ TEST(TagRules, AddRules)
         EXPECT_EQ(r.tokens, c.want) << c.typed.toStdString() << " -> " << str(r.tokens).toStdString();
         EXPECT_EQ(r.clearTyped, c.clear) << c.typed.toStdString();
     }
+}
+
+TEST(TagRules, NoMoreTokensThanANoteTakes)
+{
+    const int most = TagText::kMaxTagsPerNote;
+    QStringList full;
+    for (int i = 0; i < most; ++i)
+        full << QStringLiteral("t%1").arg(i);
+    const QStringList oneShort = full.mid(0, most - 1);
+    const struct { const char* label; QStringList tokens; QString typed; QStringList want; QStringList refused; } cases[] = {
+        {"the last one taken", oneShort, "new", oneShort + QStringList{"new"}, {}},
+        {"one past the bound", full, "new", full, {"new"}},
+        {"a token already there", full, "T0", full, {}},
+        {"pieces past the bound", oneShort, "x, y,z", oneShort + QStringList{"x"}, {"y", "z"}},
+        {"nothing to add", full, " , ", full, {}},
+    };
+    for (const auto& c : cases) {
+        const AddResult r = addTag(c.tokens, c.typed);
+        EXPECT_EQ(r.tokens, c.want) << c.label;
+        EXPECT_EQ(r.refused, c.refused) << c.label;
+    }
+    EXPECT_EQ(refusalHint({"y", "z"}), QStringLiteral("A note can have at most 100 tags: \u201cy\u201d was not added."));
+    EXPECT_TRUE(refusalHint({}).isEmpty());
 }
 
 TEST(TagRules, WriteGivesPairsWithIds)
