@@ -45,16 +45,16 @@ protected:
 
 TEST_P(EditFoldersTurn, TheTilesKeepTheirOverdueBadgesThroughATurnAndDone)
 {
-    QList<int> plain;
-    for (const auto& f : gDBAccess->getFolderList())
-        if (f && f->idx() >= 1 && f->type() == 0)
-            plain << f->idx();
-    ASSERT_GE(plain.size(), 2);
-    storeOverdue(plain[0], 1);
-    storeOverdue(plain[1], 3);
+    // Two folders with overdue to-dos: the first of a new home and one more.
+    const int work = gDBAccess->insertFolderWithTitle(QStringLiteral("Work"), {}, {}, 1, 1, false, 0, 16, 0, 0, 0, 0,
+                                                      true, 0, 0, 0x1111);
+    ASSERT_GE(work, 1);
+    constexpr int kMyNotes = 1;
+    storeOverdue(kMyNotes, 1);
+    storeOverdue(work, 3);
     folders()->refreshAllFoldeInfo();
-    const QList<std::pair<int, int>> expected = {{plain[0], 1}, {plain[1], 3}};
-    ASSERT_EVENTUALLY(folders()->itemForFolder(plain[1]) && folders()->itemForFolder(plain[1])->badgeVisible());
+    const QList<std::pair<int, int>> expected = {{kMyNotes, 1}, {work, 3}};
+    ASSERT_EVENTUALLY(folders()->itemForFolder(work) && folders()->itemForFolder(work)->badgeVisible());
     expectBadges(expected, "before Edit Folders");
 
     // Edit Folders from its button, then the window turned under it.
