@@ -6,7 +6,7 @@ QRect frame(bool cancelShown)
 {
     if (!cancelShown)
         return kLine;
-    constexpr int kGap = 4;
+    constexpr int kGap = 10;   // more than a space between the title and "Cancel"
     const int inset = kLine.right() - kCancel.left() + 1 + kGap;
     return kLine.adjusted(inset, 0, -inset, 0);
 }

@@ -202,8 +202,12 @@ TEST_F(PasscodeFixture, KeypadTitleKeepsClearOfTheCancel)
         ASSERT_FALSE(title->text().isEmpty()) << mode;
         const double textWidth = QFontMetricsF(title->font()).horizontalAdvance(title->text());
         EXPECT_LE(textWidth, title->width()) << title->text().toStdString();
+        // Both texts are centred in their places; at least a space apart.
         const double textRight = title->geometry().center().x() + textWidth / 2;
-        EXPECT_LT(textRight, cancel->geometry().left()) << title->text().toStdString();
+        const double cancelLeft = cancel->geometry().center().x() -
+                                  QFontMetricsF(cancel->font()).horizontalAdvance(cancel->text()) / 2;
+        EXPECT_GE(cancelLeft - textRight, QFontMetricsF(title->font()).horizontalAdvance(QLatin1Char(' ')))
+            << title->text().toStdString();
     }
 }
 
