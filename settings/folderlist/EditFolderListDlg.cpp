@@ -237,7 +237,8 @@ void EditFolderListDlg::reloadRows()
             if (icon.isNull())
                 t.setLeft(fr.icon.translated(o).left());
             t.setRight(pic.right() - 8);
-            const QString shown = QFontMetrics(font).elidedText(title, Qt::ElideMiddle, t.width());
+            const QString shown = FolderListRows::fittedTitle(mode, *f, FolderListRows::positionOfRow(mode, r),
+                                                              QFontMetrics(font), t.width());
             shownTitles->insert(r, shown);
             p.setPen(QColor(0, 0, 0, 90));
             p.drawText(t.translated(0, 1), Qt::AlignLeft | Qt::AlignVCenter, shown);

@@ -128,6 +128,10 @@ void FolderListEditor::repairOrder()
 void FolderListEditor::reload()
 {
     gDBAccess->reloadFolderList();
+    // The cache's folders are the folder panel's too (its tiles are made from
+    // them again on a turn): they carry their overdue counts, as after the
+    // panel's own reload.
+    gDBAccess->setOverdueCountOfFolderArray();
     list_ = gDBAccess->getFolderList();
 }
 

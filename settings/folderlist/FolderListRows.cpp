@@ -3,7 +3,25 @@
 #include "platform/core/Strings.h"
 #include "model/Data_Folder.h"
 
+#include <QFontMetrics>
+
+#include <algorithm>
+
 namespace FolderListRows {
+
+namespace {
+
+// Rows of counted folders: not the chooser's root, a separator, a calendar
+// mirror or a list still being counted.
+bool showsCount(Mode mode, const Data_Folder& folder, int position)
+{
+    return !(mode == Mode::Chooser && position == 0) && !isSeparator(folder.type()) && folder.type() != -3 &&
+           folder.itemcount() != -1;
+}
+
+QString countSuffix(const Data_Folder& folder) { return QStringLiteral(" (%1)").arg(folder.itemcount()); }
+
+} // namespace
 
 int rowCount(Mode mode, int listSize)
 {
@@ -21,9 +39,20 @@ QString title(Mode mode, const Data_Folder& folder, int position)
     }
     if (isSeparator(folder.type()))
         return QStringLiteral("<  %1  >").arg(LocalizedString(QStringLiteral("21_20")));
-    if (folder.type() == -3 || folder.itemcount() == -1)
+    if (!showsCount(mode, folder, position))
         return folder.title();
-    return QStringLiteral("%1 (%2)").arg(folder.title()).arg(folder.itemcount());
+    return folder.title() + countSuffix(folder);
+}
+
+QString fittedTitle(Mode mode, const Data_Folder& folder, int position, const QFontMetrics& fm, int width)
+{
+    const QString whole = title(mode, folder, position);
+    if (fm.horizontalAdvance(whole) <= width)
+        return whole;
+    if (!showsCount(mode, folder, position))
+        return fm.elidedText(whole, Qt::ElideRight, width);
+    const QString suffix = countSuffix(folder);
+    return fm.elidedText(folder.title(), Qt::ElideRight, std::max(0, width - fm.horizontalAdvance(suffix))) + suffix;
 }
 
 QString kindText(int type)

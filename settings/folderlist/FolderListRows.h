@@ -7,6 +7,7 @@
 #include <QString>
 
 class Data_Folder;
+class QFontMetrics;
 
 namespace FolderListRows {
 
@@ -29,6 +30,10 @@ int rowCount(Mode mode, int listSize);
 // separator, the bare title for a calendar mirror or an uncounted list, else
 // "title (count)".
 QString title(Mode mode, const Data_Folder& folder, int position);
+// The folder's row title as drawn in `width` with `fm`: a title too long is
+// cut at the end of its name with an ellipsis, its count kept whole
+// ("Archi… (84783)"), so that a count never reads as another number.
+QString fittedTitle(Mode mode, const Data_Folder& folder, int position, const QFontMetrics& fm, int width);
 // The small kind text under the title; empty when hidden.
 QString kindText(int type);
 // Ordinary folders only: separators and mirror folders cannot be ticked.

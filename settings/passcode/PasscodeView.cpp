@@ -8,6 +8,7 @@
 #include "platform/ui/Alerts.h"
 #include "settings/passcode/PasscodeLook.h"
 #include "settings/passcode/PasscodeSubView.h"
+#include "settings/passcode/PasscodeTitle.h"
 #include "settings/passcode/RecoveryAddress.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/Function.h"
@@ -16,6 +17,7 @@
 #include "toolkit/controls/ProgressView.h"
 #include "toolkit/controls/services/NetworkReachable.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -73,14 +75,14 @@ PasscodeView::PasscodeView(int mode, bool canCancel, int extraInfo, int hideBack
                            .scaled(kPadSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 
     labelTitle_ = new QLabel(pad_);
-    labelTitle_->setGeometry(5, 5, 320, 30);
+    labelTitle_->setGeometry(PasscodeTitle::kLine);
     labelTitle_->setFont(FunctionAppearance::defaultBoldFontWithSize(20));
     labelTitle_->setAlignment(Qt::AlignCenter);
     setTextColor(labelTitle_, PasscodeLook::darkText());
 
     if (machine_->canCancel()) {
         btnClose_ = new QPushButton(LocalizedString(QStringLiteral("31_06")), pad_);
-        btnClose_->setGeometry(264, 5, 60, 30);
+        btnClose_->setGeometry(PasscodeTitle::kCancel);
         btnClose_->setFont(FunctionAppearance::defaultBoldFontWithSize(16));
         btnClose_->setFlat(true);
         setTextColor(btnClose_, gFunction ? gFunction->defaultTintColor : QColor(255, 170, 0));
@@ -246,6 +248,19 @@ void PasscodeView::placeProgress()
 void PasscodeView::refresh()
 {
     const PasscodeMachine& m = *machine_;
+    // The title keeps clear of the Cancel beside it, smaller when it must.
+    const bool cancelShown = btnClose_ && m.cancelVisible();
+    const QRect titleFrame = PasscodeTitle::frame(cancelShown);
+    QFont titleFont = labelTitle_->font();
+    titleFont.setPixelSize(PasscodeTitle::fontSize(
+        [&](int size) {
+            QFont f = titleFont;
+            f.setPixelSize(size);
+            return QFontMetricsF(f).horizontalAdvance(m.title());
+        },
+        titleFrame.width()));
+    labelTitle_->setFont(titleFont);
+    labelTitle_->setGeometry(titleFrame);
     labelTitle_->setText(m.title());
     display_->setText1(m.prompt1());
     display_->setText2(m.prompt2());

@@ -20,17 +20,17 @@ void MainRouter::Response_FolderView(int code, int info)
     case 3:
         list->resetTheme();
         list->OnReloadFolderInfo(false);
+        [[fallthrough]];
+    case 7:
         folder->refreshAllFoldeInfo();
-        // The list reads its folder again with its notes: a title changed in
-        // Edit Folders reaches the header then.
+        // The list reads its folder again with its notes: a title saved in
+        // Edit Folders reaches the header with the save, however Edit
+        // Folders is closed afterwards.
         list->OnReloadList(false, false);
         break;
     case 4:
         list->closeKeyboard();
         m_.quickMemo();
-        break;
-    case 7:
-        folder->refreshAllFoldeInfo();
         break;
     case 8: {
         list->closeKeyboard();

@@ -102,10 +102,13 @@ TileCounts tileCounts(const QString& countText, const QString& overdueText, bool
     return t;
 }
 
-TodayBadge todayBadge(double w, double tw, double cw)
+TodayBadge todayBadge(double w, double tw, double cw, double aw)
 {
+    // Kept off the button's edges, and between the badge and the arrow.
+    constexpr double kInset = 4;
+    constexpr double kArrowGap = 4;
     TodayBadge b;
-    b.titleRect = QRectF(w / 2 - 8 - tw / 2 - cw, 6, tw, 30);
+    b.titleRect = QRectF(std::max(kInset, w / 2 - 8 - tw / 2 - cw), 6, tw, 30);
     const double base = w / 2 - 3 + tw / 2;
     if (cw <= 12) {
         b.circles = {QRectF(base - 8, 6, 18, 18)};
@@ -116,7 +119,19 @@ TodayBadge todayBadge(double w, double tw, double cw)
         b.circles = {QRectF(base - cw / 2 - 7, 6, 18, 18), QRectF(base + cw / 2 - 17, 6, 18, 18)};
         b.middle = QRectF(base - cw / 2 + 2, 6, cw - 9, 18);
         b.countRect = QRectF(base - cw / 2 - 3, 8, cw, 18);
-        b.arrowX = base - cw / 2 - 8 + 33;
+        // The arrow sits a fixed way after the pill's start: a wide pill
+        // would run under it, so it goes after the pill's end then.
+        b.arrowX = std::max(base - cw / 2 - 8 + 33, b.circles.last().right() + kArrowGap);
+        // What would leave the button moves left, the badge with it, up to the title.
+        const double over = std::min(b.arrowX + aw - (w - kInset),
+                                     b.circles.first().left() - (b.titleRect.right() + kInset));
+        if (over > 0) {
+            for (QRectF& c : b.circles)
+                c.translate(-over, 0);
+            b.middle.translate(-over, 0);
+            b.countRect.translate(-over, 0);
+            b.arrowX -= over;
+        }
     }
     return b;
 }

@@ -84,8 +84,9 @@ struct TileCounts {
 using TextWidth = std::function<double(const QString& text, double fontSize)>;
 TileCounts tileCounts(const QString& countText, const QString& overdueText, bool badge, const TextWidth& measure);
 
-// The Today button's badge in a button of width w with the count text cw
-// and title tw wide.
+// The Today button's badge in a button of width w with the count text cw,
+// title tw and arrow aw wide. However wide the count, the title starts
+// inside the button and the arrow follows the badge, inside the button.
 struct TodayBadge {
     bool pill = false;
     QRectF titleRect;
@@ -94,7 +95,7 @@ struct TodayBadge {
     QRectF countRect;
     double arrowX = 0;
 };
-TodayBadge todayBadge(double w, double tw, double cw);
+TodayBadge todayBadge(double w, double tw, double cw, double aw);
 
 // The kinds the add menu enables for a folder filter (mask bits of the menu).
 int addMenuMask(int filter, double platformVersion, bool remindersGranted, bool calendarGranted);

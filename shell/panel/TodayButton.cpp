@@ -36,7 +36,9 @@ void TodayButton::paintEvent(QPaintEvent*)
     const double cw = QFontMetricsF(countFont).horizontalAdvance(strTodayCount_);
     const QString title = LocalizedString(QStringLiteral("05_04")).toUpper();
     const double tw = QFontMetricsF(titleFont).horizontalAdvance(title);
-    const auto b = FolderPanelRules::todayBadge(width(), tw, cw);
+    const QImage arrow = ImageCatalog::image(QStringLiteral("m_icon_arrow.png"));
+    const double aw = arrow.width() / arrow.devicePixelRatio();
+    const auto b = FolderPanelRules::todayBadge(width(), tw, cw, aw);
 
     p.setFont(titleFont);
     p.setPen(QColor(0, 0, 0, 26));
@@ -57,5 +59,5 @@ void TodayButton::paintEvent(QPaintEvent*)
     p.setPen(todayCount_ != 0 ? QColor(Qt::white) : QColor(0, 0, 0, 51));
     p.drawText(b.countRect.translated(0, -2), Qt::AlignHCenter | Qt::AlignVCenter, strTodayCount_);
 
-    p.drawImage(QPointF(b.arrowX, 9), ImageCatalog::image(QStringLiteral("m_icon_arrow.png")));
+    p.drawImage(QPointF(b.arrowX, 9), arrow);
 }

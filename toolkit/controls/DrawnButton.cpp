@@ -1,6 +1,7 @@
 #include "toolkit/controls/DrawnButton.h"
 
 #include "toolkit/Function.h"
+#include "toolkit/controls/ButtonTitle.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -151,7 +152,6 @@ void DrawnButton::paintEvent(QPaintEvent*)
             p.setOpacity(0.4);
         const bool left = leftAligned_ || !img.isNull();
         const int align = left ? int(Qt::AlignLeft | Qt::AlignVCenter) : int(Qt::AlignCenter);
-        const QString shown = p.fontMetrics().elidedText(text(), Qt::ElideNone, int(titleRect.width()));
-        p.drawText(titleRect, align | Qt::TextSingleLine, shown);
+        p.drawText(titleRect, align | Qt::TextSingleLine, ButtonTitle::shown(text(), p.font(), titleRect.width()));
     }
 }

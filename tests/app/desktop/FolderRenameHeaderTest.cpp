@@ -1,7 +1,8 @@
 // A folder renamed in its settings, opened from the list header's title or
 // from the folder panel's Edit Folders, in the running app: after Done the
 // header shows the new title at once, as the folder's tile does, not only
-// once another folder was shown in between.
+// once another folder was shown in between; a rename in Edit Folders reaches
+// the header with its save, however Edit Folders is closed then.
 
 #include "AppFixture.h"
 #include "Eventually.h"
@@ -113,6 +114,38 @@ TEST_P(FolderRenameHeader, TheHeaderShowsTheNewTitleAfterARenameInEditFolders)
     ASSERT_EVENTUALLY(storedTitle() == renamed && (!pop || !pop->isVisible()));
     ASSERT_EVENTUALLY_EQ(header->text().toStdString(), renamed.toStdString());
     shot(QStringLiteral("folder-renamed-in-edit-folders-header"));
+}
+
+TEST_P(FolderRenameHeader, TheHeaderFollowsARenameInEditFoldersClosedByAClickOutside)
+{
+    main()->showFolder(kMyNotes);
+    ASSERT_EVENTUALLY(list()->folderIdx() == kMyNotes && !list()->isLoading());
+    QLabel* header = list()->titleLabel();
+    ASSERT_TRUE(header && header->isVisible());
+
+    // Edit Folders, the folder's Options, the title typed over, the Options' Done.
+    NavController* nav = openFolderOptions(QStringLiteral("My Notes"));
+    ASSERT_NE(nav, nullptr);
+    QPointer<Popover> pop = folders()->popover();
+    auto* dlg = qobject_cast<FolderSettingDlg*>(nav->top());
+    ASSERT_NE(dlg, nullptr);
+    const QString renamed = QStringLiteral("Garden Plans");
+    retitle(nav, dlg, renamed);
+    ASSERT_EVENTUALLY(storedTitle() == renamed && nav->depth() == 1 && !nav->isAnimating());
+
+    // Edit Folders still open: the header says what the tile says.
+    ASSERT_EVENTUALLY_EQ(header->text().toStdString(), renamed.toStdString());
+    EXPECT_EQ(folders()->itemForFolder(kMyNotes)->folderData().title(), renamed);
+
+    // A click outside Edit Folders closes it; the header keeps the new title.
+    ASSERT_TRUE(pop && pop->isVisible());
+    const QPoint outside(6, 6);
+    ASSERT_FALSE(pop->panelRect().contains(pop->mapFrom(top(), outside)));
+    QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, outside);
+    ASSERT_EVENTUALLY(!pop || !pop->isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(header->text(), renamed);
+    shot(QStringLiteral("folder-renamed-in-edit-folders-clicked-outside"));
 }
 
 VQ_IN_BOTH_ORIENTATIONS(FolderRenameHeader);

@@ -15,8 +15,10 @@
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "store/StoreWriter.h"
+#include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/controls/GroupedTable.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace {
@@ -362,6 +364,42 @@ TEST_F(FolderListTest, RowTitlesByKind)
     EXPECT_FALSE(FolderListRows::chooserCanSelect(1, -4));
     EXPECT_EQ(FolderListRows::deleteButtonKey(-4), QStringLiteral("108_04"));
     EXPECT_EQ(FolderListRows::deleteButtonKey(0), QStringLiteral("21_15"));
+}
+
+// A title too long for its row loses the end of its name, never a digit of
+// its count: a count cut with the name would read as another number.
+TEST_F(FolderListTest, ARowTitleTooLongIsCutInItsNameAndKeepsItsCountWhole)
+{
+    const QFontMetrics fm(FunctionAppearance::defaultBoldFontWithSize(14));
+    struct Case {
+        QString name;
+        int itemcount;
+        QString suffix;
+        int room;   // the row's width less the whole title's
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("Archive"), 84783, QStringLiteral(" (84783)"), -20},
+        {QStringLiteral("Sweep"), 0, QStringLiteral(" (0)"), -8},
+        {QStringLiteral("Receipts and warranties of the house"), 12345, QStringLiteral(" (12345)"), -90},
+    };
+    for (const Case& c : cases) {
+        Data_Folder f;
+        f.setType(0);
+        f.setItemcount(c.itemcount);
+        f.setTitle(c.name);
+        for (FolderListRows::Mode mode : {FolderListRows::Mode::Editor, FolderListRows::Mode::Chooser}) {
+            const QString whole = FolderListRows::title(mode, f, 1);
+            const int width = fm.horizontalAdvance(whole) + c.room;
+            const QString shown = FolderListRows::fittedTitle(mode, f, 1, fm, width);
+            EXPECT_TRUE(shown.endsWith(c.suffix)) << shown.toStdString();
+            const QString name = shown.chopped(c.suffix.size());
+            ASSERT_TRUE(name.endsWith(QChar(0x2026))) << shown.toStdString();
+            EXPECT_TRUE(c.name.startsWith(name.chopped(1))) << shown.toStdString();
+            EXPECT_LE(fm.horizontalAdvance(shown), width) << shown.toStdString();
+            // A row wide enough shows it whole.
+            EXPECT_EQ(FolderListRows::fittedTitle(mode, f, 1, fm, fm.horizontalAdvance(whole)), whole);
+        }
+    }
 }
 
 TEST_F(FolderListTest, RowAndHeaderFrames)

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -185,6 +186,29 @@ TEST_F(PasscodeFixture, KeypadPicturesInEachMode)
     EXPECT_EQ(bare.geometry(), QRect(-5, 0, 334, 516));
     EXPECT_EQ(bare.padOrigin(), QPoint(0, 0));
     savePng(&owner, QStringLiteral("keypad_bare"));
+}
+
+// Each mode's title as the keypad draws it stays out of the Cancel button's
+// place: "Change Passcode" never runs into "Cancel".
+TEST_F(PasscodeFixture, KeypadTitleKeepsClearOfTheCancel)
+{
+    Host host;
+    for (int mode : {0, 1, 2}) {
+        PasscodeView view(mode, true, 0, 2, true, &host);
+        view.showPasscode();
+        QLabel* title = view.titleLabel();
+        QPushButton* cancel = view.cancelButton();
+        ASSERT_TRUE(cancel && cancel->isVisibleTo(&view)) << mode;
+        ASSERT_FALSE(title->text().isEmpty()) << mode;
+        const double textWidth = QFontMetricsF(title->font()).horizontalAdvance(title->text());
+        EXPECT_LE(textWidth, title->width()) << title->text().toStdString();
+        // Both texts are centred in their places; at least a space apart.
+        const double textRight = title->geometry().center().x() + textWidth / 2;
+        const double cancelLeft = cancel->geometry().center().x() -
+                                  QFontMetricsF(cancel->font()).horizontalAdvance(cancel->text()) / 2;
+        EXPECT_GE(cancelLeft - textRight, QFontMetricsF(title->font()).horizontalAdvance(QLatin1Char(' ')))
+            << title->text().toStdString();
+    }
 }
 
 TEST_F(PasscodeFixture, KeypadTapsReachTheRulesAndTheDelegate)

@@ -75,7 +75,7 @@ TEST(MainRouter, FolderPanelCodes)
         {1, 7, {"main.closeEditor(0)", "main.lockedPasscode(7)"}},
         {3, 0, {"list.resetTheme()", "list.OnReloadFolderInfo(0)", "folder.refreshAllFoldeInfo()", "list.OnReloadList(0,0)"}},
         {4, 0, {"list.closeKeyboard()", "main.quickMemo"}},
-        {7, 0, {"folder.refreshAllFoldeInfo()"}},
+        {7, 0, {"folder.refreshAllFoldeInfo()", "list.OnReloadList(0,0)"}},
         {8, 5, {"list.closeKeyboard()", "folder.refreshAllFoldeInfo()", "main.showFolder(0)"}},
         {8, 9, {"list.closeKeyboard()", "folder.refreshAllFoldeInfo()", "list.OnReloadList(0,0)"}},
         {11, 0, {"list.OnReloadList(0,0)"}},

@@ -227,7 +227,7 @@ TEST(FolderPanelRules, TileCountsWidenToTheirTexts)
 
 TEST(FolderPanelRules, TodayBadgeCircleOrPill)
 {
-    const TodayBadge circle = todayBadge(132, 44, 12);
+    const TodayBadge circle = todayBadge(132, 44, 12, 14);
     const double b = 132 / 2.0 - 3 + 22;
     EXPECT_FALSE(circle.pill);
     ASSERT_EQ(circle.circles.size(), 1);
@@ -236,7 +236,7 @@ TEST(FolderPanelRules, TodayBadgeCircleOrPill)
     EXPECT_DOUBLE_EQ(circle.arrowX, b - 8 + 33);
     EXPECT_EQ(circle.titleRect, QRectF(66 - 8 - 22 - 12, 6, 44, 30));
 
-    const TodayBadge pill = todayBadge(132, 44, 20);
+    const TodayBadge pill = todayBadge(132, 44, 20, 14);
     EXPECT_TRUE(pill.pill);
     ASSERT_EQ(pill.circles.size(), 2);
     EXPECT_EQ(pill.circles[0], QRectF(b - 10 - 7, 6, 18, 18));
@@ -244,6 +244,29 @@ TEST(FolderPanelRules, TodayBadgeCircleOrPill)
     EXPECT_EQ(pill.middle, QRectF(b - 10 + 2, 6, 11, 18));
     EXPECT_EQ(pill.countRect, QRectF(b - 10 - 3, 8, 20, 18));
     EXPECT_DOUBLE_EQ(pill.arrowX, b - 10 - 8 + 33);
+}
+
+// However wide the count (up to six digits), the title starts inside the
+// button, the badge follows the title, the arrow follows the badge and ends
+// inside the button, and the count sits inside the badge.
+TEST(FolderPanelRules, TodayBadgeOfAWideCountKeepsTheTitleAndTheArrowClear)
+{
+    constexpr double kWidth = 132;
+    constexpr double kArrow = 14;
+    for (double tw : {44.0, 50.0, 58.0}) {
+        for (double cw : {6.0, 12.0, 13.0, 20.0, 25.0, 31.0, 34.0, 38.0}) {
+            const TodayBadge b = todayBadge(kWidth, tw, cw, kArrow);
+            SCOPED_TRACE(testing::Message() << "title " << tw << ", count " << cw);
+            const double badgeLeft = b.circles.first().left();
+            const double badgeRight = b.circles.last().right();
+            EXPECT_GE(b.titleRect.left(), 0) << "the title's first letter is whole";
+            EXPECT_LE(b.titleRect.right(), badgeLeft);
+            EXPECT_GE(b.countRect.left(), badgeLeft);
+            EXPECT_LE(b.countRect.right(), badgeRight);
+            EXPECT_GE(b.arrowX, badgeRight) << "the arrow is drawn after the count";
+            EXPECT_LE(b.arrowX + kArrow, kWidth);
+        }
+    }
 }
 
 TEST(FolderPanelRules, AddMenuMask)

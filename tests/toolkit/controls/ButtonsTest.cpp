@@ -1,5 +1,6 @@
 #include "toolkit/Function.h"
 #include "toolkit/appearance/ImageTools.h"
+#include "toolkit/controls/ButtonTitle.h"
 #include "toolkit/controls/ControlHelpers.h"
 #include "toolkit/controls/LineView.h"
 #include "toolkit/controls/SectionHeaderView.h"
@@ -113,6 +114,21 @@ TEST(VerticalButtonTest, PictureAboveTitleCentred)
     EXPECT_DOUBLE_EQ(title.center().x(), 52.0);
     EXPECT_DOUBLE_EQ(title.top(), img.bottom() + 10);
     EXPECT_NEAR(img.top() - 0, 93 - title.bottom(), 1.0);  // the block is centred vertically
+}
+
+// A title longer than its place is cut at its end with an ellipsis (not
+// mid-letter at the place's edge); one that fits is shown whole.
+TEST(ButtonTitleTest, ATitleTooLongForItsPlaceEndsInAnEllipsis)
+{
+    const QFont font = FunctionAppearance::defaultFontWithSize(14);
+    const QString long_ = QStringLiteral("Receipts, warranties and manuals of the house and the garden");
+    for (double width : {300.0, 120.0}) {
+        const QString shown = ButtonTitle::shown(long_, font, width);
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+        EXPECT_TRUE(long_.startsWith(shown.chopped(1))) << shown.toStdString();
+        EXPECT_LE(QFontMetricsF(font).horizontalAdvance(shown), width);
+    }
+    EXPECT_EQ(ButtonTitle::shown(QStringLiteral("Garden"), font, 300), QStringLiteral("Garden"));
 }
 
 TEST(LineViewTest, HorizontalLinesByHeight)
