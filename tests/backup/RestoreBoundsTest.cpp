@@ -357,23 +357,40 @@ TEST_F(RestoreBoundsTest, ABackupOfRepetitiveTextsRestores)
               QStringLiteral("Plan 1234\n") + text);
 }
 
-TEST_F(RestoreBoundsTest, AnIndexOfThreeMillionNotesIsRefusedByItsCountBeforeTheyAreHeld)
+TEST_F(RestoreBoundsTest, IndexesOfThreeMillionItemsAreRefusedByTheirCountBeforeTheyAreHeld)
 {
-    // 3,000,000 empty note items: 33 MB of index in an archive of about 150 kB.
-    CraftedZip zip;
-    zip.add("noteinfo.xml", true, indexSource({kHead, "<noteitem/>", 3000000LL * 11, kTail}));
-    const QByteArray archive = zip.finish();
-    EXPECT_LT(archive.size(), 256 << 10);
-    put(archive);
-    const QString storeBefore = StoreFaults::snapshot(*gDBAccess);
+    const struct {
+        const char* label;
+        Index index;
+        BackupReport::Failure failure;
+    } cases[] = {
+        // 33 MB of index in an archive of about 150 kB.
+        {"3,000,000 empty note items", {kHead, "<noteitem/>", 3000000LL * 11, kTail},
+         BackupReport::Failure::IndexTooManyNotes},
+        // 39 MB of index in an archive of about 180 kB.
+        {"3,000,000 empty folder items",
+         {"<velvetquilobackup><packversion>1</packversion><folder>", "<folderitem/>", 3000000LL * 13,
+          "</folder><note></note></velvetquilobackup>"},
+         BackupReport::Failure::IndexTooManyFolders},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(gDBAccess->exec("DELETE FROM note"));
+        CraftedZip zip;
+        zip.add("noteinfo.xml", true, indexSource(c.index));
+        const QByteArray archive = zip.finish();
+        EXPECT_LT(archive.size(), 256 << 10);
+        put(archive);
+        const QString storeBefore = StoreFaults::snapshot(*gDBAccess);
 
-    qint64 grew = 0;
-    EXPECT_EQ(restoreMeasured(&grew), BackupFunction::kIndexUnreadable);
-    EXPECT_EQ(engine->report().failure, BackupReport::Failure::IndexTooManyNotes);
-    EXPECT_EQ(StoreFaults::snapshot(*gDBAccess), storeBefore);
-    ASSERT_GE(grew, 0) << "the peak resident size cannot be measured here";
-    EXPECT_LT(grew, 32LL << 20) << "the peak grew by " << grew << " bytes";
-    restoreTwentyNotes();
+        qint64 grew = 0;
+        EXPECT_EQ(restoreMeasured(&grew), BackupFunction::kIndexUnreadable);
+        EXPECT_EQ(engine->report().failure, c.failure);
+        EXPECT_EQ(StoreFaults::snapshot(*gDBAccess), storeBefore);
+        ASSERT_GE(grew, 0) << "the peak resident size cannot be measured here";
+        EXPECT_LT(grew, 32LL << 20) << "the peak grew by " << grew << " bytes";
+        restoreTwentyNotes();
+    }
 }
 
 TEST_F(RestoreBoundsTest, FoldersAndTagsAreBoundedInAllBeforeAnythingChanges)
@@ -439,27 +456,6 @@ TEST_F(RestoreBoundsTest, FoldersAndTagsAreBoundedInAllBeforeAnythingChanges)
             EXPECT_EQ(StoreFaults::snapshot(*gDBAccess), storeBefore);
         }
     }
-}
-
-TEST_F(RestoreBoundsTest, AnIndexOfThreeMillionFoldersIsRefusedByItsCountBeforeTheyAreHeld)
-{
-    // 3,000,000 empty folder items: 39 MB of index in an archive of about 180 kB.
-    CraftedZip zip;
-    zip.add("noteinfo.xml", true,
-            indexSource({"<velvetquilobackup><packversion>1</packversion><folder>", "<folderitem/>",
-                         3000000LL * 13, "</folder><note></note></velvetquilobackup>"}));
-    const QByteArray archive = zip.finish();
-    EXPECT_LT(archive.size(), 256 << 10);
-    put(archive);
-    const QString storeBefore = StoreFaults::snapshot(*gDBAccess);
-
-    qint64 grew = 0;
-    EXPECT_EQ(restoreMeasured(&grew), BackupFunction::kIndexUnreadable);
-    EXPECT_EQ(engine->report().failure, BackupReport::Failure::IndexTooManyFolders);
-    EXPECT_EQ(StoreFaults::snapshot(*gDBAccess), storeBefore);
-    ASSERT_GE(grew, 0) << "the peak resident size cannot be measured here";
-    EXPECT_LT(grew, 32LL << 20) << "the peak grew by " << grew << " bytes";
-    restoreTwentyNotes();
 }
 
 TEST_F(RestoreBoundsTest, AnIndexTooLargeInAllIsRefusedForItsSizeNotForALongValue)
