@@ -21,8 +21,11 @@ struct BackupReport {
         IndexNotText,        // not UTF-8, or above the size bound
         IndexRefused,        // a DTD or entity declaration
         IndexMalformed,
-        IndexBeyondLimits,   // a value, tag or nesting far beyond what the app writes, or too much in all
+        IndexBeyondLimits,   // a value, tag or nesting far beyond what the app writes
+        IndexTooLarge,       // its folders and notes would take too much memory in all
         IndexTooManyNotes,   // more notes than one restore takes (RestoreXMLParser::kMaxNotes)
+        IndexTooManyFolders, // more folders than one restore takes (RestoreXMLParser::kMaxFolders)
+        IndexTooManyTags,    // more different tags than one restore takes (RestoreXMLParser::kMaxTags)
         NewerVersion,        // "packversion" above 1
         StoreWriteFailed,
         TooLarge,            // the archive would unpack to more than its size allows

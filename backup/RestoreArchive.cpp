@@ -114,10 +114,25 @@ int RestoreArchive::readIndex(RestoreIndex* index, const NoteIndexXml::TagInfoFr
         case RestoreXMLParser::Problem::BeyondLimits:
             fail(Failure::IndexBeyondLimits, indexName);
             return 2;
+        case RestoreXMLParser::Problem::TooMuchInAll:
+            fail(Failure::IndexTooLarge, QStringLiteral("%1: its folders and notes take more than %2 bytes")
+                                             .arg(indexName)
+                                             .arg(RestoreXMLParser::kMaxReadBytes));
+            return 2;
         case RestoreXMLParser::Problem::TooManyNotes:
             fail(Failure::IndexTooManyNotes, QStringLiteral("%1: more than %2 notes")
                                                  .arg(indexName)
                                                  .arg(RestoreXMLParser::kMaxNotes));
+            return 2;
+        case RestoreXMLParser::Problem::TooManyFolders:
+            fail(Failure::IndexTooManyFolders, QStringLiteral("%1: more than %2 folders")
+                                                   .arg(indexName)
+                                                   .arg(RestoreXMLParser::kMaxFolders));
+            return 2;
+        case RestoreXMLParser::Problem::TooManyTags:
+            fail(Failure::IndexTooManyTags, QStringLiteral("%1: more than %2 different tags")
+                                                .arg(indexName)
+                                                .arg(RestoreXMLParser::kMaxTags));
             return 2;
         default:
             fail(Failure::IndexMalformed, indexName);
@@ -128,21 +143,23 @@ int RestoreArchive::readIndex(RestoreIndex* index, const NoteIndexXml::TagInfoFr
     bool damaged = false;   // a password got past the check, yet the entry did not read
     for (const QByteArray& password : passwords) {
         zip_.setPassword(password);
-        // The notes are counted first, holding none: an index of more than
-        // a restore takes is refused before its notes fill the memory.
-        RestoreXMLParser counter(tagInfoFromNames, RestoreXMLParser::Keeps::CountOnly);
-        Utf8Pieces counted;
-        bool read = readWith(counter, counted);
+        // One reading keeps the items while they are compact, as every real
+        // index's are; items far smaller than what they take are only
+        // counted on, and read again once their counts are within bounds.
+        // Nothing in the store changes before the counts are known.
+        RestoreXMLParser parser(tagInfoFromNames, RestoreXMLParser::Keeps::ItemsWhileCompact);
+        Utf8Pieces utf8;
+        bool read = readWith(parser, utf8);
         if (read) {
-            const int result = finished(counter, counted);
-            *index = RestoreIndex();
-            if (result != 0)
+            const int result = finished(parser, utf8);
+            if (result != 0 || !parser.dropped())
                 return result;
-            RestoreXMLParser parser(tagInfoFromNames);
-            Utf8Pieces utf8;
-            read = readWith(parser, utf8);
+            *index = RestoreIndex();
+            RestoreXMLParser again(tagInfoFromNames);
+            Utf8Pieces utf8Again;
+            read = readWith(again, utf8Again);
             if (read)
-                return finished(parser, utf8);
+                return finished(again, utf8Again);
         }
         if (abort_.load()) {
             fail(Failure::Stopped, {});

@@ -34,9 +34,12 @@ public:
     // passwords, for this archive alone.
     bool open(const QString& path, const QByteArray& filePassword = {});
     // Reads "noteinfo.xml" with the first password that opens it, parsed as
-    // it is unpacked (RestoreXMLParser): no copy of its text is kept. It is
-    // unpacked twice: first its notes are counted, holding none, so that an
-    // index of too many is refused before they take the memory. 0 with
+    // it is unpacked (RestoreXMLParser): no copy of its text is kept. Its
+    // items are kept while they take no more memory than their text, as a
+    // real index's do, so it is unpacked once; past that they are only
+    // counted, so that an index of too many notes, folders or tags is
+    // refused before they take the memory, and it is unpacked again when it
+    // is within bounds. 0 with
     // *index read, else the result code for the failure (BackupFunction's 1
     // or 2) with the report's failure set.
     int readIndex(RestoreIndex* index, const NoteIndexXml::TagInfoFromNames& tagInfoFromNames);

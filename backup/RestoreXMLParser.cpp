@@ -1,7 +1,10 @@
 #include "backup/RestoreXMLParser.h"
 
 #include "backup/IndexTextGate.h"
+#include "store/TagText.h"
 
+#include <QRandomGenerator>
+#include <QSet>
 #include <QXmlStreamReader>
 
 namespace {
@@ -32,6 +35,10 @@ constexpr qsizetype kMaxEscapedTitle = (NoteIndexXml::kMaxTitleLength + 1) * Not
 // Pieces handed to the reader at a time when a whole text is parsed.
 constexpr qsizetype kPiece = 64 * 1024;
 
+// What items kept while they are compact may take per character of text
+// read: the bytes of that text as a string.
+constexpr qint64 kHeldPerTextChar = 2;
+
 } // namespace
 
 struct RestoreXMLParser::Reading {
@@ -49,8 +56,17 @@ struct RestoreXMLParser::Reading {
     qsizetype valueLength = 0;  // its length, kept or not
     QStringList open;           // the names of the open elements, lower case, outermost first
     qint64 readBytes = 0;       // what the folders and notes read take
+    qint64 textChars = 0;       // the characters of text fed
     qsizetype noteItems = 0;    // the note items begun
     bool noteTagsCut = false;   // the note item being read named tags past the bound
+    qsizetype folderItems = 0;  // the folder items begun
+    // The different tag names of the notes ended, by a hash of their key: a
+    // name may be as long as a value, and a count needs no names. The seed
+    // is the reading's own, so no index can be made to collide.
+    QSet<size_t> tagKeys;
+    size_t tagSeed = size_t(QRandomGenerator::global()->generate64());
+    bool keeping = true;        // the items are kept
+    bool dropped = false;       // they were, then dropped (ItemsWhileCompact)
 
     Reading()
     {
@@ -62,6 +78,7 @@ struct RestoreXMLParser::Reading {
 RestoreXMLParser::RestoreXMLParser(NoteIndexXml::TagInfoFromNames tagInfoFromNames, Keeps keeps)
     : tagInfoFromNames_(std::move(tagInfoFromNames)), keeps_(keeps), reading_(std::make_unique<Reading>())
 {
+    reading_->keeping = keeps != Keeps::CountOnly;
 }
 
 RestoreXMLParser::~RestoreXMLParser() = default;
@@ -74,6 +91,21 @@ RestoreXMLParser::Problem RestoreXMLParser::problem() const
 qsizetype RestoreXMLParser::noteCount() const
 {
     return reading_->noteItems;
+}
+
+qsizetype RestoreXMLParser::folderCount() const
+{
+    return reading_->folderItems;
+}
+
+qsizetype RestoreXMLParser::tagCount() const
+{
+    return reading_->tagKeys.size();
+}
+
+bool RestoreXMLParser::dropped() const
+{
+    return reading_->dropped;
 }
 
 namespace {
@@ -105,6 +137,7 @@ bool RestoreXMLParser::pass(QStringView piece, bool final)
         if (piece.startsWith(QChar(0xFEFF)))
             piece = piece.mid(1);
     }
+    r.textChars += piece.size();
     r.passed.clear();
     const bool passing = final ? r.gate.finish(&r.passed) : r.gate.feed(piece, &r.passed);
     if (!passing) {
@@ -119,6 +152,14 @@ bool RestoreXMLParser::pass(QStringView piece, bool final)
     auto refuse = [&r](Problem p) {
         r.problem = p;
         return false;
+    };
+    // The tag names of the note just ended, as the store will take them.
+    auto countTags = [&r]() {
+        for (const TagText::Pair& pair : TagText::pairs(r.note.tags())) {
+            if (!pair.name.isEmpty())
+                r.tagKeys.insert(qHash(TagText::nameKey(pair.name), r.tagSeed));
+        }
+        return r.tagKeys.size() <= kMaxTags;
     };
     while (!r.ended) {
         const QXmlStreamReader::TokenType token = r.reader.readNext();
@@ -144,6 +185,8 @@ bool RestoreXMLParser::pass(QStringView piece, bool final)
             if (r.index.errorCode)
                 break;
             if (name == QLatin1String("folderitem")) {
+                if (++r.folderItems > kMaxFolders)
+                    return refuse(Problem::TooManyFolders);
                 r.folder = Data_Folder();
                 r.state = 1;
             } else if (name == QLatin1String("noteitem")) {
@@ -161,8 +204,11 @@ bool RestoreXMLParser::pass(QStringView piece, bool final)
             const bool title = !r.open.isEmpty() && r.open.last() == QLatin1String("title");
             if (!title && r.valueLength > NoteIndexXml::kMaxValueLength)
                 return refuse(Problem::BeyondLimits);
-            if (keeps_ == Keeps::CountOnly && (r.open.isEmpty() || r.open.last() != QLatin1String("packversion")))
-                break;   // a count needs no value but the version's
+            if (!r.keeping
+                && (r.open.isEmpty()
+                    || (r.open.last() != QLatin1String("packversion")
+                        && !(r.state == 2 && r.open.last() == QLatin1String("tags")))))
+                break;   // a count needs no value but the version's and the tags'
             if (r.value.size() < kMaxEscapedTitle || !title)
                 r.value += text.left(title ? kMaxEscapedTitle - r.value.size() : text.size());
             break;
@@ -184,12 +230,21 @@ bool RestoreXMLParser::pass(QStringView piece, bool final)
                     r.index.errorCode = 1;
                 break;
             }
-            if (keeps_ == Keeps::CountOnly)
+            if (!r.keeping) {
+                if (r.state == 2 && name == QLatin1String("tags")) {
+                    NoteIndexXml::NoteFiles none;
+                    NoteIndexXml::applyNoteChild(r.note, none, name, text, tagInfoFromNames_);
+                } else if (name == QLatin1String("noteitem") && !countTags()) {
+                    return refuse(Problem::TooManyTags);
+                }
                 break;
+            }
             if (name == QLatin1String("folderitem")) {
                 r.index.folders << r.folder;
                 r.readBytes += qint64(sizeof(Data_Folder)) + textCost(r.folder.title());
             } else if (name == QLatin1String("noteitem")) {
+                if (!countTags())
+                    return refuse(Problem::TooManyTags);
                 // Attachment texts belong to the idx the item carried when
                 // they were read (idx is the item's first child).
                 r.index.notes << r.note;
@@ -220,7 +275,15 @@ bool RestoreXMLParser::pass(QStringView piece, bool final)
                 if (!one.attachinfo.isEmpty()) addFileText(slot.attachinfo, one.attachinfo, &r.readBytes);
             }
             if (r.readBytes > kMaxReadBytes)
-                return refuse(Problem::BeyondLimits);
+                return refuse(Problem::TooMuchInAll);
+            if (keeps_ == Keeps::ItemsWhileCompact && r.readBytes > kHeldPerTextChar * r.textChars) {
+                // Far smaller than what they take: counted on, to be read
+                // again once the counts are known to be within bounds.
+                r.index = RestoreIndex();
+                r.readBytes = 0;
+                r.keeping = false;
+                r.dropped = true;
+            }
             break;
         }
         default:

@@ -381,5 +381,11 @@ bool DBAccess::ensureNoteIndexes()
     ok = exec(QStringLiteral("CREATE INDEX IF NOT EXISTS note_title ON note (title)")) && ok;
     ok = exec(QStringLiteral("CREATE INDEX IF NOT EXISTS syncnote_ever_localnoteid ON syncnote_ever (localnoteid)")) && ok;
     ok = exec(QStringLiteral("CREATE INDEX IF NOT EXISTS syncnote_google_localnoteid ON syncnote_google (localnoteid)")) && ok;
+    // A note's tags are found by name, in taglist and in its folder's rows of
+    // foldertaglist (a restore writes thousands). NOCASE, as every tag lookup
+    // compares names ("tag = ? COLLATE NOCASE"): only such an index answers them.
+    ok = exec(QStringLiteral("CREATE INDEX IF NOT EXISTS taglist_tag ON taglist (tag COLLATE NOCASE)")) && ok;
+    ok = exec(QStringLiteral("CREATE INDEX IF NOT EXISTS foldertaglist_tag ON foldertaglist (tag COLLATE NOCASE, folderidx)"))
+      && ok;
     return ok;
 }

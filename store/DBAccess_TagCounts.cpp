@@ -10,6 +10,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 
 QList<Data_SyncUser> noteServiceUsers(DBAccess& store)
@@ -184,9 +186,13 @@ QString DBAccess::updateTagsByNoteIdx(const Data_Note& note, int preFolderIdx)
         && oldText.compare(newText, Qt::CaseInsensitive) == 0)
         return oldText;
 
-    loadTagDicIfNeeded();
     const QList<TagText::Pair> newPairs = TagText::pairs(newText);
     const QList<int> oldNumbers = (!oldText.isEmpty() && preFolderIdx != -1) ? TagText::numbers(oldText) : QList<int>();
+    // Only numbers need the dictionary: a new note's named tags (a restore
+    // brings thousands) are found by name, without a read of every tag.
+    if (!oldNumbers.isEmpty()
+        || std::any_of(newPairs.cbegin(), newPairs.cend(), [](const TagText::Pair& p) { return p.name.isEmpty(); }))
+        loadTagDicIfNeeded();
     const QList<Data_SyncUser> accounts =
         newPairs.isEmpty() ? QList<Data_SyncUser>() : noteServiceUsers(*this);
     QList<int> numbers;
@@ -248,10 +254,11 @@ QString DBAccess::updateTagsByNoteIdx(const Data_Note& note, int preFolderIdx)
         }
     }
 
-    // The dictionaries follow taglist; a note without tags before or after
-    // changed nothing there.
+    // The dictionaries follow taglist: read again by their next user, once
+    // however many notes came in meanwhile. A note without tags before or
+    // after changed nothing there.
     if (!newPairs.isEmpty() || !oldNumbers.isEmpty())
-        resetTagDic();
+        tagDicLoaded_ = false;
     const QString stored = TagText::storedForm(numbers);
     DBStatement st(db_, QStringLiteral("UPDATE note SET tagids=? WHERE idx=?"));
     st.bindText(1, stored).bindInt(2, note.idx());

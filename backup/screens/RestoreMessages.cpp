@@ -55,7 +55,10 @@ QString text(bool restored, const BackupReport& report)
     case Failure::IndexRefused:
     case Failure::IndexMalformed: return t("39_43");
     case Failure::IndexBeyondLimits: return t("bk_restore_index_beyond_limits");
+    case Failure::IndexTooLarge: return t("bk_restore_index_too_large");
     case Failure::IndexTooManyNotes: return t("bk_restore_too_many_notes");
+    case Failure::IndexTooManyFolders: return t("bk_restore_too_many_folders");
+    case Failure::IndexTooManyTags: return t("bk_restore_too_many_tags");
     case Failure::NewerVersion: return t("bk_restore_newer");
     case Failure::StoreWriteFailed: return t("bk_restore_not_stored");
     case Failure::Stopped:

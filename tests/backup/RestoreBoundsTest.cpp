@@ -357,23 +357,122 @@ TEST_F(RestoreBoundsTest, ABackupOfRepetitiveTextsRestores)
               QStringLiteral("Plan 1234\n") + text);
 }
 
-TEST_F(RestoreBoundsTest, AnIndexOfThreeMillionNotesIsRefusedByItsCountBeforeTheyAreHeld)
+TEST_F(RestoreBoundsTest, IndexesOfThreeMillionItemsAreRefusedByTheirCountBeforeTheyAreHeld)
 {
-    // 3,000,000 empty note items: 33 MB of index in an archive of about 150 kB.
+    const struct {
+        const char* label;
+        Index index;
+        BackupReport::Failure failure;
+    } cases[] = {
+        // 33 MB of index in an archive of about 150 kB.
+        {"3,000,000 empty note items", {kHead, "<noteitem/>", 3000000LL * 11, kTail},
+         BackupReport::Failure::IndexTooManyNotes},
+        // 39 MB of index in an archive of about 180 kB.
+        {"3,000,000 empty folder items",
+         {"<velvetquilobackup><packversion>1</packversion><folder>", "<folderitem/>", 3000000LL * 13,
+          "</folder><note></note></velvetquilobackup>"},
+         BackupReport::Failure::IndexTooManyFolders},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(gDBAccess->exec("DELETE FROM note"));
+        CraftedZip zip;
+        zip.add("noteinfo.xml", true, indexSource(c.index));
+        const QByteArray archive = zip.finish();
+        EXPECT_LT(archive.size(), 256 << 10);
+        put(archive);
+        const QString storeBefore = StoreFaults::snapshot(*gDBAccess);
+
+        qint64 grew = 0;
+        EXPECT_EQ(restoreMeasured(&grew), BackupFunction::kIndexUnreadable);
+        EXPECT_EQ(engine->report().failure, c.failure);
+        EXPECT_EQ(StoreFaults::snapshot(*gDBAccess), storeBefore);
+        ASSERT_GE(grew, 0) << "the peak resident size cannot be measured here";
+        EXPECT_LT(grew, 32LL << 20) << "the peak grew by " << grew << " bytes";
+        restoreTwentyNotes();
+    }
+}
+
+TEST_F(RestoreBoundsTest, FoldersAndTagsAreBoundedInAllBeforeAnythingChanges)
+{
+    const int most = int(RestoreXMLParser::kMaxTags);
+    // Notes carrying these names, as many a note as a note takes.
+    auto tagged = [](const QStringList& names) {
+        QStringList items;
+        for (qsizetype at = 0; at < names.size(); at += NoteIndexXml::kMaxTagsPerNote) {
+            const QString tags = names.mid(at, NoteIndexXml::kMaxTagsPerNote).join(QLatin1Char(','));
+            const int i = int(items.size()) + 1;
+            items << noteItem(i, 0, QStringLiteral("Tagged %1").arg(i),
+                              "<tags>" + NoteIndexXml::escapeText(tags) + "</tags>");
+        }
+        return items;
+    };
+    auto folders = [](qsizetype n) {
+        QStringList items;
+        for (int i = 1; i <= n; ++i)
+            items << folderItem(i, QStringLiteral("Folder %1").arg(i));
+        return items;
+    };
+    using Failure = BackupReport::Failure;
+    const struct {
+        const char* label;
+        QStringList folderItems;
+        QStringList noteItems;
+        Failure failure;   // None: restored
+        int folders;       // made when restored
+        int tags;
+    } cases[] = {
+        {"folders at the bound", folders(RestoreXMLParser::kMaxFolders), {noteItem(1, 7, "In folder 7")},
+         Failure::None, int(RestoreXMLParser::kMaxFolders), 0},
+        {"folders one past", folders(RestoreXMLParser::kMaxFolders + 1), {noteItem(1, 7, "In folder 7")},
+         Failure::IndexTooManyFolders, 0, 0},
+        {"tags at the bound", {}, tagged(numberedNames("t", most)), Failure::None, 0, most},
+        // The store takes a name in other ASCII capitals as the same tag.
+        {"tags at the bound, each again in capitals", {},
+         tagged(numberedNames("t", most) + numberedNames("T", most)), Failure::None, 0, most},
+        {"tags one past", {}, tagged(numberedNames("t", most + 1)), Failure::IndexTooManyTags, 0, 0},
+        // Only ASCII letters fold: a small and a capital e acute, on two notes, make two tags.
+        {"tags one past by a letter beyond ASCII in capitals", {},
+         tagged(numberedNames("t", most - 1)) + tagged({QString::fromUtf8("\u00e9")})
+             + tagged({QString::fromUtf8("\u00c9")}),
+         Failure::IndexTooManyTags, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        freshStore();
+        const int foldersBefore = folderCount();
+        const QString storeBefore = StoreFaults::snapshot(*gDBAccess);
+        ASSERT_TRUE(makeArchive(documentsFile("b.qlb"), {{"noteinfo.xml", indexXml(c.folderItems, c.noteItems)}},
+                                kDefaultPassword));
+        const int result = restore(0, "b.qlb");
+        EXPECT_EQ(engine->report().failure, c.failure) << engine->report().detail.toStdString();
+        if (c.failure == Failure::None) {
+            EXPECT_EQ(result, BackupFunction::kMerged);
+            EXPECT_EQ(noteCount(), c.noteItems.size());
+            EXPECT_EQ(folderCount() - foldersBefore, c.folders);
+            EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT count(*) FROM taglist").toInt(), c.tags);
+        } else {
+            EXPECT_EQ(result, BackupFunction::kIndexUnreadable);
+            EXPECT_EQ(StoreFaults::snapshot(*gDBAccess), storeBefore);
+        }
+    }
+}
+
+TEST_F(RestoreBoundsTest, AnIndexTooLargeInAllIsRefusedForItsSizeNotForALongValue)
+{
+    // Notes whose extra text is as long as a value may be: no value is too
+    // long, yet 260 of them take more than the folders and notes may.
+    const QByteArray item = "<noteitem><idx>1</idx><folderidx>0</folderidx><title>Long</title><extratext3>"
+                          + QByteArray(NoteIndexXml::kMaxValueLength, 'x') + "</extratext3></noteitem>";
+    ASSERT_GT(260 * 2 * NoteIndexXml::kMaxValueLength, RestoreXMLParser::kMaxReadBytes);
     CraftedZip zip;
-    zip.add("noteinfo.xml", true, indexSource({kHead, "<noteitem/>", 3000000LL * 11, kTail}));
-    const QByteArray archive = zip.finish();
-    EXPECT_LT(archive.size(), 256 << 10);
-    put(archive);
+    zip.add("noteinfo.xml", true, indexSource({kHead, item, 260LL * item.size(), kTail}));
+    put(zip.finish());
     const QString storeBefore = StoreFaults::snapshot(*gDBAccess);
 
-    qint64 grew = 0;
-    EXPECT_EQ(restoreMeasured(&grew), BackupFunction::kIndexUnreadable);
-    EXPECT_EQ(engine->report().failure, BackupReport::Failure::IndexTooManyNotes);
+    EXPECT_EQ(restore(0, "h.qlb"), BackupFunction::kIndexUnreadable);
+    EXPECT_EQ(engine->report().failure, BackupReport::Failure::IndexTooLarge);
     EXPECT_EQ(StoreFaults::snapshot(*gDBAccess), storeBefore);
-    ASSERT_GE(grew, 0) << "the peak resident size cannot be measured here";
-    EXPECT_LT(grew, 32LL << 20) << "the peak grew by " << grew << " bytes";
-    restoreTwentyNotes();
 }
 
 TEST_F(RestoreBoundsTest, DatesAreTakenOnlyAsTheAppWritesThem)
@@ -539,6 +638,56 @@ TEST(RestoreIndexGate, NotesAreCountedWithoutBeingHeldAndRefusedPastTheBound)
     }
 }
 
+TEST(RestoreIndexGate, ItemsAreKeptInOneReadingWhileTheyAreCompact)
+{
+    using Keeps = RestoreXMLParser::Keeps;
+    using Problem = RestoreXMLParser::Problem;
+    QString written;
+    for (int i = 1; i <= 1000; ++i) {
+        Data_Note note;
+        note.setIdx(i);
+        note.setTitle(QStringLiteral("Note %1").arg(i));
+        written += QLatin1String("<noteitem>");
+        NoteIndexXml::appendNoteChildren(written, note, {}, QStringLiteral("work,home"), true);
+        written += QLatin1String("</noteitem>");
+    }
+    const struct {
+        const char* label;
+        QString folders;
+        QString notes;
+        Problem problem;
+        bool dropped;
+        qsizetype noteCount;
+        qsizetype folderCount;
+    } cases[] = {
+        {"as the app writes them", folderItem(1, "Work").repeated(10), written, Problem::None, false, 1000, 10},
+        {"empty items", QStringLiteral("<folderitem/>").repeated(10), QStringLiteral("<noteitem/>").repeated(1000),
+         Problem::None, true, 1000, 10},
+        {"empty folders past the bound", QStringLiteral("<folderitem/>").repeated(RestoreXMLParser::kMaxFolders + 1),
+         {}, Problem::TooManyFolders, true, 0, RestoreXMLParser::kMaxFolders + 1},
+    };
+    for (const auto& c : cases) {
+        // The tag-info form the store makes of the names.
+        RestoreXMLParser parser([](const QString& names) { return "00000|" + names.split(',').join("|00000|"); },
+                                Keeps::ItemsWhileCompact);
+        const QString xml = "<velvetquilobackup><folder>" + c.folders + "</folder><note>" + c.notes
+                          + "</note></velvetquilobackup>";
+        for (qsizetype at = 0; at < xml.size(); at += 4096)
+            parser.feed(QStringView(xml).mid(at, 4096));
+        RestoreIndex index;
+        EXPECT_EQ(parser.finish(&index), c.problem == Problem::None) << c.label;
+        EXPECT_EQ(parser.problem(), c.problem) << c.label;
+        EXPECT_EQ(parser.dropped(), c.dropped) << c.label;
+        EXPECT_EQ(parser.noteCount(), c.noteCount) << c.label;
+        EXPECT_EQ(parser.folderCount(), c.folderCount) << c.label;
+        // Kept when compact; nothing held once dropped.
+        EXPECT_EQ(index.notes.size(), c.dropped ? 0 : c.noteCount) << c.label;
+        EXPECT_EQ(index.folders.size(), c.dropped ? 0 : c.folderCount) << c.label;
+        if (c.problem == Problem::None)
+            EXPECT_EQ(parser.tagCount(), c.dropped ? 0 : 2) << c.label;
+    }
+}
+
 TEST(RestoreIndexGate, TooManyItemsAreRefused)
 {
     // Items of a title of 1,000 characters each, each costing a whole note
@@ -553,5 +702,5 @@ TEST(RestoreIndexGate, TooManyItemsAreRefused)
     for (qint64 fed = 0; fed < itemsNeeded + 10000 && !refused; fed += 10000)
         refused = !parser.feed(items);
     EXPECT_TRUE(refused);
-    EXPECT_EQ(parser.problem(), RestoreXMLParser::Problem::BeyondLimits);
+    EXPECT_EQ(parser.problem(), RestoreXMLParser::Problem::TooMuchInAll);
 }

@@ -298,4 +298,22 @@ TEST_F(TransferPackageTest, ANoteTakesNoMoreTagsThanTheBound)
     }
 }
 
+TEST_F(TransferPackageTest, ATransferredNoteJoinsTheTagsItNamesInOtherAsciiCapitals)
+{
+    Data_Note here;
+    here.setTitle("Here");
+    here.setTags(QString::fromUtf8("00000|Work|00000|\u00c9t\u00e9"));
+    addNote(here, "Here");
+    const int tagsBefore = TestDB::scalar(dbPath(), "SELECT count(*) FROM taglist").toInt();
+    writePackage({{"noteinfo.xml",
+                   noteXml(QString::fromUtf8("<idx>5</idx><title>Sent</title><tags>WORK,\u00e9t\u00e9,new</tags>"))}});
+    const TransferPackage::Imported got = import();
+    ASSERT_TRUE(got.ok) << got.why.toStdString();
+    // The store compares names as SQLite's NOCASE does: ASCII letters only.
+    EXPECT_EQ(sorted(gDBAccess->getTagsFromNote(got.noteIdx)),
+              sorted({"Work", QString::fromUtf8("\u00e9t\u00e9"), "new"}));
+    EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT notecount FROM taglist WHERE tag = 'Work'").toInt(), 2);
+    EXPECT_EQ(TestDB::scalar(dbPath(), "SELECT count(*) FROM taglist").toInt(), tagsBefore + 2);
+}
+
 } // namespace

@@ -55,6 +55,9 @@ TEST(RestoreMessagesTest, EachOutcomeHasItsOwnWords)
         {"index refused", false, Failure::IndexRefused, 0, 0, {}, text("39_43")},
         {"index beyond limits", false, Failure::IndexBeyondLimits, 0, 0, {}, text("bk_restore_index_beyond_limits")},
         {"too many notes", false, Failure::IndexTooManyNotes, 0, 0, {}, text("bk_restore_too_many_notes")},
+        {"too many folders", false, Failure::IndexTooManyFolders, 0, 0, {}, text("bk_restore_too_many_folders")},
+        {"too many tags", false, Failure::IndexTooManyTags, 0, 0, {}, text("bk_restore_too_many_tags")},
+        {"index too large in all", false, Failure::IndexTooLarge, 0, 0, {}, text("bk_restore_index_too_large")},
         {"newer app", false, Failure::NewerVersion, 0, 0, {}, text("bk_restore_newer")},
         {"store refused", false, Failure::StoreWriteFailed, 0, 0, {}, text("bk_restore_not_stored")},
         {"stopped before any note", false, Failure::Stopped, 0, 0, {}, text("bk_restore_stopped")},
@@ -84,6 +87,8 @@ TEST(RestoreMessagesTest, EachOutcomeHasItsOwnWords)
     }
     // The password message is not the damaged one.
     EXPECT_NE(text("bk_restore_wrong_password"), text("39_42"));
+    // A list too large in all blames no value for being long.
+    EXPECT_NE(text("bk_restore_index_too_large"), text("bk_restore_index_beyond_limits"));
 }
 
 TEST(BackupPasswordSettingTest, WhichPasswordsAreTaken)

@@ -3,8 +3,32 @@
 
 #include "NotesFixture.h"
 
+#include "store/StoreStartup.h"
 #include "store/SyncBits.h"
 #include "store/TagText.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+// How SQLite would run sql on the store's file: the details of its plan, joined.
+QString planOf(const QString& path, const QString& sql)
+{
+    sqlite3* db = nullptr;
+    QString plan;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(st) == SQLITE_ROW)
+                plan += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 3))) + QLatin1Char(';');
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return plan;
+}
+
+} // namespace
 
 TEST(TagTextTest, BothFormsReadAsPairs)
 {
@@ -145,6 +169,84 @@ TEST_F(NotesTest, TagNamesAreMatchedExactlyNeverAsPatterns)
     EXPECT_EQ(gDBAccess->getTagFromIdx(pct), std::nullopt);
     EXPECT_EQ(scalarInt("SELECT count(*) FROM taglist"), 4);
     EXPECT_EQ(scalarInt("SELECT count(*) FROM foldertaglist"), 4);
+}
+
+TEST_F(NotesTest, TagsAreFoundByNameThroughAnIndexThatAnOlderHomeGetsAtOpen)
+{
+    // A home from before the indexes: the next open makes them.
+    ASSERT_TRUE(gDBAccess->exec("DROP INDEX IF EXISTS taglist_tag"));
+    ASSERT_TRUE(gDBAccess->exec("DROP INDEX IF EXISTS foldertaglist_tag"));
+    destroySharedStore();
+    QString error;
+    ASSERT_TRUE(createSharedStore(&error)) << error.toStdString();
+    ASSERT_TRUE(DBUpdate(&error)) << error.toStdString();
+    // The lookups by name, as the tag counts make them: none scans its table.
+    const struct {
+        const char* sql;
+        const char* index;
+    } lookups[] = {
+        {"SELECT idx, tag, notecount FROM taglist WHERE tag = ? COLLATE NOCASE ORDER BY idx ASC LIMIT 1",
+         "taglist_tag"},
+        {"SELECT idx, notecount FROM foldertaglist WHERE tag = ? COLLATE NOCASE AND folderidx=? ORDER BY idx ASC "
+         "LIMIT 1",
+         "foldertaglist_tag"},
+        {"DELETE FROM foldertaglist WHERE tag = ? COLLATE NOCASE", "foldertaglist_tag"},
+    };
+    for (const auto& l : lookups) {
+        const QString plan = planOf(dbPath(), QString::fromLatin1(l.sql));
+        EXPECT_TRUE(plan.contains(QLatin1String(l.index))) << l.sql << ": " << plan.toStdString();
+    }
+
+    // Found as before: ASCII letters in any case, other letters as written.
+    addFolder(3, "Three");
+    insert(0, 3, "first", QString::fromUtf8("00000|Work|00000|\u00c9t\u00e9"));
+    const int work = gDBAccess->getTagIdFromName("Work");
+    const int summer = gDBAccess->getTagIdFromName(QString::fromUtf8("\u00c9t\u00e9"));
+    const struct {
+        QString name;
+        int idx;
+    } names[] = {
+        {"work", work}, {"WORK", work}, {"wOrK", work}, {QString::fromUtf8("\u00c9T\u00c9"), -1},
+        {QString::fromUtf8("\u00e9t\u00e9"), -1}, {QString::fromUtf8("\u00c9t\u00e9"), summer}, {"Wor", -1},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(gDBAccess->getTagIdFromName(n.name), n.idx) << n.name.toStdString();
+    insert(0, 3, "second", QString::fromUtf8("00000|WORK|00000|\u00e9t\u00e9"));
+    EXPECT_EQ(tagCount("Work"), 2);
+    EXPECT_EQ(folderTagCount("Work", 3), 2);
+    EXPECT_EQ(tagCount(QString::fromUtf8("\u00c9t\u00e9")), 1);
+    EXPECT_EQ(tagCount(QString::fromUtf8("\u00e9t\u00e9")), 1);
+    EXPECT_EQ(scalarInt("SELECT count(*) FROM taglist"), 3);
+    EXPECT_EQ(scalarInt("SELECT count(*) FROM foldertaglist"), 3);
+}
+
+TEST_F(NotesTest, NotesWithNewTagsComeInWithoutAReadOfEveryTag)
+{
+    // Counts the statements that read the whole tag list.
+    int wholeReads = 0;
+    sqlite3_trace_v2(
+        gDBAccess->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void* statement, void*) -> int {
+            const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+            if (sql && QByteArray(sql).startsWith("SELECT * FROM taglist"))
+                ++*static_cast<int*>(context);
+            return 0;
+        },
+        &wholeReads);
+    insert(0, 0, "first", "00000|shared");
+    EXPECT_EQ(gDBAccess->getTagFromId(gDBAccess->getTagIdFromName("shared")), "shared");   // the dictionary in use
+    wholeReads = 0;
+    for (int i = 0; i < 50; ++i)
+        insert(0, 0, QStringLiteral("n%1").arg(i), QStringLiteral("00000|tag%1|00000|SHARED").arg(i));
+    const int whileAdding = wholeReads;
+    // The dictionary is read again once, by its next user, and knows them all.
+    EXPECT_EQ(gDBAccess->getTagFromId(gDBAccess->getTagIdFromName("tag49")), "tag49");
+    EXPECT_EQ(gDBAccess->getIdFromTag("TAG7"), gDBAccess->getTagIdFromName("tag7"));
+    EXPECT_EQ(gDBAccess->getTagFromId(gDBAccess->getTagIdFromName("tag0")), "tag0");
+    sqlite3_trace_v2(gDBAccess->handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(whileAdding, 0);
+    EXPECT_EQ(wholeReads, 1);
+    EXPECT_EQ(tagCount("shared"), 51);
 }
 
 TEST_F(NotesTest, FindNotesWithTagIdxComparesWholeNumbers)
