@@ -22,6 +22,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/popover/NavController.h"
+#include "platform/ui/InterfaceWindow.h"
 #include "settings/hub/SetupDlg.h"
 #include "shell/main/MainView.h"
 #include "shell/panel/FolderView.h"
