@@ -141,6 +141,27 @@ protected:
         return true;
     }
 
+    // The Wi-Fi page's restore button pressed, the archive uploaded as a
+    // browser does (named notes.qlb) and the question answered: the restore
+    // begins. False when any step failed.
+    bool restoreThroughTheWifiPage(LocalBackupDlg* dlg, const QString& archive)
+    {
+        tap(dlg->restoreButton());
+        if (!QTest::qWaitFor(
+                [&] { return dlg->model().state() == LocalBackupModel::State::Serving && dlg->server(); },
+                kEventuallyMs))
+            return false;
+        const QString page =
+            QStringLiteral("http://127.0.0.1:%1/?t=%2").arg(dlg->server()->port()).arg(dlg->server()->accessToken());
+        const CurlResult sent = runCurl({QStringLiteral("-F"), QStringLiteral("file=@%1;filename=notes.qlb").arg(archive),
+                                         QStringLiteral("-F"), QStringLiteral("button=Submit"), page});
+        EXPECT_EQ(sent.status, 200) << sent.stderrText.toStdString();
+        if (sent.status != 200 || !QTest::qWaitFor([&] { return alerts.count() == 1; }, kEventuallyMs))
+            return false;
+        alerts.answer(1);   // restore it?
+        return true;
+    }
+
     // The back button pressed where it is on the window, then Escape.
     void tryToLeave(NavController* nav)
     {
@@ -193,15 +214,7 @@ TEST_F(RestoreLeave, TheWifiScreenStaysUntilItsRestoreEnds)
     ASSERT_NE(opened, nullptr);
     QPointer<LocalBackupDlg> dlg(opened);
     NavController* nav = sheetStack();
-    tap(dlg->restoreButton());
-    ASSERT_EVENTUALLY(dlg->model().state() == LocalBackupModel::State::Serving && dlg->server());
-    const QString page =
-        QStringLiteral("http://127.0.0.1:%1/?t=%2").arg(dlg->server()->port()).arg(dlg->server()->accessToken());
-    const CurlResult sent = runCurl({QStringLiteral("-F"), QStringLiteral("file=@%1;filename=notes.qlb").arg(archive),
-                                     QStringLiteral("-F"), QStringLiteral("button=Submit"), page});
-    ASSERT_EQ(sent.status, 200) << sent.stderrText.toStdString();
-    ASSERT_EVENTUALLY(alerts.count() == 1);   // restore it?
-    alerts.answer(1);
+    ASSERT_TRUE(restoreThroughTheWifiPage(dlg, archive));
     {
         std::unique_lock<StoreLock> held = afterTheFirstGroup();
         ASSERT_TRUE(held.owns_lock());
@@ -313,15 +326,7 @@ TEST_P(RestoreClosed, AWifiRestoreStoppedByClosingKeepsTheUploadAndIsToldAtTheNe
     ASSERT_FALSE(archive.isEmpty());
     auto* dlg = openPage<LocalBackupDlg>(HubRows::Action::WifiBackup);
     ASSERT_NE(dlg, nullptr);
-    tap(dlg->restoreButton());
-    ASSERT_EVENTUALLY(dlg->model().state() == LocalBackupModel::State::Serving && dlg->server());
-    const QString page =
-        QStringLiteral("http://127.0.0.1:%1/?t=%2").arg(dlg->server()->port()).arg(dlg->server()->accessToken());
-    const CurlResult sent = runCurl({QStringLiteral("-F"), QStringLiteral("file=@%1;filename=notes.qlb").arg(archive),
-                                     QStringLiteral("-F"), QStringLiteral("button=Submit"), page});
-    ASSERT_EQ(sent.status, 200) << sent.stderrText.toStdString();
-    ASSERT_EVENTUALLY(alerts.count() == 1);   // restore it?
-    alerts.answer(1);
+    ASSERT_TRUE(restoreThroughTheWifiPage(dlg, archive));
     {
         std::unique_lock<StoreLock> held = afterTheFirstGroup();
         ASSERT_TRUE(held.owns_lock());
