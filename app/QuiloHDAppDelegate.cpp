@@ -396,6 +396,8 @@ void QuiloHDAppDelegate::showMainView()
             gFunction->initDateFormatter();
         if (std::exchange(self->calendarsAnswerWaits_, false))
             self->onCalendarsAnswered();
+        if (self->children_.afterFirstFrame)
+            self->children_.afterFirstFrame(self->window());
     }, kAppearFallbackMs);
     // "Did appear" once its first frame is drawn, as the name says: its
     // settings write waits for the disk and would hold that frame back.

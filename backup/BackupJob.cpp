@@ -1,5 +1,6 @@
 #include "backup/BackupJob.h"
 
+#include "backup/StoppedRestore.h"
 #include "platform/core/Background.h"
 #include "platform/core/MainThread.h"
 #include "store/ports/BackupStore.h"
@@ -15,6 +16,8 @@ struct BackupJob::State {
     BackupFunction engine;
     std::atomic<bool> started{false};
     std::atomic<bool> running{false};
+    // Set before the stop that the job's destruction sends: its result has nobody to reach.
+    std::atomic<bool> abandoned{false};
     std::atomic<double> latest{0.0};
     std::atomic<bool> progressPending{false};
 };
@@ -83,6 +86,7 @@ BackupJob::BackupJob(const BackupStore& store, const FunctionDates* dates) : sta
 
 BackupJob::~BackupJob()
 {
+    state_->abandoned.store(true);
     state_->engine.stopProcess();
 }
 
@@ -106,8 +110,18 @@ bool BackupJob::loadBackupFile(int source, const QString& fileName, QObject* con
 {
     return runOnThread<int>(
         state_, context, std::move(progress),
-        [source, fileName, filePassword](BackupFunction& engine, const BackupFunction::Progress& p) {
-            return engine.loadBackupFile(source, fileName, p, filePassword);
+        [state = state_, source, fileName, filePassword](BackupFunction& engine, const BackupFunction::Progress& p) {
+            const int result = engine.loadBackupFile(source, fileName, p, filePassword);
+            // Stopped by its owner going (the app quitting): the next start
+            // tells what came in, before the quit may end the process.
+            if (state->abandoned.load() && engine.report().failure == BackupReport::Failure::Stopped) {
+                StoppedRestore record;
+                record.fileName = source == 0 ? fileName : QString();
+                record.notesMerged = engine.report().notesMerged;
+                if (!StoppedRestore::write(record))
+                    qWarning("Restore: what the stopped restore brought in could not be kept for the next start");
+            }
+            return result;
         },
         std::move(done));
 }

@@ -11,7 +11,8 @@
 // Progress is coalesced: when the main thread is busy, only the newest value
 // is delivered. stop() may be called at any time; the job then ends at the
 // engine's next test and still delivers its result. Destroying the job stops
-// it without waiting for it.
+// it without waiting for it; a restore so stopped has nobody to tell, so it
+// leaves a StoppedRestore record for the next start.
 
 #include "backup/BackupFunction.h"
 #include "backup/BackupReport.h"

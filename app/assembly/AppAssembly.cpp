@@ -1,6 +1,7 @@
 #include "app/assembly/AppAssembly.h"
 
 #include "backup/screens/LocalBackupDlg.h"
+#include "backup/screens/StoppedRestoreNotice.h"
 #include "backup/screens/iTunesBackupDlg.h"
 #include "backup/transport/TransportScreenMaker.h"
 #include "list/view/SegmentHalves.h"
@@ -102,6 +103,7 @@ MainChildFactory assembleMainChildren()
     installMainOverlays(children);
     SyncApp::install(children);
     installSettingsScreens(children, assembleHubScreens());
+    children.afterFirstFrame = &StoppedRestoreNotice::showLeftByLastRun;
     FolderView::setFolderListEditorMaker(&makeFolderListEditor);
     FolderView::setCameraProbe([] { return CameraProbe::hasVideoCapture(); });
     return children;

@@ -27,6 +27,40 @@ QString nowText()
     return functionDates().getDateStrFromDate(Clock::now(), false);
 }
 
+// The name an upload is kept under in the backup folder: the browser's name
+// for it when that is a plain file name, else a name of ours, made free
+// there ("notes 2.qlb"). Empty when none is free.
+QString keptName(const QString& browserName)
+{
+    const QString wanted =
+        BackupPaths::isPlainFileName(browserName) ? browserName : QStringLiteral("Uploaded Backup.qlb");
+    const QDir folder(BackupPaths::documents());
+    if (!folder.exists(wanted))
+        return wanted;
+    const QFileInfo info(wanted);
+    const QString base = info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 2; n < 1000; ++n) {
+        const QString candidate = QStringLiteral("%1 %2%3").arg(base).arg(n).arg(suffix);
+        if (!folder.exists(candidate))
+            return candidate;
+    }
+    return {};
+}
+
+// Moves the upload into the backup folder, from which it is restored: should
+// the app quit part-way, it stays there for the restore that adds the rest.
+// Its name there, or empty when it could not go (it is restored from where it is).
+QString keepInBackupFolder(const QString& upload, const QString& browserName)
+{
+    if (!DataHome::ensureDir(BackupPaths::documents()))
+        return {};
+    const QString name = keptName(browserName);
+    if (name.isEmpty() || !QFile::rename(upload, QDir(BackupPaths::documents()).filePath(name)))
+        return {};
+    return name;
+}
+
 } // namespace
 
 // Shared with the server's threads: everything behind one lock.
@@ -37,6 +71,7 @@ struct WifiBackupServer::Site : HttpSite {
     QString backupFileName;
     int status = RestoreHttp::Idle;
     QString waitingFile;   // full path of the waiting upload
+    QString waitingName;   // what the browser called it
     bool restoring = false;
     // Runs on the main thread for each new waiting upload; cleared when the
     // server object goes.
@@ -98,6 +133,7 @@ struct WifiBackupServer::Site : HttpSite {
         }
         HttpPage p;
         waitingFile = file;
+        waitingName = browserName;
         status = RestoreHttp::Waiting;
         const qint64 bytes = QFileInfo(file).size();
         MainThread::post([n = notify, browserName, bytes] { n(browserName, bytes); });
@@ -114,8 +150,7 @@ WifiBackupServer::WifiBackupServer(const BackupStore& store, Mode mode, QObject*
 WifiBackupServer::~WifiBackupServer()
 {
     stop();
-    if (job_)
-        job_->stop();
+    job_.reset();   // a restore stops, and leaves a record of how far it came
 }
 
 void WifiBackupServer::setListenAddress(const QString& address, int port)
@@ -257,11 +292,13 @@ bool WifiBackupServer::restoring() const
 void WifiBackupServer::answerUpload(bool restore)
 {
     QString file;
+    QString browserName;
     {
         QMutexLocker lock(&site_->mutex);
         if (site_->status != RestoreHttp::Waiting || site_->restoring || site_->waitingFile.isEmpty())
             return;
         file = site_->waitingFile;
+        browserName = site_->waitingName;
         if (!restore) {
             // Nobody can name the file again: it goes.
             QFile::remove(file);
@@ -273,10 +310,16 @@ void WifiBackupServer::answerUpload(bool restore)
     }
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("beginRestoreBackup"));
     job_ = std::make_unique<BackupJob>(store_);
-    // The loader reads the upload from the scratch folder and deletes it afterwards.
+    const QString kept = keepInBackupFolder(file, browserName);
+    // Not kept: the loader reads the upload from the scratch folder and deletes it afterwards.
     const bool started = job_->loadBackupFile(
-        1, QFileInfo(file).fileName(), this, {}, [this](int result, const BackupReport& report) {
+        kept.isEmpty() ? 1 : 0, kept.isEmpty() ? QFileInfo(file).fileName() : kept, this, {},
+        [this, kept](int result, const BackupReport& report) {
             lastReport_ = report;
+            // Ended while the app runs: the copy goes as an upload does, but
+            // after a stop part-way, when restoring it again adds the rest.
+            if (!kept.isEmpty() && report.failure != BackupReport::Failure::Stopped)
+                QFile::remove(QDir(BackupPaths::documents()).filePath(kept));
             {
                 QMutexLocker lock(&site_->mutex);
                 site_->status = result == 0 ? RestoreHttp::Restored : RestoreHttp::Failed;

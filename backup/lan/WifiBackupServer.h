@@ -10,6 +10,9 @@
 // either forgets it (status 0, file removed) or restores it on a worker
 // thread, posting "beginRestoreBackup" before and "endRestoreBackup" after;
 // the server keeps answering meanwhile and then shows the outcome (2 or 3).
+// The upload is restored from the backup folder under the browser's name for
+// it and removed when the restore ends; a restore stopped part-way (the app
+// quit) leaves it there, so that restoring it again adds the rest.
 // A further upload while one waits or restores is refused (409, a page
 // saying so) and not kept. The waiting upload belongs to the server, not to
 // a connection. A request without the token gets a page that says where
@@ -36,7 +39,7 @@ public:
     enum class Mode { Backup, Restore };
 
     WifiBackupServer(const BackupStore& store, Mode mode, QObject* parent = nullptr);
-    ~WifiBackupServer() override;   // stops; a waiting upload is removed, a restore stopped
+    ~WifiBackupServer() override;   // stops; a waiting upload is removed, a restore stopped (its file kept)
 
     // Tests: where to listen instead of all IPv4 interfaces and the set port.
     void setListenAddress(const QString& address, int port);

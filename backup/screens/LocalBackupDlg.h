@@ -6,9 +6,10 @@
 // class makes the widgets follow it.
 //
 // While a restore runs the screen cannot be left (back and Escape do nothing).
-// Leaving the screen (its destruction) stops the server and a running job,
-// deletes the archive it made with the scratch folder, and lets the machine
-// sleep again.
+// Leaving the screen (its destruction) stops the server and a running job
+// (a restore so stopped is told at the next start, its upload kept in the
+// backup folder), deletes the archive it made with the scratch folder, and
+// lets the machine sleep again.
 
 #include "backup/screens/LocalBackupModel.h"
 #include "platform/popover/NavScreen.h"

@@ -72,6 +72,22 @@ QString text(bool restored, const BackupReport& report)
     }
 }
 
+QString stoppedByClosing(const StoppedRestore& record)
+{
+    // No copy kept (an upload that could not be kept): the words of a stop.
+    if (record.fileName.isEmpty()) {
+        BackupReport stopped;
+        stopped.failure = BackupReport::Failure::Stopped;
+        stopped.notesMerged = record.notesMerged;
+        return text(false, stopped);
+    }
+    if (record.notesMerged == 1)
+        return t("bk_restore_closed_one").arg(record.fileName);
+    if (record.notesMerged > 1)
+        return t("bk_restore_closed_count").arg(record.fileName).arg(record.notesMerged);
+    return t("bk_restore_closed").arg(record.fileName);
+}
+
 QString backupFailed(const BackupReport& report)
 {
     return report.failure == BackupReport::Failure::NoSpace ? t("bk_backup_disk_full") : t("bk_backup_failed");

@@ -6,6 +6,7 @@
 // report's detail stays in the log.
 
 #include "backup/BackupReport.h"
+#include "backup/StoppedRestore.h"
 
 #include <QString>
 
@@ -15,5 +16,9 @@ namespace RestoreMessages {
 QString text(bool restored, const BackupReport& report);
 // A backup that was not made: the disk was full, or it could not be made.
 QString backupFailed(const BackupReport& report);
+// A restore the app's closing stopped, told at the next start: how many
+// notes came in, and that restoring the same file again (from the backup
+// folder, where it is kept) adds the rest.
+QString stoppedByClosing(const StoppedRestore& record);
 
 } // namespace RestoreMessages

@@ -8,8 +8,9 @@
 // progress overlay. A restore cannot be left (back and Escape do nothing while
 // it runs), since leaving would stop its merge part-way; a restore that ends
 // early all the same says how many notes came in. Leaving during a backup, or
-// the screen's destruction (quit), stops a running job without an alert. The
-// machine is kept awake while a job runs.
+// the screen's destruction (quit), stops a running job without an alert; a
+// restore so stopped is told at the next start. The machine is kept awake
+// while a job runs.
 
 #include "backup/screens/BackupFolderList.h"
 #include "platform/popover/NavScreen.h"

@@ -222,4 +222,8 @@ struct MainChildFactory {
     // first layout measures any text. Empty: nothing. The start waits here
     // for the font library another thread is loading.
     std::function<void()> beforeFirstLayout;
+    // Runs once the main screen's first frame is drawn, with the window its
+    // messages show over: what the last run left to tell (a restore its
+    // closing stopped). Empty: nothing.
+    std::function<void(QWidget* over)> afterFirstFrame;
 };

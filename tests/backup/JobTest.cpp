@@ -5,11 +5,15 @@
 #include "Eventually.h"
 
 #include "backup/BackupJob.h"
+#include "backup/StoppedRestore.h"
 #include "toolkit/controls/ProgressView.h"
 #include "store/ports/BackupStore.h"
 
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QThread>
+
+#include <mutex>
 
 TEST_F(BackupTest, AJobRunsOffTheMainThreadAndReportsThere)
 {
@@ -63,4 +67,50 @@ TEST_F(BackupTest, AResultForAScreenThatIsGoneIsDropped)
     screen.reset();
     ASSERT_EVENTUALLY(!job->running());
     EXPECT_FALSE(called);
+}
+
+TEST_F(BackupTest, ARestoreStoppedAsItsOwnerGoesIsKeptForTheNextStartAndOnlyThen)
+{
+    for (int i = 0; i < 30; ++i) {
+        Data_Note n;
+        n.setTitle(QStringLiteral("n%1").arg(i));
+        addNote(n, "t");
+    }
+    const QString name = backup(0);
+    ASSERT_FALSE(name.isEmpty());
+    clearStore();
+    struct Case {
+        const char* label;
+        bool letGo;   // the owner goes (the app quits) rather than asking for the stop
+    };
+    for (const Case c : {Case{"stopped by its owner, who hears the result", false},
+                         Case{"let go with its owner", true}}) {
+        SCOPED_TRACE(c.label);
+        auto owner = std::make_unique<QObject>();
+        auto job = std::make_unique<BackupJob>(BackupStore(*gDBAccess));
+        int result = -1;
+        {
+            // Held: the job waits at the store until it is stopped.
+            std::unique_lock<StoreLock> held(gDBAccess->lock());
+            ASSERT_TRUE(job->loadBackupFile(0, name, owner.get(), {}, [&](int r, const BackupReport&) { result = r; }));
+            if (c.letGo) {
+                job.reset();
+                owner.reset();
+            } else {
+                job->stop();
+            }
+        }
+        if (c.letGo) {
+            ASSERT_EVENTUALLY(QFileInfo::exists(StoppedRestore::path()));
+            const std::optional<StoppedRestore> record = StoppedRestore::take();
+            ASSERT_TRUE(record.has_value());
+            EXPECT_EQ(record->fileName, name);
+            EXPECT_EQ(record->notesMerged, noteCount());
+            EXPECT_FALSE(StoppedRestore::take().has_value()) << "taken once";
+        } else {
+            ASSERT_EVENTUALLY(result != -1);
+            EXPECT_EQ(result, BackupFunction::kFailed);
+            EXPECT_FALSE(QFileInfo::exists(StoppedRestore::path()));
+        }
+    }
 }

@@ -31,9 +31,21 @@
 void AppFixture::SetUp()
 {
     home = std::make_unique<TempHome>();
-    gSettings.clear();
     ViewAnimation::setEnabled(false);
     AlertPresenter::setCurrent(&alerts);
+    launch();
+}
+
+void AppFixture::startAgain()
+{
+    app.reset();
+    QCoreApplication::processEvents();
+    launch();
+}
+
+void AppFixture::launch()
+{
+    gSettings.clear();
     app = std::make_unique<QuiloHDAppDelegate>(nullptr, assembleMainChildren());
     app->setQuiet(true);
     app->setQuitAction([] {});

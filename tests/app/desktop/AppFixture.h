@@ -31,6 +31,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The app ended as its run ends (the application object gone, the work
+    // it stopped waited for), then started again on the same home.
+    void startAgain();
+
     MainView* main() const;
     QWidget* window() const;
     // Escape as the keyboard gives it: to the focused widget, else the window.
@@ -94,6 +98,10 @@ protected:
     std::unique_ptr<TempHome> home;
     std::unique_ptr<QuiloHDAppDelegate> app;
     ScriptedAlerts alerts;
+
+private:
+    // The application object made and started on the home, its window up.
+    void launch();
 };
 
 // Runs a fixture's tests once in each orientation: the parameter turns the

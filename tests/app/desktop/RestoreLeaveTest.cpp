@@ -3,13 +3,18 @@
 // screen's back button pressed on the window, and Escape, leave nothing
 // (a restore that ended early all the same would say how many notes came
 // in). Once it ends, the main screen counts the notes the store holds.
+// Closing the app (its window's close, or SIGTERM) stops a restore part-way:
+// the next start says how many notes came in and where the file is, and
+// restoring that file again brings in the rest.
 
 #include "AppFixture.h"
 #include "Curl.h"
 #include "Eventually.h"
 
+#include "app/QuitSignals.h"
 #include "backup/BackupJob.h"
 #include "backup/BackupPaths.h"
+#include "backup/StoppedRestore.h"
 #include "backup/lan/WifiBackupServer.h"
 #include "backup/screens/LocalBackupDlg.h"
 #include "backup/screens/iTunesBackupDlg.h"
@@ -17,6 +22,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/popover/NavController.h"
+#include "platform/ui/InterfaceWindow.h"
 #include "settings/hub/SetupDlg.h"
 #include "shell/main/MainView.h"
 #include "shell/panel/FolderView.h"
@@ -26,12 +32,14 @@
 #include "toolkit/controls/GroupedTable.h"
 
 #include <QAbstractButton>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
 
+#include <csignal>
 #include <mutex>
 
 namespace {
@@ -113,6 +121,47 @@ protected:
         return held;
     }
 
+    // The File Backup screen's row of the file pressed on the window and the
+    // question answered: the restore begins. False when there is no such row.
+    bool restoreFromFileBackup(iTunesBackupDlg* dlg, const QString& fileName)
+    {
+        const QList<BackupFolderEntry>& entries = dlg->entries();
+        int row = -1;
+        for (int r = 0; r < entries.size(); ++r)
+            if (entries[r].fileName == fileName)
+                row = r;
+        if (row < 0)
+            return false;
+        GroupedTable* files = dlg->table();
+        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {},
+                          files->viewport()->mapTo(top(), files->rowRect({0, row}).center()));
+        if (alerts.count() != 1)   // restore it?
+            return false;
+        alerts.answer(0);
+        return true;
+    }
+
+    // The Wi-Fi page's restore button pressed, the archive uploaded as a
+    // browser does (named notes.qlb) and the question answered: the restore
+    // begins. False when any step failed.
+    bool restoreThroughTheWifiPage(LocalBackupDlg* dlg, const QString& archive)
+    {
+        tap(dlg->restoreButton());
+        if (!QTest::qWaitFor(
+                [&] { return dlg->model().state() == LocalBackupModel::State::Serving && dlg->server(); },
+                kEventuallyMs))
+            return false;
+        const QString page =
+            QStringLiteral("http://127.0.0.1:%1/?t=%2").arg(dlg->server()->port()).arg(dlg->server()->accessToken());
+        const CurlResult sent = runCurl({QStringLiteral("-F"), QStringLiteral("file=@%1;filename=notes.qlb").arg(archive),
+                                         QStringLiteral("-F"), QStringLiteral("button=Submit"), page});
+        EXPECT_EQ(sent.status, 200) << sent.stderrText.toStdString();
+        if (sent.status != 200 || !QTest::qWaitFor([&] { return alerts.count() == 1; }, kEventuallyMs))
+            return false;
+        alerts.answer(1);   // restore it?
+        return true;
+    }
+
     // The back button pressed where it is on the window, then Escape.
     void tryToLeave(NavController* nav)
     {
@@ -133,11 +182,7 @@ TEST_F(RestoreLeave, TheFileBackupScreenStaysUntilItsRestoreEnds)
     NavController* nav = sheetStack();
     ASSERT_EQ(dlg->entries().size(), 1);
 
-    GroupedTable* files = dlg->table();
-    QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {},
-                      files->viewport()->mapTo(top(), files->rowRect({0, 0}).center()));
-    ASSERT_EQ(alerts.count(), 1);   // restore it?
-    alerts.answer(0);
+    ASSERT_TRUE(restoreFromFileBackup(dlg, QFileInfo(archive).fileName()));
     {
         std::unique_lock<StoreLock> held = afterTheFirstGroup();
         ASSERT_TRUE(held.owns_lock());
@@ -169,15 +214,7 @@ TEST_F(RestoreLeave, TheWifiScreenStaysUntilItsRestoreEnds)
     ASSERT_NE(opened, nullptr);
     QPointer<LocalBackupDlg> dlg(opened);
     NavController* nav = sheetStack();
-    tap(dlg->restoreButton());
-    ASSERT_EVENTUALLY(dlg->model().state() == LocalBackupModel::State::Serving && dlg->server());
-    const QString page =
-        QStringLiteral("http://127.0.0.1:%1/?t=%2").arg(dlg->server()->port()).arg(dlg->server()->accessToken());
-    const CurlResult sent = runCurl({QStringLiteral("-F"), QStringLiteral("file=@%1;filename=notes.qlb").arg(archive),
-                                     QStringLiteral("-F"), QStringLiteral("button=Submit"), page});
-    ASSERT_EQ(sent.status, 200) << sent.stderrText.toStdString();
-    ASSERT_EVENTUALLY(alerts.count() == 1);   // restore it?
-    alerts.answer(1);
+    ASSERT_TRUE(restoreThroughTheWifiPage(dlg, archive));
     {
         std::unique_lock<StoreLock> held = afterTheFirstGroup();
         ASSERT_TRUE(held.owns_lock());
@@ -196,6 +233,119 @@ TEST_F(RestoreLeave, TheWifiScreenStaysUntilItsRestoreEnds)
     // Restored: the screen may be left again.
     tap(nav->leftButton());
     ASSERT_EVENTUALLY_EQ(nav->depth(), 1);
+}
+
+// How the app is closed while it restores.
+enum class Closing { Window, Sigterm };
+
+class RestoreClosed : public RestoreLeave, public ::testing::WithParamInterface<Closing> {
+protected:
+    // The app closed as the user or the system closes it, while the test
+    // holds the store between two of the restore's groups.
+    void closeTheApp()
+    {
+        int quits = 0;
+        app->setQuitAction([&quits] { ++quits; });
+        if (GetParam() == Closing::Window) {
+            // The close button: the window system's close event.
+            QCoreApplication::postEvent(app->mainWindow()->windowHandle(), new QCloseEvent);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, kEventuallyMs));
+        } else {
+            // As the program's main() answers it.
+            QuitSignals quitSignals([this](int) { app->mainWindow()->close(); });
+            ::raise(SIGTERM);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, kEventuallyMs));
+        }
+        app->setQuitAction([] {});
+    }
+
+    // After a new start: the message about the stopped restore, answered.
+    // Empty when none came.
+    QString toldAtTheStart()
+    {
+        if (!QTest::qWaitFor([&] { return alerts.count() == 1; }, 2 * kEventuallyMs))
+            return {};
+        const QString told = alerts.last().message;
+        alerts.answer(0);
+        return told;
+    }
+
+    // The file restored again from the File Backup screen, to its end:
+    // the message it ends with.
+    QString restoredAgain(const QString& fileName)
+    {
+        auto* dlg = openPage<iTunesBackupDlg>(HubRows::Action::FileBackup);
+        if (!dlg || !restoreFromFileBackup(dlg, fileName))
+            return QStringLiteral("(not restored again)");
+        if (!QTest::qWaitFor([&] { return alerts.count() == 1; }, 6 * kEventuallyMs))
+            return QStringLiteral("(no end)");
+        const QString told = alerts.last().message;
+        alerts.answer(0);
+        return told;
+    }
+};
+
+std::string closingName(const ::testing::TestParamInfo<Closing>& info)
+{
+    return info.param == Closing::Window ? "WindowClosed" : "Sigterm";
+}
+
+INSTANTIATE_TEST_SUITE_P(Closed, RestoreClosed, ::testing::Values(Closing::Window, Closing::Sigterm), closingName);
+
+TEST_P(RestoreClosed, AFileBackupRestoreStoppedByClosingIsToldAtTheNextStart)
+{
+    const QString archive = backupOfNotesNoLongerHere();
+    ASSERT_FALSE(archive.isEmpty());
+    const QString fileName = QFileInfo(archive).fileName();
+    auto* dlg = openPage<iTunesBackupDlg>(HubRows::Action::FileBackup);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(restoreFromFileBackup(dlg, fileName));
+    {
+        std::unique_lock<StoreLock> held = afterTheFirstGroup();
+        ASSERT_TRUE(held.owns_lock());
+        closeTheApp();
+    }
+    startAgain();
+    ASSERT_FALSE(HasFatalFailure());
+    const int cameIn = stored();
+    ASSERT_GT(cameIn, 1);
+    ASSERT_LT(cameIn, kNotes) << "the restore ended before the app did";
+    EXPECT_EQ(toldAtTheStart(), text("bk_restore_closed_count").arg(fileName).arg(cameIn));
+    EXPECT_FALSE(QFileInfo::exists(StoppedRestore::path())) << "told once";
+    ASSERT_EVENTUALLY_EQ(listCount(), QString::number(cameIn));
+
+    // The same file again adds the rest.
+    EXPECT_EQ(restoredAgain(fileName), text("34_11"));
+    EXPECT_EQ(stored(), kNotes);
+}
+
+TEST_P(RestoreClosed, AWifiRestoreStoppedByClosingKeepsTheUploadAndIsToldAtTheNextStart)
+{
+    qputenv("VQ_LAN_BACKUP_PORT", "0");
+    const QString archive = backupOfNotesNoLongerHere();
+    ASSERT_FALSE(archive.isEmpty());
+    auto* dlg = openPage<LocalBackupDlg>(HubRows::Action::WifiBackup);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(restoreThroughTheWifiPage(dlg, archive));
+    {
+        std::unique_lock<StoreLock> held = afterTheFirstGroup();
+        ASSERT_TRUE(held.owns_lock());
+        ASSERT_EQ(dlg->model().state(), LocalBackupModel::State::Restoring);
+        closeTheApp();
+    }
+    startAgain();
+    ASSERT_FALSE(HasFatalFailure());
+    const int cameIn = stored();
+    ASSERT_GT(cameIn, 1);
+    ASSERT_LT(cameIn, kNotes) << "the restore ended before the app did";
+    // The upload stays, under the browser's name, where File Backup lists it.
+    EXPECT_TRUE(QFileInfo::exists(QDir(BackupPaths::documents()).filePath(QStringLiteral("notes.qlb"))));
+    EXPECT_EQ(toldAtTheStart(), text("bk_restore_closed_count").arg(QStringLiteral("notes.qlb")).arg(cameIn));
+    EXPECT_FALSE(QFileInfo::exists(StoppedRestore::path())) << "told once";
+    ASSERT_EVENTUALLY_EQ(listCount(), QString::number(cameIn));
+
+    EXPECT_EQ(restoredAgain(QStringLiteral("notes.qlb")), text("34_11"));
+    EXPECT_EQ(stored(), kNotes);
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 #include "RawHttpClient.h"
 
 #include "backup/BackupPaths.h"
+#include "backup/StoppedRestore.h"
 #include "backup/lan/BackupHttp.h"
 #include "backup/lan/WifiBackupServer.h"
+#include "platform/core/DataHome.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/mdns/FakeMdns.h"
@@ -18,7 +20,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+
+#include <mutex>
 
 namespace {
 
@@ -203,6 +208,7 @@ TEST_F(WifiServerTest, AnUploadWaitsForTheDevicesAnswerAndThenRestores)
     EXPECT_EQ(server->serverStatus(), RestoreHttp::Restored);
     EXPECT_EQ(noteCount(), 2);
     EXPECT_TRUE(scratchFiles().isEmpty());   // the loader removed the upload
+    EXPECT_TRUE(QDir(BackupPaths::documents()).entryList(QDir::Files).isEmpty()) << "nor kept it";
     const CurlResult after = runCurl({url(*server, QStringLiteral("/"))});
     EXPECT_TRUE(after.body.contains(LocalizedString(QStringLiteral("34_21")).toHtmlEscaped().toUtf8()));
     EXPECT_FALSE(after.body.contains("<form"));
@@ -316,4 +322,34 @@ TEST_F(WifiServerTest, TheServerKeepsAnsweringWhileARestoreRuns)
     ASSERT_EVENTUALLY_EQ(server->serverStatus(), RestoreHttp::Restored);
     EXPECT_FALSE(server->restoring());
     EXPECT_EQ(noteCount(), 2);
+}
+
+TEST_F(WifiServerTest, ARestoreStoppedAsTheServerGoesKeepsItsUploadInTheBackupFolder)
+{
+    const QString archive = makeArchive();
+    clearStore();
+    // A file of the browser's name is there already: the upload takes the next free name.
+    DataHome::ensureDir(BackupPaths::documents());
+    QFile there(documentsFile(QStringLiteral("notes.qlb")));
+    ASSERT_TRUE(there.open(QIODevice::WriteOnly));
+    there.write("the user's own file");
+    there.close();
+    auto server = startServer(WifiBackupServer::Mode::Restore);
+    ASSERT_EQ(upload(*server, archive, QStringLiteral("notes.qlb")).status, 200);
+    ASSERT_EVENTUALLY_EQ(asked_.size(), 1);
+    {
+        // Held: the restore waits at the store until the server goes (the app quits).
+        std::unique_lock<StoreLock> held(gDBAccess->lock());
+        server->answerUpload(true);
+        EXPECT_TRUE(server->restoring());
+        server.reset();
+    }
+    ASSERT_EVENTUALLY(QFileInfo::exists(StoppedRestore::path()));
+    const std::optional<StoppedRestore> record = StoppedRestore::take();
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->fileName, QStringLiteral("notes 2.qlb"));
+    EXPECT_EQ(record->notesMerged, noteCount());
+    EXPECT_EQ(readAll(documentsFile(QStringLiteral("notes 2.qlb"))), readAll(archive));
+    EXPECT_EQ(readAll(documentsFile(QStringLiteral("notes.qlb"))), QByteArray("the user's own file"));
+    EXPECT_TRUE(scratchFiles().isEmpty());
 }

@@ -14,6 +14,27 @@ QString text(const char* key)
     return LocalizedString(QString::fromLatin1(key));
 }
 
+TEST(RestoreMessagesTest, ARestoreStoppedByClosingSaysWhatCameInAndWhereTheFileIs)
+{
+    struct Case {
+        const char* label;
+        StoppedRestore record;
+        QString expected;
+    };
+    const QList<Case> cases = {
+        {"before any note", {QStringLiteral("notes.qlb"), 0}, text("bk_restore_closed").arg("notes.qlb")},
+        {"after one note", {QStringLiteral("notes.qlb"), 1}, text("bk_restore_closed_one").arg("notes.qlb")},
+        {"part-way", {QStringLiteral("Quilo Backup 2026-5-1 10-00-00.qlb"), 1505},
+         text("bk_restore_closed_count").arg("Quilo Backup 2026-5-1 10-00-00.qlb").arg(1505)},
+        {"no copy kept", {QString(), 623}, text("bk_restore_stopped_count").arg(623)},
+    };
+    for (const Case& c : cases) {
+        const QString told = RestoreMessages::stoppedByClosing(c.record);
+        EXPECT_EQ(told, c.expected) << c.label;
+        EXPECT_FALSE(told.contains(QLatin1Char('%'))) << c.label;
+    }
+}
+
 TEST(RestoreMessagesTest, EachOutcomeHasItsOwnWords)
 {
     using Failure = BackupReport::Failure;
