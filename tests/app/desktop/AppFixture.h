@@ -31,6 +31,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Starts the app on the home and waits until its main screen is up and
+    // active (SetUp's start; after app.reset(), a new start on the same home).
+    void start();
+
     MainView* main() const;
     QWidget* window() const;
     // Escape as the keyboard gives it: to the focused widget, else the window.
@@ -63,6 +67,9 @@ protected:
     // Opens a stored note from the list of a folder (0 the all-notes list),
     // read afresh. False when it never opened.
     bool openFromList(int idx, int folder = 0);
+    // A click at the end of the open note's first line, then the keys of
+    // `text` (plain Latin-1) on the window.
+    void typeAtTheEndOfTheFirstLine(const QString& text);
     // Clicks as the mouse does: at the widget under a window point.
     void clickAt(QWidget* w, const QPoint& at);
     // The top-level window the main view sits in.
