@@ -7,11 +7,15 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -46,7 +50,8 @@ bool sameUser(int fd)
     return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == getuid();
 }
 
-// Waits until fd is ready for `events`; false on time-out or error.
+// Waits until fd is ready for `events` or the other end has gone; false on
+// time-out or error.
 bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
 {
     pollfd p{fd, events, 0};
@@ -54,7 +59,7 @@ bool waitFor(int fd, short events, const QDeadlineTimer& deadline)
     do {
         rc = poll(&p, 1, int(qMax<qint64>(0, deadline.remainingTime())));
     } while (rc < 0 && errno == EINTR);
-    return rc > 0 && (p.revents & events);
+    return rc > 0 && (p.revents & (events | POLLHUP | POLLERR));
 }
 
 // A connected stream socket to the instance at path, or -1.
@@ -91,6 +96,9 @@ SingleInstance::~SingleInstance()
         close(listenFd_);
         unlink(QFile::encodeName(path_).constData());
     }
+    // Last: a start that then takes the lock finds this socket gone.
+    if (lockFd_ >= 0)
+        close(lockFd_);
 }
 
 QString SingleInstance::serverNameFor(const QString& dataHome)
@@ -124,11 +132,65 @@ bool SingleInstance::handOver(const QStringList& absolutePaths, int timeoutMs)
         done += qMax<ssize_t>(n, 0);
     }
     if (sent && waitFor(fd, POLLIN, deadline)) {
+        // "ok"; no answer yet is a loop not running yet, which takes them
+        // later. Closed unanswered: the instance's run ended first.
         char reply[8];
-        (void)!recv(fd, reply, sizeof(reply), 0);   // "ok"; its absence changes nothing
+        ssize_t n;
+        do {
+            n = recv(fd, reply, sizeof(reply), 0);
+        } while (n < 0 && errno == EINTR);
+        sent = n > 0;
     }
     close(fd);
     return sent;
+}
+
+SingleInstance::Entry SingleInstance::enter(const QStringList& absolutePaths, int waitMs,
+                                            const std::function<void()>& waiting)
+{
+    constexpr auto kPoll = std::chrono::milliseconds(50);
+    const QDeadlineTimer deadline(waitMs);
+    bool told = false;
+    for (;;) {
+        if (handOver(absolutePaths))
+            return Entry::HandedOver;
+        if (hold()) {
+            claim();
+            return Entry::Running;
+        }
+        if (deadline.hasExpired())
+            return Entry::StillHeld;
+        if (!told && waiting)
+            waiting();
+        told = true;
+        std::this_thread::sleep_for(kPoll);
+    }
+}
+
+bool SingleInstance::hold()
+{
+    if (held_)
+        return true;
+    if (lockFd_ < 0) {
+        const QByteArray file = QFile::encodeName(path_ + QStringLiteral(".lock"));
+        const mode_t old = umask(0077);
+        const int fd = open(file.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        umask(old);
+        struct stat st {};
+        // Only a lock file of this user counts (the temporary folder is shared).
+        if (fd < 0 || fstat(fd, &st) != 0 || st.st_uid != getuid()) {
+            if (fd >= 0)
+                close(fd);
+            return held_ = true;
+        }
+        lockFd_ = fd;
+    }
+    int rc;
+    do {
+        rc = flock(lockFd_, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    held_ = rc == 0;
+    return held_;
 }
 
 bool SingleInstance::claim()
@@ -179,6 +241,20 @@ bool SingleInstance::listen()
         connect(listenNotifier_, &QSocketNotifier::activated, this, [this] { acceptPending(); });
     }
     return true;
+}
+
+void SingleInstance::stop()
+{
+    // Senders half-way through learn at once that nobody takes their files.
+    for (const int fd : peers_.keys())
+        drop(fd);
+    if (listenFd_ < 0)
+        return;
+    delete listenNotifier_;
+    listenNotifier_ = nullptr;
+    unlink(QFile::encodeName(path_).constData());
+    close(listenFd_);
+    listenFd_ = -1;
 }
 
 void SingleInstance::acceptPending()

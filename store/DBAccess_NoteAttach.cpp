@@ -2,31 +2,12 @@
 
 #include "store/DBAccess.h"
 
-#include "platform/core/DataHome.h"
 #include "store/DBStatement.h"
 #include "store/NoteAttachColumns.h"
+#include "store/NoteAttachFiles.h"
 #include "store/StoreError.h"
 #include "store/SyncBits.h"
 
-
-namespace {
-
-QString attachFolder(const char* name)
-{
-    return DataHome::quiloFolder() + QLatin1Char('/') + QLatin1String(name);
-}
-
-// The file and its thumbnail, for plain names only (names from a sync or a
-// restore never reach outside their folder).
-void appendWithThumb(QStringList* out, const QString& folder, const QString& name)
-{
-    if (!NoteAttachColumns::isPlainFileName(name))
-        return;
-    out->append(folder + QLatin1Char('/') + name);
-    out->append(folder + QStringLiteral("/thumb_") + name);
-}
-
-} // namespace
 
 QString DBAccess::noteColumnText(const char* column, int idx, bool emptyIsNull)
 {
@@ -141,19 +122,11 @@ bool DBAccess::updateNoteAttachWithMapInfo(const QString& mapInfo, int idx, bool
 QStringList DBAccess::attachmentFilesOfNote(int idx, bool withMapDraw)
 {
     QMutexLocker lock(&mutex_);
-    QStringList files;
-    const QString imageFolder = attachFolder("image");
-    for (const QString& name : NoteAttachColumns::fileNames(getNoteAttachImage(idx)))
-        appendWithThumb(&files, imageFolder, name);
+    const QStringList images = NoteAttachColumns::fileNames(getNoteAttachImage(idx));
     if (!withMapDraw)
-        return files;
-    const NoteAttachColumns::MapInfo map = NoteAttachColumns::mapInfo(getNoteAttachMap(idx));
-    if (!map.fileName.isEmpty())
-        appendWithThumb(&files, attachFolder("map"), map.fileName);
-    const QString drawFolder = attachFolder("draw");
-    for (const QString& name : NoteAttachColumns::fileNames(getNoteAttachDraw(idx)))
-        appendWithThumb(&files, drawFolder, name);
-    return files;
+        return NoteAttachFiles::paths(images);
+    return NoteAttachFiles::paths(images, NoteAttachColumns::fileNames(getNoteAttachDraw(idx)),
+                                  {NoteAttachColumns::mapInfo(getNoteAttachMap(idx)).fileName});
 }
 
 bool DBAccess::deleteEmbeddedImageInNote(int idx, bool deleteMapDraw)
@@ -165,12 +138,10 @@ bool DBAccess::deleteEmbeddedImageInNote(int idx, bool deleteMapDraw)
     // committed: a later write of the same change that fails rolls the
     // columns back, and the note still finds its pictures.
     QStringList files;
-    const QString imageFolder = attachFolder("image");
     const QString images = getNoteAttachImage(idx);
     bool ok = true;
     if (!images.isEmpty()) {
-        for (const QString& name : NoteAttachColumns::fileNames(images))
-            appendWithThumb(&files, imageFolder, name);
+        files += NoteAttachFiles::paths(NoteAttachColumns::fileNames(images));
         ok = updateNoteAttachWithImageArray(QStringList(), idx, false);
     }
     // A column that could not be emptied keeps its files (they stay named);
@@ -178,18 +149,14 @@ bool DBAccess::deleteEmbeddedImageInNote(int idx, bool deleteMapDraw)
     if (deleteMapDraw) {
         const QString map = getNoteAttachMap(idx);
         if (!map.isEmpty()) {
-            const NoteAttachColumns::MapInfo info = NoteAttachColumns::mapInfo(map);
-            if (!info.fileName.isEmpty())
-                appendWithThumb(&files, attachFolder("map"), info.fileName);
+            files += NoteAttachFiles::paths({}, {}, {NoteAttachColumns::mapInfo(map).fileName});
             ok = updateNoteAttachWithMapInfo(QString(), idx, false) && ok;
         }
     }
     if (deleteMapDraw) {
         const QString draws = getNoteAttachDraw(idx);
         if (!draws.isEmpty()) {
-            const QString drawFolder = attachFolder("draw");
-            for (const QString& name : NoteAttachColumns::fileNames(draws))
-                appendWithThumb(&files, drawFolder, name);
+            files += NoteAttachFiles::paths({}, NoteAttachColumns::fileNames(draws));
             ok = updateNoteAttachWithDrawArray(QStringList(), idx, false) && ok;
         }
     }

@@ -28,6 +28,10 @@
 
 namespace {
 
+// How long a start waits for the last run on its data home to end (its
+// jobs are stopped within seconds; the store's last writes may take longer).
+constexpr int kLastRunEndWaitMs = 30000;
+
 // Qt aborts when it finds no display; say how to run instead.
 bool displayAvailable()
 {
@@ -75,11 +79,19 @@ int AppMain::run(int argc, char** argv, const std::function<void(QuiloHDAppDeleg
 
     // One instance per data home: a later start hands its pictures over and
     // ends. Settled before the application object, together with the crash
-    // gate, so that the store opens while that object is made.
+    // gate, so that the store opens while that object is made. A run still
+    // ending (its window closed, its jobs and store not yet) is waited for:
+    // this start opens once it has ended.
     SingleInstance instance(SingleInstance::serverNameFor(home));
-    if (instance.handOver(options.files))
+    const SingleInstance::Entry entry = instance.enter(options.files, kLastRunEndWaitMs, [] {
+        std::fputs("velvet-quilo: the last run on this data home is still ending; starting once it has ended\n", stderr);
+    });
+    if (entry == SingleInstance::Entry::HandedOver)
         return 0;
-    instance.claim();
+    if (entry == SingleInstance::Entry::StillHeld) {
+        std::fputs("velvet-quilo: the last run on this data home has not ended; start again once it has\n", stderr);
+        return 1;
+    }
     auto crash = std::make_unique<CrashReporter>(DataHome::caches() + QStringLiteral("/CrashReports"));
     crash->start();
     if (!QuiloHDAppDelegate::crashGateHolds(*crash))
@@ -98,6 +110,8 @@ int AppMain::run(int argc, char** argv, const std::function<void(QuiloHDAppDeleg
     early.applicationReady();
     InterfaceStyle::install();
     instance.listen();
+    // From the end of the run on, later starts wait for this process to end.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &instance, &SingleInstance::stop);
 
     QuiloHDAppDelegate delegate(std::move(crash), assembleMainChildren());
     delegate.setStartupLoad(&load);

@@ -6,6 +6,8 @@
 #include "platform/core/Strings.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/StoreAlarmQueries.h"
+#include "store/NoteAttachColumns.h"
+#include "store/NoteAttachFiles.h"
 #include "store/StoreError.h"
 #include "store/StoreWriter.h"
 #include "toolkit/Function.h"
@@ -49,6 +51,7 @@ void NoteEditSession::loadNoteData(const Data_Note& note)
     ++shownNote_;
     memo_ = note;
     unshown_ = {};
+    own_ = {};
     noteDataChanged = false;
     modifiedNoteForSync = false;
     clearModified();
@@ -61,6 +64,7 @@ void NoteEditSession::startNewNote(const Data_Note& note)
     ++shownNote_;
     memo_ = note;
     unshown_ = {};
+    own_ = {};
     isEditMode = false;
     noteDataChanged = false;
     modifiedNoteForSync = false;
@@ -85,7 +89,27 @@ void NoteEditSession::showNote()
     const QString info = html == 0 ? QString() : gDBAccess->getNoteAttachInfo(idx);
     const Body body = NoteContent::loadBody(text, info, image, draw, map, html);
     unshown_ = NoteContent::unshownPictures(body, image, draw, map, html);
+    own_ = {};
+    own_.add(NoteAttachColumns::fileNames(image), NoteAttachColumns::fileNames(draw), map);
     fields_.setBodyContent(body);
+}
+
+void NoteEditSession::PictureNames::add(const QStringList& images, const QStringList& draws, const QString& mapColumn)
+{
+    image.unite(QSet<QString>(images.begin(), images.end()));
+    draw.unite(QSet<QString>(draws.begin(), draws.end()));
+    const QString mapFile = NoteAttachColumns::mapInfo(mapColumn).fileName;
+    if (!mapFile.isEmpty())
+        map.insert(mapFile);
+}
+
+void NoteEditSession::overruleStoredCopy()
+{
+    if (!memo_ || !isEditMode || !gDBAccess)
+        return;
+    const int idx = memo_->idx();
+    own_.add(NoteAttachColumns::fileNames(gDBAccess->getNoteAttachImage(idx)),
+             NoteAttachColumns::fileNames(gDBAccess->getNoteAttachDraw(idx)), gDBAccess->getNoteAttachMap(idx));
 }
 
 // ---- Save -------------------------------------------------------------------
@@ -99,19 +123,26 @@ void NoteEditSession::rollRepeatIfNeeded(bool infoPanelShown)
         services_.rollRepeat(*memo_);
 }
 
-std::optional<NoteEditSession::PreparedSave> NoteEditSession::prepareSave(bool infoPanelShown)
+bool NoteEditSession::takeFieldChanges()
 {
     if (!memo_)
-        return std::nullopt;
-    if (!isEditMode)
-        return prepareNewNoteSave(infoPanelShown);
+        return false;
     if (fields_.storeChangedTags())
         modifiedNote = true;
     if (!modifiedNote)
         modifiedNote = fields_.bodyIsModified();
     if (fields_.titleFieldText() != memo_->title() || (memo_->settitle() != 0) != isSetTitle)
         modifiedNote = true;
-    if (!anyModified()) {
+    return anyModified();
+}
+
+std::optional<NoteEditSession::PreparedSave> NoteEditSession::prepareSave(bool infoPanelShown)
+{
+    if (!memo_)
+        return std::nullopt;
+    if (!isEditMode)
+        return prepareNewNoteSave(infoPanelShown);
+    if (!takeFieldChanges()) {
         if (!isSaveRecentNote && !gSettings.OPT_RECENTLISTMODE) {
             const Data_Note viewed = *memo_;
             StoreWriter::shared().submit<bool>(nullptr, [viewed](DBAccess& db) {
@@ -151,6 +182,15 @@ NoteEditSession::PreparedSave NoteEditSession::buildSave(bool update)
     s.body = fields_.bodyContent();
     s.columns = NoteContent::buildColumns(s.body, memo_->html());
     NoteContent::keepUnshown(s.columns, unshown_);
+    // What the editor had and this save no longer names goes with it; the
+    // stored row may name more (a sync's pictures), which stay.
+    PictureNames saved;
+    saved.add(s.columns.image, s.columns.draw, s.columns.map);
+    s.dropFiles = NoteAttachFiles::paths((own_.image - saved.image).values(), (own_.draw - saved.draw).values(),
+                                         (own_.map - saved.map).values());
+    own_.image += saved.image;
+    own_.draw += saved.draw;
+    own_.map += saved.map;
     s.note = *memo_;
     s.note.setHtml(s.columns.html);
     s.note.setRegdate(Clock::now());
@@ -185,13 +225,11 @@ bool NoteEditSession::writeSave(DBAccess& db, PreparedSave& s)
     // The row and its attachment columns go in one transaction: a failure
     // anywhere leaves the stored note exactly as it was.
     const bool ok = StoreWriter::inTransaction(db, [&] {
+        // Files of pictures the editor had and this save does not name
+        // (pictures taken out, a sync's copy the user overruled) go after the
+        // commit, when no note names them.
+        db.removeFilesAfterCommit(s.dropFiles);
         if (s.update) {
-            // Files the stored note names and this save does not (pictures
-            // taken out, a sync's copy of the pictures when the user kept
-            // their own) go after the commit; the ones still named stay,
-            // among them every picture the editor never showed (kept
-            // named by keepUnshown).
-            db.removeFilesAfterCommit(db.attachmentFilesOfNote(note.idx(), true));
             if (!db.updateNoteWithNoteDataAndText(note, c.text, s.summary, false))
                 return false;
         } else {

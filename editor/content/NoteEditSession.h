@@ -13,6 +13,8 @@
 #include "model/Data_Folder.h"
 #include "model/Data_Note.h"
 
+#include <QSet>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -99,11 +101,19 @@ public:
         // follows the note: its look is settings, set by finishSave on the
         // UI thread (the writer never touches the settings block).
         std::optional<int> builtInLook;
+        // The files of pictures this editor had in the note (loaded, or
+        // written by its saves) that this save no longer names: the only
+        // ones it lets go. A sync's pictures written meanwhile are not among
+        // them.
+        QStringList dropFiles;
         // The changes this save took over; given back when it is refused.
         bool modifiedNote = false, modifiedImage = false, modifiedDraw = false, modifiedMap = false;
         quint64 shownNote = 0;           // which shown note it was built from
     };
 
+    // Takes what the fields changed since the last save (tags typed, the
+    // body edited, the title) into the change flags; true when any is set.
+    bool takeFieldChanges();
     // Builds the save when anything changed (a new note is written even when
     // only its kind or date was set). Nullopt when nothing is to be written:
     // then an unchanged stored note is entered in the recent list as viewed
@@ -121,6 +131,11 @@ public:
     // The save was built from the note shown now.
     bool isShownNote(const PreparedSave& save) const { return memo_ && save.shownNote == shownNote_; }
 
+    // The user kept the editor's text over the copy a sync stored: the
+    // pictures that copy names become the editor's, to let go with its next
+    // save.
+    void overruleStoredCopy();
+
     // Settles title and settitle from the title field or the body.
     void makeNote();
 
@@ -136,8 +151,15 @@ private:
     std::optional<PreparedSave> prepareNewNoteSave(bool infoPanelShown);
     PreparedSave buildSave(bool update);
 
+    // Picture names by column: the image and draw columns and the map's picture.
+    struct PictureNames {
+        QSet<QString> image, draw, map;
+        void add(const QStringList& images, const QStringList& draws, const QString& mapColumn);
+    };
+
     NoteEditFields& fields_;
     Services services_;
+    PictureNames own_;   // the pictures this editor had in the shown note
     quint64 shownNote_ = 0;   // counts notes shown or started
     std::optional<Data_Note> memo_;
     NoteContent::Unshown unshown_;

@@ -281,10 +281,14 @@ void EditorFlowController::syncRewroteNote(int noteIdx)
     showAlert(&view_, q, [self, noteIdx, reloadStored](int index, const QStringList&) {
         if (!self || !self->memoData() || self->memoData()->idx() != noteIdx)
             return;
-        if (index == 1)
+        if (index == 1) {
             reloadStored();
-        else
-            self->doneEdit(false);   // saved: the note goes out with the next sync
+        } else {
+            // Saved: the note goes out with the next sync, and the synced
+            // copy's pictures it does not name go.
+            self->session_.overruleStoredCopy();
+            self->doneEdit(false);
+        }
     });
 }
 
@@ -295,9 +299,9 @@ void EditorFlowController::reportSaveFailure()
 
 void EditorFlowController::saveThen(std::function<void()> then, std::function<void()> refused)
 {
-    if (saving_) {
+    if (inStore_ > 0) {
         // One save at a time: the next is built once the store answered the
-        // one under way (a new note has its row only then).
+        // ones under way (a new note has its row only then).
         waitingSaves_.push_back({std::move(then), std::move(refused)});
         return;
     }
@@ -308,15 +312,49 @@ void EditorFlowController::saveThen(std::function<void()> then, std::function<vo
             then();
         return;
     }
-    saving_ = true;
-    auto save = std::make_shared<NoteEditSession::PreparedSave>(std::move(*prepared));
+    submitSave(std::move(*prepared), std::move(then), std::move(refused));
+}
+
+void EditorFlowController::writeAhead()
+{
+    if (inStore_ == 0)
+        return;
+    // An unchanged stored note builds nothing (and is not entered as viewed).
+    if (session_.isEditMode && !session_.takeFieldChanges())
+        return;
+    std::optional<NoteEditSession::PreparedSave> prepared = session_.prepareSave(infoPanel_ != nullptr);
+    panel_.removeAllUndo();
+    if (prepared)
+        submitSave(std::move(*prepared), {}, {});
+}
+
+void EditorFlowController::submitSave(NoteEditSession::PreparedSave prepared, std::function<void()> then,
+                                      std::function<void()> refused)
+{
+    auto save = std::make_shared<NoteEditSession::PreparedSave>(std::move(prepared));
+    // Behind the insert of the same new note: that insert's row is the one
+    // to write (the writer runs them in order, so its idx is known by then).
+    std::shared_ptr<const NoteEditSession::PreparedSave> inserting;
+    if (!save->update) {
+        if (insertInStore_ && insertInStore_->shownNote == save->shownNote)
+            inserting = insertInStore_;
+        insertInStore_ = save;
+    }
+    ++inStore_;
     QPointer<EditorFlowController> self(this);
     const std::function<void(Data_Note&)> renew = session_.services().renewAlarm;
     // The answer is taken by the application, not the editor: a change saved
     // after the main screen released the editor still renews its alarm and
     // reaches the lists.
     StoreWriter::shared().submit<bool>(
-        QCoreApplication::instance(), [save](DBAccess& db) { return NoteEditSession::writeSave(db, *save); },
+        QCoreApplication::instance(),
+        [save, inserting](DBAccess& db) {
+            if (inserting && inserting->note.idx() > 0) {
+                save->update = true;
+                save->note.setIdx(inserting->note.idx());
+            }
+            return NoteEditSession::writeSave(db, *save);
+        },
         [self, save, renew, then = std::move(then), refused = std::move(refused)](bool ok) {
             if (self) {
                 self->saveAnswered(*save, ok, then, refused);
@@ -340,7 +378,8 @@ void EditorFlowController::saveThen(std::function<void()> then, std::function<vo
 void EditorFlowController::saveAnswered(const NoteEditSession::PreparedSave& save, bool ok, const std::function<void()>& then,
                               const std::function<void()>& refused)
 {
-    saving_ = false;
+    if (--inStore_ == 0)
+        insertInStore_.reset();
     const bool sameNote = session_.isShownNote(save);
     session_.finishSave(save, ok);
     if (!ok) {
@@ -366,11 +405,19 @@ void EditorFlowController::saveAnswered(const NoteEditSession::PreparedSave& sav
     QPointer<EditorFlowController> self(this);
     if (then)
         then();
-    if (!self || saving_ || waitingSaves_.empty())
-        return;
-    WaitingSave next = std::move(waitingSaves_.front());
-    waitingSaves_.pop_front();
-    saveThen(std::move(next.then), std::move(next.refused));
+    if (self)
+        runWaitingSaves();
+}
+
+void EditorFlowController::runWaitingSaves()
+{
+    QPointer<EditorFlowController> self(this);
+    // A save that builds nothing answers at once: the next one's turn.
+    while (self && inStore_ == 0 && !waitingSaves_.empty()) {
+        WaitingSave next = std::move(waitingSaves_.front());
+        waitingSaves_.pop_front();
+        saveThen(std::move(next.then), std::move(next.refused));
+    }
 }
 
 void EditorFlowController::doneEdit(bool end, std::function<void()> then, std::function<void()> refused)
@@ -409,6 +456,10 @@ void EditorFlowController::finishEditing(bool end)
 void EditorFlowController::OnClose(std::function<void()> then, std::function<void()> refused)
 {
     editingNoteIdx = -1;
+    // The closing save may be the run's last (a quit): it goes to the store
+    // now, behind any save under way, not once that one has answered.
+    panel_.closeKeyboard();
+    writeAhead();
     // After the save, so that a change saved only now is announced too.
     doneEdit(
         false,

@@ -84,7 +84,7 @@ public:
     void OnClose(std::function<void()> then, std::function<void()> refused);
     void OnUserClose();
     void doneEdit(bool end, std::function<void()> then = {}, std::function<void()> refused = {});
-    bool isSaving() const { return saving_ || !waitingSaves_.empty(); }
+    bool isSaving() const { return inStore_ > 0 || !waitingSaves_.empty(); }
     void OnPrevNote();
     void OnNextNote();
     void OnDelete();
@@ -113,8 +113,15 @@ private:
     // Saves the shown note when it changed, off the UI thread; then `then`,
     // or on a refusal the alert and `refused`. Saves run one after another.
     void saveThen(std::function<void()> then, std::function<void()> refused = {});
+    // Puts what the note holds now into the store's queue behind the save
+    // under way, without waiting for that save's answer (which a quit never
+    // sees). Saves asked before it still answer in their order.
+    void writeAhead();
+    void submitSave(NoteEditSession::PreparedSave prepared, std::function<void()> then, std::function<void()> refused);
     void saveAnswered(const NoteEditSession::PreparedSave& save, bool ok, const std::function<void()>& then,
                       const std::function<void()>& refused);
+    // Builds the saves that waited, in order, while none is in the store.
+    void runWaitingSaves();
     void finishEditing(bool end);
     void moveToNeighbour(int idx, bool forward);
     void showNeighbour(int idx, bool forward);
@@ -146,7 +153,11 @@ private:
     struct WaitingSave {
         std::function<void()> then, refused;
     };
-    bool saving_ = false;
+    int inStore_ = 0;   // saves submitted and not answered yet
+    // The latest of them built as an insert: a save of the same new note
+    // written ahead updates the row that one inserts. Its fields the writer
+    // sets are read on the writer only.
+    std::shared_ptr<const NoteEditSession::PreparedSave> insertInStore_;
     std::deque<WaitingSave> waitingSaves_;
     bool isShowedEditor_ = false;
     bool fromRecentList_ = false;

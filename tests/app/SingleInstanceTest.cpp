@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -117,4 +118,29 @@ TEST(SingleInstance, AHandOverQueuedBeforeTheLoopArrivesOnceItListens)
     QObject::connect(&first, &SingleInstance::filesReceived, [&](const QStringList& files) { received << files; });
     ASSERT_TRUE(first.listen());
     ASSERT_EVENTUALLY_EQ(received, QList<QStringList>{{QStringLiteral("/early.jpg")}});
+}
+
+TEST(SingleInstance, AStartWaitsForAnInstanceWhoseRunEndsAndThenRuns)
+{
+    Runtime runtime;
+    auto ending = std::make_unique<SingleInstance>(QStringLiteral("vq-end"));
+    ASSERT_EQ(ending->enter({}, 0), SingleInstance::Entry::Running);
+    ASSERT_TRUE(ending->listen());
+    ending->stop();   // its run ends; its store has not closed yet
+
+    SingleInstance next(QStringLiteral("vq-end"));
+    EXPECT_FALSE(next.handOver({QStringLiteral("/x.jpg")}, 100)) << "an ending run takes no files";
+    EXPECT_EQ(next.enter({QStringLiteral("/x.jpg")}, 100), SingleInstance::Entry::StillHeld);
+    int told = 0;
+    const SingleInstance::Entry entry = next.enter({QStringLiteral("/x.jpg")}, 60000, [&] {
+        ++told;
+        ending.reset();   // the ending process is gone
+    });
+    EXPECT_EQ(entry, SingleInstance::Entry::Running);
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(next.listen());
+
+    // The next start hands over to the one now running.
+    SingleInstance third(QStringLiteral("vq-end"));
+    EXPECT_EQ(third.enter({QStringLiteral("/y.jpg")}, 100), SingleInstance::Entry::HandedOver);
 }

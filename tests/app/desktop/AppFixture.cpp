@@ -3,6 +3,7 @@
 #include "Eventually.h"
 
 #include "app/assembly/AppAssembly.h"
+#include "editor/screen/EditorBody.h"
 #include "editor/screen/TextEditor.h"
 #include "list/view/ListView.h"
 #include "shell/adapters/EditorPanelAdapter.h"
@@ -26,6 +27,7 @@
 #include <QImage>
 #include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QTextEdit>
 #include <QWheelEvent>
 
 void AppFixture::SetUp()
@@ -33,17 +35,17 @@ void AppFixture::SetUp()
     home = std::make_unique<TempHome>();
     ViewAnimation::setEnabled(false);
     AlertPresenter::setCurrent(&alerts);
-    launch();
+    ASSERT_NO_FATAL_FAILURE(start());
 }
 
 void AppFixture::startAgain()
 {
     app.reset();
     QCoreApplication::processEvents();
-    launch();
+    ASSERT_NO_FATAL_FAILURE(start());
 }
 
-void AppFixture::launch()
+void AppFixture::start()
 {
     gSettings.clear();
     app = std::make_unique<QuiloHDAppDelegate>(nullptr, assembleMainChildren());
@@ -191,6 +193,24 @@ bool AppFixture::openFromList(int idx, int folder)
                                       kEventuallyMs);
     QCoreApplication::processEvents();
     return open;
+}
+
+void AppFixture::typeAtTheEndOfTheFirstLine(const QString& text)
+{
+    ASSERT_NE(editor(), nullptr);
+    auto* body = qobject_cast<QTextEdit*>(editor()->body()->widget());
+    ASSERT_NE(body, nullptr);
+    QTextCursor c(body->document());
+    c.movePosition(QTextCursor::EndOfBlock);
+    const QPoint at = body->cursorRect(c).center();
+    QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, body->viewport()->mapTo(top(), at));
+    QCoreApplication::processEvents();
+    ASSERT_EVENTUALLY(body->hasFocus());
+    QTest::keyClick(top()->windowHandle(), Qt::Key_End);
+    for (QChar ch : text)
+        QTest::keyClick(top()->windowHandle(), ch.toLatin1());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(body->toPlainText().contains(text));
 }
 
 void AppFixture::clickAt(QWidget* w, const QPoint& at)

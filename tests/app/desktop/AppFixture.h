@@ -31,6 +31,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Starts the app on the home and waits until its main screen is up and
+    // active (SetUp's start).
+    void start();
     // The app ended as its run ends (the application object gone, the work
     // it stopped waited for), then started again on the same home.
     void startAgain();
@@ -67,6 +70,9 @@ protected:
     // Opens a stored note from the list of a folder (0 the all-notes list),
     // read afresh. False when it never opened.
     bool openFromList(int idx, int folder = 0);
+    // A click at the end of the open note's first line, then the keys of
+    // `text` (plain Latin-1) on the window.
+    void typeAtTheEndOfTheFirstLine(const QString& text);
     // Clicks as the mouse does: at the widget under a window point.
     void clickAt(QWidget* w, const QPoint& at);
     // The top-level window the main view sits in.
@@ -98,10 +104,6 @@ protected:
     std::unique_ptr<TempHome> home;
     std::unique_ptr<QuiloHDAppDelegate> app;
     ScriptedAlerts alerts;
-
-private:
-    // The application object made and started on the home, its window up.
-    void launch();
 };
 
 // Runs a fixture's tests once in each orientation: the parameter turns the

@@ -76,22 +76,6 @@ protected:
         ASSERT_TRUE(openFromList(idx));
         ASSERT_EVENTUALLY(bodyEdit() && bodyEdit()->toPlainText().startsWith(kTitle));
     }
-    // A click at the end of the first line, then keys to the window.
-    void typeAtTheEndOfTheFirstLine()
-    {
-        QTextCursor c(bodyEdit()->document());
-        c.movePosition(QTextCursor::EndOfBlock);
-        const QPoint at = bodyEdit()->cursorRect(c).center();
-        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, bodyEdit()->viewport()->mapTo(top(), at));
-        QCoreApplication::processEvents();
-        ASSERT_EVENTUALLY(bodyEdit()->hasFocus());
-        QTest::keyClick(top()->windowHandle(), Qt::Key_End);
-        for (QChar ch : kTyped)
-            QTest::keyClick(top()->windowHandle(), ch.toLatin1());
-        QCoreApplication::processEvents();
-        ASSERT_TRUE(bodyEdit()->toPlainText().contains(kTyped));
-    }
-
     int idx = 0;
 };
 
@@ -104,7 +88,7 @@ TEST_P(EditorUnshownPictures, DoneKeepsEveryPictureTheNoteNamedOnDiskAndNamed)
     const QStringList shown = QString::fromLatin1(row.shown).split(QLatin1Char('|'), Qt::SkipEmptyParts);
     ASSERT_EQ(shownPictures(), shown);
 
-    ASSERT_NO_FATAL_FAILURE(typeAtTheEndOfTheFirstLine());
+    ASSERT_NO_FATAL_FAILURE(typeAtTheEndOfTheFirstLine(kTyped));
     ASSERT_TRUE(editor()->doneButton()->isVisible());
     tap(editor()->doneButton());
     ASSERT_EVENTUALLY(!editor()->isSaving() && !editor()->doneButton()->isVisible());

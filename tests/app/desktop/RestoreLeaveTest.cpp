@@ -305,7 +305,7 @@ TEST_P(RestoreClosed, AFileBackupRestoreStoppedByClosingIsToldAtTheNextStart)
         ASSERT_TRUE(held.owns_lock());
         closeTheApp();
     }
-    startAgain();
+    ASSERT_NO_FATAL_FAILURE(startAgain());
     ASSERT_FALSE(HasFatalFailure());
     const int cameIn = stored();
     ASSERT_GT(cameIn, 1);
@@ -333,7 +333,7 @@ TEST_P(RestoreClosed, AWifiRestoreStoppedByClosingKeepsTheUploadAndIsToldAtTheNe
         ASSERT_EQ(dlg->model().state(), LocalBackupModel::State::Restoring);
         closeTheApp();
     }
-    startAgain();
+    ASSERT_NO_FATAL_FAILURE(startAgain());
     ASSERT_FALSE(HasFatalFailure());
     const int cameIn = stored();
     ASSERT_GT(cameIn, 1);

@@ -38,7 +38,6 @@
 #include <QImage>
 #include <QSet>
 #include <QTest>
-#include <QTextEdit>
 #include <QWindow>
 
 namespace {
@@ -226,21 +225,8 @@ protected:
     void openAndType()
     {
         ASSERT_TRUE(openFromList(idx));
-        auto* edit = qobject_cast<QTextEdit*>(editor()->body()->widget());
-        ASSERT_NE(edit, nullptr);
         ASSERT_TRUE(editor()->body()->content().attachments.size() == 1);
-        QTextCursor c(edit->document());
-        c.movePosition(QTextCursor::EndOfBlock);
-        const QPoint at = edit->cursorRect(c).center();
-        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, edit->viewport()->mapTo(top(), at));
-        QCoreApplication::processEvents();
-        ASSERT_EVENTUALLY(edit->hasFocus());
-        QTextCursor caret = edit->textCursor();
-        caret.movePosition(QTextCursor::EndOfBlock);
-        edit->setTextCursor(caret);
-        for (QChar ch : kTyped)
-            QTest::keyClick(top()->windowHandle(), ch.toLatin1());
-        QCoreApplication::processEvents();
+        ASSERT_NO_FATAL_FAILURE(typeAtTheEndOfTheFirstLine(kTyped));
         ASSERT_TRUE(editor()->body()->content().text.contains(kTyped)) << editor()->body()->content().text.toStdString();
     }
 

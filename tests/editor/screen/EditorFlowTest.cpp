@@ -104,6 +104,21 @@ protected:
         c.insertText(text);
     }
     void settle() { QCoreApplication::processEvents(); QCoreApplication::processEvents(); }
+    // A sync run's rewrite of the note's pictures, as it stores it on the
+    // writer: the image column, and the files it named before handed to the
+    // removal. Its notice is the caller's to post.
+    void syncWritesPictures(int idx, const QStringList& names)
+    {
+        std::atomic<bool> written = false;
+        StoreWriter::shared().submit<bool>(nullptr, [idx, names, &written](DBAccess& db) {
+            const QStringList old = db.attachmentFilesOfNote(idx, true);
+            const bool ok = db.updateNoteAttachWithImageArray(names, idx, true);
+            db.removeFilesAfterCommit(old);
+            written = true;
+            return ok;
+        });
+        ASSERT_EVENTUALLY(written.load());
+    }
 
     FakeHost host;
     StandInCompanions companions;
@@ -670,17 +685,8 @@ TEST_F(EditorFlowTest, AnUnshownPictureOutlivesASyncRewriteTheUserOverrules)
     ASSERT_EQ(editor->body()->content().attachments.size(), 1);
     typeIntoBody("mine");
 
-    // The rewrite, as a sync run stores it on the writer: another picture,
-    // and the old files handed to the removal.
-    std::atomic<bool> rewritten = false;
-    StoreWriter::shared().submit<bool>(nullptr, [idx, &rewritten](DBAccess& db) {
-        const QStringList old = db.attachmentFilesOfNote(idx, true);
-        const bool ok = db.updateNoteAttachWithImageArray({"img_theirs.jpg"}, idx, true);
-        db.removeFilesAfterCommit(old);
-        rewritten = true;
-        return ok;
-    });
-    ASSERT_EVENTUALLY(rewritten.load());
+    // The rewrite, as a sync run stores it: another picture.
+    ASSERT_NO_FATAL_FAILURE(syncWritesPictures(idx, {"img_theirs.jpg"}));
     EXPECT_TRUE(QFile::exists(folder + "img_hidden.jpg")) << "the open note shows it by its next save";
     EXPECT_TRUE(QFile::exists(folder + "img_shown.jpg"));
     postSyncRewroteNote(idx);
@@ -695,5 +701,49 @@ TEST_F(EditorFlowTest, AnUnshownPictureOutlivesASyncRewriteTheUserOverrules)
     settle();
     ASSERT_EVENTUALLY(!QFile::exists(folder + "img_theirs.jpg"));
     EXPECT_TRUE(QFile::exists(folder + "img_hidden.jpg"));
+    EXPECT_TRUE(QFile::exists(folder + "img_shown.jpg"));
+}
+
+// A sync writes its pictures into the open note and the user presses Done
+// before the sync's notice reaches the editor: the save lets go only of
+// pictures the editor had, so the sync's picture files stay.
+TEST_F(EditorFlowTest, ASyncsPicturesOutliveADoneBetweenItsWriteAndItsNotice)
+{
+    const QString folder = DataHome::quiloFolder() + "/image/";
+    QDir().mkpath(folder);
+    QImage pic(40, 30, QImage::Format_RGB32);
+    pic.fill(QColor(90, 140, 200));
+    struct Case {
+        const char* what;
+        QStringList synced;   // the image column as the sync writes it
+    };
+    const QList<Case> cases = {{"the sync adds its picture", {"img_shown.jpg", "img_theirs.jpg"}},
+                               {"the sync's copy replaces the note's pictures", {"img_theirs.jpg"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"img_shown.jpg", "img_theirs.jpg"})
+            ASSERT_TRUE(pic.save(folder + name));
+        const int idx = addNote(0, 1, "Plan", "Plan\n", NoteContent::kHtmlPhotos);
+        ASSERT_TRUE(gDBAccess->updateNoteAttachInfo("IMAGE|5", idx, false));
+        ASSERT_TRUE(gDBAccess->updateNoteAttachWithImageArray({"img_shown.jpg"}, idx, false));
+        editor->loadNote(idx, 1, false, false);
+        ASSERT_EVENTUALLY(!editor->isSaving());
+        settle();
+        ASSERT_EQ(editor->body()->content().attachments.size(), 1);
+        typeIntoBody("mine");
+
+        // The sync's write; its notice comes later.
+        ASSERT_NO_FATAL_FAILURE(syncWritesPictures(idx, c.synced));
+        editor->doneEdit(true);
+        ASSERT_EVENTUALLY(!editor->isSaving());
+        EXPECT_TRUE(storedText(idx).contains("mine"));
+        postSyncRewroteNote(idx);
+        settle();
+        EXPECT_TRUE(QFile::exists(folder + "img_theirs.jpg")) << "the user never chose to drop it";
+        EXPECT_TRUE(QFile::exists(folder + "img_shown.jpg"));
+    }
+    editor.reset();   // nothing is held any more
+    settle();
+    EXPECT_TRUE(QFile::exists(folder + "img_theirs.jpg"));
     EXPECT_TRUE(QFile::exists(folder + "img_shown.jpg"));
 }

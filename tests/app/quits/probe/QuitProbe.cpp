@@ -10,9 +10,13 @@
 //              process), the peer's import writing it to the store
 //   listdelete a delete of 10,000 notes on the note list's worker, begun
 //              as the window closes
+//   storeheld  a write held on the store's writer until the file named by
+//              VQ_QUIT_RELEASE exists (a restore's group, say): the end of
+//              the run waits for it before the store closes
 // The servers and the peer are held until the application has ended, so the
 // quit cannot wait for them. Lines on stderr say what happened:
 //   "quit-probe: in flight"     the job is under way, the window is closed now
+//   "quit-probe: ending"        the run's end is stopping the work off the UI thread
 //   "quit-probe: ended <ms>"    the application's run returned <ms> after the close
 // Exit status: the application's own, or
 //   6  the main view never came up    7  the job never got under way
@@ -42,6 +46,7 @@
 #include "shell/main/MainView.h"
 #include "store/DBAccess.h"
 #include "store/StoreChange.h"
+#include "store/StoreWriter.h"
 #include "store/Data_SyncUser.h"
 #include "shell/main/MainChildren.h"
 #include "toolkit/controls/services/NetworkReachable.h"
@@ -51,6 +56,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <QWindow>
@@ -365,6 +371,24 @@ struct ListDeleteJob : Job {
     }
 };
 
+struct StoreHeldJob : Job {
+    bool begin(QuiloHDAppDelegate&) override
+    {
+        const QString release = qEnvironmentVariable("VQ_QUIT_RELEASE");
+        if (release.isEmpty())
+            return false;
+        StoreWriter::shared().submit<bool>(nullptr, [release](DBAccess&) {
+            gInFlight = true;
+            QElapsedTimer held;
+            held.start();
+            while (!QFile::exists(release) && held.elapsed() < kInFlightWaitMs)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return true;
+        });
+        return true;
+    }
+};
+
 std::unique_ptr<Job> makeJob(const QByteArray& name)
 {
     if (name == "drive")
@@ -379,6 +403,8 @@ std::unique_ptr<Job> makeJob(const QByteArray& name)
         return std::make_unique<TransferJob>();
     if (name == "listdelete")
         return std::make_unique<ListDeleteJob>();
+    if (name == "storeheld")
+        return std::make_unique<StoreHeldJob>();
     return nullptr;
 }
 
@@ -388,7 +414,10 @@ QElapsedTimer gClosed;
 
 void probe(QuiloHDAppDelegate& delegate)
 {
-    Background::addEndHook([] { gEndBegun.openNow(); });
+    Background::addEndHook([] {
+        std::fputs("quit-probe: ending\n", stderr);
+        gEndBegun.openNow();
+    });
     auto* poll = new QTimer(qApp);
     auto* waited = new QElapsedTimer;
     waited->start();

@@ -1,6 +1,7 @@
 // The application started exactly as the program starts it (AppMain), then,
 // once its main view is up, a click and a key on its window as the window
 // system hands them over, and the window closed as its close button closes it.
+// "start-probe: window up" on stderr: the main view came up in a shown window.
 // The exit status tells what arrived:
 //   0  the click and the key reached the window's widgets, and nothing made a
 //      QObject on another thread before the application object existed
@@ -83,6 +84,7 @@ void probe(QuiloHDAppDelegate& delegate)
             return;
         }
         poll->stop();
+        std::fputs("start-probe: window up\n", stderr);
         QWindow* handle = window->windowHandle();
         PressCounter counter;
         qApp->installEventFilter(&counter);
