@@ -188,6 +188,10 @@ RecentView::RecentView(QWidget* parent) : QWidget(parent)
     scroll_->viewport()->setAutoFillBackground(false);
     table_ = new RecentTable(this);
     scroll_->setWidget(table_);
+    // setWidget turns the table's background filling on, which marks it
+    // opaque while its translucency keeps that fill from ever being drawn:
+    // a scroll then moved it by copying and left earlier rows on screen.
+    table_->setAutoFillBackground(false);
 
     resize(246, 1004);
     OnReload();
