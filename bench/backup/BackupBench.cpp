@@ -9,6 +9,7 @@
 // comparison on a busy machine.
 
 #include "BackupCorpus.h"
+#include "ProcessCpu.h"
 #include "StoreBenchMain.h"
 #include "backup/BackupFunction.h"
 #include "platform/core/Clock.h"
@@ -32,20 +33,6 @@
 namespace {
 
 constexpr double kNow = 1781000000.0;
-
-double processCpu()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double childrenCpu()
-{
-    rusage ru{};
-    getrusage(RUSAGE_CHILDREN, &ru);
-    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
 
 using BackupCorpus::quilo;
 

@@ -7,6 +7,7 @@
 // Counters: "time_per_entry" (seconds); "cpu_s" the processor time of one run
 // (ours: this process; the floor: the unzip child).
 
+#include "ProcessCpu.h"
 #include "StoreBenchMain.h"
 #include "backup/BackupFunction.h"
 #include "backup/NoteIndexXml.h"
@@ -31,20 +32,6 @@ namespace {
 constexpr double kNow = 1781000000.0;
 constexpr int kEntries = 65535;
 constexpr int kNotes = kEntries - 1;
-
-double processCpu()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-double childrenCpu()
-{
-    rusage ru{};
-    getrusage(RUSAGE_CHILDREN, &ru);
-    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
 
 // The archive in Documents, written once: a text entry per note, then the index.
 const QString& archiveName()
