@@ -2,6 +2,7 @@
 
 #include "toolkit/text/MinizipCalls.h"
 #include "toolkit/text/ZipCipher.h"
+#include "toolkit/text/ZipFileWindows.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -593,7 +594,9 @@ bool ZipReader::open(const QString& path)
     }
     file.close();
     const QByteArray native = QFile::encodeName(path);
-    unz_ = mz_->unzOpen64(native.constData());
+    disk_ = std::make_unique<ZipFileWindows>();
+    zlib_filefunc64_def functions = disk_->functions();
+    unz_ = mz_->unzOpen2_64(native.constData(), &functions);
     return readDirectory();
 }
 
@@ -619,6 +622,7 @@ bool ZipReader::readDirectory()
 {
     if (!unz_) {
         memory_.reset();
+        disk_.reset();
         status_ = ZipStatus::Damaged;
         return false;
     }
@@ -649,6 +653,7 @@ void ZipReader::close()
         mz_->unzClose(static_cast<unzFile>(unz_));
     unz_ = nullptr;
     memory_.reset();
+    disk_.reset();
     entries_.clear();
     positions_.clear();
 }

@@ -35,6 +35,7 @@ enum class ZipStatus {
 
 // An archive's bytes in memory, read and written through minizip.
 struct ZipMemoryFile;
+struct ZipFileWindows;
 struct MinizipCalls;
 
 // Writes a zip archive. Not copyable; closes (without reporting) on destruction.
@@ -150,6 +151,7 @@ private:
     const MinizipCalls* mz_ = nullptr;   // the calls unz_ was opened with
     void* unz_ = nullptr;
     std::unique_ptr<ZipMemoryFile> memory_;   // the bytes openData reads
+    std::unique_ptr<ZipFileWindows> disk_;    // the file open reads
     QByteArray password_;
     QList<ZipEntryInfo> entries_;
     // Entry name -> position in the central directory (the first of a name)
