@@ -325,11 +325,14 @@ void ListView::loadListArray()
 
 void ListView::completeRequestNoteList(const ListResult& r)
 {
-    // The whole list after its first rows keeps the top item in place.
-    std::optional<TopAnchor> anchor;
-    if (!r.partial && partialGeneration_ != 0 && partialGeneration_ == r.generation)
-        anchor = topAnchor();
+    // Where the user left the first rows, when the whole list replaces them.
+    std::optional<LoadScroll::TopRow> firstRowsPlaced, firstRowsNow;
+    if (!r.partial && partialGeneration_ != 0 && partialGeneration_ == r.generation) {
+        firstRowsPlaced = partialTop_;
+        firstRowsNow = topAnchor();
+    }
     partialGeneration_ = r.partial ? r.generation : 0;
+    partialTop_.reset();
 
     if (r.folder) {
         // Virtual folders are saved to the settings here, on the UI thread,
@@ -379,17 +382,15 @@ void ListView::completeRequestNoteList(const ListResult& r)
     showNoResult(r.readError.isEmpty() && noteArray_.isEmpty() && (!searchText_.isEmpty() || !selectedTag_.isEmpty()));
     setResetNoteListBackground();
     if (r.partial) {
-        // The first rows: scrolled as the whole list would be; the counts,
-        // the added note's flash and the notice wait for the whole list.
+        // The first rows: scrolled by the load's own rule; the counts, the
+        // added note's flash and the notice wait for the whole list.
         const int added = std::exchange(latestAddedNoteID_, -1);
         scrollToShow();
         latestAddedNoteID_ = added;
+        partialTop_ = topAnchor();
         return;
     }
-    if (!anchor || !restoreTopAnchor(*anchor))
-        scrollToShow();
-    else if (latestAddedNoteID_ != -1)
-        scrollToShow();
+    scrollToShow(firstRowsPlaced, firstRowsNow);
     shownFolderIdx_ = r.job.folderIdx;
     showIndi(false);
     if (folderIdx_ == 0 || folderIdx_ == -1)
@@ -398,13 +399,13 @@ void ListView::completeRequestNoteList(const ListResult& r)
     emit listShown();
 }
 
-std::optional<ListView::TopAnchor> ListView::topAnchor()
+std::optional<LoadScroll::TopRow> ListView::topAnchor()
 {
     const int mode = viewMode();
     // Tiles stand in the order of the list: the whole list puts the first
     // rows' tiles where they were, so the scroll itself is kept.
     if (mode == 0 || mode == 5)
-        return TopAnchor{-1, table_->contentOffset()};
+        return LoadScroll::TopRow{-1, table_->contentOffset()};
     for (const TableIndex& at : table_->visibleRows()) {
         int item = at.row;
         if (mode_ != SectionMode::None) {
@@ -415,12 +416,12 @@ std::optional<ListView::TopAnchor> ListView::topAnchor()
         }
         if (item < 0 || item >= noteArray_.size())
             continue;
-        return TopAnchor{noteArray_[item].idx(), table_->rectForRow(at).top()};
+        return LoadScroll::TopRow{noteArray_[item].idx(), table_->rectForRow(at).top() - table_->contentOffset()};
     }
     return std::nullopt;
 }
 
-bool ListView::restoreTopAnchor(const TopAnchor& anchor)
+bool ListView::restoreTopAnchor(const LoadScroll::TopRow& anchor)
 {
     if (anchor.noteIdx == -1) {
         table_->setContentOffset(anchor.offset);
@@ -431,9 +432,10 @@ bool ListView::restoreTopAnchor(const TopAnchor& anchor)
     if (!row)
         return false;
     const TableIndex at{row->section, row->row};
-    const int top = table_->rectForRow(at).top();
-    table_->setContentOffset(top);
-    table_->setContentOffset(table_->contentOffset() + top - anchor.offset);
+    table_->setContentOffset(table_->rectForRow(at).top() - anchor.offset);
+    // Rows measured as they come into view may move it: once more where it now is.
+    table_->visibleRows();
+    table_->setContentOffset(table_->rectForRow(at).top() - anchor.offset);
     return true;
 }
 
@@ -502,17 +504,32 @@ void ListView::scrollToTopOrToday()
         table_->scrollToTop();
 }
 
-void ListView::scrollToShow()
+void ListView::scrollToShow(std::optional<LoadScroll::TopRow> firstRowsPlaced,
+                            std::optional<LoadScroll::TopRow> firstRowsNow)
 {
-    if (needScroll_) {
-        if (isCalendarOpen()) {
-            if (!noteArray_.isEmpty())
-                table_->scrollToTop();
-        } else if ((mode_ == SectionMode::Todo || mode_ == SectionMode::Diary) && sections_.todayIndexPath) {
-            table_->scrollToRow(*sections_.todayIndexPath, true);
+    LoadScroll::Input in;
+    in.needScroll = needScroll_;
+    in.calendarOpen = isCalendarOpen();
+    in.empty = noteArray_.isEmpty();
+    in.mode = mode_;
+    in.hasTodayRow = sections_.todayIndexPath.has_value();
+    in.firstRowsPlaced = firstRowsPlaced;
+    in.firstRowsNow = firstRowsNow;
+    LoadScroll::Place place = LoadScroll::placeFor(in);
+    if (place == LoadScroll::Place::KeepUserRow) {
+        if (restoreTopAnchor(*firstRowsNow)) {
+            place = LoadScroll::Place::AsItIs;
         } else {
-            table_->scrollToTop();
+            // The user's row is gone from the whole list: the load's own scroll.
+            in.firstRowsNow.reset();
+            place = LoadScroll::placeFor(in);
         }
+    }
+    switch (place) {
+    case LoadScroll::Place::TodayRow: table_->scrollToRow(*sections_.todayIndexPath, true); break;
+    case LoadScroll::Place::Top: table_->scrollToTop(); break;
+    case LoadScroll::Place::AsItIs:
+    case LoadScroll::Place::KeepUserRow: break;
     }
     if (latestAddedNoteID_ != -1) {
         // The drawn rows flash the new item; the plain table shows it selected.

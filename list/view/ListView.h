@@ -6,6 +6,7 @@
 // ListHost. Loads run off the UI thread (NoteListLoader); every change of the
 // shown list goes through one load and its completion.
 
+#include "list/model/LoadScroll.h"
 #include "list/model/NoteListLoader.h"
 #include "list/rows/CheckDebounce.h"
 #include "list/sections/ListSections.h"
@@ -173,16 +174,17 @@ private:
     void loadListArray();
     void completeRequestNoteList(const ListResult& r);
     void setResetNoteListBackground();
-    void scrollToShow();
-    // The item at the top of the table and how far its row's top sits from
-    // the viewport's top, so that the whole list replacing its first rows
-    // keeps it where it is; nullopt in the tile modes or an empty list.
-    struct TopAnchor {
-        int noteIdx = -1;
-        int offset = 0;
-    };
-    std::optional<TopAnchor> topAnchor();
-    bool restoreTopAnchor(const TopAnchor& anchor);
+    // The load's scroll, then the flash of an item just added. With the first
+    // rows' top rows (the whole list replacing them) a row the user moved to stays.
+    void scrollToShow(std::optional<LoadScroll::TopRow> firstRowsPlaced = std::nullopt,
+                      std::optional<LoadScroll::TopRow> firstRowsNow = std::nullopt);
+    // The item at the top of the table and how far its row's top sits below
+    // the viewport's top (the content offset in the tile modes); nullopt for
+    // an empty list.
+    std::optional<LoadScroll::TopRow> topAnchor();
+    // Puts the item back that far below the viewport's top; false when the
+    // list no longer holds it.
+    bool restoreTopAnchor(const LoadScroll::TopRow& anchor);
     void showReadError(const QString& text);
     void showNoResult(bool show);
     void showIndi(bool show);
@@ -281,6 +283,9 @@ private:
     // streams the first rows), and the generation whose first rows are shown.
     std::optional<int> shownFolderIdx_;
     quint64 partialGeneration_ = 0;
+    // The top row the first rows' own scroll gave them: another one when the
+    // whole list comes means the user moved them.
+    std::optional<LoadScroll::TopRow> partialTop_;
 
     // The drawn rows and the check-box reload.
     std::shared_ptr<DrawnRowPainter> drawnRows_;

@@ -398,6 +398,97 @@ TEST_F(ListViewTest, PartsTheOpenListDoesNotShowAreMadeOnFirstUse)
     EXPECT_EQ(view->table()->footer(), footer);
 }
 
+// A long folder opens with its row for today at the top: in the to-do view
+// the first overdue row under its section's header, in a diary (newest
+// first) today's entry, whichever rows the store lists first (the newest
+// edited) and however the first rows were scrolled: as the first folder the
+// list shows, and when chosen after another folder.
+TEST_F(ListViewTest, ALongFolderOpensAtItsRowForToday)
+{
+    addFolder(1, QStringLiteral("Elsewhere"), false, 0, 0, 1);
+    addNote(row(QStringLiteral("elsewhere"), 0, 1, seoul(2026, 6, 1), seoul(2026, 6, 1), {}));
+    struct Case {
+        const char* what;
+        int view;               // 2 to-do, 3 diary
+        int overdue, dueToday, notes;
+        bool notesEditedLast;   // the newest-first order lists the notes first
+        const char* firstInView;
+    };
+    const Case cases[] = {
+        {"to-dos edited before the notes", 2, 3000, 0, 3000, true, "overdue 2999"},
+        {"overdue, many due today, a few notes last", 2, 300, 3000, 200, true, "overdue 299"},
+        {"to-dos edited after the notes", 2, 3000, 0, 3000, false, "overdue 2999"},
+        {"a diary with later entries first", 3, 0, 0, 0, false, "past 0"},
+    };
+    int folder = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++folder;
+        addFolder(folder, QString::fromLatin1(c.what), false, 0, 0, c.view, c.view == 2 ? 1 : 4);
+        const double edited = seoul(2026, 5, 1);
+        const double todosEdited = c.notesEditedLast ? edited : edited + 86400;
+        const double notesEdited = c.notesEditedLast ? edited + 86400 : edited;
+        ASSERT_TRUE(db().beginTransaction());
+        for (int i = 0; i < c.overdue; ++i)
+            addNote(row(QStringLiteral("overdue %1").arg(i), 1, folder, todosEdited + i, todosEdited,
+                        seoul(2026, 6, 1) + i, 0));
+        for (int i = 0; i < c.dueToday; ++i)
+            addNote(row(QStringLiteral("today %1").arg(i), 1, folder, todosEdited + 5000 + i, todosEdited,
+                        seoul(2026, 6, 9, 18), 0));
+        for (int i = 0; i < c.notes; ++i)
+            addNote(row(QStringLiteral("note %1").arg(i), 0, folder, notesEdited + i, notesEdited, {}));
+        if (c.view == 3) {
+            // Hourly entries: 2000 after now, then 2000 from an hour before now back.
+            const double now = seoul(2026, 6, 9, 10);
+            for (int i = 0; i < 2000; ++i) {
+                addNote(row(QStringLiteral("later %1").arg(i), 4, folder, edited + i, now + 3600 * (i + 14), {}));
+                addNote(row(QStringLiteral("past %1").arg(i), 4, folder, edited + i, now - 3600 * (i + 1), {}));
+            }
+        }
+        ASSERT_TRUE(db().endTransaction());
+
+        auto expectOpensAtTodaysRow = [&] {
+            const auto today = view->sections().todayIndexPath;
+            ASSERT_TRUE(today.has_value());
+            NoteTable* table = view->table();
+            const std::vector<TableIndex> rows = table->visibleRows();
+            ASSERT_FALSE(rows.empty());
+            EXPECT_EQ(rows.front().section, today->section);
+            EXPECT_EQ(rows.front().row, today->row);
+            const QList<const Data_Note*> first = table->rowItems({rows.front().section, rows.front().row});
+            ASSERT_FALSE(first.isEmpty());
+            EXPECT_EQ(first.first()->title(), QString::fromLatin1(c.firstInView));
+            // A section's first row under its header, the header in view.
+            const TableIndex at{today->section, today->row};
+            EXPECT_EQ(table->contentOffset(),
+                      today->row == 0 ? table->rectForHeader(today->section).top() : table->rectForRow(at).top());
+        };
+
+        // The first folder a new list shows.
+        delete view;
+        view = new ListView(QRect(0, 0, 446, 1004), nullptr, &host, frame.get());
+        view->show();
+        view->changeFolder(folder);
+        ASSERT_TRUE(waitShown(1));
+        ASSERT_EQ(view->noteArray().size(), c.overdue + c.dueToday + c.notes + (c.view == 3 ? 4000 : 0));
+        {
+            SCOPED_TRACE("shown first");
+            expectOpensAtTodaysRow();
+        }
+        // Chosen after another folder.
+        view->changeFolder(1);
+        ASSERT_TRUE(waitShown(2));
+        view->changeFolder(folder);
+        ASSERT_TRUE(waitShown(3));
+        {
+            SCOPED_TRACE("chosen");
+            expectOpensAtTodaysRow();
+        }
+        if (c.view == 2 && c.notesEditedLast && c.dueToday == 0)
+            savePng(QStringLiteral("long_todo_folder_opens_at_overdue.png"));
+    }
+}
+
 TEST_F(ListViewTest, Pictures)
 {
     addFolder(1, QStringLiteral("Work"), false, 0, 0, 1);
