@@ -363,3 +363,17 @@ TEST_F(NotesTest, ANameIsFoundAsTheStoreTellsTagsApart)
                   1);
     }
 }
+
+TEST_F(NotesTest, OfTwoRowsWithOneKeyTheDictionaryGivesTheOneTheLookupByNameGives)
+{
+    // Rows an older home may hold: one tag twice, in other ASCII case.
+    ASSERT_TRUE(gDBAccess->exec("INSERT INTO taglist (idx, tag, notecount) VALUES (7, 'Work', 1), (9, 'WORK', 1)"));
+    gDBAccess->resetTagDic();
+    EXPECT_EQ(gDBAccess->getTagIdFromName("work"), 7);
+    EXPECT_EQ(gDBAccess->getIdFromTag("work"), 7);
+    // The row the key named goes: the other row takes the key over.
+    ASSERT_TRUE(gDBAccess->renameTagFromLocal(7, "office"));
+    EXPECT_EQ(gDBAccess->getTagIdFromName("work"), 9);
+    EXPECT_EQ(gDBAccess->getIdFromTag("work"), 9);
+    EXPECT_EQ(gDBAccess->getIdFromTag("Office"), 7);
+}
