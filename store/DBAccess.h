@@ -799,7 +799,8 @@ public:
     //
     // Tag texts: store/TagText.h. Tag names are matched exactly, ignoring the
     // case of ASCII letters (COLLATE NOCASE); when several rows match, the
-    // lowest idx wins. The dictionaries compare names upper-cased.
+    // lowest idx wins. The dictionaries compare names by TagText::nameKey, the
+    // same key.
 
     // Recounts a note's tags against its previous folder (-1 for a new note)
     // and writes note.tagids; returns the stored form (null when nothing was

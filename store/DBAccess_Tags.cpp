@@ -23,6 +23,15 @@ Data_Tag tagFromRow(const DBStatement& st)
     return tag;
 }
 
+// The dictionary answers as the store's lookup by name does: of several
+// rows with one key, the lowest idx.
+void keepLowestIdx(QHash<QString, int>& byKey, const QString& key, int idx)
+{
+    const auto it = byKey.constFind(key);
+    if (it == byKey.cend() || idx < it.value())
+        byKey.insert(key, idx);
+}
+
 } // namespace
 
 void DBAccess::resetTagDic()
@@ -37,7 +46,7 @@ void DBAccess::resetTagDic()
             continue;
         const int idx = st.intNamed("idx");
         tagDic_.insert(idx, name);
-        tagIdNoCaseDic_.insert(name.toUpper(), idx);
+        keepLowestIdx(tagIdNoCaseDic_, TagText::nameKey(name), idx);
     }
     tagDicLoaded_ = true;
 }
@@ -48,7 +57,7 @@ void DBAccess::renameInTagDic(int tagIdx, const QString& oldName, const QString&
 {
     if (!tagDicLoaded_)
         return;
-    const QString oldKey = oldName.toUpper();
+    const QString oldKey = TagText::nameKey(oldName);
     // Nameless rows stay out, as a full read leaves them.
     if (newName.isEmpty())
         tagDic_.remove(tagIdx);
@@ -56,16 +65,14 @@ void DBAccess::renameInTagDic(int tagIdx, const QString& oldName, const QString&
         tagDic_.insert(tagIdx, newName);
     if (tagIdNoCaseDic_.value(oldKey) == tagIdx) {
         tagIdNoCaseDic_.remove(oldKey);
-        // Another tag of the same name in capitals takes the key over, as after a full read.
+        // Another tag of the same key takes it over, as after a full read.
         for (auto it = tagDic_.cbegin(); it != tagDic_.cend(); ++it) {
-            if (it.key() != tagIdx && it.value().toUpper() == oldKey) {
-                tagIdNoCaseDic_.insert(oldKey, it.key());
-                break;
-            }
+            if (it.key() != tagIdx && TagText::nameKey(it.value()) == oldKey)
+                keepLowestIdx(tagIdNoCaseDic_, oldKey, it.key());
         }
     }
     if (!newName.isEmpty())
-        tagIdNoCaseDic_.insert(newName.toUpper(), tagIdx);
+        tagIdNoCaseDic_.insert(TagText::nameKey(newName), tagIdx);
 }
 
 void DBAccess::loadTagDicIfNeeded()
@@ -86,7 +93,7 @@ int DBAccess::getIdFromTag(const QString& name)
 {
     QMutexLocker lock(&mutex_);
     loadTagDicIfNeeded();
-    return tagIdNoCaseDic_.value(name.toUpper(), 0);
+    return tagIdNoCaseDic_.value(TagText::nameKey(name), 0);
 }
 
 std::optional<Data_Tag> DBAccess::findTagRow(const QString& name)

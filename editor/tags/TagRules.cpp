@@ -21,10 +21,13 @@ QString trimSpacesAndTabs(const QString& s)
     return s.mid(b, e - b);
 }
 
-bool containsNoCase(const QStringList& names, const QString& name)
+// One tag as the store tells tags apart: "Work" and "work" are one tag,
+// "Été" and "été" two.
+bool containsTag(const QStringList& names, const QString& name)
 {
+    const QString key = TagText::nameKey(name);
     for (const QString& n : names) {
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
+        if (TagText::nameKey(n) == key)
             return true;
     }
     return false;
@@ -44,7 +47,7 @@ void addOne(AddResult& r, const QString& text)
     if (s.isEmpty())
         return;
     s = trimSpacesAndTabs(s);
-    if (containsNoCase(r.tokens, s)) {
+    if (containsTag(r.tokens, s)) {
         r.clearTyped = true;
         return;
     }
@@ -131,7 +134,7 @@ bool isUpdateTag(const QStringList& tokens, const QString& tags)
         return false;
     const QStringList names = namesOf(tags);
     for (const QString& t : tokens) {
-        if (!containsNoCase(names, t))
+        if (!containsTag(names, t))
             return true;
     }
     return false;

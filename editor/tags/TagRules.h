@@ -26,8 +26,8 @@ struct AddResult {
 };
 // Adds s to the tokens: a lone backquote or an empty s is ignored; every "|"
 // is removed; a text with "," is split and each piece added in order; the
-// piece is trimmed of spaces and tabs; a name equal to a token without regard
-// to case is dropped; a new name is refused once there are
+// piece is trimmed of spaces and tabs; a name that is a token's tag (the same
+// TagText::nameKey) is dropped; a new name is refused once there are
 // TagText::kMaxTagsPerNote tokens (a note carries no more).
 AddResult addTag(const QStringList& tokens, const QString& s);
 // What the field shows when names were refused: the bound and the first
@@ -44,7 +44,7 @@ QString cleanName(const QString& text);
 QString write(const QStringList& tokens, const std::function<int(const QString&)>& idOf);
 
 // True when the tokens differ from the tags string: another count, or a
-// token whose name is not in it (without regard to case or order).
+// token whose tag is not in it (by TagText::nameKey, in any order).
 bool isUpdateTag(const QStringList& tokens, const QString& tags);
 
 } // namespace TagRules

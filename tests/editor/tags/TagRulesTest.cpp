@@ -3,6 +3,8 @@
 #include "editor/tags/TagRules.h"
 #include "store/TagText.h"
 
+#include "TagPairs.h"
+
 #include <gtest/gtest.h>
 
 using namespace TagRules;
@@ -26,7 +28,7 @@ TEST(TagRules, AddRules)
         {{}, "여행", {"여행"}, true},                            // Korean
         {{"여행"}, "여행, 가족", {"여행", "가족"}, true},
         {{}, ",,", {}, false},
-        {{}, "Ärger,ärger", {"Ärger"}, true},                    // case beyond ASCII
+        {{}, "Ärger,ärger", {"Ärger", "ärger"}, true},           // case beyond ASCII: two tags, as in the store
         {{}, "50%,%05d", {"50%", "%05d"}, true},
         {{"x"}, "y|,|z", {"x", "y", "z"}, true},
     };
@@ -90,6 +92,20 @@ TEST(TagRules, CompareIgnoresOrderAndCase)
     for (const auto& c : cases)
         EXPECT_EQ(isUpdateTag(c.tokens, c.tags), c.changed) << str(c.tokens).toStdString() << " vs "
                                                               << c.tags.toStdString();
+}
+
+TEST(TagRules, ATypedNameBesideATagIsDroppedOnlyWhenTheStoreHasThemAsOne)
+{
+    for (const TagPairs::Pair& p : TagPairs::kPairs) {
+        SCOPED_TRACE(p.label);
+        EXPECT_EQ(TagText::nameKey(p.first) == TagText::nameKey(p.second), p.sameTag);
+        const AddResult r = addTag({p.first}, p.second);
+        const QStringList want = p.sameTag ? QStringList{p.first} : QStringList{p.first, p.second};
+        EXPECT_EQ(r.tokens, want);
+        EXPECT_TRUE(r.clearTyped);
+        // The note's tags changed only when a tag did.
+        EXPECT_EQ(isUpdateTag({p.second}, "00001|" + p.first), !p.sameTag);
+    }
 }
 
 TEST(TagRules, NamesAndPairsOfAString)

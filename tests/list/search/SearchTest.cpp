@@ -7,6 +7,9 @@
 #include "list/search/SearchRules.h"
 #include "list/search/SearchView.h"
 #include "list/search/TagListView.h"
+#include "store/TagText.h"
+
+#include "TagPairs.h"
 
 #include <QDir>
 #include <QLabel>
@@ -174,4 +177,33 @@ TEST_F(TagFilterTest, TagMatchesWholeIdsOnly)
     EXPECT_EQ(titles(1, 0, std::nullopt, {}, QStringLiteral("big")), QStringList{QStringLiteral("tag 100012")});
     EXPECT_EQ(titles(1, 0, std::nullopt, {}, QStringLiteral("a00012")), QStringList{QStringLiteral("tag a00012")});
     EXPECT_TRUE(titles(1, 0, std::nullopt, {}, QStringLiteral("nonexistent")).isEmpty());
+}
+
+TEST_F(TagFilterTest, ATagChosenListsTheNotesOfTheTagTheStoreHasByThatName)
+{
+    addFolder(1, QStringLiteral("Home"));
+    int tagIdx = 1;
+    for (const TagPairs::Pair& p : TagPairs::kPairs) {
+        SCOPED_TRACE(p.label);
+        // The store holds both names as tags of their own only when they are two.
+        const int first = tagIdx++;
+        const int second = p.sameTag ? first : tagIdx++;
+        addTag(first, p.first);
+        if (!p.sameTag)
+            addTag(second, p.second);
+        const QString firstNote = QStringLiteral("tagged %1").arg(first);
+        const QString secondNote = QStringLiteral("tagged %1").arg(second);
+        NoteRow r = row(firstNote, 0, 1, seoul(2026, 6, 1), seoul(2026, 6, 1), std::nullopt);
+        r.tagids = TagText::storedForm({first});
+        addNote(r);
+        if (!p.sameTag) {
+            r = row(secondNote, 0, 1, seoul(2026, 6, 1), seoul(2026, 6, 1), std::nullopt);
+            r.tagids = TagText::storedForm({second});
+            addNote(r);
+        }
+        db().resetTagDic();
+
+        EXPECT_EQ(titles(1, 0, std::nullopt, {}, p.first), QStringList{firstNote});
+        EXPECT_EQ(titles(1, 0, std::nullopt, {}, p.second), QStringList{secondNote});
+    }
 }

@@ -7,6 +7,8 @@
 #include "store/SyncBits.h"
 #include "store/TagText.h"
 
+#include "TagPairs.h"
+
 #include <sqlite3.h>
 
 namespace {
@@ -328,4 +330,50 @@ TEST_F(NotesTest, TagTextConversions)
     EXPECT_EQ(gDBAccess->getTagsStrFromTagInfoStr(gDBAccess->getTagIdsByNoteIdx(idx)), "a,b");
     EXPECT_TRUE(gDBAccess->getTagsStrFromTagInfoStr("").isNull());
     EXPECT_EQ(gDBAccess->getIdFromTag("nothing"), 0);
+}
+
+TEST_F(NotesTest, ANameIsFoundAsTheStoreTellsTagsApart)
+{
+    addFolder(3, "Three");
+    const int ever = addAccount("alice|us", SyncSite::NoteService);
+    for (const TagPairs::Pair& p : TagPairs::kPairs) {
+        SCOPED_TRACE(p.label);
+        insert(0, 3, "first", "00000|" + p.first);
+        const int first = gDBAccess->getTagIdFromName(p.first);
+        ASSERT_GT(first, 0);
+        EXPECT_EQ(gDBAccess->getIdFromTag(p.first), first);
+        // The dictionary and the lookup by name answer alike.
+        EXPECT_EQ(gDBAccess->getIdFromTag(p.second), p.sameTag ? first : 0);
+        EXPECT_EQ(gDBAccess->getTagIdFromName(p.second), p.sameTag ? first : -1);
+
+        // A second note as the editor writes it: the number the dictionary gives.
+        const QString written = QStringLiteral("%1|").arg(gDBAccess->getIdFromTag(p.second), 5, 10, QChar('0')) + p.second;
+        const int note = insert(0, 3, "second", written);
+        const int second = gDBAccess->getTagIdFromName(p.second);
+        EXPECT_EQ(second == first, p.sameTag);
+        EXPECT_EQ(gDBAccess->getTagIdsByNoteIdx(note), TagText::storedForm({second}));
+        EXPECT_EQ(gDBAccess->getIdFromTag(p.first), first);
+        EXPECT_EQ(gDBAccess->getIdFromTag(p.second), second);
+        EXPECT_EQ(gDBAccess->getTagFromId(second), p.sameTag ? p.first : p.second);
+        EXPECT_EQ(tagCount(p.first), p.sameTag ? 2 : 1);
+        // Every tag has its row for the note service.
+        EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM synctag_ever WHERE useridx=%1 AND localtagid=%2")
+                                .arg(ever)
+                                .arg(second)),
+                  1);
+    }
+}
+
+TEST_F(NotesTest, OfTwoRowsWithOneKeyTheDictionaryGivesTheOneTheLookupByNameGives)
+{
+    // Rows an older home may hold: one tag twice, in other ASCII case.
+    ASSERT_TRUE(gDBAccess->exec("INSERT INTO taglist (idx, tag, notecount) VALUES (7, 'Work', 1), (9, 'WORK', 1)"));
+    gDBAccess->resetTagDic();
+    EXPECT_EQ(gDBAccess->getTagIdFromName("work"), 7);
+    EXPECT_EQ(gDBAccess->getIdFromTag("work"), 7);
+    // The row the key named goes: the other row takes the key over.
+    ASSERT_TRUE(gDBAccess->renameTagFromLocal(7, "office"));
+    EXPECT_EQ(gDBAccess->getTagIdFromName("work"), 9);
+    EXPECT_EQ(gDBAccess->getIdFromTag("work"), 9);
+    EXPECT_EQ(gDBAccess->getIdFromTag("Office"), 7);
 }
