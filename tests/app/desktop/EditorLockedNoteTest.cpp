@@ -16,7 +16,10 @@
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/PopupMsg.h"
 
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
+#include <QStyleHints>
 #include <QLineEdit>
 #include <QTest>
 #include <QTextEdit>
@@ -135,6 +138,25 @@ TEST_P(EditorLockedNote, ABodyTapShowsTheLockMessageAndKeepsTheViewingLook)
     type(QStringLiteral("x"));
     EXPECT_EQ(text->toPlainText(), before);
     shot(QStringLiteral("locked-body-tap"));
+
+    // Unlocked, the body that was refused shows no caret of its own until it
+    // is tapped: nothing blinks where the tap put the cursor.
+    tap(editor()->button(QStringLiteral("lock")));
+    ASSERT_EQ(editor()->memoData()->editlock(), 0);
+    ASSERT_FALSE(text->hasFocus());
+    const QRect caret = text->cursorRect().adjusted(-2, -2, 2, 2);
+    const QImage first = text->viewport()->grab(caret).toImage();
+    const int blink = QGuiApplication::styleHints()->cursorFlashTime();
+    for (int i = 0; i < 6; ++i) {
+        QTest::qWait(blink / 5);
+        EXPECT_EQ(text->viewport()->grab(caret).toImage(), first) << "a caret blinks in the body at " << i;
+    }
+    // A tap now begins editing as on any note.
+    tap(text->viewport());
+    EXPECT_TRUE(text->hasFocus());
+    EXPECT_TRUE(editor()->doneButton()->isVisible());
+    type(QStringLiteral("x"));
+    EXPECT_NE(text->toPlainText(), before);
 }
 
 TEST_P(EditorLockedNote, UnlockedTheTagRowTakesACrossAndTypedTagsAgain)
