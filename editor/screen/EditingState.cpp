@@ -11,12 +11,15 @@ bool EditingState::fieldShouldBegin(Control field, bool noteLocked)
     return true;
 }
 
-void EditingState::bodyShouldBegin()
+bool EditingState::bodyShouldBegin(bool noteLocked)
 {
+    if (noteLocked)
+        return false;
     isWhileLoadingKeyboard = true;
     currentEditingControl = BodyControl;
     isWhileRotatingAtShowKeyboard = false;
     isEditing = true;
+    return true;
 }
 
 void EditingState::controlDidEnd(Control)

@@ -30,8 +30,9 @@ public:
     // A text field (title or tag) asks to begin. The title of a locked note
     // refuses (the screen shows "31_04").
     bool fieldShouldBegin(Control field, bool noteLocked);
-    // The body asks to begin.
-    void bodyShouldBegin();
+    // The body asks to begin. The body of a locked note refuses (the screen
+    // shows "31_04" and keeps the viewing look).
+    bool bodyShouldBegin(bool noteLocked);
     // A control ended editing.
     void controlDidEnd(Control control);
 

@@ -682,4 +682,5 @@ void EditorFlowController::applyEditLock()
     share_->setEnabled(true);
     panel_.closeKeyboard();   // neither a locked nor a just unlocked note keeps the keyboard
     body_->setReadOnly(locked);
+    panel_.lockTagRow(locked);
 }

@@ -44,6 +44,7 @@ public:
         virtual void loadTagList() = 0;
         virtual void initTagList() = 0;
         virtual void resetInset() = 0;
+        virtual void lockTagRow(bool locked) = 0;
         // The tool bar: the kind button of a new note, the info panel's options and answers.
         virtual void fadeKindButton(bool in) = 0;
         virtual bool kindButtonShown() = 0;

@@ -113,6 +113,8 @@ void EditorTagController::loadTagList()
     isLoadingTag_ = false;
 }
 
+void EditorTagController::setLocked(bool locked) { tagField_->setEnabled(!locked); }
+
 void EditorTagController::addTag(const QString& text)
 {
     if (tagField_->addTag(text))

@@ -66,6 +66,9 @@ public:
     // A new note's empty row, and a stored note's tags.
     void initTagList();
     void loadTagList();
+    // A locked note's row takes no tag: its chips' crosses, its typing line
+    // and its list button refuse until the note is unlocked.
+    void setLocked(bool locked);
     // The row's colours for the note's paper.
     void applyLook(const QColor& text, const QColor& icons);
     void resetTagEditorPos();

@@ -554,7 +554,14 @@ bool SingleViewBody::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == edit_) {
         switch (editing_.take(event)) {
-        case FocusEditing::Change::Begins: emit editingBegan(); break;
+        case FocusEditing::Change::Begins:
+            emit editingBegan();
+            // A begin refused (a locked note) took the focus away again: the
+            // view must not see the focus come in, or it blinks a caret it
+            // has not got.
+            if (!edit_->hasFocus())
+                return true;
+            break;
         case FocusEditing::Change::Ends: emit editingEnded(); break;
         case FocusEditing::Change::None: break;
         }

@@ -403,7 +403,12 @@ void TextEditorPrivate::titleEnded()
 
 void TextEditorPrivate::bodyBegan()
 {
-    state.bodyShouldBegin();
+    const bool locked = memoData() && memoData()->editlock() != 0;
+    if (!state.bodyShouldBegin(locked)) {
+        showPopupMessage(LocalizedString(QStringLiteral("31_04")), &q);
+        body->giveUpFocus();
+        return;
+    }
     keyBarAttached = !gSettings.OPT_HIDEUNDOREDO;
     showEditingLook(true);
     keys->refreshUndoKeys();
@@ -487,6 +492,7 @@ bool TextEditorPrivate::storeChangedTags() { return tags->storeChangedTags(); }
 void TextEditorPrivate::loadTagList() { tags->loadTagList(); }
 void TextEditorPrivate::initTagList() { tags->initTagList(); }
 void TextEditorPrivate::resetInset() { tags->resetInset(); }
+void TextEditorPrivate::lockTagRow(bool locked) { tags->setLocked(locked); }
 void TextEditorPrivate::tintTagRow(const QColor& text, const QColor& icons) { tags->applyLook(text, icons); }
 int TextEditorPrivate::tagRowHeight() const { return tags->shownHeight(); }
 void TextEditorPrivate::fadeKindButton(bool in) { toolbar->fadeKindButton(in); }

@@ -142,6 +142,7 @@ private:
     void loadTagList() override;
     void initTagList() override;
     void resetInset() override;
+    void lockTagRow(bool locked) override;
     void fadeKindButton(bool in) override;
     bool kindButtonShown() override;
     void showInfoSettings() override;

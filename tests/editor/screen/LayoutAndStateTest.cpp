@@ -59,7 +59,7 @@ TEST(EditorLayout, InsetsAndToolbar)
 TEST(EditingState, KeyboardCycleSendsOneAndZero)
 {
     EditingState s;
-    s.bodyShouldBegin();
+    ASSERT_TRUE(s.bodyShouldBegin(false));
     EditingState::Effects e = s.keyboardWillShow(264, false);
     EXPECT_EQ(e.code, 1);
     EXPECT_FALSE(e.closeEditor);
@@ -86,7 +86,7 @@ TEST(EditingState, AnotherScreensKeyboardClosesTheEditor)
 TEST(EditingState, RotationSuspendsKeyboardNotices)
 {
     EditingState s;
-    s.bodyShouldBegin();
+    ASSERT_TRUE(s.bodyShouldBegin(false));
     s.keyboardWillShow(264, false);
     s.keyboardDidShow();
     s.rotate(false);
@@ -105,6 +105,19 @@ TEST(EditingState, LockedTitleRefuses)
     EXPECT_TRUE(s.fieldShouldBegin(EditingState::TagControl, true));
     EXPECT_TRUE(s.fieldShouldBegin(EditingState::TitleControl, false));
     EXPECT_EQ(s.currentEditingControl, 2);
+}
+
+TEST(EditingState, LockedBodyRefusesAndKeepsTheViewingState)
+{
+    EditingState s;
+    EXPECT_FALSE(s.bodyShouldBegin(true));
+    EXPECT_EQ(s.currentEditingControl, EditingState::None);
+    EXPECT_FALSE(s.isEditing);
+    EXPECT_FALSE(s.isWhileLoadingKeyboard);
+    EXPECT_FALSE(s.getEditingState());
+    EXPECT_TRUE(s.bodyShouldBegin(false));
+    EXPECT_EQ(s.currentEditingControl, EditingState::BodyControl);
+    EXPECT_TRUE(s.isEditing);
 }
 
 TEST(InfoPanel, Heights)
