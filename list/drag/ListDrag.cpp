@@ -433,7 +433,8 @@ void ListDrag::changeNoteStatus(int code)
             },
             [this](const Data_Note& written) {
                 rescheduleAlarm(written);
-                env_.reload(true, true);
+                env_.reload(true, false);
+                env_.dragInfo(written.idx(), written.folderidx(), 3, 0, 0);
                 env_.setNoteDataChanged();
                 NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT"));
             });
@@ -485,6 +486,7 @@ void ListDrag::dropOnDay(double day)
                 env_.events->changeDateReminder(note.extratext3(), day);
         }
         env_.dragInfo(-1, -1, 3, 0, 0);
+        env_.reload(false, false);
         return;
     }
     if (!gDBAccess)
@@ -506,6 +508,7 @@ void ListDrag::dropOnDay(double day)
             }
             rescheduleAlarm(moved);
             env_.dragInfo(moved.idx(), moved.folderidx(), 3, 0, 0);
+            env_.reload(false, false);
             env_.refreshCalendar();
         });
 }
@@ -564,6 +567,6 @@ void ListDrag::deleteDroppedNote()
             env_.send(5, note.folderidx(), double(note.idx()));
             env_.reload(false, false);
             env_.refreshCalendar();
-            NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_REQALLNOTECOUNT_EVENT"));
+            env_.dragInfo(note.idx(), note.folderidx(), 3, 0, 0);
         });
 }

@@ -62,7 +62,9 @@ struct ListDragEnv {
     std::function<std::optional<double>()> calendarDropDay;
     std::function<void()> calendarDropCancel;
     std::function<void()> refreshCalendar;
-    // The main screen: codes (9 paging lock, 5 deleted) and the folder panel.
+    // The main screen: codes (9 paging lock, 5 deleted) and the folder panel;
+    // info 3 follows every change a drop stores (a date, a status, a
+    // deletion), so that every badge counting the note is counted again.
     std::function<void(int, int, double)> send;
     std::function<bool(int, int, int, double, double)> dragInfo;
     std::function<void(bool, bool)> reload;

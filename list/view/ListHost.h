@@ -39,7 +39,8 @@ public:
     virtual void showKindMenu() {}
     virtual void openFolderSettings(int folderIdx) { (void)folderIdx; }
     // A drag report for the folder panel (info 0 moving, 1 dropped, 2 left,
-    // 3 a date drop changed a note of that folder); the answer: over a target / taken.
+    // 3 the list stored a change to a note of that folder, 0 for several
+    // folders: the panel counts them again); the answer: over a target / taken.
     virtual bool dragInfo(int noteIdx, int folderIdx, int info, double x, double y)
     {
         (void)noteIdx, (void)folderIdx, (void)info, (void)x, (void)y;

@@ -300,6 +300,13 @@ void ListView::onReloadList(bool needScroll, bool recountToday)
         todoMenuView_->resetNoteCount(0);
 }
 
+void ListView::recountBadges(int noteIdx, int folderIdx)
+{
+    host_->dragInfo(noteIdx, folderIdx, 3, 0, 0);
+    if (isTodayFolder() && todoMenuView_)
+        todoMenuView_->resetNoteCount(0);
+}
+
 void ListView::loadListArray()
 {
     ListJob job;

@@ -57,6 +57,12 @@ public:
     std::shared_ptr<Data_Folder> currentFolder() const { return folderData_; }
     int folderIdx() const { return folderIdx_; }
     void onReloadList(bool needScroll, bool recountToday);
+    // After the list stored a change to a note of folderIdx (its date, its
+    // done mark, its folder, or the note deleted): every badge that counts
+    // it is counted again, through the main screen the folder panel's (that
+    // folder's tile, every tile for 0, none for -1; Today; All notes) and
+    // this list's Today tabs. The list's own reload stays the caller's.
+    void recountBadges(int noteIdx, int folderIdx);
     void onReloadFolderInfo(bool reread);
     void resetTheme();
     void rotateScreen(bool portrait);

@@ -150,6 +150,10 @@ void ListView::setUpDragAndEvents()
     env.refreshCalendar = [this] { eventsHost_->reloadCalendar(); };
     env.send = [this](int code, int info, double info2) { host_->listResponse(code, info, info2, 0); };
     env.dragInfo = [this](int idx, int folder, int info, double x, double y) {
+        if (info == 3) {
+            recountBadges(idx, folder);
+            return true;
+        }
         return host_->dragInfo(idx, folder, info, x, y);
     };
     env.reload = [this](bool needScroll, bool recount) { onReloadList(needScroll, recount); };

@@ -152,7 +152,8 @@ void ListView::checkTimerExceeded()
     }
     ++checkReloads_;
     onReloadList(false, false);
-    host_->listResponse(5, 0, 0, 0);
+    // The ticks since the last reload may lie in several folders.
+    recountBadges(-1, 0);
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT"));
 }
 

@@ -130,7 +130,11 @@ void FolderView::resetFolderItem(int folderIdx, int destFolder)
 
 void FolderView::resetFolderInfoForDragNote(int folderIdx)
 {
+    // The list reloads itself after its change; here only the counts.
+    if (folderIdx == 0) {
+        refreshAllFoldeInfo();   // notes of several folders
+        return;
+    }
     loadFolderList();
-    send(11, folderIdx);
     resetFolderItem(folderIdx, -1);
 }

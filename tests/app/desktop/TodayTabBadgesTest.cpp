@@ -1,0 +1,188 @@
+// The badges follow what the user does on the Today tabs of the running app,
+// in both orientations: a to-do dragged from the Today tab onto the Tomorrow
+// tab, to-dos ticked done on the Tomorrow tab and its only to-do dragged into
+// the trash each leave the folder's tile and the tabs counting what is stored.
+
+#include "AppFixture.h"
+#include "Eventually.h"
+
+#include "list/drag/ListDrag.h"
+#include "list/model/TodoTabs.h"
+#include "list/view/ListView.h"
+#include "list/view/NoteTable.h"
+#include "list/view/TodoMenuView.h"
+#include "platform/core/Clock.h"
+#include "shell/main/MainView.h"
+#include "shell/panel/FolderItem.h"
+#include "shell/panel/FolderView.h"
+#include "shell/panel/TodayButton.h"
+#include "store/DBAccess.h"
+#include "toolkit/controls/SegmentControl.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QTest>
+
+namespace {
+
+constexpr int kTodayTab = 1;
+constexpr int kTomorrowTab = 2;
+
+double at(const QDate& day, int hour, int minute)
+{
+    return double(QDateTime(day, QTime(hour, minute)).toSecsSinceEpoch());
+}
+
+class TodayTabBadges : public InBothOrientations<AppFixture> {
+protected:
+    NoteTable* table() const { return list()->table(); }
+    QWidget* viewport() const { return table()->viewport(); }
+
+    static int addFolder(const QString& title)
+    {
+        const int folder =
+            gDBAccess->insertFolderWithTitle(title, {}, {}, 1, 1, false, 0, 16, 0, 0, 0, 0, true, 0, 0, 0x1111);
+        EXPECT_GE(folder, 1);
+        return folder;
+    }
+    static int addTodo(const QString& title, int folder, double due)
+    {
+        Data_Note todo = typedItem(1, title, folder);
+        todo.setNodate(0);
+        todo.setDuedate(due);
+        const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(todo, title, title);
+        EXPECT_TRUE(stored.has_value());
+        return stored ? stored->idx() : -1;
+    }
+    // The Today folder with `tab` chosen by a click on the tab, its list shown.
+    void showTodayTab(int tab)
+    {
+        folders()->refreshAllFoldeInfo();
+        main()->showFolder(-2);
+        ASSERT_EVENTUALLY(list()->folderIdx() == -2 && !list()->isLoading() && list()->todoMenu());
+        SegmentControl* tabs = list()->todoMenu()->segment();
+        clickAt(tabs, QPoint(int(tabs->width() * (tab + 0.5) / 5), tabs->height() / 2));
+        ASSERT_EVENTUALLY(TodoTabs::currentTab() == tab && !list()->isLoading());
+    }
+    QString tileBadge(int folder) const
+    {
+        FolderItem* tile = folders()->itemForFolder(folder);
+        if (!tile)
+            return QStringLiteral("no tile");
+        return tile->badgeVisible() ? tile->overdueText() : QStringLiteral("none");
+    }
+    QString tileCount(int folder) const
+    {
+        FolderItem* tile = folders()->itemForFolder(folder);
+        return tile ? tile->countText() : QStringLiteral("no tile");
+    }
+    int tomorrowBadge() const { return list()->todoMenu() ? list()->todoMenu()->countTomorrow() : -1; }
+    int todayBadge() const { return list()->todoMenu() ? list()->todoMenu()->countToday() : -1; }
+
+    // The viewport point of the row showing the title, scrolled into view.
+    std::optional<QRect> rowOf(const QString& title)
+    {
+        for (int s = 0; s < table()->sectionCount(); ++s)
+            for (int r = 0; r < table()->rowCount(s); ++r) {
+                const QList<const Data_Note*> items = table()->rowItems({s, r});
+                if (items.isEmpty() || items.first()->title() != title)
+                    continue;
+                table()->scrollToRow({s, r}, true);
+                QCoreApplication::processEvents();
+                return table()->rectForRow({s, r}).translated(0, -table()->contentOffset());
+            }
+        return std::nullopt;
+    }
+    QPoint inViewport(QWidget* w, const QPoint& p) const
+    {
+        return viewport()->mapFrom(window(), w->mapTo(window(), p));
+    }
+    // Held until the drag starts, moved in steps, released: as a mouse drags.
+    void drag(const QPoint& from, const QPoint& to)
+    {
+        QTest::mousePress(viewport(), Qt::LeftButton, {}, from);
+        ASSERT_EVENTUALLY(table()->holdsRow());
+        QTest::mouseMove(viewport(), from + QPoint(6, 0));
+        ASSERT_EVENTUALLY(list()->drag()->isDragging());
+        for (int i = 1; i <= 8; ++i)
+            QTest::mouseMove(viewport(), from + QPoint(6, 0) + (to - from - QPoint(6, 0)) * i / 8);
+        QTest::mouseRelease(viewport(), Qt::LeftButton, {}, to);
+    }
+};
+
+} // namespace
+
+TEST_P(TodayTabBadges, ADropOnTheTomorrowTabRecountsTheFolderTileAndTheTabs)
+{
+    const QDate today = QDate::currentDate();
+    const int invoices = addFolder(QStringLiteral("Invoices"));
+    const int moved = addTodo(QStringLiteral("pay the printer"), invoices, at(today, 23, 59));
+    addTodo(QStringLiteral("send the quote"), invoices, at(today, 23, 59));
+    showTodayTab(kTodayTab);
+    ASSERT_EVENTUALLY_EQ(tileBadge(invoices), QStringLiteral("2"));
+    ASSERT_EVENTUALLY_EQ(todayBadge(), 2);
+    ASSERT_EVENTUALLY_EQ(tomorrowBadge(), 0);
+
+    const std::optional<QRect> row = rowOf(QStringLiteral("pay the printer"));
+    ASSERT_TRUE(row);
+    SegmentControl* tabs = list()->todoMenu()->segment();
+    const QPoint onTomorrow =
+        inViewport(tabs, QPoint(int(tabs->width() * (kTomorrowTab + 0.5) / 5), tabs->height() / 2));
+    drag(row->center(), onTomorrow);
+    ASSERT_EVENTUALLY(gDBAccess->getNoteWithIdx(moved)->duedate() == at(today.addDays(1), 23, 59));
+
+    ASSERT_EVENTUALLY_EQ(tileBadge(invoices), QStringLiteral("1"));
+    ASSERT_EVENTUALLY_EQ(tomorrowBadge(), 1);
+    ASSERT_EVENTUALLY_EQ(todayBadge(), 1);
+    ASSERT_EVENTUALLY_EQ(folders()->todayButton()->todayCount(), 1);
+    shot(QStringLiteral("today-tab-drop-badges"));
+}
+
+TEST_P(TodayTabBadges, TickingToDosOnTheTomorrowTabRecountsItsBadge)
+{
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    const int travel = addFolder(QStringLiteral("Travel Diary"));
+    const QStringList titles = {QStringLiteral("book the ferry"), QStringLiteral("pack the tent"),
+                                QStringLiteral("charge the lamp")};
+    for (const QString& title : titles)
+        addTodo(title, travel, at(tomorrow, 10, 0));
+    showTodayTab(kTomorrowTab);
+    ASSERT_EVENTUALLY_EQ(tomorrowBadge(), 3);
+
+    // The check buttons of two rows, clicked as the mouse clicks them.
+    for (const QString& title : titles.mid(0, 2)) {
+        const std::optional<QRect> row = rowOf(title);
+        ASSERT_TRUE(row) << title.toStdString();
+        clickAt(viewport(), QPoint(25, row->top() + 27));
+    }
+    ASSERT_EVENTUALLY(gDBAccess->getNoteCountWithStatus(kTomorrowTab) == 1);
+    ASSERT_EVENTUALLY_WITHIN(tomorrowBadge() == 1, 8000);
+    EXPECT_EQ(tileBadge(travel), QStringLiteral("none"));
+    shot(QStringLiteral("tomorrow-tab-ticked-badges"));
+}
+
+TEST_P(TodayTabBadges, TheTomorrowTabsOnlyToDoDeletedLeavesNoBadge)
+{
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    const int travel = addFolder(QStringLiteral("Travel Diary"));
+    const int only = addTodo(QStringLiteral("renew the passport"), travel, at(tomorrow, 10, 0));
+    showTodayTab(kTomorrowTab);
+    ASSERT_EVENTUALLY_EQ(tomorrowBadge(), 1);
+    ASSERT_EVENTUALLY_EQ(tileCount(travel), QStringLiteral("1"));
+
+    // Dragged onto the trash at the foot of the list; the sheet's Delete.
+    const std::optional<QRect> row = rowOf(QStringLiteral("renew the passport"));
+    ASSERT_TRUE(row);
+    QLabel* trash = list()->trashImage();
+    drag(row->center(), inViewport(list(), trash->geometry().center()));
+    ASSERT_EVENTUALLY(alerts.count() == 1);
+    alerts.answer(0);
+    ASSERT_EVENTUALLY(!gDBAccess->getNoteWithIdx(only));
+
+    ASSERT_EVENTUALLY_EQ(tomorrowBadge(), 0);
+    ASSERT_EVENTUALLY_EQ(tileCount(travel), QStringLiteral("0"));
+    EXPECT_EQ(tileBadge(travel), QStringLiteral("none"));
+    shot(QStringLiteral("tomorrow-tab-deleted-badges"));
+}
+
+VQ_IN_BOTH_ORIENTATIONS(TodayTabBadges);
