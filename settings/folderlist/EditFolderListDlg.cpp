@@ -211,9 +211,10 @@ void EditFolderListDlg::reloadRows()
         row.paintContent = [=](QPainter& p, const QRect& content) {
             const QPoint o = content.topLeft();
             p.setOpacity(mirror ? 0.5 : 1.0);
-            // The picture keeps clear of the row's buttons on narrow rows.
+            // On narrow rows the picture stops where the row's room does,
+            // which the table keeps clear of the row's buttons.
             QRect pic = fr.picture.translated(o);
-            pic.setRight(qMin(pic.right(), content.right() - 4));
+            pic.setRight(qMin(pic.right(), content.right()));
             if (!picture.isNull())
                 p.drawImage(pic, picture);
             if (!icon.isNull())
@@ -239,7 +240,7 @@ void EditFolderListDlg::reloadRows()
             t.setRight(pic.right() - 8);
             const QString shown = FolderListRows::fittedTitle(mode, *f, FolderListRows::positionOfRow(mode, r),
                                                               QFontMetrics(font), t.width());
-            shownTitles->insert(r, shown);
+            shownTitles->insert(r, {shown, t.width()});
             p.setPen(QColor(0, 0, 0, 90));
             p.drawText(t.translated(0, 1), Qt::AlignLeft | Qt::AlignVCenter, shown);
             p.setPen(Qt::white);
@@ -261,6 +262,9 @@ void EditFolderListDlg::reloadRows()
                 row.accessory = TableRow::Accessory::Button;
                 row.accessoryWhileEditing = true;
                 row.buttonTitle = text("21_12");
+                // A button fitted to its text would take the room a count
+                // needs once the scroll bar shows.
+                row.buttonWidth = FolderListRows::kOptionsButtonWidth;
             }
         } else {
             row.selectable = logic_.canSelectRow(r);

@@ -57,9 +57,10 @@ public:
     void optionForToday();
     void optionForAllNote();
     void OnReload();
-    // A row's title as last drawn (cut to its room when too long); empty
-    // before the row was drawn.
-    QString shownTitle(int row) const { return shownTitles_->value(row); }
+    // A row's title as last drawn (cut to its room when too long) and the
+    // width of that room; empty and 0 before the row was drawn.
+    QString shownTitle(int row) const { return shownTitles_->value(row).text; }
+    int shownTitleRoom(int row) const { return shownTitles_->value(row).room; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -83,5 +84,9 @@ private:
     QWidget* header_ = nullptr;
     QPushButton* todayButton_ = nullptr;
     QPushButton* allButton_ = nullptr;
-    std::shared_ptr<QHash<int, QString>> shownTitles_ = std::make_shared<QHash<int, QString>>();
+    struct ShownTitle {
+        QString text;
+        int room = 0;
+    };
+    std::shared_ptr<QHash<int, ShownTitle>> shownTitles_ = std::make_shared<QHash<int, ShownTitle>>();
 };

@@ -52,7 +52,9 @@ QString fittedTitle(Mode mode, const Data_Folder& folder, int position, const QF
     if (!showsCount(mode, folder, position))
         return fm.elidedText(whole, Qt::ElideRight, width);
     const QString suffix = countSuffix(folder);
-    return fm.elidedText(folder.title(), Qt::ElideRight, std::max(0, width - fm.horizontalAdvance(suffix))) + suffix;
+    const int nameRoom = std::max(0, width - fm.horizontalAdvance(suffix));
+    const QString name = fm.elidedText(folder.title(), Qt::ElideRight, nameRoom);
+    return name.isEmpty() ? suffix.trimmed() : name + suffix;
 }
 
 QString kindText(int type)

@@ -14,6 +14,8 @@ namespace FolderListRows {
 enum class Mode { Editor, Chooser };
 
 inline constexpr int kRowHeight = 66;
+// The editor's Options button beside each row's picture.
+inline constexpr int kOptionsButtonWidth = 56;
 inline constexpr int kHeaderHeight = 127;
 inline constexpr int kPopoverWidth = 320;
 inline constexpr int kPopoverHeight = 460;
@@ -32,7 +34,9 @@ int rowCount(Mode mode, int listSize);
 QString title(Mode mode, const Data_Folder& folder, int position);
 // The folder's row title as drawn in `width` with `fm`: a title too long is
 // cut at the end of its name with an ellipsis, its count kept whole
-// ("Archi… (84783)"), so that a count never reads as another number.
+// ("Archi… (84783)"), so that a count never reads as another number. It is
+// never wider than `width`, but for a count that alone is: a room too narrow
+// for the count and an ellipsis shows the count alone ("(84783)").
 QString fittedTitle(Mode mode, const Data_Folder& folder, int position, const QFontMetrics& fm, int width);
 // The small kind text under the title; empty when hidden.
 QString kindText(int type);

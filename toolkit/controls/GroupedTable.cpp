@@ -199,8 +199,8 @@ QRect GroupedTable::accessoryButtonRect(const TableIndex& index) const
     const TableRow tr = row(index);
     if (r.isNull() || tr.accessory != TableRow::Accessory::Button || (editing_ && !tr.accessoryWhileEditing))
         return {};
-    QFont f = FunctionAppearance::defaultFontWithSize(15);
-    const int w = QFontMetrics(f).horizontalAdvance(tr.buttonTitle) + 20;
+    const QFontMetrics fm(FunctionAppearance::defaultFontWithSize(15));
+    const int w = tr.buttonWidth > 0 ? tr.buttonWidth : fm.horizontalAdvance(tr.buttonTitle) + 20;
     const int right = editing_ && tr.movable ? r.right() - kGripW : r.right() - kSideMargin;
     return QRect(right - w + 1, r.center().y() - 15, w, 30);
 }
@@ -507,7 +507,7 @@ void GroupedTable::paintRow(QPainter& p, const TableIndex& index, const QRect& r
             p.setPen(QPen(tint_, 1));
             p.setBrush(Qt::NoBrush);
             p.drawRoundedRect(b.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
-            p.setFont(FunctionAppearance::defaultFontWithSize(15));
+            p.setFont(fitted(FunctionAppearance::defaultFontWithSize(15), r.buttonTitle, int(b.width()) - 6));
             p.drawText(b, Qt::AlignCenter, r.buttonTitle);
             right = int(b.left()) - 10;
             break;

@@ -62,6 +62,9 @@ struct TableRow {
     bool switchOn = false;
     bool accessoryEnabled = true;   // false: the switch is dimmed and ignores taps
     QString buttonTitle;            // Accessory::Button
+    // Accessory::Button: the button's width; 0 fits its title. A title wider
+    // than a set width is drawn smaller, down to 60 % of its size.
+    int buttonWidth = 0;
     int height = 44;
     bool selectable = true;
     bool deletable = false;         // in editing mode

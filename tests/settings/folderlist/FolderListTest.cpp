@@ -402,6 +402,49 @@ TEST_F(FolderListTest, ARowTitleTooLongIsCutInItsNameAndKeepsItsCountWhole)
     }
 }
 
+// However narrow the row, its title is never drawn past its room, so no half
+// letter or half bracket shows: the name gives way first, down to nothing but
+// the count, which stays whole.
+TEST_F(FolderListTest, ARowTitleNeverRunsPastItsRoom)
+{
+    const QFontMetrics fm(FunctionAppearance::defaultBoldFontWithSize(14));
+    Data_Folder f;
+    f.setType(0);
+    f.setItemcount(84783);
+    f.setTitle(QStringLiteral("Invoices"));
+    const QString count = QStringLiteral("(84783)");
+    const QString ellipsis(QChar(0x2026));
+    struct Case {
+        const char* what;
+        int width;
+        QString shown;   // empty: a prefix of the name, an ellipsis and the count
+    };
+    const QList<Case> cases = {
+        {"room for a letter", fm.horizontalAdvance(QStringLiteral("I") + ellipsis + QStringLiteral(" ") + count) + 1,
+         {}},
+        {"room for the ellipsis only", fm.horizontalAdvance(ellipsis + QStringLiteral(" ") + count) + 1,
+         ellipsis + QStringLiteral(" ") + count},
+        {"less than the count with a space", fm.horizontalAdvance(QStringLiteral(" ") + count) - 1, count},
+        {"the count alone", fm.horizontalAdvance(count), count},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (FolderListRows::Mode mode : {FolderListRows::Mode::Editor, FolderListRows::Mode::Chooser}) {
+            const QString shown = FolderListRows::fittedTitle(mode, f, 1, fm, c.width);
+            EXPECT_LE(fm.horizontalAdvance(shown), c.width) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(count)) << shown.toStdString();
+            if (!c.shown.isEmpty()) {
+                EXPECT_EQ(shown, c.shown);
+            } else {
+                const QString name = shown.chopped(count.size() + 1);
+                ASSERT_TRUE(name.endsWith(ellipsis)) << shown.toStdString();
+                EXPECT_GE(name.size(), 2) << shown.toStdString();
+                EXPECT_TRUE(f.title().startsWith(name.chopped(1))) << shown.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(FolderListTest, RowAndHeaderFrames)
 {
     using FolderListRows::Mode;

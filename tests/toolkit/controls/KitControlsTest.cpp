@@ -202,6 +202,40 @@ TEST(GroupedTable, AButtonThatStaysWhileEditingAnswersBesideTheGrip)
     EXPECT_GE(painted, 1);
 }
 
+// A button given a width keeps it, whatever its title, and the row's content
+// gets the room it leaves.
+TEST(GroupedTable, AButtonOfAGivenWidthLeavesTheRestToTheContent)
+{
+    GroupedTable table;
+    table.resize(320, 300);
+    TableSection s;
+    TableRow fitted;
+    fitted.accessory = TableRow::Accessory::Button;
+    fitted.buttonTitle = "Options";
+    fitted.accessoryWhileEditing = true;
+    fitted.deletable = true;
+    fitted.movable = true;
+    int fittedContent = 0;
+    fitted.paintContent = [&fittedContent](QPainter&, const QRect& r) { fittedContent = r.width(); };
+    TableRow given = fitted;
+    given.buttonWidth = 56;
+    int givenContent = 0;
+    given.paintContent = [&givenContent](QPainter&, const QRect& r) { givenContent = r.width(); };
+    s.rows << fitted << given;
+    table.setSections({s});
+    table.setEditing(true);
+    table.show();
+    const QRect b = table.accessoryButtonRect({0, 1});
+    EXPECT_EQ(b.width(), 56);
+    EXPECT_EQ(b.right(), table.accessoryButtonRect({0, 0}).right());
+    table.grab();
+    EXPECT_EQ(givenContent - fittedContent, table.accessoryButtonRect({0, 0}).width() - 56);
+    QSignalSpy button(&table, &GroupedTable::accessoryButtonTapped);
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, b.center());
+    ASSERT_EQ(button.size(), 1);
+    EXPECT_EQ(button[0][0].value<TableIndex>(), (TableIndex{0, 1}));
+}
+
 TEST(GroupedTable, DraggingTheGripMovesTheRowWithinItsSection)
 {
     struct Case {
