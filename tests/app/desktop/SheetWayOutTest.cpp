@@ -1,7 +1,8 @@
 // The ways out of the running app's sheets, as a user tries them: the
 // editor's share sheet (mail or print, no cancel button) goes by Escape, by a
 // click on the dim area and by another press of share, with nothing mailed or
-// printed.
+// printed; Escape in the list's Choose Folder, after a folder was picked,
+// moves nothing.
 
 #include "AppFixture.h"
 #include "Eventually.h"
@@ -131,6 +132,61 @@ TEST_P(SheetWayOutTurned, TheShareSheetGoesByEscapeAndAClickOutsideSendingNothin
     ASSERT_EVENTUALLY(shownSheet() != nullptr);
     pressEscape();
     ASSERT_EVENTUALLY(shownSheet() == nullptr);
+}
+
+TEST_P(SheetWayOutTurned, EscapeInChooseFolderAfterPickingAFolderMovesNothing)
+{
+    const int harbor = addFolder(QStringLiteral("Harbor"));
+    const int invoices = addFolder(QStringLiteral("Invoices"));
+    ASSERT_GT(harbor, 0);
+    ASSERT_GT(invoices, 0);
+    Data_Note note = typedItem(0, QStringLiteral("Plant tulip bulbs"), harbor);
+    ASSERT_TRUE(gDBAccess->insertNoteWithNoteData(note, QStringLiteral("Plant tulip bulbs"), QString()));
+    main()->showFolder(0);
+    main()->showFolder(harbor);
+    ASSERT_EVENTUALLY(list()->folderIdx() == harbor && !list()->isLoading() && !list()->noteArray().isEmpty());
+    const int noteIdx = list()->noteArray().first().idx();
+
+    ListTopBar* bar = list()->topBar();
+    bar->editNoteList(true);
+    auto& shown = const_cast<Data_Note&>(list()->noteArray().first());
+    shown.setIsSelected(true);
+    list()->responseSelectMultipleNote(shown.idx(), true);
+    ASSERT_EQ(list()->selectNoteCount(), 1);
+
+    tap(list()->selectMoveButton());
+    ASSERT_EVENTUALLY(bar->popover() != nullptr);
+    auto* nav = qobject_cast<NavController*>(bar->popover()->content());
+    ASSERT_NE(nav, nullptr);
+    ASSERT_EVENTUALLY(!nav->isAnimating());
+    auto* chooser = qobject_cast<EditFolderListDlg*>(nav->root());
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(nav->barTitle(), LocalizedString(QStringLiteral("21_11")));
+    int row = -1;
+    for (int r = 0; r < chooser->logic().rowCount(); ++r)
+        if (chooser->logic().folderAtRow(r) && chooser->logic().folderAtRow(r)->idx() == invoices)
+            row = r;
+    ASSERT_GE(row, 0);
+    GroupedTable* table = chooser->table();
+    const QRect rowRect = table->rowRect({0, row});
+    ASSERT_TRUE(table->viewport()->rect().contains(rowRect.center()));
+    QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, table->viewport()->mapTo(top(), rowRect.center()));
+    QCoreApplication::processEvents();
+    ASSERT_EVENTUALLY(chooser->logic().selIdx() == invoices);
+    shot(QStringLiteral("choose-folder-picked"));
+
+    pressEscape();
+    ASSERT_EVENTUALLY(bar->popover() == nullptr || !bar->popover()->isVisible());
+    // A move would have been queued on the list's worker before this.
+    bool reached = false;
+    list()->loader()->runOnWorker([] {}, [&reached] { reached = true; });
+    ASSERT_EVENTUALLY(reached);
+    QCoreApplication::processEvents();
+    const std::optional<Data_Note> stored = gDBAccess->getNoteWithIdx(noteIdx);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->folderidx(), harbor) << "Escape is Cancel: the note stays where it was";
+    shot(QStringLiteral("choose-folder-after-escape"));
+    bar->editNoteList(false);
 }
 
 VQ_IN_BOTH_ORIENTATIONS(SheetWayOutTurned);
