@@ -174,10 +174,14 @@ void EventEditor::applyReadOnly()
     notes_->setReadOnly(ro);
     delete_->setVisible(!ro && !state_.isNew());
     readOnlyNote_->setVisible(ro);
-    if (ro)
+    // Read-only, Done keeps nothing: it is then also the way Escape leaves.
+    if (ro) {
         setLeftItem(BarItem{});
-    else
+        setRightItem(BarItem::closingDone([this] { onDone(); }));
+    } else {
         setLeftItem(BarItem::cancel([this] { onCancel(); }));
+        setRightItem(BarItem::done([this] { onDone(); }));
+    }
 }
 
 void EventEditor::take()

@@ -192,8 +192,9 @@ bool NavController::handleEscape()
             pop(true);
         return true;
     }
+    // Never a Done that keeps a choice: leaving is not keeping.
     for (const BarItem* item : {&left, &s->rightItem()}) {
-        if (item->kind == BarItem::Kind::Done && item->enabled && item->action) {
+        if (item->kind == BarItem::Kind::Done && item->onlyCloses && item->enabled && item->action) {
             item->action();
             return true;
         }

@@ -43,9 +43,11 @@ public:
     int depth() const { return int(stack_.size()); }
     const QList<NavScreen*>& screens() const { return stack_; }
 
-    // Escape on the stack: the top screen's Cancel (either side), else Back (pop), else at
-    // any other its Done. False when the top offers none of these (the holder
-    // may then close the stack itself). A back turned off (NavScreen::
+    // Escape on the stack, which keeps nothing: the top screen's Cancel
+    // (either side), else Back (pop), else a Done that only closes
+    // (BarItem::closingDone). Never a Done or Save that keeps what the screen
+    // holds. False when the top offers none of these (the holder may then
+    // close the stack as a tap outside does). A back turned off (NavScreen::
     // setBackEnabled) takes Escape without doing anything.
     bool handleEscape();
     // Return on the stack: the top screen's Done or Save, when it has one

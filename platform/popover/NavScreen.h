@@ -26,9 +26,14 @@ struct BarItem {
     QString text;
     std::function<void()> action;
     bool enabled = true;
+    // A Done that keeps nothing: the screen applied each change as it was
+    // made, and Done only closes it. Escape may take such a Done, never one
+    // that keeps what the screen holds (NavController::handleEscape).
+    bool onlyCloses = false;
 
     static BarItem cancel(std::function<void()> action) { return {Kind::Cancel, {}, std::move(action), true}; }
     static BarItem done(std::function<void()> action) { return {Kind::Done, {}, std::move(action), true}; }
+    static BarItem closingDone(std::function<void()> action) { return {Kind::Done, {}, std::move(action), true, true}; }
     static BarItem save(std::function<void()> action) { return {Kind::Save, {}, std::move(action), true}; }
     static BarItem add(std::function<void()> action) { return {Kind::Add, {}, std::move(action), true}; }
     static BarItem custom(const QString& text, std::function<void()> action)

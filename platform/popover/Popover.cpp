@@ -183,8 +183,9 @@ void Popover::mousePressEvent(QMouseEvent* event)
 void Popover::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        // A stack inside answers first (Cancel, Back, Done); only a screen
-        // without any of them lets Escape close the popover as a tap outside does.
+        // A stack inside answers first (Cancel, Back, a Done that only
+        // closes); a screen without any of them, or whose Done would keep its
+        // choice, lets Escape close the popover as a tap outside does.
         if (auto* nav = qobject_cast<NavController*>(content_.data()); nav && nav->handleEscape())
             return;
         tryDismiss();

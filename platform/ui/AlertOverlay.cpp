@@ -1,5 +1,7 @@
 #include "platform/ui/AlertOverlay.h"
 
+#include "platform/ui/AlertLeaving.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -214,14 +216,17 @@ void AlertOverlay::mousePressEvent(QMouseEvent* event)
             return;
         }
     }
-    if (!box_.contains(pos) && question_.style == AlertQuestion::Style::ActionSheet && question_.cancelIndex >= 0)
-        choose(question_.cancelIndex);
+    if (box_.contains(pos))
+        return;
+    if (const std::optional<int> answer = AlertLeaving::byClickOutside(question_))
+        choose(*answer);
 }
 
 void AlertOverlay::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape && question_.cancelIndex >= 0) {
-        choose(question_.cancelIndex);
+    if (event->key() == Qt::Key_Escape) {
+        if (const std::optional<int> answer = AlertLeaving::byEscape(question_))
+            choose(*answer);
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

@@ -1,8 +1,9 @@
 #pragma once
 // The in-window alert: a dimming layer over the whole window with a rounded
 // box (alert: centred, 270 wide; action sheet: a column of buttons beside its
-// anchor). Escape or a tap outside an action sheet answers the cancel button,
-// Return the default button (defaultButton).
+// anchor). Escape, and a tap outside an action sheet, answer as AlertLeaving
+// says (a sheet always goes, its cancel button or nothing chosen); Return the
+// default button (defaultButton).
 // Answered, it gives the keyboard back to what had it before.
 
 #include "platform/ui/Alerts.h"

@@ -1,5 +1,6 @@
 #include "platform/ui/Alerts.h"
 
+#include "platform/ui/AlertLeaving.h"
 #include "platform/ui/AlertOverlay.h"
 
 namespace {
@@ -11,7 +12,7 @@ public:
         QWidget* window = over ? over->window() : nullptr;
         if (!window) {
             if (answer)
-                answer(question.cancelIndex >= 0 ? question.cancelIndex : 0, question.fieldTexts);
+                answer(AlertLeaving::byEscape(question).value_or(0), question.fieldTexts);
             return;
         }
         auto* overlay = new AlertOverlay(window, question);

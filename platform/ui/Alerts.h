@@ -15,11 +15,14 @@
 
 struct AlertQuestion {
     enum class Style { Alert, ActionSheet };
+    // The answer of an action sheet without a cancel button left by Escape or
+    // a click outside it (AlertLeaving): no button was chosen.
+    static constexpr int kNothingChosen = -1;
     Style style = Style::Alert;
     QString title;
     QString message;
     QStringList buttons;        // in display order; the answer is an index into it
-    int cancelIndex = -1;       // the button a tap outside / Escape answers; -1: none
+    int cancelIndex = -1;       // the button a tap outside / Escape answers; -1: none (AlertLeaving)
     int destructiveIndex = -1;  // drawn in red; -1: none
     QRect anchor;               // action sheets: the rectangle (window coordinates) they point at
     // Text inputs shown in the alert (placeholders); their texts come with the answer.
@@ -28,7 +31,8 @@ struct AlertQuestion {
     QStringList fieldTexts;     // initial texts of the fields
 };
 
-// index: the button chosen (or cancelIndex); texts: the fields' texts.
+// index: the button chosen, the cancel button, or AlertQuestion::kNothingChosen
+// for an action sheet without one that was left; texts: the fields' texts.
 using AlertAnswer = std::function<void(int index, const QStringList& texts)>;
 
 class AlertPresenter {

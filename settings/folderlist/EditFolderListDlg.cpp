@@ -110,7 +110,10 @@ void EditFolderListDlg::build()
                                 showMessage(self, {}, LocalizedString(textKey), text("31_05"));
                         }});
     setContentSize(QSize(FolderListRows::kPopoverWidth, FolderListRows::kPopoverHeight));
-    setLeftItem(BarItem::done([this] { doneFolder(); }));
+    // The editor writes each change as it is made, and its Done only closes;
+    // the chooser's Done keeps the folder ticked, which Escape must not.
+    setLeftItem(logic_.mode() == FolderListEditor::Mode::Editor ? BarItem::closingDone([this] { doneFolder(); })
+                                                                : BarItem::done([this] { doneFolder(); }));
     setRightItem(BarItem::add([this] { addFolder(); }));
 
     table_ = new GroupedTable(this);

@@ -59,7 +59,7 @@ SetupDlg::SetupDlg(std::function<void(int, int)> respond, SetupDlgEnv env, QWidg
     }
     setTitle(LocalizedString(QStringLiteral("07_01")));
     setContentSize(QSize(540, 576));
-    setRightItem(BarItem::done([this] { doneSetting(); }));
+    setRightItem(BarItem::closingDone([this] { doneSetting(); }));
     connect(table_, &GroupedTable::rowTapped, this, [this](TableIndex i) { tapRow(i.section, i.row); });
     connect(this, &NavScreen::shownAgain, this, [this] { viewWillAppear(); });
     reload();

@@ -32,7 +32,7 @@ GuideDlg::GuideDlg(const QUrl& page, QWidget* parent) : NavScreen(parent), brows
     connect(browser_, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) { openLink(link); });
     browser_->setSource(localPage(page));
     setTitle(browser_->documentTitle());
-    setRightItem(BarItem::done([this] { closeDlg(); }));
+    setRightItem(BarItem::closingDone([this] { closeDlg(); }));
 }
 
 void GuideDlg::openLink(const QUrl& link)

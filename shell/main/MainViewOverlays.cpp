@@ -70,7 +70,8 @@ public:
 protected:
     // Escape or Return that nothing inside took (focus on the backdrop, or a
     // widget that ignores it) goes to the sheet's content, whose stack answers
-    // with its Cancel, Back or Done (Escape) or its Done (Return).
+    // with its Cancel, Back or a Done that only closes (Escape) or its Done
+    // (Return).
     void keyPressEvent(QKeyEvent* event) override
     {
         const bool answered = event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return

@@ -71,7 +71,7 @@ SyncErrorDlg::SyncErrorDlg(const QList<std::shared_ptr<SyncErrorList>>& lists, i
     setTitle(text("18_01"));
     setContentSize(QSize(540, 620 - 44));
     setFocusPolicy(Qt::StrongFocus);
-    setRightItem(BarItem::done([this] { onDone(); }));
+    setRightItem(BarItem::closingDone([this] { onDone(); }));
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor(204, 204, 204));

@@ -238,6 +238,79 @@ TEST(NavController, ReturnInAPopoverConfirmsItsDone)
     popover->dismiss();
 }
 
+// Escape keeps nothing: it is the screen's Cancel, else its back item, else a
+// Done that only closes. A Done or Save that keeps the screen's choice (a
+// folder ticked, a date set) never runs by Escape: the stack leaves the key,
+// and its popover then closes as by a tap outside, the choice dropped.
+TEST(NavController, EscapeIsCancelOrBackNeverADoneThatKeeps)
+{
+    enum Ran { Nothing, Cancelled, Kept, Closed, Popped };
+    struct Case {
+        const char* name;
+        BarItem left, right;
+        bool pushed;     // the screen is above the root
+        Ran ran;
+        bool taken;      // the stack answered the key
+    };
+    Ran ran = Nothing;
+    const BarItem cancel = BarItem::cancel([&ran] { ran = Cancelled; });
+    const BarItem done = BarItem::done([&ran] { ran = Kept; });
+    const BarItem save = BarItem::save([&ran] { ran = Kept; });
+    const BarItem closing = BarItem::closingDone([&ran] { ran = Closed; });
+    const BarItem add = BarItem::add([&ran] { ran = Kept; });
+    const Case cases[] = {
+        {"cancel and done", cancel, done, false, Cancelled, true},
+        {"done on the left, add on the right (a folder chooser)", done, add, false, Nothing, false},
+        {"done alone (a date)", {}, done, false, Nothing, false},
+        {"save alone", {}, save, false, Nothing, false},
+        {"a done that only closes (settings)", {}, closing, false, Closed, true},
+        {"a done that only closes, on the left", closing, add, false, Closed, true},
+        {"cancel on the right (sign-in)", {}, cancel, false, Cancelled, true},
+        {"a pushed screen with done goes back", {}, done, true, Popped, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ran = Nothing;
+        NavScreen* root = screen("Root");
+        NavScreen* top = root;
+        NavController nav(root);
+        if (c.pushed) {
+            top = screen("Pushed");
+            nav.push(top, false);
+        }
+        top->setLeftItem(c.left);
+        top->setRightItem(c.right);
+        const int depth = nav.depth();
+        EXPECT_EQ(nav.handleEscape(), c.taken);
+        settle(nav);
+        if (c.ran == Popped) {
+            EXPECT_EQ(nav.depth(), depth - 1);
+            EXPECT_EQ(ran, Nothing);
+        } else {
+            EXPECT_EQ(nav.depth(), depth);
+            EXPECT_EQ(ran, c.ran);
+        }
+    }
+}
+
+// The list's folder chooser in its popover: a folder ticked, then Escape
+// closes the popover as a tap outside does, and its Done never runs.
+TEST(NavController, EscapeInAPopoverWithAKeepingDoneClosesItUnkept)
+{
+    QWidget window;
+    window.resize(1024, 768);
+    window.show();
+    int kept = 0;
+    NavScreen* root = screen("Choose Folder");
+    root->setLeftItem(BarItem::done([&kept] { ++kept; }));
+    auto* nav = new NavController(root);
+    QPointer<Popover> popover = presentInPopover(nav, &window, QRect(500, 100, 30, 30));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(kept, 0);
+    EXPECT_TRUE(popover.isNull() || !popover->isVisible());
+}
+
 // The bar of a 320-point popover: the back item and Done keep their whole
 // texts and the title is shown whole while they all fit; a title too long for
 // any room is cut short, the items then held to a third of the bar each.

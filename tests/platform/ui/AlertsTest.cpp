@@ -1,6 +1,7 @@
 #include "platform/ui/AlertOverlay.h"
 #include "platform/ui/Alerts.h"
 
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -65,6 +66,39 @@ TEST(Alerts, EscapeAnswersTheCancelButtonOfASheet)
     EXPECT_LE(overlay->boxRect().right(), 1024 - 8);
     QTest::keyClick(overlay, Qt::Key_Escape);
     EXPECT_EQ(got, 1);
+}
+
+// A sheet without a cancel button (mail or print) still goes by Escape and by
+// a click on the dim area, answering that nothing was chosen.
+TEST(Alerts, ASheetWithoutCancelGoesByEscapeAndByAClickOutside)
+{
+    enum class Way { Escape, ClickOutside };
+    for (Way way : {Way::Escape, Way::ClickOutside}) {
+        SCOPED_TRACE(way == Way::Escape ? "Escape" : "click outside");
+        QWidget window;
+        window.resize(1024, 768);
+        window.show();
+        AlertQuestion question;
+        question.style = AlertQuestion::Style::ActionSheet;
+        question.buttons = {"Mail", "Print"};
+        question.anchor = QRect(392, 700, 60, 50);
+        int got = -2;
+        int answers = 0;
+        showAlert(&window, question, [&](int i, const QStringList&) { got = i; ++answers; });
+        QPointer<AlertOverlay> overlay = window.findChild<AlertOverlay*>();
+        ASSERT_TRUE(overlay);
+        if (way == Way::Escape) {
+            QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+        } else {
+            const QPoint dim(20, 20);
+            ASSERT_FALSE(overlay->boxRect().contains(dim));
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, dim);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(answers, 1);
+        EXPECT_EQ(got, AlertQuestion::kNothingChosen);
+        EXPECT_TRUE(overlay.isNull() || !overlay->isVisible());
+    }
 }
 
 TEST(Alerts, TwoButtonsShareARowOnlyWhenTheirTitlesFit)
