@@ -92,10 +92,13 @@ void MonthCalendarSubView::reloadSchedule()
 {
     if (calendarViewIdx_ < 0)
         return;
-    items_ = MonthItemsSource::current().takeCalItems(calendarViewIdx_, firstDate_);
+    std::optional<QList<Data_Note>> taken = MonthItemsSource::current().takeCalItems(calendarViewIdx_, firstDate_);
     readError_ = MonthItemsSource::current().readError(calendarViewIdx_);
-    if (!readError_.isEmpty())
-        items_.clear();
+    // Loads asked for one after the other keep only the newest, which the
+    // first of their notices takes: the later ones leave it shown.
+    if (!taken && readError_.isEmpty())
+        return;
+    items_ = readError_.isEmpty() ? std::move(*taken) : QList<Data_Note>();
     layout_.clear();
     for (int i = 0; i < items_.size(); ++i)
         layout_.addCalendarItem(itemOf(items_.at(i)), i);

@@ -39,14 +39,14 @@ public:
         QMutexLocker lock(&errorsLock_);
         return errors_.value(calendarViewIdx);
     }
-    QList<Data_Note> takeCalItems(int calendarViewIdx, double dayKey) override
+    std::optional<QList<Data_Note>> takeCalItems(int calendarViewIdx, double dayKey) override
     {
         if (!gDBAccess)
             return {};
         const DBAccess::CalPageRef page = gDBAccess->getCalItemsByPageNumber(calendarViewIdx);
         gDBAccess->removeCalItemsByPageNumber(calendarViewIdx);
         if (!page)
-            return {};
+            return std::nullopt;
         const QList<Data_Note>* items = page->objectForDate(dayKey);
         return items ? *items : QList<Data_Note>();
     }

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class MonthItemsSource {
 public:
     virtual ~MonthItemsSource() = default;
@@ -15,8 +17,10 @@ public:
     // 00:00 and the last second of the grid.
     virtual void requestCalItems(int folderIdx, int calendarViewIdx, double beginDate, double endDate) = 0;
     // The loaded items of a page filed under dayKey (00:00 of the first grid
-    // day), removed from the source; empty when none are kept.
-    virtual QList<Data_Note> takeCalItems(int calendarViewIdx, double dayKey) = 0;
+    // day), removed from the source (empty when the load found none);
+    // nullopt when no load of the page is kept, as for the notice of a load
+    // that a page took already with an earlier notice.
+    virtual std::optional<QList<Data_Note>> takeCalItems(int calendarViewIdx, double dayKey) = 0;
     // Why the last load of a page failed (a text for the user); empty when it
     // did not. A failed load announces the page too, so the page can say so
     // instead of showing an empty month.

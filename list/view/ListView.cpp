@@ -251,7 +251,9 @@ void ListView::changeFolder(int idx)
         bar->setTagStr(QString());
     topBar_->tagListAnimation(false);
     onReloadFolderInfo(false);
+    // An open month calendar shows the new folder's items, no day picked.
     selectedCalendarDate_.reset();
+    topBar_->refreshCalendar();
     changeViewMode();
     onReloadList(true, false);
     if (isTodayFolder() && todoMenuView_)

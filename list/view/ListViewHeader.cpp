@@ -6,6 +6,7 @@
 #include "list/model/ListLayout.h"
 #include "list/model/TodoTabs.h"
 #include "list/view/ListHost.h"
+#include "list/view/ListTopBar.h"
 #include "list/view/NoteTable.h"
 #include "list/view/QuickEntry.h"
 #include "list/view/SegmentHalves.h"
@@ -208,6 +209,9 @@ void ListView::onAllNoteOn(bool allNotes)
     if (folderData_)
         folderData_->updateFolderData();
     resetFolderAndInitList(target);
+    // As with any other folder: the open calendar follows, no day picked.
+    selectedCalendarDate_.reset();
+    topBar_->refreshCalendar();
     onReloadList(true, false);
     setAllNoteButton(allNotes);
 }

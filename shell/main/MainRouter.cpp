@@ -25,8 +25,10 @@ void MainRouter::Response_FolderView(int code, int info)
         folder->refreshAllFoldeInfo();
         // The list reads its folder again with its notes: a title saved in
         // Edit Folders reaches the header with the save, however Edit
-        // Folders is closed afterwards.
+        // Folders is closed afterwards. The kinds it shows may have changed
+        // too: an open month calendar marks them afresh.
         list->OnReloadList(false, false);
+        list->refreshCalendar();
         break;
     case 4:
         list->closeKeyboard();

@@ -168,6 +168,26 @@ TEST_F(MonthPage, ChangeFolderClearsTheSelectionAndReloads)
     EXPECT_EQ(fake.requests().back().folderIdx, 7);
 }
 
+// Two loads asked for one after the other (a folder's kinds saved, then its
+// list closed) and both finished before the page hears of either: the first
+// notice takes the newest items, the second leaves them shown.
+TEST_F(MonthPage, TwoLoadsAnsweredTogetherLeaveTheNewestItemsShown)
+{
+    fake.answerAtOnce = false;
+    fake.items = [](int folderIdx, double, double) {
+        return QList<Data_Note>{item(0, std::nullopt, at(2021, 11, 10, 9), QStringLiteral("in %1").arg(folderIdx))};
+    };
+    MonthCalendarSubView page(1, 2021, 11, kNovember2021, QRect(0, 0, 700, 500));
+    page.loadScheduleData();
+    page.changeFolderIdx(7);
+    fake.finish(kNovember2021);
+    fake.finish(kNovember2021);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.takes() == 2; }, 2000));
+    ASSERT_EQ(page.items().size(), 1);
+    EXPECT_EQ(page.items().front().title(), QStringLiteral("in 7"));
+    EXPECT_EQ(page.layout().weekArray(1).size(), 1);
+}
+
 TEST_F(MonthPage, BusyMonthPng)
 {
     gFunction->isKorea = true;

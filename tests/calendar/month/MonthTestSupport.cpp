@@ -52,11 +52,13 @@ void FakeMonthItems::requestCalItems(int folderIdx, int page, double begin, doub
         finish(page);
 }
 
-QList<Data_Note> FakeMonthItems::takeCalItems(int page, double)
+std::optional<QList<Data_Note>> FakeMonthItems::takeCalItems(int page, double)
 {
     QMutexLocker lock(&mutex_);
     ++takes_;
     takeThread_ = QThread::currentThread();
+    if (!ready_.contains(page))
+        return std::nullopt;
     return ready_.take(page);
 }
 

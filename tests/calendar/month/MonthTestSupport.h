@@ -37,7 +37,7 @@ public:
     bool answerAtOnce = true;
 
     void requestCalItems(int folderIdx, int calendarViewIdx, double beginDate, double endDate) override;
-    QList<Data_Note> takeCalItems(int calendarViewIdx, double dayKey) override;
+    std::optional<QList<Data_Note>> takeCalItems(int calendarViewIdx, double dayKey) override;
     // Posts the notice of a requested page (from the calling thread).
     void finish(int page);
 

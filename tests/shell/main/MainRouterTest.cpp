@@ -73,9 +73,10 @@ TEST(MainRouter, FolderPanelCodes)
     const Case cases[] = {
         {0, 7, {"main.closeEditor(0)", "main.showFolder(7)"}},
         {1, 7, {"main.closeEditor(0)", "main.lockedPasscode(7)"}},
-        {3, 0, {"list.resetTheme()", "list.OnReloadFolderInfo(0)", "folder.refreshAllFoldeInfo()", "list.OnReloadList(0,0)"}},
+        {3, 0, {"list.resetTheme()", "list.OnReloadFolderInfo(0)", "folder.refreshAllFoldeInfo()", "list.OnReloadList(0,0)",
+                "list.refreshCalendar()"}},
         {4, 0, {"list.closeKeyboard()", "main.quickMemo"}},
-        {7, 0, {"folder.refreshAllFoldeInfo()", "list.OnReloadList(0,0)"}},
+        {7, 0, {"folder.refreshAllFoldeInfo()", "list.OnReloadList(0,0)", "list.refreshCalendar()"}},
         {8, 5, {"list.closeKeyboard()", "folder.refreshAllFoldeInfo()", "main.showFolder(0)"}},
         {8, 9, {"list.closeKeyboard()", "folder.refreshAllFoldeInfo()", "list.OnReloadList(0,0)"}},
         {11, 0, {"list.OnReloadList(0,0)"}},

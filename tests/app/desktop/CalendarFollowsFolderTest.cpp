@@ -1,0 +1,216 @@
+// The month calendar left open while the folder shown changes, in both
+// orientations: whichever way the user changes it (a tile of the folder
+// panel, the list's No folder button, the panel's small calendar, the
+// folder's kinds in Edit Folders), the month marks the items the list
+// shows, none of the folder shown before, and a tap on a marked day lists
+// its item.
+
+#include "AppFixture.h"
+#include "Eventually.h"
+
+#include "calendar/month/CalendarView.h"
+#include "calendar/month/MonthCalendarScrollView.h"
+#include "calendar/month/MonthCalendarSubView.h"
+#include "calendar/month/MonthDatePicker.h"
+#include "list/view/ListView.h"
+#include "platform/popover/NavController.h"
+#include "platform/popover/Popover.h"
+#include "settings/folders/DecoratedTable.h"
+#include "settings/folders/FolderSettingDlg.h"
+#include "settings/folders/FolderSettingsView_Calendar.h"
+#include "shell/main/MainView.h"
+#include "shell/panel/FolderItem.h"
+#include "shell/panel/FolderView.h"
+#include "store/DBAccess.h"
+#include "toolkit/controls/GroupedTable.h"
+#include "toolkit/controls/SegmentControl.h"
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+#include <QWindow>
+
+#include <functional>
+
+namespace {
+
+constexpr int kDiaryKindRow = 3;   // the kinds of the folder's calendar page: note, to-do, anniversary, diary, ...
+
+class CalendarFollowsFolder : public InBothOrientations<AppFixture> {
+protected:
+    void SetUp() override
+    {
+        InBothOrientations<AppFixture>::SetUp();
+        if (HasFatalFailure())
+            return;
+        const QDate today = QDate::currentDate();
+        auto dayOfMonth = [&](int d) { return QDate(today.year(), today.month(), d); };
+        harbor = addFolder(QStringLiteral("Harbor"));
+        invoices = addFolder(QStringLiteral("Invoices"));
+        ASSERT_GT(harbor, 0);
+        ASSERT_GT(invoices, 0);
+        ASSERT_TRUE(addItem(0, QStringLiteral("Harbor lesson"), harbor, dayOfMonth(2)));
+        ASSERT_TRUE(addItem(0, QStringLiteral("Invoice sent"), invoices, dayOfMonth(6)));
+        ASSERT_TRUE(addItem(4, QStringLiteral("Invoice filed"), invoices, dayOfMonth(9)));
+        ASSERT_TRUE(addItem(0, QStringLiteral("Loose end"), 0, dayOfMonth(12)));
+        folders()->refreshAllFoldeInfo();
+        ASSERT_EVENTUALLY(folders()->itemForFolder(harbor) && folders()->itemForFolder(invoices));
+    }
+
+    static int addFolder(const QString& title)
+    {
+        // Notes, to-dos, anniversaries and diary; shown as a list.
+        return gDBAccess->insertFolderWithTitle(title, {}, {}, 1, 1, false, 0, 16, 0, 1, 0, 0, true, 0, 1, 0x1111);
+    }
+    static bool addItem(int kind, const QString& title, int folder, const QDate& day)
+    {
+        Data_Note n = typedItem(kind, title, folder);
+        n.setCreatedate(double(QDateTime(day, QTime(12, 0)).toSecsSinceEpoch()));
+        n.setRegdate(n.createdate());
+        return gDBAccess->insertNoteWithNoteData(n, title, title).has_value();
+    }
+    static QDate dayOf(const QString& title)
+    {
+        const QDate today = QDate::currentDate();
+        const int d = title == QLatin1String("Harbor lesson") ? 2
+                      : title == QLatin1String("Invoice sent") ? 6
+                      : title == QLatin1String("Invoice filed") ? 9
+                                                                : 12;
+        return QDate(today.year(), today.month(), d);
+    }
+
+    CalendarView* calendar() const { return list()->findChild<CalendarView*>(); }
+    MonthCalendarSubView* page() const
+    {
+        CalendarView* c = calendar();
+        return c ? c->monthView()->currentPageView() : nullptr;
+    }
+    // The titles the shown month marks on the day.
+    QStringList marksOn(const QDate& day) const
+    {
+        QStringList out;
+        MonthCalendarSubView* p = page();
+        const int cell = p ? p->grid().cellOfDate(day) : -1;
+        if (cell < 0)
+            return out;
+        for (const CalItem& piece : p->layout().weekArray(cell / 7))
+            if (piece.drawBeginBlockX <= cell % 7 && cell % 7 <= piece.drawEndBlockX)
+                out << piece.itemTitle;
+        return out;
+    }
+    bool marks(const QString& title) const { return marksOn(dayOf(title)).contains(title); }
+    bool settled(int folder) const { return list()->folderIdx() == folder && !list()->isLoading(); }
+    bool lists(const QString& title) const
+    {
+        for (const Data_Note& n : list()->noteArray())
+            if (n.title() == title)
+                return true;
+        return false;
+    }
+
+    // The folder shown, then its month calendar from the button left of the title.
+    void openCalendarIn(int folder, const QString& marked)
+    {
+        main()->showFolder(folder);
+        ASSERT_EVENTUALLY(settled(folder));
+        tap(list()->calendarButton());
+        ASSERT_EVENTUALLY(list()->isCalendarOpen() && page());
+        ASSERT_EVENTUALLY(marks(marked));
+    }
+    void closeCalendar()
+    {
+        if (list()->isCalendarOpen())
+            tap(list()->calendarButton());
+        ASSERT_EVENTUALLY(!list()->isCalendarOpen() && !list()->isLoading());
+    }
+    // Clicks the day's cell, as a user picks it.
+    void pickDay(const QDate& day)
+    {
+        MonthCalendarSubView* p = page();
+        ASSERT_TRUE(p);
+        const int cell = p->grid().cellOfDate(day);
+        ASSERT_GE(cell, 0);
+        clickAt(p, p->metrics().cellRect(cell).center().toPoint());
+    }
+    // Edit Folders, the folder's Options, its calendar page, the diary row
+    // switched off, the Options' Done and Edit Folders' Done.
+    void switchOffDiaryIn(const QString& folderTitle)
+    {
+        NavController* nav = openFolderOptions(folderTitle);
+        ASSERT_NE(nav, nullptr);
+        QPointer<Popover> pop = folders()->popover();
+        auto* dlg = qobject_cast<FolderSettingDlg*>(nav->top());
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_TRUE(dlg->segmentSetting());
+        tap(dlg->segmentSetting()->segmentButton(1));
+        GroupedTable* kinds = dlg->viewCalendar()->table();
+        ASSERT_EVENTUALLY(kinds->isVisible());
+        (void)kinds->viewport()->grab();   // laid out, as once drawn
+        const QRect row = kinds->rowRect({0, kDiaryKindRow});
+        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, kinds->viewport()->mapTo(top(), row.center()));
+        ASSERT_EVENTUALLY(!dlg->viewCalendar()->isHidden());
+        QAbstractButton* done = nav->rightButton();
+        ASSERT_TRUE(done && done->isVisible());
+        tap(done);
+        ASSERT_EVENTUALLY(nav->depth() == 1 && !nav->isAnimating());
+        QAbstractButton* listDone = nav->leftButton();
+        ASSERT_TRUE(listDone && listDone->isVisible());
+        tap(listDone);
+        ASSERT_EVENTUALLY(!pop || !pop->isVisible());
+    }
+
+    int harbor = -1;
+    int invoices = -1;
+};
+
+} // namespace
+
+TEST_P(CalendarFollowsFolder, TheOpenCalendarMarksTheItemsOfTheFolderShown)
+{
+    struct Case {
+        const char* how;
+        int from;                      // the folder shown first, its calendar opened
+        QString markedBefore;          // an item its calendar marks
+        std::function<void()> change;  // what the user does then
+        int to;                        // the folder shown after
+        QString marked;                // its item: marked on its day, and listed by a tap there
+        QString unmarked;              // an item it leaves out (empty: none to check)
+    };
+    const Case cases[] = {
+        {"a tile of the folder panel", harbor, QStringLiteral("Harbor lesson"),
+         [this] { tap(folders()->itemForFolder(invoices)); }, invoices, QStringLiteral("Invoice sent"),
+         QStringLiteral("Harbor lesson")},
+        {"the list's No folder button", 0, QStringLiteral("Harbor lesson"),
+         [this] { tap(list()->noCategoryCountLabel()->parentWidget()); }, -1, QStringLiteral("Loose end"),
+         QStringLiteral("Harbor lesson")},
+        {"the panel's small calendar (Today)", invoices, QStringLiteral("Invoice sent"),
+         [this] {
+             MonthDatePicker* small = folders()->smallCalendar();
+             clickAt(small, small->rect().center());
+         },
+         -2, QStringLiteral("Harbor lesson"), QString()},
+        {"the folder's diary switched off in Edit Folders", invoices, QStringLiteral("Invoice filed"),
+         [this] { switchOffDiaryIn(QStringLiteral("Invoices")); }, invoices, QStringLiteral("Invoice sent"),
+         QStringLiteral("Invoice filed")},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        openCalendarIn(c.from, c.markedBefore);
+        c.change();
+        ASSERT_EVENTUALLY(settled(c.to) && list()->isCalendarOpen() && (c.unmarked.isEmpty() || !lists(c.unmarked)));
+        ASSERT_EVENTUALLY(marks(c.marked));
+        if (!c.unmarked.isEmpty()) {
+            EXPECT_FALSE(marksOn(dayOf(c.unmarked)).contains(c.unmarked));
+        }
+        shot(QStringLiteral("calendar-follows-folder-%1").arg(++n));
+        // A tap on the marked day lists its item.
+        pickDay(dayOf(c.marked));
+        ASSERT_EVENTUALLY(settled(c.to) && list()->selectedCalendarDate().has_value() && lists(c.marked));
+        closeCalendar();
+    }
+}
+
+VQ_IN_BOTH_ORIENTATIONS(CalendarFollowsFolder);
