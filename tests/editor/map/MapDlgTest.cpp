@@ -116,7 +116,7 @@ protected:
         QSettings ini(home.path() + "/Library/Preferences/services.ini", QSettings::IniFormat);
         ini.setValue("map/tile_standard", tileTemplate(root));
         ini.sync();
-        for (const Coordinate& c : {kSeoul, Coordinate{37.5, 127.0}}) {
+        for (const Coordinate& c : {kSeoul, Coordinate{37.5, 127.0}, Coordinate{35.12, 129.05}}) {
             const double n = 32768, r = c.latitude * std::numbers::pi / 180;
             writeTilesAround(root, 15, int((c.longitude + 180) / 360 * n),
                              int((1 - std::asinh(std::tan(r)) / std::numbers::pi) / 2 * n), 2);
