@@ -207,7 +207,8 @@ void MapDlg::onFix(double latitude, double longitude)
 void MapDlg::performSearch(const QString& text)
 {
     originAddress_.reset();
-    foundNothing_ = false;
+    lastSearch_ = LastSearch::None;
+    searchFailure_.clear();
     tView_->hide();
     const int previous = forwardGeoAddressArray_ ? int(forwardGeoAddressArray_->size()) : 0;
     if (!shouldSendSearch(text, preSearch_, previous)) {
@@ -227,8 +228,8 @@ void MapDlg::Response_forwardGeocode(int code, const std::optional<QList<GeoAddr
         return;
     if (code == 1) {
         forwardGeoAddressArray_ = info ? *info : QList<GeoAddress>();
-        foundNothing_ = forwardGeoAddressArray_->isEmpty();
-        if (foundNothing_) {
+        if (forwardGeoAddressArray_->isEmpty()) {
+            lastSearch_ = LastSearch::FoundNothing;
             searchBar_->setEnabled(true);
             setBusy(false);
             showNothingFound();
@@ -249,13 +250,16 @@ void MapDlg::Response_forwardGeocode(int code, const std::optional<QList<GeoAddr
         }
     } else {
         // A search that failed found no place either: Save of the unmoved map
-        // then says so instead of closing as if nothing had been searched.
-        foundNothing_ = true;
+        // then says why instead of closing as if nothing had been searched.
         nav_->rightButton()->setEnabled(true);
-        if (extraInfo == QLatin1String(GeocodeManager::kFoundNoResult))
+        if (extraInfo == QLatin1String(GeocodeManager::kFoundNoResult)) {
+            lastSearch_ = LastSearch::FoundNothing;
             showNothingFound();
-        else
+        } else {
+            lastSearch_ = LastSearch::Failed;
+            searchFailure_ = extraInfo;
             showError(extraInfo);
+        }
     }
     searchBar_->setEnabled(true);
     setBusy(false);
@@ -279,12 +283,21 @@ void MapDlg::doneSetting()
     mapView_->setShowsUserLocation(false);
     editMode_ = Saving;
     const mapgeo::Coordinate center = mapView_->centerCoordinate();
-    switch (saveStep(originAddress_, center, reminderLocation_, foundNothing_)) {
+    const SaveStep step = saveStep(originAddress_, center, reminderLocation_, lastSearch_, !mapView_->tilesUnavailable());
+    switch (step) {
     case SaveStep::NothingFound:
+    case SaveStep::SearchFailed:
+    case SaveStep::NoPicture:
+        // Nothing is saved: the dialog stays in edit mode and says why.
         editMode_ = EditMode;
         nav_->rightButton()->setEnabled(true);
         mapView_->setShowsUserLocation(lookFor(EditMode).showsUserLocation);
-        showNothingFound();
+        if (step == SaveStep::NothingFound)
+            showNothingFound();
+        else if (step == SaveStep::SearchFailed)
+            showError(searchFailure_);
+        else
+            refuseWithoutPicture();
         return;
     case SaveStep::UsePicked:
         setAnnotation(center, QStringLiteral("Location"));
@@ -320,6 +333,13 @@ void MapDlg::Response_reverseGeocode(int code, const std::optional<GeoAddress>& 
 
 void MapDlg::finishWithAddress(const GeoAddress& address)
 {
+    // The tiles may have failed while the address was looked up.
+    if (mapView_->tilesUnavailable()) {
+        setBusy(false);
+        nav_->rightButton()->setEnabled(true);
+        refuseWithoutPicture();
+        return;
+    }
     double scale = snapshotScale_;
     if (scale <= 0)
         scale = devicePixelRatioF() >= 1.5 ? 2.0 : 1.0;
@@ -364,6 +384,8 @@ void MapDlg::showNothingFound()
     question.cancelIndex = 0;
     showAlert(this, question);
 }
+
+void MapDlg::refuseWithoutPicture() { showError(LocalizedString(QStringLiteral("map_picture_unavailable"))); }
 
 void MapDlg::showError(const QString& message)
 {

@@ -4,7 +4,8 @@
 // moves under a fixed pin, a place can be searched and the current location
 // shown. Save looks up the centre's address (after 1 s, asynchronously),
 // writes the map picture with the address into the map folder and answers the
-// delegate with "lat|lon||file". Answers that arrive after the dialog is gone
+// delegate with "lat|lon||file"; a map that shows no tiles has no picture to
+// write, and Save says so instead. Answers that arrive after the dialog is gone
 // are dropped. The dialog is 690 x 588: a 44-point navigation bar over the
 // 690 x 544 content.
 
@@ -89,6 +90,9 @@ private:
     void showError(const QString& message);
     // No place for the search: the dialog stays, says so, and attaches nothing.
     void showNothingFound();
+    // The map shows no tiles: there is no picture to save. The dialog stays,
+    // says so, and attaches nothing; Save may be pressed again.
+    void refuseWithoutPicture();
 
     void Response_reverseGeocode(int code, const std::optional<GeoAddress>& info, const QString& extraInfo) override;
     void Response_forwardGeocode(int code, const std::optional<QList<GeoAddress>>& info,
@@ -118,6 +122,7 @@ private:
     QString lastSavedFile_;
     bool firstChangeLocation_ = true;
     bool answered_ = false;
-    bool foundNothing_ = false;   // the last search found no place
+    mapdlg::LastSearch lastSearch_ = mapdlg::LastSearch::None;
+    QString searchFailure_;       // what the last failed search said
     double snapshotScale_ = 0;
 };

@@ -49,15 +49,19 @@ int openingMapType(int remembered, const QList<int>& offered)
 }
 
 SaveStep saveStep(const std::optional<GeoAddress>& picked, const mapgeo::Coordinate& center,
-                  const mapgeo::Coordinate& opened, bool searchFoundNothing)
+                  const mapgeo::Coordinate& opened, LastSearch lastSearch, bool mapShown)
 {
-    if (picked) {
-        if (mapgeo::samePosition({picked->latitude, picked->longitude}, center))
-            return SaveStep::UsePicked;
-        return SaveStep::LookUp;
+    if (!picked && mapgeo::samePosition(opened, center)) {
+        switch (lastSearch) {
+        case LastSearch::FoundNothing: return SaveStep::NothingFound;
+        case LastSearch::Failed: return SaveStep::SearchFailed;
+        case LastSearch::None: return SaveStep::Cancel;
+        }
     }
-    if (mapgeo::samePosition(opened, center))
-        return searchFoundNothing ? SaveStep::NothingFound : SaveStep::Cancel;
+    if (!mapShown)
+        return SaveStep::NoPicture;
+    if (picked && mapgeo::samePosition({picked->latitude, picked->longitude}, center))
+        return SaveStep::UsePicked;
     return SaveStep::LookUp;
 }
 

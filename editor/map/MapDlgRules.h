@@ -55,13 +55,19 @@ int openingMapType(int remembered, const QList<int>& offered);
 // the previous search and that gave two or more results.
 bool shouldSendSearch(const QString& text, const QString& preSearch, int previousResultCount);
 
-enum class SaveStep { UsePicked, Cancel, LookUp, NothingFound };
+// How the last search ended: none sent (or it found places), no place
+// found, or failed (the service could not be reached, or gave an error).
+enum class LastSearch { None, FoundNothing, Failed };
+
+enum class SaveStep { UsePicked, Cancel, LookUp, NothingFound, SearchFailed, NoPicture };
 // picked: the chosen search result; center: the map's centre now;
 // opened: the position the dialog was opened with (0, 0 for a new map);
-// searchFoundNothing: the last search found no place. Saving an unmoved map
-// after such a search is no Cancel: the dialog stays and says nothing was found.
+// lastSearch: how the last search ended. Saving an unmoved map after a search
+// without a place is no Cancel: the dialog stays and says why (nothing was
+// found, or the search failed). mapShown: the map shows its tiles; without
+// them there is no picture to save, and a save that would write one says so.
 SaveStep saveStep(const std::optional<GeoAddress>& picked, const mapgeo::Coordinate& center,
-                  const mapgeo::Coordinate& opened, bool searchFoundNothing = false);
+                  const mapgeo::Coordinate& opened, LastSearch lastSearch = LastSearch::None, bool mapShown = true);
 
 // The span after a later location fix: kept, unless wider than kWideSpan.
 mapgeo::Region regionForFix(const mapgeo::Region& current, const mapgeo::Coordinate& fix, bool firstFix);

@@ -61,11 +61,12 @@ EditingState::Effects EditingState::keyboardWillHide()
     Effects e;
     if (isWhileRotatingAtShowKeyboard)
         return e;
+    // The layout follows the keyboard whoever had it (the search field of
+    // the editor's map popover too): its tool bar comes back.
+    e.layout = isScreenKeyboard || currentEditingControl != None;
     isScreenKeyboard = false;
-    if (currentEditingControl != None) {
-        e.layout = true;
+    if (currentEditingControl != None)
         e.code = 0;
-    }
     currentEditingControl = None;
     return e;
 }

@@ -315,14 +315,20 @@ void EditorAttachmentController::OnAttachMap()
     Popover* pop = companions_->openMap(&view_, anchor, known ? map : QString(),
                                         known ? NoteContent::mapFileName(map) : QString(),
                                         [self](bool saved, const QString& value) {
-                                            if (!self)
-                                                return;
-                                            self->popoverVisible_ = false;
-                                            self->Response_MapDlg(saved, value);
+                                            if (self)
+                                                self->Response_MapDlg(saved, value);
                                         });
+    if (!pop) {
+        // No dialog shown: it answered already.
+        popoverVisible_ = false;
+        return;
+    }
+    // The dialog answers before its popover closes. Until it is gone the
+    // keyboard it may still hand to its search field (Save moves the focus
+    // there) is the editor's own, not another screen's taking it.
+    connect(pop, &Popover::dismissed, this, [this] { popoverVisible_ = false; });
     // A turn of the window moves the attach button: the dialog goes with it.
-    if (pop)
-        pop->followWidget(attach_, Popover::Arrow::Up);
+    pop->followWidget(attach_, Popover::Arrow::Up);
 }
 
 void EditorAttachmentController::Response_MapDlg(bool saved, const QString& mapInfo)

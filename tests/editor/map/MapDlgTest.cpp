@@ -116,7 +116,7 @@ protected:
         QSettings ini(home.path() + "/Library/Preferences/services.ini", QSettings::IniFormat);
         ini.setValue("map/tile_standard", tileTemplate(root));
         ini.sync();
-        for (const Coordinate& c : {kSeoul, Coordinate{37.5, 127.0}}) {
+        for (const Coordinate& c : {kSeoul, Coordinate{37.5, 127.0}, Coordinate{35.12, 129.05}}) {
             const double n = 32768, r = c.latitude * std::numbers::pi / 180;
             writeTilesAround(root, 15, int((c.longitude + 180) / 360 * n),
                              int((1 - std::asinh(std::tan(r)) / std::numbers::pi) / 2 * n), 2);
@@ -484,7 +484,7 @@ TEST_F(MapDlgTest, SaveAfterASearchThatFoundNothingKeepsTheDialogAndAttachesNoth
 // A search the geocoders answer with a failure found no place either: the
 // answer is said ("nothing found" for the geocoders' no-result, the service's
 // message otherwise), and Save of the unmoved map keeps the dialog open and
-// says nothing was found.
+// says it again: a service that could not be reached is not a place not found.
 TEST_F(MapDlgTest, SaveAfterAFailedSearchKeepsTheDialogAndAttachesNothing)
 {
     struct Case {
@@ -494,7 +494,8 @@ TEST_F(MapDlgTest, SaveAfterAFailedSearchKeepsTheDialogAndAttachesNothing)
     };
     const Case cases[] = {
         {"no result", GeocodeManager::kFoundNoResult, true},
-        {"service unreachable", "The geocoding service did not answer in time.", false},
+        {"service unreachable", "The geocoding service could not be reached.", false},
+        {"service too slow", "The geocoding service did not answer in time.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -510,12 +511,14 @@ TEST_F(MapDlgTest, SaveAfterAFailedSearchKeepsTheDialogAndAttachesNothing)
             EXPECT_EQ(alerts.last().title, "Error");
             EXPECT_EQ(alerts.last().message, QString::fromLatin1(c.message));
         }
+        const AlertQuestion said = alerts.last();
         alerts.answer(0);
         QPushButton* save = dlg->navBar()->rightButton();
         ASSERT_TRUE(save->isEnabled() && save->isVisible());
         QTest::mouseClick(editor.windowHandle(), Qt::LeftButton, {}, save->mapTo(&editor, save->rect().center()));
-        ASSERT_EQ(alerts.count(), 1) << "Save says nothing was found";
-        EXPECT_TRUE(alerts.last().message.contains("Atlantis")) << alerts.last().message.toStdString();
+        ASSERT_EQ(alerts.count(), 1) << "Save says why";
+        EXPECT_EQ(alerts.last().title, said.title);
+        EXPECT_EQ(alerts.last().message, said.message);
         alerts.answer(0);
         QTest::qWait(100);
         EXPECT_FALSE(editor.shown.popover.isNull()) << "the dialog stays";

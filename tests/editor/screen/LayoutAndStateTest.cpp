@@ -83,6 +83,23 @@ TEST(EditingState, AnotherScreensKeyboardClosesTheEditor)
     EXPECT_FALSE(inserting.keyboardWillShow(264, false).closeEditor);
 }
 
+// A field of one of the editor's popovers takes the keyboard and gives it
+// up: the editor is laid out again each time (its tool bar hides and comes
+// back), without codes for the host.
+TEST(EditingState, APopoversKeyboardGoingDownLaysTheEditorOutAgain)
+{
+    EditingState s;
+    EditingState::Effects e = s.keyboardWillShow(0, true);
+    EXPECT_TRUE(e.layout);
+    EXPECT_FALSE(e.closeEditor);
+    EXPECT_TRUE(s.isScreenKeyboard);
+    e = s.keyboardWillHide();
+    EXPECT_TRUE(e.layout);
+    EXPECT_FALSE(e.code.has_value());
+    EXPECT_FALSE(s.isScreenKeyboard);
+    EXPECT_FALSE(s.keyboardWillHide().layout) << "nothing to lay out when the keyboard was down";
+}
+
 TEST(EditingState, RotationSuspendsKeyboardNotices)
 {
     EditingState s;

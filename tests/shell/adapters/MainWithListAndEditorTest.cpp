@@ -35,6 +35,7 @@
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/UIButtonWithLongTap.h"
 #include "TempHome.h"
+#include "TileTree.h"
 
 #include <QDir>
 #include <QLabel>
@@ -349,6 +350,12 @@ TEST_F(MainWithListAndEditor, PortraitOpensTheEditorOverTheList)
 
 TEST_F(MainWithListAndEditor, TheMapEntryOpensTheMapDialogAndASavedMapIsStored)
 {
+    // The whole world at the new map's few zoom levels: the map shows tiles,
+    // so it has a picture to save.
+    for (int z = 0; z <= 3; ++z)
+        for (int x = 0; x < (1 << z); ++x)
+            for (int y = 0; y < (1 << z); ++y)
+                writeTile(DataHome::root() + "/tiles", z, x, y);
     pickFolder(1);
     tapNote(work[0]);
     editor()->OnAttachMap();   // the attach menu's map entry
