@@ -40,10 +40,14 @@ void MainRouter::Response_FolderView(int code, int info)
         if (editor && editor->holdsNote() && editor->noteFolderIdx() == info)
             m_.closeEditor(0);
         folder->refreshAllFoldeInfo();
-        if (list->hasCurrentFolder() && list->currentFolderIdx() == info)
+        if (list->hasCurrentFolder() && list->currentFolderIdx() == info) {
             m_.showFolder(0);
-        else
+        } else {
+            // All notes, No folder and Today listed the folder's notes, now
+            // gone or without a folder: an open month calendar marks afresh.
             list->OnReloadList(false, false);
+            list->refreshCalendar();
+        }
         break;
     }
     case 11: list->OnReloadList(false, false); break;

@@ -1,9 +1,9 @@
 // The month calendar left open while the folder shown changes, in both
 // orientations: whichever way the user changes it (a tile of the folder
 // panel, the list's No folder button, the panel's small calendar, the
-// folder's kinds in Edit Folders), the month marks the items the list
-// shows, none of the folder shown before, and a tap on a marked day lists
-// its item.
+// folder's kinds in Edit Folders, a folder deleted in Edit Folders while
+// another list shows its notes), the month marks the items the list shows,
+// none of the folder shown before, and a tap on a marked day lists its item.
 
 #include "AppFixture.h"
 #include "Eventually.h"
@@ -14,7 +14,10 @@
 #include "calendar/month/MonthDatePicker.h"
 #include "list/view/ListView.h"
 #include "platform/popover/NavController.h"
+#include "platform/core/Strings.h"
 #include "platform/popover/Popover.h"
+#include "settings/folderlist/EditFolderListDlg.h"
+#include "settings/folderlist/FolderListEditor.h"
 #include "settings/folders/DecoratedTable.h"
 #include "settings/folders/FolderSettingDlg.h"
 #include "settings/folders/FolderSettingsView_Calendar.h"
@@ -161,6 +164,45 @@ protected:
         ASSERT_EVENTUALLY(!pop || !pop->isVisible());
     }
 
+    // Edit Folders from the panel's button, the folder's red minus and its
+    // Delete button, the sheet's answer (the folder alone, or with its
+    // notes), then a click outside Edit Folders, which closes it.
+    void deleteInEditFolders(const QString& folderTitle, bool withItsNotes)
+    {
+        FolderView* panel = folders();
+        tap(panel->editFoldersButton());
+        ASSERT_EVENTUALLY(panel->popover() && qobject_cast<NavController*>(panel->popover()->content()));
+        QPointer<Popover> pop = panel->popover();
+        auto* nav = qobject_cast<NavController*>(pop->content());
+        ASSERT_EVENTUALLY(!nav->isAnimating());
+        auto* editFolders = qobject_cast<EditFolderListDlg*>(nav->root());
+        ASSERT_NE(editFolders, nullptr);
+        int row = -1;
+        int folder = -1;
+        for (int r = 0; r < editFolders->logic().rowCount(); ++r)
+            if (const auto f = editFolders->logic().folderAtRow(r); f && f->title() == folderTitle) {
+                row = r;
+                folder = f->idx();
+            }
+        ASSERT_GE(row, 0);
+        GroupedTable* table = editFolders->table();
+        (void)table->viewport()->grab();   // laid out, as once drawn
+        const QRect minus = table->deleteControlRect({0, row});
+        ASSERT_FALSE(minus.isNull());
+        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, table->viewport()->mapTo(top(), minus.center()));
+        ASSERT_EVENTUALLY(!table->deleteButtonRect({0, row}).isNull());
+        const QRect button = table->deleteButtonRect({0, row});
+        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, table->viewport()->mapTo(top(), button.center()));
+        ASSERT_EVENTUALLY(alerts.count() == 1);
+        alerts.answer(LocalizedString(withItsNotes ? QStringLiteral("20_03") : QStringLiteral("20_02")));
+        ASSERT_EVENTUALLY(!gDBAccess->getFolderWithIdx(folder) && !folders()->itemForFolder(folder));
+        ASSERT_TRUE(pop && pop->isVisible());
+        const QPoint outside(6, 6);
+        ASSERT_FALSE(pop->panelRect().contains(pop->mapFrom(top(), outside)));
+        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, outside);
+        ASSERT_EVENTUALLY(!pop || !pop->isVisible());
+    }
+
     int harbor = -1;
     int invoices = -1;
 };
@@ -194,6 +236,13 @@ TEST_P(CalendarFollowsFolder, TheOpenCalendarMarksTheItemsOfTheFolderShown)
         {"the folder's diary switched off in Edit Folders", invoices, QStringLiteral("Invoice filed"),
          [this] { switchOffDiaryIn(QStringLiteral("Invoices")); }, invoices, QStringLiteral("Invoice sent"),
          QStringLiteral("Invoice filed")},
+        // Last: the folders go.
+        {"a folder deleted alone while No folder is shown", -1, QStringLiteral("Loose end"),
+         [this] { deleteInEditFolders(QStringLiteral("Harbor"), false); }, -1, QStringLiteral("Harbor lesson"),
+         QString()},
+        {"a folder deleted with its notes while All notes is shown", 0, QStringLiteral("Invoice sent"),
+         [this] { deleteInEditFolders(QStringLiteral("Invoices"), true); }, 0, QStringLiteral("Harbor lesson"),
+         QStringLiteral("Invoice sent")},
     };
     int n = 0;
     for (const Case& c : cases) {
