@@ -3,7 +3,8 @@
 // click on the dim area and by another press of share, with nothing mailed or
 // printed; Escape in the list's Choose Folder, after a folder was picked,
 // moves nothing; Escape in the drawing dialog leaves it as its Cancel does,
-// attaching nothing.
+// attaching nothing; Escape still closes the settings sheet after a page was
+// left by Escape.
 
 #include "AppFixture.h"
 #include "Eventually.h"
@@ -238,6 +239,24 @@ TEST_P(SheetWayOutTurned, EscapeInTheDrawingDialogIsItsCancel)
     ASSERT_TRUE(editor() && editor()->memoData());
     EXPECT_EQ(editor()->memoData()->idx(), note.idx()) << "the note stays open";
     EXPECT_FALSE(bodyText().contains(QChar(NoteContent::kObject))) << "nothing attached";
+}
+
+// A page left by Escape takes the keyboard with it; the page below keeps it,
+// so the next Escape closes the sheet as its Done does.
+TEST_P(SheetWayOutTurned, EscapeBackFromASettingsPageThenEscapeClosesTheSheet)
+{
+    for (const HubRows::Action action : {HubRows::Action::Passcode, HubRows::Action::General}) {
+        SCOPED_TRACE(int(action));
+        NavController* nav = pressHubRow(action);
+        ASSERT_NE(nav, nullptr);
+        ASSERT_EVENTUALLY(nav->depth() == 2 && !nav->isAnimating());
+        pressEscape();
+        ASSERT_EVENTUALLY(nav->depth() == 1 && !nav->isAnimating());
+        QCoreApplication::processEvents();
+        shot(QStringLiteral("settings-after-escape-back"));
+        pressEscape();
+        ASSERT_EVENTUALLY(main()->presentedSheet() == nullptr);
+    }
 }
 
 VQ_IN_BOTH_ORIENTATIONS(SheetWayOutTurned);
