@@ -13,7 +13,9 @@
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/PopupMenuCtrl.h"
 
+#include <QApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -58,6 +60,7 @@ DrawDlg::DrawDlg(const QString& preDrawPath, const QString& overlayPath, bool ov
                  QWidget* parent)
     : QWidget(parent), currentIdx_(currentIdx), overlay_(overlayMode) {
     pens_ = PenSettings::load(UserDefaults::standard(), PenSettings::Keys::Dialog);
+    setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -318,6 +321,22 @@ bool DrawDlg::OnClose() {
     answered_ = true;
     emit answered(code, name, idx);
     return true;
+}
+
+void DrawDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        OnUserCancel();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void DrawDlg::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Keys reach the dialog, not the note under it.
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        setFocus(Qt::OtherFocusReason);
 }
 
 void DrawDlg::OnUserCancel() {

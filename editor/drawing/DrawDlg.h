@@ -2,7 +2,8 @@
 // The full-screen drawing dialog: one canvas page (768 x 1004) in a scroll view,
 // shown at 4/3 in landscape and scrolled there by the grip strip at the right
 // edge, and a tool bar. Done saves and answers the file name; a failed save
-// shows the error and keeps the dialog open with its drawing.
+// shows the error and keeps the dialog open with its drawing. Escape is the
+// Cancel button's: the dialog closes keeping nothing.
 
 #include "PenSettings.h"
 
@@ -58,6 +59,10 @@ public:
 
 signals:
     void answered(int code, const QString& fileName, int currentIdx);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void onCanvasCode(int code);

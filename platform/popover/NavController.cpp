@@ -2,6 +2,7 @@
 
 #include "platform/popover/NavBarLayout.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
@@ -122,8 +123,20 @@ void NavController::slide(NavScreen* in, NavScreen* out, bool forward, bool anim
     auto finish = [this, in, out, forward] {
         in->move(0, 0);
         if (out) {
+            // A hidden screen hands the keyboard on along the window's chain,
+            // which may leave the stack: the screen shown keeps it instead,
+            // so Escape and Return still reach the stack.
+            QWidget* focused = QApplication::focusWidget();
+            const bool hadFocus = focused && (focused == out || out->isAncestorOf(focused));
             out->hide();
             out->move(0, 0);
+            if (hadFocus) {
+                QWidget* last = in->focusWidget();
+                if (last && last->isVisible() && in->isAncestorOf(last))
+                    last->setFocus(Qt::OtherFocusReason);
+                else
+                    in->setFocus(Qt::OtherFocusReason);
+            }
         }
         if (!forward) {
             for (const QPointer<NavScreen>& s : std::as_const(leaving_))

@@ -2,11 +2,17 @@
 // editor's share sheet (mail or print, no cancel button) goes by Escape, by a
 // click on the dim area and by another press of share, with nothing mailed or
 // printed; Escape in the list's Choose Folder, after a folder was picked,
-// moves nothing.
+// moves nothing; Escape in the drawing dialog leaves it as its Cancel does,
+// attaching nothing; Escape still closes the settings sheet after a page was
+// left by Escape.
 
 #include "AppFixture.h"
 #include "Eventually.h"
 
+#include "editor/content/NoteContent.h"
+#include "editor/drawing/CanvasView.h"
+#include "editor/drawing/DrawDlg.h"
+#include "editor/screen/EditorBody.h"
 #include "editor/screen/TextEditor.h"
 #include "list/model/NoteListLoader.h"
 #include "list/view/ListTopBar.h"
@@ -18,15 +24,19 @@
 #include "platform/popover/Popover.h"
 #include "platform/ui/AlertOverlay.h"
 #include "settings/folderlist/EditFolderListDlg.h"
+#include "shell/main/MainChildren.h"
 #include "shell/main/MainView.h"
 #include "store/DBAccess.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/GroupedTable.h"
+#include "toolkit/controls/PopupMenuCtrl.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QTest>
+#include <QTextEdit>
+#include <QWindow>
 
 namespace {
 
@@ -60,6 +70,16 @@ protected:
     {
         QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, inTop);
         QCoreApplication::processEvents();
+    }
+    DrawDlg* drawing() const
+    {
+        DrawDialog* d = main()->drawDialog();
+        return d ? qobject_cast<DrawDlg*>(d->view()) : nullptr;
+    }
+    QString bodyText() const
+    {
+        auto* edit = qobject_cast<QTextEdit*>(editor()->body()->widget());
+        return edit ? edit->document()->toPlainText() : QString();
     }
     static int addFolder(const QString& title)
     {
@@ -187,6 +207,56 @@ TEST_P(SheetWayOutTurned, EscapeInChooseFolderAfterPickingAFolderMovesNothing)
     EXPECT_EQ(stored->folderidx(), harbor) << "Escape is Cancel: the note stays where it was";
     shot(QStringLiteral("choose-folder-after-escape"));
     bar->editNoteList(false);
+}
+
+// The drawing dialog covers the window: Escape there is its Cancel, which
+// closes it and attaches nothing, whatever was drawn.
+TEST_P(SheetWayOutTurned, EscapeInTheDrawingDialogIsItsCancel)
+{
+    Data_Note note = typedItem(0, QStringLiteral("Harbor sketch"));
+    ASSERT_TRUE(openStored(note, QStringLiteral("Harbor sketch")));
+    tap(editor()->button(QStringLiteral("attach")));
+    auto* rows = shownPopover() ? qobject_cast<PopupMenuCtrl*>(shownPopover()->content()) : nullptr;
+    ASSERT_NE(rows, nullptr);
+    tap(rows->button(rows->buttonCount() - 1));
+    DrawDlg* dlg = nullptr;
+    ASSERT_EVENTUALLY((dlg = drawing()) != nullptr && dlg->isVisible());
+    ASSERT_EVENTUALLY(shownPopover() == nullptr);
+    // A line across the page, as the mouse draws it.
+    CanvasView* canvas = dlg->canvas();
+    QWindow* win = top()->windowHandle();
+    QTest::mousePress(win, Qt::LeftButton, {}, canvas->mapTo(top(), QPoint(200, 120)));
+    for (int x = 220; x <= 600; x += 20)
+        QTest::mouseMove(win, canvas->mapTo(top(), QPoint(x, 120)));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, canvas->mapTo(top(), QPoint(600, 120)));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(canvas->isChange()) << "the line was drawn";
+    shot(QStringLiteral("drawing-before-escape"));
+
+    pressEscape();
+    ASSERT_EVENTUALLY(drawing() == nullptr);
+    shot(QStringLiteral("drawing-after-escape"));
+    ASSERT_TRUE(editor() && editor()->memoData());
+    EXPECT_EQ(editor()->memoData()->idx(), note.idx()) << "the note stays open";
+    EXPECT_FALSE(bodyText().contains(QChar(NoteContent::kObject))) << "nothing attached";
+}
+
+// A page left by Escape takes the keyboard with it; the page below keeps it,
+// so the next Escape closes the sheet as its Done does.
+TEST_P(SheetWayOutTurned, EscapeBackFromASettingsPageThenEscapeClosesTheSheet)
+{
+    for (const HubRows::Action action : {HubRows::Action::Passcode, HubRows::Action::General}) {
+        SCOPED_TRACE(int(action));
+        NavController* nav = pressHubRow(action);
+        ASSERT_NE(nav, nullptr);
+        ASSERT_EVENTUALLY(nav->depth() == 2 && !nav->isAnimating());
+        pressEscape();
+        ASSERT_EVENTUALLY(nav->depth() == 1 && !nav->isAnimating());
+        QCoreApplication::processEvents();
+        shot(QStringLiteral("settings-after-escape-back"));
+        pressEscape();
+        ASSERT_EVENTUALLY(main()->presentedSheet() == nullptr);
+    }
 }
 
 VQ_IN_BOTH_ORIENTATIONS(SheetWayOutTurned);
