@@ -209,6 +209,7 @@ int ListView::viewMode() const { return folderData_ ? folderData_->listviewmode(
 bool ListView::isLoading() const { return progressInd_->isVisible(); }
 
 QWidget* ListView::viewButton() const { return btnView_; }
+QWidget* ListView::editButton() const { return btnEdit_; }
 QWidget* ListView::settingButton() const { return btnSetting_; }
 QWidget* ListView::addButton() const { return addBtn_; }
 QWidget* ListView::calendarButton() const { return btnCalendar_; }

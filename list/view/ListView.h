@@ -141,6 +141,8 @@ public:
     QLabel* allNoteCountLabel() const { return labelAllNoteCount_; }
     QLabel* noCategoryCountLabel() const { return labelNoCategoryCount_; }
     QWidget* viewButton() const;
+    // The bottom bar's button that turns edit mode on and off.
+    QWidget* editButton() const;
     // The folder-settings button of the bottom bar (popovers point at it).
     QWidget* settingButton() const;
     // The bottom bar's + and calendar buttons, and the header title's button

@@ -50,7 +50,12 @@ void MainRouter::Response_FolderView(int code, int info)
         }
         break;
     }
-    case 11: list->OnReloadList(false, false); break;
+    case 11:
+        // A note dropped on a tile moved folders; the panel counted its tiles.
+        // The list counts its Today tabs again too: behind a passcode they
+        // leave out the notes of locked folders.
+        list->OnReloadList(false, true);
+        break;
     case 13: m_.showSetup(); break;
     case 14: list->showCalendar(info != 0); break;
     case 15: m_.syncControl()->OnSync(); break;

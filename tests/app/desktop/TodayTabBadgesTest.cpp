@@ -1,17 +1,25 @@
 // The badges follow what the user does on the Today tabs of the running app,
 // in both orientations: a to-do dragged from the Today tab onto the Tomorrow
-// tab, to-dos ticked done on the Tomorrow tab and its only to-do dragged into
-// the trash each leave the folder's tile and the tabs counting what is stored.
+// tab, to-dos ticked done on the Tomorrow tab, its only to-do dragged into
+// the trash, a to-do dragged onto a locked folder's tile (whose notes the
+// tabs leave out behind a passcode), and edit mode's Delete and Move each
+// leave the folder tiles and the tabs counting what is stored.
 
 #include "AppFixture.h"
+#include "ChooserRows.h"
 #include "Eventually.h"
 
 #include "list/drag/ListDrag.h"
 #include "list/model/TodoTabs.h"
+#include "list/view/ListTopBar.h"
 #include "list/view/ListView.h"
 #include "list/view/NoteTable.h"
 #include "list/view/TodoMenuView.h"
+#include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/Clock.h"
+#include "platform/popover/NavController.h"
+#include "platform/popover/Popover.h"
+#include "settings/folderlist/EditFolderListDlg.h"
 #include "shell/main/MainView.h"
 #include "shell/panel/FolderItem.h"
 #include "shell/panel/FolderView.h"
@@ -38,10 +46,15 @@ protected:
     NoteTable* table() const { return list()->table(); }
     QWidget* viewport() const { return table()->viewport(); }
 
-    static int addFolder(const QString& title)
+    void TearDown() override
+    {
+        gSettings.OPT_PASSCODELOCK.clear();
+        InBothOrientations<AppFixture>::TearDown();
+    }
+    static int addFolder(const QString& title, bool locked = false)
     {
         const int folder =
-            gDBAccess->insertFolderWithTitle(title, {}, {}, 1, 1, false, 0, 16, 0, 0, 0, 0, true, 0, 0, 0x1111);
+            gDBAccess->insertFolderWithTitle(title, {}, {}, 1, 1, locked, 0, 16, 0, 0, 0, 0, true, 0, 0, 0x1111);
         EXPECT_GE(folder, 1);
         return folder;
     }
@@ -78,6 +91,17 @@ protected:
     }
     int tomorrowBadge() const { return list()->todoMenu() ? list()->todoMenu()->countTomorrow() : -1; }
     int todayBadge() const { return list()->todoMenu() ? list()->todoMenu()->countToday() : -1; }
+    int tabBadge(int tab) const { return tab == kTodayTab ? todayBadge() : tomorrowBadge(); }
+    // Whether the list shows a row of the title.
+    bool listed(const QString& title) const
+    {
+        for (int s = 0; s < table()->sectionCount(); ++s)
+            for (int r = 0; r < table()->rowCount(s); ++r)
+                for (const Data_Note* item : table()->rowItems({s, r}))
+                    if (item->title() == title)
+                        return true;
+        return false;
+    }
 
     // The viewport point of the row showing the title, scrolled into view.
     std::optional<QRect> rowOf(const QString& title)
@@ -183,6 +207,121 @@ TEST_P(TodayTabBadges, TheTomorrowTabsOnlyToDoDeletedLeavesNoBadge)
     ASSERT_EVENTUALLY_EQ(tileCount(travel), QStringLiteral("0"));
     EXPECT_EQ(tileBadge(travel), QStringLiteral("none"));
     shot(QStringLiteral("tomorrow-tab-deleted-badges"));
+}
+
+// Behind a passcode the tabs leave out the notes of locked folders: a to-do
+// dropped on a locked folder's tile leaves the tab it was listed on.
+TEST_P(TodayTabBadges, ADropOnALockedFoldersTileRecountsTheTabItLeft)
+{
+    struct Case {
+        const char* name;
+        int tab;
+        int dayFromToday;
+    };
+    const Case cases[] = {
+        {"from the Tomorrow tab", kTomorrowTab, 1},
+        {"from the Today tab", kTodayTab, 0},
+    };
+    gSettings.OPT_PASSCODELOCK = QStringLiteral("1234");
+    const QDate today = QDate::currentDate();
+    const int invoices = addFolder(QStringLiteral("Invoices"));
+    const int vault = addFolder(QStringLiteral("Vault"), true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString title = QStringLiteral("file the receipts %1").arg(c.tab);
+        const int moved = addTodo(title, invoices, at(today.addDays(c.dayFromToday), 23, 59));
+        showTodayTab(c.tab);
+        ASSERT_EVENTUALLY_EQ(tabBadge(c.tab), 1);
+        ASSERT_EVENTUALLY(listed(title));
+
+        const std::optional<QRect> row = rowOf(title);
+        ASSERT_TRUE(row);
+        FolderItem* tile = folders()->itemForFolder(vault);
+        ASSERT_TRUE(tile);
+        drag(row->center(), inViewport(tile, tile->rect().center()));
+        ASSERT_EVENTUALLY(gDBAccess->getNoteWithIdx(moved)->folderidx() == vault);
+
+        ASSERT_EVENTUALLY(!listed(title));
+        ASSERT_EVENTUALLY_EQ(tabBadge(c.tab), 0);
+        EXPECT_EQ(folders()->todayButton()->todayCount(), 0);
+        EXPECT_EQ(tileCount(invoices), QStringLiteral("0"));
+        shot(QStringLiteral("locked-tile-drop-badges-%1").arg(c.tab));
+    }
+}
+
+// Edit mode's Delete and Move, pressed on the window on a Today tab, recount
+// the tiles of the folders the note left and joined and the tabs.
+TEST_P(TodayTabBadges, EditModesDeleteAndMoveRecountTheTilesAndTheTabs)
+{
+    struct Case {
+        const char* name;
+        int tab;
+        int dayFromToday;
+        bool move;   // else deleted
+        struct Counts {
+            const char* invoicesBadge;
+            const char* invoicesCount;
+            const char* travelBadge;
+            const char* travelCount;
+            int tabBadge;
+            int todayButton;
+        } after;
+    };
+    const Case cases[] = {
+        {"Delete on the Tomorrow tab", kTomorrowTab, 1, false, {"none", "0", "none", "0", 0, 0}},
+        {"Move on the Today tab", kTodayTab, 0, true, {"none", "0", "1", "1", 1, 1}},
+    };
+    const QDate today = QDate::currentDate();
+    const int invoices = addFolder(QStringLiteral("Invoices"));
+    const int travel = addFolder(QStringLiteral("Travel Diary"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString title = QStringLiteral("settle the bill %1").arg(c.tab);
+        const int idx = addTodo(title, invoices, at(today.addDays(c.dayFromToday), 23, 59));
+        showTodayTab(c.tab);
+        ASSERT_EVENTUALLY_EQ(tabBadge(c.tab), 1);
+        ASSERT_EVENTUALLY_EQ(tileCount(invoices), QStringLiteral("1"));
+        ASSERT_EVENTUALLY(listed(title));
+
+        tap(list()->editButton());
+        ASSERT_EVENTUALLY(list()->isEdit());
+        const std::optional<QRect> row = rowOf(title);
+        ASSERT_TRUE(row);
+        clickAt(viewport(), row->center());
+        ASSERT_EQ(list()->selectNoteCount(), 1);
+        if (c.move) {
+            tap(list()->selectMoveButton());
+            ListTopBar* bar = list()->topBar();
+            ASSERT_EVENTUALLY(bar->popover() != nullptr);
+            auto* nav = qobject_cast<NavController*>(bar->popover()->content());
+            ASSERT_NE(nav, nullptr);
+            ASSERT_EVENTUALLY(!nav->isAnimating());
+            auto* chooser = qobject_cast<EditFolderListDlg*>(nav->root());
+            ASSERT_NE(chooser, nullptr);
+            const std::optional<QPoint> pick = folderRowInWindow(*chooser, travel, *top());
+            ASSERT_TRUE(pick);
+            QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, *pick);
+            QCoreApplication::processEvents();
+            ASSERT_EVENTUALLY(chooser->logic().selIdx() == travel);
+            ASSERT_NE(nav->leftButton(), nullptr);
+            tap(nav->leftButton());   // Done
+            ASSERT_EVENTUALLY(gDBAccess->getNoteWithIdx(idx)->folderidx() == travel);
+        } else {
+            tap(list()->selectDeleteButton());
+            ASSERT_EVENTUALLY(alerts.count() == 1);
+            alerts.answer(0);
+            ASSERT_EVENTUALLY(!gDBAccess->getNoteWithIdx(idx));
+        }
+
+        ASSERT_EVENTUALLY(!list()->isEdit());
+        ASSERT_EVENTUALLY_EQ(tileBadge(invoices), QString::fromLatin1(c.after.invoicesBadge));
+        ASSERT_EVENTUALLY_EQ(tileCount(invoices), QString::fromLatin1(c.after.invoicesCount));
+        ASSERT_EVENTUALLY_EQ(tileBadge(travel), QString::fromLatin1(c.after.travelBadge));
+        ASSERT_EVENTUALLY_EQ(tileCount(travel), QString::fromLatin1(c.after.travelCount));
+        ASSERT_EVENTUALLY_EQ(tabBadge(c.tab), c.after.tabBadge);
+        ASSERT_EVENTUALLY_EQ(folders()->todayButton()->todayCount(), c.after.todayButton);
+        shot(QStringLiteral("edit-mode-badges-%1").arg(c.move ? "move" : "delete"));
+    }
 }
 
 VQ_IN_BOTH_ORIENTATIONS(TodayTabBadges);

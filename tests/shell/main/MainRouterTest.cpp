@@ -79,7 +79,7 @@ TEST(MainRouter, FolderPanelCodes)
         {7, 0, {"folder.refreshAllFoldeInfo()", "list.OnReloadList(0,0)", "list.refreshCalendar()"}},
         {8, 5, {"list.closeKeyboard()", "folder.refreshAllFoldeInfo()", "main.showFolder(0)"}},
         {8, 9, {"list.closeKeyboard()", "folder.refreshAllFoldeInfo()", "list.OnReloadList(0,0)", "list.refreshCalendar()"}},
-        {11, 0, {"list.OnReloadList(0,0)"}},
+        {11, 0, {"list.OnReloadList(0,1)"}},
         {13, 0, {"main.showSetup"}},
         {14, 1, {"list.showCalendar(1)"}},
         {14, 0, {"list.showCalendar(0)"}},
