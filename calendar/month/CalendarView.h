@@ -20,7 +20,8 @@ public:
     CalendarViewDelegate* delegate() const { return delegate_; }
 
     // The shown folder changed, or the list was changed: every built page
-    // clears its selection and reloads.
+    // reloads. Another folder clears the selection; a reload of the folder
+    // shown keeps the picked day, which the list still shows.
     void changeFolderIdx(int folderIdx);
     // The month picker's answer: moves to that month.
     void selectDayPicker(double date);

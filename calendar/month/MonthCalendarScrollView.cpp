@@ -166,13 +166,14 @@ void MonthCalendarScrollView::setMonthTitle()
 
 void MonthCalendarScrollView::changeFolderIdx(int folderIdx)
 {
+    if (folderIdx != folderIdx_)
+        selectedPage_ = -1;   // every page clears its selection
     folderIdx_ = folderIdx;
     onReload();
 }
 
 void MonthCalendarScrollView::onReload()
 {
-    selectedPage_ = -1;   // every page clears its selection
     for (MonthCalendarSubView* page : std::as_const(slots_))
         page->changeFolderIdx(folderIdx_);
 }

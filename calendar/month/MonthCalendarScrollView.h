@@ -34,8 +34,10 @@ public:
     // Runs once: goes to the kept date's page (the nearest end page when the
     // date lies outside the range) without animation and sets the title.
     void initCalendar();
+    // Another folder: every built page clears its selection and reloads.
+    // The folder shown: every built page reloads, the selection kept.
     void changeFolderIdx(int folderIdx);
-    // Every built page clears its selection and reloads.
+    // Every built page reloads for the pager's folder.
     void onReload();
     // Moves to the month of a date with animation (the month picker's answer).
     void changeDateFromPicker(double date);

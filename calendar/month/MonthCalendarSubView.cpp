@@ -82,9 +82,14 @@ void MonthCalendarSubView::loadScheduleData()
 
 void MonthCalendarSubView::changeFolderIdx(int folderIdx)
 {
+    // The list keeps its day through a reload of the folder it shows and
+    // drops it only with the folder: the picked day does the same, so the
+    // outline always marks the day the list is filtered to.
+    if (folderIdx != folderIdx_) {
+        selection_.clear();
+        selectedDayPos_ = -1;
+    }
     folderIdx_ = folderIdx;
-    selection_.clear();
-    selectedDayPos_ = -1;
     loadScheduleData();
 }
 

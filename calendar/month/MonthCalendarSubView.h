@@ -41,7 +41,8 @@ public:
 
     // Empties the page and asks the source for its items (nothing once detached).
     void loadScheduleData();
-    // Another folder: clears the selection and loads.
+    // Loads the folder's items afresh. Another folder clears the selection;
+    // the folder already shown (its items changed) keeps it.
     void changeFolderIdx(int folderIdx);
     // Takes the loaded items over from the source and lays them out.
     void reloadSchedule();

@@ -167,6 +167,38 @@ TEST_F(Calendar, FolderChangeReloadsEveryBuiltPage)
     EXPECT_EQ(view->monthView()->folderIdx(), 9);
 }
 
+// The list changed its folder's items (a drop, a quick entry, an edit) and
+// reloads the calendar for the folder it still shows, still filtered to the
+// picked day: the day stays picked, silently, and still goes when its month
+// is paged away from.
+TEST_F(Calendar, AReloadOfTheFolderShownKeepsThePickedDay)
+{
+    auto view = open(3);
+    settle(*view);
+    MonthCalendarSubView* shown = view->monthView()->currentPageView();
+    shown->tapAt(QPointF(350, 150));
+    const std::optional<QDate> picked = shown->selectedDay();
+    const int pickedPos = shown->selectedDayPos();
+    ASSERT_TRUE(picked.has_value());
+    ASSERT_GE(pickedPos, 0);
+    const qsizetype reports = list.selections.size();
+    const int before = int(fake.requests().size());
+
+    view->changeFolderIdx(3);
+    EXPECT_EQ(fake.requests().size(), before + 3);
+    for (int i = before; i < before + 3; ++i)
+        EXPECT_EQ(fake.requests().at(i).folderIdx, 3);
+    EXPECT_EQ(shown->selectedDay(), picked);
+    EXPECT_EQ(shown->selectedDayPos(), pickedPos);
+    EXPECT_EQ(view->getSelectedRect(), shown->metrics().selectedRect(pickedPos));
+    EXPECT_EQ(list.selections.size(), reports);
+
+    view->selectDayPicker(at(2021, 12, 5));
+    settle(*view);
+    ASSERT_EQ(list.selections.size(), reports + 1);
+    EXPECT_FALSE(list.selections.back().date.has_value());
+}
+
 TEST_F(Calendar, DropTargetTakesPointsBelowTheHeader)
 {
     auto view = open();

@@ -1,0 +1,238 @@
+// A day picked in the open month calendar while the folder's items change, in
+// both orientations: a line typed in the quick-entry bar, a listed note
+// dragged onto another folder's tile and one dragged onto another day of the
+// month. The calendar reloads its marks each time, and the day stays picked
+// there while the list stays filtered to it: the two never disagree.
+
+#include "AppFixture.h"
+#include "Eventually.h"
+
+#include "calendar/month/CalendarView.h"
+#include "calendar/month/MonthCalendarScrollView.h"
+#include "calendar/month/MonthCalendarSubView.h"
+#include "list/drag/ListDrag.h"
+#include "list/quick/QuickNoteView.h"
+#include "list/view/ListView.h"
+#include "list/view/NoteTable.h"
+#include "list/view/QuickEntry.h"
+#include "shell/main/MainView.h"
+#include "shell/panel/FolderItem.h"
+#include "shell/panel/FolderView.h"
+#include "store/DBAccess.h"
+
+#include <QDateTime>
+#include <QLineEdit>
+#include <QTest>
+#include <QWindow>
+
+#include <functional>
+
+namespace {
+
+class PickedDayKept : public InBothOrientations<AppFixture> {
+protected:
+    void SetUp() override
+    {
+        InBothOrientations<AppFixture>::SetUp();
+        if (HasFatalFailure())
+            return;
+        const QDate today = QDate::currentDate();
+        picked = QDate(today.year(), today.month(), 2);
+        otherDay = QDate(today.year(), today.month(), 9);
+        harbor = addFolder(QStringLiteral("Harbor"));
+        invoices = addFolder(QStringLiteral("Invoices"));
+        ASSERT_GT(harbor, 0);
+        ASSERT_GT(invoices, 0);
+        ASSERT_GT(addNote(QStringLiteral("Harbor lesson"), harbor, picked), 0);
+        ferry = addNote(QStringLiteral("Ferry times"), harbor, picked);
+        ASSERT_GT(ferry, 0);
+        ASSERT_GT(addNote(QStringLiteral("Tide table"), harbor, otherDay), 0);
+        folders()->refreshAllFoldeInfo();
+        ASSERT_EVENTUALLY(folders()->itemForFolder(harbor) && folders()->itemForFolder(invoices));
+    }
+
+    static int addFolder(const QString& title)
+    {
+        // Notes, to-dos, anniversaries and diary; shown as a list.
+        return gDBAccess->insertFolderWithTitle(title, {}, {}, 1, 1, false, 0, 16, 0, 1, 0, 0, true, 0, 1, 0x1111);
+    }
+    // The stored note's idx; -1 when it was not stored.
+    static int addNote(const QString& title, int folder, const QDate& day)
+    {
+        Data_Note n = typedItem(0, title, folder);
+        n.setCreatedate(double(QDateTime(day, QTime(12, 0)).toSecsSinceEpoch()));
+        n.setRegdate(n.createdate());
+        const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(n, title, title);
+        return stored ? stored->idx() : -1;
+    }
+
+    CalendarView* calendar() const { return list()->findChild<CalendarView*>(); }
+    MonthCalendarSubView* page() const
+    {
+        CalendarView* c = calendar();
+        return c ? c->monthView()->currentPageView() : nullptr;
+    }
+    QWidget* viewport() const { return list()->table()->viewport(); }
+    bool settled() const { return list()->folderIdx() == harbor && !list()->isLoading(); }
+    bool lists(const QString& title) const
+    {
+        for (const Data_Note& n : list()->noteArray())
+            if (n.title() == title)
+                return true;
+        return false;
+    }
+    // The titles the shown month marks on the day.
+    QStringList marksOn(const QDate& day) const
+    {
+        QStringList out;
+        MonthCalendarSubView* p = page();
+        const int cell = p ? p->grid().cellOfDate(day) : -1;
+        if (cell < 0)
+            return out;
+        for (const CalItem& piece : p->layout().weekArray(cell / 7))
+            if (piece.drawBeginBlockX <= cell % 7 && cell % 7 <= piece.drawEndBlockX)
+                out << piece.itemTitle;
+        return out;
+    }
+    // The day the list is filtered to, and the day the calendar shows picked.
+    std::optional<QDate> listDay() const
+    {
+        const std::optional<double> d = list()->selectedCalendarDate();
+        if (!d)
+            return std::nullopt;
+        return QDateTime::fromSecsSinceEpoch(qint64(*d)).date();
+    }
+    std::optional<QDate> calendarDay() const
+    {
+        MonthCalendarSubView* p = page();
+        if (!p || p->selectedDayPos() < 0)
+            return std::nullopt;
+        return p->selectedDay();
+    }
+
+    // Clicks the day's cell, as a user picks it.
+    void pickDay(const QDate& day)
+    {
+        MonthCalendarSubView* p = page();
+        ASSERT_TRUE(p);
+        const int cell = p->grid().cellOfDate(day);
+        ASSERT_GE(cell, 0);
+        clickAt(p, p->metrics().cellRect(cell).center().toPoint());
+    }
+
+    // Types the line into the quick-entry bar on the window and presses Return.
+    void typeQuickLine(const QString& ascii)
+    {
+        ASSERT_TRUE(list()->quickEntry() && list()->quickEntry()->bar());
+        QLineEdit* field = list()->quickEntry()->bar()->textField();
+        tap(field);
+        ASSERT_TRUE(field->hasFocus());
+        for (QChar c : ascii)
+            QTest::sendKeyEvent(QTest::Click, top()->windowHandle(), Qt::Key(c.toUpper().unicode()), QString(c),
+                                Qt::NoModifier);
+        QTest::keyClick(top()->windowHandle(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+
+    // The listed note's row in the window, scrolled into view.
+    std::optional<QPoint> rowOf(const QString& title)
+    {
+        NoteTable* table = list()->table();
+        for (int s = 0; s < table->sectionCount(); ++s)
+            for (int r = 0; r < table->rowCount(s); ++r)
+                for (const Data_Note* item : table->rowItems({s, r})) {
+                    if (item->title() != title)
+                        continue;
+                    table->scrollToRow({s, r}, true);
+                    QCoreApplication::processEvents();
+                    const QPoint at = table->rectForRow({s, r}).center() - QPoint(0, table->contentOffset());
+                    return viewport()->mapTo(top(), at);
+                }
+        return std::nullopt;
+    }
+    // Press on the row and hold until the drag starts, move in steps, release
+    // over the target: the mouse on the window, as a user drags.
+    void drag(const QString& title, QWidget* target, QPoint targetPoint)
+    {
+        const std::optional<QPoint> from = rowOf(title);
+        ASSERT_TRUE(from.has_value()) << title.toStdString();
+        QWindow* w = top()->windowHandle();
+        QTest::mousePress(w, Qt::LeftButton, {}, *from);
+        ASSERT_EVENTUALLY(list()->table()->holdsRow());
+        const QPoint start = *from + QPoint(6, 0);
+        QTest::mouseMove(w, start);
+        ASSERT_EVENTUALLY(list()->drag()->isDragging());
+        const QPoint to = target->mapTo(top(), targetPoint);
+        for (int i = 1; i <= 8; ++i)
+            QTest::mouseMove(w, start + (to - start) * i / 8);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+        QCoreApplication::processEvents();
+    }
+
+    QDate picked;
+    QDate otherDay;
+    int harbor = -1;
+    int invoices = -1;
+    int ferry = -1;
+};
+
+} // namespace
+
+TEST_P(PickedDayKept, TheCalendarKeepsTheDayTheListIsFilteredTo)
+{
+    main()->showFolder(harbor);
+    ASSERT_EVENTUALLY(settled());
+    tap(list()->calendarButton());
+    ASSERT_EVENTUALLY(list()->isCalendarOpen() && page() && marksOn(picked).contains(QStringLiteral("Ferry times")));
+    pickDay(picked);
+    ASSERT_EVENTUALLY(settled() && lists(QStringLiteral("Harbor lesson")) && !lists(QStringLiteral("Tide table")));
+    ASSERT_EQ(listDay(), picked);
+    ASSERT_EQ(calendarDay(), picked);
+
+    struct Case {
+        const char* how;
+        std::function<void()> change;    // what the user does
+        std::function<bool()> reloaded;  // the list and the month show the change
+    };
+    const Case cases[] = {
+        {"a line typed in the quick-entry bar",
+         [this] { typeQuickLine(QStringLiteral("Rope")); },
+         [this] { return lists(QStringLiteral("Rope")) && marksOn(picked).contains(QStringLiteral("Rope")); }},
+        {"a listed note dropped on another folder's tile",
+         [this] {
+             FolderItem* tile = folders()->itemForFolder(invoices);
+             ASSERT_TRUE(tile && tile->isVisible());
+             drag(QStringLiteral("Ferry times"), tile, tile->rect().center());
+         },
+         [this] {
+             return gDBAccess->getNoteWithIdx(ferry)->folderidx() == invoices &&
+                    !lists(QStringLiteral("Ferry times")) && !marksOn(picked).contains(QStringLiteral("Ferry times"));
+         }},
+        {"a listed note dropped on another day of the month",
+         [this] {
+             MonthCalendarSubView* p = page();
+             ASSERT_TRUE(p);
+             const int cell = p->grid().cellOfDate(otherDay);
+             ASSERT_GE(cell, 0);
+             drag(QStringLiteral("Harbor lesson"), p, p->metrics().cellRect(cell).center().toPoint());
+         },
+         [this] {
+             return !lists(QStringLiteral("Harbor lesson")) &&
+                    marksOn(otherDay).contains(QStringLiteral("Harbor lesson"));
+         }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.change();
+        ASSERT_EVENTUALLY(settled() && c.reloaded());
+        shot(QStringLiteral("picked-day-kept-%1").arg(++n));
+        // The list is still filtered to the picked day, and the calendar
+        // still shows that day picked.
+        EXPECT_EQ(listDay(), picked);
+        EXPECT_EQ(calendarDay(), picked);
+        EXPECT_FALSE(lists(QStringLiteral("Tide table")));
+    }
+}
+
+VQ_IN_BOTH_ORIENTATIONS(PickedDayKept);
