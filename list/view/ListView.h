@@ -186,6 +186,9 @@ private:
     // rows' top rows (the whole list replacing them) a row the user moved to stays.
     void scrollToShow(std::optional<LoadScroll::TopRow> firstRowsPlaced = std::nullopt,
                       std::optional<LoadScroll::TopRow> firstRowsNow = std::nullopt);
+    // LoadScroll's input as the list stands, and its place applied to the table.
+    LoadScroll::Input scrollInput(bool needScroll) const;
+    void scrollTo(LoadScroll::Place place);
     // The item at the top of the table and how far its row's top sits below
     // the viewport's top (the content offset in the tile modes); nullopt for
     // an empty list.
