@@ -3,6 +3,7 @@
 #include "Eventually.h"
 
 #include "app/assembly/AppAssembly.h"
+#include "editor/drawing/DrawDlg.h"
 #include "editor/screen/EditorBody.h"
 #include "editor/screen/TextEditor.h"
 #include "list/view/ListView.h"
@@ -20,6 +21,7 @@
 #include "shell/main/MainView.h"
 #include "store/DBAccess.h"
 #include "toolkit/controls/DrawnButton.h"
+#include "toolkit/controls/PopupMenuCtrl.h"
 #include "platform/popover/Popover.h"
 #include "shell/panel/FolderView.h"
 
@@ -344,6 +346,27 @@ NavController* AppFixture::openFolderOptions(const QString& folderTitle)
     if (!QTest::qWaitFor([&] { return nav->depth() == 2 && !nav->isAnimating(); }, kEventuallyMs))
         return nullptr;
     return nav;
+}
+
+DrawDlg* AppFixture::drawing() const
+{
+    DrawDialog* d = main()->drawDialog();
+    return d ? qobject_cast<DrawDlg*>(d->view()) : nullptr;
+}
+
+DrawDlg* AppFixture::openDrawing()
+{
+    if (!editor())
+        return nullptr;
+    tap(editor()->button(QStringLiteral("attach")));
+    auto* rows = shownPopover() ? qobject_cast<PopupMenuCtrl*>(shownPopover()->content()) : nullptr;
+    if (!rows)
+        return nullptr;
+    tap(rows->button(rows->buttonCount() - 1));
+    DrawDlg* dlg = nullptr;
+    if (!QTest::qWaitFor([&] { return (dlg = drawing()) != nullptr && dlg->isVisible(); }, kEventuallyMs))
+        return nullptr;
+    return dlg;
 }
 
 std::string orientationName(const ::testing::TestParamInfo<InterfaceOrientation>& info)

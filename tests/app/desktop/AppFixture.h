@@ -15,6 +15,7 @@
 #include <utility>
 
 class Data_Note;
+class DrawDlg;
 class FolderView;
 class ListView;
 class MainView;
@@ -100,6 +101,11 @@ protected:
     // row title starts with `folderTitle`, pressed on the window: the
     // popover's stack with the folder's settings on top, or null.
     NavController* openFolderOptions(const QString& folderTitle);
+    // The drawing dialog over the window; null when none.
+    DrawDlg* drawing() const;
+    // The open note's attach button, then its menu's last row (Draw), pressed
+    // on the window: the drawing dialog once shown, or null.
+    DrawDlg* openDrawing();
 
     std::unique_ptr<TempHome> home;
     std::unique_ptr<QuiloHDAppDelegate> app;

@@ -5,11 +5,9 @@
 // another list shows its notes), the month marks the items the list shows,
 // none of the folder shown before, and a tap on a marked day lists its item.
 
-#include "AppFixture.h"
 #include "Eventually.h"
+#include "MonthOnList.h"
 
-#include "calendar/month/CalendarView.h"
-#include "calendar/month/MonthCalendarScrollView.h"
 #include "calendar/month/MonthCalendarSubView.h"
 #include "calendar/month/MonthDatePicker.h"
 #include "list/view/ListView.h"
@@ -41,77 +39,33 @@ namespace {
 
 constexpr int kDiaryKindRow = 3;   // the kinds of the folder's calendar page: note, to-do, anniversary, diary, ...
 
-class CalendarFollowsFolder : public InBothOrientations<AppFixture> {
+class CalendarFollowsFolder : public InBothOrientations<MonthOnList> {
 protected:
     void SetUp() override
     {
-        InBothOrientations<AppFixture>::SetUp();
+        InBothOrientations<MonthOnList>::SetUp();
         if (HasFatalFailure())
             return;
-        const QDate today = QDate::currentDate();
-        auto dayOfMonth = [&](int d) { return QDate(today.year(), today.month(), d); };
-        harbor = addFolder(QStringLiteral("Harbor"));
-        invoices = addFolder(QStringLiteral("Invoices"));
-        ASSERT_GT(harbor, 0);
-        ASSERT_GT(invoices, 0);
-        ASSERT_TRUE(addItem(0, QStringLiteral("Harbor lesson"), harbor, dayOfMonth(2)));
-        ASSERT_TRUE(addItem(0, QStringLiteral("Invoice sent"), invoices, dayOfMonth(6)));
-        ASSERT_TRUE(addItem(4, QStringLiteral("Invoice filed"), invoices, dayOfMonth(9)));
-        ASSERT_TRUE(addItem(0, QStringLiteral("Loose end"), 0, dayOfMonth(12)));
-        folders()->refreshAllFoldeInfo();
-        ASSERT_EVENTUALLY(folders()->itemForFolder(harbor) && folders()->itemForFolder(invoices));
+        auto add = [](int kind, const QString& title, int folder) {
+            return addDatedItem(kind, title, folder, dayOf(title));
+        };
+        ASSERT_GT(add(0, QStringLiteral("Harbor lesson"), harbor), 0);
+        ASSERT_GT(add(0, QStringLiteral("Invoice sent"), invoices), 0);
+        ASSERT_GT(add(4, QStringLiteral("Invoice filed"), invoices), 0);
+        ASSERT_GT(add(0, QStringLiteral("Loose end"), 0), 0);
+        refreshTiles();
     }
 
-    static int addFolder(const QString& title)
-    {
-        // Notes, to-dos, anniversaries and diary; shown as a list.
-        return gDBAccess->insertFolderWithTitle(title, {}, {}, 1, 1, false, 0, 16, 0, 1, 0, 0, true, 0, 1, 0x1111);
-    }
-    static bool addItem(int kind, const QString& title, int folder, const QDate& day)
-    {
-        Data_Note n = typedItem(kind, title, folder);
-        n.setCreatedate(double(QDateTime(day, QTime(12, 0)).toSecsSinceEpoch()));
-        n.setRegdate(n.createdate());
-        return gDBAccess->insertNoteWithNoteData(n, title, title).has_value();
-    }
     static QDate dayOf(const QString& title)
     {
-        const QDate today = QDate::currentDate();
-        const int d = title == QLatin1String("Harbor lesson") ? 2
-                      : title == QLatin1String("Invoice sent") ? 6
-                      : title == QLatin1String("Invoice filed") ? 9
-                                                                : 12;
-        return QDate(today.year(), today.month(), d);
+        return dayOfThisMonth(title == QLatin1String("Harbor lesson")   ? 2
+                              : title == QLatin1String("Invoice sent")  ? 6
+                              : title == QLatin1String("Invoice filed") ? 9
+                                                                        : 12);
     }
 
-    CalendarView* calendar() const { return list()->findChild<CalendarView*>(); }
-    MonthCalendarSubView* page() const
-    {
-        CalendarView* c = calendar();
-        return c ? c->monthView()->currentPageView() : nullptr;
-    }
-    // The titles the shown month marks on the day.
-    QStringList marksOn(const QDate& day) const
-    {
-        QStringList out;
-        MonthCalendarSubView* p = page();
-        const int cell = p ? p->grid().cellOfDate(day) : -1;
-        if (cell < 0)
-            return out;
-        for (const CalItem& piece : p->layout().weekArray(cell / 7))
-            if (piece.drawBeginBlockX <= cell % 7 && cell % 7 <= piece.drawEndBlockX)
-                out << piece.itemTitle;
-        return out;
-    }
     bool marks(const QString& title) const { return marksOn(dayOf(title)).contains(title); }
     bool settled(int folder) const { return list()->folderIdx() == folder && !list()->isLoading(); }
-    bool lists(const QString& title) const
-    {
-        for (const Data_Note& n : list()->noteArray())
-            if (n.title() == title)
-                return true;
-        return false;
-    }
 
     // The folder shown, then its month calendar from the button left of the title.
     void openCalendarIn(int folder, const QString& marked)
@@ -127,15 +81,6 @@ protected:
         if (list()->isCalendarOpen())
             tap(list()->calendarButton());
         ASSERT_EVENTUALLY(!list()->isCalendarOpen() && !list()->isLoading());
-    }
-    // Clicks the day's cell, as a user picks it.
-    void pickDay(const QDate& day)
-    {
-        MonthCalendarSubView* p = page();
-        ASSERT_TRUE(p);
-        const int cell = p->grid().cellOfDate(day);
-        ASSERT_GE(cell, 0);
-        clickAt(p, p->metrics().cellRect(cell).center().toPoint());
     }
     // Edit Folders, the folder's Options, its calendar page, the diary row
     // switched off, the Options' Done and Edit Folders' Done.
@@ -202,9 +147,6 @@ protected:
         QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, outside);
         ASSERT_EVENTUALLY(!pop || !pop->isVisible());
     }
-
-    int harbor = -1;
-    int invoices = -1;
 };
 
 } // namespace

@@ -1,7 +1,35 @@
 #include "ChooserRows.h"
 
+#include "Eventually.h"
+
+#include "list/view/ListTopBar.h"
+#include "list/view/ListView.h"
+#include "platform/popover/NavController.h"
+#include "platform/popover/Popover.h"
 #include "settings/folderlist/EditFolderListDlg.h"
 #include "toolkit/controls/GroupedTable.h"
+
+#include <QTest>
+
+void selectFirstInEditMode(ListView& list)
+{
+    list.topBar()->editNoteList(true);
+    auto& shown = const_cast<Data_Note&>(list.noteArray().first());
+    shown.setIsSelected(true);
+    list.responseSelectMultipleNote(shown.idx(), true);
+}
+
+NavController* shownFolderChooser(ListTopBar& bar)
+{
+    NavController* nav = nullptr;
+    const bool still = QTest::qWaitFor(
+        [&] {
+            nav = bar.popover() ? qobject_cast<NavController*>(bar.popover()->content()) : nullptr;
+            return nav && !nav->isAnimating();
+        },
+        kEventuallyMs);
+    return still ? nav : nullptr;
+}
 
 std::optional<QPoint> folderRowInWindow(EditFolderListDlg& chooser, int folderIdx, const QWidget& window)
 {

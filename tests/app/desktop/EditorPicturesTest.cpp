@@ -107,11 +107,6 @@ protected:
         hut.fill(QColor(90, 140, 200));
         return hut.save(file) ? file : QString();
     }
-    DrawDlg* drawing() const
-    {
-        DrawDialog* d = main()->drawDialog();
-        return d ? qobject_cast<DrawDlg*>(d->view()) : nullptr;
-    }
     // The middle of the first picture card, in the body's viewport.
     QPoint cardMiddle() const
     {
@@ -155,12 +150,8 @@ TEST_F(EditorPictures, TheShapeMenuShowsWhatEachCellPlaces)
 {
     Data_Note note = typedItem(0, QStringLiteral("Shapes"));
     ASSERT_TRUE(openStored(note, QStringLiteral("Shapes")));
-    tap(editor()->button(QStringLiteral("attach")));
-    auto* rows = shownPopover() ? qobject_cast<PopupMenuCtrl*>(shownPopover()->content()) : nullptr;
-    ASSERT_NE(rows, nullptr);
-    tap(rows->button(rows->buttonCount() - 1));
-    DrawDlg* dlg = nullptr;
-    ASSERT_EVENTUALLY((dlg = drawing()) != nullptr && dlg->isVisible());
+    DrawDlg* dlg = openDrawing();
+    ASSERT_NE(dlg, nullptr);
     tap(dlg->button(DrawDlgLayout::Shape));
     Popover* pop = nullptr;
     ASSERT_EVENTUALLY((pop = shownPopover()) != nullptr);
@@ -204,12 +195,8 @@ TEST_P(EditorPicturesTurned, AnExistingDrawingOpensAtTheTopOfTheCanvas)
 {
     Data_Note note = typedItem(0, QStringLiteral("Sketches"));
     ASSERT_TRUE(openStored(note, QStringLiteral("Sketches")));
-    tap(editor()->button(QStringLiteral("attach")));
-    auto* rows = shownPopover() ? qobject_cast<PopupMenuCtrl*>(shownPopover()->content()) : nullptr;
-    ASSERT_NE(rows, nullptr);
-    tap(rows->button(rows->buttonCount() - 1));
-    DrawDlg* dlg = nullptr;
-    ASSERT_EVENTUALLY((dlg = drawing()) != nullptr && dlg->isVisible());
+    DrawDlg* dlg = openDrawing();
+    ASSERT_NE(dlg, nullptr);
     // Two lines across, 80 and 380 points below the canvas's top.
     CanvasView* canvas = dlg->canvas();
     QWindow* win = top()->windowHandle();

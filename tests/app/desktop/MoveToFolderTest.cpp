@@ -2,6 +2,7 @@
 // chooser's own, above the folders.
 
 #include "AppFixture.h"
+#include "ChooserRows.h"
 #include "Eventually.h"
 
 #include "list/view/ListTopBar.h"
@@ -31,18 +32,13 @@ TEST_P(MoveToFolder, TheChooserShowsOneTitle)
     main()->showFolder(0);
     ASSERT_EVENTUALLY(!list()->noteArray().isEmpty() && !list()->isLoading());
     ListTopBar* bar = list()->topBar();
-    bar->editNoteList(true);
-    // Selected as a tap on its tile selects it in edit mode.
-    auto& shown = const_cast<Data_Note&>(list()->noteArray().first());
-    shown.setIsSelected(true);
-    list()->responseSelectMultipleNote(shown.idx(), true);
+    selectFirstInEditMode(*list());
     ASSERT_EQ(list()->selectNoteCount(), 1);
     bar->OnSelectMove();
+    NavController* nav = shownFolderChooser(*bar);
+    ASSERT_NE(nav, nullptr);
     Popover* pop = bar->popover();
     ASSERT_NE(pop, nullptr);
-    auto* nav = qobject_cast<NavController*>(pop->content());
-    ASSERT_NE(nav, nullptr);
-    ASSERT_EVENTUALLY(!nav->isAnimating());
     shot(QStringLiteral("move-to-folder"));
     EXPECT_TRUE(pop->title().isEmpty()) << "the popover adds no title of its own: " << pop->title().toStdString();
     EXPECT_FALSE(nav->top()->title().isEmpty()) << "the chooser names itself";

@@ -4,11 +4,9 @@
 // month. The calendar reloads its marks each time, and the day stays picked
 // there while the list stays filtered to it: the two never disagree.
 
-#include "AppFixture.h"
 #include "Eventually.h"
+#include "MonthOnList.h"
 
-#include "calendar/month/CalendarView.h"
-#include "calendar/month/MonthCalendarScrollView.h"
 #include "calendar/month/MonthCalendarSubView.h"
 #include "list/drag/ListDrag.h"
 #include "list/quick/QuickNoteView.h"
@@ -29,71 +27,24 @@
 
 namespace {
 
-class PickedDayKept : public InBothOrientations<AppFixture> {
+class PickedDayKept : public InBothOrientations<MonthOnList> {
 protected:
     void SetUp() override
     {
-        InBothOrientations<AppFixture>::SetUp();
+        InBothOrientations<MonthOnList>::SetUp();
         if (HasFatalFailure())
             return;
-        const QDate today = QDate::currentDate();
-        picked = QDate(today.year(), today.month(), 2);
-        otherDay = QDate(today.year(), today.month(), 9);
-        harbor = addFolder(QStringLiteral("Harbor"));
-        invoices = addFolder(QStringLiteral("Invoices"));
-        ASSERT_GT(harbor, 0);
-        ASSERT_GT(invoices, 0);
-        ASSERT_GT(addNote(QStringLiteral("Harbor lesson"), harbor, picked), 0);
-        ferry = addNote(QStringLiteral("Ferry times"), harbor, picked);
+        picked = dayOfThisMonth(2);
+        otherDay = dayOfThisMonth(9);
+        ASSERT_GT(addDatedItem(0, QStringLiteral("Harbor lesson"), harbor, picked), 0);
+        ferry = addDatedItem(0, QStringLiteral("Ferry times"), harbor, picked);
         ASSERT_GT(ferry, 0);
-        ASSERT_GT(addNote(QStringLiteral("Tide table"), harbor, otherDay), 0);
-        folders()->refreshAllFoldeInfo();
-        ASSERT_EVENTUALLY(folders()->itemForFolder(harbor) && folders()->itemForFolder(invoices));
+        ASSERT_GT(addDatedItem(0, QStringLiteral("Tide table"), harbor, otherDay), 0);
+        refreshTiles();
     }
 
-    static int addFolder(const QString& title)
-    {
-        // Notes, to-dos, anniversaries and diary; shown as a list.
-        return gDBAccess->insertFolderWithTitle(title, {}, {}, 1, 1, false, 0, 16, 0, 1, 0, 0, true, 0, 1, 0x1111);
-    }
-    // The stored note's idx; -1 when it was not stored.
-    static int addNote(const QString& title, int folder, const QDate& day)
-    {
-        Data_Note n = typedItem(0, title, folder);
-        n.setCreatedate(double(QDateTime(day, QTime(12, 0)).toSecsSinceEpoch()));
-        n.setRegdate(n.createdate());
-        const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(n, title, title);
-        return stored ? stored->idx() : -1;
-    }
-
-    CalendarView* calendar() const { return list()->findChild<CalendarView*>(); }
-    MonthCalendarSubView* page() const
-    {
-        CalendarView* c = calendar();
-        return c ? c->monthView()->currentPageView() : nullptr;
-    }
     QWidget* viewport() const { return list()->table()->viewport(); }
     bool settled() const { return list()->folderIdx() == harbor && !list()->isLoading(); }
-    bool lists(const QString& title) const
-    {
-        for (const Data_Note& n : list()->noteArray())
-            if (n.title() == title)
-                return true;
-        return false;
-    }
-    // The titles the shown month marks on the day.
-    QStringList marksOn(const QDate& day) const
-    {
-        QStringList out;
-        MonthCalendarSubView* p = page();
-        const int cell = p ? p->grid().cellOfDate(day) : -1;
-        if (cell < 0)
-            return out;
-        for (const CalItem& piece : p->layout().weekArray(cell / 7))
-            if (piece.drawBeginBlockX <= cell % 7 && cell % 7 <= piece.drawEndBlockX)
-                out << piece.itemTitle;
-        return out;
-    }
     // The day the list is filtered to, and the day the calendar shows picked.
     std::optional<QDate> listDay() const
     {
@@ -108,16 +59,6 @@ protected:
         if (!p || p->selectedDayPos() < 0)
             return std::nullopt;
         return p->selectedDay();
-    }
-
-    // Clicks the day's cell, as a user picks it.
-    void pickDay(const QDate& day)
-    {
-        MonthCalendarSubView* p = page();
-        ASSERT_TRUE(p);
-        const int cell = p->grid().cellOfDate(day);
-        ASSERT_GE(cell, 0);
-        clickAt(p, p->metrics().cellRect(cell).center().toPoint());
     }
 
     // Types the line into the quick-entry bar on the window and presses Return.
@@ -171,8 +112,6 @@ protected:
 
     QDate picked;
     QDate otherDay;
-    int harbor = -1;
-    int invoices = -1;
     int ferry = -1;
 };
 
@@ -212,9 +151,9 @@ TEST_P(PickedDayKept, TheCalendarKeepsTheDayTheListIsFilteredTo)
          [this] {
              MonthCalendarSubView* p = page();
              ASSERT_TRUE(p);
-             const int cell = p->grid().cellOfDate(otherDay);
-             ASSERT_GE(cell, 0);
-             drag(QStringLiteral("Harbor lesson"), p, p->metrics().cellRect(cell).center().toPoint());
+             const std::optional<QPoint> cell = dayCentre(otherDay);
+             ASSERT_TRUE(cell.has_value());
+             drag(QStringLiteral("Harbor lesson"), p, *cell);
          },
          [this] {
              return !lists(QStringLiteral("Harbor lesson")) &&

@@ -7,6 +7,7 @@
 // left by Escape.
 
 #include "AppFixture.h"
+#include "ChooserRows.h"
 #include "Eventually.h"
 
 #include "editor/content/NoteContent.h"
@@ -28,8 +29,6 @@
 #include "shell/main/MainView.h"
 #include "store/DBAccess.h"
 #include "toolkit/controls/DrawnButton.h"
-#include "toolkit/controls/GroupedTable.h"
-#include "toolkit/controls/PopupMenuCtrl.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -70,11 +69,6 @@ protected:
     {
         QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, inTop);
         QCoreApplication::processEvents();
-    }
-    DrawDlg* drawing() const
-    {
-        DrawDialog* d = main()->drawDialog();
-        return d ? qobject_cast<DrawDlg*>(d->view()) : nullptr;
     }
     QString bodyText() const
     {
@@ -168,29 +162,18 @@ TEST_P(SheetWayOutTurned, EscapeInChooseFolderAfterPickingAFolderMovesNothing)
     const int noteIdx = list()->noteArray().first().idx();
 
     ListTopBar* bar = list()->topBar();
-    bar->editNoteList(true);
-    auto& shown = const_cast<Data_Note&>(list()->noteArray().first());
-    shown.setIsSelected(true);
-    list()->responseSelectMultipleNote(shown.idx(), true);
+    selectFirstInEditMode(*list());
     ASSERT_EQ(list()->selectNoteCount(), 1);
 
     tap(list()->selectMoveButton());
-    ASSERT_EVENTUALLY(bar->popover() != nullptr);
-    auto* nav = qobject_cast<NavController*>(bar->popover()->content());
+    NavController* nav = shownFolderChooser(*bar);
     ASSERT_NE(nav, nullptr);
-    ASSERT_EVENTUALLY(!nav->isAnimating());
     auto* chooser = qobject_cast<EditFolderListDlg*>(nav->root());
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(nav->barTitle(), LocalizedString(QStringLiteral("21_11")));
-    int row = -1;
-    for (int r = 0; r < chooser->logic().rowCount(); ++r)
-        if (chooser->logic().folderAtRow(r) && chooser->logic().folderAtRow(r)->idx() == invoices)
-            row = r;
-    ASSERT_GE(row, 0);
-    GroupedTable* table = chooser->table();
-    const QRect rowRect = table->rowRect({0, row});
-    ASSERT_TRUE(table->viewport()->rect().contains(rowRect.center()));
-    QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, table->viewport()->mapTo(top(), rowRect.center()));
+    const std::optional<QPoint> pick = folderRowInWindow(*chooser, invoices, *top());
+    ASSERT_TRUE(pick);
+    QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, *pick);
     QCoreApplication::processEvents();
     ASSERT_EVENTUALLY(chooser->logic().selIdx() == invoices);
     shot(QStringLiteral("choose-folder-picked"));
@@ -215,12 +198,8 @@ TEST_P(SheetWayOutTurned, EscapeInTheDrawingDialogIsItsCancel)
 {
     Data_Note note = typedItem(0, QStringLiteral("Harbor sketch"));
     ASSERT_TRUE(openStored(note, QStringLiteral("Harbor sketch")));
-    tap(editor()->button(QStringLiteral("attach")));
-    auto* rows = shownPopover() ? qobject_cast<PopupMenuCtrl*>(shownPopover()->content()) : nullptr;
-    ASSERT_NE(rows, nullptr);
-    tap(rows->button(rows->buttonCount() - 1));
-    DrawDlg* dlg = nullptr;
-    ASSERT_EVENTUALLY((dlg = drawing()) != nullptr && dlg->isVisible());
+    DrawDlg* dlg = openDrawing();
+    ASSERT_NE(dlg, nullptr);
     ASSERT_EVENTUALLY(shownPopover() == nullptr);
     // A line across the page, as the mouse draws it.
     CanvasView* canvas = dlg->canvas();

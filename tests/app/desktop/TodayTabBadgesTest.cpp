@@ -291,11 +291,8 @@ TEST_P(TodayTabBadges, EditModesDeleteAndMoveRecountTheTilesAndTheTabs)
         ASSERT_EQ(list()->selectNoteCount(), 1);
         if (c.move) {
             tap(list()->selectMoveButton());
-            ListTopBar* bar = list()->topBar();
-            ASSERT_EVENTUALLY(bar->popover() != nullptr);
-            auto* nav = qobject_cast<NavController*>(bar->popover()->content());
+            NavController* nav = shownFolderChooser(*list()->topBar());
             ASSERT_NE(nav, nullptr);
-            ASSERT_EVENTUALLY(!nav->isAnimating());
             auto* chooser = qobject_cast<EditFolderListDlg*>(nav->root());
             ASSERT_NE(chooser, nullptr);
             const std::optional<QPoint> pick = folderRowInWindow(*chooser, travel, *top());

@@ -1,6 +1,8 @@
 #include "platform/ui/AlertOverlay.h"
 #include "platform/ui/Alerts.h"
 
+#include "QuestionCase.h"
+
 #include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -139,36 +141,29 @@ TEST(Alerts, TwoButtonsShareARowOnlyWhenTheirTitlesFit)
 TEST(Alerts, ReturnAnswersTheDefaultButton)
 {
     using Style = AlertQuestion::Style;
-    struct Case {
-        const char* name;
-        Style style;
-        QStringList buttons;
-        int cancelIndex;
+    struct Case : QuestionCase {
         QStringList fields;
         int expected;   // -1: Return answers nothing
     };
     const Case cases[] = {
-        {"register address", Style::Alert, {"OK", "Enter address"}, 0, {}, 0},
-        {"no address warning", Style::Alert, {"Continue without", "Enter address"}, 0, {}, 0},
-        {"send mail", Style::Alert, {"Cancel", "Send"}, 0, {}, 0},
-        {"crash report", Style::Alert, {"Don't Send", "Send"}, 0, {}, 0},
-        {"keep or take synced", Style::Alert, {"Keep Mine", "Take Synced Copy"}, 0, {}, 0},
-        {"cancel second", Style::Alert, {"Export", "Cancel"}, 1, {}, 1},
-        {"address input", Style::Alert, {"Cancel", "OK"}, 0, {"name@example.com"}, 1},
-        {"lone OK", Style::Alert, {"OK"}, 0, {}, 0},
-        {"delete sheet", Style::ActionSheet, {"Delete", "Cancel"}, 1, {}, 1},
-        {"sheet without cancel", Style::ActionSheet, {"Mail", "Print"}, -1, {}, -1},
+        {{"register address", Style::Alert, {"OK", "Enter address"}, 0}, {}, 0},
+        {{"no address warning", Style::Alert, {"Continue without", "Enter address"}, 0}, {}, 0},
+        {{"send mail", Style::Alert, {"Cancel", "Send"}, 0}, {}, 0},
+        {{"crash report", Style::Alert, {"Don't Send", "Send"}, 0}, {}, 0},
+        {{"keep or take synced", Style::Alert, {"Keep Mine", "Take Synced Copy"}, 0}, {}, 0},
+        {{"cancel second", Style::Alert, {"Export", "Cancel"}, 1}, {}, 1},
+        {{"address input", Style::Alert, {"Cancel", "OK"}, 0}, {"name@example.com"}, 1},
+        {{"lone OK", Style::Alert, {"OK"}, 0}, {}, 0},
+        {{"delete sheet", Style::ActionSheet, {"Delete", "Cancel"}, 1}, {}, 1},
+        {{"sheet without cancel", Style::ActionSheet, {"Mail", "Print"}, -1}, {}, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QWidget window;
         window.resize(1024, 768);
         window.show();
-        AlertQuestion question;
-        question.style = c.style;
+        AlertQuestion question = c.question();
         question.title = "Question";
-        question.buttons = c.buttons;
-        question.cancelIndex = c.cancelIndex;
         question.textFields = c.fields;
         EXPECT_EQ(AlertOverlay::defaultButton(question), c.expected);
         int got = -1;
