@@ -74,8 +74,13 @@ protected:
         main()->showFolder(-2);
         ASSERT_EVENTUALLY(list()->folderIdx() == -2 && !list()->isLoading() && list()->todoMenu());
         SegmentControl* tabs = list()->todoMenu()->segment();
+        const bool other = TodoTabs::currentTab() != tab;
+        const int shown = list()->completionCount();
         clickAt(tabs, QPoint(int(tabs->width() * (tab + 0.5) / 5), tabs->height() / 2));
-        ASSERT_EVENTUALLY(TodoTabs::currentTab() == tab && !list()->isLoading());
+        // Another tab's rows come by a load that shows no indicator: a press
+        // made before they arrive is lost with the rows it began on.
+        ASSERT_EVENTUALLY(TodoTabs::currentTab() == tab && (!other || list()->completionCount() > shown) &&
+                          !list()->isLoading());
     }
     QString tileBadge(int folder) const
     {
