@@ -170,10 +170,11 @@ TEST(MailDelivery, MessageFileOpensInAMimeParserWithThreeJpegs)
     QList<QUrl> opened;
     MailDelivery::Hooks hooks;
     hooks.findMailTool = [] { return QString(); };   // no xdg-email here
-    hooks.open = [&](const QUrl& u) { opened << u; return true; };
+    hooks.open = [&](const QUrl& u, MailDelivery::Hooks::Done done) { opened << u; done(true); };
     const QString docs = home.file("Documents");
-    const MailDelivery::Outcome o = MailDelivery::deliver(mail, docs, home.file("staging"),
-                                                          QDateTime(QDate(2026, 5, 4), QTime(9, 30), Qt::UTC), hooks);
+    MailDelivery::Outcome o;
+    MailDelivery::deliver(mail, docs, home.file("staging"), QDateTime(QDate(2026, 5, 4), QTime(9, 30), Qt::UTC),
+                          [&o](const MailDelivery::Outcome& got) { o = got; }, hooks);
     ASSERT_EQ(o.way, MailDelivery::Outcome::Way::MessageFile) << o.error.toStdString();
     ASSERT_EQ(opened.size(), 1);
     EXPECT_EQ(opened[0], QUrl::fromLocalFile(o.path));
@@ -205,10 +206,15 @@ TEST(MailDelivery, MailProgramGetsStagedAttachmentsAsArguments)
     QStringList args;
     MailDelivery::Hooks hooks;
     hooks.findMailTool = [] { return QStringLiteral("/usr/bin/xdg-email"); };
-    hooks.start = [&](const QString& p, const QStringList& a) { program = p; args = a; return true; };
-    hooks.open = [](const QUrl&) { return false; };
-    const MailDelivery::Outcome o = MailDelivery::deliver(mail, home.file("Documents"), home.file("staging"),
-                                                          QDateTime::currentDateTimeUtc(), hooks);
+    hooks.run = [&](const QString& p, const QStringList& a, MailDelivery::Hooks::Done done) {
+        program = p;
+        args = a;
+        done(true);
+    };
+    hooks.open = [](const QUrl&, MailDelivery::Hooks::Done done) { done(false); };
+    MailDelivery::Outcome o;
+    MailDelivery::deliver(mail, home.file("Documents"), home.file("staging"), QDateTime::currentDateTimeUtc(),
+                          [&o](const MailDelivery::Outcome& got) { o = got; }, hooks);
     EXPECT_EQ(o.way, MailDelivery::Outcome::Way::MailProgram);
     EXPECT_EQ(program, "/usr/bin/xdg-email");
     // The subject is one argument, never a shell line.
@@ -226,9 +232,13 @@ TEST(MailDelivery, FallsBackToAMailtoLinkWhenTheFileCannotBeOpened)
     QList<QUrl> opened;
     MailDelivery::Hooks hooks;
     hooks.findMailTool = [] { return QString(); };
-    hooks.open = [&](const QUrl& u) { opened << u; return u.scheme() == "mailto"; };
-    const MailDelivery::Outcome o = MailDelivery::deliver(mail, home.file("Documents"), home.file("staging"),
-                                                          QDateTime::currentDateTimeUtc(), hooks);
+    hooks.open = [&](const QUrl& u, MailDelivery::Hooks::Done done) {
+        opened << u;
+        done(u.scheme() == "mailto");
+    };
+    MailDelivery::Outcome o;
+    MailDelivery::deliver(mail, home.file("Documents"), home.file("staging"), QDateTime::currentDateTimeUtc(),
+                          [&o](const MailDelivery::Outcome& got) { o = got; }, hooks);
     EXPECT_EQ(o.way, MailDelivery::Outcome::Way::MailtoLink);
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(QUrlQuery(opened[1]).queryItemValue("body", QUrl::FullyDecoded), "a & b");
