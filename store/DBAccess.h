@@ -348,6 +348,13 @@ public:
     // False when nothing moved (equal values) or a statement failed (then
     // nothing changed).
     [[nodiscard]] bool changeOrderFolderFromOrderIdx(int fromOrderIdx, int toOrderIdx);
+    // The folder list editor's move of the listed folder movedIdx to the place
+    // of the listed folder targetIdx, in one transaction (FolderListOrder):
+    // only the folders whose place changes are written; hidden mirror folders
+    // keep their numbers. False when either is not listed or a statement
+    // failed (then nothing changed); true with nothing written for the same
+    // folder twice.
+    [[nodiscard]] bool moveFolderInList(int movedIdx, int targetIdx);
     // Gives each visible folder that shares its orderidx with another visible
     // folder (earlier in table order first) a fresh index at the end, in one
     // transaction. Unchanged: no two visible folders shared a place (nothing

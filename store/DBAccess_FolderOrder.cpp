@@ -1,9 +1,10 @@
-// The folders' order indexes: the next free index, the list editor's move and
+// The folders' order indexes: the next free index, the list editor's moves and
 // the repair of indexes that two visible folders share.
 
 #include "store/DBAccess.h"
 
 #include "store/DBStatement.h"
+#include "store/FolderListOrder.h"
 #include "store/StoreChange.h"
 #include "store/FolderRowReader.h"
 
@@ -58,6 +59,33 @@ bool DBAccess::changeOrderFolderFromOrderIdx(int fromOrderIdx, int toOrderIdx)
         ok = runWithInts(db_, "UPDATE notefolder SET orderidx=? WHERE idx=?", {toOrderIdx, moved});
 
     return ok && change.commit();
+}
+
+bool DBAccess::moveFolderInList(int movedIdx, int targetIdx)
+{
+    QMutexLocker lock(&mutex_);
+    StoreChange change(*this, "folder_order");
+    if (!change.started())
+        return false;
+    QList<FolderListOrder::Folder> folders;
+    {
+        DBStatement st(db_, QStringLiteral("SELECT idx,orderidx,type,calfilter FROM notefolder"));
+        if (!st.isValid())
+            return false;
+        while (st.next())
+            folders.append({st.intNamed("idx"), st.intNamed("orderidx"),
+                            FolderRowReader::isHiddenMirror(st.intNamed("type"), st.intNamed("calfilter"))});
+        if (st.resultCode() != 101)   // SQLITE_DONE
+            return false;
+    }
+    const FolderListOrder order(folders);
+    const QList<int> listed = order.listed();
+    if (!listed.contains(movedIdx) || !listed.contains(targetIdx))
+        return false;
+    for (const FolderListOrder::Change& c : order.move(movedIdx, targetIdx))
+        if (!runWithInts(db_, "UPDATE notefolder SET orderidx=? WHERE idx=?", {c.orderidx, c.idx}))
+            return false;
+    return change.commit();
 }
 
 DBAccess::OrderRepair DBAccess::checkDuplicateOrderIdx()

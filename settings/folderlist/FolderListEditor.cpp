@@ -211,14 +211,10 @@ bool FolderListEditor::moveRow(int from, int to)
         Write::Move,
         [moved, target](DBAccess& db) {
             Outcome o;
-            // The order numbers as stored now: a move queued behind another
-            // sees the earlier one done.
-            o.ok = StoreWriter::inTransaction(db, [&] {
-                const FolderRef a = db.getFolderWithIdx(moved);
-                const FolderRef b = db.getFolderWithIdx(target);
-                return a && b && a->idx() == moved && b->idx() == target
-                       && db.changeOrderFolderFromOrderIdx(a->orderidx(), b->orderidx());
-            });
+            // The folders as stored now: a move queued behind another sees
+            // the earlier one done. Only the rows the user moved take new
+            // numbers; hidden calendar and reminder-list folders keep theirs.
+            o.ok = StoreWriter::inTransaction(db, [&] { return db.moveFolderInList(moved, target); });
             return o;
         },
         [](FolderListEditor& e, const Outcome&) {

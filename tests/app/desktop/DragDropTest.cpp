@@ -34,8 +34,28 @@
 
 namespace {
 
+double at(const QDate& day, int hour, int minute)
+{
+    return double(QDateTime(day, QTime(hour, minute)).toSecsSinceEpoch());
+}
+
+// The day the tests run on, whatever the real date: the app reads it from the
+// clock, pinned at its noon before the app starts, so that a run crossing
+// midnight still drops on the days and tabs it means.
+const QDate kToday(2031, 3, 12);
+
 class DragDrop : public AppFixture {
 protected:
+    void SetUp() override
+    {
+        Clock::setFixed(at(kToday, 12, 0));
+        AppFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        Clock::reset();
+    }
     ListView* list() const { return static_cast<ListPanelAdapter*>(main()->listPanel())->list(); }
     NoteTable* table() const { return list()->table(); }
     QWidget* viewport() const { return table()->viewport(); }
@@ -120,11 +140,6 @@ protected:
     }
 };
 
-double at(const QDate& day, int hour, int minute)
-{
-    return double(QDateTime(day, QTime(hour, minute)).toSecsSinceEpoch());
-}
-
 } // namespace
 
 // Released over a day of the month calendar, the note lands on that day,
@@ -145,7 +160,7 @@ TEST_F(DragDrop, TheNoteLandsOnTheDayUnderThePointer)
         {"portrait, next month, the 3rd", InterfaceOrientation::Portrait, 1, 3},
         {"portrait, last month, the 22nd", InterfaceOrientation::Portrait, -1, 22},
     };
-    const QDate today = QDate::currentDate();
+    const QDate today = kToday;
     const int idx = addNote(QStringLiteral("parcel"), 0, at(today.addDays(-40), 12, 0));
     ASSERT_GT(idx, 0);
     for (const Case& c : cases) {
@@ -193,7 +208,7 @@ TEST_F(DragDrop, TheNoteLandsOnTheDayUnderThePointer)
 // (the main screen does not page) and the note goes into that folder.
 TEST_F(DragDrop, TheNoteGoesIntoTheFolderUnderThePointer)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = kToday;
     const int idx = addNote(QStringLiteral("parcel"), 0, at(today.addDays(-40), 12, 0));
     ASSERT_GT(idx, 0);
     auto* panel = dynamic_cast<FolderView*>(main()->folderPanel());
@@ -239,7 +254,7 @@ TEST_F(DragDrop, ATodayTabLightsUnderThePointerAndTheDropGivesItsDay)
         {"portrait, onto Tomorrow", InterfaceOrientation::Portrait, 2, 1},
         {"portrait, onto Today", InterfaceOrientation::Portrait, 1, 0},
     };
-    const QDate today = QDate::currentDate();
+    const QDate today = kToday;
     const int idx =
         addNote(QStringLiteral("return the books"), 1, at(today.addDays(-3), 9, 0), at(today.addDays(2), 15, 30));
     ASSERT_GT(idx, 0);
@@ -275,7 +290,7 @@ TEST_F(DragDrop, ATodayTabLightsUnderThePointerAndTheDropGivesItsDay)
 // list, the calendar and the folder panel, full size or shrunk.
 TEST_F(DragDrop, TheDragImageStaysUnderThePointer)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = kToday;
     addNote(QStringLiteral("parcel"), 0, at(today.addDays(-40), 12, 0));
     for (InterfaceOrientation o : {InterfaceOrientation::LandscapeRight, InterfaceOrientation::Portrait}) {
         SCOPED_TRACE(o == InterfaceOrientation::Portrait ? "portrait" : "landscape");
@@ -313,7 +328,7 @@ TEST_F(DragDrop, TheDragImageStaysUnderThePointer)
 // button comes up, wherever the release goes.
 TEST_F(DragDrop, AStillPressDragsNothingAndEveryDragEndsOnRelease)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = kToday;
     addNote(QStringLiteral("parcel"), 0, at(today.addDays(-40), 12, 0));
     showFolder(0);
     const std::optional<QPoint> from = placeOf(QStringLiteral("parcel"));
@@ -342,7 +357,7 @@ TEST_F(DragDrop, AStillPressDragsNothingAndEveryDragEndsOnRelease)
 // leave that press without a row: it drags nothing and opens nothing.
 TEST_F(DragDrop, APressOnRowsThatChangeUnderItDragsNothing)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = kToday;
     for (int i = 0; i < 6; ++i)
         addNote(QStringLiteral("note %1").arg(i), 0, at(today.addDays(-40 - i), 12, 0));
     showFolder(0);

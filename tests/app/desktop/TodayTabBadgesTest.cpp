@@ -41,15 +41,26 @@ double at(const QDate& day, int hour, int minute)
     return double(QDateTime(day, QTime(hour, minute)).toSecsSinceEpoch());
 }
 
+// The day the tests run on, whatever the real date: the app reads it from the
+// clock, pinned at its noon before the app starts, so that a run crossing
+// midnight still finds its to-dos on the tabs they were made for.
+const QDate kToday(2031, 3, 12);
+
 class TodayTabBadges : public InBothOrientations<AppFixture> {
 protected:
     NoteTable* table() const { return list()->table(); }
     QWidget* viewport() const { return table()->viewport(); }
 
+    void SetUp() override
+    {
+        Clock::setFixed(at(kToday, 12, 0));
+        InBothOrientations<AppFixture>::SetUp();
+    }
     void TearDown() override
     {
         gSettings.OPT_PASSCODELOCK.clear();
         InBothOrientations<AppFixture>::TearDown();
+        Clock::reset();
     }
     static int addFolder(const QString& title, bool locked = false)
     {
@@ -143,7 +154,7 @@ protected:
 
 TEST_P(TodayTabBadges, ADropOnTheTomorrowTabRecountsTheFolderTileAndTheTabs)
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = kToday;
     const int invoices = addFolder(QStringLiteral("Invoices"));
     const int moved = addTodo(QStringLiteral("pay the printer"), invoices, at(today, 23, 59));
     addTodo(QStringLiteral("send the quote"), invoices, at(today, 23, 59));
@@ -169,7 +180,7 @@ TEST_P(TodayTabBadges, ADropOnTheTomorrowTabRecountsTheFolderTileAndTheTabs)
 
 TEST_P(TodayTabBadges, TickingToDosOnTheTomorrowTabRecountsItsBadge)
 {
-    const QDate tomorrow = QDate::currentDate().addDays(1);
+    const QDate tomorrow = kToday.addDays(1);
     const int travel = addFolder(QStringLiteral("Travel Diary"));
     const QStringList titles = {QStringLiteral("book the ferry"), QStringLiteral("pack the tent"),
                                 QStringLiteral("charge the lamp")};
@@ -192,7 +203,7 @@ TEST_P(TodayTabBadges, TickingToDosOnTheTomorrowTabRecountsItsBadge)
 
 TEST_P(TodayTabBadges, TheTomorrowTabsOnlyToDoDeletedLeavesNoBadge)
 {
-    const QDate tomorrow = QDate::currentDate().addDays(1);
+    const QDate tomorrow = kToday.addDays(1);
     const int travel = addFolder(QStringLiteral("Travel Diary"));
     const int only = addTodo(QStringLiteral("renew the passport"), travel, at(tomorrow, 10, 0));
     showTodayTab(kTomorrowTab);
@@ -228,7 +239,7 @@ TEST_P(TodayTabBadges, ADropOnALockedFoldersTileRecountsTheTabItLeft)
         {"from the Today tab", kTodayTab, 0},
     };
     gSettings.OPT_PASSCODELOCK = QStringLiteral("1234");
-    const QDate today = QDate::currentDate();
+    const QDate today = kToday;
     const int invoices = addFolder(QStringLiteral("Invoices"));
     const int vault = addFolder(QStringLiteral("Vault"), true);
     for (const Case& c : cases) {
@@ -276,7 +287,7 @@ TEST_P(TodayTabBadges, EditModesDeleteAndMoveRecountTheTilesAndTheTabs)
         {"Delete on the Tomorrow tab", kTomorrowTab, 1, false, {"none", "0", "none", "0", 0, 0}},
         {"Move on the Today tab", kTodayTab, 0, true, {"none", "0", "1", "1", 1, 1}},
     };
-    const QDate today = QDate::currentDate();
+    const QDate today = kToday;
     const int invoices = addFolder(QStringLiteral("Invoices"));
     const int travel = addFolder(QStringLiteral("Travel Diary"));
     for (const Case& c : cases) {
