@@ -2,6 +2,7 @@
 
 #include "CanvasView.h"
 #include "DrawDlgLayout.h"
+#include "DrawingLeaving.h"
 #include "PaintedView.h"
 #include "PenStyle.h"
 #include "PenStyleView.h"
@@ -221,8 +222,8 @@ void DrawDlg::OnPen() {
     refreshToolButtons();
     if (t.openChooser) {
         dismissPopover();
-        popover_ = showPenMenu(window(), windowRectOf(buttons_[Pen]), 1, pens_.penSizeIdx, pens_.penColorIdx,
-                               [this](int s, int z, int c) { Response_PenMenuCtrl(s, z, c); });
+        holdPopover(showPenMenu(window(), windowRectOf(buttons_[Pen]), 1, pens_.penSizeIdx, pens_.penColorIdx,
+                                [this](int s, int z, int c) { Response_PenMenuCtrl(s, z, c); }));
     } else if (t.command >= 0) {
         canvas_->sendCommand(t.command);
     }
@@ -233,8 +234,9 @@ void DrawDlg::OnHighPen() {
     refreshToolButtons();
     if (t.openChooser) {
         dismissPopover();
-        popover_ = showPenMenu(window(), windowRectOf(buttons_[HighPen]), 2, pens_.highPenSizeIdx,
-                               pens_.highPenColorIdx, [this](int s, int z, int c) { Response_PenMenuCtrl(s, z, c); });
+        holdPopover(showPenMenu(window(), windowRectOf(buttons_[HighPen]), 2, pens_.highPenSizeIdx,
+                                pens_.highPenColorIdx,
+                                [this](int s, int z, int c) { Response_PenMenuCtrl(s, z, c); }));
     } else if (t.command >= 0) {
         canvas_->sendCommand(t.command);
     }
@@ -272,8 +274,8 @@ void DrawDlg::OnShape() {
         if (type == 14 && idx != -1) canvas_->setShapeBackground(idx);
         dismissPopover();
     });
+    holdPopover(pop);
     pop->presentFromRect(windowRectOf(buttons_[Shape]), Popover::Arrow::Down);
-    popover_ = pop;
 }
 
 void DrawDlg::Response_PenMenuCtrl(int penStyle, int sizeIdx, int colorIdx) {
@@ -325,10 +327,47 @@ bool DrawDlg::OnClose() {
 
 void DrawDlg::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
-        OnUserCancel();
+        leaveByEscape();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void DrawDlg::leaveByEscape() {
+    if (answered_ || asking_) return;
+    dismissPopover();
+    if (DrawingLeaving::byEscape(canvas_->model()) == DrawingLeaving::Step::Close) {
+        OnUserCancel();
+        return;
+    }
+    asking_ = true;
+    showAlert(this, DrawingLeaving::question(), [this](int idx, const QStringList&) {
+        asking_ = false;
+        if (DrawingLeaving::discards(idx))
+            OnUserCancel();
+        else
+            takeKeyboard();
+    });
+}
+
+void DrawDlg::takeKeyboard() {
+    if (!answered_ && isVisible()) setFocus(Qt::OtherFocusReason);
+}
+
+void DrawDlg::holdPopover(Popover* pop) {
+    popover_ = pop;
+    // A popover that closes with the keyboard hands it to the window's next
+    // widget, which lies under this dialog; it comes back here before that.
+    pop->installEventFilter(this);
+}
+
+bool DrawDlg::eventFilter(QObject* watched, QEvent* event) {
+    auto* pop = qobject_cast<Popover*>(watched);
+    if (pop && event->type() == QEvent::Hide) {
+        QWidget* focus = window() ? window()->focusWidget() : nullptr;
+        if (focus && (focus == pop || pop->isAncestorOf(focus))) takeKeyboard();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DrawDlg::showEvent(QShowEvent* event) {

@@ -2,8 +2,9 @@
 // The full-screen drawing dialog: one canvas page (768 x 1004) in a scroll view,
 // shown at 4/3 in landscape and scrolled there by the grip strip at the right
 // edge, and a tool bar. Done saves and answers the file name; a failed save
-// shows the error and keeps the dialog open with its drawing. Escape is the
-// Cancel button's: the dialog closes keeping nothing.
+// shows the error and keeps the dialog open with its drawing. Escape leaves
+// as Cancel does, but asks first when strokes would be dropped
+// (DrawingLeaving); the dialog keeps the keyboard while it shows.
 
 #include "PenSettings.h"
 
@@ -63,12 +64,16 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void onCanvasCode(int code);
     void resetPenShape();
     void refreshToolButtons();
     void dismissPopover();
+    void holdPopover(Popover* pop);
+    void leaveByEscape();
+    void takeKeyboard();
     QAbstractButton* makeButton(const QString& picture, const QString& title);
     QRect windowRectOf(QWidget* w) const;
 
@@ -89,4 +94,5 @@ private:
     QAbstractButton* buttons_[10] = {};
     QPointer<Popover> popover_;
     bool answered_ = false;
+    bool asking_ = false;   // the Escape question is shown
 };

@@ -94,7 +94,12 @@ TagField::TagField(QWidget* parent)
     edit_->setCompleter(completer_);
     connect(listButton_, &QAbstractButton::clicked, this, &TagField::listButtonTapped);
     connect(edit_, &QLineEdit::returnPressed, this, [this] {
-        if (completer_->popup() && completer_->popup()->isVisible())
+        // A row picked in the suggestions is added by the completer
+        // (activated). Otherwise Return ends the typed name, whether the list
+        // shows or not: refused or added, it leaves the line, and the list
+        // closes after it.
+        const QAbstractItemView* popup = completer_->popup();
+        if (popup && popup->isVisible() && popup->currentIndex().isValid())
             return;
         addTag(TagRules::cleanName(edit_->text()));
     });

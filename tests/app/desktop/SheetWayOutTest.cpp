@@ -2,8 +2,8 @@
 // editor's share sheet (mail or print, no cancel button) goes by Escape, by a
 // click on the dim area and by another press of share, with nothing mailed or
 // printed; Escape in the list's Choose Folder, after a folder was picked,
-// moves nothing; Escape in the drawing dialog leaves it as its Cancel does,
-// attaching nothing; Escape still closes the settings sheet after a page was
+// moves nothing; Escape in the drawing dialog, once its question is answered
+// with Discard, leaves it as its Cancel does, attaching nothing; Escape still closes the settings sheet after a page was
 // left by Escape.
 
 #include "AppFixture.h"
@@ -192,9 +192,9 @@ TEST_P(SheetWayOutTurned, EscapeInChooseFolderAfterPickingAFolderMovesNothing)
     bar->editNoteList(false);
 }
 
-// The drawing dialog covers the window: Escape there is its Cancel, which
-// closes it and attaches nothing, whatever was drawn.
-TEST_P(SheetWayOutTurned, EscapeInTheDrawingDialogIsItsCancel)
+// The drawing dialog covers the window: Escape there asks before the drawn
+// line is dropped; Discard then closes it as its Cancel does, attaching nothing.
+TEST_P(SheetWayOutTurned, EscapeInTheDrawingDialogAsksThenLeavesAsItsCancel)
 {
     Data_Note note = typedItem(0, QStringLiteral("Harbor sketch"));
     ASSERT_TRUE(openStored(note, QStringLiteral("Harbor sketch")));
@@ -213,6 +213,11 @@ TEST_P(SheetWayOutTurned, EscapeInTheDrawingDialogIsItsCancel)
     shot(QStringLiteral("drawing-before-escape"));
 
     pressEscape();
+    AlertOverlay* question = nullptr;
+    ASSERT_EVENTUALLY((question = shownSheet()) != nullptr);
+    EXPECT_EQ(drawing(), dlg);
+    shot(QStringLiteral("drawing-escape-question"));
+    click(question->mapTo(top(), question->buttonRect(0).center()));
     ASSERT_EVENTUALLY(drawing() == nullptr);
     shot(QStringLiteral("drawing-after-escape"));
     ASSERT_TRUE(editor() && editor()->memoData());
