@@ -8,7 +8,6 @@
 #include "evernote/engine/EvernoteSync.h"
 #include "store/DBAccess.h"
 #include "store/ports/NoteServiceStore.h"
-#include "evernote/client/BrowserOpener.h"
 #include "evernote/client/EvernoteWebSignIn.h"
 #include "evernote/client/NoteServiceClient.h"
 #include "sync/screens/EvernoteRegDlg.h"
@@ -132,7 +131,8 @@ SignInBackend signInBackend()
     b.signInsKept = [] { return SecretStore::shared()->keepsAcrossRestarts(); };
     b.signOut = &signOut;
     b.signInExpired = [](int site) { return site == SyncSite::Drive && GoogleSession::sharedSession()->signInExpired(); };
-    b.signIn = [](int site, int service, QObject* context, std::function<void(SignInBackend::Outcome)> done) {
+    b.signIn = [](int site, int service, QObject* context, DesktopBrowser::PageWatcher page,
+                  std::function<void(SignInBackend::Outcome)> done) {
         using Outcome = SignInBackend::Outcome;
         if (site == SyncSite::Drive) {
             if (!SyncAppDrive::setUp()) {
@@ -140,7 +140,7 @@ SignInBackend signInBackend()
                 done(Outcome::Cancelled);
                 return;
             }
-            SyncAppDrive::signIn(context, std::move(done));
+            SyncAppDrive::signIn(context, std::move(page), std::move(done));
             return;
         }
         const QString host = service == 2 ? ServiceConfig::evernoteChinaHost() : ServiceConfig::evernoteHost();
@@ -149,9 +149,9 @@ SignInBackend signInBackend()
             done(Outcome::Cancelled);
             return;
         }
-        auto browser = std::make_shared<DesktopBrowserOpener>();
-        auto* signIn = new EvernoteWebSignIn(browser.get(), context);
-        signIn->authenticate([signIn, browser, done](const SignInError* error) {
+        auto* signIn = new EvernoteWebSignIn(nullptr, context);   // the desktop's browser
+        signIn->setPageWatcher(std::move(page));
+        signIn->authenticate([signIn, done](const SignInError* error) {
             signIn->deleteLater();
             if (!error && EvernoteSession::sharedSession()->isAuthenticated())
                 done(Outcome::SignedIn);

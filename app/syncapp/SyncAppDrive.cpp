@@ -115,11 +115,12 @@ bool setUp()
     return true;
 }
 
-void signIn(QObject* context, std::function<void(SignInBackend::Outcome)> done)
+void signIn(QObject* context, DesktopBrowser::PageWatcher page, std::function<void(SignInBackend::Outcome)> done)
 {
     // The web sign-in in the desktop browser; its OAuth 2 library loads now,
     // with the sign-in module. It lives as long as the screen that waits.
     auto* flow = new GoogleWebSignIn(DriveEndpoints::fromSettings(), context);
+    flow->setPageWatcher(std::move(page));
     flow->authenticateWithViewController(context, [flow, done](const DriveError& error) {
         flow->deleteLater();
         // Every cancel or failure is the same one error: the screen stays, ready for another try.

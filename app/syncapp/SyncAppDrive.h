@@ -21,7 +21,7 @@ DriveClient* service();
 // The Drive engine, on a client of its own: a stop aborts the calls of its
 // client, never those of the import and export screens on service().
 std::unique_ptr<SyncEngine> makeEngine();
-void signIn(QObject* context, std::function<void(SignInBackend::Outcome)> done);
+void signIn(QObject* context, DesktopBrowser::PageWatcher page, std::function<void(SignInBackend::Outcome)> done);
 // heard runs on the main thread, while context lives, whenever the engine's
 // client repeats a request the service did not answer (the last context given wins).
 void onEngineRetry(QObject* context, std::function<void()> heard);

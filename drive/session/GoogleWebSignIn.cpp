@@ -6,7 +6,6 @@
 #include "platform/googlesession/GoogleSession.h"
 #include "platform/net/NetHttp.h"
 
-#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -20,7 +19,7 @@ OAuth2Flow* newFlow()
 } // namespace
 
 GoogleWebSignIn::GoogleWebSignIn(const DriveEndpoints& endpoints, QObject* parent)
-    : QObject(parent), endpoints_(endpoints), opener_([](const QUrl& url) { return QDesktopServices::openUrl(url); })
+    : QObject(parent), endpoints_(endpoints)
 {
 }
 
@@ -76,12 +75,40 @@ void GoogleWebSignIn::startOauthAuthentication()
     request.codeVerifier = verifier_;
     request.requestTimeoutMs = timeoutMs_;
     QPointer<GoogleWebSignIn> self(this);
+    // A page no browser could show does not end the sign-in: the user may
+    // open its address by hand, and the answer comes back all the same.
     flow_->start(
-        request, [self](const QUrl& url) { return self && self->opener_ && self->opener_(url); },
+        request,
+        [self](const QUrl& url) {
+            if (self)
+                self->showPage(url);
+            return bool(self);
+        },
         [self](const OAuth2FlowResult& result) {
             if (self)
                 self->granted(result);
         });
+}
+
+void GoogleWebSignIn::showPage(const QUrl& page)
+{
+    tell(DesktopBrowser::PageState::Asked, page);
+    if (opener_) {
+        if (!opener_(page))
+            tell(DesktopBrowser::PageState::NoBrowser, page);
+        return;
+    }
+    QPointer<GoogleWebSignIn> self(this);
+    DesktopBrowser::open(page, this, [self, page](bool opened) {
+        if (self && !opened)
+            self->tell(DesktopBrowser::PageState::NoBrowser, page);
+    });
+}
+
+void GoogleWebSignIn::tell(DesktopBrowser::PageState state, const QUrl& page)
+{
+    if (running_ && watcher_)
+        watcher_(state, page);
 }
 
 void GoogleWebSignIn::granted(const OAuth2FlowResult& result)

@@ -11,6 +11,7 @@
 #include "drive/client/DriveEndpoints.h"
 #include "drive/model/DriveError.h"
 #include "drive/session/OAuth2Flow.h"
+#include "platform/core/DesktopBrowser.h"
 
 #include <QObject>
 #include <QPointer>
@@ -33,8 +34,13 @@ public:
     explicit GoogleWebSignIn(const DriveEndpoints& endpoints, QObject* parent = nullptr);
     ~GoogleWebSignIn() override;
 
-    // How the authorisation page is shown (default: the desktop's browser).
+    // How the authorisation page is shown (default: the desktop's browser,
+    // DesktopBrowser); false when no browser could show it.
     void setBrowserOpener(std::function<bool(const QUrl&)> opener) { opener_ = std::move(opener); }
+    // Told when the page goes to the browser and when no browser could show
+    // it. Either way the sign-in goes on waiting for the browser's answer:
+    // the address may be opened by hand.
+    void setPageWatcher(DesktopBrowser::PageWatcher watcher) { watcher_ = std::move(watcher); }
     // Token and about requests end after this long without data.
     void setTimeoutMs(int ms) { timeoutMs_ = ms; }
 
@@ -52,6 +58,8 @@ public:
     QUrl callbackUrl() const;
 
 private:
+    void showPage(const QUrl& page);
+    void tell(DesktopBrowser::PageState state, const QUrl& page);
     void granted(const OAuth2FlowResult& result);
     void emailReceived(const NetResult& answer);
     void completeAuthenticationWithError(const DriveError& error);
@@ -60,6 +68,7 @@ private:
 
     DriveEndpoints endpoints_;
     std::function<bool(const QUrl&)> opener_;
+    DesktopBrowser::PageWatcher watcher_;
     int timeoutMs_ = 30000;
     Completion completion_;
     QPointer<QObject> viewController_;

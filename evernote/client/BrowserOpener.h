@@ -1,6 +1,6 @@
 #pragma once
-// Opens an address in the desktop's web browser. The web sign-in goes through
-// it so that tests can play the user's part.
+// Opens an address in a web browser: tests play the user's part of the web
+// sign-in through it (the program itself uses the desktop's, DesktopBrowser).
 
 #include <QUrl>
 
@@ -9,10 +9,4 @@ public:
     virtual ~BrowserOpener() = default;
     // False when no browser could be asked to open it.
     virtual bool open(const QUrl& url) = 0;
-};
-
-// The desktop's default browser (QDesktopServices).
-class DesktopBrowserOpener : public BrowserOpener {
-public:
-    bool open(const QUrl& url) override;
 };

@@ -57,8 +57,15 @@ void EvernoteWebSignIn::authenticate(std::function<void(const SignInError*)> com
     request.callbackText = QStringLiteral("Velvet Quilo is signed in. You can close this page.");
 
     QPointer<EvernoteWebSignIn> self(this);
+    // A page no browser could show does not end the sign-in: the user may
+    // open its address by hand, and the reply comes back all the same.
     flow_->start(
-        request, [browser = browser_](const QUrl& url) { return browser && browser->open(url); },
+        request,
+        [self](const QUrl& url) {
+            if (self)
+                self->showPage(url);
+            return bool(self);
+        },
         [self](const OAuth1FlowResult& result) {
             if (!self)
                 return;
@@ -84,6 +91,27 @@ void EvernoteWebSignIn::authenticate(std::function<void(const SignInError*)> com
                 return self->complete(QStringLiteral("The sign-in could not be kept in the keychain."));
             self->complete(QString());
         });
+}
+
+void EvernoteWebSignIn::showPage(const QUrl& page)
+{
+    tell(DesktopBrowser::PageState::Asked, page);
+    if (browser_) {
+        if (!browser_->open(page))
+            tell(DesktopBrowser::PageState::NoBrowser, page);
+        return;
+    }
+    QPointer<EvernoteWebSignIn> self(this);
+    DesktopBrowser::open(page, this, [self, page](bool opened) {
+        if (self && !opened)
+            self->tell(DesktopBrowser::PageState::NoBrowser, page);
+    });
+}
+
+void EvernoteWebSignIn::tell(DesktopBrowser::PageState state, const QUrl& page)
+{
+    if (flow_ && watcher_)
+        watcher_(state, page);
 }
 
 void EvernoteWebSignIn::cancel()

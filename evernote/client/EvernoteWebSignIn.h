@@ -7,6 +7,8 @@
 //
 // Runs on the thread that owns it (the UI thread); nothing blocks.
 
+#include "platform/core/DesktopBrowser.h"
+
 #include <QObject>
 #include <QString>
 
@@ -34,6 +36,8 @@ struct SignInError {
 class EvernoteWebSignIn : public QObject {
     Q_OBJECT
 public:
+    // browser: how the approval page is shown; null: the desktop's browser
+    // (DesktopBrowser).
     explicit EvernoteWebSignIn(BrowserOpener* browser, QObject* parent = nullptr);
     ~EvernoteWebSignIn() override;
 
@@ -45,15 +49,23 @@ public:
     void cancel();
     bool isRunning() const { return flow_ != nullptr; }
 
+    // Told when the approval page goes to the browser and when no browser
+    // could show it. Either way the sign-in goes on waiting for the answer:
+    // the address may be opened by hand.
+    void setPageWatcher(DesktopBrowser::PageWatcher watcher) { watcher_ = std::move(watcher); }
+
     // How long each request to the service may take (tests shorten it).
     void setRequestTimeoutMs(int ms) { requestTimeoutMs_ = ms; }
 
 private:
     void complete(const QString& failure, SignInError::Reason reason = SignInError::Reason::Other);
+    void showPage(const QUrl& page);
+    void tell(DesktopBrowser::PageState state, const QUrl& page);
 
     BrowserOpener* browser_;
     std::unique_ptr<OAuth1Flow> flow_;
     std::function<void(const SignInError*)> completion_;
+    DesktopBrowser::PageWatcher watcher_;
     QString host_;
     int requestTimeoutMs_ = 30000;
 };

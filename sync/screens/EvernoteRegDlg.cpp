@@ -12,6 +12,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -101,8 +105,11 @@ void EvernoteRegDlg::build()
     }
     login_->setGeometry(92, loginY - 44, 356, 42);
     create_->setGeometry(92, createY - 44, 356, 42);
-    for (DrawnButton* b : {login_, create_})
+    for (DrawnButton* b : {login_, create_}) {
         b->setBackgroundImage(SyncArt::longButton(b->size()), DrawnButton::Normal);
+        // Off while a sign-in runs: seen to be off, not just doing nothing.
+        b->setTitleColor(QColor(170, 170, 170), DrawnButton::Disabled);
+    }
     connect(login_, &QAbstractButton::clicked, this, [this] { clickLogin(); });
     connect(create_, &QAbstractButton::clicked, this, [this] { clickCreateAccount(); });
 
@@ -129,6 +136,72 @@ void EvernoteRegDlg::build()
         keeping_->setText(LocalizedString(QStringLiteral("sync_signin_not_kept")));
         keeping_->show();
     }
+
+    // What the running sign-in waits for, over the picture above the text,
+    // with its page's address to select and copy when the browser cannot
+    // show it.
+    progressBox_ = new QWidget(this);
+    progressBox_->setObjectName(QStringLiteral("signInProgress"));
+    progressBox_->setGeometry(20, 72, 500, 0);   // its height follows its text
+    progressBox_->setAttribute(Qt::WA_StyledBackground);
+    progressBox_->setStyleSheet(
+        QStringLiteral("#signInProgress { background: rgba(255, 255, 255, 230); border-radius: 6px; }"));
+    auto* column = new QVBoxLayout(progressBox_);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(8);
+    progressText_ = new QLabel(progressBox_);
+    progressText_->setWordWrap(true);
+    progressText_->setAlignment(Qt::AlignCenter);
+    progressText_->setFont(FunctionAppearance::defaultBoldFontWithSize(14));
+    progressText_->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(SyncArt::darkButtonText().name()));
+    column->addWidget(progressText_);
+    page_ = new QTextEdit(progressBox_);
+    page_->setReadOnly(true);
+    page_->setAcceptRichText(false);
+    page_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    page_->setWordWrapMode(QTextOption::WrapAnywhere);   // an address has no spaces to break at
+    page_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    page_->setFont(FunctionAppearance::defaultFontWithSize(12));
+    page_->setAccessibleName(QStringLiteral("address"));
+    column->addWidget(page_);
+    progressBox_->hide();
+}
+
+void EvernoteRegDlg::showProgress()
+{
+    if (login_) {
+        login_->setEnabled(progress_.signInEnabled());
+        login_->setText(LocalizedString(progress_.signInTitleKey()));
+    }
+    if (create_)
+        create_->setEnabled(progress_.createAccountEnabled());
+    if (!progressBox_)
+        return;
+    const QString key = progress_.statusKey();
+    const QString service = LocalizedString(syncSite_ == SyncSite::Drive ? QStringLiteral("07_10") : QStringLiteral("07_10_e"));
+    progressText_->setText(key.isEmpty() ? QString() : LocalizedString(key).arg(service));
+    const QString address = progress_.showsPage() ? progress_.page().toString(QUrl::FullyEncoded) : QString();
+    if (page_->toPlainText() != address)
+        page_->setPlainText(address);
+    page_->setVisible(!address.isEmpty());
+    // The whole address in view, the box no lower than the text under it.
+    const int width = progressBox_->width() - 24;
+    page_->document()->setTextWidth(width - 2 * page_->frameWidth() - 4);
+    page_->setFixedHeight(std::min(150, int(page_->document()->size().height()) + 2 * page_->frameWidth() + 4));
+    const int height = progressText_->heightForWidth(width) + (address.isEmpty() ? 0 : 8 + page_->height()) + 20;
+    progressBox_->setGeometry(20, 72, 500, std::min(height, 248));
+    progressBox_->setVisible(!key.isEmpty());
+    if (progressBox_->isVisible())
+        progressBox_->raise();
+}
+
+void EvernoteRegDlg::pageReport(DesktopBrowser::PageState state, const QUrl& page)
+{
+    if (state == DesktopBrowser::PageState::NoBrowser)
+        progress_.noBrowser(page);
+    else
+        progress_.pageAsked(page);
+    showProgress();
 }
 
 void EvernoteRegDlg::setNotice(const QString& text)
@@ -177,33 +250,46 @@ void EvernoteRegDlg::choose(int service)
 void EvernoteRegDlg::clickInternational() { choose(1); }
 void EvernoteRegDlg::clickChina() { choose(2); }
 
-void EvernoteRegDlg::setButtonsEnabled(bool on)
-{
-    if (login_)
-        login_->setEnabled(on);
-    if (create_)
-        create_->setEnabled(on);
-}
-
 void EvernoteRegDlg::showEvent(QShowEvent* event)
 {
     NavScreen::showEvent(event);
-    setButtonsEnabled(true);
+    // Shown again: the buttons as the sign-in has them (all on when none runs).
+    showProgress();
 }
 
 void EvernoteRegDlg::clickLogin()
 {
     btnSelect_ = 1;
-    setButtonsEnabled(false);
-    if (!backend_.signIn) {
-        setButtonsEnabled(true);
+    const SignInProgress::Press press = progress_.press();
+    if (press == SignInProgress::Press::ShowPageAgain) {
+        // The page was closed or got lost: the browser shows it again, and
+        // says so when it cannot.
+        const QUrl page = progress_.page();
+        QPointer<EvernoteRegDlg> self(this);
+        DesktopBrowser::open(page, this, [self, page](bool opened) {
+            if (self && !opened)
+                self->pageReport(DesktopBrowser::PageState::NoBrowser, page);
+        });
         return;
     }
+    if (press != SignInProgress::Press::Start)
+        return;
+    if (!backend_.signIn) {
+        progress_.finished(false);
+        showProgress();
+        return;
+    }
+    showProgress();
     QPointer<EvernoteRegDlg> self(this);
     const int site = syncSite_;
-    backend_.signIn(site, evernoteService_, this, [self, site](SignInBackend::Outcome outcome) {
+    auto page = [self](DesktopBrowser::PageState state, const QUrl& url) {
+        if (self)
+            self->pageReport(state, url);
+    };
+    backend_.signIn(site, evernoteService_, this, page, [self, site](SignInBackend::Outcome outcome) {
         if (!self)
             return;
+        self->progress_.finished(outcome == SignInBackend::Outcome::SignedIn);
         if (outcome == SignInBackend::Outcome::SignedIn) {
             self->answerAndClose(1);
             return;
@@ -216,7 +302,7 @@ void EvernoteRegDlg::clickLogin()
         }
         // Given up or refused: the screen stays, ready for another try. A
         // sign-in that could not even begin says why; a cancel says nothing.
-        self->setButtonsEnabled(true);
+        self->showProgress();
         const QString service = LocalizedString(site == SyncSite::Drive ? QStringLiteral("07_10") : QStringLiteral("07_10_e"));
         if (outcome == SignInBackend::Outcome::Unreachable)
             showMessage(self, {}, LocalizedString(QStringLiteral("signin_unreachable")).arg(service),

@@ -9,7 +9,9 @@
 // The web sign-in itself is the backend's (the services' clients); tests
 // give a fake.
 
+#include "platform/core/DesktopBrowser.h"
 #include "platform/popover/NavScreen.h"
+#include "sync/screens/SignInProgress.h"
 
 #include <QPointer>
 
@@ -17,6 +19,7 @@
 
 class DrawnButton;
 class QLabel;
+class QTextEdit;
 
 struct SignInBackend {
     // Unreachable: the service gave no answer to the sign-in's request;
@@ -28,8 +31,12 @@ struct SignInBackend {
     std::function<QString()> sessionHost;
     std::function<QString()> chinaHost;
     // Runs the web sign-in of site (service choice for the note service);
-    // done runs once on the main thread while context lives.
-    std::function<void(int site, int evernoteService, QObject* context, std::function<void(Outcome)> done)> signIn;
+    // page is told where its page stands (in the browser, or no browser
+    // could show it), done runs once; both on the main thread while context
+    // lives.
+    std::function<void(int site, int evernoteService, QObject* context, DesktopBrowser::PageWatcher page,
+                       std::function<void(Outcome)> done)>
+        signIn;
     std::function<void(int site)> signOut;
     // False when a sign-in lasts only until the program ends (no keychain
     // service): the screen says so. Null: kept.
@@ -73,7 +80,8 @@ protected:
 private:
     void build();
     void choose(int service);
-    void setButtonsEnabled(bool on);
+    void showProgress();
+    void pageReport(DesktopBrowser::PageState state, const QUrl& page);
     void answerAndClose(int code);
 
     int syncSite_;
@@ -92,6 +100,10 @@ private:
     QLabel* line_ = nullptr;
     QLabel* notice_ = nullptr;
     QLabel* keeping_ = nullptr;
+    QWidget* progressBox_ = nullptr;
+    QLabel* progressText_ = nullptr;
+    QTextEdit* page_ = nullptr;
+    SignInProgress progress_;
 };
 
 // Shows the sign-in screen for site in a form sheet over `over`.

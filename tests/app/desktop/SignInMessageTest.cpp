@@ -98,7 +98,7 @@ TEST_F(SignInMessage, TheSignInOfBothServicesSaysItInPlainWordsToo)
         SCOPED_TRACE(site);
         const int before = alerts.count();
         int outcomes = 0;
-        backend.signIn(site, 0, window(), [&outcomes](SignInBackend::Outcome o) {
+        backend.signIn(site, 0, window(), {}, [&outcomes](SignInBackend::Outcome o) {
             EXPECT_EQ(o, SignInBackend::Outcome::Cancelled);
             ++outcomes;
         });

@@ -7,6 +7,7 @@
 #include "DriveTestSupport.h"
 #include "Eventually.h"
 
+#include "platform/core/DesktopBrowser.h"
 #include "platform/googlesession/GoogleSession.h"
 
 #include <QJsonDocument>
@@ -381,4 +382,29 @@ TEST_F(WebSignInTest, TheFakeRefusesAVerifierThatDoesNotMatchTheChallenge)
     EXPECT_EQ(fake->refusedCodeExchanges(), 2);
     // The code was spent by the failed try: a code is good once.
     EXPECT_EQ(exchange(verifier), 400);
+}
+
+// No browser could show the page: the screen is told at once, with the
+// page, and the sign-in goes on waiting; the address opened by hand signs in.
+TEST_F(WebSignInTest, APageNoBrowserCouldShowIsToldAndTheAddressOpenedByHandSignsIn)
+{
+    QList<std::pair<DesktopBrowser::PageState, QUrl>> told;
+    signInFlow->setBrowserOpener([this](const QUrl& url) {
+        opened = url;
+        return false;
+    });
+    signInFlow->setPageWatcher([&told](DesktopBrowser::PageState state, const QUrl& page) { told.append({state, page}); });
+    signInFlow->authenticateWithViewController(&context, recorder());
+    ASSERT_TRUE(opened.isValid());
+    using State = DesktopBrowser::PageState;
+    EXPECT_EQ(told, (QList<std::pair<State, QUrl>>{{State::Asked, opened}, {State::NoBrowser, opened}}));
+    QTest::qWait(100);
+    EXPECT_EQ(calls, 0) << "still waiting";
+    EXPECT_TRUE(signInFlow->isSigningIn());
+
+    browse(opened);
+    ASSERT_EVENTUALLY(calls > 0);
+    EXPECT_FALSE(last) << last.toString().toStdString();
+    EXPECT_TRUE(GoogleSession::sharedSession()->isAuthenticated());
+    EXPECT_EQ(told.size(), 2) << "nothing more after the end";
 }

@@ -15,13 +15,16 @@
 
 class SignInBrowser : public BrowserOpener {
 public:
-    enum class User { Approves, ApprovesAfterAnIconRequest, Declines, SendsAForeignToken, DoesNothing };
+    // HasNoBrowser: no browser can be opened (the page is not shown).
+    enum class User { Approves, ApprovesAfterAnIconRequest, Declines, SendsAForeignToken, DoesNothing, HasNoBrowser };
 
     SignInBrowser(FakeNoteService* service, User user) : service_(service), user_(user) {}
 
     bool open(const QUrl& url) override
     {
         opened.append(url);
+        if (user_ == User::HasNoBrowser)
+            return false;
         if (user_ == User::DoesNothing)
             return true;
         QUrl back = service_->oauth().approve(url, user_ != User::Declines);

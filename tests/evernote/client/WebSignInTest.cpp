@@ -179,3 +179,36 @@ TEST(OAuthFirstRequest, TheStatusSaysWhichFailure)
     for (const auto& c : cases)
         EXPECT_EQ(OAuth1FlowResult::ofFirstRequest(c.status), c.failure) << c.status;
 }
+
+// No browser could show the approval page: the screen is told at once, with
+// the page, and the sign-in goes on waiting; the address opened by hand
+// signs in.
+TEST_F(WebSignIn, APageNoBrowserCouldShowIsToldAndTheAddressOpenedByHandSignsIn)
+{
+    using State = DesktopBrowser::PageState;
+    SignInBrowser none(&service, SignInBrowser::User::HasNoBrowser);
+    SignInBrowser byHand(&service, SignInBrowser::User::Approves);
+    EvernoteWebSignIn flow(&none);
+    flow.setRequestTimeoutMs(5000);
+    QList<std::pair<State, QUrl>> told;
+    flow.setPageWatcher([&told](State state, const QUrl& page) { told.append({state, page}); });
+    bool done = false;
+    std::optional<SignInError> error;
+    flow.authenticate([&](const SignInError* e) {
+        done = true;
+        if (e)
+            error = *e;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.size() >= 2 || done; }, kEventuallyMs));
+    ASSERT_EQ(none.opened.size(), 1);
+    EXPECT_EQ(told, (QList<std::pair<State, QUrl>>{{State::Asked, none.opened[0]}, {State::NoBrowser, none.opened[0]}}));
+    QTest::qWait(100);
+    EXPECT_FALSE(done) << "still waiting";
+    EXPECT_TRUE(flow.isRunning());
+
+    byHand.open(none.opened[0]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, kEventuallyMs));
+    EXPECT_FALSE(error.has_value()) << error->detail.toStdString();
+    EXPECT_TRUE(EvernoteSession::sharedSession()->isAuthenticated());
+    EXPECT_EQ(told.size(), 2);
+}

@@ -214,8 +214,9 @@ TEST_F(SyncScreensTest, SignInScreenSaysWhyItOpenedAndWhetherTheSignInIsKept)
                 continue;
             ++lines;
             for (int tag : {1, 2, 10, 11}) {
-                if (QWidget* part = dlg->viewWithTag(tag))
+                if (QWidget* part = dlg->viewWithTag(tag)) {
                     EXPECT_FALSE(line->geometry().intersects(part->geometry())) << tag;
+                }
             }
         }
         EXPECT_EQ(lines, int(c.expired) + int(!c.kept));
@@ -266,7 +267,9 @@ TEST_F(SyncScreensTest, SignInOutcomes)
         QList<int> signedOut;
         std::function<void(Outcome)> finish;
         SignInBackend backend;
-        backend.signIn = [&](int, int, QObject*, std::function<void(Outcome)> done) { finish = std::move(done); };
+        backend.signIn = [&](int, int, QObject*, DesktopBrowser::PageWatcher, std::function<void(Outcome)> done) {
+            finish = std::move(done);
+        };
         backend.signOut = [&](int site) { signedOut << site; };
         QList<int> codes;
         QPointer<EvernoteRegDlg> dlg =

@@ -1,8 +1,0 @@
-#include "evernote/client/BrowserOpener.h"
-
-#include <QDesktopServices>
-
-bool DesktopBrowserOpener::open(const QUrl& url)
-{
-    return QDesktopServices::openUrl(url);
-}
