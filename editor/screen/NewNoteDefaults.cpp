@@ -1,7 +1,7 @@
 #include "editor/screen/NewNoteDefaults.h"
 
 #include "editor/content/NoteEditSession.h"
-#include "model/settingsblock/SettingsBlock.h"
+#include "store/NewNoteFolder.h"
 
 #include <QDateTime>
 
@@ -45,15 +45,7 @@ Theme theme(Data_Folder& folder, Data_Note* previous, const std::function<int()>
     return t;
 }
 
-int folderOfNewNote(int folderIdx)
-{
-    if (folderIdx != -2 && folderIdx != -1 && folderIdx != 0)
-        return folderIdx;
-    int& setting = folderIdx == -2 ? gSettings.OPT_TODAYNOTEFOLDER : gSettings.OPT_DEFAULTNOTEFOLDER;
-    if (setting < 1)
-        setting = 0;
-    return setting;
-}
+int folderOfNewNote(int folderIdx) { return NewNoteFolder::folderOf(folderIdx); }
 
 bool isSameDay(double a, double b) { return local(a).date() == local(b).date(); }
 

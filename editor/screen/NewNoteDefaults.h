@@ -26,7 +26,8 @@ Theme theme(Data_Folder& folder, Data_Note* previous, const std::function<int()>
 
 // The folder a new note goes to when started in folderIdx: Today (-2) takes
 // OPT_TODAYNOTEFOLDER, all notes (0) and no folder (-1) OPT_DEFAULTNOTEFOLDER;
-// a setting below 1 counts as 0 and is written back as 0.
+// a setting below 1 or naming no folder the store holds counts as 0 and is
+// written back as 0 (NewNoteFolder).
 int folderOfNewNote(int folderIdx);
 
 // Dates and title of a new note of the note's kind started on createDate

@@ -301,11 +301,11 @@ void TextEditorPrivate::refreshFolderAndDate()
     if (!memoData())
         return;
     const Data_Note& note = *memoData();
-    QString title;
-    if (gDBAccess) {
-        if (const DBAccess::FolderRef f = gDBAccess->getFolderWithIdx(note.folderidx()))
-            title = f->title();
-    }
+    // The editor's folder is the shown note's, read again at every load: +
+    // files the next note there, not in a folder an earlier note moved to.
+    session.setFolderIdx(note.folderidx());
+    const DBAccess::FolderRef& folder = session.folderData();
+    QString title = folder && folder->idx() == note.folderidx() && note.folderidx() > 0 ? folder->title() : QString();
     if (title == LocalizedString(QStringLiteral("05_02")) || title.isEmpty()) {
         title = LocalizedString(QStringLiteral("05_06"));
         const QString more = LocalizedString(QStringLiteral("05_07"));

@@ -3,6 +3,7 @@
 #include "platform/core/Strings.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/dates/FunctionDates.h"
+#include "store/NewNoteFolder.h"
 
 #include <random>
 
@@ -66,29 +67,11 @@ QString makeTitle(const QString& text)
 
 bool titleOnly(int kind) { return kind == 1 || kind == 7 || kind == 3; }
 
-namespace {
-
-int folderForNewNote(int folderIdx)
-{
-    int* setting = nullptr;
-    if (folderIdx == -2)
-        setting = &gSettings.OPT_TODAYNOTEFOLDER;
-    else if (folderIdx == 0 || folderIdx == -1)
-        setting = &gSettings.OPT_DEFAULTNOTEFOLDER;
-    if (!setting)
-        return folderIdx;
-    if (*setting < 1)
-        *setting = 0;
-    return *setting;
-}
-
-} // namespace
-
 Data_Note makeNote(const QString& text, int kind, Data_Folder& folder, const MakeNoteInput& in)
 {
     Data_Note note;
     note.setSettitle(0);
-    note.setFolderidx(folderForNewNote(in.folderIdx));
+    note.setFolderidx(NewNoteFolder::folderOf(in.folderIdx));
     note.setTitle(makeTitle(text));
 
     int paper = 0;

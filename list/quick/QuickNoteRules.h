@@ -41,9 +41,9 @@ struct MakeNoteInput {
     double now = 0;
     unsigned seed = 0;                     // seconds of now: seeds the per-note paper
 };
-// A new unsaved note for the typed text. Reads and corrects the folder
-// settings OPT_TODAYNOTEFOLDER / OPT_DEFAULTNOTEFOLDER (below 1 becomes 0) and
-// corrects the folder's paper and font fields in memory.
+// A new unsaved note for the typed text, in the folder NewNoteFolder gives
+// (which corrects the default folder settings). Corrects the folder's paper
+// and font fields in memory.
 Data_Note makeNote(const QString& text, int kind, Data_Folder& folder, const MakeNoteInput& in);
 // Whether the kind keeps the typed line as its title only (empty text).
 bool titleOnly(int kind);

@@ -2,6 +2,7 @@
 
 #include "platform/core/Strings.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "store/NewNoteFolder.h"
 #include "store/StoreWriter.h"
 
 #include <QCoreApplication>
@@ -282,13 +283,17 @@ bool FolderListEditor::deletePending(bool withNotes)
             return o;
         },
         [idx](FolderListEditor& e, const Outcome&) {
+            NewNoteFolder::folderDeleted(idx);
             e.changeFolderList_ = true;
             e.reload();
             if (e.respond_)
                 e.respond_(3, idx);
             e.rowsChanged(-1);
         },
-        answerOwner(3, idx));
+        [idx, answer = answerOwner(3, idx)](const Outcome& o) {
+            NewNoteFolder::folderDeleted(idx);
+            answer(o);
+        });
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "store/StoreError.h"
+#include "store/NewNoteFolder.h"
 #include "store/StoreWriter.h"
 
 #include <QCoreApplication>
@@ -259,7 +260,9 @@ void FolderSettingModel::deleteFolder(int code, Answered answered)
                 db.requestCompaction();   // compacted at close, not while the user waits
             return ok;
         },
-        [this, alive, kind = kind_, answered = std::move(answered)](bool ok) {
+        [this, alive, kind = kind_, idx = folder_->idx(), answered = std::move(answered)](bool ok) {
+            if (ok)
+                NewNoteFolder::folderDeleted(idx);
             if (!alive) {
                 if (ok)
                     storedWithoutDialog(kind, Data_Folder(), 0, false);

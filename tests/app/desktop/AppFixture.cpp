@@ -11,6 +11,7 @@
 #include "shell/adapters/ListPanelAdapter.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/Clock.h"
+#include "platform/core/Strings.h"
 #include "platform/popover/NavController.h"
 #include "settings/folderlist/EditFolderListDlg.h"
 #include "settings/hub/SetupDlg.h"
@@ -27,6 +28,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPointer>
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTextEdit>
@@ -346,6 +348,43 @@ NavController* AppFixture::openFolderOptions(const QString& folderTitle)
     if (!QTest::qWaitFor([&] { return nav->depth() == 2 && !nav->isAnimating(); }, kEventuallyMs))
         return nullptr;
     return nav;
+}
+
+void AppFixture::deleteInEditFolders(const QString& folderTitle, bool withItsNotes)
+{
+    FolderView* panel = folders();
+    ASSERT_NE(panel, nullptr);
+    tap(panel->editFoldersButton());
+    ASSERT_EVENTUALLY(panel->popover() && qobject_cast<NavController*>(panel->popover()->content()));
+    QPointer<Popover> pop = panel->popover();
+    auto* nav = qobject_cast<NavController*>(pop->content());
+    ASSERT_EVENTUALLY(!nav->isAnimating());
+    auto* editFolders = qobject_cast<EditFolderListDlg*>(nav->root());
+    ASSERT_NE(editFolders, nullptr);
+    int row = -1;
+    int folder = -1;
+    for (int r = 0; r < editFolders->logic().rowCount(); ++r)
+        if (const auto f = editFolders->logic().folderAtRow(r); f && f->title() == folderTitle) {
+            row = r;
+            folder = f->idx();
+        }
+    ASSERT_GE(row, 0);
+    GroupedTable* table = editFolders->table();
+    (void)table->viewport()->grab();   // laid out, as once drawn
+    const QRect minus = table->deleteControlRect({0, row});
+    ASSERT_FALSE(minus.isNull());
+    QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, table->viewport()->mapTo(top(), minus.center()));
+    ASSERT_EVENTUALLY(!table->deleteButtonRect({0, row}).isNull());
+    const QRect button = table->deleteButtonRect({0, row});
+    QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, table->viewport()->mapTo(top(), button.center()));
+    ASSERT_EVENTUALLY(alerts.count() == 1);
+    alerts.answer(LocalizedString(withItsNotes ? QStringLiteral("20_03") : QStringLiteral("20_02")));
+    ASSERT_EVENTUALLY(!gDBAccess->getFolderWithIdx(folder) && !folders()->itemForFolder(folder));
+    ASSERT_TRUE(pop && pop->isVisible());
+    const QPoint outside(6, 6);
+    ASSERT_FALSE(pop->panelRect().contains(pop->mapFrom(top(), outside)));
+    QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, outside);
+    ASSERT_EVENTUALLY(!pop || !pop->isVisible());
 }
 
 DrawDlg* AppFixture::drawing() const

@@ -101,6 +101,10 @@ protected:
     // row title starts with `folderTitle`, pressed on the window: the
     // popover's stack with the folder's settings on top, or null.
     NavController* openFolderOptions(const QString& folderTitle);
+    // Edit Folders from the panel's button, the folder's red minus and its
+    // Delete button, the sheet's answer (the folder alone, or with its
+    // notes), then a click outside Edit Folders, which closes it.
+    void deleteInEditFolders(const QString& folderTitle, bool withItsNotes);
     // The drawing dialog over the window; null when none.
     DrawDlg* drawing() const;
     // The open note's attach button, then its menu's last row (Draw), pressed
