@@ -315,6 +315,7 @@ void WifiBackupServer::answerUpload(bool restore)
     const bool started = job_->loadBackupFile(
         kept.isEmpty() ? 1 : 0, kept.isEmpty() ? QFileInfo(file).fileName() : kept, this, {},
         [this, kept](int result, const BackupReport& report) {
+            lastRestored_ = result == 0;
             lastReport_ = report;
             // Ended while the app runs: the copy goes as an upload does, but
             // after a stop part-way, when restoring it again adds the rest.

@@ -68,7 +68,9 @@ public:
     // The device user's answer to the waiting upload.
     void answerUpload(bool restore);
     bool restoring() const;
-    // The last restore's report (after "endRestoreBackup").
+    // The last restore's outcome and report (after "endRestoreBackup"). The
+    // status may have moved on by then (the next upload waits).
+    bool lastRestored() const { return lastRestored_; }
     const BackupReport& lastReport() const { return lastReport_; }
 
     struct Site;   // the pages and the shared state (WifiBackupServer.cpp)
@@ -85,6 +87,7 @@ private:
     QString listenAddress_ = QStringLiteral("0.0.0.0");
     int port_ = -1;   // -1: the setting
     qint64 uploadLimit_ = -1;
+    bool lastRestored_ = false;
     BackupReport lastReport_;
     std::function<void(const QString&, qint64)> waitingAsk_;
 };

@@ -2,7 +2,6 @@
 
 #include "backup/BackupJob.h"
 #include "backup/BackupPaths.h"
-#include "backup/lan/BackupHttp.h"
 #include "backup/lan/LanAddress.h"
 #include "backup/lan/WifiBackupServer.h"
 #include "backup/screens/BackupScreenParts.h"
@@ -204,7 +203,7 @@ void LocalBackupDlg::endRestoreBackup()
     if (!server_)
         return;
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_RELOAD_EVENT"));
-    const bool restored = server_->serverStatus() == RestoreHttp::Restored;
+    const bool restored = server_->lastRestored();
     if (restored)
         NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT"));
     else

@@ -69,8 +69,12 @@ bool LocalBackupModel::addressArrived(const QString& address)
 
 bool LocalBackupModel::restoreBegan()
 {
-    if (state_ != State::Serving || isBackupServer_)
+    if (isBackupServer_)
         return false;
+    // A later upload's restore starts afresh: nothing of the last outcome stays.
+    if (state_ != State::Serving && state_ != State::Restored && state_ != State::RestoreFailed)
+        return false;
+    restoreMessage_.clear();
     state_ = State::Restoring;
     return true;
 }
@@ -79,7 +83,8 @@ bool LocalBackupModel::restoreEnded(bool restored, const QString& message)
 {
     if (state_ != State::Restoring)
         return false;
-    address_.clear();
+    // The address is kept (the outcome does not show it): a later restore
+    // shows the page it came from, as the first did.
     restoreMessage_ = message;
     state_ = restored ? State::Restored : State::RestoreFailed;
     return true;

@@ -2,6 +2,8 @@
 // The Wi-Fi backup screen's rules without widgets: its states, what each
 // shows (texts, which elements, where the labels sit) and the moves between
 // them. One choice per visit: once a button was pressed, both stay hidden.
+// The restore page takes further uploads after a restore ended: each one
+// restored shows its own progress and outcome.
 //
 //   choosing --backup--> writingBackup --written--> startingServer
 //            --restore-------------------------------> startingServer
@@ -9,6 +11,7 @@
 //   startingServer --server failed--> serverFailed
 //   startingServer --address (or none)--> serving
 //   serving --restore began--> restoring --ended--> restored | restoreFailed
+//   restored | restoreFailed --restore began--> restoring
 //
 // Frames are in the screen's content coordinates (below the bar).
 

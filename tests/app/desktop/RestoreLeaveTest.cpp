@@ -3,6 +3,8 @@
 // screen's back button pressed on the window, and Escape, leave nothing
 // (a restore that ended early all the same would say how many notes came
 // in). Once it ends, the main screen counts the notes the store holds.
+// The Wi-Fi page goes on taking uploads after a restore: each later one is
+// held and told in the same way.
 // Closing the app (its window's close, or SIGTERM) stops a restore part-way:
 // the next start says how many notes came in and where the file is, and
 // restoring that file again brings in the rest.
@@ -30,13 +32,16 @@
 #include "store/ports/BackupStore.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/GroupedTable.h"
+#include "toolkit/controls/ProgressView.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
@@ -151,10 +156,19 @@ protected:
                 [&] { return dlg->model().state() == LocalBackupModel::State::Serving && dlg->server(); },
                 kEventuallyMs))
             return false;
+        return uploadThroughTheWifiPage(dlg, archive, QStringLiteral("notes.qlb"));
+    }
+
+    // The archive uploaded to the serving Wi-Fi page as a browser does, under
+    // browserName, and the question answered: the restore begins. False when
+    // any step failed.
+    bool uploadThroughTheWifiPage(LocalBackupDlg* dlg, const QString& archive, const QString& browserName)
+    {
         const QString page =
             QStringLiteral("http://127.0.0.1:%1/?t=%2").arg(dlg->server()->port()).arg(dlg->server()->accessToken());
-        const CurlResult sent = runCurl({QStringLiteral("-F"), QStringLiteral("file=@%1;filename=notes.qlb").arg(archive),
-                                         QStringLiteral("-F"), QStringLiteral("button=Submit"), page});
+        const CurlResult sent =
+            runCurl({QStringLiteral("-F"), QStringLiteral("file=@%1;filename=%2").arg(archive, browserName),
+                     QStringLiteral("-F"), QStringLiteral("button=Submit"), page});
         EXPECT_EQ(sent.status, 200) << sent.stderrText.toStdString();
         if (sent.status != 200 || !QTest::qWaitFor([&] { return alerts.count() == 1; }, kEventuallyMs))
             return false;
@@ -231,6 +245,99 @@ TEST_F(RestoreLeave, TheWifiScreenStaysUntilItsRestoreEnds)
     EXPECT_EQ(stored(), kNotes);
     ASSERT_EVENTUALLY_EQ(listCount(), QString::number(stored()));
     // Restored: the screen may be left again.
+    tap(nav->leftButton());
+    ASSERT_EVENTUALLY_EQ(nav->depth(), 1);
+}
+
+// The restore page takes further uploads after a restore ended, and the
+// screen shows each restore of the visit: its own "Restoring…", the screen
+// held while it runs (the back pressed on the window, Escape), and its own
+// outcome, whatever the one before said. A file that is no backup, then the
+// backup (held part-way), the same again (nothing new), then that file again.
+class WifiRestores : public InBothOrientations<RestoreLeave> {};
+VQ_IN_BOTH_ORIENTATIONS(WifiRestores);
+
+TEST_P(WifiRestores, EachUploadOfAVisitShowsItsOwnRestore)
+{
+    qputenv("VQ_LAN_BACKUP_PORT", "0");
+    const QString archive = backupOfNotesNoLongerHere();
+    ASSERT_FALSE(archive.isEmpty());
+    QTemporaryDir tmp;
+    const QString broken = tmp.filePath(QStringLiteral("broken.qlb"));
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_GT(f.write("plain text, not a backup\n"), 0);
+    }
+    auto* opened = openPage<LocalBackupDlg>(HubRows::Action::WifiBackup);
+    ASSERT_NE(opened, nullptr);
+    QPointer<LocalBackupDlg> dlg(opened);
+    NavController* nav = sheetStack();
+    tap(dlg->restoreButton());
+    ASSERT_EVENTUALLY(dlg->model().state() == LocalBackupModel::State::Serving && dlg->server());
+    const QString serving = dlg->textLabel()->text();
+    // The restore over and its outcome on the screen.
+    auto ended = [&] {
+        return QTest::qWaitFor(
+            [&] {
+                if (!dlg || !dlg->server())
+                    return true;
+                const auto state = dlg->model().state();
+                return !dlg->server()->restoring() &&
+                       (state == LocalBackupModel::State::Restored || state == LocalBackupModel::State::RestoreFailed);
+            },
+            6 * kEventuallyMs);
+    };
+    auto outcomeShown = [&](const QString& expected, const char* what) {
+        ASSERT_TRUE(dlg && nav->top() == dlg) << what;
+        EXPECT_EQ(dlg->textLabel()->text(), expected) << what;
+        EXPECT_FALSE(dlg->progressView()->isVisible()) << what;
+        EXPECT_TRUE(dlg->addressLabel()->text().isEmpty()) << what;
+        EXPECT_TRUE(nav->leftButton() && nav->leftButton()->isEnabled()) << what << ": the screen may be left";
+    };
+
+    ASSERT_TRUE(uploadThroughTheWifiPage(dlg, broken, QStringLiteral("broken.qlb")));
+    ASSERT_TRUE(ended());
+    ASSERT_NO_FATAL_FAILURE(outcomeShown(text("39_42"), "not a backup"));
+    EXPECT_EQ(dlg->model().state(), LocalBackupModel::State::RestoreFailed);
+    EXPECT_EQ(stored(), 0);
+    shot(QStringLiteral("wifi-restores-1-failed"));
+
+    // The backup next, from the same page: its own progress, the screen held.
+    ASSERT_TRUE(uploadThroughTheWifiPage(dlg, archive, QStringLiteral("notes.qlb")));
+    {
+        std::unique_lock<StoreLock> held = afterTheFirstGroup();
+        ASSERT_TRUE(held.owns_lock());
+        ASSERT_LT(stored(), kNotes) << "the restore is under way";
+        ASSERT_EQ(dlg->model().state(), LocalBackupModel::State::Restoring);
+        EXPECT_TRUE(dlg->progressView()->isVisible());
+        EXPECT_EQ(dlg->progressView()->infoLabel()->text(), text("34_10"));
+        EXPECT_EQ(dlg->textLabel()->text(), serving) << "the last outcome is gone";
+        shot(QStringLiteral("wifi-restores-2-restoring"));
+        tryToLeave(nav);
+        ASSERT_TRUE(dlg && nav->top() == dlg) << "left while restoring";
+    }
+    ASSERT_TRUE(ended());
+    ASSERT_NO_FATAL_FAILURE(outcomeShown(text("34_11"), "the backup"));
+    EXPECT_EQ(dlg->model().state(), LocalBackupModel::State::Restored);
+    EXPECT_EQ(stored(), kNotes);
+    ASSERT_EVENTUALLY_EQ(listCount(), QString::number(kNotes));
+    shot(QStringLiteral("wifi-restores-2-restored"));
+
+    // The same backup again: restored, nothing new.
+    ASSERT_TRUE(uploadThroughTheWifiPage(dlg, archive, QStringLiteral("notes.qlb")));
+    ASSERT_TRUE(ended());
+    ASSERT_NO_FATAL_FAILURE(outcomeShown(text("bk_restored_nothing_new"), "the backup again"));
+    EXPECT_EQ(stored(), kNotes);
+
+    // Then the file that is no backup again: failed, after a restore that went well.
+    ASSERT_TRUE(uploadThroughTheWifiPage(dlg, broken, QStringLiteral("broken.qlb")));
+    ASSERT_TRUE(ended());
+    ASSERT_NO_FATAL_FAILURE(outcomeShown(text("39_42"), "not a backup, after one"));
+    EXPECT_EQ(dlg->model().state(), LocalBackupModel::State::RestoreFailed);
+    EXPECT_EQ(stored(), kNotes);
+    shot(QStringLiteral("wifi-restores-4-failed"));
+
     tap(nav->leftButton());
     ASSERT_EVENTUALLY_EQ(nav->depth(), 1);
 }

@@ -47,7 +47,8 @@ TEST(LocalBackupModelTest, TheMovesFollowTheStateMachine)
         {"a backup server never restores", {backup, written, address, began}, State::Serving, false},
         {"port taken", {restore, portTaken}, State::ServerFailed, true},
         {"an address after a failed start is ignored", {restore, portTaken, address}, State::ServerFailed, false},
-        {"one restore per visit", {restore, address, began, ok, began}, State::Restored, false},
+        {"a later upload restores again", {restore, address, began, ok, began}, State::Restoring, true},
+        {"no outcome without a restore", {restore, address, began, ok, ok}, State::Restored, false},
     };
     for (const Case& c : cases) {
         LocalBackupModel m;
@@ -137,4 +138,66 @@ TEST(LocalBackupModelTest, RestoreServingAndItsOutcome)
     EXPECT_TRUE(l.text.contains(QStringLiteral("Port 8080 is in use")));
     EXPECT_FALSE(l.addressVisible || l.browserVisible || l.buttonsVisible || l.overlayVisible);
     EXPECT_FALSE(f.keepsAwake());
+}
+
+// The restore page takes further uploads after a restore ended: each restore
+// shows its own progress, holds the screen, and ends with its own outcome,
+// whatever the one before said.
+TEST(LocalBackupModelTest, EachRestoreOfAVisitShowsItsOwnProgressAndOutcome)
+{
+    struct Outcome {
+        bool restored;
+        QString message;   // RestoreMessages' words, or empty: the plain outcome
+        QString shown;
+    };
+    const Outcome ok{true, {}, text("34_11")};
+    const Outcome nothingAdded{true, text("bk_restored_nothing_new"), text("bk_restored_nothing_new")};
+    const Outcome failed{false, {}, text("34_12")};
+    const Outcome wrongPassword{false, text("bk_restore_wrong_password"), text("bk_restore_wrong_password")};
+    struct Case {
+        const char* what;
+        Outcome first, second;
+    };
+    const QList<Case> cases = {
+        {"ok, then ok", ok, nothingAdded},
+        {"ok, then failed", nothingAdded, failed},
+        {"failed, then ok", failed, ok},
+        {"failed, then failed", wrongPassword, failed},
+    };
+    for (const Case& c : cases) {
+        for (const bool withAddress : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (withAddress ? "" : ", no address"));
+            LocalBackupModel m;
+            ASSERT_TRUE(m.chooseRestore());
+            ASSERT_TRUE(m.addressArrived(withAddress ? kAddress : QString()));
+            const LocalBackupLook serving = m.look();
+            int n = 0;
+            for (const Outcome& o : {c.first, c.second}) {
+                SCOPED_TRACE(++n == 1 ? "first restore" : "second restore");
+                ASSERT_TRUE(m.restoreBegan());
+                EXPECT_EQ(m.state(), State::Restoring);
+                LocalBackupLook l = m.look();
+                EXPECT_TRUE(l.overlayVisible && l.overlayBar);
+                EXPECT_EQ(l.overlayText, text("34_10"));
+                // Under the overlay: the page it came from, as at the first.
+                EXPECT_EQ(l.text, serving.text);
+                EXPECT_EQ(l.address, serving.address);
+                EXPECT_EQ(l.browserVisible, serving.browserVisible);
+                EXPECT_FALSE(l.textCentred);
+                EXPECT_FALSE(m.mayLeave()) << "leaving would stop the merge part-way";
+                EXPECT_TRUE(m.keepsAwake());
+
+                ASSERT_TRUE(m.restoreEnded(o.restored, o.message));
+                EXPECT_EQ(m.state(), o.restored ? State::Restored : State::RestoreFailed);
+                l = m.look();
+                EXPECT_EQ(l.text, o.shown);
+                EXPECT_TRUE(l.textCentred);
+                EXPECT_FALSE(l.overlayVisible || l.addressVisible || l.browserVisible || l.buttonsVisible);
+                EXPECT_TRUE(l.address.isEmpty());
+                EXPECT_EQ(l.heading, text("27_01"));
+                EXPECT_TRUE(m.mayLeave());
+                EXPECT_FALSE(m.keepsAwake());
+            }
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include "backup/lan/LanAddress.h"
 #include "backup/lan/WifiBackupServer.h"
 #include "backup/screens/LocalBackupDlg.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/popover/NavController.h"
 #include "toolkit/controls/DrawnButton.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 namespace {
@@ -59,6 +61,17 @@ protected:
         return QStringLiteral("http://127.0.0.1:%1%2?t=%3")
             .arg(dlg->server()->port())
             .arg(path, dlg->server()->accessToken());
+    }
+    // A press as the mouse gives it, on the window at the control's place.
+    static void press(QWidget* control)
+    {
+        QWidget* window = control->window();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, control->mapTo(window, control->rect().center()));
+    }
+    static CurlResult upload(const LocalBackupDlg* dlg, const QString& archive, const QString& browserName)
+    {
+        return runCurl({QStringLiteral("-F"), QStringLiteral("file=@%1;filename=%2").arg(archive, browserName),
+                        QStringLiteral("-F"), QStringLiteral("button=Submit"), local(dlg)});
     }
     QTemporaryDir tmp;
 };
@@ -185,4 +198,47 @@ TEST_F(WifiBackupScreenTest, WithoutANetworkAddressTheScreenSaysSo)
     EXPECT_FALSE(dlg->addressLabel()->isVisible());
     EXPECT_FALSE(dlg->browserPicture()->isVisible());
     EXPECT_TRUE(dlg->server()->isRunning());   // still serving, as the page may be reached otherwise
+}
+
+// The next upload may come in before the screen hears that a restore ended:
+// the screen tells the outcome of the restore that ended, not the state the
+// page has moved on to; the next restore then tells its own.
+TEST_F(WifiBackupScreenTest, AnUploadRightAfterARestoreLeavesThatRestoresOutcome)
+{
+    addNotes(3);
+    const QString name = backup(1);
+    ASSERT_FALSE(name.isEmpty());
+    const QString archive = tmp.filePath(QStringLiteral("from-laptop.qlb"));
+    ASSERT_TRUE(QFile::rename(QDir(BackupPaths::scratchFolder()).filePath(name), archive));
+    clearStore();
+
+    LocalBackupDlg* dlg = open();
+    press(dlg->restoreButton());
+    ASSERT_EVENTUALLY(dlg->model().state() == LocalBackupModel::State::Serving);
+    ASSERT_EQ(upload(dlg, archive, QStringLiteral("from-laptop.qlb")).status, 200);
+    ASSERT_EVENTUALLY(alerts.count() == 1);
+
+    // As the restore ends, before the screen is told: the browser sends the file again.
+    int sentAgain = 0;
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("endRestoreBackup"), [&](const Notification&) {
+        if (sentAgain == 0)
+            sentAgain = upload(dlg, archive, QStringLiteral("again.qlb")).status;
+    });
+    alerts.answer(text("31_05"));
+    ASSERT_EVENTUALLY(dlg->model().state() == LocalBackupModel::State::Restored);
+    NotificationCenter::defaultCenter().removeObserver(this);
+    EXPECT_EQ(sentAgain, 200);
+    EXPECT_EQ(dlg->server()->serverStatus(), RestoreHttp::Waiting);
+    EXPECT_EQ(noteCount(), 3);
+    EXPECT_EQ(dlg->textLabel()->text(), text("34_11"));
+    ASSERT_EVENTUALLY(notices.contains(QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT")));
+
+    // The upload that came in meanwhile is asked about and told in its turn.
+    ASSERT_EVENTUALLY(alerts.count() == 1);
+    EXPECT_TRUE(alerts.last().message.contains(QStringLiteral("again.qlb")));
+    alerts.answer(text("31_05"));
+    ASSERT_EVENTUALLY(!dlg->server()->restoring() && dlg->model().state() == LocalBackupModel::State::Restored &&
+                      dlg->textLabel()->text() != text("34_11"));
+    EXPECT_EQ(dlg->textLabel()->text(), text("bk_restored_nothing_new"));
+    EXPECT_EQ(noteCount(), 3);
 }
