@@ -11,6 +11,7 @@
 
 #include "calendar/month/MonthCalendarSubView.h"
 #include "editor/info/TodoInfo.h"
+#include "editor/popovers/ChangeDateTime.h"
 #include "editor/popovers/NoteSettingMenuCtrl.h"
 #include "editor/screen/TextEditor.h"
 #include "calendar/options/TodoSetting.h"
@@ -36,10 +37,13 @@
 #include "toolkit/Function.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/UIRoundedButton.h"
+#include "toolkit/controls/DatePicker.h"
 #include "toolkit/controls/SegmentControl.h"
+#include "toolkit/controls/WheelPicker.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,8 +58,12 @@ constexpr int kAllNotes = 0;
 constexpr int kToday = -2;
 constexpr int kTodayTab = 1;
 constexpr int kTomorrowTab = 2;
-// The reload after ticks waits 2 s for more ticks.
+// The longest a change may take to reach the screen.
 constexpr int kSettleMs = 8000;
+// A screen counts as settled when no load is under way and nothing it shows
+// changed for this long: a calendar or tile between two reads is not taken
+// for its result.
+constexpr int kQuietMs = 700;
 
 // A Wednesday, at noon.
 const QDate kDay(2026, 6, 10);
@@ -240,8 +248,14 @@ protected:
             out << QStringLiteral("Tomorrow tab: %1")
                        .arg(stored ? gDBAccess->getNoteCountWithStatus(2) : tabs->countTomorrow());
         }
+        const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(idx);
+        if (list()->folderIdx() != kToday) {
+            const int shownFolder = list()->folderIdx();
+            const bool listed = stored ? note && (shownFolder == kAllNotes || note->folderidx() == shownFolder)
+                                       : lists(title);
+            out << QStringLiteral("listed: %1").arg(listed ? "yes" : "no");
+        }
         if (list()->isCalendarOpen()) {
-            const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(idx);
             for (const QDate& day : days) {
                 bool marked = marksOn(day).contains(title);
                 if (stored) {
@@ -254,6 +268,30 @@ protected:
         }
         return out;
     }
+
+    // The screen's numbers once it has settled: no list load under way or
+    // waiting for ticks, and nothing shown changed for a while.
+    QStringList settledNumbers(const QString& title, int idx, const QList<QDate>& days)
+    {
+        QElapsedTimer total, quiet;
+        total.start();
+        quiet.start();
+        QStringList shown = numbers(false, title, idx, days);
+        while (total.elapsed() < kSettleMs) {
+            QTest::qWait(50);
+            const QStringList now = numbers(false, title, idx, days);
+            if (now != shown || list()->loader()->latestGeneration() != shownLoad || list()->checkReloadPending()) {
+                shown = now;
+                quiet.restart();
+            } else if (quiet.elapsed() >= kQuietMs) {
+                return shown;
+            }
+        }
+        ADD_FAILURE() << "the screen did not settle";
+        return shown;
+    }
+    // The last load the list showed whole.
+    quint64 shownLoad = 0;
 
     // Leaves the editor, edit mode and the calendar as a user does.
     void leaveScreens()
@@ -380,6 +418,22 @@ TEST_P(CountsAfterChanges, EveryNumberCountsWhatTheStoreHoldsAfterEachChange)
              tap(todoPanel()->checkButton());
              ASSERT_EVENTUALLY(stored(idx).checked() == 1);
          }},
+        {"the editor's date", 0, harbor, kDay, harbor, 0, true,
+         [&](const QString& title, int idx) {
+             openInEditor(title, idx);
+             tap(editor()->dateButton());
+             Popover* pop = nullptr;
+             ASSERT_EVENTUALLY((pop = shownPopover()) != nullptr);
+             auto* nav = qobject_cast<NavController*>(pop->content());
+             ASSERT_EVENTUALLY(nav && !nav->isAnimating());
+             auto* date = qobject_cast<ChangeDateTime*>(nav->root());
+             ASSERT_TRUE(date);
+             // A week on: the day wheel turned seven rows.
+             WheelPicker* days = date->datePicker()->wheel();
+             wheel(days, days->columnRect(2).center(), QPoint(0, -120 * 7));
+             tap(nav->rightButton());   // Done
+             ASSERT_EVENTUALLY(dayOf(stored(idx).createdate()) == otherDay);
+         }},
         {"the editor's folder", 0, harbor, kDay, harbor, 0, true,
          [&](const QString& title, int idx) {
              openInEditor(title, idx);
@@ -417,6 +471,11 @@ TEST_P(CountsAfterChanges, EveryNumberCountsWhatTheStoreHoldsAfterEachChange)
              leaveScreens();
          }},
     };
+    QObject watch;
+    QObject::connect(list()->loader(), &NoteListLoader::loaded, &watch, [this](const ListResult& r) {
+        if (!r.partial)
+            shownLoad = r.generation;
+    });
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -440,9 +499,7 @@ TEST_P(CountsAfterChanges, EveryNumberCountsWhatTheStoreHoldsAfterEachChange)
         c.change(title, idx);
         if (HasFatalFailure())
             return;
-        (void)QTest::qWaitFor([&] { return numbers(false, title, idx, days) == numbers(true, title, idx, days); },
-                              kSettleMs);
-        EXPECT_EQ(numbers(false, title, idx, days).join(QLatin1Char('\n')).toStdString(),
+        EXPECT_EQ(settledNumbers(title, idx, days).join(QLatin1Char('\n')).toStdString(),
                   numbers(true, title, idx, days).join(QLatin1Char('\n')).toStdString());
         shot(QStringLiteral("counts-after-%1").arg(n));
         leaveScreens();
