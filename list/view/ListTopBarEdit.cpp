@@ -160,6 +160,10 @@ void ListTopBar::Response_EditFolderList(int code, int folderIdx)
                                     v_.host_->setNoteDataChanged(true);
                                     v_.onReloadList(true, false);
                                     v_.host_->listResponse(5, 0, 0, 0);
+                                    // An open month calendar no longer marks the
+                                    // notes moved out of the folder shown.
+                                    if (result->moved > 0)
+                                        refreshCalendar();
                                     if (!result->ok)
                                         showMessage(&v_, LocalizedString(QStringLiteral("list_edit_failed_title")),
                                                     result->error, LocalizedString(QStringLiteral("list_edit_ok")));

@@ -147,17 +147,8 @@ int MainRouter::Response_TextEditor(int code, int info)
         m_.setScrollEnabled(false);
         break;
     case 3:
-        list->reloadCalendar();
-        list->OnReloadList(false, false);
-        m_.postNotice(kAllNoteCountNotice);
-        if (info != 0 && info != -1)
-            folder->refreshFoldeInfo(info);
-        break;
+    case 5: recountAfterEditorChange(info); break;
     case 4: m_.closeEditor(info); break;
-    case 5:
-        folder->refreshFoldeInfo(info);
-        list->OnReloadList(false, false);
-        break;
     case 6: return list->getPrevNoteIdxWithNoteIdx(info);
     case 7: return list->getNextNoteIdxWithNoteIdx(info);
     case 8: list->selectNoteWithIdx(info); break;
@@ -180,6 +171,21 @@ int MainRouter::Response_TextEditor(int code, int info)
     default: break;
     }
     return 0;
+}
+
+void MainRouter::recountAfterEditorChange(int folderIdx)
+{
+    // A note saved or deleted in the editor may have changed its date, its
+    // done mark or its folder, or be gone: everything that counts it counts
+    // again, as after the list's own changes. The list reloads with its
+    // Today tabs, All notes, No folder and TODAY recount, and so does the
+    // note's folder tile; an open month calendar marks afresh.
+    NoteListPanel* list = m_.listPanel();
+    list->reloadCalendar();
+    list->OnReloadList(false, true);
+    m_.postNotice(kAllNoteCountNotice);
+    if (folderIdx != 0 && folderIdx != -1)
+        m_.folderPanel()->refreshFoldeInfo(folderIdx);
 }
 
 void MainRouter::Response_ShowHandWriting(int type, const QString& info, int currentIdx, bool overlayMode)

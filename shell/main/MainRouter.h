@@ -71,5 +71,8 @@ public:
     static inline const QString kAllNoteCountNotice = QStringLiteral("NOTI_REQALLNOTECOUNT_EVENT");
 
 private:
+    // Editor codes 3 (saved) and 5 (deleted), info the note's folder.
+    void recountAfterEditorChange(int folderIdx);
+
     MainActions& m_;
 };
