@@ -683,8 +683,9 @@ TEST(RestoreIndexGate, ItemsAreKeptInOneReadingWhileTheyAreCompact)
         // Kept when compact; nothing held once dropped.
         EXPECT_EQ(index.notes.size(), c.dropped ? 0 : c.noteCount) << c.label;
         EXPECT_EQ(index.folders.size(), c.dropped ? 0 : c.folderCount) << c.label;
-        if (c.problem == Problem::None)
+        if (c.problem == Problem::None) {
             EXPECT_EQ(parser.tagCount(), c.dropped ? 0 : 2) << c.label;
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "editor/screen/TextEditor.h"
 #include "list/view/ListView.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "platform/core/Clock.h"
 #include "platform/popover/NavController.h"
 #include "platform/popover/Popover.h"
 #include "platform/ui/InterfaceWindow.h"
@@ -26,19 +27,30 @@
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/PopupMenuCtrl.h"
 
-#include <QDate>
+#include <QDateTime>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
 namespace {
 
+// The day the tests run on, whatever the real date: the app reads it from the
+// clock, pinned at its noon before the app starts, so that a run crossing
+// midnight or a month's end still shows the month of the day it presses.
+const QDate kToday(2031, 3, 12);
+
 class AnchoredPopoverTurn : public AppFixture {
 protected:
+    void SetUp() override
+    {
+        Clock::setFixed(double(QDateTime(kToday, QTime(12, 0)).toSecsSinceEpoch()));
+        AppFixture::SetUp();
+    }
     void TearDown() override
     {
         gSettings.OPT_PASSCODELOCK.clear();
         AppFixture::TearDown();
+        Clock::reset();
     }
     // A press of the mouse on the window where a point of the widget is.
     void press(QWidget* w, const QPoint& at)
@@ -124,8 +136,7 @@ TEST_P(AnchoredPopoverTurned, TheMenuOfADayPressedLongPointsAtThatDay)
     tap(list()->calendarButton());
     CalendarView* calendar = nullptr;
     ASSERT_EVENTUALLY((calendar = list()->findChild<CalendarView*>()) != nullptr && calendar->isVisible());
-    const QDate today = QDate::currentDate();
-    const QDate day(today.year(), today.month(), 15);
+    const QDate day(kToday.year(), kToday.month(), 15);
     // The day's cell on the shown month page, in the window.
     auto cellOfDay = [&]() -> QRect {
         MonthCalendarSubView* page = calendar->monthView()->currentPageView();

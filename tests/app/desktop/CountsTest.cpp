@@ -20,6 +20,7 @@
 #include "store/DBAccess.h"
 #include "toolkit/controls/SegmentControl.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -28,8 +29,23 @@ namespace {
 
 constexpr int kMyNotes = 1;
 
+// The day the tests run on, whatever the real date: the app reads it from the
+// clock, pinned at its noon before the app starts, so that a run crossing
+// midnight still counts its to-dos on the day they were made for.
+const QDate kToday(2031, 3, 12);
+
 class Counts : public AppFixture {
 protected:
+    void SetUp() override
+    {
+        Clock::setFixed(double(QDateTime(kToday, QTime(12, 0)).toSecsSinceEpoch()));
+        AppFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        Clock::reset();
+    }
     QuickNoteView* bar() const { return list()->quickEntry() ? list()->quickEntry()->bar() : nullptr; }
     void show(int folder)
     {

@@ -23,17 +23,29 @@
 #include "toolkit/Function.h"
 #include "toolkit/controls/DrawnButton.h"
 
+#include <QDateTime>
 #include <QTextBlock>
 #include <QTextEdit>
 
 namespace {
 
+// The day the tests run on, whatever the real date: the app reads it from the
+// clock, pinned at its noon before the app starts, so that a run crossing
+// midnight still counts its to-dos on the day they were dated.
+const QDate kToday(2031, 3, 12);
+
 class ItemScreens : public AppFixture {
 protected:
     void SetUp() override
     {
+        Clock::setFixed(double(QDateTime(kToday, QTime(12, 0)).toSecsSinceEpoch()));
         AppFixture::SetUp();
         KeyboardModel::shared().install();
+    }
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        Clock::reset();
     }
     QTextEdit* bodyEdit() const { return qobject_cast<QTextEdit*>(editor()->body()->widget()); }
     bool typingInBody() const { return editor()->editingState().currentEditingControl == EditingState::BodyControl; }

@@ -26,6 +26,7 @@
 #include "shell/adapters/ListPanelAdapter.h"
 #include "shell/main/MainView.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QTest>
 
@@ -35,8 +36,23 @@ namespace {
 
 constexpr int kMyNotes = 1;   // the first folder of a new store (tile view)
 
+// The day the tests run on, whatever the real date: the app reads it from the
+// clock, pinned at its noon before the app starts, so that a run crossing
+// midnight still finds today's entry where it was put.
+const QDate kToday(2031, 3, 12);
+
 class ListHeader : public AppFixture {
 protected:
+    void SetUp() override
+    {
+        Clock::setFixed(double(QDateTime(kToday, QTime(12, 0)).toSecsSinceEpoch()));
+        AppFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        Clock::reset();
+    }
     ListPanelAdapter* adapter() const { return static_cast<ListPanelAdapter*>(main()->listPanel()); }
     void show(int folder)
     {

@@ -13,6 +13,7 @@
 #include "calendar/month/PagingScroller.h"
 #include "list/view/ListTopBar.h"
 #include "list/view/ListView.h"
+#include "platform/core/Clock.h"
 #include "shell/adapters/ListPanelAdapter.h"
 #include "shell/main/MainView.h"
 #include "shell/panel/FolderView.h"
@@ -28,14 +29,19 @@
 
 namespace {
 
+// The day the tests run on, whatever the real date: the app reads it from the
+// clock, pinned at its noon before the app starts, so that a run crossing
+// midnight or a month's end still shows the month of the note.
+const QDate kToday(2031, 3, 12);
+
 class MonthCalendar : public AppFixture {
 protected:
     void SetUp() override
     {
+        Clock::setFixed(double(QDateTime(kToday, QTime(12, 0)).toSecsSinceEpoch()));
         AppFixture::SetUp();
         // One note on a day of this month other than today.
-        const QDate today = QDate::currentDate();
-        day = QDate(today.year(), today.month(), today.day() == 15 ? 16 : 15);
+        day = QDate(kToday.year(), kToday.month(), 15);
         Data_Note note;
         note.setTitle(QStringLiteral("dentist"));
         note.setFolderidx(0);
@@ -50,6 +56,11 @@ protected:
         list()->topBar()->OnCalendar();
         ASSERT_TRUE(calendar());
         pickDay();
+    }
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        Clock::reset();
     }
     ListView* list() const { return static_cast<ListPanelAdapter*>(main()->listPanel())->list(); }
     CalendarView* calendar() const { return list()->findChild<CalendarView*>(); }

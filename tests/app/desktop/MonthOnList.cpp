@@ -6,6 +6,7 @@
 #include "calendar/month/MonthCalendarScrollView.h"
 #include "calendar/month/MonthCalendarSubView.h"
 #include "list/view/ListView.h"
+#include "platform/core/Clock.h"
 #include "shell/panel/FolderView.h"
 #include "store/DBAccess.h"
 
@@ -23,6 +24,7 @@ int addListFolder(const QString& title)
 
 void MonthOnList::SetUp()
 {
+    Clock::setFixed(double(QDateTime(today(), QTime(12, 0)).toSecsSinceEpoch()));
     AppFixture::SetUp();
     if (HasFatalFailure())
         return;
@@ -32,11 +34,15 @@ void MonthOnList::SetUp()
     ASSERT_GT(invoices, 0);
 }
 
-QDate MonthOnList::dayOfThisMonth(int day)
+void MonthOnList::TearDown()
 {
-    const QDate today = QDate::currentDate();
-    return QDate(today.year(), today.month(), day);
+    AppFixture::TearDown();
+    Clock::reset();
 }
+
+QDate MonthOnList::today() { return QDate(2031, 3, 12); }
+
+QDate MonthOnList::dayOfThisMonth(int day) { return QDate(today().year(), today().month(), day); }
 
 int MonthOnList::addDatedItem(int kind, const QString& title, int folder, const QDate& day)
 {

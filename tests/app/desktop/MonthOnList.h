@@ -16,10 +16,16 @@ class MonthCalendarSubView;
 
 class MonthOnList : public AppFixture {
 protected:
-    // AppFixture's, then the two folders stored (their tiles not yet shown):
-    // each of notes, to-dos, anniversaries and diary, shown as a list.
+    // AppFixture's on today (the clock pinned at its noon before the app
+    // starts), then the two folders stored (their tiles not yet shown): each
+    // of notes, to-dos, anniversaries and diary, shown as a list.
     void SetUp() override;
+    // AppFixture's, then the clock let go.
+    void TearDown() override;
 
+    // The day the tests run on, whatever the real date, so that a run crossing
+    // midnight or a month's end still finds its items in the month shown.
+    static QDate today();
     // The day of this month.
     static QDate dayOfThisMonth(int day);
     // Stores an item of the kind dated at noon of the day in the folder (0:

@@ -33,8 +33,23 @@ namespace {
 
 constexpr int kMyNotes = 1;   // the first folder of a new store
 
+// The day the tests run on unless they pin their own, whatever the real date:
+// the app reads it from the clock, pinned at its noon before the app starts,
+// so that a run crossing midnight or a month's end still picks the days meant.
+const QDate kToday(2031, 3, 12);
+
 class NewNoteDate : public AppFixture {
 protected:
+    void SetUp() override
+    {
+        Clock::setFixed(double(QDateTime(kToday, QTime(12, 0)).toSecsSinceEpoch()));
+        AppFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        Clock::reset();
+    }
     void type(const QString& text)
     {
         for (QChar c : text) {
@@ -91,8 +106,8 @@ double at(const QDate& day, int hour) { return double(QDateTime(day, QTime(hour,
 
 TEST_F(NewNoteDate, APlusOnTheListsCalendarDayMakesTheNoteAtATimeOfThatDay)
 {
-    const QDate today = QDate::currentDate();
-    const QDate otherDay(today.year(), today.month(), today.day() == 15 ? 16 : 15);
+    const QDate today = kToday;
+    const QDate otherDay(today.year(), today.month(), 15);
     struct Case {
         const char* name;
         std::optional<QDate> picked;   // none: the calendar stays closed

@@ -189,8 +189,9 @@ TEST(TodoSetting, TheTimeWheelCountsHoursAsTheTimeTextsDo)
     EXPECT_TRUE(timeText.contains(shown(1) + QLatin1Char(':') + shown(2)))
         << timeText.toStdString() << " / wheel " << shown(1).toStdString() << ":" << shown(2).toStdString();
     ASSERT_EQ(wheel->columnCount(), gFunction->hasTwelveHourClock() ? 4 : 3);
-    if (wheel->columnCount() == 4)
+    if (wheel->columnCount() == 4) {
         EXPECT_TRUE(timeText.contains(shown(3))) << timeText.toStdString() << " / " << shown(3).toStdString();
+    }
 }
 
 // Writes pictures for a person to look at and checks nothing: scripts/pictures runs it.

@@ -341,8 +341,9 @@ TEST_F(BodyDocumentTest, APictureAfterWordsStandsBelowThemAndTheTextStaysAsItIs)
             const QTextLine line = block.layout()->lineForTextPosition(pos - block.position());
             EXPECT_EQ(line.textStart(), pos - block.position()) << "the picture starts its line";
             // The line above the first, when there is one in its paragraph, is a line of text.
-            if (i == 0 && line.lineNumber() > 0)
+            if (i == 0 && line.lineNumber() > 0) {
                 EXPECT_LT(block.layout()->lineAt(line.lineNumber() - 1).height(), 1.5 * textLine);
+            }
         }
         // A copy of it all carries the text, the view's breaks left out.
         QTextCursor all(&doc);

@@ -97,18 +97,21 @@ TEST_F(KeychainStore, AWriteChangesMemoryAtOnceAndTheKeychainBehindIt)
         EXPECT_TRUE(changed);
         QByteArray data;
         EXPECT_EQ(store->read(QStringLiteral("item"), &data), !c.remove);
-        if (!c.remove)
+        if (!c.remove) {
             EXPECT_EQ(data, "new");
+        }
         EXPECT_FALSE(store->idle());
         unlock();
         EXPECT_TRUE(store->idle());
         // The older answer of the read never replaces what was written.
         EXPECT_EQ(store->read(QStringLiteral("item"), &data), !c.remove);
-        if (!c.remove)
+        if (!c.remove) {
             EXPECT_EQ(data, "new");
+        }
         EXPECT_EQ(keychain->items.contains(QStringLiteral("item")), !c.remove);
-        if (!c.remove)
+        if (!c.remove) {
             EXPECT_EQ(keychain->items.value(QStringLiteral("item")), "new");
+        }
         EXPECT_TRUE(store->keepsAcrossRestarts());
         TearDown();
     }

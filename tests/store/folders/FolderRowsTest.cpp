@@ -237,10 +237,11 @@ TEST_F(FolderTest, DuplicateOrderRepair)
         QList<int> ids;
         for (int i = 0; i < c.orders.size(); ++i)
             ids << addRow(QStringLiteral("D%1").arg(i), c.orders[i], c.types[i], c.filters[i]);
-        if (c.refused)
+        if (c.refused) {
             ASSERT_TRUE(gDBAccess->exec(QStringLiteral("CREATE TEMP TRIGGER refuse BEFORE UPDATE ON main.notefolder "
                                                        "WHEN NEW.idx = %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
                                             .arg(ids[1])));
+        }
         EXPECT_EQ(gDBAccess->checkDuplicateOrderIdx(), c.result);
         QList<int> got;
         for (int id : ids)

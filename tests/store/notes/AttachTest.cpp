@@ -257,8 +257,9 @@ TEST_F(NotesTest, AHeldPictureKeepsItsFileUntilLetGo)
         EXPECT_TRUE(exists("image", "thumb_old.jpg"));
         EXPECT_FALSE(exists("image", "other.jpg"));
 
-        if (c.namedAgain)
+        if (c.namedAgain) {
             ASSERT_TRUE(gDBAccess->updateNoteAttachWithImageArray({"old.jpg"}, idx, false));
+        }
         EXPECT_TRUE(ShownPictures::hold({}));
         gDBAccess->removeFilesAfterCommit(ShownPictures::takeReleased());
         EXPECT_EQ(exists("image", "old.jpg"), c.namedAgain);
