@@ -1,6 +1,7 @@
 #include "calendar/reminders/ReminderDlg.h"
 
 #include "calendar/reminders/ReminderPickers.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/Alerts.h"
 #include "toolkit/controls/GroupedTable.h"
@@ -252,7 +253,7 @@ void ReminderDlg::openRow(const TableIndex& index)
         const int mode = rows[index.row] == DateRow::Alarm ? 0 : rows[index.row] == DateRow::Due ? 1 : 2;
         double start = mode == 0 ? state_.alarmDate() : state_.dueDate();
         if (std::isnan(start))
-            start = double(QDateTime::currentSecsSinceEpoch());
+            start = Clock::now();
         state_.pickerOpened(mode);
         auto* v = new ReminderDateView(frame, start, mode, mode == 2 ? state_.dueDate() : CalendarStore::kNoDate, this);
         v->delegate = [this](int code, double date, int m) {
