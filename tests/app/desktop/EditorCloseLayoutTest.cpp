@@ -147,7 +147,7 @@ TEST_P(EditorCloseLayoutTurned, ALineAndAPhotoThenDoneTakesTheKeyBarAwayAndBackC
     attachPhotoThroughTheKeyBar(photo);
     ASSERT_TRUE(editor()->doneButton()->isVisible());
     tap(editor()->doneButton());
-    QTest::qWaitFor([&] { return !editor()->getEditingState(); }, kEventuallyMs);
+    (void)QTest::qWaitFor([&] { return !editor()->getEditingState(); }, kEventuallyMs);
     QCoreApplication::processEvents();
     EXPECT_FALSE(editor()->getEditingState()) << "Done ends the editing";
     EXPECT_FALSE(editor()->keyBar()->isVisible()) << "the key bar goes with Done";
