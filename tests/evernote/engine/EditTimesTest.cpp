@@ -164,6 +164,12 @@ TEST_P(LaterChangeWinsTest, BothDevicesAndTheServiceHoldTheLaterChange)
     EXPECT_EQ(row->servupdate(), double(s->updated / 1000));
     EXPECT_GT(row->servupdate(), 0);
     EXPECT_EQ(row->beLUpdated(), 0);
+    if (c.second == Side::App) {
+        // It went up with the time of the change here.
+        const std::optional<Data_Note> n = gDBAccess->getNoteWithIdx(note("Alpha"));
+        ASSERT_TRUE(n);
+        EXPECT_EQ(s->updated, int64_t(n->regdate().value_or(0) * 1000));
+    }
 
     advance(60);
     SYNC_OK(B);
@@ -201,7 +207,7 @@ struct Snapshot {
     int bits = -1;
     QString servnoteid;
     int32_t usn = 0;
-    bool operator==(const Snapshot&) const = default;
+    int64_t updated = -1;   // the service's copy's time
 };
 
 TEST_P(UnchangedNoteTest, ARunThatListsItAgainNeitherSendsNorFetchesIt)
@@ -220,13 +226,16 @@ TEST_P(UnchangedNoteTest, ARunThatListsItAgainNeitherSendsNorFetchesIt)
             s.bits = row->beLUpdated();
             s.servnoteid = row->servnoteid();
         }
-        if (const std::optional<edam::Note> m = serviceNote("Alpha", false))
+        if (const std::optional<edam::Note> m = serviceNote("Alpha", false)) {
             s.usn = m->updateSequenceNum;
+            s.updated = m->updated;
+        }
         return s;
     };
     const Snapshot before = snapshot();
     ASSERT_GT(before.regdate, 0);
     ASSERT_FALSE(before.servnoteid.isEmpty());
+    ASSERT_EQ(before.servupdate, double(before.updated / 1000));   // the row holds the service's time
     const int writes = service.callCount("createNote") + service.callCount("updateNote");
 
     // The next run reads everything the service holds, "Alpha" among it.
@@ -243,13 +252,21 @@ TEST_P(UnchangedNoteTest, ARunThatListsItAgainNeitherSendsNorFetchesIt)
     EXPECT_EQ(after.bits, 0);
     EXPECT_EQ(after.servnoteid, before.servnoteid);
     EXPECT_EQ(after.usn, before.usn);   // not sent
+    EXPECT_EQ(after.updated, before.updated);
     EXPECT_EQ(service.callCount("createNote") + service.callCount("updateNote"), writes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     LastChanges, UnchangedNoteTest,
     ::testing::Values(
-        SteadyCase{"SentFromTheApp", [](EditTimes&) {}},
+        SteadyCase{"SentFromTheApp",
+                   [](EditTimes& t) {
+                       // It went up with the time it was written here.
+                       const std::optional<Data_Note> n = gDBAccess->getNoteWithIdx(t.note("Alpha"));
+                       const std::optional<edam::Note> s = t.serviceNote("Alpha", false);
+                       ASSERT_TRUE(n && s);
+                       ASSERT_EQ(s->updated, int64_t(n->regdate().value_or(0) * 1000));
+                   }},
         SteadyCase{"ChangedInTheAppAndSent",
                    [](EditTimes& t) {
                        t.change(Side::App, QStringLiteral("two"));
