@@ -19,6 +19,19 @@ int64_t createdMs(const Data_Note& note)
     return int64_t(seconds * 1000);
 }
 
+// The time of the note's last change here, which the service keeps as sent:
+// the row then records that time too, and the next comparison counts both
+// sides' moves from it. A note without one leaves it to the service.
+void setUpdated(edam::Note& note, const Data_Note& local)
+{
+    if (const std::optional<double> regdate = local.regdate()) {
+        note.__set_updated(int64_t(*regdate * 1000));
+    } else {
+        note.updated = 0;
+        note.__isset.updated = false;
+    }
+}
+
 std::vector<std::string> tagNamesOf(const NoteServiceStore& store, int noteIdx)
 {
     std::vector<std::string> out;
@@ -87,7 +100,7 @@ edam::Note EvernoteNoteTransfer::createBody(const Data_Note& local, const Built&
     note.__set_notebookGuid(parentGuid.toStdString());
     if (built.withPictures)
         note.__set_resources(built.resources);
-    note.__set_updated(0);
+    setUpdated(note, local);
     note.__set_content(built.content.toStdString());
     note.__set_tagGuids({});
     note.__set_tagNames(tagNamesOf(store_, local.idx()));
@@ -222,7 +235,7 @@ std::optional<edam::Note> EvernoteNoteTransfer::upload2Note(Data_SyncNote& row, 
             serviceNote.__isset.resources = false;
         }
     }
-    serviceNote.__set_updated(0);
+    setUpdated(serviceNote, local);
     serviceNote.__set_content(built.content.toStdString());
     serviceNote.__set_created(createdMs(local));
     serviceNote.__set_tagGuids({});

@@ -23,8 +23,17 @@ SyncNewer EvernoteSync::compareNoteTime(const Data_SyncNote& row, int64_t servic
     std::optional<double> localTime;
     if (const std::optional<Data_Note> note = store_.getNoteWithIdx(row.localnoteid()))
         localTime = note->regdate().value_or(0);
-    return compareSyncTimes(row.servupdate(), serverSecondsFromMillis(serviceUpdatedMs), row.localupdate(),
-                            localTime);
+    const double serverTime = serverSecondsFromMillis(serviceUpdatedMs);
+    // Earlier versions sent notes without a time, which the service kept: such
+    // a copy and its row hold 0. Once the copy changes, its move counts from
+    // the last sync here (the row's local time), not from 1970, where it would
+    // beat every local change. Rows not yet linked to a copy keep the plain rule.
+    const bool linked = !row.servnoteid().isEmpty() && !(row.beLUpdated() & (SyncBits::Created | SyncBits::RollCopy));
+    if (linked && row.servupdate() == 0 && serverTime != 0) {
+        const SyncNewer newer = compareSyncTimes(row.localupdate(), serverTime, row.localupdate(), localTime);
+        return newer == SyncNewer::Neither ? SyncNewer::Server : newer;
+    }
+    return compareSyncTimes(row.servupdate(), serverTime, row.localupdate(), localTime);
 }
 
 SyncNewer EvernoteSync::compareFolderTime(const Data_SyncFolder& row, const edam::Notebook& notebook)

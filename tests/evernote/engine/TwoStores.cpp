@@ -35,14 +35,20 @@ void TwoStores::SetUp()
 
 void TwoStores::TearDown()
 {
-    if (engine)
-        engine->terminateSync(20000);
-    engine.reset();
+    dropEngine();
     NetworkReachable::setProbeForTesting({});
     editingNoteIdx = -1;
     // The fixture's own home goes back to being the current one.
     DataHome::init(homes_[A]);
     StoreTest::TearDown();
+}
+
+void TwoStores::dropEngine()
+{
+    if (engine)
+        engine->terminateSync(20000);
+    engine.reset();
+    engineDevice_ = -1;
 }
 
 void TwoStores::use(Device d)
@@ -51,6 +57,9 @@ void TwoStores::use(Device d)
         return;
     if (open_ >= 0) {
         configIds_[open_] = gSettings.OPT_EVERNOTECONFIGID;
+        // The engine holds the store that closes here: a device opened again
+        // gets a new one.
+        dropEngine();
         destroySharedStore();
     }
     DataHome::init(homes_[d]);

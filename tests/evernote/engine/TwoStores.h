@@ -59,6 +59,8 @@ public:
     RecordingSyncOwner owner;
 
 private:
+    void dropEngine();
+
     QTemporaryDir second_;
     EvernoteSignIn signIn_;
     QString homes_[2];

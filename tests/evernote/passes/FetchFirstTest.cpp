@@ -51,7 +51,7 @@ TEST_F(FetchFirstTest, TheStoreIsFreeWhileARewrittenNotesPictureIsFetched)
         n->__set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?><en-note>two<div><en-media type=\"image/jpeg\" hash=\"" +
                          hash + "\"/></div></en-note>");
         n->__set_resources({r});
-        n->__set_updated(0);
+        n->__isset.updated = false;   // the service stamps the change
         std::lock_guard<std::mutex> lock(service.account().mutex());
         service.account().updateNote(*n);
     }

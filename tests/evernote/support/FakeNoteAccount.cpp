@@ -514,8 +514,9 @@ edam::Note FakeNoteAccount::createNote(const edam::Note& in)
     n.__set_contentLength(int32_t(n.content.size()));
     n.__set_active(true);
     if (!n.__isset.created) n.__set_created(nowMs());
-    // An update time of 0 (the client leaves it to the service) is stamped now.
-    if (!n.__isset.updated || n.updated <= 0) n.__set_updated(nowMs());
+    // The client's time of its last change is kept as sent (0 too); only a
+    // note sent without one is stamped now.
+    if (!n.__isset.updated) n.__set_updated(nowMs());
     n.__set_updateSequenceNum(++usn_);
     for (edam::Resource& r : n.resources) {
         r.__set_guid(newGuid());
@@ -589,7 +590,7 @@ edam::Note FakeNoteAccount::updateNote(const edam::Note& in)
         n.__set_attributes(in.attributes);
     if (in.__isset.created)
         n.__set_created(in.created);
-    n.__set_updated(in.__isset.updated && in.updated > 0 ? in.updated : nowMs());
+    n.__set_updated(in.__isset.updated ? in.updated : nowMs());
     if (in.__isset.active && in.active && !n.active) {
         n.__set_active(true);
         n.__isset.deleted = false;
