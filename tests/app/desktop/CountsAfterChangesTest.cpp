@@ -24,7 +24,6 @@
 #include "list/view/NoteTable.h"
 #include "list/view/QuickEntry.h"
 #include "list/view/TodoMenuView.h"
-#include "platform/core/Clock.h"
 #include "platform/popover/NavController.h"
 #include "platform/popover/Popover.h"
 #include "settings/folderlist/EditFolderListDlg.h"
@@ -65,26 +64,18 @@ constexpr int kSettleMs = 8000;
 // for its result.
 constexpr int kQuietMs = 700;
 
-// A Wednesday, at noon.
-const QDate kDay(2026, 6, 10);
-
 double at(const QDate& day, int hour) { return double(QDateTime(day, QTime(hour, 0)).toSecsSinceEpoch()); }
 QDate dayOf(std::optional<double> date) { return date ? QDateTime::fromSecsSinceEpoch(qint64(*date)).date() : QDate(); }
 
+// The clock pinned at noon of the fixture's day, whatever the real date.
 class PinnedDay : public MonthOnList {
 protected:
     void SetUp() override
     {
-        Clock::setFixed(at(kDay, 12));
         MonthOnList::SetUp();
         if (HasFatalFailure())
             return;
         gFunction->resetToday();
-    }
-    void TearDown() override
-    {
-        MonthOnList::TearDown();
-        Clock::reset();
     }
 };
 
@@ -315,6 +306,8 @@ protected:
 
 TEST_P(CountsAfterChanges, EveryNumberCountsWhatTheStoreHoldsAfterEachChange)
 {
+    // A Wednesday: its Tomorrow and a week later stay in the month shown.
+    const QDate kDay = today();
     const QDate tomorrow = kDay.addDays(1);
     const QDate otherDay = kDay.addDays(7);
     struct Case {
