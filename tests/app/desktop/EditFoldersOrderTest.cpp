@@ -87,6 +87,23 @@ protected:
         QTest::mouseRelease(w, Qt::LeftButton, {}, b);
         QCoreApplication::processEvents();
     }
+    // Edit Folders opened from the folder panel, its rows laid out and its
+    // opening repair answered.
+    EditFolderListDlg* openEditFolders()
+    {
+        tap(folders()->editFoldersButton());
+        Popover* pop = folders()->popover();
+        if (!pop)
+            return nullptr;
+        auto nav = [pop] { return qobject_cast<NavController*>(pop->content()); };
+        if (!QTest::qWaitFor([&] { return nav() && !nav()->isAnimating(); }, kEventuallyMs))
+            return nullptr;
+        auto* dlg = qobject_cast<EditFolderListDlg*>(nav()->root());
+        if (!dlg)
+            return nullptr;
+        (void)dlg->table()->viewport()->grab();
+        return QTest::qWaitFor([dlg] { return dlg->logic().writesPending() == 0; }, kEventuallyMs) ? dlg : nullptr;
+    }
 };
 
 } // namespace
@@ -165,6 +182,69 @@ TEST_P(EditFoldersOrder, ADragQuickOrSlowRenumbersOnlyTheRowsItPassed)
         }
     }
     shot(QStringLiteral("edit-folders-reordered"));
+}
+
+// A listed folder that holds the same order number as a hidden calendar or
+// reminder-list folder (as a settings note from another device or an older
+// version can leave it; the opening repair mends only listed pairs) moves as
+// the user dragged it: the hidden folder keeps its number and place, and the
+// rows come out with distinct numbers.
+TEST_P(EditFoldersOrder, ARowSharingAHiddenFoldersNumberMovesItselfNotTheHiddenFolder)
+{
+    // The hidden folders first, so that a look-up by number meets them first.
+    ASSERT_GE(gDBAccess->insertFolderWithTitle(QStringLiteral("Holidays"), QStringLiteral("cal-hidden"), {}, 1, 2,
+                                               false, 0, 14, 0, 2, 0, 0, false, -3, 0, 0),
+              1);
+    ASSERT_GE(gDBAccess->insertFolderWithTitle(QStringLiteral("Errands"), {}, QStringLiteral("list-hidden"), 1, 2,
+                                               false, 0, 14, 0, 2, 0, 0, false, -4, 0, 0),
+              1);
+    for (const QString& title : {QStringLiteral("Work"), QStringLiteral("Home"), QStringLiteral("Garden")})
+        ASSERT_GE(gDBAccess->insertFolderWithTitle(title, {}, {}, 1, 2, false, 0, 16, 0, 0, 0, 0, true, 0, 0, 0x1111),
+                  1);
+
+    struct Case {
+        const char* name;
+        QList<std::pair<const char*, int>> numbers;
+        int from, to;   // rows
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"dragged down to the end, sharing with a hidden calendar folder",
+         {{"My Notes", 0}, {"Holidays", 1}, {"Work", 1}, {"Errands", 2}, {"Home", 3}, {"Garden", 4}},
+         1, 3, {"My Notes", "Home", "Garden", "Work"}},
+        {"dragged up to the top, sharing with a hidden reminder-list folder",
+         {{"My Notes", 0}, {"Holidays", 1}, {"Work", 2}, {"Home", 3}, {"Errands", 4}, {"Garden", 4}},
+         3, 0, {"Garden", "My Notes", "Work", "Home"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(gDBAccess->exec(QStringLiteral("UPDATE notefolder SET orderidx=100+idx")));
+        for (const auto& [title, n] : c.numbers)
+            ASSERT_TRUE(gDBAccess->exec(QStringLiteral("UPDATE notefolder SET orderidx=%1 WHERE title='%2'")
+                                            .arg(n)
+                                            .arg(QLatin1String(title))));
+        const QMap<QString, Stored> before = storedFolders();
+        EditFolderListDlg* dlg = openEditFolders();
+        ASSERT_TRUE(dlg);
+        dragRow(*dlg, c.from, c.to, false);
+        EXPECT_EQ(shownRows(*dlg), c.after);
+        ASSERT_EVENTUALLY(dlg->logic().writesPending() == 0);
+        EXPECT_EQ(shownRows(*dlg), c.after);
+
+        const QMap<QString, Stored> after = storedFolders();
+        EXPECT_EQ(storedOrder(after), c.after);
+        QSet<int> numbers;
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            if (it->hidden) {
+                EXPECT_EQ(it->orderidx, before.value(it.key()).orderidx) << it.key().toStdString();
+            }
+            EXPECT_FALSE(numbers.contains(it->orderidx)) << it.key().toStdString() << " shares " << it->orderidx;
+            numbers.insert(it->orderidx);
+        }
+        shot(QStringLiteral("edit-folders-shared-number"));
+        folders()->popover()->dismiss();
+        ASSERT_EVENTUALLY(!folders()->popover() || !folders()->popover()->isVisible());
+    }
 }
 
 VQ_IN_BOTH_ORIENTATIONS(EditFoldersOrder);
