@@ -272,7 +272,17 @@ NoteEditSession::SaveResult NoteEditSession::finishSave(const PreparedSave& s, b
             editingNoteIdx = s.note.idx();
             isEditMode = true;
         }
-        memo_ = s.note;
+        if (modifiedNote) {
+            // Changed again while the store wrote (a folder, a date or a done
+            // mark chosen meanwhile): those changes stay for the next save,
+            // which the stored copy would undo; only the store's own values
+            // are taken.
+            memo_->setIdx(s.note.idx());
+            memo_->setHtml(s.note.html());
+            memo_->setRegdate(s.note.regdate());
+        } else {
+            memo_ = s.note;
+        }
         isSaveRecentNote = true;
     }
     modifiedNoteForSync = true;

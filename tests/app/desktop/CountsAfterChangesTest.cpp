@@ -33,6 +33,7 @@
 #include "shell/panel/TodayButton.h"
 #include "store/AllNotesCount.h"
 #include "store/DBAccess.h"
+#include "store/StoreWriter.h"
 #include "toolkit/Function.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/UIRoundedButton.h"
@@ -46,10 +47,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
 #include <QWindow>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -77,6 +81,32 @@ protected:
             return;
         gFunction->resetToday();
     }
+};
+
+// The store's writer busy with other work (a sync's write, say) until
+// released: saves asked for meanwhile wait behind it.
+class WriterHeld {
+public:
+    WriterHeld()
+    {
+        StoreWriter::shared().submit<bool>(nullptr, [entered = entered_, released = released_](DBAccess&) {
+            entered->release();
+            released->acquire();
+            return true;
+        });
+    }
+    ~WriterHeld() { release(); }
+    bool busy() const { return entered_->tryAcquire(1, kEventuallyMs); }
+    void release() const
+    {
+        if (!std::exchange(*done_, true))
+            released_->release();
+    }
+
+private:
+    std::shared_ptr<QSemaphore> entered_ = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> released_ = std::make_shared<QSemaphore>();
+    std::shared_ptr<bool> done_ = std::make_shared<bool>(false);
 };
 
 class CountsAfterChanges : public InBothOrientations<PinnedDay> {
@@ -437,6 +467,26 @@ TEST_P(CountsAfterChanges, EveryNumberCountsWhatTheStoreHoldsAfterEachChange)
              ASSERT_EVENTUALLY(nav && !nav->isAnimating());
              chooseFolder(nav, invoices);
              ASSERT_EVENTUALLY(stored(idx).folderidx() == invoices);
+         }},
+        {"the editor's folder chosen while the typed text is being stored", 0, harbor, kDay, harbor, 0, true,
+         [&](const QString& title, int idx) {
+             openInEditor(title, idx);
+             typeAtTheEndOfTheFirstLine(QStringLiteral(" oil"));
+             const WriterHeld held;
+             ASSERT_TRUE(held.busy());
+             // Leaving the text for the folder button saves it behind the busy writer.
+             tap(editor()->folderButton());
+             ASSERT_TRUE(editor()->isSaving());
+             Popover* pop = nullptr;
+             ASSERT_EVENTUALLY((pop = shownPopover()) != nullptr);
+             auto* nav = qobject_cast<NavController*>(pop->content());
+             ASSERT_EVENTUALLY(nav && !nav->isAnimating());
+             chooseFolder(nav, invoices);
+             held.release();
+             ASSERT_EVENTUALLY(!editor()->isSaving());
+             EXPECT_EQ(editor()->folderButton()->text(), QStringLiteral("Invoices"));
+             EXPECT_EQ(stored(idx).folderidx(), invoices);
+             EXPECT_TRUE(gDBAccess->getNoteTextByIdx(idx).contains(QStringLiteral(" oil")));
          }},
         {"the editor's Delete Note on the Tomorrow tab", 1, harbor, tomorrow, kToday, kTomorrowTab, false,
          [&](const QString& title, int idx) {
