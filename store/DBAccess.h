@@ -332,8 +332,9 @@ public:
     // -2 into the Today variables (calendar identifiers only when non-empty;
     // font, theme and background never), -3 and real folders as a row with
     // change marks for type >= 0. The title is cleaned as on insert and the
-    // object takes the cleaned title. Returns true for the settings branches,
-    // else the update's success.
+    // object takes the cleaned title. The row keeps its orderidx (the object
+    // may predate a move; moveFolderInList and moveFolderToEnd place folders).
+    // Returns true for the settings branches, else the update's success.
     [[nodiscard]] bool updateFolderWithFolderData(Data_Folder& folder);
     // The row update of a sync run: no settings, no sync marks. False for idx 0.
     [[nodiscard]] bool updateFolderWithFolderDataForSync(Data_Folder& folder);
@@ -348,6 +349,9 @@ public:
     // False when nothing moved (equal values) or a statement failed (then
     // nothing changed).
     [[nodiscard]] bool changeOrderFolderFromOrderIdx(int fromOrderIdx, int toOrderIdx);
+    // Places the folder after every other (getMaxFolderOrderIdx). False when
+    // the statement failed.
+    [[nodiscard]] bool moveFolderToEnd(int idx);
     // The folder list editor's move of the listed folder movedIdx to the place
     // of the listed folder targetIdx, in one transaction (FolderListOrder):
     // only the folders whose place changes are written; hidden mirror folders

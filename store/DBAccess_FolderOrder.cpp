@@ -31,6 +31,13 @@ int DBAccess::getMaxFolderOrderIdx()
     return st.next() ? st.columnInt(0) + 1 : 0;
 }
 
+bool DBAccess::moveFolderToEnd(int idx)
+{
+    QMutexLocker lock(&mutex_);
+    return runWithInts(db_, "UPDATE notefolder SET orderidx=(SELECT MAX(orderidx)+1 FROM notefolder) WHERE idx=?",
+                       {idx});
+}
+
 bool DBAccess::changeOrderFolderFromOrderIdx(int fromOrderIdx, int toOrderIdx)
 {
     if (fromOrderIdx == toOrderIdx)

@@ -75,12 +75,14 @@ void bindRegdate(DBStatement& st, int index, const Data_Folder& folder)
         st.bindNull(index);
 }
 
-// The columns both whole-object updates write, parameters 1-19 (regdate 13).
+// The columns both whole-object updates write, parameters 1-18 (regdate 13).
+// Not orderidx: only the list's moves place a folder, and the object saved may
+// have been read before one of them.
 const char* const kFolderRowUpdate =
     "UPDATE notefolder SET theme=?,iconidx=?,title=?,defaultcalendar=?,defaultreminderlist=?, lock=?, "
     "fontidx=?,fontsize=?,bgidx=?, listviewmode=?, listorder=?,listorder2=?, regdate=?, sync=?, type=?, "
-    "themetype=?,calfilter=?, orderidx=?, desc=?";
-constexpr int kFolderRowUpdateColumns = 19;
+    "themetype=?,calfilter=?, desc=?";
+constexpr int kFolderRowUpdateColumns = 18;
 
 void bindFolderRowUpdate(DBStatement& st, const Data_Folder& folder)
 {
@@ -90,7 +92,7 @@ void bindFolderRowUpdate(DBStatement& st, const Data_Folder& folder)
       .bindInt(9, folder.bgidx()).bindInt(10, folder.listviewmode()).bindInt(11, folder.listorder())
       .bindInt(12, folder.listorder2())
       .bindInt(14, folder.sync() ? 1 : 0).bindInt(15, folder.type()).bindInt(16, folder.themetype())
-      .bindInt(17, folder.filter()).bindInt(18, folder.orderidx()).bindText(19, folder.desc());
+      .bindInt(17, folder.filter()).bindText(18, folder.desc());
     bindRegdate(st, 13, folder);
 }
 
@@ -527,8 +529,8 @@ bool DBAccess::updateFolderWithFolderDataForSync(Data_Folder& folder)
         return false;
     QMutexLocker locker(&mutex_);
     folder.setTitle(CalendarMirror::cleanTitle(folder.title()));
-    DBStatement st(db_, QString::fromLatin1(kFolderRowUpdate) + QStringLiteral(" WHERE idx=?"));
+    DBStatement st(db_, QString::fromLatin1(kFolderRowUpdate) + QStringLiteral(", orderidx=? WHERE idx=?"));
     bindFolderRowUpdate(st, folder);
-    st.bindInt(kFolderRowUpdateColumns + 1, folder.idx());
+    st.bindInt(kFolderRowUpdateColumns + 1, folder.orderidx()).bindInt(kFolderRowUpdateColumns + 2, folder.idx());
     return st.run();
 }

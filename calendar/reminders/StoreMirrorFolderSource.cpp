@@ -41,9 +41,7 @@ public:
                         if (!f || f->idx() != idx)
                             return false;
                         f->setFilter(shown ? 1 : 0);
-                        if (shown)
-                            f->setOrderidx(db.getMaxFolderOrderIdx());   // already one past the largest
-                        if (!db.updateFolderWithFolderData(*f))
+                        if (!db.updateFolderWithFolderData(*f) || (shown && !db.moveFolderToEnd(idx)))
                             return false;
                     }
                     return true;

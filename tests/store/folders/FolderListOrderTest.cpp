@@ -107,3 +107,35 @@ TEST_F(FolderTest, AListMoveWritesOnlyTheMovedRowsAndKeepsHiddenFoldersNumbers)
     EXPECT_EQ(gDBAccess->transactionDepth(), 0);
     ASSERT_TRUE(gDBAccess->exec("DROP TRIGGER temp.refuse"));
 }
+
+TEST_F(FolderTest, ASettingsSaveFromACopyReadBeforeAMoveKeepsTheMove)
+{
+    // A list, the editor or the default calendar saves its folder from a copy
+    // read when it opened; the user moved folders meanwhile.
+    struct Case {
+        const char* what;
+        int copied;   // position of the folder saved (0 A, 2 B, 4 C, 5 D)
+        int moved, target;
+    };
+    const QList<Case> cases = {
+        {"the folder moved to the top", 5, 5, 0},
+        {"a folder the move pushed down", 0, 5, 0},
+        {"a folder the move pushed past a hidden folder", 2, 5, 0},
+        {"the folder moved down past a hidden folder", 0, 0, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(gDBAccess->exec(QStringLiteral("DELETE FROM notefolder")));
+        const QList<int> rows = {addRow("A", 1),        addRow("Calendar", 2, -3, 0), addRow("B", 3),
+                                 addRow("Reminders", 4, -4, 0), addRow("C", 5),   addRow("D", 6)};
+        Data_Folder copy = *gDBAccess->getFolderWithIdx(rows[c.copied]);
+        ASSERT_TRUE(gDBAccess->moveFolderInList(rows[c.moved], rows[c.target]));
+        const QStringList moved = orders();
+
+        copy.setListviewmode(3);
+        ASSERT_TRUE(gDBAccess->updateFolderWithFolderData(copy));
+        EXPECT_EQ(orders(), moved);
+        EXPECT_EQ(gDBAccess->getFolderWithIdx(rows[c.copied])->listviewmode(), 3);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT orderidx) FROM notefolder")), rows.size());
+    }
+}
