@@ -28,6 +28,14 @@ int folderOf(int shownFolderIdx)
     return folderOf(shownFolderIdx, storeHasFolder);
 }
 
+int checkedOnStore(int shownFolderIdx, int folderIdx)
+{
+    const bool fromDefault = shownFolderIdx == -2 || shownFolderIdx == 0 || shownFolderIdx == -1;
+    if (!fromDefault || folderIdx < 1)
+        return folderIdx;
+    return storeHasFolder(folderIdx) ? folderIdx : 0;
+}
+
 bool folderDeleted(int idx)
 {
     if (idx < 1)

@@ -71,7 +71,9 @@ Data_Note makeNote(const QString& text, int kind, Data_Folder& folder, const Mak
 {
     Data_Note note;
     note.setSettitle(0);
-    note.setFolderidx(NewNoteFolder::folderOf(in.folderIdx));
+    // The store is not asked here (the UI thread never waits on it): the
+    // write checks the folder (NewNoteFolder::checkedOnStore).
+    note.setFolderidx(NewNoteFolder::folderOf(in.folderIdx, {}));
     note.setTitle(makeTitle(text));
 
     int paper = 0;

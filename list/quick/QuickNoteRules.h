@@ -42,8 +42,9 @@ struct MakeNoteInput {
     unsigned seed = 0;                     // seconds of now: seeds the per-note paper
 };
 // A new unsaved note for the typed text, in the folder NewNoteFolder gives
-// (which corrects the default folder settings). Corrects the folder's paper
-// and font fields in memory.
+// without asking the store (a default below 1 is written back as 0); the
+// write checks it on the store. Corrects the folder's paper and font fields
+// in memory.
 Data_Note makeNote(const QString& text, int kind, Data_Folder& folder, const MakeNoteInput& in);
 // Whether the kind keeps the typed line as its title only (empty text).
 bool titleOnly(int kind);

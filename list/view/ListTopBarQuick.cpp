@@ -12,6 +12,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
+#include "store/NewNoteFolder.h"
 #include "store/StoreWriter.h"
 #include "list/quick/QuickNoteView.h"
 #include "platform/core/Strings.h"
@@ -110,25 +111,41 @@ void ListTopBar::saveQuickNote(const QString& text, bool showOptionFirst)
     const bool titleOnly = QuickNoteRules::titleOnly(kind);
     if (titleOnly)
         note.setSettitle(1);
-    auto stored = std::make_shared<int>(-1);
+    struct Stored {
+        int idx = -1;
+        int folderIdx = 0;
+        int goneDefault = 0;   // a default folder the store does not hold
+    };
+    auto stored = std::make_shared<Stored>();
     QPointer<ListView> list(&v_);
     v_.loader_->runOnWorker(
-        [note, text, titleOnly, stored]() mutable {
+        [note, text, titleOnly, stored, shown = in.folderIdx]() mutable {
             if (!gDBAccess)
                 return;
             const QString body = titleOnly ? QString() : text;
+            const int named = note.folderidx();
             int idx = -1;
             const bool ok = StoreWriter::inTransaction(*gDBAccess, [&] {
+                // Checked in the write: the folder cannot go between the
+                // check and the insert.
+                note.setFolderidx(NewNoteFolder::checkedOnStore(shown, named));
                 const auto n = gDBAccess->insertNoteWithNoteData(note, body, body);
                 idx = n ? n->idx() : -1;
                 return idx > 0;
             });
-            *stored = ok ? idx : -1;
+            stored->idx = ok ? idx : -1;
+            stored->folderIdx = note.folderidx();
+            if (note.folderidx() != named)
+                stored->goneDefault = named;
         },
-        [this, list, stored, showOptionFirst, text, folderIdx = note.folderidx()] {
+        [this, list, stored, showOptionFirst, text] {
+            // Settings are the UI thread's: a default naming a folder that
+            // is gone goes back to none here.
+            if (stored->goneDefault > 0)
+                NewNoteFolder::folderDeleted(stored->goneDefault);
             if (!list)
                 return;
-            if (*stored == -1) {
+            if (stored->idx == -1) {
                 // Nothing was stored: the line goes back where it was typed.
                 if (QuickNoteView* b = bar())
                     b->restoreText(text);
@@ -141,19 +158,19 @@ void ListTopBar::saveQuickNote(const QString& text, bool showOptionFirst)
             }
             {
                 if (showOptionFirst)
-                    v_.showNoteOption(*stored);
+                    v_.showNoteOption(stored->idx);
                 else
-                    v_.latestAddedNoteID_ = *stored;
+                    v_.latestAddedNoteID_ = stored->idx;
             }
             v_.host_->setNoteDataChanged(true);
             refreshCalendar();
             v_.onReloadList(true, true);
-            v_.host_->listResponse(11, folderIdx, 0, 0);
+            v_.host_->listResponse(11, stored->folderIdx, 0, 0);
             NotificationCenter& center = NotificationCenter::defaultCenter();
             center.postNotification(QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT"));
             center.postNotification(QStringLiteral("NOTI_REQALLNOTECOUNT_EVENT"));
             if (onQuickSaved)
-                onQuickSaved(*stored);
+                onQuickSaved(stored->idx);
         });
 }
 

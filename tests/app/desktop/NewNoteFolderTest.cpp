@@ -244,7 +244,8 @@ TEST_F(NewNoteFolder_, DefaultsNamingNoFolderAtStartFileUnderNoFolder)
     const int before = gDBAccess->getNoteCountByFolderIdx(0);
     ASSERT_NO_FATAL_FAILURE(typeQuickLine(QStringLiteral("Water the ferns")));
     ASSERT_EVENTUALLY(gDBAccess->getNoteCountByFolderIdx(0) == before + 1);
-    EXPECT_EQ(gSettings.OPT_TODAYNOTEFOLDER, 0);
+    // Set back with the write's answer, on the UI thread.
+    ASSERT_EVENTUALLY(gSettings.OPT_TODAYNOTEFOLDER == 0);
 
     // All notes: a stored note of no folder opened, then the editor's +.
     const int loose = addNote(QStringLiteral("Loose end"), 0, 1);

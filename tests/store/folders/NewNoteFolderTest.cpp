@@ -127,3 +127,29 @@ TEST_F(NewNoteFolderStore, TheStoreNamesTheFoldersThatTakeNotes)
         EXPECT_EQ(gSettings.OPT_TODAYNOTEFOLDER, c.takesNotes ? c.idx : 0);
     }
 }
+
+// The write of a note made in Today, All notes or No folder checks the folder
+// its default gave it: gone, the note goes under no folder. A folder shown is
+// taken as it is.
+TEST_F(NewNoteFolderStore, TheWriteChecksAFolderADefaultGave)
+{
+    const int garden = addFolder(QStringLiteral("Garden Plans"));
+    ASSERT_GT(garden, 0);
+    constexpr int kNeverUsed = 4242;
+    struct Case {
+        const char* what;
+        int shown, folder, stored;
+    };
+    const Case cases[] = {
+        {"Today, a folder held", -2, garden, garden},
+        {"Today, a folder gone", -2, kNeverUsed, 0},
+        {"All notes, a folder gone", 0, kNeverUsed, 0},
+        {"No folder, a folder gone", -1, kNeverUsed, 0},
+        {"No folder, none", -1, 0, 0},
+        {"a folder shown", kNeverUsed, kNeverUsed, kNeverUsed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(NewNoteFolder::checkedOnStore(c.shown, c.folder), c.stored);
+    }
+}
