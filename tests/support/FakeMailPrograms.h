@@ -1,11 +1,13 @@
 #pragma once
 // Stand-ins for the desktop's xdg-email and xdg-open: small shell scripts in a
 // folder of their own that alone makes up PATH while the object lives. Each
-// run is logged as a line "<program> [arg] [arg]..."; xdg-email refuses an
-// empty subject or body as the desktop's does.
+// run is logged as a line "<program> [arg] [arg]...", written whole in one go
+// so that a reader never takes part of a run for all of it; xdg-email refuses
+// an empty subject or body as the desktop's does.
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -19,15 +21,22 @@ public:
     FakeMailPrograms(MailTool tool, std::optional<int> fileExit, std::optional<int> linkExit)
         : oldPath_(qgetenv("PATH"))
     {
-        const QString log = dir_.filePath(QStringLiteral("runs.log"));
-        // One line a run: a line break inside an argument is logged as "|".
-        const QString logArgs = QStringLiteral("PATH=/usr/bin:/bin\n"
-                                               "for a in \"$@\"; do printf ' [%s]' \"$a\" | tr '\\n' '|' >> '%1'; done\n"
-                                               "printf '\\n' >> '%1'\n").arg(log);
+        // One line a run, built first and then appended with one write: a line
+        // break inside an argument is logged as "|" (the "." keeps a trailing
+        // one from being cut by the command substitution). The process id goes
+        // to a list of its own first, for allEnded().
+        const auto logRun = [this](const QString& program) {
+            return QStringLiteral("PATH=/usr/bin:/bin\n"
+                                  "echo $$ >> '%1'\n"
+                                  "line='%2'\n"
+                                  "for a in \"$@\"; do a=$(printf '%s.' \"$a\" | tr '\\n' '|'); line=\"$line [${a%.}]\"; done\n"
+                                  "printf '%s\\n' \"$line\" >> '%3'\n")
+                .arg(dir_.filePath(QStringLiteral("pids")), program, dir_.filePath(QStringLiteral("runs.log")));
+        };
         if (tool != MailTool::Absent) {
             const QString shell = tool == MailTool::CannotStart ? QStringLiteral("/nonexistent/sh") : QStringLiteral("/bin/sh");
             write(QStringLiteral("xdg-email"),
-                  QStringLiteral("#!%1\nprintf 'xdg-email' >> '%2'\n").arg(shell, log) + logArgs
+                  QStringLiteral("#!%1\n").arg(shell) + logRun(QStringLiteral("xdg-email"))
                       + QStringLiteral("prev=\nfor a in \"$@\"; do\n"
                                        "  case \"$prev\" in --subject|--body|--attach) [ -z \"$a\" ] && exit 1;; esac\n"
                                        "  prev=$a\ndone\nexit %1\n")
@@ -35,7 +44,7 @@ public:
         }
         if (fileExit && linkExit)
             write(QStringLiteral("xdg-open"),
-                  QStringLiteral("#!/bin/sh\nprintf 'xdg-open' >> '%1'\n").arg(log) + logArgs
+                  QStringLiteral("#!/bin/sh\n") + logRun(QStringLiteral("xdg-open"))
                       + QStringLiteral("case \"$1\" in mailto:*) exit %1;; *) exit %2;; esac\n")
                             .arg(*linkExit)
                             .arg(*fileExit));
@@ -46,12 +55,16 @@ public:
     FakeMailPrograms& operator=(const FakeMailPrograms&) = delete;
 
     // The runs so far, one line each.
-    QStringList runs() const
+    QStringList runs() const { return lines(QStringLiteral("runs.log")); }
+    // Whether every program run so far has ended and its end was taken in by
+    // whoever started it: its process is gone, not left for it to collect.
+    bool allEnded() const
     {
-        QFile f(dir_.filePath(QStringLiteral("runs.log")));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString& pid : lines(QStringLiteral("pids"))) {
+            if (QFileInfo::exists(QStringLiteral("/proc/") + pid))
+                return false;
+        }
+        return true;
     }
     // The programs run so far, in order.
     QStringList programs() const
@@ -63,6 +76,16 @@ public:
     }
 
 private:
+    // The whole lines of a log: a line still being written is not one yet.
+    QStringList lines(const QString& name) const
+    {
+        QFile f(dir_.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QString text = QString::fromUtf8(f.readAll());
+        text.truncate(text.lastIndexOf(QLatin1Char('\n')) + 1);
+        return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
     void write(const QString& name, const QString& text)
     {
         QFile f(dir_.filePath(name));

@@ -290,25 +290,33 @@ protected:
         return out;
     }
 
-    // The screen's numbers once it has settled: no list load under way or
-    // waiting for ticks, and nothing shown changed for a while.
+    // The screen's numbers once it has settled on what the store holds: no
+    // list load under way or waiting for ticks, and the numbers equal to the
+    // store's and unchanged for a while, so that a screen passing through
+    // them between two reads is not taken for its result. Otherwise, after
+    // kSettleMs, the last numbers shown.
     QStringList settledNumbers(const QString& title, int idx, const QList<QDate>& days)
     {
         QElapsedTimer total, quiet;
         total.start();
-        quiet.start();
         QStringList shown = numbers(false, title, idx, days);
-        while (total.elapsed() < kSettleMs) {
-            QTest::qWait(50);
-            const QStringList now = numbers(false, title, idx, days);
-            if (now != shown || list()->loader()->latestGeneration() != shownLoad || list()->checkReloadPending()) {
-                shown = now;
-                quiet.restart();
+        std::optional<QStringList> held;   // equal to the store's since quiet started
+        for (;;) {
+            const bool idle = list()->loader()->latestGeneration() == shownLoad && !list()->checkReloadPending();
+            if (!idle || shown != numbers(true, title, idx, days)) {
+                held.reset();
+            } else if (shown != held) {
+                held = shown;
+                quiet.start();
             } else if (quiet.elapsed() >= kQuietMs) {
                 return shown;
             }
+            if (total.elapsed() >= kSettleMs)
+                break;
+            QTest::qWait(50);
+            shown = numbers(false, title, idx, days);
         }
-        ADD_FAILURE() << "the screen did not settle";
+        ADD_FAILURE() << "the screen did not settle on what the store holds";
         return shown;
     }
     // The last load the list showed whole.

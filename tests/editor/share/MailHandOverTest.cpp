@@ -75,15 +75,17 @@ TEST(MailHandOver, EachWayIsTriedWhenTheOneBeforeFailsAndNothingWorkingIsTold)
         NoteShare::mail(&screen, ShareContent{r.title, {r.text, {}, {}}, {}});
 
         if (r.told == Told::Nothing) {
-            ASSERT_EVENTUALLY(fakes.programs() == r.programs);
-            QTest::qWait(300);   // any answer of the program has come by now
-            EXPECT_TRUE(alerts.isEmpty()) << alerts.last().message.toStdString();
-            EXPECT_TRUE(messageFiles().isEmpty());
             // The subject, and the body only when there is one: the program refuses an empty one.
             QString call = QStringLiteral("xdg-email [--utf8] [--subject] [%1]").arg(r.title);
             if (!r.text.isEmpty())
                 call += QStringLiteral(" [--body] [%1]").arg(r.text);
+            (void)QTest::qWaitFor([&] { return fakes.runs() == QStringList{call} && fakes.allEnded(); }, kEventuallyMs);
             EXPECT_EQ(fakes.runs().join(QLatin1Char('\n')).toStdString(), call.toStdString());
+            ASSERT_TRUE(fakes.allEnded()) << "the mail program was not seen to end";
+            // Its answer is in: a failure would have written the message file at once.
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.last().message.toStdString();
+            EXPECT_TRUE(messageFiles().isEmpty());
+            EXPECT_EQ(r.programs, fakes.programs());
             continue;
         }
         ASSERT_EVENTUALLY(!alerts.isEmpty());
