@@ -143,23 +143,36 @@ void EditorFlowController::resetNoteInfo()
 {
     if (!memoData())
         return;
-    const int idx = memoData()->idx();
-    if (!session_.isEditMode) {
-        prevNoteIdx_ = nextNoteIdx_ = -1;
-    } else if (fromRecentList_) {
-        prevNoteIdx_ = nextNoteIdx_ = -1;
-    } else {
-        prevNoteIdx_ = panel_.post(EditorCode::PreviousIdx, idx);
-        nextNoteIdx_ = panel_.post(EditorCode::NextIdx, idx);
-        panel_.post(EditorCode::SelectInList, idx);
-    }
-    prev_->setEnabled(prevNoteIdx_ != -1);
-    next_->setEnabled(nextNoteIdx_ != -1);
+    prevNoteIdx_ = nextNoteIdx_ = -1;
+    if (askNeighbours())
+        panel_.post(EditorCode::SelectInList, memoData()->idx());
     attach_->setEnabled(true);
     settings_->setEnabled(true);
     lock_->setEnabled(true);
     share_->setEnabled(true);
     applyEditLock();
+}
+
+bool EditorFlowController::askNeighbours()
+{
+    const bool inList = memoData() && session_.isEditMode && !fromRecentList_;
+    const int prev = inList ? panel_.post(EditorCode::PreviousIdx, memoData()->idx()) : -1;
+    const int next = inList ? panel_.post(EditorCode::NextIdx, memoData()->idx()) : -1;
+    if (prev == EditorCode::NotListed || next == EditorCode::NotListed) {
+        // The note shown left the list (moved to another folder): Previous and
+        // Next lead to the rows it lay between, as long as the list holds them.
+        const auto listed = [this](int idx) {
+            return idx > 0 && panel_.post(EditorCode::NextIdx, idx) != EditorCode::NotListed;
+        };
+        prevNoteIdx_ = listed(prevNoteIdx_) ? prevNoteIdx_ : -1;
+        nextNoteIdx_ = listed(nextNoteIdx_) ? nextNoteIdx_ : -1;
+    } else {
+        prevNoteIdx_ = prev;
+        nextNoteIdx_ = next;
+    }
+    prev_->setEnabled(prevNoteIdx_ != -1);
+    next_->setEnabled(nextNoteIdx_ != -1);
+    return inList;
 }
 
 // ---- Starting a new note ----------------------------------------------------------

@@ -88,6 +88,11 @@ public:
     bool isSaving() const { return inStore_ > 0 || !waitingSaves_.empty(); }
     void OnPrevNote();
     void OnNextNote();
+    // Asks the list for the neighbours of the stored note shown (none for a
+    // new note or one opened from the recent list) and enables Previous and
+    // Next by the answers: when the note is shown, and again whenever the
+    // list shows its rows afresh. True when the list was asked.
+    bool askNeighbours();
     void OnDelete();
     void OnShare();
     void OnEditLock();

@@ -15,8 +15,8 @@ enum : int {
     SavedInFolder = 3,      // info: folder idx; a save happened since the last report
     Close = 4,              // info 2 when opened from the recent list, else 0
     Deleted = 5,            // info: folder idx of the deleted note
-    PreviousIdx = 6,        // question, info: note idx; answer: previous note's idx or -1
-    NextIdx = 7,            // question, info: note idx; answer: next note's idx or -1
+    PreviousIdx = 6,        // question, info: note idx; answer: previous note's idx, -1 or NotListed
+    NextIdx = 7,            // question, info: note idx; answer: next note's idx, -1 or NotListed
     SelectInList = 8,       // info: note idx; the list marks it selected
     EdgeTouch = 9,          // a touch ended within 10 points of the left edge (page back)
     ListReload = 10,        // right after SavedInFolder unless opened from the recent list
@@ -24,6 +24,7 @@ enum : int {
     AddEvent = 13,          // the user chose a calendar event instead of a note
     AddReminder = 14,       // the user chose a reminder instead of a note
     FolderMoved = 15,       // info: folder idx; sent for the old, then the new folder
+    NotListed = -2,         // answer of 6 and 7: the list's rows do not hold the note asked about
 };
 }
 

@@ -82,6 +82,7 @@ void TextEditor::doneEdit(bool end, std::function<void()> then, std::function<vo
 bool TextEditor::isSaving() const { return d->flows->isSaving(); }
 void TextEditor::OnPrevNote() { d->flows->OnPrevNote(); }
 void TextEditor::OnNextNote() { d->flows->OnNextNote(); }
+void TextEditor::askNeighbours() { d->flows->askNeighbours(); }
 void TextEditor::OnDelete() { d->flows->OnDelete(); }
 void TextEditor::OnShare() { d->flows->OnShare(); }
 void TextEditor::OnEditLock() { d->flows->OnEditLock(); }

@@ -91,6 +91,8 @@ public:
     bool isSaving() const;
     void OnPrevNote();
     void OnNextNote();
+    // The list shows its rows afresh: Previous and Next follow them.
+    void askNeighbours();
     void OnDelete();
     void OnShare();
     void OnEditLock();

@@ -17,8 +17,9 @@ public:
     // The list's report codes: 0 open a note (info idx, info2 1.0 with its
     // option panel), 3 folder settings saved (info folder idx), 4 new note
     // (info folder idx, info2 chosen day in seconds or 0, info3 kind),
-    // 7 folder deleted, 8 selection reset; other codes come from the table,
-    // edit mode, drag and quick entry.
+    // 7 folder deleted, 8 selection reset, 12 a load's whole list is shown
+    // (ListPanelAdapter reports it from listShown()); other codes come from
+    // the table, edit mode, drag and quick entry.
     virtual void listResponse(int code, int info, double info2, double info3) = 0;
 
     // The process-wide current-folder variable (the folder panel's add menu reads it).

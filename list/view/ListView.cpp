@@ -401,6 +401,7 @@ void ListView::completeRequestNoteList(const ListResult& r)
     }
     scrollToShow(firstRowsPlaced, firstRowsNow);
     shownFolderIdx_ = r.job.folderIdx;
+    shownGeneration_ = r.generation;
     showIndi(false);
     if (folderIdx_ == 0 || folderIdx_ == -1)
         resetAllNoteCount();

@@ -69,6 +69,11 @@ public:
     void closeKeyboard();
     void onAddNote();
     void selectNoteWithIdx(int idx);
+    // The note after / before idx in the rows shown; -1 when none, and while
+    // a newer load is on its way (the rows shown may still hold a note that
+    // is gone or lack one just stored): listShown() follows it. kNotListed
+    // when the rows do not hold idx.
+    static constexpr int kNotListed = -2;
     int getNextNoteIdx(int idx) const;
     int getPrevNoteIdx(int idx) const;
     void resetSelectNote();
@@ -294,6 +299,8 @@ private:
     // streams the first rows), and the generation whose first rows are shown.
     std::optional<int> shownFolderIdx_;
     quint64 partialGeneration_ = 0;
+    // The load whose whole list is shown.
+    quint64 shownGeneration_ = 0;
     // The top row the first rows' own scroll gave them: another one when the
     // whole list comes means the user moved them.
     std::optional<LoadScroll::TopRow> partialTop_;

@@ -4,6 +4,7 @@
 #include "list/view/ListView.h"
 
 #include "list/model/ListNavigation.h"
+#include "list/model/NoteListLoader.h"
 #include "list/model/ListScreenRules.h"
 #include "list/view/ListHost.h"
 #include "list/view/NoteTable.h"
@@ -40,12 +41,22 @@ void ListView::selectNoteWithIdx(int idx)
 
 int ListView::getNextNoteIdx(int idx) const
 {
-    return ListNavigation::nextNoteIdx(noteArray_, mode_ == SectionMode::None ? nullptr : &sections_, idx);
+    const ListSections* sections = mode_ == SectionMode::None ? nullptr : &sections_;
+    if (shownGeneration_ != loader_->latestGeneration())
+        return -1;
+    if (!ListNavigation::rowOf(noteArray_, sections, idx))
+        return kNotListed;
+    return ListNavigation::nextNoteIdx(noteArray_, sections, idx);
 }
 
 int ListView::getPrevNoteIdx(int idx) const
 {
-    return ListNavigation::prevNoteIdx(noteArray_, mode_ == SectionMode::None ? nullptr : &sections_, idx);
+    const ListSections* sections = mode_ == SectionMode::None ? nullptr : &sections_;
+    if (shownGeneration_ != loader_->latestGeneration())
+        return -1;
+    if (!ListNavigation::rowOf(noteArray_, sections, idx))
+        return kNotListed;
+    return ListNavigation::prevNoteIdx(noteArray_, sections, idx);
 }
 
 void ListView::resetSelectNote() { host_->listResponse(8, 0, 0, 0); }

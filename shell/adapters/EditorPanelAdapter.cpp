@@ -84,6 +84,7 @@ int EditorPanelAdapter::noteFolderIdx() const
 }
 
 bool EditorPanelAdapter::holdsNote() const { return editor_->memoData().has_value(); }
+void EditorPanelAdapter::listShown() { editor_->askNeighbours(); }
 
 void EditorPanelAdapter::rotateScreen(bool isVertical) { editor_->rotateScreen(isVertical); }
 void EditorPanelAdapter::rotateScreenAfter() { editor_->rotateScreenAfter(); }

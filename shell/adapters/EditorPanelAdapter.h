@@ -36,6 +36,7 @@ public:
     int noteIdx() const override;
     int noteFolderIdx() const override;
     bool holdsNote() const override;
+    void listShown() override;
     void rotateScreen(bool isVertical) override;
     void rotateScreenAfter() override;
     void addAttachDraw(const QString& fileName) override;

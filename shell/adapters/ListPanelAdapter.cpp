@@ -31,6 +31,7 @@ ListPanelAdapter::ListPanelAdapter()
 {
     list_ = new ListView(QRect(0, 0, 430, 1004), nullptr, this);
     list_->topBar()->setFolderChooser(std::make_shared<SettingsListFolderChooser>());
+    QObject::connect(list_, &ListView::listShown, list_, [this] { listResponse(12, 0, 0, 0); });
     observeKeyboard();
 }
 

@@ -29,7 +29,8 @@ public:
     virtual void Response_ListView(int code, int info, double info2, double info3) = 0;
     // x, y in the list's coordinates; the answer is whether the drop was taken.
     virtual bool Response_ListViewDragInfo(int noteIdx, int folderIdx, int info, float x, float y) = 0;
-    // Codes 6 and 7 answer a note idx (-1 none); the others answer 0.
+    // Codes 6 and 7 answer a note idx (-1 none, -2 the list does not hold the
+    // note asked about); the others answer 0.
     virtual int Response_TextEditor(int code, int info) = 0;
     virtual void Response_ShowHandWriting(int type, const QString& info, int currentIdx, bool overlayMode) = 0;
     virtual void Response_DrawDlg(int result, const QString& info, int currentIdx) = 0;
@@ -145,6 +146,8 @@ public:
     virtual int noteIdx() const = 0;
     virtual int noteFolderIdx() const = 0;
     virtual bool holdsNote() const = 0;
+    // The list shows its rows afresh: Previous and Next ask it again.
+    virtual void listShown() = 0;
     virtual void rotateScreen(bool isVertical) = 0;
     virtual void rotateScreenAfter() = 0;
     virtual void addAttachDraw(const QString& fileName) = 0;

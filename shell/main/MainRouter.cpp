@@ -115,6 +115,11 @@ void MainRouter::Response_ListView(int code, int info, double info2, double info
         break;
     case 9: m_.setScrollEnabled(info == 0); break;
     case 11: folder->refreshFoldeInfo(info); break;
+    case 12:
+        // The rows the open note's Previous and Next walk were read afresh.
+        if (NoteEditor* editor = m_.editor(); editor && editor->holdsNote())
+            editor->listShown();
+        break;
     default: break;
     }
 }

@@ -296,6 +296,15 @@ TEST_F(ListViewTest, TapsNeighboursAndTheAddButton)
     EXPECT_EQ(view->getNextNoteIdx(a), b);
     EXPECT_EQ(view->getNextNoteIdx(c), -1);
     EXPECT_EQ(view->getPrevNoteIdx(b), a);
+    EXPECT_EQ(view->getNextNoteIdx(c + 100), ListView::kNotListed);
+    EXPECT_EQ(view->getPrevNoteIdx(c + 100), ListView::kNotListed);
+    // Rows a reload on its way replaces lead nowhere until it is shown.
+    view->onReloadList(false, false);
+    EXPECT_EQ(view->getNextNoteIdx(a), -1);
+    EXPECT_EQ(view->getPrevNoteIdx(b), -1);
+    ASSERT_TRUE(waitShown(2));
+    EXPECT_EQ(view->getNextNoteIdx(a), b);
+    EXPECT_EQ(view->getPrevNoteIdx(b), a);
 
     view->selectNoteWithIdx(b);
     EXPECT_EQ(view->selectedIndexPath(), (IndexPath{1, 0}));

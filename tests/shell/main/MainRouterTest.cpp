@@ -134,6 +134,8 @@ TEST(MainRouter, ListCodes)
         {9, 1, 0, 0, false, {"main.setScrollEnabled(0)"}},
         {9, 0, 0, 0, false, {"main.setScrollEnabled(1)"}},
         {11, 6, 0, 0, false, {"folder.refreshFoldeInfo(6)"}},
+        {12, 0, 0, 0, true, {"editor.listShown()"}},
+        {12, 0, 0, 0, false, {}},
         {1, 0, 0, 0, false, {}},
     };
     for (const Case& c : cases) {

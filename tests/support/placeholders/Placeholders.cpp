@@ -149,6 +149,7 @@ void PlaceholderEditor::savePasteImage(const QImage& image)
     log("editor", "savePasteImage", {n(image.width()), n(image.height())});
 }
 void PlaceholderEditor::OnClose() { editing = false; log("editor", "OnClose"); }
+void PlaceholderEditor::listShown() { log("editor", "listShown"); }
 void PlaceholderEditor::rotateScreen(bool v) { log("editor", "rotateScreen", {b(v)}); }
 void PlaceholderEditor::rotateScreenAfter() { log("editor", "rotateScreenAfter"); }
 void PlaceholderEditor::addAttachDraw(const QString& f) { log("editor", "addAttachDraw", {f}); }

@@ -127,6 +127,7 @@ public:
     int noteIdx() const override { return idx; }
     int noteFolderIdx() const override { return folder; }
     bool holdsNote() const override { return holding; }
+    void listShown() override;
     void rotateScreen(bool isVertical) override;
     void rotateScreenAfter() override;
     void addAttachDraw(const QString& fileName) override;
