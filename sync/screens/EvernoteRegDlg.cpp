@@ -137,18 +137,19 @@ void EvernoteRegDlg::build()
         keeping_->show();
     }
 
-    // What the running sign-in waits for, over the picture above the text,
+    // What the running sign-in waits for, in place of the picture above the
+    // text (covered whole: a logo cut by the box's edge reads as a fault),
     // with its page's address to select and copy when the browser cannot
     // show it.
     progressBox_ = new QWidget(this);
     progressBox_->setObjectName(QStringLiteral("signInProgress"));
-    progressBox_->setGeometry(20, 72, 500, 0);   // its height follows its text
+    progressBox_->setGeometry(20, 72, 500, 248);
     progressBox_->setAttribute(Qt::WA_StyledBackground);
-    progressBox_->setStyleSheet(
-        QStringLiteral("#signInProgress { background: rgba(255, 255, 255, 230); border-radius: 6px; }"));
+    progressBox_->setStyleSheet(QStringLiteral("#signInProgress { background: white; border-radius: 6px; }"));
     auto* column = new QVBoxLayout(progressBox_);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(8);
+    column->addStretch();
     progressText_ = new QLabel(progressBox_);
     progressText_->setWordWrap(true);
     progressText_->setAlignment(Qt::AlignCenter);
@@ -164,6 +165,7 @@ void EvernoteRegDlg::build()
     page_->setFont(FunctionAppearance::defaultFontWithSize(12));
     page_->setAccessibleName(QStringLiteral("address"));
     column->addWidget(page_);
+    column->addStretch();
     progressBox_->hide();
 }
 
@@ -184,12 +186,10 @@ void EvernoteRegDlg::showProgress()
     if (page_->toPlainText() != address)
         page_->setPlainText(address);
     page_->setVisible(!address.isEmpty());
-    // The whole address in view, the box no lower than the text under it.
+    // The whole address in view, within the box, which ends above the text under it.
     const int width = progressBox_->width() - 24;
     page_->document()->setTextWidth(width - 2 * page_->frameWidth() - 4);
     page_->setFixedHeight(std::min(150, int(page_->document()->size().height()) + 2 * page_->frameWidth() + 4));
-    const int height = progressText_->heightForWidth(width) + (address.isEmpty() ? 0 : 8 + page_->height()) + 20;
-    progressBox_->setGeometry(20, 72, 500, std::min(height, 248));
     progressBox_->setVisible(!key.isEmpty());
     if (progressBox_->isVisible())
         progressBox_->raise();
