@@ -7,6 +7,7 @@
 
 #include "AppFixture.h"
 #include "Eventually.h"
+#include "PinnedClock.h"
 
 #include "editor/content/NoteEditSession.h"
 #include "editor/popovers/NoteSettingMenuCtrl.h"
@@ -43,16 +44,7 @@ const QDate kDay(2031, 3, 12);
 
 class EditorNeighbours : public InBothOrientations<AppFixture> {
 protected:
-    void SetUp() override
-    {
-        Clock::setFixed(at(kDay, 12));
-        InBothOrientations<AppFixture>::SetUp();
-    }
-    void TearDown() override
-    {
-        InBothOrientations<AppFixture>::TearDown();
-        Clock::reset();
-    }
+    PinnedClock pinned{kDay};
     NoteTable* table() const { return list()->table(); }
 
     static int addTodo(const QString& title, int hour)
