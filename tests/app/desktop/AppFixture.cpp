@@ -217,6 +217,19 @@ void AppFixture::typeAtTheEndOfTheFirstLine(const QString& text)
     ASSERT_TRUE(body->toPlainText().contains(text));
 }
 
+void AppFixture::type(const QString& text)
+{
+    for (QChar c : text) {
+        const Qt::Key key = c == QLatin1Char('\n') ? Qt::Key_Return
+                            : c.isLetterOrNumber() && c.unicode() < 128 ? Qt::Key(c.toUpper().unicode())
+                            : c == QLatin1Char(' ') ? Qt::Key_Space
+                                                    : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, top()->windowHandle(), key,
+                            c == QLatin1Char('\n') ? QStringLiteral("\r") : QString(c), Qt::NoModifier);
+    }
+    QCoreApplication::processEvents();
+}
+
 void AppFixture::clickAt(QWidget* w, const QPoint& at)
 {
     const QPoint inWindow = w->mapTo(window(), at);

@@ -74,6 +74,9 @@ protected:
     // A click at the end of the open note's first line, then the keys of
     // `text` (plain Latin-1) on the window.
     void typeAtTheEndOfTheFirstLine(const QString& text);
+    // Keys as the keyboard gives them: to the window, which hands them to its
+    // focus; a '\n' is Return.
+    void type(const QString& text);
     // Clicks as the mouse does: at the widget under a window point.
     void clickAt(QWidget* w, const QPoint& at);
     // The top-level window the main view sits in.

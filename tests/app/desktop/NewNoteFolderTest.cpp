@@ -64,19 +64,6 @@ protected:
                 return gDBAccess->getNoteWithIdx(n.idx());
         return std::nullopt;
     }
-    // Keys as the keyboard gives them: to the window, which hands them to its focus.
-    void type(const QString& text)
-    {
-        for (QChar c : text) {
-            const Qt::Key key = c == QLatin1Char('\n') ? Qt::Key_Return
-                                : c.isLetterOrNumber() && c.unicode() < 128 ? Qt::Key(c.toUpper().unicode())
-                                : c == QLatin1Char(' ') ? Qt::Key_Space
-                                                        : Qt::Key_unknown;
-            QTest::sendKeyEvent(QTest::Click, top()->windowHandle(), key,
-                                c == QLatin1Char('\n') ? QStringLiteral("\r") : QString(c), Qt::NoModifier);
-        }
-        QCoreApplication::processEvents();
-    }
     // The open note's folder button, the chooser's row of the folder and its Done.
     void moveWithTheFolderButton(int folder)
     {
