@@ -136,6 +136,15 @@ Data_Note AppFixture::typedItem(int kind, const QString& title, int folder)
     return n;
 }
 
+int AppFixture::addNote(const QString& title, int folder, int daysAgo)
+{
+    Data_Note note = typedItem(0, title, folder);
+    note.setCreatedate(Clock::now() - daysAgo * 86400.0);
+    note.setRegdate(Clock::now() - daysAgo * 86400.0);
+    const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(note, title, title);
+    return stored ? stored->idx() : -1;
+}
+
 std::pair<int, int> AppFixture::hubRow(HubRows::Action action)
 {
     const QList<HubRows::Section> sections = HubRows::sections();

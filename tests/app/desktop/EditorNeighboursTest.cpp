@@ -17,7 +17,6 @@
 #include "list/view/ListView.h"
 #include "list/view/NoteTable.h"
 #include "list/view/TodoMenuView.h"
-#include "platform/core/Clock.h"
 #include "platform/popover/Popover.h"
 #include "shell/main/MainView.h"
 #include "shell/panel/FolderView.h"
@@ -53,14 +52,6 @@ protected:
         todo.setNodate(0);
         todo.setDuedate(at(kDay.addDays(1), hour));
         const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(todo, title, title);
-        return stored ? stored->idx() : -1;
-    }
-    static int addNote(const QString& title, int folder, int daysAgo)
-    {
-        Data_Note note = typedItem(0, title, folder);
-        note.setCreatedate(Clock::now() - daysAgo * 86400.0);
-        note.setRegdate(Clock::now() - daysAgo * 86400.0);
-        const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(note, title, title);
         return stored ? stored->idx() : -1;
     }
 

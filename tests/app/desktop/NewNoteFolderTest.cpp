@@ -14,7 +14,6 @@
 #include "list/view/ListView.h"
 #include "list/view/QuickEntry.h"
 #include "model/settingsblock/SettingsBlock.h"
-#include "platform/core/Clock.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/popover/NavController.h"
 #include "platform/popover/Popover.h"
@@ -39,15 +38,6 @@ protected:
     static int addFolder(const QString& title)
     {
         return gDBAccess->insertFolderWithTitle(title, {}, {}, 0, 2, false, 0, 16, 0, 0, 0, 0, true, 0, 0, 0x1111);
-    }
-    // A note of the folder, its title and text `title`, made `daysAgo` days ago.
-    static int addNote(const QString& title, int folder, int daysAgo)
-    {
-        Data_Note note = typedItem(0, title, folder);
-        note.setCreatedate(Clock::now() - daysAgo * 86400.0);
-        note.setRegdate(Clock::now() - daysAgo * 86400.0);
-        const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(note, title, title);
-        return stored ? stored->idx() : -1;
     }
     static int storedFolder(int idx)
     {
