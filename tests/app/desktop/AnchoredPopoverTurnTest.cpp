@@ -6,6 +6,7 @@
 
 #include "AppFixture.h"
 #include "Eventually.h"
+#include "PinnedClock.h"
 
 #include "calendar/month/CalendarView.h"
 #include "calendar/month/MonthCalendarScrollView.h"
@@ -14,7 +15,6 @@
 #include "editor/screen/TextEditor.h"
 #include "list/view/ListView.h"
 #include "model/settingsblock/SettingsBlock.h"
-#include "platform/core/Clock.h"
 #include "platform/popover/NavController.h"
 #include "platform/popover/Popover.h"
 #include "platform/ui/InterfaceWindow.h"
@@ -27,7 +27,6 @@
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/PopupMenuCtrl.h"
 
-#include <QDateTime>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -41,16 +40,11 @@ const QDate kToday(2031, 3, 12);
 
 class AnchoredPopoverTurn : public AppFixture {
 protected:
-    void SetUp() override
-    {
-        Clock::setFixed(double(QDateTime(kToday, QTime(12, 0)).toSecsSinceEpoch()));
-        AppFixture::SetUp();
-    }
+    PinnedClock pinned{kToday};
     void TearDown() override
     {
         gSettings.OPT_PASSCODELOCK.clear();
         AppFixture::TearDown();
-        Clock::reset();
     }
     // A press of the mouse on the window where a point of the widget is.
     void press(QWidget* w, const QPoint& at)

@@ -136,6 +136,15 @@ Data_Note AppFixture::typedItem(int kind, const QString& title, int folder)
     return n;
 }
 
+int AppFixture::addNote(const QString& title, int folder, int daysAgo)
+{
+    Data_Note note = typedItem(0, title, folder);
+    note.setCreatedate(Clock::now() - daysAgo * 86400.0);
+    note.setRegdate(Clock::now() - daysAgo * 86400.0);
+    const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(note, title, title);
+    return stored ? stored->idx() : -1;
+}
+
 std::pair<int, int> AppFixture::hubRow(HubRows::Action action)
 {
     const QList<HubRows::Section> sections = HubRows::sections();
@@ -215,6 +224,19 @@ void AppFixture::typeAtTheEndOfTheFirstLine(const QString& text)
         QTest::keyClick(top()->windowHandle(), ch.toLatin1());
     QCoreApplication::processEvents();
     ASSERT_TRUE(body->toPlainText().contains(text));
+}
+
+void AppFixture::type(const QString& text)
+{
+    for (QChar c : text) {
+        const Qt::Key key = c == QLatin1Char('\n') ? Qt::Key_Return
+                            : c.isLetterOrNumber() && c.unicode() < 128 ? Qt::Key(c.toUpper().unicode())
+                            : c == QLatin1Char(' ') ? Qt::Key_Space
+                                                    : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, top()->windowHandle(), key,
+                            c == QLatin1Char('\n') ? QStringLiteral("\r") : QString(c), Qt::NoModifier);
+    }
+    QCoreApplication::processEvents();
 }
 
 void AppFixture::clickAt(QWidget* w, const QPoint& at)

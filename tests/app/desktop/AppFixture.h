@@ -58,6 +58,9 @@ protected:
     // An item of the kind, its title set, dated now, in the folder (0: the
     // all-notes list only).
     static Data_Note typedItem(int kind, const QString& title, int folder = 0);
+    // Stores a note of the folder, its title and text `title`, made `daysAgo`
+    // days ago: its idx, or -1 when it was not stored.
+    static int addNote(const QString& title, int folder, int daysAgo);
     // The settings hub's section and row of an action; {-1, -1} when none.
     static std::pair<int, int> hubRow(HubRows::Action action);
     // The settings sheet from the folder panel's button, then the hub's row
@@ -74,6 +77,9 @@ protected:
     // A click at the end of the open note's first line, then the keys of
     // `text` (plain Latin-1) on the window.
     void typeAtTheEndOfTheFirstLine(const QString& text);
+    // Keys as the keyboard gives them: to the window, which hands them to its
+    // focus; a '\n' is Return.
+    void type(const QString& text);
     // Clicks as the mouse does: at the widget under a window point.
     void clickAt(QWidget* w, const QPoint& at);
     // The top-level window the main view sits in.

@@ -5,6 +5,7 @@
 
 #include "AppFixture.h"
 #include "Eventually.h"
+#include "PinnedClock.h"
 
 #include "list/quick/QuickNoteView.h"
 #include "list/view/ListView.h"
@@ -20,7 +21,6 @@
 #include "store/DBAccess.h"
 #include "toolkit/controls/SegmentControl.h"
 
-#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -36,16 +36,7 @@ const QDate kToday(2031, 3, 12);
 
 class Counts : public AppFixture {
 protected:
-    void SetUp() override
-    {
-        Clock::setFixed(double(QDateTime(kToday, QTime(12, 0)).toSecsSinceEpoch()));
-        AppFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        AppFixture::TearDown();
-        Clock::reset();
-    }
+    PinnedClock pinned{kToday};
     QuickNoteView* bar() const { return list()->quickEntry() ? list()->quickEntry()->bar() : nullptr; }
     void show(int folder)
     {

@@ -5,6 +5,7 @@
 
 #include "AppFixture.h"
 #include "Eventually.h"
+#include "PinnedClock.h"
 
 #include "calendar/month/CalendarView.h"
 #include "calendar/month/MonthCalendarScrollView.h"
@@ -46,16 +47,7 @@ const QDate kToday(2031, 3, 12);
 
 class DragDrop : public AppFixture {
 protected:
-    void SetUp() override
-    {
-        Clock::setFixed(at(kToday, 12, 0));
-        AppFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        AppFixture::TearDown();
-        Clock::reset();
-    }
+    PinnedClock pinned{kToday};
     ListView* list() const { return static_cast<ListPanelAdapter*>(main()->listPanel())->list(); }
     NoteTable* table() const { return list()->table(); }
     QWidget* viewport() const { return table()->viewport(); }

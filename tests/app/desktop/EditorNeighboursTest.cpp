@@ -7,6 +7,7 @@
 
 #include "AppFixture.h"
 #include "Eventually.h"
+#include "PinnedClock.h"
 
 #include "editor/content/NoteEditSession.h"
 #include "editor/popovers/NoteSettingMenuCtrl.h"
@@ -16,7 +17,6 @@
 #include "list/view/ListView.h"
 #include "list/view/NoteTable.h"
 #include "list/view/TodoMenuView.h"
-#include "platform/core/Clock.h"
 #include "platform/popover/Popover.h"
 #include "shell/main/MainView.h"
 #include "shell/panel/FolderView.h"
@@ -43,16 +43,7 @@ const QDate kDay(2031, 3, 12);
 
 class EditorNeighbours : public InBothOrientations<AppFixture> {
 protected:
-    void SetUp() override
-    {
-        Clock::setFixed(at(kDay, 12));
-        InBothOrientations<AppFixture>::SetUp();
-    }
-    void TearDown() override
-    {
-        InBothOrientations<AppFixture>::TearDown();
-        Clock::reset();
-    }
+    PinnedClock pinned{kDay};
     NoteTable* table() const { return list()->table(); }
 
     static int addTodo(const QString& title, int hour)
@@ -61,14 +52,6 @@ protected:
         todo.setNodate(0);
         todo.setDuedate(at(kDay.addDays(1), hour));
         const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(todo, title, title);
-        return stored ? stored->idx() : -1;
-    }
-    static int addNote(const QString& title, int folder, int daysAgo)
-    {
-        Data_Note note = typedItem(0, title, folder);
-        note.setCreatedate(Clock::now() - daysAgo * 86400.0);
-        note.setRegdate(Clock::now() - daysAgo * 86400.0);
-        const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(note, title, title);
         return stored ? stored->idx() : -1;
     }
 

@@ -55,19 +55,6 @@ protected:
         QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, control->mapTo(top(), at));
         QCoreApplication::processEvents();
     }
-    // Keys as the keyboard gives them: to the window, which hands them to its focus.
-    void type(const QString& text)
-    {
-        for (QChar c : text) {
-            const Qt::Key key = c == QLatin1Char('\n') ? Qt::Key_Return
-                                : c.isLetterOrNumber() && c.unicode() < 128 ? Qt::Key(c.toUpper().unicode())
-                                : c == QLatin1Char(' ') ? Qt::Key_Space
-                                                        : Qt::Key_unknown;
-            QTest::sendKeyEvent(QTest::Click, top()->windowHandle(), key,
-                                c == QLatin1Char('\n') ? QStringLiteral("\r") : QString(c), Qt::NoModifier);
-        }
-        QCoreApplication::processEvents();
-    }
     std::optional<Data_Note> storedTitled(const QString& title) const
     {
         for (const Data_Note& n : list()->noteArray())

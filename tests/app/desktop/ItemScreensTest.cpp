@@ -6,6 +6,7 @@
 
 #include "AppFixture.h"
 #include "Eventually.h"
+#include "PinnedClock.h"
 
 #include "editor/info/TodoInfo.h"
 #include "editor/screen/EditorBody.h"
@@ -23,7 +24,6 @@
 #include "toolkit/Function.h"
 #include "toolkit/controls/DrawnButton.h"
 
-#include <QDateTime>
 #include <QTextBlock>
 #include <QTextEdit>
 
@@ -36,16 +36,11 @@ const QDate kToday(2031, 3, 12);
 
 class ItemScreens : public AppFixture {
 protected:
+    PinnedClock pinned{kToday};
     void SetUp() override
     {
-        Clock::setFixed(double(QDateTime(kToday, QTime(12, 0)).toSecsSinceEpoch()));
         AppFixture::SetUp();
         KeyboardModel::shared().install();
-    }
-    void TearDown() override
-    {
-        AppFixture::TearDown();
-        Clock::reset();
     }
     QTextEdit* bodyEdit() const { return qobject_cast<QTextEdit*>(editor()->body()->widget()); }
     bool typingInBody() const { return editor()->editingState().currentEditingControl == EditingState::BodyControl; }

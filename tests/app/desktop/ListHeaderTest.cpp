@@ -6,6 +6,7 @@
 
 #include "AppFixture.h"
 #include "Eventually.h"
+#include "PinnedClock.h"
 
 #include "../../store/list/HeldListRead.h"
 #include "editor/content/NoteEditSession.h"
@@ -26,7 +27,6 @@
 #include "shell/adapters/ListPanelAdapter.h"
 #include "shell/main/MainView.h"
 
-#include <QDateTime>
 #include <QLabel>
 #include <QTest>
 
@@ -43,16 +43,7 @@ const QDate kToday(2031, 3, 12);
 
 class ListHeader : public AppFixture {
 protected:
-    void SetUp() override
-    {
-        Clock::setFixed(double(QDateTime(kToday, QTime(12, 0)).toSecsSinceEpoch()));
-        AppFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        AppFixture::TearDown();
-        Clock::reset();
-    }
+    PinnedClock pinned{kToday};
     ListPanelAdapter* adapter() const { return static_cast<ListPanelAdapter*>(main()->listPanel()); }
     void show(int folder)
     {

@@ -4,6 +4,7 @@
 
 #include "AppFixture.h"
 #include "Eventually.h"
+#include "PinnedClock.h"
 
 #include "calendar/month/CalendarHeaderView.h"
 #include "calendar/month/CalendarView.h"
@@ -13,7 +14,6 @@
 #include "calendar/month/PagingScroller.h"
 #include "list/view/ListTopBar.h"
 #include "list/view/ListView.h"
-#include "platform/core/Clock.h"
 #include "shell/adapters/ListPanelAdapter.h"
 #include "shell/main/MainView.h"
 #include "shell/panel/FolderView.h"
@@ -36,9 +36,9 @@ const QDate kToday(2031, 3, 12);
 
 class MonthCalendar : public AppFixture {
 protected:
+    PinnedClock pinned{kToday};
     void SetUp() override
     {
-        Clock::setFixed(double(QDateTime(kToday, QTime(12, 0)).toSecsSinceEpoch()));
         AppFixture::SetUp();
         // One note on a day of this month other than today.
         day = QDate(kToday.year(), kToday.month(), 15);
@@ -56,11 +56,6 @@ protected:
         list()->topBar()->OnCalendar();
         ASSERT_TRUE(calendar());
         pickDay();
-    }
-    void TearDown() override
-    {
-        AppFixture::TearDown();
-        Clock::reset();
     }
     ListView* list() const { return static_cast<ListPanelAdapter*>(main()->listPanel())->list(); }
     CalendarView* calendar() const { return list()->findChild<CalendarView*>(); }

@@ -6,7 +6,6 @@
 #include "calendar/month/MonthCalendarScrollView.h"
 #include "calendar/month/MonthCalendarSubView.h"
 #include "list/view/ListView.h"
-#include "platform/core/Clock.h"
 #include "shell/panel/FolderView.h"
 #include "store/DBAccess.h"
 
@@ -24,7 +23,6 @@ int addListFolder(const QString& title)
 
 void MonthOnList::SetUp()
 {
-    Clock::setFixed(double(QDateTime(today(), QTime(12, 0)).toSecsSinceEpoch()));
     AppFixture::SetUp();
     if (HasFatalFailure())
         return;
@@ -32,12 +30,6 @@ void MonthOnList::SetUp()
     invoices = addListFolder(QStringLiteral("Invoices"));
     ASSERT_GT(harbor, 0);
     ASSERT_GT(invoices, 0);
-}
-
-void MonthOnList::TearDown()
-{
-    AppFixture::TearDown();
-    Clock::reset();
 }
 
 QDate MonthOnList::today() { return QDate(2031, 3, 12); }

@@ -5,6 +5,7 @@
 // click on its cell.
 
 #include "AppFixture.h"
+#include "PinnedClock.h"
 
 #include <QDate>
 #include <QPoint>
@@ -16,12 +17,12 @@ class MonthCalendarSubView;
 
 class MonthOnList : public AppFixture {
 protected:
-    // AppFixture's on today (the clock pinned at its noon before the app
-    // starts), then the two folders stored (their tiles not yet shown): each
-    // of notes, to-dos, anniversaries and diary, shown as a list.
+    // The clock pinned at today's noon before the app starts.
+    PinnedClock pinned{today()};
+
+    // AppFixture's on today, then the two folders stored (their tiles not yet
+    // shown): each of notes, to-dos, anniversaries and diary, shown as a list.
     void SetUp() override;
-    // AppFixture's, then the clock let go.
-    void TearDown() override;
 
     // The day the tests run on, whatever the real date, so that a run crossing
     // midnight or a month's end still finds its items in the month shown.

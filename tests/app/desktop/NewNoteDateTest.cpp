@@ -6,6 +6,7 @@
 
 #include "AppFixture.h"
 #include "Eventually.h"
+#include "PinnedClock.h"
 
 #include "calendar/month/CalendarView.h"
 #include "calendar/month/MonthCalendarScrollView.h"
@@ -40,16 +41,7 @@ const QDate kToday(2031, 3, 12);
 
 class NewNoteDate : public AppFixture {
 protected:
-    void SetUp() override
-    {
-        Clock::setFixed(double(QDateTime(kToday, QTime(12, 0)).toSecsSinceEpoch()));
-        AppFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        AppFixture::TearDown();
-        Clock::reset();
-    }
+    PinnedClock pinned{kToday};
     void type(const QString& text)
     {
         for (QChar c : text) {

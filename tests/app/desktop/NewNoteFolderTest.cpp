@@ -14,7 +14,6 @@
 #include "list/view/ListView.h"
 #include "list/view/QuickEntry.h"
 #include "model/settingsblock/SettingsBlock.h"
-#include "platform/core/Clock.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/popover/NavController.h"
 #include "platform/popover/Popover.h"
@@ -40,15 +39,6 @@ protected:
     {
         return gDBAccess->insertFolderWithTitle(title, {}, {}, 0, 2, false, 0, 16, 0, 0, 0, 0, true, 0, 0, 0x1111);
     }
-    // A note of the folder, its title and text `title`, made `daysAgo` days ago.
-    static int addNote(const QString& title, int folder, int daysAgo)
-    {
-        Data_Note note = typedItem(0, title, folder);
-        note.setCreatedate(Clock::now() - daysAgo * 86400.0);
-        note.setRegdate(Clock::now() - daysAgo * 86400.0);
-        const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(note, title, title);
-        return stored ? stored->idx() : -1;
-    }
     static int storedFolder(int idx)
     {
         const std::optional<Data_Note> n = gDBAccess->getNoteWithIdx(idx);
@@ -63,19 +53,6 @@ protected:
             if (n.title() == title)
                 return gDBAccess->getNoteWithIdx(n.idx());
         return std::nullopt;
-    }
-    // Keys as the keyboard gives them: to the window, which hands them to its focus.
-    void type(const QString& text)
-    {
-        for (QChar c : text) {
-            const Qt::Key key = c == QLatin1Char('\n') ? Qt::Key_Return
-                                : c.isLetterOrNumber() && c.unicode() < 128 ? Qt::Key(c.toUpper().unicode())
-                                : c == QLatin1Char(' ') ? Qt::Key_Space
-                                                        : Qt::Key_unknown;
-            QTest::sendKeyEvent(QTest::Click, top()->windowHandle(), key,
-                                c == QLatin1Char('\n') ? QStringLiteral("\r") : QString(c), Qt::NoModifier);
-        }
-        QCoreApplication::processEvents();
     }
     // The open note's folder button, the chooser's row of the folder and its Done.
     void moveWithTheFolderButton(int folder)

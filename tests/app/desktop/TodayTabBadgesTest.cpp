@@ -8,6 +8,7 @@
 #include "AppFixture.h"
 #include "ChooserRows.h"
 #include "Eventually.h"
+#include "PinnedClock.h"
 
 #include "list/drag/ListDrag.h"
 #include "list/model/TodoTabs.h"
@@ -16,7 +17,6 @@
 #include "list/view/NoteTable.h"
 #include "list/view/TodoMenuView.h"
 #include "model/settingsblock/SettingsBlock.h"
-#include "platform/core/Clock.h"
 #include "platform/popover/NavController.h"
 #include "platform/popover/Popover.h"
 #include "settings/folderlist/EditFolderListDlg.h"
@@ -48,19 +48,14 @@ const QDate kToday(2031, 3, 12);
 
 class TodayTabBadges : public InBothOrientations<AppFixture> {
 protected:
+    PinnedClock pinned{kToday};
     NoteTable* table() const { return list()->table(); }
     QWidget* viewport() const { return table()->viewport(); }
 
-    void SetUp() override
-    {
-        Clock::setFixed(at(kToday, 12, 0));
-        InBothOrientations<AppFixture>::SetUp();
-    }
     void TearDown() override
     {
         gSettings.OPT_PASSCODELOCK.clear();
         InBothOrientations<AppFixture>::TearDown();
-        Clock::reset();
     }
     static int addFolder(const QString& title, bool locked = false)
     {
