@@ -1,5 +1,7 @@
 #include "AppFixture.h"
 
+#include "ChooserRows.h"
+
 #include "Eventually.h"
 
 #include "app/assembly/AppAssembly.h"
@@ -258,6 +260,22 @@ void AppFixture::tap(QWidget* control)
     QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, control->mapTo(top(), control->rect().center()));
     QCoreApplication::processEvents();
 }
+
+void AppFixture::chooseInFolderChooser(NavController* nav, int folder)
+{
+    ASSERT_NE(nav, nullptr);
+    auto* chooser = qobject_cast<EditFolderListDlg*>(nav->root());
+    ASSERT_NE(chooser, nullptr);
+    (void)chooser->table()->viewport()->grab();   // laid out, as once drawn
+    const std::optional<QPoint> pick = folderRowInWindow(*chooser, folder, *top());
+    ASSERT_TRUE(pick);
+    QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, *pick);
+    QCoreApplication::processEvents();
+    ASSERT_EVENTUALLY(chooser->logic().selIdx() == folder);
+    ASSERT_NE(nav->leftButton(), nullptr);
+    tap(nav->leftButton());   // Done
+}
+
 
 namespace {
 

@@ -111,6 +111,17 @@ protected:
     // Delete button, the sheet's answer (the folder alone, or with its
     // notes), then a click outside Edit Folders, which closes it.
     void deleteInEditFolders(const QString& folderTitle, bool withItsNotes);
+    // A tab of the Today folder's list clicked on the window, then its rows
+    // waited for: another tab's rows come by a load that shows no indicator,
+    // and a press made before they arrive is lost with the rows it began on.
+    void clickTodayTab(int tab);
+    // The folder's row of a shown folder chooser clicked on the window, then
+    // its Done.
+    void chooseInFolderChooser(NavController* nav, int folder);
+    // A list row pressed at `from` (window point) and held until the drag
+    // starts, moved in steps as the window system reports a moving mouse, and
+    // released over the target's point.
+    void dragRowTo(const QPoint& from, QWidget* target, const QPoint& targetPoint);
     // The drawing dialog over the window; null when none.
     DrawDlg* drawing() const;
     // The open note's attach button, then its menu's last row (Draw), pressed

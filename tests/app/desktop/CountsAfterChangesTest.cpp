@@ -136,13 +136,7 @@ protected:
         ASSERT_EVENTUALLY(list()->folderIdx() == folder && !list()->isLoading());
         if (folder != kToday)
             return;
-        ASSERT_TRUE(list()->todoMenu());
-        SegmentControl* tabs = list()->todoMenu()->segment();
-        const bool other = TodoTabs::currentTab() != tab;
-        const int shown = list()->completionCount();
-        clickAt(tabs, QPoint(int(tabs->width() * (tab + 0.5) / 5), tabs->height() / 2));
-        ASSERT_EVENTUALLY(TodoTabs::currentTab() == tab && (!other || list()->completionCount() > shown) &&
-                          !list()->isLoading());
+        clickTodayTab(tab);
     }
 
     // The place of the item's row (or tile) in the window, scrolled into view.
@@ -179,36 +173,12 @@ protected:
     {
         const std::optional<QPoint> from = placeOf(title);
         ASSERT_TRUE(from.has_value()) << title.toStdString();
-        QWindow* w = top()->windowHandle();
-        QTest::mousePress(w, Qt::LeftButton, {}, *from);
-        ASSERT_EVENTUALLY(table()->holdsRow());
-        const QPoint start = *from + QPoint(6, 0);
-        QTest::mouseMove(w, start);
-        ASSERT_EVENTUALLY(list()->drag()->isDragging());
-        const QPoint to = target->mapTo(top(), targetPoint);
-        for (int i = 1; i <= 8; ++i)
-            QTest::mouseMove(w, start + (to - start) * i / 8);
-        QTest::mouseRelease(w, Qt::LeftButton, {}, to);
-        QCoreApplication::processEvents();
+        dragRowTo(*from, target, targetPoint);
     }
     QPoint tabCentre(int tab) const
     {
         SegmentControl* tabs = list()->todoMenu()->segment();
         return QPoint(int(tabs->width() * (tab + 0.5) / 5), tabs->height() / 2);
-    }
-    // The folder's row of the chooser on screen, then its Done.
-    void chooseFolder(NavController* nav, int folder)
-    {
-        ASSERT_NE(nav, nullptr);
-        auto* chooser = qobject_cast<EditFolderListDlg*>(nav->root());
-        ASSERT_NE(chooser, nullptr);
-        const std::optional<QPoint> pick = folderRowInWindow(*chooser, folder, *top());
-        ASSERT_TRUE(pick);
-        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, *pick);
-        QCoreApplication::processEvents();
-        ASSERT_EVENTUALLY(chooser->logic().selIdx() == folder);
-        ASSERT_NE(nav->leftButton(), nullptr);
-        tap(nav->leftButton());   // Done
     }
     void typeQuickLine(const QString& ascii)
     {
@@ -419,7 +389,7 @@ TEST_P(CountsAfterChanges, EveryNumberCountsWhatTheStoreHoldsAfterEachChange)
              clickItem(title);
              ASSERT_EQ(list()->selectNoteCount(), 1);
              tap(list()->selectMoveButton());
-             chooseFolder(shownFolderChooser(*list()->topBar()), invoices);
+             chooseInFolderChooser(shownFolderChooser(*list()->topBar()), invoices);
              ASSERT_EVENTUALLY(stored(idx).folderidx() == invoices);
          }},
         {"a line typed into the quick entry", 1, harbor, tomorrow, kToday, kTomorrowTab, false,
@@ -473,7 +443,7 @@ TEST_P(CountsAfterChanges, EveryNumberCountsWhatTheStoreHoldsAfterEachChange)
              ASSERT_EVENTUALLY((pop = shownPopover()) != nullptr);
              auto* nav = qobject_cast<NavController*>(pop->content());
              ASSERT_EVENTUALLY(nav && !nav->isAnimating());
-             chooseFolder(nav, invoices);
+             chooseInFolderChooser(nav, invoices);
              ASSERT_EVENTUALLY(stored(idx).folderidx() == invoices);
          }},
         {"the editor's folder chosen while the typed text is being stored", 0, harbor, kDay, harbor, 0, true,
@@ -489,7 +459,7 @@ TEST_P(CountsAfterChanges, EveryNumberCountsWhatTheStoreHoldsAfterEachChange)
              ASSERT_EVENTUALLY((pop = shownPopover()) != nullptr);
              auto* nav = qobject_cast<NavController*>(pop->content());
              ASSERT_EVENTUALLY(nav && !nav->isAnimating());
-             chooseFolder(nav, invoices);
+             chooseInFolderChooser(nav, invoices);
              held.release();
              ASSERT_EVENTUALLY(!editor()->isSaving());
              EXPECT_EQ(editor()->folderButton()->text(), QStringLiteral("Invoices"));

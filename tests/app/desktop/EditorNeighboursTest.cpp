@@ -79,13 +79,7 @@ protected:
     void showTomorrowTab()
     {
         ASSERT_NO_FATAL_FAILURE(showFolder(kToday));
-        ASSERT_TRUE(list()->todoMenu());
-        SegmentControl* tabs = list()->todoMenu()->segment();
-        const bool other = TodoTabs::currentTab() != kTomorrowTab;
-        const int shown = list()->completionCount();
-        clickAt(tabs, QPoint(int(tabs->width() * (kTomorrowTab + 0.5) / 5), tabs->height() / 2));
-        ASSERT_EVENTUALLY(TodoTabs::currentTab() == kTomorrowTab && (!other || list()->completionCount() > shown) &&
-                          !list()->isLoading());
+        clickTodayTab(kTomorrowTab);
     }
     // A click on the note's row (or tile) in the window, scrolled into view,
     // until the editor shows the note.

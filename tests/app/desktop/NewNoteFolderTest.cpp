@@ -62,16 +62,7 @@ protected:
         ASSERT_EVENTUALLY((pop = shownPopover()) != nullptr && qobject_cast<NavController*>(pop->content()));
         auto* nav = qobject_cast<NavController*>(pop->content());
         ASSERT_EVENTUALLY(!nav->isAnimating());
-        auto* chooser = qobject_cast<EditFolderListDlg*>(nav->root());
-        ASSERT_NE(chooser, nullptr);
-        (void)chooser->table()->viewport()->grab();   // laid out, as once drawn
-        const std::optional<QPoint> pick = folderRowInWindow(*chooser, folder, *top());
-        ASSERT_TRUE(pick);
-        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, *pick);
-        QCoreApplication::processEvents();
-        ASSERT_EVENTUALLY(chooser->logic().selIdx() == folder);
-        ASSERT_NE(nav->leftButton(), nullptr);
-        tap(nav->leftButton());   // Done
+        chooseInFolderChooser(nav, folder);
     }
     // The editor's +, a line typed into the new note's body, then Done: the
     // new note's idx once stored, -1 when it was not.

@@ -97,17 +97,7 @@ protected:
     {
         const std::optional<QPoint> from = rowOf(title);
         ASSERT_TRUE(from.has_value()) << title.toStdString();
-        QWindow* w = top()->windowHandle();
-        QTest::mousePress(w, Qt::LeftButton, {}, *from);
-        ASSERT_EVENTUALLY(list()->table()->holdsRow());
-        const QPoint start = *from + QPoint(6, 0);
-        QTest::mouseMove(w, start);
-        ASSERT_EVENTUALLY(list()->drag()->isDragging());
-        const QPoint to = target->mapTo(top(), targetPoint);
-        for (int i = 1; i <= 8; ++i)
-            QTest::mouseMove(w, start + (to - start) * i / 8);
-        QTest::mouseRelease(w, Qt::LeftButton, {}, to);
-        QCoreApplication::processEvents();
+        dragRowTo(*from, target, targetPoint);
     }
 
     QDate picked;

@@ -79,14 +79,7 @@ protected:
         folders()->refreshAllFoldeInfo();
         main()->showFolder(-2);
         ASSERT_EVENTUALLY(list()->folderIdx() == -2 && !list()->isLoading() && list()->todoMenu());
-        SegmentControl* tabs = list()->todoMenu()->segment();
-        const bool other = TodoTabs::currentTab() != tab;
-        const int shown = list()->completionCount();
-        clickAt(tabs, QPoint(int(tabs->width() * (tab + 0.5) / 5), tabs->height() / 2));
-        // Another tab's rows come by a load that shows no indicator: a press
-        // made before they arrive is lost with the rows it began on.
-        ASSERT_EVENTUALLY(TodoTabs::currentTab() == tab && (!other || list()->completionCount() > shown) &&
-                          !list()->isLoading());
+        clickTodayTab(tab);
     }
     QString tileBadge(int folder) const
     {
@@ -302,17 +295,7 @@ TEST_P(TodayTabBadges, EditModesDeleteAndMoveRecountTheTilesAndTheTabs)
         ASSERT_EQ(list()->selectNoteCount(), 1);
         if (c.move) {
             tap(list()->selectMoveButton());
-            NavController* nav = shownFolderChooser(*list()->topBar());
-            ASSERT_NE(nav, nullptr);
-            auto* chooser = qobject_cast<EditFolderListDlg*>(nav->root());
-            ASSERT_NE(chooser, nullptr);
-            const std::optional<QPoint> pick = folderRowInWindow(*chooser, travel, *top());
-            ASSERT_TRUE(pick);
-            QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, *pick);
-            QCoreApplication::processEvents();
-            ASSERT_EVENTUALLY(chooser->logic().selIdx() == travel);
-            ASSERT_NE(nav->leftButton(), nullptr);
-            tap(nav->leftButton());   // Done
+            ASSERT_NO_FATAL_FAILURE(chooseInFolderChooser(shownFolderChooser(*list()->topBar()), travel));
             ASSERT_EVENTUALLY(gDBAccess->getNoteWithIdx(idx)->folderidx() == travel);
         } else {
             tap(list()->selectDeleteButton());

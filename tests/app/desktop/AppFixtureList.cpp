@@ -1,0 +1,42 @@
+// The fixture's presses on the note list: a Today tab, a row dragged. Apart
+// from AppFixture.cpp, whose settings tables name their own table index.
+
+#include "AppFixture.h"
+
+#include "Eventually.h"
+
+#include "list/drag/ListDrag.h"
+#include "list/model/TodoTabs.h"
+#include "list/view/ListView.h"
+#include "list/view/NoteTable.h"
+#include "list/view/TodoMenuView.h"
+#include "toolkit/controls/SegmentControl.h"
+
+#include <QTest>
+#include <QWindow>
+
+void AppFixture::clickTodayTab(int tab)
+{
+    ASSERT_TRUE(list()->todoMenu());
+    SegmentControl* tabs = list()->todoMenu()->segment();
+    const bool other = TodoTabs::currentTab() != tab;
+    const int shown = list()->completionCount();
+    clickAt(tabs, QPoint(int(tabs->width() * (tab + 0.5) / 5), tabs->height() / 2));
+    ASSERT_EVENTUALLY(TodoTabs::currentTab() == tab && (!other || list()->completionCount() > shown) &&
+                      !list()->isLoading());
+}
+
+void AppFixture::dragRowTo(const QPoint& from, QWidget* target, const QPoint& targetPoint)
+{
+    QWindow* w = top()->windowHandle();
+    QTest::mousePress(w, Qt::LeftButton, {}, from);
+    ASSERT_EVENTUALLY(list()->table()->holdsRow());
+    const QPoint start = from + QPoint(6, 0);
+    QTest::mouseMove(w, start);
+    ASSERT_EVENTUALLY(list()->drag()->isDragging());
+    const QPoint to = target->mapTo(top(), targetPoint);
+    for (int i = 1; i <= 8; ++i)
+        QTest::mouseMove(w, start + (to - start) * i / 8);
+    QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+    QCoreApplication::processEvents();
+}
