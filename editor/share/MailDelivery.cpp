@@ -9,7 +9,6 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTimer>
 
 #include <memory>
 
@@ -43,7 +42,6 @@ void runProgram(const QString& program, const QStringList& args, Hooks::Done don
         answer(false);
         process->deleteLater();
     });
-    QTimer::singleShot(kSettledMs, process, [answer] { answer(true); });
     process->start();
 }
 

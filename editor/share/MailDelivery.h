@@ -5,8 +5,8 @@
 // cannot start or ends with a failure, the mail is written as a message file
 // into Documents and opened with the desktop's handler for it; when that file
 // cannot be written or opened, a mailto link with the subject and body is
-// opened instead. Programs are waited for through their signals: the caller
-// gets the outcome later, the UI thread never waits.
+// opened instead. Programs are waited for through their signals to their
+// end: the caller gets the outcome later, the UI thread never waits.
 
 #include "editor/share/MailBuilder.h"
 
@@ -19,18 +19,15 @@
 
 namespace MailDelivery {
 
-// A program still running this long after its start has opened the mail (a
-// mail program may stay until its window is closed); its exit is then no
-// longer waited for.
-inline constexpr int kSettledMs = 5000;
-
 struct Hooks {
     using Done = std::function<void(bool ok)>;
     // The xdg-email program, empty when there is none.
     std::function<QString()> findMailTool;
-    // Runs a program; done(true) once it ended well or was still running
-    // after kSettledMs, done(false) when it could not start or ended with a
-    // failure. done runs once, later, on the caller's thread.
+    // Runs a program; done(true) once it ended well, done(false) when it
+    // could not start or ended with a failure or a crash, whenever that comes:
+    // a mail program may stay until its window is closed, and the desktop's
+    // own takes seconds to find that no mail program is there. done runs
+    // once, later, on the caller's thread.
     std::function<void(const QString& program, const QStringList& args, Done done)> run;
     // Opens a URL (file or mailto) with the desktop's handler; done as run's.
     std::function<void(const QUrl& url, Done done)> open;

@@ -75,6 +75,8 @@ public:
     bool isEmpty() const { return pending_.empty(); }
     const AlertQuestion& last() const { return pending_.back().question; }
     const AlertQuestion& first() const { return pending_.front().question; }
+    // The screen the last pending question was asked over; null once it is gone.
+    QWidget* lastOver() const { return pending_.back().over; }
     // Every question asked so far, answered or not.
     const QList<AlertQuestion>& history() const { return history_; }
     // Answers the oldest pending question with a button index (and field texts).

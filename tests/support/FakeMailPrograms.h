@@ -3,7 +3,9 @@
 // folder of their own that alone makes up PATH while the object lives. Each
 // run is logged as a line "<program> [arg] [arg]...", written whole in one go
 // so that a reader never takes part of a run for all of it; xdg-email refuses
-// an empty subject or body as the desktop's does.
+// an empty subject or body as the desktop's does. The mail program may end at
+// once, after kLateSeconds (longer than a hand-over once waited for its end),
+// or run on until the test ends it.
 
 #include <QDir>
 #include <QFile>
@@ -13,12 +15,19 @@
 
 #include <optional>
 
+#include <signal.h>
+
 class FakeMailPrograms {
 public:
     enum class MailTool { Works, CannotStart, Fails, Absent };
+    enum class Ending { AtOnce, Late, WhenEnded };
+    static constexpr int kLateSeconds = 6;
     // fileExit / linkExit: the exit code of xdg-open for a file and for a
-    // mailto: link; no value: no xdg-open either.
-    FakeMailPrograms(MailTool tool, std::optional<int> fileExit, std::optional<int> linkExit)
+    // mailto: link; no value: no xdg-open either. ending: when the mail
+    // program ends with its exit code (WhenEnded: it runs on past
+    // kLateSeconds until endRuns()).
+    FakeMailPrograms(MailTool tool, std::optional<int> fileExit, std::optional<int> linkExit,
+                     Ending ending = Ending::AtOnce)
         : oldPath_(qgetenv("PATH"))
     {
         // One line a run, built first and then appended with one write: a line
@@ -35,8 +44,15 @@ public:
         };
         if (tool != MailTool::Absent) {
             const QString shell = tool == MailTool::CannotStart ? QStringLiteral("/nonexistent/sh") : QStringLiteral("/bin/sh");
+            // Past kLateSeconds the program marks it, for ranLate().
+            const QString late = ending == Ending::AtOnce
+                                     ? QString()
+                                     : QStringLiteral("sleep %1\n: > '%2'\n")
+                                           .arg(kLateSeconds)
+                                           .arg(dir_.filePath(QStringLiteral("late")));
             write(QStringLiteral("xdg-email"),
-                  QStringLiteral("#!%1\n").arg(shell) + logRun(QStringLiteral("xdg-email"))
+                  QStringLiteral("#!%1\n").arg(shell) + logRun(QStringLiteral("xdg-email")) + late
+                      + (ending == Ending::WhenEnded ? QStringLiteral("exec sleep 600\n") : QString())
                       + QStringLiteral("prev=\nfor a in \"$@\"; do\n"
                                        "  case \"$prev\" in --subject|--body|--attach) [ -z \"$a\" ] && exit 1;; esac\n"
                                        "  prev=$a\ndone\nexit %1\n")
@@ -50,7 +66,11 @@ public:
                             .arg(*fileExit));
         qputenv("PATH", dir_.path().toLocal8Bit());
     }
-    ~FakeMailPrograms() { qputenv("PATH", oldPath_); }
+    ~FakeMailPrograms()
+    {
+        endRuns();
+        qputenv("PATH", oldPath_);
+    }
     FakeMailPrograms(const FakeMailPrograms&) = delete;
     FakeMailPrograms& operator=(const FakeMailPrograms&) = delete;
 
@@ -65,6 +85,16 @@ public:
                 return false;
         }
         return true;
+    }
+    // Whether the mail program has run for kLateSeconds.
+    bool ranLate() const { return QFileInfo::exists(dir_.filePath(QStringLiteral("late"))); }
+    // Ends every program still running, as a signal from outside does.
+    void endRuns() const
+    {
+        for (const QString& pid : lines(QStringLiteral("pids"))) {
+            if (QFileInfo::exists(QStringLiteral("/proc/") + pid))
+                ::kill(pid.toInt(), SIGTERM);
+        }
     }
     // The programs run so far, in order.
     QStringList programs() const
