@@ -109,6 +109,13 @@ TagField::TagField(QWidget* parent)
             addTag(t);
     });
     connect(completer_, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& name) {
+        // The line answers a pick too, after this (it ties itself to the
+        // completer whenever it takes the focus back, the list's closing
+        // included), by writing the name into itself, where the next name
+        // typed would join it. A picked row is a tag or refused, as a typed
+        // name ended by Return: the line's answer is cut for this pick, and
+        // it ties itself again as the focus comes back.
+        QObject::disconnect(completer_, nullptr, edit_, nullptr);
         addTag(name);
         clearTyped();
     });

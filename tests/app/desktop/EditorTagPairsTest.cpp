@@ -2,7 +2,8 @@
 // a name the store has as one of those tags is dropped, any other is kept
 // and stored as a tag of its own ("été" beside "Été" is a second tag). Ended
 // by "," or by Return, a name leaves the line empty, refused or not, so the
-// next name typed is a tag of its own.
+// next name typed is a tag of its own. The same for a name picked from the
+// suggestions, by Down and Return, by Down and Tab or by a click on its row.
 
 #include "AppFixture.h"
 #include "Eventually.h"
@@ -13,6 +14,8 @@
 #include "store/DBAccess.h"
 #include "toolkit/controls/DrawnButton.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QTest>
 #include <QWindow>
@@ -36,6 +39,22 @@ protected:
     {
         QTest::sendKeyEvent(QTest::Click, top()->windowHandle(), Qt::Key_Return, QStringLiteral("\r"),
                             Qt::NoModifier);
+        QCoreApplication::processEvents();
+    }
+    // A key that types nothing (Down, Tab, Return), to the window.
+    void press(Qt::Key key)
+    {
+        QTest::keyClick(top()->windowHandle(), key);
+        QCoreApplication::processEvents();
+    }
+    // A click on the suggestion list's row of `name`, on the list's window.
+    void clickSuggestion(QAbstractItemView* popup, const QString& name)
+    {
+        const QModelIndexList rows = popup->model()->match(popup->model()->index(0, 0), Qt::DisplayRole, name, 1,
+                                                           Qt::MatchFixedString | Qt::MatchCaseSensitive);
+        ASSERT_EQ(rows.size(), 1) << name.toStdString();
+        const QPoint at = popup->viewport()->mapTo(popup->window(), popup->visualRect(rows.first()).center());
+        QTest::mouseClick(popup->window()->windowHandle(), Qt::LeftButton, {}, at);
         QCoreApplication::processEvents();
     }
 };
@@ -126,6 +145,90 @@ TEST_P(EditorTagPairsTurned, ANameEndedByReturnLeavesTheLineRefusedOrNot)
             << editor()->tagField()->tokens().join(QStringLiteral(", ")).toStdString();
     }
     shot(QStringLiteral("tag-return-typed"));
+
+    tap(editor()->doneButton());
+    ASSERT_EVENTUALLY(!editor()->isSaving() && !editor()->doneButton()->isVisible());
+    EXPECT_EQ(gDBAccess->getTagsFromNote(note.idx()), want)
+        << gDBAccess->getTagsFromNote(note.idx()).join(QStringLiteral(", ")).toStdString();
+}
+
+// A tag of the store picked from the suggestions for the first letters typed:
+// added when the note has not got it, refused when it has; either way the line
+// is left empty, so the name typed next ("shop") becomes a tag of its own
+// rather than joining the picked one ("workshop").
+TEST_P(EditorTagPairsTurned, ANamePickedFromTheSuggestionsLeavesTheLineAddedOrRefused)
+{
+    enum class Pick { DownReturn, DownTab, Click };
+    struct Row {
+        const char* label;
+        Pick pick;
+        QString typed;    // the first letters, which only `picked` starts with
+        QString picked;
+        bool onTheNote;   // refused: the note has it already
+        QString next;     // typed and ended by Return after the pick
+    };
+    const Row rows[] = {
+        {"Down and Return, added", Pick::DownReturn, QStringLiteral("wo"), QStringLiteral("work"), false,
+         QStringLiteral("shop")},
+        {"Down and Return, refused", Pick::DownReturn, QStringLiteral("tr"), QStringLiteral("Trip2Z"), true,
+         QStringLiteral("Beach")},
+        {"Down and Tab, added", Pick::DownTab, QStringLiteral("ga"), QStringLiteral("garden"), false,
+         QStringLiteral("path")},
+        {"Down and Tab, refused", Pick::DownTab, QStringLiteral("fe"), QStringLiteral("Ferry"), true,
+         QStringLiteral("dock")},
+        {"a click on the row, added", Pick::Click, QStringLiteral("ha"), QStringLiteral("harbor"), false,
+         QStringLiteral("light")},
+        {"a click on the row, refused", Pick::Click, QStringLiteral("la"), QStringLiteral("Lantern"), true,
+         QStringLiteral("post")},
+    };
+    QStringList elsewhere;
+    QStringList firsts;
+    for (const Row& r : rows)
+        (r.onTheNote ? firsts : elsewhere) << r.picked;
+    Data_Note other = typedItem(0, QStringLiteral("Seeds"));
+    other.setTags(gDBAccess->getTagInfoStrFromTagsStr(elsewhere.join(QLatin1Char(','))));
+    ASSERT_TRUE(gDBAccess->insertNoteWithNoteData(other, QStringLiteral("Seeds\nto sow"), QString()));
+    Data_Note note = typedItem(0, QStringLiteral("Summer"));
+    note.setTags(gDBAccess->getTagInfoStrFromTagsStr(firsts.join(QLatin1Char(','))));
+    ASSERT_TRUE(openStored(note, QStringLiteral("Summer\nthe plans")));
+    ASSERT_EVENTUALLY(editor()->tagField()->isVisible());
+    ASSERT_EQ(editor()->tagField()->tokens(), firsts);
+    QLineEdit* line = editor()->tagField()->lineEdit();
+    ASSERT_NE(line->completer(), nullptr);
+    QAbstractItemView* popup = line->completer()->popup();
+    tap(line);
+    ASSERT_TRUE(line->hasFocus());
+
+    QStringList want = firsts;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.label);
+        type(r.typed);
+        ASSERT_EVENTUALLY(popup->isVisible());
+        if (r.pick == Pick::Click) {
+            clickSuggestion(popup, r.picked);
+        } else {
+            press(Qt::Key_Down);
+            ASSERT_EQ(popup->currentIndex().data().toString(), r.picked);
+            press(r.pick == Pick::DownTab ? Qt::Key_Tab : Qt::Key_Return);
+        }
+        ASSERT_EVENTUALLY(!popup->isVisible());
+        if (r.pick == Pick::Click && !r.onTheNote)
+            shot(QStringLiteral("tag-picked-by-click"));
+        EXPECT_TRUE(line->text().isEmpty()) << line->text().toStdString();
+        if (!r.onTheNote)
+            want << r.picked;
+        EXPECT_EQ(editor()->tagField()->tokens(), want)
+            << editor()->tagField()->tokens().join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(line->hasFocus()) << "the line takes the next name";
+
+        type(r.next);
+        pressReturn();
+        EXPECT_TRUE(line->text().isEmpty()) << line->text().toStdString();
+        want << r.next;
+        EXPECT_EQ(editor()->tagField()->tokens(), want)
+            << editor()->tagField()->tokens().join(QStringLiteral(", ")).toStdString();
+    }
+    shot(QStringLiteral("tag-picked-then-typed"));
 
     tap(editor()->doneButton());
     ASSERT_EVENTUALLY(!editor()->isSaving() && !editor()->doneButton()->isVisible());
