@@ -110,12 +110,14 @@ TagField::TagField(QWidget* parent)
     });
     connect(completer_, qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& name) {
         // The line answers a pick too, after this (it ties itself to the
-        // completer whenever it takes the focus back, the list's closing
-        // included), by writing the name into itself, where the next name
-        // typed would join it. A picked row is a tag or refused, as a typed
-        // name ended by Return: the line's answer is cut for this pick, and
-        // it ties itself again as the focus comes back.
-        QObject::disconnect(completer_, nullptr, edit_, nullptr);
+        // completer as it takes the focus), by writing the name into itself,
+        // where the next name typed would join it. A picked row is a tag or
+        // refused, as a typed name ended by Return, and leaves the line
+        // empty: that answer is untied (Qt ties it by name or by pointer,
+        // depending on its version); the line's showing of the highlighted
+        // row stays.
+        QObject::disconnect(completer_, SIGNAL(activated(QString)), edit_, SLOT(setText(QString)));
+        QObject::disconnect(completer_, qOverload<const QString&>(&QCompleter::activated), edit_, &QLineEdit::setText);
         addTag(name);
         clearTyped();
     });

@@ -209,6 +209,7 @@ TEST_P(EditorTagPairsTurned, ANamePickedFromTheSuggestionsLeavesTheLineAddedOrRe
         } else {
             press(Qt::Key_Down);
             ASSERT_EQ(popup->currentIndex().data().toString(), r.picked);
+            EXPECT_EQ(line->text(), r.picked) << "the line shows the highlighted row, after earlier picks too";
             press(r.pick == Pick::DownTab ? Qt::Key_Tab : Qt::Key_Return);
         }
         ASSERT_EVENTUALLY(!popup->isVisible());
