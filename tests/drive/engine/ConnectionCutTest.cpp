@@ -22,19 +22,22 @@ protected:
         for (int i = 0; i < count; ++i)
             titles << QStringLiteral("Note %1").arg(i);
         ASSERT_TRUE(PeerNotes::addFolder(QStringLiteral("Work")));
-        if (step == CutStep::SendUpdate)
+        if (step == CutStep::SendUpdate) {
             for (const QString& t : titles)
                 ASSERT_TRUE(PeerNotes::addNote(QStringLiteral("Work"), t, t + QStringLiteral("\nfirst")));
+        }
         ASSERT_EQ(here(), SyncResult::Done);
         nextMinute();
         for (const QString& t : titles) {
-            const QString text = t + QStringLiteral("\ntext");
-            if (step == CutStep::SendNew)
-                ASSERT_TRUE(PeerNotes::addNote(QStringLiteral("Work"), t, text));
-            else if (step == CutStep::SendUpdate)
-                ASSERT_TRUE(PeerNotes::editNote(t, text));
-            else
-                ASSERT_FALSE(addDocument(folderId(QStringLiteral("Work")), t, DocxNoteSource{{}, text}).isEmpty());
+            DocxNoteSource source;
+            source.text = t + QStringLiteral("\ntext");
+            if (step == CutStep::SendNew) {
+                ASSERT_TRUE(PeerNotes::addNote(QStringLiteral("Work"), t, source.text));
+            } else if (step == CutStep::SendUpdate) {
+                ASSERT_TRUE(PeerNotes::editNote(t, source.text));
+            } else {
+                ASSERT_FALSE(addDocument(folderId(QStringLiteral("Work")), t, source).isEmpty());
+            }
         }
     }
     FakeDriveFault cutAt(CutStep step, bool afterActing) const
@@ -68,9 +71,11 @@ protected:
             EXPECT_EQ(asText(here.filter(QRegularExpression(QStringLiteral("^Work/%1: ").arg(t)))),
                       "Work/" + title + ": " + title + "|text");
             EXPECT_EQ(documents(t), 1) << title;
-            for (const FakeDriveFile& f : fake->files())
-                if (f.mimeType == kDriveDocumentMimeType && !f.trashed && f.title == t)
+            for (const FakeDriveFile& f : fake->files()) {
+                if (f.mimeType == kDriveDocumentMimeType && !f.trashed && f.title == t) {
                     EXPECT_TRUE(FakeConverter::docxText(f.content).contains(t + QStringLiteral("\ntext"))) << title;
+                }
+            }
         }
     }
     int cameDown() const
@@ -94,8 +99,9 @@ TEST_P(DriveConnectionCutTest, TheRunFailsSayingSoAndTheNextLeavesEveryNoteOnceO
     EXPECT_TRUE(engine->isExceptionError || errorEntries() > 0) << "and says why";
     EXPECT_GE(requestsTo(cut.method, cut.pathPart), cut.nth) << "the run reached the cut";
     const int before = cameDown();
-    if (c.step == CutStep::Fetch)
+    if (c.step == CutStep::Fetch) {
         EXPECT_LT(before, kNotesFetched);
+    }
 
     // Try again, the connection back.
     fake->clearFaults();
@@ -109,8 +115,9 @@ TEST_P(DriveConnectionCutTest, TheRunFailsSayingSoAndTheNextLeavesEveryNoteOnceO
     const int idleBefore = requestsTo(QStringLiteral("GET"), QStringLiteral("/export/"));
     ASSERT_EQ(here(), SyncResult::Done);
     const int idle = requestsTo(QStringLiteral("GET"), QStringLiteral("/export/")) - idleBefore;
-    if (c.step == CutStep::Fetch)
+    if (c.step == CutStep::Fetch) {
         EXPECT_EQ(fetched - idle, kNotesFetched - before);
+    }
     expectEachOnceOnBothSides();
 }
 

@@ -29,9 +29,10 @@ protected:
         const int count = step == CutStep::Fetch ? kNotesFetched : kNotesSent;
         for (int i = 0; i < count; ++i)
             titles << QStringLiteral("Note %1").arg(i);
-        if (step == CutStep::SendUpdate)
+        if (step == CutStep::SendUpdate) {
             for (const QString& t : titles)
                 ASSERT_GT(makeNote(work, t, t + QStringLiteral(" first")), 0);
+        }
         SYNC_OK(A);
         advance(60);
         if (step == CutStep::Fetch) {
@@ -94,8 +95,9 @@ TEST_P(ConnectionCutTest, TheRunFailsSayingSoAndTheNextLeavesEveryNoteOnceOnEach
     EXPECT_EQ(lastResult, 2) << "a run cut off ends as failed";
     EXPECT_TRUE(engine->isExceptionError.load()) << "the owner names the network";
     const int cameDown = here();
-    if (c.step == CutStep::Fetch)
+    if (c.step == CutStep::Fetch) {
         EXPECT_LT(cameDown, kNotesFetched);
+    }
 
     // Try again, the connection back.
     service.reconnect();
@@ -104,14 +106,22 @@ TEST_P(ConnectionCutTest, TheRunFailsSayingSoAndTheNextLeavesEveryNoteOnceOnEach
     SYNC_OK(A);
     const int fetched = service.callCount("getNote") - fetchedBefore;
     expectEachOnceOnBothSides();
-    // Nothing more to do: a run now fetches no note, so the run before
+    // A run that meets a change but no note to fetch: what it fetches besides
+    // notes (the settings note) the run before fetched too, so that run
     // fetched each missing note once.
+    {
+        std::lock_guard<std::mutex> lock(service.account().mutex());
+        edam::Tag tag;
+        tag.__set_name("elsewhere");
+        service.account().createTag(tag);
+    }
     advance(60);
     const int idleBefore = service.callCount("getNote");
     SYNC_OK(A);
     const int idle = service.callCount("getNote") - idleBefore;
-    if (c.step == CutStep::Fetch)
+    if (c.step == CutStep::Fetch) {
         EXPECT_EQ(fetched - idle, kNotesFetched - cameDown);
+    }
     expectEachOnceOnBothSides();
 }
 
