@@ -7,6 +7,7 @@
 
 #include "store/ports/NoteServiceStore.h"
 #include "store/SyncBits.h"
+#include "sync/NoteUploadMark.h"
 #include "toolkit/text/FunctionText.h"
 
 namespace {
@@ -104,6 +105,11 @@ edam::Note EvernoteNoteTransfer::createBody(const Data_Note& local, const Built&
     note.__set_content(built.content.toStdString());
     note.__set_tagGuids({});
     note.__set_tagNames(tagNamesOf(store_, local.idx()));
+    // The service's copy is known for this note's by the mark, also when
+    // the answer to the create never comes.
+    edam::NoteAttributes attributes;
+    attributes.__set_sourceApplication(NoteUploadMark::forNote(local.idx()).toStdString());
+    note.__set_attributes(attributes);
     return note;
 }
 

@@ -83,6 +83,15 @@ std::optional<NoteServiceClient> NoteServiceClient::fromSession(const EvernoteSe
 template <typename Client, typename T, typename Send, typename Receive>
 ServiceResult<T> NoteServiceClient::call(const QString& url, Send send, Receive receive)
 {
+    ServiceResult<T> result = exchange<Client, T>(url, std::move(send), std::move(receive));
+    if (noAnswerWatch_ && result.error.noAnswer())
+        noAnswerWatch_(result.error);
+    return result;
+}
+
+template <typename Client, typename T, typename Send, typename Receive>
+ServiceResult<T> NoteServiceClient::exchange(const QString& url, Send send, Receive receive)
+{
     ServiceResult<T> result;
     if (url.isEmpty()) {
         result.error = ServiceError::other(QStringLiteral("The note service's address is not known; sign in again."));

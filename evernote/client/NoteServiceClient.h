@@ -44,6 +44,9 @@ public:
     void setAbortTest(std::function<bool()> abortTest) { options_.abortTest = std::move(abortTest); }
     const std::function<bool()>& abortTest() const { return options_.abortTest; }
     const Endpoints& endpoints() const { return endpoints_; }
+    // Told of every call that got no answer (ServiceError::noAnswer), on the
+    // calling thread; copies of the client tell it too.
+    void setNoAnswerWatch(std::function<void(const ServiceError&)> watch) { noAnswerWatch_ = std::move(watch); }
 
     // NoteStore
     ServiceResult<edam::SyncState> getSyncState();
@@ -76,7 +79,10 @@ public:
 private:
     template <typename Client, typename T, typename Send, typename Receive>
     ServiceResult<T> call(const QString& url, Send send, Receive receive);
+    template <typename Client, typename T, typename Send, typename Receive>
+    ServiceResult<T> exchange(const QString& url, Send send, Receive receive);
 
     Endpoints endpoints_;
     ServicePostOptions options_;
+    std::function<void(const ServiceError&)> noAnswerWatch_;
 };

@@ -25,6 +25,10 @@ struct ServiceError {
     // Only a refused or expired sign-in asks for a new one; every other user
     // exception is a failure of that call alone.
     bool refusesSignIn() const;
+    // The call got no answer of the service's that could be read (the
+    // network, an HTTP status, a cut or unreadable answer), and no stop ended
+    // it: whether the service carried it out is not known.
+    bool noAnswer() const { return kind == Kind::Other && !aborted; }
     // One line for logs and error lists.
     QString describe() const;
 

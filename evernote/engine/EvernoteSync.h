@@ -235,6 +235,14 @@ private:
     // A service write's failure that files no entry: any exception but a
     // rate-limit wait cut short by a stop fails the run.
     void writeFailed(const ServiceError& error);
+    // A call of the run got no answer (any thread of the run): the run stops
+    // as failed, and the account's update count is not saved.
+    void callUnanswered(const ServiceError& error);
+    // A service note new here that this device created in a call whose
+    // answer never came (its upload mark names a note whose row still waits
+    // for its first upload): linked to that row, and marked changed so that
+    // the note as it is now goes up. False for any other note.
+    bool linkUnansweredCreate(const edam::Note& note);
     // The note pass for one row (EvernoteSync_SendNotes.cpp).
     void sendNoteRow(Data_SyncNote& row);
     // A row with only its Created bit: the create call is left running.

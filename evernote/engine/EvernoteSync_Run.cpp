@@ -271,6 +271,7 @@ bool EvernoteSync::getSyncInfoFromServer()
         return false;
     }
     client->setAbortTest([this] { return abortTest(); });
+    client->setNoAnswerWatch([this](const ServiceError& e) { callUnanswered(e); });
     for (;;) {
         const ServiceResult<edam::SyncState> state = client->getSyncState();
         if (state.ok()) {
@@ -300,6 +301,19 @@ bool EvernoteSync::getSyncInfoFromServer()
         serverFailed = true;
         return false;
     }
+}
+
+void EvernoteSync::callUnanswered(const ServiceError& error)
+{
+    // What the run did after it would stand on a service read or written
+    // only in part: a note not brought down would pass for seen once the
+    // update count moved on, a write whose answer was lost for not done. The
+    // run stops at its next test; the next run starts from the count the last
+    // whole server phase saved, and meets the rest again.
+    qCWarning(lcEvernoteSync) << "run stops: no answer from the service:" << error.describe();
+    serverFailed = true;
+    isExceptionError = true;
+    abortSync = true;
 }
 
 int EvernoteSync::checkNeedToSync()

@@ -7,6 +7,7 @@
 
 #include "store/ports/NoteServiceStore.h"
 #include "store/SyncBits.h"
+#include "sync/NoteUploadMark.h"
 
 #include <QHash>
 #include <QSet>
@@ -131,6 +132,8 @@ bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, cons
                 overwriteFolderSettings();
             return true;
         }
+        if (linkUnansweredCreate(note))
+            return true;
         std::optional<edam::Note> full;
         std::optional<Data_SyncNote> split;
         if (splitRowsPending_)
@@ -186,6 +189,25 @@ bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, cons
         checkRecords(records().deleteSyncNoteDB(*row), SyncErrorCategory::NoteNotDeleted);
     else if (compareNoteTime(*row, note.updated) == SyncNewer::Server)
         updateLocalNote(*row, note, folderRow);
+    return true;
+}
+
+bool EvernoteSync::linkUnansweredCreate(const edam::Note& note)
+{
+    if (!note.__isset.attributes || !note.attributes.__isset.sourceApplication)
+        return false;
+    const std::optional<int> idx = NoteUploadMark::noteOf(qs(note.attributes.sourceApplication));
+    if (!idx)
+        return false;
+    std::optional<Data_SyncNote> row = store_.getNoteFromSyncDBByLocalNoteIdx(*idx, syncuserinfo);
+    if (!row || !row->servnoteid().isEmpty() || !(row->beLUpdated() & SyncBits::Created)
+        || (row->beLUpdated() & SyncBits::Deleted) || !isSameSyncNoteDb(*row))
+        return false;
+    row->setServnoteid(qs(note.guid));
+    row->setServparentfid(qs(note.notebookGuid));
+    row->setServupdate(serverSecondsFromMillis(note.updated));
+    row->setBeLUpdated(SyncBits::Changed);
+    checkRecords(row->updateToDB(syncuserinfo.syncsite()), SyncErrorCategory::NoteNotChanged);
     return true;
 }
 

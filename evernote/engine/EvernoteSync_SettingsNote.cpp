@@ -53,6 +53,10 @@ void EvernoteSync::getConfigNote()
             confignoteProcess(*stored);
             return;
         }
+        // Unanswered in a run that stops (no answer came, or a stop): not
+        // known to be gone, the guid stays.
+        if (!stored && checkAbort())
+            return;
         // Gone or in the trash: cleared now, searched by title next run.
         guid.clear();
     } else {

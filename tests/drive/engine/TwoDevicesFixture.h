@@ -92,6 +92,14 @@ protected:
             n += f.mimeType == kDriveDocumentMimeType && !f.trashed && f.title == title ? 1 : 0;
         return n;
     }
+    // The id of the Drive folder (not trashed) with that title; empty when none.
+    QString folderId(const QString& title) const
+    {
+        for (const FakeDriveFile& f : fake->files())
+            if (f.mimeType == kDriveFolderMimeType && !f.trashed && f.title == title)
+                return f.id;
+        return QString();
+    }
     int driveFolders(const QString& title) const
     {
         int n = 0;

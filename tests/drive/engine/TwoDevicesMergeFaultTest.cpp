@@ -78,13 +78,6 @@ protected:
                 return f.id;
         return QString();
     }
-    QString folderId(const QString& title) const
-    {
-        for (const FakeDriveFile& f : fake->files())
-            if (f.mimeType == kDriveFolderMimeType && !f.trashed && f.title == title)
-                return f.id;
-        return QString();
-    }
     // The request of the unit: method, path part, parameter part.
     FakeDriveFault requestOf(Unit unit) const
     {

@@ -84,6 +84,15 @@ void sendError(httplib::Response& res, int status, const QString& reason, const 
     res.set_content(errorBody(status, reason, message).toStdString(), "application/json; charset=UTF-8");
 }
 
+// The answer's head promises a body that never comes: the client meets a
+// connection closed in the middle of the answer.
+void dropAnswer(httplib::Response& res)
+{
+    res.status = 200;
+    res.set_content_provider(size_t(4096), "application/json; charset=UTF-8",
+                             [](size_t, size_t, httplib::DataSink&) { return false; });
+}
+
 bool isNative(const QString& mimeType)
 {
     return mimeType.startsWith(QLatin1String("application/vnd.google-apps."));
@@ -189,6 +198,7 @@ struct FakeDrive::State {
         int seen = 0;
     };
     QList<FaultState> faults;
+    bool down = false;   // a fault that stays down fired, and no reconnect() came since
     QList<FakeDriveRequest> seen;
     QStringList violations;   // requests the published description does not declare
 
@@ -302,6 +312,10 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
                 return httplib::Server::HandlerResponse::Handled;
             }
         }
+        if (s->down) {
+            dropAnswer(res);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         for (State::FaultState& fs : s->faults) {
             const FakeDriveFault& f = fs.fault;
             if ((!f.method.isEmpty() && f.method != seen.method) || !seen.path.contains(f.pathPart))
@@ -316,13 +330,16 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
             const int n = ++fs.seen;
             if (n < f.nth || n >= f.nth + f.times)
                 continue;
+            s->down = s->down || f.staysDown;
             if (f.carriedOut) {
                 // The route answers first; the answer is replaced afterwards.
-                res.set_header("X-Fake-Fault", f.hang ? "hang" : std::to_string(f.status));
+                res.set_header("X-Fake-Fault", f.drop ? "drop" : f.hang ? "hang" : std::to_string(f.status));
                 res.set_header("X-Fake-Reason", ss(f.reason));
                 return httplib::Server::HandlerResponse::Unhandled;
             }
-            if (f.hang) {
+            if (f.drop) {
+                dropAnswer(res);
+            } else if (f.hang) {
                 s->released.wait_for(lock, std::chrono::seconds(60), [s] { return s->stopping; });
                 sendError(res, 503, QStringLiteral("backendError"), QStringLiteral("Hung answer released"));
             } else {
@@ -685,7 +702,12 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
             const std::string fault = res.get_header_value("X-Fake-Fault");
             const QString reason = qs(res.get_header_value("X-Fake-Reason"));
             res.headers.clear();
-            if (fault != "hang") {
+            if (fault == "drop") {
+                res.body.clear();
+                dropAnswer(res);
+                // The head is already made: the promised length is set here.
+                res.set_header("Content-Length", "4096");
+            } else if (fault != "hang") {
                 sendError(res, std::stoi(fault), reason, QStringLiteral("Injected fault"));
             } else {
                 std::unique_lock lock(s->mutex);
@@ -867,6 +889,12 @@ void FakeDrive::clearFaults()
 {
     std::lock_guard lock(d_->mutex);
     d_->faults.clear();
+}
+
+void FakeDrive::reconnect()
+{
+    std::lock_guard lock(d_->mutex);
+    d_->down = false;
 }
 
 QList<FakeDriveRequest> FakeDrive::requests() const

@@ -56,6 +56,8 @@ struct FakeDriveFault {
     bool hang = false;     // no answer until the fake stops (or 60 s)
     bool carriedOut = false; // the request is carried out first; the fault only replaces its answer
     QString queryPart;     // some parameter's value contains it (empty: any)
+    bool drop = false;     // the connection closes in the middle of the answer instead
+    bool staysDown = false; // every later request is dropped too, not carried out, until reconnect()
 };
 
 struct FakeDriveRequest {
@@ -119,6 +121,8 @@ public:
     void addFault(const FakeDriveFault& fault);
     // Every fault added so far goes.
     void clearFaults();
+    // Requests are answered again after a fault that kept the connection lost.
+    void reconnect();
     QList<FakeDriveRequest> requests() const;
     // The q parameters of files.list, in order.
     QStringList listQueries() const;

@@ -61,14 +61,18 @@ FakeNoteService::FakeNoteService() : server_(std::make_unique<httplib::Server>()
         const std::string method = methodOf(req.body);
         if (beforeCall_)
             beforeCall_(method);
+        // The answer's head promises a body that never comes: the client
+        // meets a connection closed in the middle of the answer.
+        auto drop = [&res] {
+            res.set_content_provider(size_t(4096), "application/x-thrift",
+                                     [](size_t, size_t, httplib::DataSink&) { return false; });
+        };
         FaultPlan fault;
         const bool faulty = takeFault(method, &fault);
         if (faulty) {
             switch (fault.fault) {
             case Fault::DropConnection:
-                res.set_content_provider(size_t(4096), "application/x-thrift",
-                                         [](size_t, size_t, httplib::DataSink&) { return false; });
-                return;
+                return drop();
             case Fault::Garbage:
                 res.set_content("<html>this is no answer of the service</html>", "text/html");
                 return;
@@ -102,6 +106,8 @@ FakeNoteService::FakeNoteService() : server_(std::make_unique<httplib::Server>()
             }
             t_fault = nullptr;
         }
+        if (faulty && fault.fault == Fault::DropAfterCall)
+            return drop();
         std::string answer = out->getBufferAsString();
         if (faulty && fault.fault == Fault::Truncated)
             answer.resize(answer.size() / 2);
@@ -191,10 +197,21 @@ int FakeNoteService::callCount(const std::string& method) const
     return int(std::count(calls_.begin(), calls_.end(), method));
 }
 
+void FakeNoteService::reconnect()
+{
+    std::lock_guard lock(faultMutex_);
+    down_ = false;
+}
+
 bool FakeNoteService::takeFault(const std::string& method, FaultPlan* plan)
 {
     std::lock_guard lock(faultMutex_);
     calls_.push_back(method);
+    if (down_) {
+        *plan = FaultPlan{};
+        plan->fault = Fault::DropConnection;
+        return true;
+    }
     auto due = faults_.end();
     for (auto it = faults_.begin(); it != faults_.end(); ++it)
         if (it->method == method && --it->remaining == 0 && due == faults_.end())
@@ -202,6 +219,7 @@ bool FakeNoteService::takeFault(const std::string& method, FaultPlan* plan)
     if (due == faults_.end())
         return false;
     *plan = due->plan;
+    down_ = plan->staysDown;
     faults_.erase(due);
     return true;
 }

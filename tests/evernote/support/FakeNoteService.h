@@ -31,6 +31,7 @@ public:
         NotFound,          // parameter: the identifier
         SystemException,   // code, parameter: the message
         DropConnection,    // the connection closes in the middle of the answer
+        DropAfterCall,     // the call is carried out, then the connection closes before its answer
         Garbage,           // a 200 answer that is no message
         Http500,
         Oversize,          // a 200 answer of `bytes` bytes
@@ -43,6 +44,9 @@ public:
         std::string parameter;
         int seconds = 0;
         int64_t bytes = 0;
+        // The connection stays lost: every later call is dropped unanswered
+        // and not carried out, until reconnect().
+        bool staysDown = false;
     };
 
     FakeNoteService();
@@ -64,6 +68,8 @@ public:
 
     // The nth (from 1) call of `method` (counted from now) fails as given.
     void injectFault(const std::string& method, int nth, const FaultPlan& plan);
+    // Calls are answered again after a fault that kept the connection lost.
+    void reconnect();
     // Calls by method name since the start, in order.
     std::vector<std::string> calls() const;
     int callCount(const std::string& method) const;
@@ -87,5 +93,6 @@ private:
     mutable std::mutex faultMutex_;
     std::vector<Pending> faults_;
     std::vector<std::string> calls_;
+    bool down_ = false;
     std::function<void(const std::string&)> beforeCall_;
 };
