@@ -289,6 +289,8 @@ TEST(AppQuitThenStart, AStartWhileTheLastRunEndsOpensItsWindowOnceThatRunHasEnde
 }
 
 // The dialog, how the run ends, whether a drawing is kept, Quick Memo's text.
+// The photo picker and the print dialog are modal to the window, which takes
+// no close while they are up: those runs end by the session's end or a SIGTERM.
 INSTANTIATE_TEST_SUITE_P(Dialogs, AppQuitsWithADialog,
                          testing::Values(DialogCase{"drawing", "close", false, nullptr},
                                          DialogCase{"drawingline", "close", true, nullptr},
@@ -297,11 +299,11 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, AppQuitsWithADialog,
                                          DialogCase{"drawingfading", "close", true, nullptr},
                                          DialogCase{"drawingasks", "close", true, nullptr},
                                          DialogCase{"map", "close", false, nullptr},
-                                         DialogCase{"photopicker", "close", false, nullptr},
+                                         DialogCase{"photopicker", "session", false, nullptr},
                                          DialogCase{"photoviewer", "close", false, nullptr},
                                          DialogCase{"taglist", "close", false, nullptr},
                                          DialogCase{"share", "close", false, nullptr},
-                                         DialogCase{"print", "close", false, nullptr},
+                                         DialogCase{"print", "term", false, nullptr},
                                          DialogCase{"notesettings", "close", false, nullptr},
                                          DialogCase{"deletequestion", "close", false, nullptr},
                                          DialogCase{"editfolders", "close", false, nullptr},
