@@ -69,6 +69,7 @@ MainView::~MainView()
     editor_.reset();
     draw_.reset();
     dashboard_.reset();
+    fading_.clear();
     passcode_.reset();
     setup_.reset();
     list_.reset();

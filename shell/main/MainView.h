@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class DimmingLayer;
 
@@ -123,6 +124,9 @@ private:
     void presentSheet(QWidget* content, const QSize& size);
     // The same with a size that follows the window's (asked again when it turns).
     void presentSheet(QWidget* content, std::function<QSize(QSize area)> sizeFor);
+    // A child that has answered fades out and then goes. It stays owned here
+    // until then: a run that ends first lets it go with the main view, once.
+    void fadeOutAndRelease(std::unique_ptr<MainChild> child);
     // Hands the mail to the desktop's mail program; without one the mail is
     // saved as a message file in Documents and the user told where. True when
     // a program took it.
@@ -141,6 +145,7 @@ private:
     std::unique_ptr<DashboardPanel> dashboard_;
     std::unique_ptr<DrawDialog> draw_;
     std::unique_ptr<SetupHub> setup_;
+    std::vector<std::unique_ptr<MainChild>> fading_;
     QPointer<QWidget> sheet_;
 
     InterfaceOrientation orientation_;

@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace {
 
 // The desktop's opener starts for a mail link even when no program takes it,
@@ -143,13 +145,15 @@ void MainView::OnReload()
 
 void MainView::OnClose()
 {
-    list_->OnClose();
-    if (editor_)
-        editor_->OnClose();
+    // What lies over the editor answers first: a drawing kept now becomes
+    // part of the note before the editor's closing save.
     if (draw_)
         draw_->OnClose();
     if (dashboard_)
         dashboard_->OnClose();
+    list_->OnClose();
+    if (editor_)
+        editor_->OnClose();
 }
 
 bool MainView::isCurrentFolderIsLock() const
@@ -282,14 +286,31 @@ void MainView::quickMemo()
 
 void MainView::closeDashboard()
 {
-    if (!dashboard_)
-        return;
-    std::shared_ptr<DashboardPanel> old(dashboard_.release());
-    old->setDelegate(nullptr);
-    ViewAnimation::animateAlpha(old->view(), 0.0, 250, [old] {
-        old->view()->hide();
-        old->view()->setParent(nullptr);
-        (new detail::Releaser(old))->deleteLater();
+    if (dashboard_)
+        fadeOutAndRelease(std::move(dashboard_));
+}
+
+void MainView::fadeOutAndRelease(std::unique_ptr<MainChild> child)
+{
+    child->setDelegate(nullptr);
+    MainChild* const leaving = child.get();
+    QWidget* const v = child->view();
+    fading_.push_back(std::move(child));
+    // The fade lives in the child's widget: it holds no share of the child.
+    QPointer<MainView> self(this);
+    ViewAnimation::animateAlpha(v, 0.0, 250, [self, leaving] {
+        if (!self)
+            return;
+        auto& fading = self->fading_;
+        const auto it = std::find_if(fading.begin(), fading.end(),
+                                     [leaving](const std::unique_ptr<MainChild>& c) { return c.get() == leaving; });
+        if (it == fading.end())
+            return;
+        std::unique_ptr<MainChild> done = std::move(*it);
+        fading.erase(it);
+        done->view()->hide();
+        done->view()->setParent(nullptr);
+        releaseLater(std::move(done));
     });
 }
 
@@ -314,15 +335,8 @@ void MainView::openDrawDialog(const QString& preDraw, const QString& overlay, bo
 
 void MainView::closeDrawDialog()
 {
-    if (!draw_)
-        return;
-    std::shared_ptr<DrawDialog> old(draw_.release());
-    ViewAnimation::animateAlpha(old->view(), 0.0, 250, [old] {
-        old->setDelegate(nullptr);
-        old->view()->hide();
-        old->view()->setParent(nullptr);
-        (new detail::Releaser(old))->deleteLater();
-    });
+    if (draw_)
+        fadeOutAndRelease(std::move(draw_));
 }
 
 // ---------------------------------------------------------------- sheets

@@ -1,6 +1,8 @@
 // The window closed while a long job is under way: a Drive sync, a
 // note-service sync, a backup, a Wi-Fi upload, a note arriving from a peer,
-// a delete of 10,000 notes from the note list.
+// a delete of 10,000 notes from the note list. The run ended (the window
+// closed, a SIGTERM, the desktop session's end) with each dialog, sheet,
+// popover and alert open: what a close keeps is kept.
 // Each quit is a program of its own (tests/app/quits/probe) on a new data
 // home; the process ends on its own, with status 0 and no sanitizer report,
 // and leaves a store that passes SQLite's integrity check. And a start on
@@ -59,6 +61,65 @@ QString integrity(const QString& path)
     return found.join(QLatin1Char('\n'));
 }
 
+// The rows of a query on the store, each its columns as text.
+QList<QStringList> select(const QString& path, const char* sql)
+{
+    QList<QStringList> rows;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK
+        && sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+                row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, c)));
+            rows << row;
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+// Runs the probe on the home, with these settings in its environment, to
+// its end: the process ends on its own, soon after the quit, with status 0
+// and no sanitizer report, and the store is sound. log: its stderr.
+void runToItsEnd(const QString& home, const QList<std::pair<QString, QString>>& settings, QString* log)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("VQ_KEYCHAIN"), QStringLiteral("memory"));
+    for (const auto& [name, value] : settings)
+        env.insert(name, value);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.start(QStringLiteral(VQ_QUIT_PROBE), {QStringLiteral("--home"), home});
+    const bool ended = process.waitForFinished(kProcessBoundMs);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    *log = QString::fromLocal8Bit(process.readAllStandardError());
+    const std::string said = log->toStdString();
+    ASSERT_TRUE(ended) << "the process did not end\n" << said;
+    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << said;
+    EXPECT_EQ(process.exitCode(), 0) << verdictText(process.exitCode()).toStdString() << "\n" << said;
+    EXPECT_TRUE(log->contains(QLatin1String("quit-probe: in flight"))) << said;
+    const QRegularExpressionMatch took = QRegularExpression(QStringLiteral("quit-probe: ended (\\d+)")).match(*log);
+    ASSERT_TRUE(took.hasMatch()) << said;
+    EXPECT_LT(took.captured(1).toInt(), kQuitBoundMs) << said;
+    // The quit's wait for the work off the UI thread ended with that work,
+    // not at its bound.
+    EXPECT_FALSE(log->contains(QLatin1String("work off the UI thread still running"))) << said;
+    for (const char* report : {"AddressSanitizer", "LeakSanitizer", "ThreadSanitizer", "UndefinedBehaviorSanitizer",
+                               "runtime error:"})
+        EXPECT_FALSE(log->contains(QLatin1String(report))) << said;
+    const QString store = home + QStringLiteral("/Library/QuiloFolder/notebase.db");
+    ASSERT_TRUE(QFile::exists(store)) << said;
+    EXPECT_EQ(integrity(store), QStringLiteral("ok"));
+}
+
 class AppQuits : public testing::TestWithParam<Case> {};
 
 } // namespace
@@ -67,36 +128,84 @@ TEST_P(AppQuits, TheWindowClosedMidJobEndsTheProcessAndLeavesASoundStore)
 {
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("VQ_KEYCHAIN"), QStringLiteral("memory"));
-    env.insert(QStringLiteral("VQ_QUIT_JOB"), QString::fromLatin1(GetParam().job));
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(QStringLiteral(VQ_QUIT_PROBE), {QStringLiteral("--home"), home.path()});
-    const bool ended = process.waitForFinished(kProcessBoundMs);
-    if (!ended) {
-        process.kill();
-        process.waitForFinished();
+    QString log;
+    ASSERT_NO_FATAL_FAILURE(
+        runToItsEnd(home.path(), {{QStringLiteral("VQ_QUIT_JOB"), QString::fromLatin1(GetParam().job)}}, &log));
+}
+
+namespace {
+
+struct DialogCase {
+    const char* dialog;     // as the probe's DialogSteps names it
+    const char* end;        // how the run ends: close, term or session
+    bool drawingKept;       // a new drawing with strokes is kept
+    const char* memo;       // Quick Memo's text kept, with its pad's drawing; null: not typed
+};
+
+void PrintTo(const DialogCase& c, std::ostream* os)
+{
+    *os << c.dialog << ", " << c.end;
+}
+
+class AppQuitsWithADialog : public testing::TestWithParam<DialogCase> {};
+
+} // namespace
+
+// The sample note opened, words typed into it, a dialog brought up by the
+// user's presses, then the run ended: the process ends cleanly and the next
+// start finds no crash to report; the typed words are stored; a drawing with
+// strokes is part of the note (its file named by it) and nothing else was
+// added to it; every picture file is named by a note (or is Quick Memo's own).
+TEST_P(AppQuitsWithADialog, TheRunEndsCleanlyAndKeepsWhatACloseKeeps)
+{
+    const DialogCase& c = GetParam();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QString log;
+    ASSERT_NO_FATAL_FAILURE(runToItsEnd(home.path(),
+                                        {{QStringLiteral("QT_QPA_PLATFORM"),
+                                          QStringLiteral("offscreen:configfile=" VQ_DESKTOP_SCREEN)},
+                                         {QStringLiteral("VQ_QUIT_JOB"), QStringLiteral("dialog")},
+                                         {QStringLiteral("VQ_QUIT_DIALOG"), QString::fromLatin1(c.dialog)},
+                                         {QStringLiteral("VQ_QUIT_END"), QString::fromLatin1(c.end)}},
+                                        &log));
+    const std::string said = log.toStdString();
+    const QDir library(home.filePath(QStringLiteral("Library")));
+    EXPECT_FALSE(QFile::exists(library.filePath(QStringLiteral("Caches/CrashReports/pending.crash"))))
+        << "the next start reports a crash\n" << said;
+
+    const QString store = library.filePath(QStringLiteral("QuiloFolder/notebase.db"));
+    const QList<QStringList> note = select(store, "SELECT text, draw FROM note WHERE idx = 1");
+    ASSERT_EQ(note.size(), 1) << said;
+    EXPECT_TRUE(note[0][0].startsWith(QLatin1String("Welcome aboard\n"))) << note[0][0].toStdString();
+    const QDir drawings(library.filePath(QStringLiteral("QuiloFolder/draw")));
+    QStringList drawn = note[0][1].split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    EXPECT_EQ(drawn.removeAll(QStringLiteral("draw_1.jpg")), 1) << "the sample's drawing stays";
+    if (c.drawingKept) {
+        ASSERT_EQ(drawn.size(), 1) << note[0][1].toStdString();
+        EXPECT_TRUE(drawings.exists(drawn[0])) << drawn[0].toStdString();
+    } else {
+        EXPECT_TRUE(drawn.isEmpty()) << note[0][1].toStdString();
     }
-    const QString log = QString::fromLocal8Bit(process.readAllStandardError());
-    ASSERT_TRUE(ended) << "the process did not end\n" << log.toStdString();
-    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << log.toStdString();
-    EXPECT_EQ(process.exitCode(), 0) << verdictText(process.exitCode()).toStdString() << "\n" << log.toStdString();
-    EXPECT_TRUE(log.contains(QLatin1String("quit-probe: in flight"))) << log.toStdString();
-    const QRegularExpressionMatch took = QRegularExpression(QStringLiteral("quit-probe: ended (\\d+)")).match(log);
-    ASSERT_TRUE(took.hasMatch()) << log.toStdString();
-    EXPECT_LT(took.captured(1).toInt(), kQuitBoundMs) << log.toStdString();
-    // The quit's wait for the work off the UI thread ended with that work,
-    // not at its bound.
-    EXPECT_FALSE(log.contains(QLatin1String("work off the UI thread still running"))) << log.toStdString();
-    for (const char* report : {"AddressSanitizer", "LeakSanitizer", "ThreadSanitizer", "UndefinedBehaviorSanitizer",
-                               "runtime error:"})
-        EXPECT_FALSE(log.contains(QLatin1String(report))) << log.toStdString();
-    const QString store = home.path() + QStringLiteral("/Library/QuiloFolder/notebase.db");
-    ASSERT_TRUE(QFile::exists(store)) << log.toStdString();
-    EXPECT_EQ(integrity(store), QStringLiteral("ok"));
+
+    QString named;
+    for (const QStringList& row : select(store, "SELECT image, draw, map FROM note"))
+        named += row.join(QLatin1Char('|')) + QLatin1Char('|');
+    for (const char* folder : {"image", "draw", "map"}) {
+        const QDir dir(library.filePath(QStringLiteral("QuiloFolder/") + QLatin1String(folder)));
+        for (const QString& file : dir.entryList(QDir::Files)) {
+            if (file.startsWith(QLatin1String("thumb_")) || file == QLatin1String("qmemo_1.jpg"))
+                continue;
+            EXPECT_TRUE(named.contains(file)) << folder << "/" << file.toStdString() << " is named by no note";
+        }
+    }
+
+    if (c.memo) {
+        const QList<QStringList> memo = select(store, "SELECT text FROM memo WHERE idx = 0");
+        ASSERT_EQ(memo.size(), 1);
+        EXPECT_EQ(memo[0][0].trimmed(), QString::fromLatin1(c.memo));   // the pad ends it with a line break
+        EXPECT_TRUE(drawings.exists(QStringLiteral("qmemo_1.jpg"))) << "the memo pad's drawing";
+    }
 }
 
 namespace {
@@ -178,6 +287,35 @@ TEST(AppQuitThenStart, AStartWhileTheLastRunEndsOpensItsWindowOnceThatRunHasEnde
     EXPECT_EQ(next.exitCode(), 0) << "the click or the key did not arrive (status " << next.exitCode() << ")\n"
                                   << nextLog.toStdString();
 }
+
+// The dialog, how the run ends, whether a drawing is kept, Quick Memo's text.
+// The photo picker and the print dialog are modal to the window, which takes
+// no close while they are up: those runs end by the session's end or a SIGTERM.
+INSTANTIATE_TEST_SUITE_P(Dialogs, AppQuitsWithADialog,
+                         testing::Values(DialogCase{"drawing", "close", false, nullptr},
+                                         DialogCase{"drawingline", "close", true, nullptr},
+                                         DialogCase{"drawingline", "term", true, nullptr},
+                                         DialogCase{"drawingline", "session", true, nullptr},
+                                         DialogCase{"drawingfading", "close", true, nullptr},
+                                         DialogCase{"drawingasks", "close", true, nullptr},
+                                         DialogCase{"map", "close", false, nullptr},
+                                         DialogCase{"photopicker", "session", false, nullptr},
+                                         DialogCase{"photoviewer", "close", false, nullptr},
+                                         DialogCase{"taglist", "close", false, nullptr},
+                                         DialogCase{"share", "close", false, nullptr},
+                                         DialogCase{"print", "term", false, nullptr},
+                                         DialogCase{"notesettings", "close", false, nullptr},
+                                         DialogCase{"deletequestion", "close", false, nullptr},
+                                         DialogCase{"editfolders", "close", false, nullptr},
+                                         DialogCase{"foldersettings", "close", false, nullptr},
+                                         DialogCase{"quickmemo", "close", false, "Call the harbor"},
+                                         DialogCase{"quickmemo", "term", false, "Call the harbor"},
+                                         DialogCase{"passcode", "close", false, nullptr},
+                                         DialogCase{"lockkeypad", "close", false, nullptr},
+                                         DialogCase{"backup", "close", false, nullptr}),
+                         [](const testing::TestParamInfo<DialogCase>& info) {
+                             return std::string(info.param.dialog) + "_" + info.param.end;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Jobs, AppQuits,
                          testing::Values(Case{"drive"}, Case{"notes"}, Case{"backup"}, Case{"upload"},

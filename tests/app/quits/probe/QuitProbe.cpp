@@ -13,15 +13,21 @@
 //   storeheld  a write held on the store's writer until the file named by
 //              VQ_QUIT_RELEASE exists (a restore's group, say): the end of
 //              the run waits for it before the store closes
+//   dialog     no job: the dialog named by VQ_QUIT_DIALOG brought up by the
+//              user's presses (DialogSteps), in flight once it shows
+// How the run is ended, from VQ_QUIT_END: "close" (or unset) the window
+// system's close event, "term" a SIGTERM, "session" the session manager's
+// last word at the end of the desktop session (a quit of the application).
 // The servers and the peer are held until the application has ended, so the
 // quit cannot wait for them. Lines on stderr say what happened:
-//   "quit-probe: in flight"     the job is under way, the window is closed now
+//   "quit-probe: in flight"     the job is under way, the run is ended now
 //   "quit-probe: ending"        the run's end is stopping the work off the UI thread
 //   "quit-probe: ended <ms>"    the application's run returned <ms> after the close
 // Exit status: the application's own, or
 //   6  the main view never came up    7  the job never got under way
 //   9  no such job
 
+#include "DialogSteps.h"
 #include "FakeDrive.h"
 #include "FakeNoteService.h"
 #include "DriveTestSupport.h"
@@ -62,6 +68,7 @@
 #include <QWindow>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -389,6 +396,16 @@ struct StoreHeldJob : Job {
     }
 };
 
+struct DialogJob : Job {
+    bool begin(QuiloHDAppDelegate& delegate) override
+    {
+        if (!DialogSteps::open(delegate, qgetenv("VQ_QUIT_DIALOG")))
+            return false;
+        gInFlight = true;
+        return true;
+    }
+};
+
 std::unique_ptr<Job> makeJob(const QByteArray& name)
 {
     if (name == "drive")
@@ -405,12 +422,27 @@ std::unique_ptr<Job> makeJob(const QByteArray& name)
         return std::make_unique<ListDeleteJob>();
     if (name == "storeheld")
         return std::make_unique<StoreHeldJob>();
+    if (name == "dialog")
+        return std::make_unique<DialogJob>();
     return nullptr;
 }
 
 std::unique_ptr<Job> gJob;
 int gVerdict = 0;
 QElapsedTimer gClosed;
+
+void endRun(QuiloHDAppDelegate& delegate)
+{
+    const QByteArray how = qgetenv("VQ_QUIT_END");
+    if (how == "term") {
+        ::kill(::getpid(), SIGTERM);
+    } else if (how == "session") {
+        QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
+    } else {
+        // The close button: the window system's close event.
+        QCoreApplication::postEvent(delegate.mainWindow()->windowHandle(), new QCloseEvent);
+    }
+}
 
 void probe(QuiloHDAppDelegate& delegate)
 {
@@ -443,7 +475,8 @@ void probe(QuiloHDAppDelegate& delegate)
             }
             gJob->running = true;
             waited->restart();
-            return;
+            if (!gInFlight)
+                return;
         }
         if (!gInFlight) {
             if (waited->elapsed() > kInFlightWaitMs)
@@ -453,8 +486,7 @@ void probe(QuiloHDAppDelegate& delegate)
         poll->stop();
         std::fputs("quit-probe: in flight\n", stderr);
         gClosed.start();
-        // The close button: the window system's close event.
-        QCoreApplication::postEvent(delegate.mainWindow()->windowHandle(), new QCloseEvent);
+        endRun(delegate);
     });
     poll->start();
 }
