@@ -13,10 +13,7 @@ DriveSide compare(double servKept, double serverNow, double localKept, double lo
 
 DriveSide compareNoteTime(DriveStore& store, const Data_SyncNote& row, const DriveFile& file)
 {
-    double local = 0;
-    if (const std::optional<Data_Note> note = store.getNoteWithIdx(row.localnoteid()))
-        local = note->regdate().value_or(0);
-    return compare(row.servupdate(), file.modifiedSeconds(), row.localupdate(), local);
+    return compareNoteTimes(row, file.modifiedSeconds(), store.getNoteWithIdx(row.localnoteid()));
 }
 
 DriveSide compareFolderTime(DriveStore& store, const Data_SyncFolder& row, const DriveFile& folder)

@@ -20,27 +20,7 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 SyncNewer EvernoteSync::compareNoteTime(const Data_SyncNote& row, int64_t serviceUpdatedMs)
 {
-    const std::optional<Data_Note> note = store_.getNoteWithIdx(row.localnoteid());
-    std::optional<double> localTime;
-    if (note)
-        localTime = note->regdate().value_or(0);
-    const double serverTime = serverSecondsFromMillis(serviceUpdatedMs);
-    // A row without a service time: the copy went up from an earlier version,
-    // which sent none, or it is a roll-forward copy meeting the other device's
-    // copy of the same occurrence for the first time. Counted from 1970, the
-    // service's move would beat every local change; both sides' moves count
-    // from the row's local time instead. A roll copy's row holds the to-do's
-    // creation time there, not the copy's: both devices made their copy with
-    // the occurrence's due time as its own (the match found it on both), so
-    // the moves count from that, which may lie days ahead.
-    if (row.servupdate() == 0 && serverTime != 0) {
-        double since = row.localupdate();
-        if ((row.beLUpdated() & SyncBits::RollCopy) && note && note->duedate())
-            since = *note->duedate();
-        const SyncNewer newer = compareSyncTimes(since, serverTime, since, localTime);
-        return newer == SyncNewer::Neither ? SyncNewer::Server : newer;
-    }
-    return compareSyncTimes(row.servupdate(), serverTime, row.localupdate(), localTime);
+    return compareNoteTimes(row, serverSecondsFromMillis(serviceUpdatedMs), store_.getNoteWithIdx(row.localnoteid()));
 }
 
 SyncNewer EvernoteSync::compareFolderTime(const Data_SyncFolder& row, const edam::Notebook& notebook)

@@ -13,6 +13,7 @@ struct Case {
 };
 
 constexpr double T = 1781000000;   // a fixed moment
+constexpr double D = 86400;        // a day
 
 TEST(ConflictRule, Table)
 {
@@ -25,10 +26,25 @@ TEST(ConflictRule, Table)
         {"local 5 s", T, T, T, T + 5, SyncNewer::Neither},
         {"local 6 s", T, T, T, T + 6, SyncNewer::Local},
         {"server 5, local 5", T, T + 5, T, T + 5, SyncNewer::Neither},
-        {"both 10 s: a tie goes local", T, T + 10, T, T + 10, SyncNewer::Local},
+        {"both 10 s: a tie keeps the service's copy", T, T + 10, T, T + 10, SyncNewer::Server},
+        {"local 0.5 s later, in the same second: the service's copy", T, T + 10, T, T + 10.5, SyncNewer::Server},
+        {"local a second later", T, T + 10, T, T + 11, SyncNewer::Local},
         {"server 20, local 10", T, T + 20, T, T + 10, SyncNewer::Server},
         {"server 10, local 20", T, T + 10, T, T + 20, SyncNewer::Local},
         {"server 6.5, local 6.4: raw moves compared", T, T + 6.5, T, T + 6.4, SyncNewer::Server},
+        // The row's two times a day or a week apart: the later edit still wins.
+        {"came down a day after the service's edit; local edit later", T, T + D + 100, T + D, T + D + 200,
+         SyncNewer::Local},
+        {"came down a day after the service's edit; service edit later", T, T + D + 200, T + D, T + D + 100,
+         SyncNewer::Server},
+        {"went up a day after the local edit; service edit later", T + D, T + D + 200, T, T + D + 100,
+         SyncNewer::Server},
+        {"went up a day after the local edit; local edit later", T + D, T + D + 100, T, T + D + 200, SyncNewer::Local},
+        {"a copy timed a week ahead came down; service edit later", T + 7 * D, T + 200, T, T + 100, SyncNewer::Server},
+        {"a copy timed a week ahead came down; local edit later", T + 7 * D, T + 100, T, T + 200, SyncNewer::Local},
+        {"no service time kept; service edit later", 0, T + 200, T, T + 100, SyncNewer::Server},
+        {"no service time kept; local edit later", 0, T + 100, T, T + 200, SyncNewer::Local},
+        {"no service time kept, none on the service", 0, 0, T, T, SyncNewer::Neither},
         {"missing local note with a stored time", T, T, T, std::nullopt, SyncNewer::Local},
         {"missing local note, server moved too", T, T + 20, T, std::nullopt, SyncNewer::Server},
         {"missing local note, never stored", T, T, 0, std::nullopt, SyncNewer::Neither},

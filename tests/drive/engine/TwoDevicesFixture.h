@@ -61,6 +61,18 @@ protected:
         Clock::advance(60);
         fake->setNow(QDateTime::fromMSecsSinceEpoch(qint64(Clock::now() * 1000), Qt::UTC));
     }
+    // Both devices and the fake some days on, then a minute.
+    void nextDays(int days)
+    {
+        Clock::advance(days * 86400.0);
+        nextMinute();
+    }
+    // drive_peer's words for a to-do due at due, weekly when mode is 1.
+    static QStringList todoOps(const char* folder, const char* title, double due, int mode)
+    {
+        return {QStringLiteral("add-todo"), QString::fromUtf8(folder), QString::fromUtf8(title),
+                QString::number(qint64(due)), QString::number(mode)};
+    }
     int peerSync(const QStringList& before = {})
     {
         nextMinute();
@@ -77,6 +89,23 @@ protected:
             if (line.startsWith(word + QLatin1Char(' ')))
                 return line.mid(word.size() + 1).toInt();
         return -1;
+    }
+    // A change made here, through the same store calls the peer makes for
+    // those words (add-note, edit-note, edit-copy, move-note, delete-note).
+    static bool applyHere(const QStringList& ops)
+    {
+        const QString op = ops.value(0);
+        if (op == QLatin1String("add-note"))
+            return PeerNotes::addNote(ops.value(1), ops.value(2), ops.value(3));
+        if (op == QLatin1String("edit-note"))
+            return PeerNotes::editNote(ops.value(1), ops.value(2));
+        if (op == QLatin1String("edit-copy"))
+            return PeerNotes::editNewestCopy(ops.value(1), ops.value(2));
+        if (op == QLatin1String("move-note"))
+            return PeerNotes::moveNote(ops.value(1), ops.value(2));
+        if (op == QLatin1String("delete-note"))
+            return PeerNotes::deleteNote(ops.value(1));
+        return false;
     }
     QStringList peerContents() { return linesAfter(peer({QStringLiteral("dump")}), QStringLiteral("contents")); }
     int here()

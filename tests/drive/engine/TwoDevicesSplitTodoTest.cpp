@@ -19,19 +19,7 @@ int linesStartingWith(const QStringList& lines, const QString& start)
 
 } // namespace
 
-class TwoDevicesSplitTodoTest : public TwoDevicesTest {
-protected:
-    void nextDays(int days)
-    {
-        Clock::advance(days * 86400.0);
-        nextMinute();
-    }
-    QStringList todoOps(const char* folder, const char* title, double due, int mode)
-    {
-        return {QStringLiteral("add-todo"), QString::fromUtf8(folder), QString::fromUtf8(title),
-                QString::number(qint64(due)), QString::number(mode)};
-    }
-};
+class TwoDevicesSplitTodoTest : public TwoDevicesTest {};
 
 TEST_F(TwoDevicesSplitTodoTest, TheSameRolledCopyOnBothDevicesEndsLinkedOnce)
 {

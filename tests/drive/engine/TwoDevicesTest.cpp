@@ -35,23 +35,7 @@ struct ChangeCase {
     const char* absent;   // a line neither holds any more ("" none)
 };
 
-class TwoDevicesChangeTest : public TwoDevicesTest, public ::testing::WithParamInterface<ChangeCase> {
-protected:
-    // The change made here, through the same store calls the peer makes.
-    bool applyHere(const QStringList& ops)
-    {
-        const QString op = ops.value(0);
-        if (op == QLatin1String("add-note"))
-            return PeerNotes::addNote(ops.value(1), ops.value(2), ops.value(3));
-        if (op == QLatin1String("edit-note"))
-            return PeerNotes::editNote(ops.value(1), ops.value(2));
-        if (op == QLatin1String("move-note"))
-            return PeerNotes::moveNote(ops.value(1), ops.value(2));
-        if (op == QLatin1String("delete-note"))
-            return PeerNotes::deleteNote(ops.value(1));
-        return false;
-    }
-};
+class TwoDevicesChangeTest : public TwoDevicesTest, public ::testing::WithParamInterface<ChangeCase> {};
 
 TEST_P(TwoDevicesChangeTest, TheChangeReachesTheOtherStore)
 {

@@ -61,7 +61,7 @@ TEST(DriveTimeRule, Table)
         {"server 6.0 s off", T, T + 6.0, T, T, DriveSide::Server},
         {"server 6 s back", T, T - 6.0, T, T, DriveSide::Server},
         {"local 6 s off", T, T, T, T + 6, DriveSide::Local},
-        {"both 10 s ahead: tie goes local", T, T + 10, T, T + 10, DriveSide::Local},
+        {"both 10 s ahead: a tie keeps the server's copy", T, T + 10, T, T + 10, DriveSide::Server},
         {"server 20 against local 10", T, T + 20, T, T + 10, DriveSide::Server},
         {"local 20 against server 10", T, T + 10, T, T + 20, DriveSide::Local},
         {"missing local item counts as 0", T, T, T, 0, DriveSide::Local},

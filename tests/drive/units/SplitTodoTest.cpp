@@ -19,7 +19,8 @@ protected:
         driveWork = "new";
         work = addFolder("Work", &driveWork);
     }
-    // A to-do split from a repeating one: no repeat rule, row bit 0x40.
+    // A to-do split from a repeating one: no repeat rule, row bit 0x40, and
+    // its due time as its own, as the roll-forward makes it.
     int splitTodo(const QString& title, double due = kDue)
     {
         Data_Note todo;
@@ -27,6 +28,7 @@ protected:
         todo.setNodate(0);
         todo.setDuedate(due);
         const int idx = addNote(work, title, "", todo);
+        sql(QStringLiteral("UPDATE note SET regdate = %2 WHERE idx = %1").arg(idx).arg(qint64(due)));
         sql(QStringLiteral("UPDATE syncnote_google SET belocalupdated = 64, localupdate = %2 "
                            "WHERE localnoteid = %1 AND useridx = 1")
                 .arg(idx)

@@ -2,7 +2,8 @@
 // sent. When both sides changed a note between two runs, the later change
 // wins, whichever side made it; so also for rows left by an earlier version,
 // whose notes went up with the time 0. A note changed on neither side is left
-// alone when the service lists it again.
+// alone when the service lists it again. The later change wins whatever last
+// wrote the note's row, though a row's two times are seldom one instant.
 //
 // Every case starts with device A's note "Alpha" ("one") in "Work", synced to
 // the service and down to device B.
@@ -12,10 +13,13 @@
 #include "model/settingsblock/SyncSite.h"
 #include "platform/core/Clock.h"
 #include "store/DBAccess.h"
+#include "store/DBStatement.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
+#include <tuple>
 
 namespace {
 
@@ -34,6 +38,17 @@ QString textOf(Side s)
 }
 
 int64_t nowMs() { return int64_t(Clock::now()) * 1000; }
+
+// A note here, its row and its copy on the service.
+struct Snapshot {
+    QString text;
+    double regdate = 0;
+    double servupdate = 0, localupdate = 0;
+    int bits = -1;
+    QString servnoteid;
+    int32_t usn = 0;
+    int64_t updated = -1;   // the service's copy's time
+};
 
 class EditTimes : public TwoStores {
 public:
@@ -96,6 +111,8 @@ public:
     // which the service kept, and both devices' rows hold 0.
     void leftByAnEarlierVersion()
     {
+        use(A);
+        const QString was = text(note("Alpha"));
         {
             const std::string guid = guidOf("Alpha");
             ASSERT_FALSE(guid.empty());
@@ -117,13 +134,69 @@ public:
         SYNC_OK(B);
         advance(60);
         use(A);
-        EXPECT_EQ(text(note("Alpha")), "one");
+        EXPECT_EQ(text(note("Alpha")), was);
         std::optional<Data_SyncNote> row = rowOf("Alpha");
         ASSERT_TRUE(row);
         ASSERT_EQ(row->servupdate(), 0);
         const std::optional<edam::Note> s = serviceNote("Alpha", false);
         ASSERT_TRUE(s);
         ASSERT_EQ(s->updated, 0);
+    }
+
+    // The service's copy of that guid, with its content.
+    std::optional<edam::Note> serviceCopy(const std::string& guid)
+    {
+        std::lock_guard<std::mutex> lock(service.account().mutex());
+        if (!service.account().notes().count(guid))
+            return std::nullopt;
+        return service.account().note(guid, true, false, false, false);
+    }
+
+    // The open store's note, its row and the service's copy the row names.
+    Snapshot snapshotOf(int noteIdx)
+    {
+        Snapshot s;
+        s.text = text(noteIdx);
+        const std::optional<Data_Note> n = gDBAccess->getNoteWithIdx(noteIdx);
+        s.regdate = n ? n->regdate().value_or(-1) : -1;
+        if (const std::optional<Data_SyncNote> row = gDBAccess->getNoteFromSyncDBByLocalNoteIdx(noteIdx, account())) {
+            s.servupdate = row->servupdate();
+            s.localupdate = row->localupdate();
+            s.bits = row->beLUpdated();
+            s.servnoteid = row->servnoteid();
+            if (const std::optional<edam::Note> m = serviceCopy(row->servnoteid().toStdString())) {
+                s.usn = m->updateSequenceNum;
+                s.updated = m->updated;
+            }
+        }
+        return s;
+    }
+
+    // A run that reads everything the service holds, the open store's notes
+    // among it, changes neither the note nor its copy.
+    void fullListingLeavesAlone(int noteIdx)
+    {
+        const Snapshot before = snapshotOf(noteIdx);
+        ASSERT_GT(before.regdate, 0);
+        ASSERT_FALSE(before.servnoteid.isEmpty());
+        ASSERT_EQ(before.servupdate, double(before.updated / 1000));   // the row holds the service's time
+        const int writes = service.callCount("createNote") + service.callCount("updateNote");
+
+        Data_SyncUser user = account();
+        user.setLastupdatecount(0);
+        ASSERT_TRUE(gDBAccess->updateSyncUser(user));
+        SYNC_OK(A);
+
+        const Snapshot after = snapshotOf(noteIdx);
+        EXPECT_EQ(after.text, before.text);
+        EXPECT_EQ(after.regdate, before.regdate);   // not written from the service's copy
+        EXPECT_EQ(after.servupdate, before.servupdate);
+        EXPECT_EQ(after.localupdate, before.localupdate);
+        EXPECT_EQ(after.bits, 0);
+        EXPECT_EQ(after.servnoteid, before.servnoteid);
+        EXPECT_EQ(after.usn, before.usn);   // not sent
+        EXPECT_EQ(after.updated, before.updated);
+        EXPECT_EQ(service.callCount("createNote") + service.callCount("updateNote"), writes);
     }
 };
 
@@ -200,60 +273,12 @@ void PrintTo(const SteadyCase& c, std::ostream* os) { *os << c.name; }
 
 class UnchangedNoteTest : public EditTimes, public ::testing::WithParamInterface<SteadyCase> {};
 
-struct Snapshot {
-    QString text;
-    double regdate = 0;
-    double servupdate = 0, localupdate = 0;
-    int bits = -1;
-    QString servnoteid;
-    int32_t usn = 0;
-    int64_t updated = -1;   // the service's copy's time
-};
-
 TEST_P(UnchangedNoteTest, ARunThatListsItAgainNeitherSendsNorFetchesIt)
 {
     ASSERT_NO_FATAL_FAILURE(GetParam().lastChange(*this));
     advance(60);
     use(A);
-    const auto snapshot = [this] {
-        Snapshot s;
-        s.text = text(note("Alpha"));
-        const std::optional<Data_Note> n = gDBAccess->getNoteWithIdx(note("Alpha"));
-        s.regdate = n ? n->regdate().value_or(-1) : -1;
-        if (const std::optional<Data_SyncNote> row = rowOf("Alpha")) {
-            s.servupdate = row->servupdate();
-            s.localupdate = row->localupdate();
-            s.bits = row->beLUpdated();
-            s.servnoteid = row->servnoteid();
-        }
-        if (const std::optional<edam::Note> m = serviceNote("Alpha", false)) {
-            s.usn = m->updateSequenceNum;
-            s.updated = m->updated;
-        }
-        return s;
-    };
-    const Snapshot before = snapshot();
-    ASSERT_GT(before.regdate, 0);
-    ASSERT_FALSE(before.servnoteid.isEmpty());
-    ASSERT_EQ(before.servupdate, double(before.updated / 1000));   // the row holds the service's time
-    const int writes = service.callCount("createNote") + service.callCount("updateNote");
-
-    // The next run reads everything the service holds, "Alpha" among it.
-    Data_SyncUser user = account();
-    user.setLastupdatecount(0);
-    ASSERT_TRUE(gDBAccess->updateSyncUser(user));
-    SYNC_OK(A);
-
-    const Snapshot after = snapshot();
-    EXPECT_EQ(after.text, before.text);
-    EXPECT_EQ(after.regdate, before.regdate);   // not written from the service's copy
-    EXPECT_EQ(after.servupdate, before.servupdate);
-    EXPECT_EQ(after.localupdate, before.localupdate);
-    EXPECT_EQ(after.bits, 0);
-    EXPECT_EQ(after.servnoteid, before.servnoteid);
-    EXPECT_EQ(after.usn, before.usn);   // not sent
-    EXPECT_EQ(after.updated, before.updated);
-    EXPECT_EQ(service.callCount("createNote") + service.callCount("updateNote"), writes);
+    ASSERT_NO_FATAL_FAILURE(fullListingLeavesAlone(note("Alpha")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -291,5 +316,141 @@ INSTANTIATE_TEST_SUITE_P(
         SteadyCase{"LeftByAnEarlierVersion",
                    [](EditTimes& t) { ASSERT_NO_FATAL_FAILURE(t.leftByAnEarlierVersion()); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Whatever last wrote the row, the later edit wins -------------------------------
+//
+// A row's two times are one instant only when this app sent the note: a note
+// taken in keeps the service copy's time and the time it came down here, a
+// row of an earlier version holds no service time, and a rolled to-do copy
+// goes up with its due time, days ahead. Here a day passes between the write
+// and its run and between that run and the other device's, far more than the
+// 100 s between the two edits that then meet on device A.
+
+enum class Writer { Edit, Move, EarlierVersion, RollCopy };   // what last reached both devices
+enum class Way { SentFromA, TakenInOnA };                     // who sent it: A itself, or B
+enum class Later { OnA, OnTheService, Neither };              // the later edit: A's, B's sent before A's run, none
+
+using RowCase = std::tuple<Writer, Way, Later>;
+
+const char* const kWriters[] = {"Edit", "Move", "EarlierVersion", "RollCopy"};
+const char* const kWays[] = {"SentFromA", "TakenInOnA"};
+const char* const kLaters[] = {"LaterOnA", "LaterOnTheService", "EditedNowhere"};
+void PrintTo(Writer w, std::ostream* os) { *os << kWriters[int(w)]; }
+void PrintTo(Way w, std::ostream* os) { *os << kWays[int(w)]; }
+void PrintTo(Later l, std::ostream* os) { *os << kLaters[int(l)]; }
+
+std::string caseName(const ::testing::TestParamInfo<RowCase>& info)
+{
+    const auto [w, way, later] = info.param;
+    return std::string(kWriters[int(w)]) + kWays[int(way)] + kLaters[int(later)];
+}
+
+class RowTimesTest : public EditTimes, public ::testing::WithParamInterface<RowCase> {
+protected:
+    static constexpr double kDay = 86400;
+
+    bool rolled() const { return std::get<0>(GetParam()) == Writer::RollCopy; }
+    const char* title() const { return rolled() ? "Pay rent" : "Alpha"; }
+    // The note both edits change in the open store: "Alpha", or the copy
+    // "Pay rent" rolled forward to, the one due last.
+    int subject()
+    {
+        DBStatement st(gDBAccess->handle(),
+                       QStringLiteral("SELECT idx FROM note WHERE title = ? ORDER BY IFNULL(duedate, 0) DESC LIMIT 1"));
+        st.bindText(1, QString::fromLatin1(title()));
+        return st.next() ? st.columnInt(0) : -1;
+    }
+
+    void write(Writer w, Way way)
+    {
+        const Device sender = way == Way::SentFromA ? A : B;
+        use(sender);
+        switch (w) {
+        case Writer::Edit:
+        case Writer::EarlierVersion:
+            ASSERT_NO_FATAL_FAILURE(edit(note("Alpha"), QStringLiteral("written")));
+            break;
+        case Writer::Move: {
+            const int home = makeFolder(QStringLiteral("Home"));
+            ASSERT_GT(home, 0);
+            std::optional<Data_Note> n = gDBAccess->getNoteWithIdx(note("Alpha"));
+            ASSERT_TRUE(n);
+            n->setFolderidx(home);
+            n->setRegdate(Clock::now());
+            ASSERT_TRUE(gDBAccess->updateNoteWithNoteData(*n, false));
+            break;
+        }
+        case Writer::RollCopy:
+            // A weekly to-do due in an hour, rolled forward two days on: its
+            // copy, due a week on, goes up with that time as its own.
+            ASSERT_GT(addTodo(QStringLiteral("Pay rent"), std::floor(Clock::now() / 60) * 60 + 3600, 1), 0);
+            advance(2 * kDay);
+            ASSERT_EQ(rollForward().copiesStored, 1);
+            break;
+        }
+        advance(kDay);
+        SYNC_OK(sender);
+        advance(kDay);
+        SYNC_OK(sender == A ? B : A);
+        if (w == Writer::EarlierVersion) {
+            ASSERT_NO_FATAL_FAILURE(leftByAnEarlierVersion());
+        }
+        advance(60);
+    }
+
+    void editOn(Device d, const QString& body)
+    {
+        use(d);
+        ASSERT_NO_FATAL_FAILURE(edit(subject(), body));
+    }
+};
+
+TEST_P(RowTimesTest, BothDevicesAndTheServiceHoldTheLaterEdit)
+{
+    const auto [writer, way, later] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(write(writer, way));
+    use(A);
+    ASSERT_GT(subject(), 0);
+    if (later == Later::Neither) {
+        ASSERT_NO_FATAL_FAILURE(fullListingLeavesAlone(subject()));
+        return;
+    }
+    const std::string guid = snapshotOf(subject()).servnoteid.toStdString();
+    ASSERT_FALSE(guid.empty());
+    const int copies = serviceNoteCount(title());
+
+    const QString onA = QStringLiteral("from A"), onB = QStringLiteral("from B");
+    if (later == Later::OnA) {
+        ASSERT_NO_FATAL_FAILURE(editOn(B, onB));
+        SYNC_OK(B);
+        advance(100);
+        ASSERT_NO_FATAL_FAILURE(editOn(A, onA));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(editOn(A, onA));
+        advance(100);
+        ASSERT_NO_FATAL_FAILURE(editOn(B, onB));
+        SYNC_OK(B);
+    }
+    advance(60);
+    SYNC_OK(A);
+
+    const std::string want = (later == Later::OnA ? onA : onB).toStdString();
+    EXPECT_EQ(text(subject()).toStdString(), want);
+    const std::optional<edam::Note> copy = serviceCopy(guid);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(bodyOf(*copy).toStdString(), want);
+    EXPECT_EQ(serviceNoteCount(title()), copies);
+    EXPECT_EQ(snapshotOf(subject()).bits, 0);
+    advance(60);
+    SYNC_OK(B);
+    EXPECT_EQ(text(subject()).toStdString(), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(RowWriters, RowTimesTest,
+                         ::testing::Combine(::testing::Values(Writer::Edit, Writer::Move, Writer::EarlierVersion,
+                                                              Writer::RollCopy),
+                                            ::testing::Values(Way::SentFromA, Way::TakenInOnA),
+                                            ::testing::Values(Later::OnA, Later::OnTheService, Later::Neither)),
+                         caseName);
 
 } // namespace

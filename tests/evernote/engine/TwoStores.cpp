@@ -13,6 +13,7 @@
 #include "store/ports/NoteServiceStore.h"
 #include "store/SyncBits.h"
 #include "evernote/bodies/NoteDownloadReader.h"
+#include "toolkit/dates/FunctionDates.h"
 #include "toolkit/controls/services/NetworkReachable.h"
 #include "toolkit/text/FunctionText.h"
 
@@ -160,6 +161,31 @@ void TwoStores::edit(int noteIdx, const QString& body)
 }
 
 QString TwoStores::text(int noteIdx) { return gDBAccess->getNoteTextByIdx(noteIdx); }
+
+int TwoStores::addTodo(const QString& title, double due, int repeatmode)
+{
+    Data_Note n;
+    n.setNoteType(1);
+    n.setTitle(title);
+    n.setSettitle(1);
+    n.setRegdate(Clock::now());
+    n.setCreatedate(Clock::now());
+    n.setDuedate(due);
+    n.setNodate(0);
+    n.setRepeatmode(repeatmode);
+    n.setRepeatunit(1);   // weekly
+    n.setRepeatcount(1);
+    const auto stored = gDBAccess->insertNoteWithNoteData(n, title, title);
+    EXPECT_TRUE(stored);
+    return stored ? stored->idx() : -1;
+}
+
+TodoManager::Report TwoStores::rollForward()
+{
+    gDBAccess->setNoteAlarmCanceller([](int) {});
+    FunctionDates dates(QStringLiteral("UTC"), QStringLiteral("en_US"));
+    return TodoManager(*gDBAccess, dates).checkRepeatTodo();
+}
 
 std::optional<edam::Note> TwoStores::serviceNote(const std::string& title, bool withContent)
 {

@@ -9,6 +9,7 @@
 #include "RecordingSyncOwner.h"
 #include "StoreTestSupport.h"
 
+#include "calendar/todo/TodoManager.h"
 #include "evernote/engine/EvernoteSync.h"
 
 #include "model/Data_Note.h"
@@ -46,6 +47,10 @@ public:
     int makeNote(int folderIdx, const QString& title, const QString& text);
     void edit(int noteIdx, const QString& text);
     QString text(int noteIdx);
+    // A to-do due at due (seconds), repeating weekly (repeatmode 1) or not (0); its idx.
+    int addTodo(const QString& title, double due, int repeatmode);
+    // The repeat roll-forward at the pinned clock, as the app runs it on start.
+    TodoManager::Report rollForward();
 
     // The fake account.
     std::optional<edam::Note> serviceNote(const std::string& title, bool withContent = true);

@@ -32,7 +32,6 @@ public:
         const int work = makeFolder("Work");
         ASSERT_GT(work, 0);
         ASSERT_GT(makeNote(work, "Alpha", "one"), 0);
-        tA0 = Clock::now();
         SYNC_OK(A);
         advance(60);
         tB0 = Clock::now();
@@ -49,7 +48,7 @@ public:
         auto b = serviceNotebook("[Quilo] Work");
         return b ? b->guid : std::string();
     }
-    double tA0 = 0, tB0 = 0;
+    double tB0 = 0;
 };
 
 TEST_P(TwoStoresTest, Case)
@@ -69,6 +68,21 @@ void editBothAt(TwoStoresTest& t, double aTime, double bTime)
     t.edit(t.note("Alpha"), "from B");
     ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::B));
     ASSERT_EQ(t.lastResult, 1);
+}
+
+// A and then B edit "Alpha" (at 300 s after B's download and the given
+// seconds more) and sync; B, the service, and A after its next run, hold winner.
+void bothEdited(TwoStoresTest& t, double aLater, double bLater, const QString& winner)
+{
+    const double t1 = t.tB0 + 300;
+    ASSERT_NO_FATAL_FAILURE(editBothAt(t, t1 + aLater, t1 + bLater));
+    EXPECT_EQ(t.text(t.note("Alpha")), winner);
+    auto s = t.serviceNote("Alpha");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(bodyOf(*s), winner);
+    t.advance(60);
+    ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::A));
+    EXPECT_EQ(t.text(t.note("Alpha")), winner);
 }
 
 const Case kCases[] = {
@@ -202,28 +216,10 @@ const Case kCases[] = {
          ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::B));
          EXPECT_EQ(gDBAccess->getTagsFromNote(t.note("Alpha")), QStringList{"crimson"});
      }},
-    {"BothEditedTheTieGoesLocal",
-     [](TwoStoresTest& t) {
-         // Equal moves on both sides: the service moved T1 - tA0 since B's
-         // download, B's note the same.
-         const double t1 = t.tB0 + 300;
-         ASSERT_NO_FATAL_FAILURE(editBothAt(t, t1, t.tB0 + (t1 - t.tA0)));
-         auto s = t.serviceNote("Alpha");
-         ASSERT_TRUE(s);
-         EXPECT_EQ(bodyOf(*s), "from B");
-         t.advance(60);
-         ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::A));
-         EXPECT_EQ(t.text(t.note("Alpha")), "from B");
-     }},
-    {"BothEditedTheLargerMoveWins",
-     [](TwoStoresTest& t) {
-         const double t1 = t.tB0 + 300;
-         ASSERT_NO_FATAL_FAILURE(editBothAt(t, t1, t1));   // B moved 60 s less
-         auto s = t.serviceNote("Alpha");
-         ASSERT_TRUE(s);
-         EXPECT_EQ(bodyOf(*s), "from A");
-         EXPECT_EQ(t.text(t.note("Alpha")), "from A");
-     }},
+    // B's side moved 60 s less since its download than the service's copy.
+    {"BothEditedAtOneInstantTheServiceCopyIsKept", [](TwoStoresTest& t) { bothEdited(t, 0, 0, "from A"); }},
+    {"BothEditedTheLaterEditWinsThoughItsSideMovedLess", [](TwoStoresTest& t) { bothEdited(t, 0, 30, "from B"); }},
+    {"BothEditedTheEarlierLocalEditLoses", [](TwoStoresTest& t) { bothEdited(t, 30, 0, "from A"); }},
     {"TrashedWithANewerLocalEditIsRestoredAndUpdated",
      [](TwoStoresTest& t) {
          {

@@ -3,12 +3,10 @@
 // edits of it. A title match that is no repeating to-do is not linked.
 #include "TwoStores.h"
 
-#include "calendar/todo/TodoManager.h"
 #include "platform/core/Clock.h"
 #include "store/DBAccess.h"
 #include "store/DBStatement.h"
 #include "store/SyncBits.h"
-#include "toolkit/dates/FunctionDates.h"
 
 #include <gtest/gtest.h>
 
@@ -25,29 +23,6 @@ protected:
         DBStatement st(gDBAccess->handle(), QStringLiteral("SELECT COUNT(*) FROM note WHERE title = ?"));
         st.bindText(1, title);
         return st.next() ? st.columnInt(0) : -1;
-    }
-    int addTodo(const QString& title, double due, int repeatmode)
-    {
-        Data_Note n;
-        n.setNoteType(1);
-        n.setTitle(title);
-        n.setSettitle(1);
-        n.setRegdate(Clock::now());
-        n.setCreatedate(Clock::now());
-        n.setDuedate(due);
-        n.setNodate(0);
-        n.setRepeatmode(repeatmode);
-        n.setRepeatunit(1);   // weekly
-        n.setRepeatcount(1);
-        const auto stored = gDBAccess->insertNoteWithNoteData(n, title, title);
-        EXPECT_TRUE(stored);
-        return stored ? stored->idx() : -1;
-    }
-    TodoManager::Report rollForward()
-    {
-        gDBAccess->setNoteAlarmCanceller([](int) {});
-        FunctionDates dates(QStringLiteral("UTC"), QStringLiteral("en_US"));
-        return TodoManager(*gDBAccess, dates).checkRepeatTodo();
     }
 };
 

@@ -9,6 +9,7 @@
 //   add-folder TITLE              add-mirror TITLE (a calendar mirror, type -1)
 //   add-note FOLDER TITLE BODY    (FOLDER "" for no folder)
 //   edit-note TITLE BODY          move-note TITLE FOLDER        delete-note TITLE
+//   edit-copy TITLE BODY          edit the newest copy of a rolled to-do of that title
 //   bulk FOLDER N                 N notes "Bulk 0" ... in FOLDER
 //   folder-sync TITLE 0|1         the folder's sync off or on
 //   move-all FROM TO              every note of FROM into TO
@@ -163,6 +164,9 @@ int main(int argc, char** argv)
             i += 3;
         } else if (op == QLatin1String("edit-note")) {
             ok = PeerNotes::editNote(arg(1), arg(2));
+            i += 2;
+        } else if (op == QLatin1String("edit-copy")) {
+            ok = PeerNotes::editNewestCopy(arg(1), arg(2));
             i += 2;
         } else if (op == QLatin1String("move-note")) {
             ok = PeerNotes::moveNote(arg(1), arg(2));

@@ -23,6 +23,15 @@ QList<int> idxsWhere(const QString& sql, const QString& title)
     return out;
 }
 
+bool editIdx(int idx, const QString& body)
+{
+    std::optional<Data_Note> note = idx > 0 ? gDBAccess->getNoteWithIdx(idx) : std::nullopt;
+    if (!note)
+        return false;
+    note->setRegdate(Clock::now());
+    return gDBAccess->updateNoteWithNoteDataAndText(*note, body, body, false);
+}
+
 } // namespace
 
 int folderIdx(const QString& title)
@@ -37,6 +46,13 @@ int noteIdx(const QString& title)
 {
     const QList<int> found = idxsWhere(QStringLiteral("SELECT idx FROM note WHERE title = ?"), title);
     return found.size() == 1 ? found.first() : -1;
+}
+
+int newestCopyIdx(const QString& title)
+{
+    const QList<int> found = idxsWhere(
+        QStringLiteral("SELECT idx FROM note WHERE title = ? ORDER BY IFNULL(duedate, 0) DESC LIMIT 1"), title);
+    return found.value(0, -1);
 }
 
 bool addFolder(const QString& title, int type)
@@ -61,12 +77,12 @@ bool addNote(const QString& folder, const QString& title, const QString& body)
 
 bool editNote(const QString& title, const QString& body)
 {
-    const int idx = noteIdx(title);
-    std::optional<Data_Note> note = idx > 0 ? gDBAccess->getNoteWithIdx(idx) : std::nullopt;
-    if (!note)
-        return false;
-    note->setRegdate(Clock::now());
-    return gDBAccess->updateNoteWithNoteDataAndText(*note, body, body, false);
+    return editIdx(noteIdx(title), body);
+}
+
+bool editNewestCopy(const QString& title, const QString& body)
+{
+    return editIdx(newestCopyIdx(title), body);
 }
 
 bool moveNote(const QString& title, const QString& folder)

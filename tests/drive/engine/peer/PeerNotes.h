@@ -14,6 +14,10 @@ namespace PeerNotes {
 int folderIdx(const QString& title);
 // The idx of the one note of that title; -1 when there is none or several.
 int noteIdx(const QString& title);
+// The idx of the note of that title due last: the newest copy of a rolled
+// to-do, which shares its title with the to-dos it was rolled from; -1 when
+// there is none.
+int newestCopyIdx(const QString& title);
 
 // A user's changes, each through the store as the screens make it (sync rows
 // marked for upload). False when the note or folder is not found or the write
@@ -21,6 +25,8 @@ int noteIdx(const QString& title);
 bool addFolder(const QString& title, int type = 0);
 bool addNote(const QString& folder, const QString& title, const QString& body);
 bool editNote(const QString& title, const QString& body);
+// The same edit of the note newestCopyIdx names.
+bool editNewestCopy(const QString& title, const QString& body);
 bool moveNote(const QString& title, const QString& folder);
 bool deleteNote(const QString& title);
 // Switches the folder's sync on or off, as its settings screen does.
