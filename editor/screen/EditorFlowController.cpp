@@ -177,16 +177,24 @@ bool EditorFlowController::askNeighbours()
 
 // ---- Starting a new note ----------------------------------------------------------
 
-void EditorFlowController::newNote(int folderIdx, bool addFromNote, std::optional<double> createDate, bool beginEdit, int kind)
+void EditorFlowController::newNote(int folderIdx, bool addFromNote, std::optional<double> createDate, bool beginEdit, int kind,
+                                   std::function<void()> started, std::function<void()> refused)
 {
     session_.isSaveRecentNote = false;
     if (memoData()) {
-        doneEdit(true, [this, folderIdx, addFromNote, createDate, beginEdit, kind] {
-            startNewNote(folderIdx, addFromNote, createDate, beginEdit, kind);
-        });
+        doneEdit(
+            true,
+            [this, folderIdx, addFromNote, createDate, beginEdit, kind, started = std::move(started)] {
+                startNewNote(folderIdx, addFromNote, createDate, beginEdit, kind);
+                if (started)
+                    started();
+            },
+            std::move(refused));
         return;
     }
     startNewNote(folderIdx, addFromNote, createDate, beginEdit, kind);
+    if (started)
+        started();
 }
 
 void EditorFlowController::startNewNote(int folderIdx, bool addFromNote, std::optional<double> createDate, bool beginEdit,

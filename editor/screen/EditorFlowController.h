@@ -81,7 +81,10 @@ public:
     EditorFlowController(Parts parts, Panel& panel);
 
     void loadNote(int idx, int folderIdx, bool showOptionFirst, bool fromRecent);
-    void newNote(int folderIdx, bool addFromNote, std::optional<double> createDate, bool beginEdit, int kind);
+    // started: once the new note is shown (after the shown note's save);
+    // refused: the store refused that save, and the shown note stays.
+    void newNote(int folderIdx, bool addFromNote, std::optional<double> createDate, bool beginEdit, int kind,
+                 std::function<void()> started = {}, std::function<void()> refused = {});
     void OnClose(std::function<void()> then, std::function<void()> refused);
     void OnUserClose();
     void doneEdit(bool end, std::function<void()> then = {}, std::function<void()> refused = {});

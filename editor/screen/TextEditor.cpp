@@ -53,9 +53,10 @@ void TextEditor::loadNote(int idx, int folderIdx, bool showOptionFirst, bool fro
 {
     d->flows->loadNote(idx, folderIdx, showOptionFirst, fromRecent);
 }
-void TextEditor::newNote(int folderIdx, bool addFromNote, std::optional<double> createDate, bool beginEdit, int kind)
+void TextEditor::newNote(int folderIdx, bool addFromNote, std::optional<double> createDate, bool beginEdit, int kind,
+                         std::function<void()> started, std::function<void()> refused)
 {
-    d->flows->newNote(folderIdx, addFromNote, createDate, beginEdit, kind);
+    d->flows->newNote(folderIdx, addFromNote, createDate, beginEdit, kind, std::move(started), std::move(refused));
 }
 void TextEditor::OnClose(std::function<void()> then, std::function<void()> refused)
 {

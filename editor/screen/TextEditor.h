@@ -62,7 +62,9 @@ public:
     // ---- Called by the main screen ----------------------------------------
     void loadNote(int idx, int folderIdx, bool showOptionFirst, bool fromRecent);
     // kind: 0 note, 1 to-do, 3 anniversary, 4 diary, 6 a note that starts with a camera photo (stored as 0).
-    void newNote(int folderIdx, bool addFromNote, std::optional<double> createDate, bool beginEdit, int kind);
+    // started / refused: as the shown note's save goes (see EditorFlowController).
+    void newNote(int folderIdx, bool addFromNote, std::optional<double> createDate, bool beginEdit, int kind,
+                 std::function<void()> started = {}, std::function<void()> refused = {});
     // The main screen closes the editor, or the app resigns active or quits:
     // saves. then / refused as for doneEdit.
     void OnClose(std::function<void()> then = {}, std::function<void()> refused = {});

@@ -107,5 +107,21 @@ void EditorPanelAdapter::showPhotoViewer(const QStringList& photoNames, int inde
 }
 
 void EditorPanelAdapter::savePasteImage(const QImage& image) { editor_->savePasteImage(image); }
+
+void EditorPanelAdapter::newNoteWithPicture(int folderIdx, const QImage& image, std::function<void(bool)> done)
+{
+    // Both answers come from the editor, which this adapter outlives.
+    editor_->newNote(
+        folderIdx, false, std::nullopt, true, 0,
+        [this, image, done] {
+            editor_->savePasteImage(image);
+            if (done)
+                done(true);
+        },
+        [done] {
+            if (done)
+                done(false);
+        });
+}
 void EditorPanelAdapter::addAttachDraw(const QString& fileName) { editor_->addAttachDraw(fileName); }
 void EditorPanelAdapter::reloadDrawAttach(int index) { editor_->reloadDrawAttach(index); }

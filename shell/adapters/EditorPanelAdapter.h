@@ -30,6 +30,7 @@ public:
     void loadNote(int noteIdx, int folderIdx, bool showOptionFirst, bool fromRecent) override;
     void newNote(int folderIdx, const Data_Note* fromNote, double createDate, bool beginEdit, int type) override;
     void savePasteImage(const QImage& image) override;
+    void newNoteWithPicture(int folderIdx, const QImage& image, std::function<void(bool started)> done) override;
     void OnClose() override;
     void closeAfterSave(std::function<void(bool saved)> done) override;
     bool getEditingState() const override;

@@ -129,6 +129,18 @@ public:
     // createDate: seconds since 1970, 0 for none; type: the note kind.
     virtual void newNote(int folderIdx, const Data_Note* fromNote, double createDate, bool beginEdit, int type) = 0;
     virtual void savePasteImage(const QImage& image) = 0;
+    // A new note of the folder holding the picture: the note shown is saved
+    // first, and the picture goes into the new note once that is shown.
+    // done(true) then (a picture the photo folder refused has been told),
+    // done(false) when the store refused the note shown: the editor keeps it
+    // and has said so, and no new note was made.
+    virtual void newNoteWithPicture(int folderIdx, const QImage& image, std::function<void(bool started)> done)
+    {
+        newNote(folderIdx, nullptr, 0, true, 0);
+        savePasteImage(image);
+        if (done)
+            done(true);
+    }
     // Saves; may close the editor through Response_TextEditor code 4.
     virtual void OnClose() = 0;
     // Saves as OnClose does, then done(true) once the store took the note (at

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 int gNoFolderNoteCount = 0;
 double gKeyboardHeight = 0;
@@ -380,6 +381,11 @@ void MainView::releaseEditor()
     editor_->view()->setParent(nullptr);
     releaseLater(std::move(editor_));
     list_->deselect(false);
+    if (std::exchange(closingEditor_, false) && !handedPictures_.empty()) {
+        // Pictures that came while it closed: a new editor, once this close
+        // has laid the screen out.
+        QTimer::singleShot(0, this, [this] { placeNextPicture(); });
+    }
 }
 
 void MainView::closeEditor(int scrollMode)
@@ -387,12 +393,19 @@ void MainView::closeEditor(int scrollMode)
     if (!editor_ || !isShowTextView_)
         return;
     const int generation = editorGeneration_;
+    closingEditor_ = true;
     // The editor goes once the store took its note; a refused save keeps it
     // open with the text (it says so itself).
     QPointer<MainView> guard(this);
     editor_->closeAfterSave([guard, generation, scrollMode](bool saved) {
-        if (guard && saved)
+        if (!guard)
+            return;
+        if (saved) {
             guard->finishCloseEditor(scrollMode, generation);
+            return;
+        }
+        guard->closingEditor_ = false;
+        guard->placeNextPicture();
     });
 }
 

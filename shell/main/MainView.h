@@ -10,10 +10,12 @@
 #include "shell/main/MainChildren.h"
 #include "shell/main/MainRouter.h"
 
+#include <QByteArray>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -43,6 +45,7 @@ public:
     void OnClose();
     bool isCurrentFolderIsLock() const;
     // A picture file handed over becomes a new note; false when it is no picture.
+    // Pictures handed over together become notes one after the other.
     bool createNoteWithImageUrl(const QUrl& url);
     void rotateScreen(InterfaceOrientation o);
     void changeToAllNoteFolderWhenDeleteCurrentFolder() override;
@@ -131,6 +134,9 @@ private:
     // saved as a message file in Documents and the user told where. True when
     // a program took it.
     bool sendMail(const QString& subject, const QString& htmlBody, const QString& to);
+    // The next handed-over picture waiting becomes a note, unless one is
+    // still being made or the editor is on its way out.
+    void placeNextPicture();
 
     MainChildFactory factory_;
     MainRouter router_;
@@ -161,4 +167,13 @@ private:
     double editorCloseBeginX_ = 0;
     double editorCloseMainScrollBeginX_ = 0;
     int editorGeneration_ = 0;
+    // Handed-over pictures waiting for their notes, read when handed over (the
+    // file may go once the other program has handed it); oldest first.
+    struct HandedPicture {
+        QString path;
+        QByteArray bytes;
+    };
+    std::deque<HandedPicture> handedPictures_;
+    bool placingPicture_ = false;
+    bool closingEditor_ = false;
 };

@@ -22,8 +22,10 @@
 #include "store/AllNotesCount.h"
 #include "store/DBAccess.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -56,6 +58,19 @@ std::function<bool(const QUrl&)>& urlOpener()
 // Largest picture a handed-over file may decode to (guards against decompression bombs).
 constexpr int kMaxImageSide = 16384;
 constexpr qint64 kMaxImageFileBytes = 100LL * 1024 * 1024;
+
+// A picture read from memory, turned as its file says.
+struct PictureReader {
+    explicit PictureReader(const QByteArray& bytes)
+    {
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setAutoTransform(true);
+    }
+    QBuffer buffer;
+    QImageReader reader;
+};
 
 // The backdrop of a sheet: darkens the screen and holds the sheet centred.
 class SheetBackdrop : public QWidget {
@@ -207,18 +222,60 @@ bool MainView::createNoteWithImageUrl(const QUrl& url)
     const QFileInfo info(url.toLocalFile());
     if (!info.isFile() || !info.isReadable() || info.size() > kMaxImageFileBytes)
         return false;
-    QImageReader reader(info.absoluteFilePath());
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (!reader.canRead() || size.width() > kMaxImageSide || size.height() > kMaxImageSide)
+    QFile file(info.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QImage image = reader.read();
-    if (image.isNull())
+    HandedPicture picture{info.absoluteFilePath(), file.readAll()};
+    PictureReader read(picture.bytes);
+    const QSize size = read.reader.size();
+    if (!read.reader.canRead() || size.width() > kMaxImageSide || size.height() > kMaxImageSide)
         return false;
-    initEditor();
-    editor_->newNote(0, nullptr, 0, true, 0);
-    editor_->savePasteImage(image);
+    // Decoded at its turn: many pictures handed over at once wait compressed.
+    handedPictures_.push_back(std::move(picture));
+    placeNextPicture();
     return true;
+}
+
+void MainView::placeNextPicture()
+{
+    // One at a time: the next new note starts only once the one before holds
+    // its picture (the editor saves that one first). An editor on its way out
+    // would leave with a picture put in now: the next editor takes it.
+    if (placingPicture_ || closingEditor_)
+        return;
+    while (!handedPictures_.empty()) {
+        const HandedPicture next = std::move(handedPictures_.front());
+        handedPictures_.pop_front();
+        const QImage image = PictureReader(next.bytes).reader.read();
+        if (image.isNull()) {
+            // Its beginning read as a picture, the rest does not.
+            showMessage(window(), LocalizedString(QStringLiteral("0_01")),
+                        LocalizedString(QStringLiteral("sh_open_01")).arg(next.path), LocalizedString(QStringLiteral("31_06")));
+            continue;
+        }
+        placingPicture_ = true;
+        initEditor();
+        QPointer<MainView> self(this);
+        editor_->newNoteWithPicture(0, image, [self, path = next.path](bool started) {
+            if (!self)
+                return;
+            self->placingPicture_ = false;
+            if (!started) {
+                // The store refused the note shown (the editor said so and
+                // keeps it): the pictures waiting would meet the same refusal.
+                QStringList paths{path};
+                for (const HandedPicture& p : self->handedPictures_)
+                    paths << p.path;
+                self->handedPictures_.clear();
+                showMessage(self->window(), LocalizedString(QStringLiteral("0_01")),
+                            LocalizedString(QStringLiteral("sh_open_02")).arg(paths.join(QLatin1Char('\n'))),
+                            LocalizedString(QStringLiteral("31_06")));
+                return;
+            }
+            self->placeNextPicture();
+        });
+        return;
+    }
 }
 
 void MainView::onAddNoteWithCamera()

@@ -34,6 +34,7 @@
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTextEdit>
+#include <QUrl>
 #include <QWheelEvent>
 
 void AppFixture::SetUp()
@@ -44,19 +45,21 @@ void AppFixture::SetUp()
     ASSERT_NO_FATAL_FAILURE(start());
 }
 
-void AppFixture::startAgain()
+void AppFixture::startAgain(const QStringList& handedOver)
 {
     app.reset();
     QCoreApplication::processEvents();
-    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(start(handedOver));
 }
 
-void AppFixture::start()
+void AppFixture::start(const QStringList& handedOver)
 {
     gSettings.clear();
     app = std::make_unique<QuiloHDAppDelegate>(nullptr, assembleMainChildren());
     app->setQuiet(true);
     app->setQuitAction([] {});
+    for (const QString& f : handedOver)
+        app->openURL(QUrl::fromLocalFile(f));
     ASSERT_TRUE(app->initApp()) << app->startError().toStdString();
     ASSERT_EVENTUALLY(app->desktopView() != nullptr);
     ASSERT_EVENTUALLY(app->steps().contains("showMainView"));

@@ -9,6 +9,8 @@
 #include "platform/ui/Orientation.h"
 #include "settings/hub/HubRows.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -33,11 +35,12 @@ protected:
     void TearDown() override;
 
     // Starts the app on the home and waits until its main screen is up and
-    // active (SetUp's start).
-    void start();
+    // active (SetUp's start). handedOver: files given on the command line,
+    // handed to the app before it starts as the program's start does.
+    void start(const QStringList& handedOver = {});
     // The app ended as its run ends (the application object gone, the work
     // it stopped waited for), then started again on the same home.
-    void startAgain();
+    void startAgain(const QStringList& handedOver = {});
 
     MainView* main() const;
     QWidget* window() const;
