@@ -175,9 +175,9 @@ TEST_P(DayChange, TheOpenWindowTurnsToTheNewDayAndCountsIt)
                 .arg(QString::fromLatin1(c.overdue), QString::fromLatin1(c.today),
                      c.repeatDue.startOfDay(QTimeZone(QByteArray(kNewYork))).toString(Qt::ISODate));
         };
-        ASSERT_EVENTUALLY_EQ(shownDay(), day());
-        ASSERT_EVENTUALLY_EQ(shownNumbers(), QString::fromLatin1(c.numbers));
-        EXPECT_EQ(shownNumbers(), storedNumbers());
+        ASSERT_EVENTUALLY_EQ(shownDay().toStdString(), day().toStdString());
+        ASSERT_EVENTUALLY_EQ(shownNumbers().toStdString(), std::string(c.numbers));
+        EXPECT_EQ(shownNumbers().toStdString(), storedNumbers().toStdString());
         shot(QStringLiteral("day-change-%1").arg(&c - cases));
     }
 }
