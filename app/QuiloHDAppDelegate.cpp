@@ -37,6 +37,7 @@
 #include "store/DBAccess.h"
 #include "store/StoreAlarmQueries.h"
 #include "store/StoreStartup.h"
+#include "store/StoreWriter.h"
 #include "store/holidays/Holidays.h"
 #include "toolkit/Function.h"
 #include "toolkit/appearance/ImageCatalog.h"
@@ -306,6 +307,7 @@ void QuiloHDAppDelegate::initProcess()
             // their handlers set, else a missed alarm would leave unheard.
             startAlarms();
             NotificationScheduler::shared().checkDue();
+            dayChanged();
         });
     dayWatcher_->start();
 
@@ -432,6 +434,35 @@ void QuiloHDAppDelegate::afterFirstFrame()
     }
     if (std::exchange(launchReschedule_, false))
         startLaunchReschedule();
+}
+
+void QuiloHDAppDelegate::dayChanged()
+{
+    if (!desktopView_ || !gDBAccess || terminated_)
+        return;
+    // As on a return to the app: the new day's occurrences are stored first
+    // (on the store's writer), then the alarms and the badge follow them and
+    // every number and mark of today is counted again, the new ones listed.
+    StoreWriter::shared().submit<bool>(
+        this, [](DBAccess& db) { return RollForwardHooks::atDayChange(db); },
+        [this](bool) {
+            if (!desktopView_ || terminated_)
+                return;
+            rescheduleAlarmsOnWorker();
+            desktopView_->OnReload();
+        });
+}
+
+void QuiloHDAppDelegate::rescheduleAlarmsOnWorker()
+{
+    {
+        std::lock_guard lock(alarmMutex_);
+        if (alarmWorkerBusy_) {
+            alarmAgain_ = std::max(alarmAgain_, 1);
+            return;
+        }
+    }
+    startLaunchReschedule();
 }
 
 void QuiloHDAppDelegate::startLaunchReschedule()

@@ -99,6 +99,8 @@ public:
 
     int alarmNoteIdx() const { return alarmNoteIdx_; }
     bool isInitApp() const { return initAppFlag_; }
+    // Tests: what notices a new day or time zone (null before the main screen).
+    DayChangeWatcher* dayChangeWatcher() const { return dayWatcher_.get(); }
     IdleInhibitor* idleInhibitor() const { return idle_.get(); }
 
 private:
@@ -123,6 +125,12 @@ private:
     // the main screen is up; a later one asked while it runs is done by that
     // worker after it (prune: drop records of notes without alarms first).
     void startLaunchReschedule();
+    // The same reschedule asked later, on its worker: taken by a worker that
+    // is busy, else on a new one.
+    void rescheduleAlarmsOnWorker();
+    // A new day or time zone ("NOTI_CHANGEDATE"): what a return to the app
+    // does for today, with the store written off the UI thread.
+    void dayChanged();
     // The alarms' desktop service and the missed-alarm check, once: after the
     // first frame, or earlier when a reschedule or a day change comes first.
     void startAlarms();

@@ -23,6 +23,7 @@
 #include "store/DBAccess.h"
 #include "toolkit/Function.h"
 #include "toolkit/controls/services/SoundEffect.h"
+#include "toolkit/dates/DayChangeWatcher.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -108,6 +109,9 @@ void QuiloHDAppDelegate::applicationDidBecomeActive()
 {
     if (gFunction)
         gFunction->resetYearTimeCount();
+    // A day or zone that changed while away turns today's marks as at midnight.
+    if (dayWatcher_)
+        dayWatcher_->applicationDidBecomeActive();
     if (!initAppFlag_ && desktopView_ && gDBAccess) {
         if (!noNeedReloadTodo_) {
             rollForward(int(AppHookPoint::ActivationAfterBackground));

@@ -15,16 +15,22 @@ bool g_ranSinceForeground = false;
 std::function<void()> g_runner;
 int g_changedRuns = 0;
 
+// True when the run stored a change (a rolled or cleared repeat).
+bool rollOn(DBAccess& store)
+{
+    if (!gFunction)
+        return false;
+    const TodoManager::Report report = TodoManager(store, *gFunction).checkRepeatTodo();
+    return report.notesRolled + report.repeatsCleared + report.notesFailed > 0;
+}
+
 void run()
 {
     if (g_runner) {
         g_runner();
         return;
     }
-    if (!gDBAccess || !gFunction)
-        return;
-    const TodoManager::Report report = TodoManager(*gDBAccess, *gFunction).checkRepeatTodo();
-    if (report.notesRolled + report.repeatsCleared + report.notesFailed > 0)
+    if (gDBAccess && rollOn(*gDBAccess))
         ++g_changedRuns;
 }
 
@@ -65,6 +71,8 @@ bool atActivation() { return runOnce(); }
 void atResignOrTerminate() { run(); }
 
 bool atLocalNotification() { return runOnce(); }
+
+bool atDayChange(DBAccess& store) { return rollOn(store); }
 
 void setRunnerForTesting(std::function<void()> runner)
 {

@@ -1,12 +1,15 @@
 #pragma once
 // When the application rolls repeating to-dos and anniversaries forward
 // (TodoManager): at launch, on activation after a stay in the background,
-// before it resigns active or terminates, and when a local notification
+// before it resigns active or terminates, when a local notification
 // arrives unless a roll-forward already ran since launch or since the last
-// return to the foreground. Each runs before the caller reschedules alarms
-// and the badge. Main thread only.
+// return to the foreground, and at a new day or time zone. Each runs before
+// the caller reschedules alarms and the badge. Main thread only, but for
+// atDayChange.
 
 #include <functional>
+
+class DBAccess;
 
 namespace RollForwardHooks {
 
@@ -24,6 +27,9 @@ bool atActivation();
 void atResignOrTerminate();
 // A local notification arrived. True when it ran.
 bool atLocalNotification();
+// A new day or time zone began: always runs, on the store's writer thread
+// (with the store it hands over). True when it stored a change.
+bool atDayChange(DBAccess& store);
 
 // How many roll-forwards so far stored a change (a rolled or cleared
 // repeat), so that a caller can tell whether the screens need a reload.

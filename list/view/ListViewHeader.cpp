@@ -112,8 +112,10 @@ void ListView::initTodayTop(int idx)
             labelTodayTitle_ = label(this, 18, Qt::white);
             labelTodayTitle_->setText(LocalizedString(QStringLiteral("162_03")));
         }
-        if (!labelTodayDate_)
+        if (!labelTodayDate_) {
             labelTodayDate_ = label(this, 13, QColor(255, 255, 255, 153));
+            labelTodayDate_->setObjectName(QStringLiteral("todayDate"));
+        }
         labelTodayTitle_->show();
         labelTodayDate_->show();
     }

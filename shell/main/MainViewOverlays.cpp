@@ -154,7 +154,8 @@ void MainView::OnInitFolderItem()
 void MainView::OnReload()
 {
     folder_->refreshAllFoldeInfo();
-    list_->OnReloadList(false, false);
+    // The Today tabs' badges too: they count from today.
+    list_->OnReloadList(false, true);
     list_->refreshCalendar();
 }
 

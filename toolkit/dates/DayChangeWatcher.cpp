@@ -8,11 +8,13 @@
 #include <cmath>
 
 namespace {
-constexpr qint64 kMaxIntervalMs = 60 * 60 * 1000;
+// Nothing tells a running program that the clock was set or the zone moved,
+// and a timer does not count the time the machine slept.
+constexpr qint64 kLongestWaitMs = 60 * 1000;
 }
 
 DayChangeWatcher::DayChangeWatcher(FunctionDates& dates, QObject* parent)
-    : QObject(parent), dates_(dates), zoneProvider_(&FunctionDates::hostTimeZoneId)
+    : QObject(parent), dates_(dates), zoneProvider_(&FunctionDates::hostTimeZoneId), longestWaitMs_(kLongestWaitMs)
 {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
@@ -26,6 +28,13 @@ void DayChangeWatcher::setZoneProvider(std::function<QString()> provider)
 {
     customZone_ = bool(provider);
     zoneProvider_ = provider ? std::move(provider) : &FunctionDates::hostTimeZoneId;
+}
+
+void DayChangeWatcher::setLongestWait(qint64 ms)
+{
+    longestWaitMs_ = ms;
+    if (timer_.isActive())
+        arm();
 }
 
 void DayChangeWatcher::start()
@@ -57,7 +66,7 @@ qint64 DayChangeWatcher::msecsToNextMidnight() const
 qint64 DayChangeWatcher::nextCheckInterval() const
 {
     // A little past midnight, so that the new day has begun when it fires.
-    return std::min(msecsToNextMidnight() + 50, kMaxIntervalMs);
+    return std::min(msecsToNextMidnight() + 50, longestWaitMs_);
 }
 
 void DayChangeWatcher::arm()
@@ -89,6 +98,8 @@ void DayChangeWatcher::significantTimeChange(bool zoneChanged)
         dates_.resetTimeZone();
     }
     dates_.resetYearTimeCount();
+    // The month calendars mark today by these.
+    dates_.resetToday();
     lastDayBegin_ = dates_.getDayBegin(Clock::now());
     NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_CHANGEDATE"));
 }

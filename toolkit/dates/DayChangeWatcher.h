@@ -1,11 +1,14 @@
 #pragma once
 // Stands in for the platform's "significant time change" notice, which Linux
-// does not send: a timer at the next local midnight (re-armed at least hourly,
-// so that a suspend or a clock change is caught too) and a check of the day
-// and the time zone whenever the application becomes active.
+// does not send: a timer at the next local midnight of Clock::now(), re-armed
+// at least every minute, so that a wake from sleep, a clock set forward or
+// back and a new time zone are noticed within a minute too; and a check of
+// the day and the time zone whenever the application becomes active. A look
+// reads the clock and the zone's name, nothing more.
 //
 // On a change it does what the notice did: re-creates the calendars when the
-// zone changed, calls resetYearTimeCount, then posts "NOTI_CHANGEDATE".
+// zone changed, calls resetYearTimeCount and resetToday (the calendars' mark
+// of today), then posts "NOTI_CHANGEDATE".
 // Lives on the main thread; QtCore only.
 
 #include <QObject>
@@ -32,8 +35,12 @@ public:
 
     // Milliseconds from Clock::now() until the next local midnight.
     qint64 msecsToNextMidnight() const;
-    // The interval the timer is armed with: until midnight, at most an hour.
+    // The interval the timer is armed with: until midnight, at most the
+    // longest wait (a minute).
     qint64 nextCheckInterval() const;
+    // Tests: a shorter longest wait, so that a clock or zone they set is
+    // seen at once; a running timer is armed again with it.
+    void setLongestWait(qint64 ms);
 
     // Where the device's zone is read (default: FunctionDates::hostTimeZoneId).
     void setZoneProvider(std::function<QString()> provider);
@@ -47,6 +54,7 @@ private:
     QTimer timer_;
     std::function<QString()> zoneProvider_;
     bool customZone_ = false;
+    qint64 longestWaitMs_;
     double lastDayBegin_ = 0;
     QString lastZone_;
 };

@@ -1,36 +1,12 @@
 #pragma once
 // Pinned zones and dates for the notification tests.
 
+#include "ZoneGuard.h"
+
 #include "platform/notifications/LocalNotification.h"
 
-#include <QByteArray>
 #include <QDateTime>
 #include <QTimeZone>
-#include <ctime>
-
-// Sets the process's local zone (a POSIX TZ text, so no zone database is
-// needed) for one scope and restores it afterwards.
-class ZoneGuard {
-public:
-    explicit ZoneGuard(const char* tz) : had_(qEnvironmentVariableIsSet("TZ")), old_(qgetenv("TZ")) { set(tz); }
-    ~ZoneGuard()
-    {
-        if (had_)
-            qputenv("TZ", old_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-    static void set(const char* tz)
-    {
-        qputenv("TZ", tz);
-        tzset();
-    }
-
-private:
-    bool had_;
-    QByteArray old_;
-};
 
 // "2026-03-10 09:00" read as local wall-clock time -> seconds since 1970.
 inline double localAt(const char* text)

@@ -35,12 +35,12 @@ protected:
 
 } // namespace
 
-TEST_F(Watcher, ArmsTheTimerForTheNextMidnightAtMostAnHourAhead)
+TEST_F(Watcher, ArmsTheTimerForTheNextMidnightAtMostAMinuteAhead)
 {
     watcher_->start();
     EXPECT_TRUE(watcher_->isRunning());
     EXPECT_EQ(watcher_->msecsToNextMidnight(), 3600 * 1000);
-    EXPECT_EQ(watcher_->nextCheckInterval(), 3600 * 1000);
+    EXPECT_EQ(watcher_->nextCheckInterval(), 60 * 1000);
     Clock::setFixed(localTime("Europe/Berlin", 2013, 10, 26, 23, 59, 30));
     EXPECT_EQ(watcher_->nextCheckInterval(), 30 * 1000 + 50);
     watcher_->stop();
@@ -83,4 +83,45 @@ TEST_F(Watcher, TimerFiresAfterMidnight)
         QTest::qWait(10);
     EXPECT_EQ(posted_, 1);
     EXPECT_TRUE(watcher_->isRunning());   // armed again for the next day
+}
+
+// Nothing tells the program that the clock was set or the zone moved: the
+// timer's next look notices it, and today, its bounds and the calendars' mark
+// of today (todayDay) follow the new day, forward or back.
+TEST_F(Watcher, TheTimersNextLookTurnsTodayToTheNewDay)
+{
+    struct Case {
+        const char* name;
+        double clock;       // the clock set to this
+        const char* zone;   // the zone moved to this
+        const char* newDay;
+    };
+    const Case cases[] = {
+        {"the clock set past midnight", localTime("Europe/Berlin", 2013, 10, 27, 0, 0, 30), "Europe/Berlin",
+         "2013-10-27"},
+        {"the clock set back a day", localTime("Europe/Berlin", 2013, 10, 25, 23, 0), "Europe/Berlin", "2013-10-25"},
+        {"the zone moved east past midnight", localTime("Europe/Berlin", 2013, 10, 26, 23, 0), "Asia/Seoul",
+         "2013-10-27"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Clock::setFixed(localTime("Europe/Berlin", 2013, 10, 26, 23, 0));
+        zone_ = QStringLiteral("Europe/Berlin");
+        watcher_.reset();
+        dates_ = std::make_unique<FunctionDates>(QStringLiteral("Europe/Berlin"), QStringLiteral("en_US"));
+        watcher_ = std::make_unique<DayChangeWatcher>(*dates_);
+        watcher_->setZoneProvider([this] { return zone_; });
+        posted_ = 0;
+        watcher_->start();
+        watcher_->setLongestWait(10);
+
+        Clock::setFixed(c.clock);
+        zone_ = QString::fromLatin1(c.zone);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return posted_ > 0; }, 2000));
+        EXPECT_EQ(posted_, 1);
+        const QDate shown(dates_->todayYear(), dates_->todayMonth(), dates_->todayDay());
+        EXPECT_EQ(shown.toString(Qt::ISODate), QString::fromLatin1(c.newDay));
+        EXPECT_EQ(wallTime(c.zone, dates_->todayBegin()), QString::fromLatin1(c.newDay) + " 00:00:00");
+        EXPECT_TRUE(watcher_->isRunning());
+    }
 }
