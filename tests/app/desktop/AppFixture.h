@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 class Data_Note;
@@ -118,6 +119,10 @@ protected:
     // The folder's row of a shown folder chooser clicked on the window, then
     // its Done.
     void chooseInFolderChooser(NavController* nav, int folder);
+    // The place of the listed note of that title on the window, its row
+    // scrolled into view: the middle of its row, or of its tile; none when
+    // the list does not show it.
+    std::optional<QPoint> listItemPlace(const QString& title);
     // A list row pressed at `from` (window point) and held until the drag
     // starts, moved in steps as the window system reports a moving mouse, and
     // released over the target's point.
