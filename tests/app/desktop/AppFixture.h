@@ -88,6 +88,10 @@ protected:
     // A click as the mouse gives it: on the top-level window, at the centre of
     // the control's place (which must be shown).
     void tap(QWidget* control);
+    // The same click once the control can take it: shown and enabled. For a
+    // control that a reload turns off for a moment (the editor's Previous
+    // and Next while the list loads again), as a user waits for it.
+    void tapWhenEnabled(QWidget* control);
     // Writes the window, popovers included, into $VQ_TEST_OUTPUT/app-assembly/<name>.png
     // (<name>-portrait.png or <name>-landscape.png in a test run in both orientations).
     void shot(const QString& name) const;
