@@ -2,6 +2,7 @@
 
 #include "platform/core/NotificationCenter.h"
 #include "store/DBAccess.h"
+#include "store/FolderListChange.h"
 #include "store/StoreWriter.h"
 
 #include <QCoreApplication>
@@ -48,6 +49,8 @@ public:
                 });
             },
             [alive, done = std::move(done)](bool ok) {
+                if (ok)
+                    FolderListChange::post();   // the panel shows or hides their tiles
                 if (alive) {
                     if (done)
                         done(ok);

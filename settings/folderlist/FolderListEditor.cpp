@@ -2,6 +2,7 @@
 
 #include "platform/core/Strings.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "store/FolderListChange.h"
 #include "store/NewNoteFolder.h"
 #include "store/StoreWriter.h"
 
@@ -60,6 +61,10 @@ void FolderListEditor::submit(Write write, std::function<Outcome(DBAccess&)> wor
     StoreWriter::shared().submit<Outcome>(
         QCoreApplication::instance(), std::move(work),
         [context, write, stored = std::move(stored), orphaned = std::move(orphaned)](Outcome outcome) {
+            // A separator is a folder of the list too: its place on the panel
+            // shows at once, whether Edit Folders or a chooser added it.
+            if (outcome.ok && write == Write::Separator)
+                FolderListChange::post();
             if (context)
                 context->owner->settled(write, outcome, stored);
             else if (outcome.ok && orphaned)

@@ -3,6 +3,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
+#include "store/FolderListChange.h"
 #include "store/StoreError.h"
 #include "store/NewNoteFolder.h"
 #include "store/StoreWriter.h"
@@ -204,6 +205,8 @@ void FolderSettingModel::done(const QString& titleText, Answered answered)
         },
         [this, alive, kind = kind_, copy = Data_Folder(f), defaultNoteFolder = basic_->defaultNoteFolder(),
          answered = std::move(answered)](std::optional<int> idx) {
+            if (idx && kind == FolderKind::New)
+                FolderListChange::post();   // its tile shows, whichever screen made it
             if (!alive) {
                 if (idx)
                     storedWithoutDialog(kind, copy, defaultNoteFolder, true);

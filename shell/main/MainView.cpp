@@ -6,6 +6,7 @@
 #include "platform/ui/ViewAnimation.h"
 #include "shell/main/MainLayout.h"
 #include "shell/main/ReleaseLater.h"
+#include "store/FolderListChange.h"
 
 #include <QTimer>
 
@@ -83,6 +84,7 @@ void MainView::observeNotices()
     NotificationCenter& nc = NotificationCenter::defaultCenter();
     nc.addObserver(this, QStringLiteral("NOTI_RELOAD_EVENT"), [this](const Notification&) { OnReload(); });
     nc.addObserver(this, QStringLiteral("NOTI_RELOADFROMSYNC_EVENT"), [this](const Notification&) { OnReload(); });
+    nc.addObserver(this, FolderListChange::kNotice, [this](const Notification&) { folder_->refreshAllFoldeInfo(); });
     nc.addObserver(this, QStringLiteral("NOTI_PERFORMAUTOSYNC_EVENT"),
                    [this](const Notification&) { if (sync_) sync_->OnPerformAutoSyncEvent(); });
     nc.addObserver(this, QStringLiteral("NOTI_REQALLNOTECOUNT_EVENT"),

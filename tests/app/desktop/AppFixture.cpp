@@ -264,6 +264,13 @@ void AppFixture::tap(QWidget* control)
     QCoreApplication::processEvents();
 }
 
+void AppFixture::tapWhenEnabled(QWidget* control)
+{
+    ASSERT_NE(control, nullptr);
+    ASSERT_EVENTUALLY(control->isVisible() && control->isEnabled());
+    tap(control);
+}
+
 void AppFixture::chooseInFolderChooser(NavController* nav, int folder)
 {
     ASSERT_NE(nav, nullptr);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 class Data_Note;
@@ -90,6 +91,10 @@ protected:
     // A click as the mouse gives it: on the top-level window, at the centre of
     // the control's place (which must be shown).
     void tap(QWidget* control);
+    // The same click once the control can take it: shown and enabled. For a
+    // control that a reload turns off for a moment (the editor's Previous
+    // and Next while the list loads again), as a user waits for it.
+    void tapWhenEnabled(QWidget* control);
     // Writes the window, popovers included, into $VQ_TEST_OUTPUT/app-assembly/<name>.png
     // (<name>-portrait.png or <name>-landscape.png in a test run in both orientations).
     void shot(const QString& name) const;
@@ -121,6 +126,10 @@ protected:
     // The folder's row of a shown folder chooser clicked on the window, then
     // its Done.
     void chooseInFolderChooser(NavController* nav, int folder);
+    // The place of the listed note of that title on the window, its row
+    // scrolled into view: the middle of its row, or of its tile; none when
+    // the list does not show it.
+    std::optional<QPoint> listItemPlace(const QString& title);
     // A list row pressed at `from` (window point) and held until the drag
     // starts, moved in steps as the window system reports a moving mouse, and
     // released over the target's point.

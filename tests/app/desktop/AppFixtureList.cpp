@@ -7,6 +7,7 @@
 
 #include "list/drag/ListDrag.h"
 #include "list/model/TodoTabs.h"
+#include "list/rows/TileRow.h"
 #include "list/view/ListView.h"
 #include "list/view/NoteTable.h"
 #include "list/view/TodoMenuView.h"
@@ -39,4 +40,26 @@ void AppFixture::dragRowTo(const QPoint& from, QWidget* target, const QPoint& ta
         QTest::mouseMove(w, start + (to - start) * i / 8);
     QTest::mouseRelease(w, Qt::LeftButton, {}, to);
     QCoreApplication::processEvents();
+}
+
+std::optional<QPoint> AppFixture::listItemPlace(const QString& title)
+{
+    NoteTable* table = list()->table();
+    for (int s = 0; s < table->sectionCount(); ++s)
+        for (int r = 0; r < table->rowCount(s); ++r) {
+            const QList<const Data_Note*> items = table->rowItems({s, r});
+            for (int k = 0; k < items.size(); ++k) {
+                if (items[k]->title() != title)
+                    continue;
+                table->scrollToRow({s, r}, true);
+                QCoreApplication::processEvents();
+                const QRect row = table->rectForRow({s, r});
+                QPointF p = QRectF(row).center();
+                if (table->viewMode() == 0 || table->viewMode() == 5)
+                    p = QPointF(row.topLeft()) + TileRow::tileOrigin(k, table->viewMode() == 5) +
+                        QPointF(TileRow::kTileW / 2, TileRow::kTileH / 2);
+                return table->viewport()->mapTo(top(), QPoint(int(p.x()), int(p.y()) - table->contentOffset()));
+            }
+        }
+    return std::nullopt;
 }

@@ -28,8 +28,10 @@
 #include <QPointer>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 #include <QWindow>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -52,7 +54,10 @@ protected:
             if (browser == Browser::Fails)
                 answer(false);
             else if (browser == Browser::FailsAMomentLater)
-                QTimer::singleShot(50, context, [answer] { answer(false); });
+                giveUp = [context = QPointer<QObject>(context), answer] {
+                    if (context)
+                        answer(false);
+                };
             else
                 answer(true);
         });
@@ -133,6 +138,9 @@ protected:
     QNetworkAccessManager nam;
     Browser browser = Browser::Opens;
     QList<QUrl> opened;
+    // The browser that fails a moment later gives up when the test says:
+    // once the screen has shown what it waits for, however slow the machine.
+    std::function<void()> giveUp;
 };
 
 using BrowserSignInTurned = InBothOrientations<BrowserSignIn>;
@@ -173,6 +181,8 @@ TEST_P(BrowserSignInTurned, TheScreenSaysWhatTheSignInWaitsForAndGivesTheAddress
         const QString address = page.toString(QUrl::FullyEncoded);
         EXPECT_EQ(box->toPlainText(), address);
         if (c.browser == Browser::FailsAMomentLater) {
+            ASSERT_TRUE(giveUp);
+            std::exchange(giveUp, {})();
             ASSERT_EVENTUALLY(shownTexts(dlg).contains(noBrowser));
             EXPECT_FALSE(shownTexts(dlg).contains(waiting));
             EXPECT_EQ(addressBox(dlg), box);

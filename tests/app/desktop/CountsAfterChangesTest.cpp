@@ -139,30 +139,9 @@ protected:
         clickTodayTab(tab);
     }
 
-    // The place of the item's row (or tile) in the window, scrolled into view.
-    std::optional<QPoint> placeOf(const QString& title)
-    {
-        for (int s = 0; s < table()->sectionCount(); ++s)
-            for (int r = 0; r < table()->rowCount(s); ++r) {
-                const QList<const Data_Note*> items = table()->rowItems({s, r});
-                for (int k = 0; k < items.size(); ++k) {
-                    if (items[k]->title() != title)
-                        continue;
-                    table()->scrollToRow({s, r}, true);
-                    QCoreApplication::processEvents();
-                    const QRect row = table()->rectForRow({s, r});
-                    QPointF p = QRectF(row).center();
-                    if (table()->viewMode() == 0 || table()->viewMode() == 5)
-                        p = QPointF(row.topLeft()) + TileRow::tileOrigin(k, table()->viewMode() == 5) +
-                            QPointF(TileRow::kTileW / 2, TileRow::kTileH / 2);
-                    return table()->viewport()->mapTo(top(), QPoint(int(p.x()), int(p.y()) - table()->contentOffset()));
-                }
-            }
-        return std::nullopt;
-    }
     void clickItem(const QString& title)
     {
-        const std::optional<QPoint> p = placeOf(title);
+        const std::optional<QPoint> p = listItemPlace(title);
         ASSERT_TRUE(p.has_value()) << title.toStdString();
         QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, *p);
         QCoreApplication::processEvents();
@@ -171,7 +150,7 @@ protected:
     // the target: the mouse on the window, as a user drags.
     void drag(const QString& title, QWidget* target, const QPoint& targetPoint)
     {
-        const std::optional<QPoint> from = placeOf(title);
+        const std::optional<QPoint> from = listItemPlace(title);
         ASSERT_TRUE(from.has_value()) << title.toStdString();
         dragRowTo(*from, target, targetPoint);
     }
@@ -334,7 +313,7 @@ TEST_P(CountsAfterChanges, EveryNumberCountsWhatTheStoreHoldsAfterEachChange)
         {"the list's tick", 1, harbor, tomorrow, kToday, kTomorrowTab, false,
          [&](const QString& title, int idx) {
              // The row's check button, at its left.
-             const std::optional<QPoint> row = placeOf(title);
+             const std::optional<QPoint> row = listItemPlace(title);
              ASSERT_TRUE(row);
              const QPoint inRow = table()->viewport()->mapFrom(top(), *row);
              std::optional<QRect> rect;
@@ -511,7 +490,7 @@ TEST_P(CountsAfterChanges, EveryNumberCountsWhatTheStoreHoldsAfterEachChange)
             tap(list()->calendarButton());
             ASSERT_EVENTUALLY(list()->isCalendarOpen() && page() && marksOn(c.day).contains(title));
         }
-        ASSERT_EVENTUALLY(placeOf(title).has_value());
+        ASSERT_EVENTUALLY(listItemPlace(title).has_value());
         const QList<QDate> days = {c.day, otherDay};
         // What the screen counts before the change is what is stored.
         ASSERT_EVENTUALLY(numbers(false, title, idx, days) == numbers(true, title, idx, days));

@@ -141,7 +141,8 @@ TEST_P(NewNoteFolderTurned, PlusFilesTheNewNoteWithTheNoteShown)
         ASSERT_EVENTUALLY(storedFolder(harbor) == invoices && !editor()->isSaving());
         EXPECT_EQ(editor()->folderButton()->text(), QStringLiteral("Invoices"));
 
-        tap(editor()->button(QStringLiteral("prev")));
+        // Previous leads nowhere while the list loads again after the move.
+        tapWhenEnabled(editor()->button(QStringLiteral("prev")));
         ASSERT_EVENTUALLY(editor()->memoData() && editor()->memoData()->idx() == before);
         const QString shownFolder = editor()->folderButton()->text();
         EXPECT_NE(shownFolder, QStringLiteral("Invoices"));
