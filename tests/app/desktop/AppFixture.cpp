@@ -34,6 +34,7 @@
 #include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTextEdit>
+#include <QUrl>
 #include <QWheelEvent>
 
 void AppFixture::SetUp()
@@ -73,6 +74,7 @@ void AppFixture::start()
 
 void AppFixture::TearDown()
 {
+    running.reset();
     app.reset();
     QCoreApplication::processEvents();
     AlertPresenter::setCurrent(nullptr);
@@ -252,6 +254,30 @@ void AppFixture::clickAt(QWidget* w, const QPoint& at)
 }
 
 QWidget* AppFixture::top() const { return window()->window(); }
+
+bool AppFixture::handOver(const QStringList& files)
+{
+    const QString name = SingleInstance::serverNameFor(home->path());
+    if (!running) {
+        running = std::make_unique<SingleInstance>(name);
+        if (!running->listen())
+            return false;
+        QObject::connect(running.get(), &SingleInstance::filesReceived, running.get(), [this](const QStringList& got) {
+            for (const QString& f : got)
+                app->openURL(QUrl::fromLocalFile(f));
+        });
+    }
+    SingleInstance second(name);
+    return second.handOver(files, 1000);
+}
+
+QString AppFixture::writePicture(const QString& name) const
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString file = home->file(name);
+    return picture.save(file) ? file : QString();
+}
 
 void AppFixture::tap(QWidget* control)
 {

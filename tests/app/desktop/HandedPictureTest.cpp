@@ -6,7 +6,6 @@
 #include "AppFixture.h"
 #include "Eventually.h"
 
-#include "app/SingleInstance.h"
 #include "editor/screen/TextEditor.h"
 #include "list/view/ListView.h"
 #include "shell/main/MainView.h"
@@ -14,9 +13,7 @@
 #include "shell/panel/FolderView.h"
 #include "toolkit/controls/DrawnButton.h"
 
-#include <QImage>
 #include <QTest>
-#include <QUrl>
 #include <QWindow>
 
 namespace {
@@ -55,19 +52,9 @@ TEST_P(HandedPictureTurned, ThePanelLeavesTheOldFolderAndAClickOpensItAgain)
     ASSERT_EQ(tile->selectionAlpha(), 1.0);
 
     // A second start hands a picture to this one.
-    const QString name = SingleInstance::serverNameFor(home->path());
-    SingleInstance running(name);
-    ASSERT_TRUE(running.listen());
-    QObject::connect(&running, &SingleInstance::filesReceived, app.get(), [this](const QStringList& files) {
-        for (const QString& f : files)
-            app->openURL(QUrl::fromLocalFile(f));
-    });
-    QImage picture(64, 48, QImage::Format_RGB32);
-    picture.fill(Qt::darkCyan);
-    const QString file = home->file(QStringLiteral("handed.jpg"));
-    ASSERT_TRUE(picture.save(file));
-    SingleInstance second(name);
-    ASSERT_TRUE(second.handOver({file}, 1000));
+    const QString file = writePicture(QStringLiteral("handed.jpg"));
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(handOver({file}));
     ASSERT_EVENTUALLY(editor() && editor()->memoData() && list()->folderIdx() == 0);
     // The new note comes up for typing, its page on screen: until then the
     // portrait editor lies beyond the window's edge, where no click reaches.
