@@ -9,7 +9,9 @@ KeyboardHold::KeyboardHold(QWidget* holder) : QObject(holder), holder_(holder) {
 
 KeyboardHold::~KeyboardHold()
 {
-    setHeld(false);
+    // The holder is going: the keyboard goes where its going takes it.
+    if (held_ && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
 }
 
 void KeyboardHold::setHeld(bool held)
@@ -19,10 +21,21 @@ void KeyboardHold::setHeld(bool held)
     held_ = held;
     // Application-wide: a focus change or a key for any widget of the window
     // is seen before that widget sees it.
-    if (held)
+    if (held) {
+        QWidget* focus = holder_ ? holder_->window()->focusWidget() : nullptr;
+        before_ = focus && focus != holder_ && !holder_->isAncestorOf(focus) ? focus : nullptr;
         QCoreApplication::instance()->installEventFilter(this);
+        return;
+    }
+    QCoreApplication::instance()->removeEventFilter(this);
+    // Only a keyboard the holder still has goes back.
+    QWidget* focus = holder_ ? holder_->window()->focusWidget() : nullptr;
+    if (!focus || (focus != holder_ && !holder_->isAncestorOf(focus)))
+        return;
+    if (before_ && before_->isVisible() && before_->isEnabled())
+        before_->setFocus(Qt::OtherFocusReason);
     else
-        QCoreApplication::instance()->removeEventFilter(this);
+        focus->clearFocus();
 }
 
 bool KeyboardHold::holding() const

@@ -5,7 +5,9 @@
 // holder, and keys sent to one go to the holder instead, whoever moved the
 // focus there (a focused child hidden, an alert giving the keyboard back, a
 // screen below opening a note). Widgets stacked above the holder (an alert
-// over it) take the keyboard as usual; other windows are not held.
+// over it) take the keyboard as usual; other windows are not held. Released,
+// it gives the keyboard back to what had it before, so that nothing below
+// takes it by being next in turn.
 
 #include <QObject>
 #include <QPointer>
@@ -34,6 +36,7 @@ private:
     void takeBackFocus();
 
     QPointer<QWidget> holder_;
+    QPointer<QWidget> before_;   // the window's keyboard when the hold began
     bool held_ = false;
     bool redelivering_ = false;   // a key given to the holder in place of a widget under it
 };

@@ -11,7 +11,9 @@
 #include "WriterGate.h"
 
 #include "editor/screen/TextEditor.h"
+#include "list/quick/QuickNoteView.h"
 #include "list/view/ListView.h"
+#include "list/view/QuickEntry.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/Strings.h"
 #include "platform/defaults/UserDefaults.h"
@@ -89,6 +91,11 @@ protected:
         gSettings.clear();
     }
 
+    bool quickEntryEditing() const
+    {
+        QuickNoteView* bar = list()->quickEntry() ? list()->quickEntry()->bar() : nullptr;
+        return bar && bar->isEditing();
+    }
     PasscodeView* keypad() const
     {
         for (PasscodeView* pad : top()->findChildren<PasscodeView*>())
@@ -258,6 +265,7 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<Lock, Over, Alert
 
 TEST_P(LockKeys, OnlyTheKeypadTakesTheKeysTypedOnTheWindow)
 {
+    const bool editing = quickEntryEditing();
     ASSERT_NO_FATAL_FAILURE(bringUpLock());
     ASSERT_NO_FATAL_FAILURE(bringAlertOver());
     PasscodeView* pad = keypad();
@@ -277,6 +285,7 @@ TEST_P(LockKeys, OnlyTheKeypadTakesTheKeysTypedOnTheWindow)
     writesSettled();
     const QString stored = storedWithAny({QStringLiteral("qz"), QStringLiteral("xj"), kCode.left(2), kCode.mid(2)});
     EXPECT_TRUE(stored.isEmpty()) << "stored from the keys: " << stored.toStdString();
+    EXPECT_EQ(quickEntryEditing(), editing) << "the quick entry took the keyboard";
     for (const auto& [w, text] : texts) {
         if (w) {
             EXPECT_EQ(textOf(w), text) << w->metaObject()->className() << " " << w->objectName().toStdString();
