@@ -19,6 +19,7 @@ public:
     AlertOverlay(QWidget* window, const AlertQuestion& question);
 
     void showOverlay();
+    const AlertQuestion& question() const { return question_; }
     QRect boxRect() const { return box_; }
     QRect buttonRect(int index) const;
     // Answers as if button index were tapped; the overlay then deletes itself.

@@ -6,6 +6,7 @@
 #include "platform/ui/ViewAnimation.h"
 #include "settings/mailserver/MailServerSettings.h"
 #include "platform/ui/Alerts.h"
+#include "platform/ui/KeyboardHold.h"
 #include "settings/passcode/PasscodeLook.h"
 #include "settings/passcode/PasscodeSubView.h"
 #include "settings/passcode/PasscodeTitle.h"
@@ -63,6 +64,7 @@ PasscodeView::PasscodeView(int mode, bool canCancel, int extraInfo, int hideBack
     , machine_(new PasscodeMachine(mode, canCancel, extraInfo, this))
     , hideBackground_(hideBackground)
     , isCenter_(centerPos)
+    , hold_(new KeyboardHold(this))
 {
     setFocusPolicy(Qt::StrongFocus);
     if (hideBackground_ != 0)
@@ -149,6 +151,10 @@ PasscodeView::PasscodeView(int mode, bool canCancel, int extraInfo, int hideBack
                                     [m] { if (m) m->finishNewPasscode(false); }});
     });
     connect(machine_, &PasscodeMachine::answered, this, [this](int result, int extra, const QString& code) {
+        // Answered for good (a registered address is not the end): the owner
+        // gives the keyboard to what it opens.
+        if (result != PasscodeMachine::AddressRegistered)
+            hold_->setHeld(false);
         if (delegate_)
             delegate_->Response_PasscodeView(result, extra, code);
         emit answered(result, extra, code);
@@ -186,6 +192,7 @@ void PasscodeView::showPasscode()
 {
     show();
     raise();
+    hold_->setHeld(true);
     setFocus(Qt::OtherFocusReason);
     if (hideBackground_ == 1)
         ViewAnimation::setAlpha(this, 1.0);

@@ -3,7 +3,9 @@
 // the state of its PasscodeMachine, plus what needs pop-ups: the
 // recovery-address step after a new passcode and the forgotten-passcode mail.
 // The owner adds it over itself, calls showPasscode() and waits for one
-// answer; it then removes and deletes the keypad.
+// answer; it then removes and deletes the keypad. From showPasscode() to its
+// answer the keypad keeps the window's keyboard: nothing it covers takes a
+// key, whatever came over it meanwhile.
 
 #include "settings/passcode/PasscodeMachine.h"
 
@@ -12,6 +14,7 @@
 
 #include <array>
 
+class KeyboardHold;
 class PasscodeSubView;
 class ProgressView;
 class QLabel;
@@ -91,4 +94,5 @@ private:
     std::array<QPushButton*, 12> keys_{};
     ProgressView* progressView_ = nullptr;
     SmtpClient* mail_ = nullptr;
+    KeyboardHold* hold_;
 };

@@ -76,6 +76,7 @@ void AppFixture::start(const QStringList& handedOver)
 
 void AppFixture::TearDown()
 {
+    running.reset();
     app.reset();
     QCoreApplication::processEvents();
     AlertPresenter::setCurrent(nullptr);
@@ -255,6 +256,30 @@ void AppFixture::clickAt(QWidget* w, const QPoint& at)
 }
 
 QWidget* AppFixture::top() const { return window()->window(); }
+
+bool AppFixture::handOver(const QStringList& files)
+{
+    const QString name = SingleInstance::serverNameFor(home->path());
+    if (!running) {
+        running = std::make_unique<SingleInstance>(name);
+        if (!running->listen())
+            return false;
+        QObject::connect(running.get(), &SingleInstance::filesReceived, running.get(), [this](const QStringList& got) {
+            for (const QString& f : got)
+                app->openURL(QUrl::fromLocalFile(f));
+        });
+    }
+    SingleInstance second(name);
+    return second.handOver(files, 1000);
+}
+
+QString AppFixture::writePicture(const QString& name) const
+{
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString file = home->file(name);
+    return picture.save(file) ? file : QString();
+}
 
 void AppFixture::tap(QWidget* control)
 {

@@ -5,6 +5,7 @@
 #include "TempHome.h"
 
 #include "app/QuiloHDAppDelegate.h"
+#include "app/SingleInstance.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/Orientation.h"
 #include "settings/hub/HubRows.h"
@@ -134,6 +135,12 @@ protected:
     // starts, moved in steps as the window system reports a moving mouse, and
     // released over the target's point.
     void dragRowTo(const QPoint& from, QWidget* target, const QPoint& targetPoint);
+    // A second start of the program on the same home hands `files` over to
+    // this one, which opens each as the program's own start wires it. False
+    // when the running app did not take them.
+    bool handOver(const QStringList& files);
+    // A small picture written into the home under `name`: its path.
+    QString writePicture(const QString& name) const;
     // The drawing dialog over the window; null when none.
     DrawDlg* drawing() const;
     // The open note's attach button, then its menu's last row (Draw), pressed
@@ -143,6 +150,8 @@ protected:
     std::unique_ptr<TempHome> home;
     std::unique_ptr<QuiloHDAppDelegate> app;
     ScriptedAlerts alerts;
+    // Where later starts hand their files over (made at the first handOver).
+    std::unique_ptr<SingleInstance> running;
 };
 
 // Runs a fixture's tests once in each orientation: the parameter turns the

@@ -11,7 +11,6 @@
 #include "AppFixture.h"
 #include "Eventually.h"
 
-#include "app/SingleInstance.h"
 #include "editor/body/AttachmentFiles.h"
 #include "editor/content/NoteContent.h"
 #include "editor/screen/EditorBody.h"
@@ -29,7 +28,6 @@
 #include <QFile>
 #include <QImage>
 #include <QTest>
-#include <QUrl>
 #include <QWindow>
 
 #include <algorithm>
@@ -54,22 +52,6 @@ protected:
         QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, at);
         QCoreApplication::processEvents();
     }
-    // A second start hands the files to this app: the running app listens as
-    // the program's start wires it.
-    bool handOverBySecondStart(const QStringList& files)
-    {
-        const QString name = SingleInstance::serverNameFor(home->path());
-        running = std::make_unique<SingleInstance>(name);
-        if (!running->listen())
-            return false;
-        QObject::connect(running.get(), &SingleInstance::filesReceived, app.get(), [this](const QStringList& handed) {
-            for (const QString& f : handed)
-                app->openURL(QUrl::fromLocalFile(f));
-        });
-        SingleInstance second(name);
-        return second.handOver(files, 1000);
-    }
-    std::unique_ptr<SingleInstance> running;
 };
 
 using HandedPictureTurned = InBothOrientations<HandedPicture>;
@@ -171,11 +153,9 @@ TEST_P(HandedPictureTurned, ThePanelLeavesTheOldFolderAndAClickOpensItAgain)
     ASSERT_EQ(tile->selectionAlpha(), 1.0);
 
     // A second start hands a picture to this one.
-    QImage picture(64, 48, QImage::Format_RGB32);
-    picture.fill(Qt::darkCyan);
-    const QString file = home->file(QStringLiteral("handed.jpg"));
-    ASSERT_TRUE(picture.save(file));
-    ASSERT_TRUE(handOverBySecondStart({file}));
+    const QString file = writePicture(QStringLiteral("handed.jpg"));
+    ASSERT_FALSE(file.isEmpty());
+    ASSERT_TRUE(handOver({file}));
     ASSERT_EVENTUALLY(editor() && editor()->memoData() && list()->folderIdx() == 0);
     // The new note comes up for typing, its page on screen: until then the
     // portrait editor lies beyond the window's edge, where no click reaches.
@@ -227,7 +207,7 @@ TEST_P(HandedPictures, EachPictureBecomesItsOwnStoredNoteAndNoFileIsLeftUnnamed)
         }
         if (c.storeRefuses)
             ASSERT_TRUE(gDBAccess->exec("CREATE TRIGGER refuse BEFORE INSERT ON note BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-        ASSERT_TRUE(handOverBySecondStart(paths));
+        ASSERT_TRUE(handOver(paths));
     }
     if (c.storeRefuses) {
         ASSERT_EVENTUALLY(alerts.history().size() == alertsTold && !editor()->isSaving());
