@@ -131,18 +131,34 @@ TEST_P(NewNoteFolderTurned, PlusFilesTheNewNoteWithTheNoteShown)
         SCOPED_TRACE(c.where);
         ASSERT_TRUE(gDBAccess->exec(QStringLiteral("UPDATE note SET folderidx=%1 WHERE idx=%2").arg(garden).arg(harbor)));
         ASSERT_TRUE(openFromList(harbor, c.list));
-        const int before = editor()->prevNoteIdx();
-        ASSERT_NE(before, -1);
-        const std::optional<Data_Note> previous = gDBAccess->getNoteWithIdx(before);
-        ASSERT_TRUE(previous);
-        ASSERT_NE(previous->folderidx(), invoices);
+        const int shownBefore = editor()->prevNoteIdx();
+        ASSERT_NE(shownBefore, -1);
+        const int loads = list()->completionCount();
 
         ASSERT_NO_FATAL_FAILURE(moveWithTheFolderButton(invoices));
         ASSERT_EVENTUALLY(storedFolder(harbor) == invoices && !editor()->isSaving());
         EXPECT_EQ(editor()->folderButton()->text(), QStringLiteral("Invoices"));
 
-        // Previous leads nowhere while the list loads again after the move.
-        tapWhenEnabled(editor()->button(QStringLiteral("prev")));
+        // The buttons lead nowhere while the list reads its rows again after
+        // the move; then the editor asks it again. A user waits for that. In
+        // the folder's list the note left the rows it lay between; in All
+        // notes it rose to the top when the move took longer than the second
+        // its neighbour was made in: then Next is the way to a note of the
+        // old folder.
+        ASSERT_EVENTUALLY(list()->completionCount() > loads && !list()->isLoading());
+        DrawnButton* prev = editor()->button(QStringLiteral("prev"));
+        DrawnButton* next = editor()->button(QStringLiteral("next"));
+        ASSERT_EVENTUALLY(prev->isEnabled() || next->isEnabled());
+        DrawnButton* step = prev->isEnabled() ? prev : next;
+        const int before = step == prev ? editor()->prevNoteIdx() : editor()->nextNoteIdx();
+        const std::optional<Data_Note> previous = gDBAccess->getNoteWithIdx(before);
+        ASSERT_TRUE(previous);
+        ASSERT_NE(previous->folderidx(), invoices);
+        if (c.list == garden) {
+            EXPECT_EQ(step, prev) << "the note left its folder's rows: the row before it is still Previous";
+            EXPECT_EQ(before, shownBefore);
+        }
+        tap(step);
         ASSERT_EVENTUALLY(editor()->memoData() && editor()->memoData()->idx() == before);
         const QString shownFolder = editor()->folderButton()->text();
         EXPECT_NE(shownFolder, QStringLiteral("Invoices"));
