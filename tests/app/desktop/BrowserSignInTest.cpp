@@ -41,14 +41,17 @@ class BrowserSignIn : public AppFixture {
 protected:
     void SetUp() override
     {
+        // The app's Drive settings on the fake, not signed in, in place
+        // before the app starts: they are environment variables, and adding
+        // one while the app's threads read the environment (the time zone,
+        // at each date they format) can pull the list from under them.
+        SecretStore::setShared(std::make_shared<MemorySecretStore>());
+        ASSERT_TRUE(drive.running());
+        ASSERT_TRUE(signInAppTo(drive, QStringLiteral("person@example.test")));
+        GoogleSession::sharedSession()->logout();
         AppFixture::SetUp();
         if (HasFatalFailure())
             return;
-        SecretStore::setShared(std::make_shared<MemorySecretStore>());
-        ASSERT_TRUE(drive.running());
-        // The app's Drive settings on the fake, not signed in.
-        ASSERT_TRUE(signInAppTo(drive, QStringLiteral("person@example.test")));
-        GoogleSession::sharedSession()->logout();
         DesktopBrowser::setOpener([this](const QUrl& url, QObject* context, DesktopBrowser::Answer answer) {
             opened << url;
             if (browser == Browser::Fails)
