@@ -78,8 +78,11 @@ public:
     PasscodePanel* passcodePanel() const { return passcode_.get(); }
     DashboardPanel* dashboardPanel() const { return dashboard_.get(); }
     QWidget* presentedSheet() const { return sheet_; }
-    // Mails open through this (tests replace it); default: the desktop's mail program.
-    static void setUrlOpener(std::function<bool(const QUrl&)> opener);
+    // Mails open through this (tests replace it); default: the desktop's mail
+    // program. It answers false at once when nothing takes the link; after
+    // true, failed() may still come, whenever the program ends in a failure.
+    using UrlOpener = std::function<bool(const QUrl& url, std::function<void()> failed)>;
+    static void setUrlOpener(UrlOpener opener);
 
     // ---- MainActions
     FolderPanel* folderPanel() override { return folder_.get(); }

@@ -24,7 +24,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -40,19 +39,39 @@
 
 namespace {
 
-// The desktop's opener starts for a mail link even when no program takes it,
-// and the failure never comes back: mail links go only where one is registered.
-bool defaultOpener(const QUrl& url)
+// The desktop's opener starts for a mail link even when no program takes it:
+// mail links go only where one is registered, and the opener is watched to its
+// end, since the program it starts may still fail seconds later.
+bool defaultOpener(const QUrl& url, std::function<void()> failed)
 {
     if (url.scheme() == QLatin1String("mailto") && !MailtoHandler::registeredOnDesktop())
         return false;
-    return QDesktopServices::openUrl(url);
+    MailDelivery::Hooks::system().open(url, [failed = std::move(failed)](bool ok) {
+        if (!ok && failed)
+            failed();
+    });
+    return true;
 }
 
-std::function<bool(const QUrl&)>& urlOpener()
+MainView::UrlOpener& urlOpener()
 {
-    static std::function<bool(const QUrl&)> opener = defaultOpener;
+    static MainView::UrlOpener opener = defaultOpener;
     return opener;
+}
+
+// A mail no program took is kept as a message file, which a mail program
+// opens as a draft, as a note's mail is; the user is told where, over the
+// main screen while it is there.
+void keepUnsentMail(const MailBuilder::Mail& mail, QWidget* over)
+{
+    const MailDelivery::Outcome saved =
+        MailDelivery::saveMessage(mail, DataHome::documents(), QDateTime::fromSecsSinceEpoch(qint64(Clock::now())));
+    if (!over)
+        return;
+    const QString text = saved.path.isEmpty()
+                             ? LocalizedString(QStringLiteral("sh_mail_02"))
+                             : LocalizedString(QStringLiteral("sh_mail_03")).replace(QStringLiteral("%@"), saved.path);
+    showMessage(over, QString(), text, LocalizedString(QStringLiteral("sh_ok")));
 }
 
 // Largest picture a handed-over file may decode to (guards against decompression bombs).
@@ -124,7 +143,7 @@ private:
 
 } // namespace
 
-void MainView::setUrlOpener(std::function<bool(const QUrl&)> opener)
+void MainView::setUrlOpener(UrlOpener opener)
 {
     urlOpener() = opener ? std::move(opener) : defaultOpener;
 }
@@ -453,23 +472,18 @@ void MainView::openGuidePage(int which)
 
 bool MainView::sendMail(const QString& subject, const QString& htmlBody, const QString& to)
 {
-    // The desktop has no mail composer inside the app: the mail program opens
-    // with recipient, subject and body filled in.
-    if (urlOpener()(MainMail::mailtoUrl({subject, htmlBody, to})))
-        return true;
-    // No program takes the link: the mail is kept as a message file, which a
-    // mail program opens as a draft, as a note's mail is.
     MailBuilder::Mail mail;
     mail.to = to;
     mail.subject = subject;
     mail.html = htmlBody;
     mail.plainText = MainMail::plainBody(htmlBody);
-    const MailDelivery::Outcome saved =
-        MailDelivery::saveMessage(mail, DataHome::documents(), QDateTime::fromSecsSinceEpoch(qint64(Clock::now())));
-    const QString text = saved.path.isEmpty()
-                             ? LocalizedString(QStringLiteral("sh_mail_02"))
-                             : LocalizedString(QStringLiteral("sh_mail_03")).replace(QStringLiteral("%@"), saved.path);
-    showMessage(this, QString(), text, LocalizedString(QStringLiteral("sh_ok")));
+    // The desktop has no mail composer inside the app: the mail program opens
+    // with recipient, subject and body filled in. No program takes the link,
+    // now or when the one started ends in a failure: the mail is kept.
+    QPointer<QWidget> self(this);
+    if (urlOpener()(MainMail::mailtoUrl({subject, htmlBody, to}), [mail, self] { keepUnsentMail(mail, self); }))
+        return true;
+    keepUnsentMail(mail, this);
     return false;
 }
 

@@ -1,9 +1,11 @@
 // The about screen's outside links and the recommendation mail: an address
 // the project has not set is shown as such and opens nothing; an address the
-// desktop cannot open is answered with an alert.
+// desktop cannot open is answered with an alert; a mail whose program fails,
+// at once or later, is kept and told.
 
 #include "AppFixture.h"
 #include "Eventually.h"
+#include "FakeMailPrograms.h"
 
 #include "platform/core/DataHome.h"
 #include "platform/core/Strings.h"
@@ -112,7 +114,7 @@ TEST_F(AboutScreen, TheRecommendationMailCarriesOnlyALinkThatIsSet)
 {
     QList<QUrl> mails;
     bool handled = true;
-    MainView::setUrlOpener([&](const QUrl& u) { mails << u; return handled; });
+    MainView::setUrlOpener([&](const QUrl& u, std::function<void()>) { mails << u; return handled; });
     AboutDlg* about = openAbout();
     ASSERT_NE(about, nullptr);
     click(about, kRecommend);
@@ -141,7 +143,7 @@ TEST_F(AboutScreen, TheRecommendationMailCarriesOnlyALinkThatIsSet)
 TEST_F(AboutScreen, ContactSupportWithoutAMailProgramKeepsTheSettingsAndSavesTheMail)
 {
     qputenv("VQ_SUPPORT_ADDRESS", "help@quilo.test");
-    MainView::setUrlOpener([](const QUrl&) { return false; });
+    MainView::setUrlOpener([](const QUrl&, std::function<void()>) { return false; });
     AboutDlg* about = openAbout();
     ASSERT_NE(about, nullptr);
     click(about, kContact);
@@ -162,10 +164,93 @@ TEST_F(AboutScreen, ContactSupportWithoutAMailProgramKeepsTheSettingsAndSavesThe
 
     // With a mail program the mail goes to it and the settings close.
     QList<QUrl> mails;
-    MainView::setUrlOpener([&](const QUrl& u) { mails << u; return true; });
+    MainView::setUrlOpener([&](const QUrl& u, std::function<void()>) { mails << u; return true; });
     click(about, kContact);
     ASSERT_EQ(mails.size(), 1);
     EXPECT_EQ(mails.first().scheme(), QStringLiteral("mailto"));
     ASSERT_EVENTUALLY(sheetStack() == nullptr);
     EXPECT_TRUE(alerts.isEmpty());
+}
+
+// The recommendation and the support mail handed to the desktop's mail
+// program (a program registered for mail links): when the program it starts
+// ends in a failure after the hand-over, the mail is still saved in Documents
+// and the user told where; when it ends well, nothing is said or kept.
+TEST_F(AboutScreen, AMailWhoseProgramFailsAfterTheHandOverIsSavedAndTold)
+{
+    struct Row {
+        const char* name;
+        int row;
+        int linkExit;   // the exit of the desktop's opener for the mail link
+    };
+    const Row rows[] = {
+        {"the recommendation, the program fails", kRecommend, 4},
+        {"the recommendation, the program takes it", kRecommend, 0},
+        {"contact support, the program fails", kContact, 3},
+        {"contact support, the program takes it", kContact, 0},
+    };
+    // A mail program the desktop names for mail links, in folders of the
+    // test's own, given back at its end.
+    struct KeptVariable {
+        const char* name;
+        bool was = qEnvironmentVariableIsSet(name);
+        QByteArray value = qgetenv(name);
+        ~KeptVariable() { was ? qputenv(name, value) : qunsetenv(name); }
+    };
+    const KeptVariable keptConfig{"XDG_CONFIG_HOME"};
+    const KeptVariable keptData{"XDG_DATA_HOME"};
+    const QDir xdg(home->file(QStringLiteral("xdg")));
+    ASSERT_TRUE(xdg.mkpath(QStringLiteral("config")) && xdg.mkpath(QStringLiteral("data/applications")));
+    QFile list(xdg.filePath(QStringLiteral("config/mimeapps.list")));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("[Default Applications]\nx-scheme-handler/mailto=mail-reader.desktop\n");
+    list.close();
+    QFile entry(xdg.filePath(QStringLiteral("data/applications/mail-reader.desktop")));
+    ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+    entry.write("[Desktop Entry]\nType=Application\nName=Mail Reader\nExec=mail-reader %u\n"
+                "MimeType=x-scheme-handler/mailto;\n");
+    entry.close();
+    qputenv("XDG_CONFIG_HOME", xdg.filePath(QStringLiteral("config")).toLocal8Bit());
+    qputenv("XDG_DATA_HOME", xdg.filePath(QStringLiteral("data")).toLocal8Bit());
+    const QDir documents(DataHome::documents());
+
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        FakeMailPrograms fakes(FakeMailPrograms::MailTool::Absent, 0, r.linkExit);
+        const QStringList before = documents.entryList({QStringLiteral("*.eml")}, QDir::Files);
+        AboutDlg* about = openAbout();
+        ASSERT_NE(about, nullptr);
+        click(about, r.row);
+        ASSERT_EVENTUALLY(fakes.runs().size() == 1 && fakes.allEnded());
+        EXPECT_TRUE(fakes.runs().first().startsWith(QLatin1String("xdg-open [mailto:"))) << fakes.runs().first().toStdString();
+        if (r.row == kContact) {
+            // The hub goes once the mail is handed over.
+            ASSERT_EVENTUALLY(sheetStack() == nullptr);
+        }
+        QStringList saved = documents.entryList({QStringLiteral("*.eml")}, QDir::Files);
+        for (const QString& name : before)
+            saved.removeOne(name);
+        if (r.linkExit == 0) {
+            // Its end is in: a failure would have been told at once.
+            EXPECT_TRUE(alerts.isEmpty()) << alerts.last().message.toStdString();
+            EXPECT_TRUE(saved.isEmpty());
+        } else {
+            ASSERT_EVENTUALLY(alerts.count() == 1);
+            saved = documents.entryList({QStringLiteral("*.eml")}, QDir::Files);
+            for (const QString& name : before)
+                saved.removeOne(name);
+            ASSERT_EQ(saved.size(), 1) << "the mail is kept";
+            EXPECT_EQ(alerts.last().message.toStdString(),
+                      LocalizedString(QStringLiteral("sh_mail_03"))
+                          .replace(QStringLiteral("%@"), documents.filePath(saved.first()))
+                          .toStdString());
+            alerts.answer(0);
+        }
+        // The settings closed as a user does, by Escape, page by page.
+        for (int i = 0; i < 3 && sheetStack(); ++i) {
+            pressEscape();
+            (void)QTest::qWaitFor([this] { return !sheetStack() || !sheetStack()->isAnimating(); }, kEventuallyMs);
+        }
+        ASSERT_EVENTUALLY(sheetStack() == nullptr);
+    }
 }

@@ -404,7 +404,7 @@ TEST(MainView, MailsOpenAWellFormedMailtoLink)
 {
     Screen s;
     QUrl opened;
-    MainView::setUrlOpener([&](const QUrl& u) { opened = u; return true; });
+    MainView::setUrlOpener([&](const QUrl& u, std::function<void()>) { opened = u; return true; });
     s.main->router().Response_SetupDlg(5);
     EXPECT_EQ(opened.scheme(), "mailto");
     EXPECT_TRUE(opened.path().isEmpty());
