@@ -43,13 +43,6 @@ protected:
         QTest::keyClick(top()->windowHandle(), k);
         QCoreApplication::processEvents();
     }
-    AlertOverlay* shownAlert() const
-    {
-        for (AlertOverlay* a : top()->findChildren<AlertOverlay*>())
-            if (a->isVisible())
-                return a;
-        return nullptr;
-    }
 };
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/PopupMenuCtrl.h"
 #include "platform/popover/Popover.h"
+#include "platform/ui/AlertOverlay.h"
 #include "shell/panel/FolderView.h"
 
 #include <QApplication>
@@ -386,6 +387,14 @@ Popover* AppFixture::shownPopover() const
     for (Popover* p : top()->findChildren<Popover*>())
         if (p->isVisible())
             return p;
+    return nullptr;
+}
+
+AlertOverlay* AppFixture::shownAlert() const
+{
+    for (AlertOverlay* a : top()->findChildren<AlertOverlay*>())
+        if (a->isVisible())
+            return a;
     return nullptr;
 }
 

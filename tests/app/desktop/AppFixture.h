@@ -18,6 +18,7 @@
 #include <optional>
 #include <utility>
 
+class AlertOverlay;
 class Data_Note;
 class DrawDlg;
 class FolderView;
@@ -109,6 +110,8 @@ protected:
     static void expectPointsAt(const Popover* pop, const QRect& anchor);
     // The popover shown over the window, if any.
     Popover* shownPopover() const;
+    // The alert or sheet shown in the window, if any.
+    AlertOverlay* shownAlert() const;
     // True when the window shows the same picture before and after `part`
     // draws itself afresh: false when it was drawn from a stale picture.
     bool showsAsDrawnAfresh(QWidget* part) const;

@@ -57,6 +57,25 @@ protected:
         QTest::mouseClick(popup->window()->windowHandle(), Qt::LeftButton, {}, at);
         QCoreApplication::processEvents();
     }
+    // A name typed into the tag line and ended by Return: a tag of its own,
+    // added to `want`, and the line left empty for the next.
+    void typeNextName(QLineEdit* line, const QString& name, QStringList& want)
+    {
+        type(name);
+        pressReturn();
+        EXPECT_TRUE(line->text().isEmpty()) << line->text().toStdString();
+        want << name;
+        EXPECT_EQ(editor()->tagField()->tokens(), want)
+            << editor()->tagField()->tokens().join(QStringLiteral(", ")).toStdString();
+    }
+    // Done pressed on the window: once saved, the note holds `want` as its tags.
+    void saveAndExpectTags(int noteIdx, const QStringList& want)
+    {
+        tap(editor()->doneButton());
+        ASSERT_EVENTUALLY(!editor()->isSaving() && !editor()->doneButton()->isVisible());
+        EXPECT_EQ(gDBAccess->getTagsFromNote(noteIdx), want)
+            << gDBAccess->getTagsFromNote(noteIdx).join(QStringLiteral(", ")).toStdString();
+    }
 };
 
 using EditorTagPairsTurned = InBothOrientations<EditorTagPairs>;
@@ -137,19 +156,10 @@ TEST_P(EditorTagPairsTurned, ANameEndedByReturnLeavesTheLineRefusedOrNot)
         if (!p.sameTag)
             want << p.second;
         // The next name, typed and ended by Return, is a tag of its own.
-        type(next[i]);
-        pressReturn();
-        EXPECT_TRUE(line->text().isEmpty()) << line->text().toStdString();
-        want << next[i];
-        EXPECT_EQ(editor()->tagField()->tokens(), want)
-            << editor()->tagField()->tokens().join(QStringLiteral(", ")).toStdString();
+        typeNextName(line, next[i], want);
     }
     shot(QStringLiteral("tag-return-typed"));
-
-    tap(editor()->doneButton());
-    ASSERT_EVENTUALLY(!editor()->isSaving() && !editor()->doneButton()->isVisible());
-    EXPECT_EQ(gDBAccess->getTagsFromNote(note.idx()), want)
-        << gDBAccess->getTagsFromNote(note.idx()).join(QStringLiteral(", ")).toStdString();
+    saveAndExpectTags(note.idx(), want);
 }
 
 // A tag of the store picked from the suggestions for the first letters typed:
@@ -222,19 +232,10 @@ TEST_P(EditorTagPairsTurned, ANamePickedFromTheSuggestionsLeavesTheLineAddedOrRe
             << editor()->tagField()->tokens().join(QStringLiteral(", ")).toStdString();
         EXPECT_TRUE(line->hasFocus()) << "the line takes the next name";
 
-        type(r.next);
-        pressReturn();
-        EXPECT_TRUE(line->text().isEmpty()) << line->text().toStdString();
-        want << r.next;
-        EXPECT_EQ(editor()->tagField()->tokens(), want)
-            << editor()->tagField()->tokens().join(QStringLiteral(", ")).toStdString();
+        typeNextName(line, r.next, want);
     }
     shot(QStringLiteral("tag-picked-then-typed"));
-
-    tap(editor()->doneButton());
-    ASSERT_EVENTUALLY(!editor()->isSaving() && !editor()->doneButton()->isVisible());
-    EXPECT_EQ(gDBAccess->getTagsFromNote(note.idx()), want)
-        << gDBAccess->getTagsFromNote(note.idx()).join(QStringLiteral(", ")).toStdString();
+    saveAndExpectTags(note.idx(), want);
 }
 
 VQ_IN_BOTH_ORIENTATIONS(EditorTagPairsTurned);

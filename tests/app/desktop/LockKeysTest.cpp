@@ -103,13 +103,6 @@ protected:
                 return pad;
         return nullptr;
     }
-    AlertOverlay* shownAlert() const
-    {
-        for (AlertOverlay* a : top()->findChildren<AlertOverlay*>())
-            if (a->isVisible())
-                return a;
-        return nullptr;
-    }
     // The lock of the row comes up as a user meets it.
     void bringUpLock()
     {

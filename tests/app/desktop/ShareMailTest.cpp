@@ -42,13 +42,6 @@ private:
 
 class ShareMail : public AppFixture {
 protected:
-    AlertOverlay* shownAlert() const
-    {
-        for (AlertOverlay* a : top()->findChildren<AlertOverlay*>())
-            if (a->isVisible())
-                return a;
-        return nullptr;
-    }
     void click(const QPoint& inTop)
     {
         QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, inTop);

@@ -47,13 +47,6 @@ protected:
         // The sheets the user meets: the in-window ones, not scripted answers.
         AlertPresenter::setCurrent(nullptr);
     }
-    AlertOverlay* shownSheet() const
-    {
-        for (AlertOverlay* a : top()->findChildren<AlertOverlay*>())
-            if (a->isVisible())
-                return a;
-        return nullptr;
-    }
     static bool dialogShown()
     {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -110,7 +103,7 @@ TEST_P(SheetWayOutTurned, TheShareSheetGoesByEscapeAndAClickOutsideSendingNothin
         SCOPED_TRACE(c.name);
         click(shareAt);
         AlertOverlay* sheet = nullptr;
-        ASSERT_EVENTUALLY((sheet = shownSheet()) != nullptr);
+        ASSERT_EVENTUALLY((sheet = shownAlert()) != nullptr);
         ASSERT_TRUE(sheet->buttonRect(1).isValid()) << "two buttons: mail and print";
         EXPECT_FALSE(sheet->buttonRect(2).isValid()) << "and no cancel button";
         if (c.way == Way::Escape)
@@ -129,7 +122,7 @@ TEST_P(SheetWayOutTurned, TheShareSheetGoesByEscapeAndAClickOutsideSendingNothin
             ASSERT_FALSE(box.contains(at)) << "a dim place, outside the sheet";
             click(at);
         }
-        ASSERT_EVENTUALLY(shownSheet() == nullptr);
+        ASSERT_EVENTUALLY(shownAlert() == nullptr);
         if (c.way == Way::Escape)
             shot(QStringLiteral("share-sheet-after-escape"));
         // Nothing was chosen: no print dialog, no mail or its message, and
@@ -137,15 +130,15 @@ TEST_P(SheetWayOutTurned, TheShareSheetGoesByEscapeAndAClickOutsideSendingNothin
         QCoreApplication::processEvents();
         EXPECT_FALSE(dialogShown());
         EXPECT_TRUE(messageFiles().isEmpty()) << messageFiles().join(' ').toStdString();
-        EXPECT_TRUE(shownSheet() == nullptr);
+        EXPECT_TRUE(shownAlert() == nullptr);
         ASSERT_TRUE(editor() && editor()->memoData());
         EXPECT_EQ(editor()->memoData()->idx(), note.idx());
     }
     // Each time the editor heard the answer: share opens its sheet again.
     click(shareAt);
-    ASSERT_EVENTUALLY(shownSheet() != nullptr);
+    ASSERT_EVENTUALLY(shownAlert() != nullptr);
     pressEscape();
-    ASSERT_EVENTUALLY(shownSheet() == nullptr);
+    ASSERT_EVENTUALLY(shownAlert() == nullptr);
 }
 
 TEST_P(SheetWayOutTurned, EscapeInChooseFolderAfterPickingAFolderMovesNothing)
@@ -214,7 +207,7 @@ TEST_P(SheetWayOutTurned, EscapeInTheDrawingDialogAsksThenLeavesAsItsCancel)
 
     pressEscape();
     AlertOverlay* question = nullptr;
-    ASSERT_EVENTUALLY((question = shownSheet()) != nullptr);
+    ASSERT_EVENTUALLY((question = shownAlert()) != nullptr);
     EXPECT_EQ(drawing(), dlg);
     shot(QStringLiteral("drawing-escape-question"));
     click(question->mapTo(top(), question->buttonRect(0).center()));

@@ -231,13 +231,6 @@ protected:
     }
 
     QWidget* top() const { return window()->window(); }
-    AlertOverlay* shownAlert() const
-    {
-        for (AlertOverlay* a : top()->findChildren<AlertOverlay*>())
-            if (a->isVisible())
-                return a;
-        return nullptr;
-    }
 
     QStringList storedPictures() const { return NoteAttachColumns::fileNames(gDBAccess->getNoteAttachImage(idx)); }
     // Picture files (thumbnails aside) that no note names.
