@@ -14,6 +14,7 @@ TodoSettingLogic::TodoSettingLogic(Data_Note& note, TodoSettingDelegate* delegat
 {
     const double due = note.duedate().value_or(0);
     pickerDate_ = (due == 0 || due == kSomeDay) ? gFunction->getHourDateAfterNow() : due;
+    repeatBase_ = due;
 }
 
 bool TodoSettingLogic::isUndated() const
@@ -31,6 +32,7 @@ void TodoSettingLogic::setDueDate(double date, int nodate)
 {
     note_.setDuedate(date);
     note_.setNodate(nodate);
+    repeatBase_ = date;
     report(2);
 }
 
@@ -79,6 +81,7 @@ void TodoSettingLogic::OnSwitchDueTime(bool on)
     } else {
         note_.setExtraint1(0);
     }
+    repeatBase_ = note_.duedate().value_or(0);
     report(2);
 }
 
@@ -125,6 +128,7 @@ void TodoSettingLogic::confirmDelete() { report(5); }
 void TodoSettingLogic::cancelSetting()
 {
     preSetting_.restoreInto(note_);
+    repeatBase_ = note_.duedate().value_or(0);
     report(0);
 }
 
@@ -138,8 +142,13 @@ void TodoSettingLogic::Response_StatusSetting(int code)
 
 void TodoSettingLogic::Response_RepeatSetting(int code)
 {
-    if (code == 1)
-        report(3);
+    if (code != 1)
+        return;
+    if (!isUndated() && repeatBase_ != 0 && repeatBase_ != kSomeDay) {
+        note_.setDuedate(repeatBase_);
+        gFunction->resetDuedateForRepeat(note_);
+    }
+    report(3);
 }
 
 void TodoSettingLogic::Response_AlarmSetting(int code)

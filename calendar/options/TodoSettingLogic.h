@@ -7,6 +7,8 @@
 // and is reported to the delegate:
 //   0 Cancel (after the copy was written back), 1 Done, 2 due date or all-day,
 //   3 repeat, 4 alarm, 5 delete confirmed, 6 status.
+// A repeat change first rolls a passed due date to the rule's first
+// occurrence at or after now, counted from the due date the user set.
 // Cancel writes back the option set and the done mark, which the status
 // editor may clear.
 //
@@ -72,4 +74,8 @@ private:
     TodoSettingDelegate* delegate_;
     NoteFieldCopy preSetting_;
     double pickerDate_ = 0;
+    // The due date a changed repeat rolls forward from: the one the note came
+    // with or the user set, never one an earlier, half-made rule rolled to,
+    // so the order of the weekday taps cannot change the result.
+    double repeatBase_ = 0;
 };

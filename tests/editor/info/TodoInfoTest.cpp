@@ -418,3 +418,70 @@ TEST(TodoInfo, TheDiaryWeekdayIsNotCutAtTheBottom)
         EXPECT_GE(got, expected) << t.weekday.toStdString();
     }
 }
+
+// The repeat editor reports every tap; the due date the panel shows and the
+// note holds is the rule's first occurrence at or after now, counted from the
+// date the to-do came with, whatever order the days were tapped in. "Now" is
+// Friday 15 March 2024, 10:00.
+TEST(TodoInfo, AWeekdayRulesDueDateDoesNotDependOnTheOrderOfTheTaps)
+{
+    enum Day { Mon = 0, Tue, Wed, Thu, Fri, Sat, Sun };
+    struct Case {
+        const char* name;
+        double due;
+        bool allDay;
+        std::vector<int> taps;  // weekday buttons in the order pressed; a second press turns a day off
+        double expected;
+    };
+    const double passed = seoul(2024, 3, 12, 9, 0);       // Tuesday, three days ago
+    const double earlierToday = seoul(2024, 3, 15, 8, 0);  // today, an hour that has gone
+    const double today = seoul(2024, 3, 15, 0, 0);        // today, all day: not passed
+    const double future = seoul(2024, 3, 20, 9, 0);       // next Wednesday
+    const Case cases[] = {
+        {"passed, Monday then Saturday", passed, false, {Mon, Sat}, seoul(2024, 3, 16, 9, 0)},
+        {"passed, Saturday then Monday", passed, false, {Sat, Mon}, seoul(2024, 3, 16, 9, 0)},
+        {"passed, Monday, Saturday, Monday off", passed, false, {Mon, Sat, Mon}, seoul(2024, 3, 16, 9, 0)},
+        {"passed, Saturday, Monday, Saturday off", passed, false, {Sat, Mon, Sat}, seoul(2024, 3, 18, 9, 0)},
+        {"passed, Sunday, Wednesday, Monday", passed, false, {Sun, Wed, Mon}, seoul(2024, 3, 17, 9, 0)},
+        {"passed, Monday then off", passed, false, {Mon, Mon}, passed},
+        {"an hour gone today, Monday then Saturday", earlierToday, false, {Mon, Sat}, seoul(2024, 3, 16, 8, 0)},
+        {"an hour gone today, Saturday then Monday", earlierToday, false, {Sat, Mon}, seoul(2024, 3, 16, 8, 0)},
+        {"an hour gone today, Friday then Monday", earlierToday, false, {Fri, Mon}, seoul(2024, 3, 18, 8, 0)},
+        {"all day today, Monday then Saturday", today, true, {Mon, Sat}, today},
+        {"all day today, Saturday then Monday", today, true, {Sat, Mon}, today},
+        {"future, Monday then Saturday", future, false, {Mon, Sat}, future},
+        {"future, Saturday then Monday", future, false, {Sat, Mon}, future},
+    };
+    for (const Case& c : cases) {
+        Data_Note n = todo(c.due);
+        n.setExtraint1(c.allDay ? 1 : 0);
+        FakeEditor editor;
+        TodoInfo panel(n, &editor);
+        TodoSettingLogic options(n, &panel);
+        options.prepareRow(int(TodoSettingLogic::Row::Repeat));
+        RepeatSettingLogic repeat(n, &options);
+        for (int day : c.taps)
+            repeat.OnRepeatWeekday(day);
+        options.doneSetting();
+        EXPECT_EQ(n.duedate().value_or(-1), c.expected) << c.name;
+    }
+}
+
+// A date the user sets between rule changes is the new starting point; Cancel
+// gives back the date and the rule the options opened with.
+TEST(TodoInfo, ARuleRollsFromTheDateTheUserLastSetAndCancelRestoresIt)
+{
+    Data_Note n = todo(seoul(2024, 3, 12, 9, 0));
+    FakeEditor editor;
+    TodoInfo panel(n, &editor);
+    TodoSettingLogic options(n, &panel);
+    RepeatSettingLogic repeat(n, &options);
+    repeat.OnRepeatWeekday(0);  // Monday: rolled to the 18th
+    EXPECT_EQ(n.duedate().value_or(-1), seoul(2024, 3, 18, 9, 0));
+    options.changeDate(seoul(2024, 3, 11, 14, 0));
+    repeat.OnRepeatWeekday(5);  // Saturday as well, from the 11th: the 16th
+    EXPECT_EQ(n.duedate().value_or(-1), seoul(2024, 3, 16, 14, 0));
+    options.cancelSetting();
+    EXPECT_EQ(n.duedate().value_or(-1), seoul(2024, 3, 12, 9, 0));
+    EXPECT_EQ(n.repeatmode(), 0);
+}
