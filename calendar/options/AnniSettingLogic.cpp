@@ -30,7 +30,11 @@ AnniSettingLogic::AnniSettingLogic(Data_Note& note, AnniSettingDelegate* delegat
     pickerDate_ = (!note.duedate() || due == 0 || due == kSomeDay) ? gFunction->getHourDateAfterNow() : due;
     if (isLunar()) {
         showLunarText(note.extratext3());
-        if (exact_)
+        // A due date on its lunar text's own day (set by the options or by a
+        // drop on a calendar day) stays: opening the options changes nothing.
+        const bool agrees = note.nodate() != 1 && due != 0 && due != kSomeDay
+                         && gFunction->changeSolarToLunar(due) == note.extratext3();
+        if (exact_ && !agrees)
             saveDuedateAndChangeSolarDate();
     }
     delegate_ = delegate;

@@ -24,6 +24,8 @@ Outcome moveNoteToDay(Data_Note& note, double day, double now, const FunctionDat
         if (!hasDate)
             note.setNodate(0);
         note.setDuedate(due);
+        if (kind == 3 && note.extraint2() != 0)
+            note.setExtratext3(dates.changeSolarToLunar(*due));
     } else {
         created = day;
         note.setCreatedate(created);

@@ -5,7 +5,9 @@
 // anniversary is never moved to a day before now.
 //
 // extraint2 is left as it is: it holds a diary entry's mood and an
-// anniversary's lunar flag, which a change of day must not lose.
+// anniversary's lunar flag, which a change of day must not lose. A lunar
+// anniversary's lunar date (extratext3) follows the day it lands on, so the
+// date and the lunar date shown agree and its options keep that day.
 
 #include "model/Data_Note.h"
 #include "toolkit/dates/FunctionDates.h"

@@ -1,6 +1,8 @@
 #include "list/drag/DayDrop.h"
 
+#include "calendar/options/AnniSettingLogic.h"
 #include "platform/core/Clock.h"
+#include "toolkit/Function.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,74 @@ TEST_F(DayDropTest, RepeatingItemsAreNotMovedIntoThePast)
     EXPECT_FALSE(n.regdate());
     // Later today is not the past.
     EXPECT_EQ(DayDrop::moveNoteToDay(n, at(12, 0, 0), Clock::now(), dates), DayDrop::Outcome::Moved);
+}
+
+// An anniversary dropped on a day shows that day and, when lunar, the lunar
+// date of that day; opening its options and pressing Done without touching
+// anything keeps it there. "Now" is 12 December 2026, 10:00.
+TEST_F(DayDropTest, AnAnniversaryDroppedOnADayAgreesWithItselfAndItsOptionsKeepTheDay)
+{
+    struct Case {
+        const char* name;
+        bool lunar;
+        bool dated;
+        int hour, minute;
+        bool repeats;
+        int dropDay;
+    };
+    const Case cases[] = {
+        {"solar, all day, a later day", false, true, 0, 0, false, 18},
+        {"solar, 15:30, a later day", false, true, 15, 30, false, 18},
+        {"solar, repeating, a later day", false, true, 0, 0, true, 24},
+        {"solar, a day gone by", false, true, 0, 0, false, 5},
+        {"solar, undated", false, false, 0, 0, false, 20},
+        {"lunar, a later day", true, true, 0, 0, false, 18},
+        {"lunar, repeating, a later day", true, true, 0, 0, true, 24},
+        {"lunar, into the next lunar month", true, true, 0, 0, false, 31},
+        {"lunar, a day gone by", true, true, 0, 0, false, 5},
+        {"lunar, undated", true, false, 0, 0, false, 20},
+    };
+    const bool ownFunction = !gFunction;
+    if (ownFunction)
+        gFunction = new Function;
+    gFunction->setDeviceTimeZoneId(QStringLiteral("Asia/Seoul"));
+    gFunction->resetTimeZone();
+    gFunction->resetToday();
+    for (const Case& c : cases) {
+        Data_Note n = item(3);
+        n.setExtraint1(1);
+        n.setNodate(c.dated ? 0 : 1);
+        n.setDuedate(c.dated ? at(16, c.hour, c.minute) : 0);
+        if (c.repeats) {
+            n.setRepeatmode(1);
+            n.setRepeatunit(3);
+            n.setRepeatcount(1);
+        }
+        if (c.lunar) {
+            n.setExtraint2(1);
+            n.setExtratext3(dates.changeSolarToLunar(c.dated ? *n.duedate() : Clock::now()));
+        }
+        ASSERT_EQ(DayDrop::moveNoteToDay(n, at(c.dropDay, 0, 0), Clock::now(), dates), DayDrop::Outcome::Moved)
+            << c.name;
+        const double dropped = at(c.dropDay, c.dated ? c.hour : 0, c.dated ? c.minute : 0);
+        EXPECT_EQ(n.duedate().value_or(-1), dropped) << c.name;
+        EXPECT_EQ(n.extraint2(), c.lunar ? 1 : 0) << c.name;
+        if (c.lunar)
+            EXPECT_EQ(n.extratext3(), dates.changeSolarToLunar(dropped)) << c.name << ": the lunar date follows the day";
+        else
+            EXPECT_TRUE(n.extratext3().isEmpty()) << c.name;
+
+        const Data_Note afterDrop = n;
+        AnniSettingLogic options(n, nullptr);
+        options.doneSetting();
+        EXPECT_EQ(n.duedate().value_or(-1), dropped) << c.name << ": an untouched Done keeps the day";
+        EXPECT_EQ(n.extratext3(), afterDrop.extratext3()) << c.name;
+        EXPECT_EQ(n.extraint2(), afterDrop.extraint2()) << c.name;
+    }
+    if (ownFunction) {
+        delete gFunction;
+        gFunction = nullptr;
+    }
 }
 
 } // namespace
