@@ -91,6 +91,40 @@ QuiloHDAppDelegate::~QuiloHDAppDelegate()
     dayWatcher_.reset();
     alarmAlerts_.reset();
     window_.reset();
+    endWork();
+    delete gFunction;
+    gFunction = nullptr;
+    Background::restart();   // a later run in this process (tests) takes work again
+}
+
+bool QuiloHDAppDelegate::mayCloseWindow()
+{
+    if (!desktopView_ || !desktopView_->holdsRefusedText())
+        return true;
+    if (askingToClose_)
+        return false;
+    // Text the store refused would go with the run: the user says first.
+    askingToClose_ = true;
+    AlertQuestion question;
+    question.title = LocalizedString(QStringLiteral("sh_quit_refused_01"));
+    question.message = LocalizedString(QStringLiteral("sh_quit_refused_02"));
+    question.buttons = {LocalizedString(QStringLiteral("31_06")), LocalizedString(QStringLiteral("sh_quit_refused_03"))};
+    question.cancelIndex = 0;
+    question.destructiveIndex = 1;
+    showAlert(window(), question, [this](int index, const QStringList&) {
+        askingToClose_ = false;
+        // The app's own close: not asked again.
+        if (index == 1 && window_ && !terminated_)
+            window_->close();
+    });
+    return false;
+}
+
+void QuiloHDAppDelegate::endWork()
+{
+    if (workEnded_)
+        return;
+    workEnded_ = true;
     // The launch's reschedule uses the store and the toolkit object to its end.
     waitForAlarmWorker();
     // Work off the UI thread (jobs, reads, a stopped server's last requests,
@@ -99,9 +133,6 @@ QuiloHDAppDelegate::~QuiloHDAppDelegate()
     if (!Background::stopAndWait(kQuitWaitMs))
         qWarning("Quit: work off the UI thread still running after %d ms", kQuitWaitMs);
     destroySharedStore();
-    delete gFunction;
-    gFunction = nullptr;
-    Background::restart();   // a later run in this process (tests) takes work again
 }
 
 void QuiloHDAppDelegate::step(const QString& name)
@@ -156,6 +187,7 @@ bool QuiloHDAppDelegate::didFinishLaunching(const std::optional<LocalNotificatio
             desktopView_->didRotate(from);
     });
     window_->setCloseHandler([this] { quitRequested(); });
+    window_->setCloseGuard([this] { return mayCloseWindow(); });
     statusBar_ = new StatusBarStandIn(window());
     QObject::connect(statusBar_, &StatusBarStandIn::tapped, statusBar_, [this] {
         if (desktopView_ && desktopView_->listPanel())

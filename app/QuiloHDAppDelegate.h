@@ -83,6 +83,11 @@ public:
     void prepareTerminate();
     // A quit signal or the window's close: the save path, then the end.
     void quitRequested();
+    // The display connection lost: no window can be shown or closed any
+    // more, and the process ends right after this. The save path a close
+    // takes, then the work off the UI thread and the store ended as the end
+    // of the run ends them.
+    void displayLost();
 
     // ---- requests of the system
     void didReceiveLocalNotification(const LocalNotification& n, bool appActive);
@@ -144,6 +149,12 @@ private:
     void onCalendarsAnswered();
     void rescheduleAlarms(bool prune);
     void waitForAlarmWorker();
+    // The window's close by the user: false (and a question) while text the
+    // store refused would be dropped; the answer closes it or keeps it.
+    bool mayCloseWindow();
+    // The end of the run's work: the alarm worker, the work off the UI thread
+    // and the store, each waited for; once.
+    void endWork();
     // The shared store: the one opened beside the launch when there is one, else opened now.
     bool openStore(QString* error);
 
@@ -187,6 +198,8 @@ private:
     bool inBackground_ = false;
     bool quiet_ = false;
     bool terminated_ = false;
+    bool workEnded_ = false;
+    bool askingToClose_ = false;
     bool started_ = false;
     bool crashGateUsed_ = false;
     bool process2Done_ = false;

@@ -172,6 +172,17 @@ void QuiloHDAppDelegate::quitRequested()
     quit_();
 }
 
+void QuiloHDAppDelegate::displayLost()
+{
+    // Nothing is hidden: every call on the window would meet the broken
+    // connection. What a close keeps is kept all the same.
+    if (!terminated_) {
+        terminated_ = true;
+        applicationWillTerminate();
+    }
+    endWork();
+}
+
 void QuiloHDAppDelegate::applicationDidEnterBackground()
 {
     inBackground_ = true;

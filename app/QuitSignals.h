@@ -1,6 +1,7 @@
 #pragma once
-// SIGTERM and SIGINT (logout, shutdown, Ctrl+C) become a call on the main
-// thread, so the app ends through the same save path as closing its window.
+// SIGTERM, SIGINT and SIGHUP (logout, shutdown, Ctrl+C, the terminal it was
+// started from closed) become a call on the main thread, so the app ends
+// through the same save path as closing its window.
 
 #include <QObject>
 #include <functional>

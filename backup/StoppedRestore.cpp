@@ -1,6 +1,7 @@
 #include "backup/StoppedRestore.h"
 
 #include "platform/core/DataHome.h"
+#include "platform/core/WholeFile.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -27,7 +28,7 @@ bool StoppedRestore::write(const StoppedRestore& record)
     // The quit ends the process right after: the new file replaces the old
     // one only once it is synced, so a reader meets one whole record or none.
     QSaveFile file(path());
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(WholeFile::kWriteMode))
         return false;
     if (file.write(QJsonDocument(o).toJson(QJsonDocument::Compact)) < 0)
         return false;

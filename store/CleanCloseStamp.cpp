@@ -1,4 +1,5 @@
 #include "store/CleanCloseStamp.h"
+#include "platform/core/WholeFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -71,7 +72,7 @@ bool write(const QString& dbPath, const Facts& facts)
     if (now.isEmpty())
         return false;
     QSaveFile stamp(pathFor(dbPath));
-    if (!stamp.open(QIODevice::WriteOnly))
+    if (!stamp.open(WholeFile::kWriteMode))
         return false;
     stamp.write(now + '\n');
     if (facts.noteCount)

@@ -1,6 +1,7 @@
 #include "app/assembly/AppMain.h"
 
 #include "app/AppOptions.h"
+#include "app/DisplayLoss.h"
 #include "app/QuiloHDAppDelegate.h"
 #include "app/QuitSignals.h"
 #include "app/SingleInstance.h"
@@ -127,6 +128,9 @@ int AppMain::run(int argc, char** argv, const std::function<void(QuiloHDAppDeleg
         else
             delegate.quitRequested();
     });
+    // The display gone under the app: what a close keeps is kept before Qt ends the process.
+    DisplayLoss::install([&delegate] { delegate.displayLost(); });
+    const auto displayWatched = qScopeGuard([] { DisplayLoss::uninstall(); });
     for (const QString& f : options.files)
         delegate.openURL(QUrl::fromLocalFile(f));
     if (!delegate.initApp() && delegate.startError().isEmpty())

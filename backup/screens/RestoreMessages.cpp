@@ -60,7 +60,12 @@ QString text(bool restored, const BackupReport& report)
     case Failure::IndexTooManyFolders: return t("bk_restore_too_many_folders");
     case Failure::IndexTooManyTags: return t("bk_restore_too_many_tags");
     case Failure::NewerVersion: return t("bk_restore_newer");
-    case Failure::StoreWriteFailed: return t("bk_restore_not_stored");
+    case Failure::StoreWriteFailed:
+        // The notes merged before the refusal stay, as after a stop.
+        if (report.notesMerged == 1)
+            return t("bk_restore_not_stored_one");
+        return report.notesMerged > 1 ? t("bk_restore_not_stored_count").arg(report.notesMerged)
+                                      : t("bk_restore_not_stored");
     case Failure::Stopped:
         // What came in stays; the same file again adds the rest, as duplicates are skipped.
         if (report.notesMerged == 1)

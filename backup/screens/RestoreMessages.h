@@ -2,8 +2,8 @@
 // What the user is told once a restore ended, from its report: restored
 // with everything, restored without some pictures, nothing added, or the
 // reason it failed (another password, a damaged file, a newer app, the
-// store refusing, or stopped part-way: how many notes came in) in the user's words; and why a backup was not made. The
-// report's detail stays in the log.
+// store refusing or a stop, part-way: how many notes came in) in the user's
+// words; and why a backup was not made. The report's detail stays in the log.
 
 #include "backup/BackupReport.h"
 #include "backup/StoppedRestore.h"

@@ -3,6 +3,7 @@
 #include "editor/content/NoteContent.h"
 #include "platform/core/DataHome.h"
 #include "store/NoteAttachColumns.h"
+#include "platform/core/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,7 +79,7 @@ bool writeJpeg(const QImage& image, const QString& path, double quality, QString
     if (path.isEmpty() || !DataHome::ensureDir(QFileInfo(path).absolutePath()))
         return fail(QStringLiteral("The picture folder cannot be made."));
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(WholeFile::kWriteMode))
         return fail(file.errorString());
     QImageWriter writer(&file, "jpg");
     writer.setQuality(std::clamp(int(std::lround(quality * 100)), 0, 100));

@@ -4,6 +4,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/DataHome.h"
+#include "platform/core/WholeFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -167,7 +168,7 @@ QString newDrawName(const QString& folder) {
 
 WriteResult writeJpeg(const QImage& img, const QString& path) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return {false, f.errorString()};
+    if (!f.open(WholeFile::kWriteMode)) return {false, f.errorString()};
     QImageWriter w(&f, "jpeg");
     w.setQuality(100);
     const QImage rgb = img.convertToFormat(QImage::Format_RGB32);

@@ -292,6 +292,10 @@ void QuickTextView::OnSaveToNote() {
               });
 }
 
+bool QuickTextView::holdsRefusedText() const {
+    return refused_ && text_->toPlainText() != loaded_;
+}
+
 void QuickTextView::OnClose(std::function<void(bool saved)> closed) {
     const QString t = text_->toPlainText();
     if (t == loaded_) {
@@ -299,6 +303,7 @@ void QuickTextView::OnClose(std::function<void(bool saved)> closed) {
         return;
     }
     store_.saveMemo(this, note_, t, [this, t, closed = std::move(closed)](bool ok) {
+        refused_ = !ok;
         if (!ok) {
             // The pad stays with its text; the next close tries again.
             showMessage(this, LocalizedString("draw_pad_not_saved"), {}, LocalizedString("31_08"));

@@ -77,6 +77,8 @@ public:
     QAbstractButton* undoButton() const { return btnUndo_; }
     QAbstractButton* redoButton() const { return btnRedo_; }
     QString loadedText() const { return loaded_; }
+    // The last write of the text was refused, and the text is not the stored one.
+    bool holdsRefusedText() const;
 
     // A text whose first letter is written right to left reads right to left.
     static bool startsRightToLeft(const QString& text);
@@ -92,4 +94,5 @@ private:
     UITextViewEX* text_ = nullptr;
     QAbstractButton *btnUndo_, *btnRedo_, *btnEraser_, *btnSave_;
     bool fixing_ = false;
+    bool refused_ = false;   // the last write of the text was refused
 };

@@ -3,6 +3,7 @@
 #include "editor/map/MapInfo.h"
 #include "platform/core/DataHome.h"
 #include "toolkit/appearance/FunctionAppearance.h"
+#include "platform/core/WholeFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -79,7 +80,7 @@ WriteResult write(const QImage& picture, const QString& folder, const QString& e
         }
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    if (!file.open(WholeFile::kWriteMode) || file.write(bytes) != bytes.size() || !file.commit()) {
         r.error = QStringLiteral("The map picture could not be saved: %1").arg(file.errorString());
         return r;
     }

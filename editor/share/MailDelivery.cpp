@@ -1,6 +1,7 @@
 #include "editor/share/MailDelivery.h"
 
 #include "editor/share/EmlWriter.h"
+#include "platform/core/WholeFile.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -105,7 +106,7 @@ Outcome saveMessage(const MailBuilder::Mail& mail, const QString& documentsDir, 
     }
     const QString path = messageFileName(documentsDir, mail.subject, now);
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(eml.message) != eml.message.size() || !f.commit()) {
+    if (!f.open(WholeFile::kWriteMode) || f.write(eml.message) != eml.message.size() || !f.commit()) {
         o.error = f.errorString();
         return o;
     }

@@ -5,6 +5,7 @@
 #include "platform/calendarstore/IcalLibrary.h"
 #include "platform/calendarstore/VdirFolder.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/core/WholeFile.h"
 
 #include <QCollator>
 #include <QDebug>
@@ -158,7 +159,7 @@ void VdirStore::ensureDefaultsAndLoad()
                 break;
             auto put = [&](const char* name, const char* text) {
                 QSaveFile f(dir + QLatin1Char('/') + QLatin1String(name));
-                if (f.open(QIODevice::WriteOnly)) {
+                if (f.open(WholeFile::kWriteMode)) {
                     f.write(text);
                     f.write("\n");
                     f.commit();

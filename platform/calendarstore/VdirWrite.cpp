@@ -9,6 +9,7 @@
 #include "platform/calendarstore/IcalLibrary.h"
 #include "platform/calendarstore/VdirFolder.h"
 #include "platform/core/Clock.h"
+#include "platform/core/WholeFile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -183,7 +184,7 @@ bool VdirStore::writeFileLocked(Folder& folder, const QString& fileName, const Q
 {
     const QString path = folder.path + QLatin1Char('/') + fileName;
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    if (!out.open(WholeFile::kWriteMode) || out.write(bytes) != bytes.size() || !out.commit()) {
         if (error)
             *error = QStringLiteral("The calendar item could not be written: %1").arg(out.errorString());
         return false;

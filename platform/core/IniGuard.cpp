@@ -1,4 +1,5 @@
 #include "platform/core/IniGuard.h"
+#include "platform/core/WholeFile.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -205,7 +206,7 @@ Outcome cleaned(const QString& path)
         QStringList again;
         (void)withoutEncodedValues(clean, &again);
         QSaveFile out(path);
-        kept = again.isEmpty() && out.open(QIODevice::WriteOnly) && out.write(clean) == clean.size() && out.commit();
+        kept = again.isEmpty() && out.open(WholeFile::kWriteMode) && out.write(clean) == clean.size() && out.commit();
         if (!kept)
             QFile::remove(outcome.aside);
     }

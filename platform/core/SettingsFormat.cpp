@@ -2,6 +2,7 @@
 
 #include "platform/core/IniGuard.h"
 
+#include <QFileDevice>
 #include <QIODevice>
 #include <QStringDecoder>
 #include <QStringList>
@@ -319,7 +320,14 @@ bool readDevice(QIODevice& device, QSettings::SettingsMap& map)
 bool writeDevice(QIODevice& device, const QSettings::SettingsMap& map)
 {
     const QByteArray bytes = write(map);
-    return device.write(bytes) == bytes.size();
+    if (device.write(bytes) != bytes.size())
+        return false;
+    // QSettings writes through a buffered QSaveFile, whose commit() would put
+    // whatever reached the disk (maybe nothing, on a full disk) in place of
+    // the old file: the bytes are flushed here, and a refused flush keeps
+    // QSettings from committing, so the old file stays.
+    auto* file = qobject_cast<QFileDevice*>(&device);
+    return !file || file->flush();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/notifications/NotificationFile.h"
+#include "platform/core/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,7 +99,7 @@ bool write(const QString& path, const NotificationFileState& state, QString* err
     root.insert(QStringLiteral("notifications"), list);
 
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(WholeFile::kWriteMode)) {
         setError(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
         return false;
     }

@@ -116,6 +116,10 @@ void InterfaceWindow::placeRoot()
 
 void InterfaceWindow::closeEvent(QCloseEvent* event)
 {
+    if (!closed_ && event->spontaneous() && mayClose_ && !mayClose_()) {
+        event->ignore();
+        return;
+    }
     if (!closed_) {
         closed_ = true;
         if (onClose_)

@@ -33,6 +33,10 @@ public:
     void setDidRotate(std::function<void(InterfaceOrientation from)> f) { didRotate_ = std::move(f); }
     // Called when the window is about to close (the save path), once.
     void setCloseHandler(std::function<void()> f) { onClose_ = std::move(f); }
+    // Asked first when the user closes the window (the window system's
+    // close, not one the app makes): false keeps the window open (the guard
+    // has asked the user, and closes it again itself once answered).
+    void setCloseGuard(std::function<bool()> mayClose) { mayClose_ = std::move(mayClose); }
 
     // The Rotate command; false when the filter refused.
     bool rotate();
@@ -64,4 +68,5 @@ private:
     std::function<void(InterfaceOrientation)> willRotate_;
     std::function<void(InterfaceOrientation)> didRotate_;
     std::function<void()> onClose_;
+    std::function<bool()> mayClose_;
 };

@@ -1,8 +1,11 @@
 #include "settings/options/GeneralSetupDlg.h"
 
+#include "platform/core/Background.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
+#include "platform/defaults/UserDefaults.h"
 #include "platform/popover/NavController.h"
+#include "platform/ui/Alerts.h"
 #include "settings/options/OptionHooks.h"
 #include "settings/options/OptionPickers.h"
 #include "settings/options/OptionRules.h"
@@ -130,14 +133,43 @@ void GeneralSetupDlg::tapRow(int section, int row)
 
 void GeneralSetupDlg::viewWillAppear()
 {
-    if (imageDlg_)
-        gSettings.OPT_IMAGEQUALITY = OptionRules::rowToQuality(imageDlg_->idx(), gSettings.OPT_IMAGEQUALITY);
+    if (imageDlg_) {
+        const int quality = OptionRules::rowToQuality(imageDlg_->idx(), gSettings.OPT_IMAGEQUALITY);
+        if (quality != gSettings.OPT_IMAGEQUALITY) {
+            gSettings.OPT_IMAGEQUALITY = quality;
+            keep();
+        }
+    }
     reload();
 }
 
-void GeneralSetupDlg::setSaveAlbum(bool on) { gSettings.OPT_SAVEPHOTOALBUM = OptionRules::flagFor(on); }
+void GeneralSetupDlg::setSaveAlbum(bool on)
+{
+    gSettings.OPT_SAVEPHOTOALBUM = OptionRules::flagFor(on);
+    keep();
+}
 
-void GeneralSetupDlg::setUndoButtons(bool on) { gSettings.OPT_HIDEUNDOREDO = OptionRules::flagFor(on); }
+void GeneralSetupDlg::setUndoButtons(bool on)
+{
+    gSettings.OPT_HIDEUNDOREDO = OptionRules::flagFor(on);
+    keep();
+}
+
+void GeneralSetupDlg::keep()
+{
+    UserDefaults& defaults = UserDefaults::standard();
+    defaults.setInteger(QStringLiteral("OPT_IMAGEQUALITY"), gSettings.OPT_IMAGEQUALITY);
+    defaults.setBool(QStringLiteral("OPT_SAVEPHOTOALBUM"), gSettings.OPT_SAVEPHOTOALBUM);
+    defaults.setBool(QStringLiteral("OPT_HIDEUNDOREDO"), gSettings.OPT_HIDEUNDOREDO);
+    defaults.setInteger(QStringLiteral("OPT_DEFAULTBACKGROUND"), gSettings.OPT_DEFAULTBACKGROUND);
+    Background::run<bool>(
+        this, [] { return UserDefaults::standard().synchronize(); },
+        [this](bool kept) {
+            if (!kept)
+                showMessage(this, {}, LocalizedString(QStringLiteral("opt_general_not_kept")),
+                            LocalizedString(QStringLiteral("sh_ok")));
+        });
+}
 
 void GeneralSetupDlg::selectBG(int n)
 {
@@ -150,6 +182,7 @@ void GeneralSetupDlg::selectBG(int n)
     }
     OptionHooksUse::resetBackground();
     NotificationCenter::defaultCenter().postNotification(kResetThemeNotice);
+    keep();
 }
 
 void GeneralSetupDlg::resizeEvent(QResizeEvent* event)

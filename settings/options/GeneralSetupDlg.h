@@ -2,7 +2,8 @@
 // The general settings: picture size, saving camera photos to the photo
 // album (only with a camera), the editor's undo and redo keys, and the six
 // desktop backgrounds. Switches store their inverse at once; a background
-// shows at once and announces "NOTI_RESET_THEME".
+// shows at once and announces "NOTI_RESET_THEME". Each change is written to
+// the settings file at once, and one the file did not take is told.
 
 #include "platform/popover/NavScreen.h"
 #include "settings/options/OptionPickers.h"
@@ -37,6 +38,9 @@ protected:
 private:
     void reload();
     void placeBackgrounds();
+    // Writes the settings file now (off the UI thread); a write the disk
+    // refused is told: the change shows, but the next start would not find it.
+    void keep();
 
     GroupedTable* table_;
     QWidget* bgRow_;

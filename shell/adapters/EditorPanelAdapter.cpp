@@ -71,6 +71,12 @@ void EditorPanelAdapter::closeAfterSave(std::function<void(bool)> done)
 
 bool EditorPanelAdapter::getEditingState() const { return editor_->getEditingState(); }
 
+bool EditorPanelAdapter::holdsRefusedText() const
+{
+    // A refused save gives its changes back to the session, with why.
+    return editor_ && !editor_->session().lastError().isEmpty() && editor_->session().anyModified();
+}
+
 int EditorPanelAdapter::noteIdx() const
 {
     const auto& note = editor_->memoData();

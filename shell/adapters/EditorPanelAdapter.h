@@ -34,6 +34,7 @@ public:
     void OnClose() override;
     void closeAfterSave(std::function<void(bool saved)> done) override;
     bool getEditingState() const override;
+    bool holdsRefusedText() const override;
     int noteIdx() const override;
     int noteFolderIdx() const override;
     bool holdsNote() const override;

@@ -52,6 +52,7 @@ public:
         if (view_)
             view_->OnClose(std::move(closed));
     }
+    bool holdsRefusedText() const override { return view_ && view_->holdsRefusedText(); }
     QWidget* textView() override { return view_->textView(); }
 
 private:

@@ -36,6 +36,7 @@ public:
     QWidget* backgroundView() const { return backgroundView_; }
     QuickDrawPad* drawPad() const { return drawView_.get(); }
     QuickTextPad* textPad() const { return textView_.get(); }
+    bool holdsRefusedText() const override { return textView_ && textView_->holdsRefusedText(); }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* e) override;

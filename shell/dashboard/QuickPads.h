@@ -34,6 +34,8 @@ public:
     // come later (the store writes off the UI thread), and only while the pad
     // lives.
     virtual void OnClose(std::function<void(bool saved)> closed) = 0;
+    // The last write of the text was refused and the text is still unsaved.
+    virtual bool holdsRefusedText() const { return false; }
     // The inner text view the dashboard moves when the keyboard shows.
     virtual QWidget* textView() = 0;
 };

@@ -154,6 +154,9 @@ public:
             done(true);
     }
     virtual bool getEditingState() const = 0;
+    // The store refused the last save of the note shown, and its text is
+    // still unsaved: quitting now would drop it.
+    virtual bool holdsRefusedText() const { return false; }
     // The note shown: idx (-1 none or not yet saved) and its folder.
     virtual int noteIdx() const = 0;
     virtual int noteFolderIdx() const = 0;
@@ -170,6 +173,8 @@ public:
 class DashboardPanel : public MainChild {
 public:
     virtual void OnClose() = 0;
+    // Quick Memo's text was refused by the store and is still unsaved.
+    virtual bool holdsRefusedText() const { return false; }
     virtual void showKeyboard(bool shown) = 0;
     virtual void rotateScreen(InterfaceOrientation o) = 0;
 };

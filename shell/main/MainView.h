@@ -43,6 +43,9 @@ public:
     void OnInitFolderItem();
     void OnReload();
     void OnClose();
+    // The store refused the last write of text still unsaved (the note shown
+    // or Quick Memo's): OnClose would try once more, and quitting would drop it.
+    bool holdsRefusedText() const;
     bool isCurrentFolderIsLock() const;
     // A picture file handed over becomes a new note; false when it is no picture.
     // Pictures handed over together become notes one after the other.

@@ -191,6 +191,11 @@ void MainView::OnClose()
         editor_->OnClose();
 }
 
+bool MainView::holdsRefusedText() const
+{
+    return (editor_ && editor_->holdsRefusedText()) || (dashboard_ && dashboard_->holdsRefusedText());
+}
+
 bool MainView::isCurrentFolderIsLock() const
 {
     return list_->hasCurrentFolder() && list_->isCurrentFolderLocked();

@@ -1,4 +1,5 @@
 #include "toolkit/appearance/PictureCache.h"
+#include "platform/core/WholeFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -189,7 +190,7 @@ bool write(const QString& path, const QByteArray& stamp, const QList<Picture>& p
             out.append(reinterpret_cast<const char*>(image.constScanLine(y)), qsizetype(image.width()) * 4);
     }
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(out) == out.size() && file.commit();
+    return file.open(WholeFile::kWriteMode) && file.write(out) == out.size() && file.commit();
 }
 
 } // namespace PictureCache

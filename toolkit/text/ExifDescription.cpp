@@ -5,6 +5,7 @@
 
 #include "toolkit/text/ExifCalls.h"
 #include "toolkit/text/FunctionText.h"
+#include "platform/core/WholeFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -206,6 +207,6 @@ void FunctionText::setExifUserCommentWithImagePath(const QString& path, const QS
         return;
     // Replaced in one step: a failed write leaves the old picture, never half a file.
     QSaveFile out(path);
-    if (out.open(QIODevice::WriteOnly) && out.write(marked) == marked.size())
+    if (out.open(WholeFile::kWriteMode) && out.write(marked) == marked.size())
         out.commit();
 }

@@ -8,6 +8,10 @@
 // Closing the app (its window's close, or SIGTERM) stops a restore part-way:
 // the next start says how many notes came in and where the file is, and
 // restoring that file again brings in the rest.
+// A store that refuses a write (a full disk) at the restore's first note,
+// midway or at its last: the screen says how many notes came in, which is
+// what the store and the main screen hold, and that the same file again adds
+// the rest; it does.
 
 #include "AppFixture.h"
 #include "Curl.h"
@@ -453,6 +457,119 @@ TEST_P(RestoreClosed, AWifiRestoreStoppedByClosingKeepsTheUploadAndIsToldAtTheNe
 
     EXPECT_EQ(restoredAgain(QStringLiteral("notes.qlb")), text("34_11"));
     EXPECT_EQ(stored(), kNotes);
+}
+
+// Where the store refuses the restore's writes: from the note numbered
+// `from` (0: the first) on, as a full disk refuses them.
+struct Refusal {
+    const char* where;
+    int from;
+    bool wifi;   // through the Wi-Fi page, else the File Backup screen
+};
+
+class RestoreRefused : public RestoreLeave, public ::testing::WithParamInterface<Refusal> {
+protected:
+    void TearDown() override
+    {
+        allowWrites();
+        RestoreLeave::TearDown();
+    }
+    // Every note written once the store holds `from` of them is refused.
+    static void refuseWritesFrom(int from)
+    {
+        ASSERT_TRUE(gDBAccess->exec(QStringLiteral("CREATE TEMP TRIGGER vq_test_disk_full BEFORE INSERT ON main.note "
+                                                   "WHEN (SELECT count(*) FROM main.note) >= %1 "
+                                                   "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                                        .arg(from)));
+    }
+    static void allowWrites()
+    {
+        if (gDBAccess)
+            (void)gDBAccess->exec(QStringLiteral("DROP TRIGGER IF EXISTS temp.vq_test_disk_full"));
+    }
+    // The restore of the archive to its end through the screen the case
+    // names: the words it ends with.
+    QString restoredThroughTheScreen(const QString& archive)
+    {
+        if (GetParam().wifi) {
+            auto* dlg = openPage<LocalBackupDlg>(HubRows::Action::WifiBackup);
+            if (!dlg || !restoreThroughTheWifiPage(dlg, archive))
+                return QStringLiteral("(not restored)");
+            QPointer<LocalBackupDlg> shown(dlg);
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return shown && shown->server() && !shown->server()->restoring()
+                            && shown->model().state() == LocalBackupModel::State::RestoreFailed;
+                    },
+                    6 * kEventuallyMs))
+                return QStringLiteral("(no failure shown)");
+            return shown->textLabel()->text();
+        }
+        auto* dlg = openPage<iTunesBackupDlg>(HubRows::Action::FileBackup);
+        if (!dlg || !restoreFromFileBackup(dlg, QFileInfo(archive).fileName()))
+            return QStringLiteral("(not restored)");
+        if (!QTest::qWaitFor([&] { return alerts.count() == 1; }, 6 * kEventuallyMs))
+            return QStringLiteral("(no end)");
+        const QString told = alerts.last().message;
+        alerts.answer(0);
+        return told;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Refused, RestoreRefused,
+                         ::testing::Values(Refusal{"AtTheStart", 0, false}, Refusal{"Midway", kNotes / 2, false},
+                                           Refusal{"AtTheLastNote", kNotes - 1, false},
+                                           Refusal{"AtTheStart", 0, true}, Refusal{"Midway", kNotes / 2, true},
+                                           Refusal{"AtTheLastNote", kNotes - 1, true}),
+                         [](const ::testing::TestParamInfo<Refusal>& info) {
+                             return std::string(info.param.where) + (info.param.wifi ? "_WifiPage" : "_FileBackup");
+                         });
+
+TEST_P(RestoreRefused, TheScreenSaysHowManyNotesCameInAndTheSameFileAddsTheRest)
+{
+    const Refusal& c = GetParam();
+    qputenv("VQ_LAN_BACKUP_PORT", "0");
+    const QString archive = backupOfNotesNoLongerHere();
+    ASSERT_FALSE(archive.isEmpty());
+    // The Wi-Fi page's upload is not kept after a failure: the browser sends
+    // the same file again, from a copy of its own.
+    QTemporaryDir browser;
+    const QString sent = browser.filePath(QStringLiteral("notes.qlb"));
+    ASSERT_TRUE(QFile::copy(archive, sent));
+
+    ASSERT_NO_FATAL_FAILURE(refuseWritesFrom(c.from));
+    const QString told = restoredThroughTheScreen(c.wifi ? sent : archive);
+    allowWrites();
+    const int cameIn = stored();
+    EXPECT_EQ(cameIn, c.from) << "the notes before the refusal stay";
+    if (cameIn == 0)
+        EXPECT_EQ(told, text("bk_restore_not_stored"));
+    else if (cameIn == 1)
+        EXPECT_EQ(told, text("bk_restore_not_stored_one"));
+    else
+        EXPECT_EQ(told, text("bk_restore_not_stored_count").arg(cameIn));
+    ASSERT_EVENTUALLY_EQ(listCount(), QString::number(cameIn));
+    shot(QStringLiteral("restore-refused-%1-%2").arg(QLatin1String(c.where), c.wifi ? "wifi" : "file-backup"));
+
+    // Restored again once the disk has room: the rest comes in.
+    if (c.wifi) {
+        auto* dlg = qobject_cast<LocalBackupDlg*>(sheetStack() ? sheetStack()->top() : nullptr);
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_TRUE(uploadThroughTheWifiPage(dlg, sent, QStringLiteral("notes.qlb")));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return !dlg->server()->restoring() && dlg->model().state() == LocalBackupModel::State::Restored; },
+            6 * kEventuallyMs));
+        EXPECT_EQ(dlg->textLabel()->text(), text("34_11"));
+    } else {
+        auto* dlg = qobject_cast<iTunesBackupDlg*>(sheetStack() ? sheetStack()->top() : nullptr);
+        ASSERT_NE(dlg, nullptr);
+        ASSERT_TRUE(restoreFromFileBackup(dlg, QFileInfo(archive).fileName()));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.count() == 1; }, 6 * kEventuallyMs));
+        EXPECT_EQ(alerts.last().message, text("34_11"));
+        alerts.answer(0);
+    }
+    EXPECT_EQ(stored(), kNotes);
+    ASSERT_EVENTUALLY_EQ(listCount(), QString::number(kNotes));
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 #include <sqlite3.h>
 
 namespace {
@@ -81,10 +83,50 @@ QList<QStringList> select(const QString& path, const char* sql)
     return rows;
 }
 
+// An X server of the test's own (Xvfb, on a display number it picks), as
+// big as the desktop screen of the other runs; gone with this object.
+class XServer {
+public:
+    XServer()
+    {
+        server_.setProgram(QStringLiteral("Xvfb"));
+        server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                              QStringLiteral("0"), QStringLiteral("1280x1100x24"), QStringLiteral("-nolisten"),
+                              QStringLiteral("tcp")});
+        server_.start();
+        QElapsedTimer waited;
+        waited.start();
+        while (!out_.contains('\n') && server_.state() != QProcess::NotRunning && waited.elapsed() < 20000) {
+            server_.waitForReadyRead(100);
+            out_ += server_.readAllStandardOutput();
+        }
+    }
+    ~XServer()
+    {
+        if (server_.state() != QProcess::NotRunning) {
+            server_.kill();
+            server_.waitForFinished();
+        }
+    }
+    // ":N", empty when it did not start.
+    QString display() const
+    {
+        const QByteArray number = out_.trimmed();
+        return out_.contains('\n') && !number.isEmpty() ? QStringLiteral(":") + QString::fromLatin1(number) : QString();
+    }
+    qint64 pid() const { return server_.processId(); }
+
+private:
+    QProcess server_;
+    QByteArray out_;
+};
+
 // Runs the probe on the home, with these settings in its environment, to
 // its end: the process ends on its own, soon after the quit, with status 0
-// and no sanitizer report, and the store is sound. log: its stderr.
-void runToItsEnd(const QString& home, const QList<std::pair<QString, QString>>& settings, QString* log)
+// (lostDisplay: 1, as it ends when its display is gone) and no sanitizer
+// report, and the store is sound. log: its stderr.
+void runToItsEnd(const QString& home, const QList<std::pair<QString, QString>>& settings, QString* log,
+                 bool lostDisplay = false)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -104,11 +146,15 @@ void runToItsEnd(const QString& home, const QList<std::pair<QString, QString>>& 
     const std::string said = log->toStdString();
     ASSERT_TRUE(ended) << "the process did not end\n" << said;
     ASSERT_EQ(process.exitStatus(), QProcess::NormalExit) << said;
-    EXPECT_EQ(process.exitCode(), 0) << verdictText(process.exitCode()).toStdString() << "\n" << said;
+    EXPECT_EQ(process.exitCode(), lostDisplay ? 1 : 0) << verdictText(process.exitCode()).toStdString() << "\n"
+                                                      << said;
     EXPECT_TRUE(log->contains(QLatin1String("quit-probe: in flight"))) << said;
-    const QRegularExpressionMatch took = QRegularExpression(QStringLiteral("quit-probe: ended (\\d+)")).match(*log);
-    ASSERT_TRUE(took.hasMatch()) << said;
-    EXPECT_LT(took.captured(1).toInt(), kQuitBoundMs) << said;
+    if (!lostDisplay) {
+        const QRegularExpressionMatch took =
+            QRegularExpression(QStringLiteral("quit-probe: ended (\\d+)")).match(*log);
+        ASSERT_TRUE(took.hasMatch()) << said;
+        EXPECT_LT(took.captured(1).toInt(), kQuitBoundMs) << said;
+    }
     // The quit's wait for the work off the UI thread ended with that work,
     // not at its bound.
     EXPECT_FALSE(log->contains(QLatin1String("work off the UI thread still running"))) << said;
@@ -137,7 +183,7 @@ namespace {
 
 struct DialogCase {
     const char* dialog;     // as the probe's DialogSteps names it
-    const char* end;        // how the run ends: close, term or session
+    const char* end;        // how the run ends: close, term, hup, session or xlost
     bool drawingKept;       // a new drawing with strokes is kept
     const char* memo;       // Quick Memo's text kept, with its pad's drawing; null: not typed
 };
@@ -162,13 +208,22 @@ TEST_P(AppQuitsWithADialog, TheRunEndsCleanlyAndKeepsWhatACloseKeeps)
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
     QString log;
-    ASSERT_NO_FATAL_FAILURE(runToItsEnd(home.path(),
-                                        {{QStringLiteral("QT_QPA_PLATFORM"),
-                                          QStringLiteral("offscreen:configfile=" VQ_DESKTOP_SCREEN)},
-                                         {QStringLiteral("VQ_QUIT_JOB"), QStringLiteral("dialog")},
-                                         {QStringLiteral("VQ_QUIT_DIALOG"), QString::fromLatin1(c.dialog)},
-                                         {QStringLiteral("VQ_QUIT_END"), QString::fromLatin1(c.end)}},
-                                        &log));
+    QList<std::pair<QString, QString>> settings = {
+        {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=" VQ_DESKTOP_SCREEN)},
+        {QStringLiteral("VQ_QUIT_JOB"), QStringLiteral("dialog")},
+        {QStringLiteral("VQ_QUIT_DIALOG"), QString::fromLatin1(c.dialog)},
+        {QStringLiteral("VQ_QUIT_END"), QString::fromLatin1(c.end)}};
+    // The display lost: the app shows on an X server of its own, killed under it.
+    const bool lostDisplay = std::string(c.end) == "xlost";
+    std::optional<XServer> x;
+    if (lostDisplay) {
+        x.emplace();
+        ASSERT_FALSE(x->display().isEmpty()) << "Xvfb did not start";
+        settings[0].second = QStringLiteral("xcb");
+        settings << std::pair{QStringLiteral("DISPLAY"), x->display()}
+                 << std::pair{QStringLiteral("VQ_QUIT_XSERVER"), QString::number(x->pid())};
+    }
+    ASSERT_NO_FATAL_FAILURE(runToItsEnd(home.path(), settings, &log, lostDisplay));
     const std::string said = log.toStdString();
     const QDir library(home.filePath(QStringLiteral("Library")));
     EXPECT_FALSE(QFile::exists(library.filePath(QStringLiteral("Caches/CrashReports/pending.crash"))))
@@ -292,10 +347,16 @@ TEST(AppQuitThenStart, AStartWhileTheLastRunEndsOpensItsWindowOnceThatRunHasEnde
 // The photo picker and the print dialog are modal to the window, which takes
 // no close while they are up: those runs end by the session's end or a SIGTERM.
 INSTANTIATE_TEST_SUITE_P(Dialogs, AppQuitsWithADialog,
-                         testing::Values(DialogCase{"drawing", "close", false, nullptr},
+                         testing::Values(DialogCase{"editor", "term", false, nullptr},
+                                         DialogCase{"editor", "hup", false, nullptr},
+                                         DialogCase{"editor", "session", false, nullptr},
+                                         DialogCase{"editor", "xlost", false, nullptr},
+                                         DialogCase{"drawing", "close", false, nullptr},
                                          DialogCase{"drawingline", "close", true, nullptr},
                                          DialogCase{"drawingline", "term", true, nullptr},
                                          DialogCase{"drawingline", "session", true, nullptr},
+                                         DialogCase{"drawingline", "hup", true, nullptr},
+                                         DialogCase{"drawingline", "xlost", true, nullptr},
                                          DialogCase{"drawingfading", "close", true, nullptr},
                                          DialogCase{"drawingasks", "close", true, nullptr},
                                          DialogCase{"map", "close", false, nullptr},
@@ -310,6 +371,9 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, AppQuitsWithADialog,
                                          DialogCase{"foldersettings", "close", false, nullptr},
                                          DialogCase{"quickmemo", "close", false, "Call the harbor"},
                                          DialogCase{"quickmemo", "term", false, "Call the harbor"},
+                                         DialogCase{"quickmemo", "hup", false, "Call the harbor"},
+                                         DialogCase{"quickmemo", "session", false, "Call the harbor"},
+                                         DialogCase{"quickmemo", "xlost", false, "Call the harbor"},
                                          DialogCase{"passcode", "close", false, nullptr},
                                          DialogCase{"lockkeypad", "close", false, nullptr},
                                          DialogCase{"backup", "close", false, nullptr}),

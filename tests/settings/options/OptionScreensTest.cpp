@@ -1,9 +1,12 @@
+#include "DiskFull.h"
 #include "NoticeRecorder.h"
 #include "TempHome.h"
 
 #include "calendar/options/AlarmSoundDlg.h"
 #include "platform/core/Strings.h"
+#include "platform/defaults/UserDefaults.h"
 #include "platform/popover/NavController.h"
+#include "platform/ui/Alerts.h"
 #include "platform/ui/ViewAnimation.h"
 #include "settings/options/AboutDlg.h"
 #include "settings/options/GeneralSetupDlg.h"
@@ -21,9 +24,15 @@
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
 
 namespace {
+
+QString text(const char* key)
+{
+    return LocalizedString(QString::fromLatin1(key));
+}
 
 void settle()
 {
@@ -184,6 +193,63 @@ TEST_F(OptionScreensTest, BackgroundShowsAtOnceAndAnnouncesTheTheme)
     EXPECT_EQ(notices.count(GeneralSetupDlg::kResetThemeNotice), 1);
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(general.backgroundButtons()[i]->isChecked(), i == 3) << i;
+}
+
+// Each change in the general settings is written to the settings file at
+// once: one the file takes says nothing, one the disk refused is told (and
+// the file is as it was, whole).
+TEST_F(OptionScreensTest, AGeneralChangeTheSettingsFileDidNotTakeIsTold)
+{
+    OptionHooks::current().cameraAvailable = [] { return true; };
+    TempHome home;
+    ASSERT_TRUE(UserDefaults::standard().open());
+    ScriptedAlerts alerts;
+    struct Change {
+        const char* name;
+        std::function<void(GeneralSetupDlg&)> press;
+    };
+    auto flip = [](const TableIndex& row) {
+        return [row](GeneralSetupDlg& g) {
+            QTest::mouseClick(g.table()->viewport(), Qt::LeftButton, {}, g.table()->switchRect(row).center());
+        };
+    };
+    const QList<Change> changes = {
+        {"the photo album switch", flip({0, 1})},
+        {"the undo keys switch", flip({1, 0})},
+        {"a background", [](GeneralSetupDlg& g) { QTest::mouseClick(g.backgroundButtons()[2], Qt::LeftButton); }},
+        {"another background", [](GeneralSetupDlg& g) { QTest::mouseClick(g.backgroundButtons()[4], Qt::LeftButton); }},
+    };
+    const QString path = UserDefaults::standard().path();
+    auto fileBytes = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    for (bool full : {false, true}) {
+        for (const Change& c : changes) {
+            const std::string at = std::string(c.name) + (full ? ", disk full" : ", with room");
+            GeneralSetupDlg general;
+            general.resize(540, 576);
+            general.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&general)) << at;
+            const QByteArray before = fileBytes();
+            if (full) {
+                DiskFull disk;
+                c.press(general);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.count() == 1; }, 5000)) << at;
+            } else {
+                c.press(general);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return fileBytes() != before; }, 5000)) << at << ": written";
+                settle();
+            }
+            if (full) {
+                EXPECT_EQ(alerts.last().message, text("opt_general_not_kept")) << at;
+                alerts.answer(0);
+                EXPECT_EQ(fileBytes(), before) << at << ": the file is as it was";
+            } else {
+                EXPECT_EQ(alerts.count(), 0) << at;
+            }
+        }
+    }
 }
 
 TEST_F(OptionScreensTest, TaskPickersAreReadWhenShownAgain)

@@ -516,6 +516,7 @@ bool backupScreen(Hands& h)
 const std::map<QByteArray, std::function<bool(Hands&)>>& steps()
 {
     static const std::map<QByteArray, std::function<bool(Hands&)>> all{
+        {"editor", [](Hands&) { return true; }},   // the typed words alone, nothing over them
         {"drawing", [](Hands& h) { return openDrawing(h) != nullptr; }},
         {"drawingline", [](Hands& h) { return drawALine(h) != nullptr; }},
         {"drawingfading", drawingFading},

@@ -16,8 +16,10 @@
 //   dialog     no job: the dialog named by VQ_QUIT_DIALOG brought up by the
 //              user's presses (DialogSteps), in flight once it shows
 // How the run is ended, from VQ_QUIT_END: "close" (or unset) the window
-// system's close event, "term" a SIGTERM, "session" the session manager's
-// last word at the end of the desktop session (a quit of the application).
+// system's close event, "term" a SIGTERM, "hup" a SIGHUP (the terminal it
+// was started from closed), "session" the session manager's last word at the
+// end of the desktop session (a quit of the application), "xlost" the X
+// server the app shows on killed (its process id in VQ_QUIT_XSERVER).
 // The servers and the peer are held until the application has ended, so the
 // quit cannot wait for them. Lines on stderr say what happened:
 //   "quit-probe: in flight"     the job is under way, the run is ended now
@@ -436,6 +438,12 @@ void endRun(QuiloHDAppDelegate& delegate)
     const QByteArray how = qgetenv("VQ_QUIT_END");
     if (how == "term") {
         ::kill(::getpid(), SIGTERM);
+    } else if (how == "hup") {
+        ::kill(::getpid(), SIGHUP);
+    } else if (how == "xlost") {
+        const pid_t server = pid_t(qEnvironmentVariableIntValue("VQ_QUIT_XSERVER"));
+        if (server > 0)
+            ::kill(server, SIGKILL);
     } else if (how == "session") {
         QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
     } else {
