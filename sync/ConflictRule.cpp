@@ -51,6 +51,12 @@ SyncNewer compareNoteTimes(const Data_SyncNote& row, double serverTime, const st
     return compareSyncTimes(row.servupdate(), serverTime, row.localupdate(), localTime);
 }
 
+SyncNewer compareDeletedNoteTimes(const Data_SyncNote& row, double serverTime)
+{
+    // Counted from 0, the deletion's time has always moved.
+    return compareSyncTimes(row.servupdate(), serverTime, 0, row.localupdate());
+}
+
 double serverSecondsFromMillis(long long millis)
 {
     return double(millis / 1000);

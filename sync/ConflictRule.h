@@ -36,5 +36,10 @@ SyncNewer compareSyncTimes(double servupdate, double serverTime, double localupd
 // (nullopt when missing), by the rule above.
 SyncNewer compareNoteTimes(const Data_SyncNote& row, double serverTime, const std::optional<Data_Note>& note);
 
+// A note deleted here (its row's localupdate is the deletion's time) against
+// its server copy's time now: the deletion always counts as a change, so the
+// later of the deletion and a change there wins (Server: the note comes back).
+SyncNewer compareDeletedNoteTimes(const Data_SyncNote& row, double serverTime);
+
 // A service time in milliseconds as whole seconds (remainder dropped).
 double serverSecondsFromMillis(long long millis);

@@ -441,6 +441,15 @@ void DriveClient::filesTrash(const QString& fileId, QObject* context, DriveDone<
         context, std::move(done), &DriveFile::fromJson, &readDriveFileAnswer));
 }
 
+void DriveClient::filesUntrash(const QString& fileId, QObject* context, DriveDone<DriveFile> done)
+{
+    if (answeredEmptyId<DriveFile>(fileId, context, done))
+        return;
+    core_->dispatch(jsonTask<DriveFile>(
+        &core_->transport, requestOf("POST", endpoints_.api(QStringLiteral("/drive/v2/files/%1/untrash").arg(pathId(fileId)))),
+        context, std::move(done), &DriveFile::fromJson, &readDriveFileAnswer));
+}
+
 void DriveClient::filesDelete(const QString& fileId, QObject* context, DriveDone<bool> done)
 {
     if (answeredEmptyId<bool>(fileId, context, done))

@@ -117,6 +117,7 @@ public:
                      const DriveWriteOptions& options, QObject* context, DriveDone<DriveFile> done);
     void filesTouch(const QString& fileId, QObject* context, DriveDone<DriveFile> done);
     void filesTrash(const QString& fileId, QObject* context, DriveDone<DriveFile> done);
+    void filesUntrash(const QString& fileId, QObject* context, DriveDone<DriveFile> done);
     // A permanent deletion; the result is true on success.
     void filesDelete(const QString& fileId, QObject* context, DriveDone<bool> done);
     // An authorised GET of url (a file's downloadUrl or an export link) into

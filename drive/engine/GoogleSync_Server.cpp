@@ -235,6 +235,19 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
         addDictionary(unit, type);
         return unit;
     };
+    // A note deleted here meets a change there: the later of the two holds.
+    // A change there after the deletion brings the note back as a new local
+    // note; otherwise the local pass sends the deletion.
+    auto deletedHereMeetsChange = [&] {
+        if (compareDeletedNoteTimes(*row, document.modifiedSeconds()) != SyncNewer::Server)
+            return;
+        if (!GoogleUnitProcess::deleteSyncNoteDB(store_, *row, syncuserinfo)) {
+            storeWriteFailed(SyncErrorCategory::NoteNotDeleted, document.title);
+            return;
+        }
+        row.reset();
+        queue(UnitType::CreateLocalNote);
+    };
     const bool sameParent = row && row->servparentfid().compare(parentId, Qt::CaseInsensitive) == 0;
 
     if (!folderRow.dosync()) {
@@ -273,7 +286,7 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
                 return;
             }
             if (row->beLUpdated() & SyncBits::Deleted) {
-                forgetRow();
+                deletedHereMeetsChange();
                 return;
             }
         } else if (document.trashed) {
@@ -282,17 +295,15 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
                     forgetRow();
                     return;
                 }
-                const DriveSide side = DriveTimeRule::compareNoteTime(store_, *row, document);
-                if (side == DriveSide::Local) {
-                    queue(UnitType::CreateLocalNote);
-                    return;
-                }
-                if (side == DriveSide::Neither)
+                // A later local change takes the same document out of the
+                // trash in the local pass's upload.
+                if (DriveTimeRule::compareNoteTime(store_, *row, document) != DriveSide::Server)
                     return;
             }
             deleteLocally();
             return;
         } else if (row->beLUpdated() & SyncBits::Deleted) {
+            deletedHereMeetsChange();
             return;
         }
         switch (DriveTimeRule::compareNoteTime(store_, *row, document)) {

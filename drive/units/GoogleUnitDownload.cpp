@@ -318,7 +318,8 @@ void GoogleUnitProcess::updateLocalNote(Done done)
     if (!note)
         return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
     const QString parent = DriveTitles::getParentServFolderId(driveFile);
-    if (parent.compare(itsSyncnotedb->servparentfid(), Qt::CaseInsensitive) != 0) {
+    const bool movedThere = parent.compare(itsSyncnotedb->servparentfid(), Qt::CaseInsensitive) != 0;
+    if (movedThere) {
         const std::optional<Data_SyncFolder> folderRow =
             store_.getFolderFromSyncDBByLocalFolderIdxWithoutDeleted(itsSyncnotedb->localparentfid(), syncuserinfo);
         if (!folderRow || !folderRow->dosync()) {
@@ -327,6 +328,11 @@ void GoogleUnitProcess::updateLocalNote(Done done)
                 return finish(done, driveFile, DriveError::none());
             return createLocalNote(done);
         }
+    }
+    // Moved here since the last sync and changed there later: the later
+    // side's folder comes with its text.
+    const bool movedHere = !movedThere && itsSyncfolderdb && note->folderidx() != itsSyncfolderdb->localfolderid();
+    if (movedThere || movedHere) {
         if (itsSyncfolderdb) {
             auto change = store_.change("drive_move_local_note");
             bool ok = change.started();

@@ -182,6 +182,9 @@ private:
     // Note upload (GoogleUnitUpload.cpp).
     void createServerNote(Done done);
     void updateServerNote(Done done);
+    // The note whose document was trashed after its last local change: it
+    // goes here too (with its rows), and the unit ends done.
+    void dropTrashedNote(Done done, const DriveFile& trashed);
     void deleteServerNote(Done done);
     // Builds the note's document in memory under the document lock and hands
     // it (or the error) to next, which must release the hold when its upload ended.

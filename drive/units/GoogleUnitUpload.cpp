@@ -10,6 +10,7 @@
 #include "drive/units/UploadMark.h"
 
 #include "drive/queries/GoogleUnitQueries.h"
+#include "drive/rules/DriveTimeRule.h"
 #include "drive/rules/DriveTitleTests.h"
 #include "drive/units/SyncRowBookkeeping.h"
 
@@ -160,7 +161,19 @@ void GoogleUnitProcess::updateServerNote(Done done)
             // a passing failure keeps its own code for the engine.
             if (fetch)
                 return finish(done, DriveFile(), fetch.code == 404 ? unitError(UnitError::NotFound) : fetch);
-            (void)current;
+            if (current.trashed) {
+                // Trashed there: the later of the deletion and the local
+                // change holds. A later local change takes the same document
+                // back out of the trash (and is sent once it is out);
+                // otherwise the local note goes.
+                if (DriveTimeRule::compareNoteTime(store_, *itsSyncnotedb, current) != DriveSide::Local)
+                    return dropTrashedNote(done, current);
+                return service_->filesUntrash(current.id, this, [this, done](const DriveFile&, const DriveError& e) {
+                    if (e)
+                        return finish(done, DriveFile(), e.code == 404 ? unitError(UnitError::NotFound) : e);
+                    updateServerNote(done);
+                });
+            }
             const std::optional<Data_Note> note = currentNote(itsSyncnotedb->localnoteid());
             if (!note)
                 return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
@@ -188,6 +201,18 @@ void GoogleUnitProcess::updateServerNote(Done done)
                     });
             });
         });
+}
+
+void GoogleUnitProcess::dropTrashedNote(Done done, const DriveFile& trashed)
+{
+    const Data_SyncNote& row = *itsSyncnotedb;
+    const std::optional<Data_Note> note = store_.getNoteWithIdx(row.localnoteid());
+    const bool dropped = note ? deleteLocalNote(store_, row, *note, syncuserinfo)
+                              : deleteSyncNoteDB(store_, row, syncuserinfo);
+    if (!dropped)
+        return finish(done, DriveFile(),
+                      unitLocalError(UnitLocalError::StoreWrite, QStringLiteral("deleted note not stored")));
+    finish(done, trashed, DriveError::none());
 }
 
 void GoogleUnitProcess::deleteServerNote(Done done)

@@ -107,6 +107,18 @@ public:
 
     // The conflict rule for a row and the service copy's time (milliseconds).
     SyncNewer compareNoteTime(const Data_SyncNote& row, int64_t serviceUpdatedMs);
+    // The same for a service note as it stands: one in the trash counts from
+    // the later of its last edit and its deletion, so the later of a delete
+    // there and an edit here wins.
+    SyncNewer compareNoteTime(const Data_SyncNote& row, const edam::Note& serviceNote);
+    // A row whose local note was deleted here (its localupdate the deletion's
+    // time) against the service copy's last edit: Server when the service
+    // copy changed after the deletion, so the note comes back.
+    SyncNewer compareDeletedNoteTime(const Data_SyncNote& row, const edam::Note& serviceNote);
+    // Brings a service note back as a new local note in folderRow's folder,
+    // replacing row (this account's row of a note deleted here) in the
+    // same store change. False only when the store refused.
+    bool restoreLocalNote(const Data_SyncNote& row, const Data_SyncFolder& folderRow, const edam::Note& note);
     SyncNewer compareFolderTime(const Data_SyncFolder& row, const edam::Notebook& notebook);
     // The local records of this run: notes come down through the run's
     // transfer, and a folder switched on merges its notebook whole.

@@ -102,7 +102,7 @@ void EvernoteSync::folderFullSync(const std::vector<edam::NoteMetadata>& serverN
                 if (bits == 0) {
                     deleteLocalCopy(row);
                 } else {
-                    const SyncNewer newer = compareNoteTime(row, service->updated);
+                    const SyncNewer newer = compareNoteTime(row, *service);
                     if (newer == SyncNewer::Server) {
                         deleteLocalCopy(row);
                     } else if (newer == SyncNewer::Local) {

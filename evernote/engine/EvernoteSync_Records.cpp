@@ -12,6 +12,8 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 Q_DECLARE_LOGGING_CATEGORY(lcEvernoteSync)
 
 namespace {
@@ -21,6 +23,32 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 SyncNewer EvernoteSync::compareNoteTime(const Data_SyncNote& row, int64_t serviceUpdatedMs)
 {
     return compareNoteTimes(row, serverSecondsFromMillis(serviceUpdatedMs), store_.getNoteWithIdx(row.localnoteid()));
+}
+
+SyncNewer EvernoteSync::compareNoteTime(const Data_SyncNote& row, const edam::Note& serviceNote)
+{
+    int64_t changed = serviceNote.updated;
+    const bool trashed = serviceNote.__isset.deleted && serviceNote.deleted != 0 && !serviceNote.active;
+    if (trashed)
+        changed = std::max(changed, serviceNote.deleted);
+    return compareNoteTime(row, changed);
+}
+
+SyncNewer EvernoteSync::compareDeletedNoteTime(const Data_SyncNote& row, const edam::Note& serviceNote)
+{
+    return compareDeletedNoteTimes(row, serverSecondsFromMillis(serviceNote.updated));
+}
+
+bool EvernoteSync::restoreLocalNote(const Data_SyncNote& row, const Data_SyncFolder& folderRow, const edam::Note& note)
+{
+    const std::optional<edam::Note> full = getNoteWithSNoteGuid(note.guid, true, false, false, false);
+    if (!full)
+        return true;   // the lookup answered for itself; the row waits
+    const int site = syncuserinfo.syncsite();
+    return createLocalNote(folderRow, *full, [row, site] {
+        Data_SyncNote gone = row;
+        return gone.deleteDB(site);
+    });
 }
 
 SyncNewer EvernoteSync::compareFolderTime(const Data_SyncFolder& row, const edam::Notebook& notebook)
@@ -151,10 +179,14 @@ bool EvernoteSync::updateLocalNote(Data_SyncNote& row, const edam::Note& note, c
     if (!rewritten)
         return true;
     const double regdate = rewritten->regdate().value_or(0);
+    // The rewrite puts the note in the folder of its notebook: one moved here
+    // since the last sync goes back there, and its rows say so.
+    const bool movedBack = working.localparentfid() != rewritten->folderidx();
     working.setServupdate(updatedSeconds);
     working.setServnoteid(qs(full->guid));
     working.setServparentfid(qs(full->notebookGuid));
     working.setLocalnoteid(rewritten->idx());
+    working.setLocalparentfid(rewritten->folderidx());
     working.setLocalupdate(regdate);
     working.setBeLUpdated(0);
     working.setBeSUpdated(0);
@@ -168,6 +200,10 @@ bool EvernoteSync::updateLocalNote(Data_SyncNote& row, const edam::Note& note, c
             continue;
         other->setLocalupdate(regdate);
         other->addBeLUpdated(SyncBits::Changed);
+        if (movedBack && !(other->beLUpdated() & SyncBits::Deleted)) {
+            other->setLocalparentfid(rewritten->folderidx());
+            other->addBeLUpdated(SyncBits::Moved);
+        }
         if (!other->updateToDB(user.syncsite()))
             return true;
     }

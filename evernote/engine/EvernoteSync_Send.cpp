@@ -269,7 +269,7 @@ void EvernoteSync::sendNoteRow(Data_SyncNote& row)
         updateServerNote(row, *service, true);
         return;
     }
-    const SyncNewer newer = compareNoteTime(row, service->updated);
+    const SyncNewer newer = compareNoteTime(row, *service);
     if (newer == SyncNewer::Local) {
         if (const std::optional<edam::Note> restored = restoreServerNote(row, *service))
             updateServerNote(row, *restored, true);

@@ -184,17 +184,27 @@ std::optional<edam::Note> EvernoteSync::restoreServerNote(Data_SyncNote& row, co
         return std::nullopt;
     full->__set_notebookGuid(row.servparentfid().toStdString());
     full->__set_active(true);
-    full->__set_deleted(0);
+    // An active note carries no deletion time: the service refuses one.
+    full->deleted = 0;
+    full->__isset.deleted = false;
     const auto r = writeCall<edam::Note>(*this, "restoreServerNote", [&] { return client->updateNote(*full); });
     if (!r.ok()) {
-        if (r.error.kind != ServiceError::Kind::User && r.error.kind != ServiceError::Kind::NotFound)
+        const std::optional<Data_Note> local = store_.getNoteWithIdx(row.localnoteid());
+        const QString title = local ? local->title() : QString();
+        if (r.error.kind == ServiceError::Kind::User)
+            fileWriteError(SyncErrorCategory::NoteNotChanged, r.error.errorCode, r.error.parameter, title);
+        else if (r.error.kind == ServiceError::Kind::NotFound)
+            fileWriteError(SyncErrorCategory::NoteNotChanged, SyncErrorCategory::NoteNotChanged, r.error.describe(),
+                           title);
+        else
             writeFailed(r.error);
         return std::nullopt;
     }
     row.setServupdate(serverSecondsFromMillis(r.value.updated));
     row.setServnoteid(qs(r.value.guid));
     row.setServparentfid(qs(r.value.notebookGuid));
-    row.setBeLUpdated(0);
+    // The local change stays pending until the update that follows has
+    // sent it: a failed update is tried again at the next run.
     row.setBeSUpdated(0);
     checkRecords(row.updateToDB(syncuserinfo.syncsite()), SyncErrorCategory::NoteNotChanged);
     return r.value;

@@ -160,19 +160,20 @@ bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, cons
                 deleteLocalCopy(*row);
             } else if (bits & SyncBits::Deleted) {
                 checkRecords(records().deleteSyncNoteDB(*row), SyncErrorCategory::NoteNotDeleted);
-            } else {
-                const SyncNewer newer = compareNoteTime(*row, note.updated);
-                if (newer == SyncNewer::Server) {
-                    deleteLocalCopy(*row);
-                } else if (newer == SyncNewer::Local) {
-                    if (const std::optional<edam::Note> restored = restoreServerNote(*row, note))
-                        updateServerNote(*row, *restored, false);
-                }
+            } else if (compareNoteTime(*row, note) == SyncNewer::Server) {
+                deleteLocalCopy(*row);
             }
+            // A later local change restores the note in the local pass, into
+            // the notebook its folder now names.
             return true;
         }
-        if (bits & SyncBits::Deleted)
-            return true;   // the local deletion goes up in the local pass
+        if (bits & SyncBits::Deleted) {
+            // An edit there after the deletion here brings the note back;
+            // otherwise the local deletion goes up in the local pass.
+            if (compareDeletedNoteTime(*row, note) == SyncNewer::Server)
+                checkRecords(restoreLocalNote(*row, folderRow, note), SyncErrorCategory::NoteNotCreated);
+            return true;
+        }
         if (compareNoteTime(*row, note.updated) == SyncNewer::Server)
             updateLocalNote(*row, note, folderRow);
         return true;
@@ -185,9 +186,12 @@ bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, cons
     }
     if (bits == 0)
         updateLocalNote(*row, note, folderRow);
-    else if (bits & SyncBits::Deleted)
-        checkRecords(records().deleteSyncNoteDB(*row), SyncErrorCategory::NoteNotDeleted);
-    else if (compareNoteTime(*row, note.updated) == SyncNewer::Server)
+    else if (bits & SyncBits::Deleted) {
+        // Moved there after the deletion here: the note comes back where it
+        // now is; otherwise the deletion goes up in the local pass.
+        if (compareDeletedNoteTime(*row, note) == SyncNewer::Server)
+            checkRecords(restoreLocalNote(*row, folderRow, note), SyncErrorCategory::NoteNotCreated);
+    } else if (compareNoteTime(*row, note.updated) == SyncNewer::Server)
         updateLocalNote(*row, note, folderRow);
     return true;
 }

@@ -227,6 +227,8 @@ const Case kCases[] = {
              std::lock_guard<std::mutex> lock(t.service.account().mutex());
              t.service.account().deleteNote(guid);
          }
+         // Edited after the deletion, by more than the whole second the rule asks.
+         t.advance(10);
          t.use(TwoStores::B);
          t.edit(t.note("Alpha"), "kept");
          ASSERT_NO_FATAL_FAILURE(t.sync(TwoStores::B));

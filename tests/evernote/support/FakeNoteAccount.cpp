@@ -490,6 +490,8 @@ edam::Note FakeNoteAccount::createNote(const edam::Note& in)
         userError(edam::EDAMErrorCode::DATA_REQUIRED, "Note.content");
     FakeNoteLimits::checkNoteContent(in.content);
     FakeNoteLimits::checkNoteSize(in, limits_);
+    if (in.__isset.deleted && in.__isset.active && in.active)
+        userError(edam::EDAMErrorCode::DATA_CONFLICT, "Note.deleted");
     edam::Note n = in;
     if (!n.__isset.notebookGuid) {
         for (const auto& [g, nb] : notebooks_)
@@ -540,6 +542,9 @@ edam::Note FakeNoteAccount::updateNote(const edam::Note& in)
     FakeNoteLimits::checkNoteTitle(in.title);
     if (in.__isset.content)
         FakeNoteLimits::checkNoteContent(in.content);
+    // A deletion time only goes with a note that stays in the trash.
+    if (in.__isset.deleted && (in.__isset.active ? in.active : it->second.active))
+        userError(edam::EDAMErrorCode::DATA_CONFLICT, "Note.deleted");
     edam::Note n = it->second;
     if (in.__isset.notebookGuid) {
         if (!notebooks_.count(in.notebookGuid))
