@@ -87,10 +87,11 @@ protected:
         (void)QTest::qWaitForWindowActive(app->window());
     }
     bool showsTodo(int idx) const { return editor() && editor()->memoData() && editor()->memoData()->idx() == idx; }
-    static int notes(bool (*which)(const Data_Note&))
+    // The to-do and the notes stored after it (the sample notes come first).
+    static int notes(int first, bool (*which)(const Data_Note&))
     {
         int n = 0;
-        for (int idx = 1; idx < 50; ++idx)
+        for (int idx = first; idx < first + 50; ++idx)
             if (const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(idx); note && which(*note))
                 ++n;
         return n;
@@ -149,9 +150,9 @@ TEST_P(EditorSaveAfterRoll, YesterdaysRowStaysAndTodaysCopyAloneRepeats)
     EXPECT_EQ(dayOf(copy->duedate()).toStdString(), next.toString(Qt::ISODate).toStdString());
     EXPECT_EQ(copy->repeatmode(), 1);
     EXPECT_TRUE(copy->alarm());
-    EXPECT_EQ(notes([](const Data_Note&) { return true; }), 2);
-    EXPECT_EQ(notes([](const Data_Note& n) { return n.repeatmode() != 0; }), 1);
-    EXPECT_EQ(notes([](const Data_Note& n) { return n.alarm(); }), 1);
+    EXPECT_EQ(notes(idx, [](const Data_Note&) { return true; }), 2);
+    EXPECT_EQ(notes(idx, [](const Data_Note& n) { return n.repeatmode() != 0; }), 1);
+    EXPECT_EQ(notes(idx, [](const Data_Note& n) { return n.alarm(); }), 1);
     const QString text = gDBAccess->getNoteTextByIdx(idx);
     if (c.typing == Typing::None)
         EXPECT_EQ(text, kText);
@@ -164,8 +165,8 @@ TEST_P(EditorSaveAfterRoll, YesterdaysRowStaysAndTodaysCopyAloneRepeats)
     app->dayChangeWatcher()->setLongestWait(20);
     ASSERT_EVENTUALLY(gDBAccess->getNoteWithIdx(copyIdx + 1).has_value());
     QTest::qWait(100);
-    EXPECT_EQ(notes([](const Data_Note&) { return true; }), 3);
-    EXPECT_EQ(notes([](const Data_Note& n) { return n.repeatmode() != 0; }), 1);
+    EXPECT_EQ(notes(idx, [](const Data_Note&) { return true; }), 3);
+    EXPECT_EQ(notes(idx, [](const Data_Note& n) { return n.repeatmode() != 0; }), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -157,8 +157,9 @@ protected:
         EXPECT_TRUE(stored.has_value());
         return stored ? stored->idx() : -1;
     }
-    // Stored notes: all, those with a repeat rule, those with an alarm.
-    static int countIn(const char* where);
+    // The to-do and the notes stored after it (the store starts with its
+    // sample notes): all, those with a repeat rule, those with an alarm.
+    static int countIn(int first, const char* where);
     QString row(int idx) const
     {
         const std::optional<Data_Note> n = gDBAccess->getNoteWithIdx(idx);
@@ -168,10 +169,10 @@ protected:
     std::unique_ptr<FunctionDates> dates;
 };
 
-int SaveKeepsOtherWrites::countIn(const char* where)
+int SaveKeepsOtherWrites::countIn(int first, const char* where)
 {
     int n = 0;
-    for (int idx = 1; idx < 50; ++idx)
+    for (int idx = first; idx < first + 50; ++idx)
         if (const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(idx)) {
             const QString w = QString::fromLatin1(where);
             if (w == QLatin1String("all") || (w == QLatin1String("rule") && note->repeatmode() != 0)
@@ -259,9 +260,9 @@ TEST_P(SaveKeepsOtherWrites, TheRowHoldsTheUsersChangesAndTheOtherPaths)
     EXPECT_EQ(row(idx).toStdString(), describe(*expected, expectedText).toStdString());
     // One row carries the rule and one alarm rings: the roll's copy of the
     // new day, or the note itself.
-    EXPECT_EQ(countIn("all"), c.writer.roll ? 2 : 1);
-    EXPECT_EQ(countIn("rule"), 1);
-    EXPECT_EQ(countIn("alarm"), 1);
+    EXPECT_EQ(countIn(idx, "all"), c.writer.roll ? 2 : 1);
+    EXPECT_EQ(countIn(idx, "rule"), 1);
+    EXPECT_EQ(countIn(idx, "alarm"), 1);
     EXPECT_EQ(row(copyIdx).toStdString(), copyBefore.toStdString());
     if (c.writer.roll) {
         const std::optional<Data_Note> copy = gDBAccess->getNoteWithIdx(copyIdx);
