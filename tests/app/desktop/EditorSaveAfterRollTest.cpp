@@ -115,8 +115,9 @@ TEST_P(EditorSaveAfterRoll, YesterdaysRowStaysAndTodaysCopyAloneRepeats)
         ASSERT_EVENTUALLY(showsTodo(idx));
     } else {
         ASSERT_TRUE(openFromList(idx));
-        if (c.typing == Typing::BeforeTheRoll)
+        if (c.typing == Typing::BeforeTheRoll) {
             ASSERT_NO_FATAL_FAILURE(typeAtTheEndOfTheFirstLine(kTyped));
+        }
         if (c.roll == Roll::Midnight) {
             Clock::setFixed(pastMidnight);
             app->dayChangeWatcher()->setLongestWait(20);
@@ -132,8 +133,9 @@ TEST_P(EditorSaveAfterRoll, YesterdaysRowStaysAndTodaysCopyAloneRepeats)
     ASSERT_EVENTUALLY(gDBAccess->getNoteWithIdx(copyIdx).has_value());
     QTest::qWait(50);
     ASSERT_TRUE(showsTodo(idx)) << "the to-do is still open in the editor";
-    if (c.typing == Typing::AfterTheRoll)
+    if (c.typing == Typing::AfterTheRoll) {
         ASSERT_NO_FATAL_FAILURE(typeAtTheEndOfTheFirstLine(kTyped));
+    }
 
     // The user leaves the note.
     tap(editor()->backButton());
