@@ -13,7 +13,72 @@
 #include "toolkit/Function.h"
 #include "model/Data_Note.h"
 
+#include <utility>
+
 using NoteContent::Body;
+
+namespace {
+
+template <class Get, class Set>
+void takeChanged(Data_Note& out, const Data_Note& base, const Data_Note& mine, Get get, Set set)
+{
+    if ((mine.*get)() != (base.*get)())
+        (out.*set)((mine.*get)());
+}
+
+// The row a save stores over `current`: each field the editor's copy changed
+// since `base` comes from `mine`, every other keeps what the store holds now.
+// A title made from the body goes with the body when the body is written.
+// Tags are compared by the tag field (their stored and typed forms differ).
+Data_Note mergedOver(const Data_Note& base, const Data_Note& mine, const Data_Note& current, bool bodyWritten,
+                     bool tagsChanged)
+{
+    Data_Note out = current;
+    out.setIdx(mine.idx());
+    out.setRegdate(mine.regdate());
+    if (mine.title() != base.title() || mine.settitle() != base.settitle() || (bodyWritten && mine.settitle() == 0)) {
+        out.setTitle(mine.title());
+        out.setSettitle(mine.settitle());
+    }
+    if (bodyWritten)
+        out.setHtml(mine.html());
+    if (tagsChanged)
+        out.setTags(mine.tags());
+    takeChanged(out, base, mine, &Data_Note::folderidx, &Data_Note::setFolderidx);
+    takeChanged(out, base, mine, &Data_Note::fontidx, &Data_Note::setFontidx);
+    takeChanged(out, base, mine, &Data_Note::fontsize, &Data_Note::setFontsize);
+    takeChanged(out, base, mine, &Data_Note::bgidx, &Data_Note::setBgidx);
+    takeChanged(out, base, mine, &Data_Note::createdate, &Data_Note::setCreatedate);
+    takeChanged(out, base, mine, &Data_Note::duedate, &Data_Note::setDuedate);
+    takeChanged(out, base, mine, &Data_Note::notetype, &Data_Note::setNotetypeOnly);
+    takeChanged(out, base, mine, &Data_Note::priority, &Data_Note::setPriority);
+    takeChanged(out, base, mine, &Data_Note::checked, &Data_Note::setChecked);
+    takeChanged(out, base, mine, &Data_Note::status, &Data_Note::setStatus);
+    takeChanged(out, base, mine, &Data_Note::nodate, &Data_Note::setNodate);
+    takeChanged(out, base, mine, &Data_Note::editlock, &Data_Note::setEditlock);
+    takeChanged(out, base, mine, &Data_Note::repeatmode, &Data_Note::setRepeatmode);
+    for (int day = 0; day < 7; ++day)
+        if (mine.repeatdayofweek(day) != base.repeatdayofweek(day))
+            out.setRepeatdayofweek(day, mine.repeatdayofweek(day));
+    takeChanged(out, base, mine, &Data_Note::repeatunit, &Data_Note::setRepeatunit);
+    takeChanged(out, base, mine, &Data_Note::repeatcount, &Data_Note::setRepeatcount);
+    takeChanged(out, base, mine, &Data_Note::alarm, &Data_Note::setAlarm);
+    takeChanged(out, base, mine, &Data_Note::alarmvalunit, &Data_Note::setAlarmvalunit);
+    takeChanged(out, base, mine, &Data_Note::alarmvalcount, &Data_Note::setAlarmvalcount);
+    takeChanged(out, base, mine, &Data_Note::alarmeveryday, &Data_Note::setAlarmeveryday);
+    takeChanged(out, base, mine, &Data_Note::extraint1, &Data_Note::setExtraint1);
+    takeChanged(out, base, mine, &Data_Note::extraint2, &Data_Note::setExtraint2);
+    takeChanged(out, base, mine, &Data_Note::extraint3, &Data_Note::setExtraint3);
+    takeChanged(out, base, mine, &Data_Note::extratext3, &Data_Note::setExtratext3);
+    return out;
+}
+
+bool rollsRepeat(const Data_Note& note)
+{
+    return (note.notetype() == 1 || note.notetype() == 3) && note.repeatmode() != 0;
+}
+
+} // namespace
 
 NoteEditSession::NoteEditSession(NoteEditFields& fields)
     : fields_(fields)
@@ -50,6 +115,9 @@ void NoteEditSession::loadNoteData(const Data_Note& note)
 {
     ++shownNote_;
     memo_ = note;
+    base_ = note;
+    baseColumns_.reset();
+    tagsChanged_ = keepBody_ = false;
     unshown_ = {};
     own_ = {};
     noteDataChanged = false;
@@ -63,6 +131,9 @@ void NoteEditSession::startNewNote(const Data_Note& note)
 {
     ++shownNote_;
     memo_ = note;
+    base_.reset();
+    baseColumns_.reset();
+    tagsChanged_ = keepBody_ = false;
     unshown_ = {};
     own_ = {};
     isEditMode = false;
@@ -92,6 +163,10 @@ void NoteEditSession::showNote()
     own_ = {};
     own_.add(NoteAttachColumns::fileNames(image), NoteAttachColumns::fileNames(draw), map);
     fields_.setBodyContent(body);
+    // What a save of the body as shown would write: a save whose columns
+    // are these leaves the stored body (a sync's newer one) alone.
+    baseColumns_ = NoteContent::buildColumns(fields_.bodyContent(), html);
+    NoteContent::keepUnshown(*baseColumns_, unshown_);
 }
 
 void NoteEditSession::PictureNames::add(const QStringList& images, const QStringList& draws, const QString& mapColumn)
@@ -110,6 +185,7 @@ void NoteEditSession::overruleStoredCopy()
     const int idx = memo_->idx();
     own_.add(NoteAttachColumns::fileNames(gDBAccess->getNoteAttachImage(idx)),
              NoteAttachColumns::fileNames(gDBAccess->getNoteAttachDraw(idx)), gDBAccess->getNoteAttachMap(idx));
+    keepBody_ = true;
 }
 
 // ---- Save -------------------------------------------------------------------
@@ -118,8 +194,7 @@ void NoteEditSession::rollRepeatIfNeeded(bool infoPanelShown)
 {
     if (!infoPanelShown || !memo_)
         return;
-    const int type = memo_->notetype();
-    if ((type == 1 || type == 3) && memo_->repeatmode() != 0 && services_.rollRepeat)
+    if (rollsRepeat(*memo_) && services_.rollRepeat)
         services_.rollRepeat(*memo_);
 }
 
@@ -128,7 +203,7 @@ bool NoteEditSession::takeFieldChanges()
     if (!memo_)
         return false;
     if (fields_.storeChangedTags())
-        modifiedNote = true;
+        modifiedNote = tagsChanged_ = true;
     if (!modifiedNote)
         modifiedNote = fields_.bodyIsModified();
     if (fields_.titleFieldText() != memo_->title() || (memo_->settitle() != 0) != isSetTitle)
@@ -154,10 +229,14 @@ std::optional<NoteEditSession::PreparedSave> NoteEditSession::prepareSave(bool i
         }
         return std::nullopt;
     }
-    rollRepeatIfNeeded(infoPanelShown);
     if (modifiedNote)
         makeNote();
-    return buildSave(true);
+    PreparedSave s = buildSave(true);
+    // Rolled on the row as written: a rule the store no longer holds (a
+    // roll-forward handed it to the next occurrence) moves nothing.
+    if (infoPanelShown)
+        s.rollRepeat = services_.rollRepeat;
+    return s;
 }
 
 std::optional<NoteEditSession::PreparedSave> NoteEditSession::prepareNewNoteSave(bool infoPanelShown)
@@ -214,6 +293,12 @@ NoteEditSession::PreparedSave NoteEditSession::buildSave(bool update)
     s.modifiedDraw = modifiedDraw;
     s.modifiedMap = modifiedMap;
     s.shownNote = shownNote_;
+    if (update) {
+        s.base = base_;
+        s.baseColumns = baseColumns_;
+    }
+    s.tagsChanged = std::exchange(tagsChanged_, false);
+    s.keepBody = std::exchange(keepBody_, false);
     clearModified();
     return s;
 }
@@ -222,9 +307,24 @@ bool NoteEditSession::writeSave(DBAccess& db, PreparedSave& s)
 {
     const NoteContent::Columns& c = s.columns;
     Data_Note note = s.note;
+    bool bodyWritten = true;
     // The row and its attachment columns go in one transaction: a failure
     // anywhere leaves the stored note exactly as it was.
     const bool ok = StoreWriter::inTransaction(db, [&] {
+        note = s.note;
+        bodyWritten = true;
+        if (s.update && s.base) {
+            // The row as stored now, read under this write: what another path
+            // stored while the note was open stays where the user changed nothing.
+            if (const std::optional<Data_Note> current = db.getNoteWithIdx(note.idx())) {
+                bodyWritten = s.keepBody || !s.baseColumns || c != *s.baseColumns;
+                note = mergedOver(*s.base, s.note, *current, bodyWritten, s.tagsChanged);
+            }
+        }
+        if (s.rollRepeat && rollsRepeat(note))
+            s.rollRepeat(note);
+        if (s.update && !bodyWritten)
+            return db.updateNoteWithNoteData(note, false);
         // Files of pictures the editor had and this save does not name
         // (pictures taken out, a sync's copy the user overruled) go after the
         // commit, when no note names them.
@@ -247,6 +347,7 @@ bool NoteEditSession::writeSave(DBAccess& db, PreparedSave& s)
     if (!ok)
         return false;
     s.note = note;
+    s.bodyWritten = bodyWritten;
     // Follow-ups of a stored note; the note itself is safe whatever they give.
     if (s.folderLook && !s.folderLook->updateFolderData())
         qCWarning(lcStore) << "the folder's look did not follow the saved note";
@@ -264,6 +365,8 @@ NoteEditSession::SaveResult NoteEditSession::finishSave(const PreparedSave& s, b
         modifiedImage = modifiedImage || s.modifiedImage;
         modifiedDraw = modifiedDraw || s.modifiedDraw;
         modifiedMap = modifiedMap || s.modifiedMap;
+        tagsChanged_ = tagsChanged_ || s.tagsChanged;
+        keepBody_ = keepBody_ || s.keepBody;
         return SaveResult::Failed;
     }
     lastError_.clear();
@@ -275,14 +378,19 @@ NoteEditSession::SaveResult NoteEditSession::finishSave(const PreparedSave& s, b
         if (modifiedNote) {
             // Changed again while the store wrote (a folder, a date or a done
             // mark chosen meanwhile): those changes stay for the next save,
-            // which the stored copy would undo; only the store's own values
-            // are taken.
+            // which the stored copy would undo; every field the user left
+            // takes the stored value.
+            if (s.base)
+                memo_ = mergedOver(*s.base, *memo_, s.note, true, true);
             memo_->setIdx(s.note.idx());
             memo_->setHtml(s.note.html());
             memo_->setRegdate(s.note.regdate());
         } else {
             memo_ = s.note;
         }
+        base_ = s.note;
+        if (s.bodyWritten)
+            baseColumns_ = s.columns;
         isSaveRecentNote = true;
     }
     modifiedNoteForSync = true;

@@ -109,6 +109,19 @@ public:
         // The changes this save took over; given back when it is refused.
         bool modifiedNote = false, modifiedImage = false, modifiedDraw = false, modifiedMap = false;
         quint64 shownNote = 0;           // which shown note it was built from
+
+        // An update writes only what the user changed: the row the editor
+        // loaded (or last stored) and the body's columns as shown then. A
+        // field equal to it, and a body whose columns are unchanged, keep
+        // what the store holds when the save is written (a roll-forward, a
+        // sync, a drop or a tick stored while the note was open).
+        std::optional<Data_Note> base;
+        std::optional<NoteContent::Columns> baseColumns;
+        bool tagsChanged = false;   // the tag field was changed
+        bool keepBody = false;      // the user kept this body over a synced copy
+        // The repeat's due date moved past today, on the row as written.
+        std::function<void(Data_Note&)> rollRepeat;
+        bool bodyWritten = true;    // set by writeSave: the body's columns were written
     };
 
     // Takes what the fields changed since the last save (tags typed, the
@@ -133,7 +146,7 @@ public:
 
     // The user kept the editor's text over the copy a sync stored: the
     // pictures that copy names become the editor's, to let go with its next
-    // save.
+    // save, which writes the body whether or not it was edited.
     void overruleStoredCopy();
 
     // Settles title and settitle from the title field or the body.
@@ -159,6 +172,11 @@ private:
 
     NoteEditFields& fields_;
     Services services_;
+    // The stored row and body the user's changes are taken against (see PreparedSave::base).
+    std::optional<Data_Note> base_;
+    std::optional<NoteContent::Columns> baseColumns_;
+    bool tagsChanged_ = false;
+    bool keepBody_ = false;
     PictureNames own_;   // the pictures this editor had in the shown note
     quint64 shownNote_ = 0;   // counts notes shown or started
     std::optional<Data_Note> memo_;
