@@ -53,6 +53,7 @@ public:
 
     // The editor's answer to code 4.
     void showSetting(double offset);
+    void setChangeGate(std::function<bool()> mayChange) override { mayChange_ = std::move(mayChange); }
     void OnSetting();
     void OnCheck();
     void updateDuedate();
@@ -97,4 +98,5 @@ private:
     AnniTexts anni_;
     DiaryTexts diary_;
     DrawnButton* btnCheck_ = nullptr;
+    std::function<bool()> mayChange_;
 };

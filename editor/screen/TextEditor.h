@@ -91,6 +91,8 @@ public:
     void doneEdit(bool end, std::function<void()> then = {}, std::function<void()> refused = {});
     // A save is being written or waits for the one being written.
     bool isSaving() const;
+    // The note shown is locked against editing.
+    bool noteLocked() const;
     void OnPrevNote();
     void OnNextNote();
     // The list shows its rows afresh: Previous and Next follow them.

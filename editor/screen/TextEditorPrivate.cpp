@@ -370,9 +370,7 @@ bool TextEditorPrivate::filterEvent(QObject* watched, QEvent* event)
     if (watched == titleField) {
         const FocusEditing::Change change = titleEditing.take(event);
         if (change == FocusEditing::Change::Begins) {
-            const bool locked = memoData() && memoData()->editlock() != 0;
-            if (!state.fieldShouldBegin(EditingState::TitleControl, locked)) {
-                showPopupMessage(LocalizedString(QStringLiteral("31_04")), &q);
+            if (refuseWhenLocked() || !state.fieldShouldBegin(EditingState::TitleControl, false)) {
                 titleField->clearFocus();
                 return true;
             }
@@ -403,9 +401,7 @@ void TextEditorPrivate::titleEnded()
 
 void TextEditorPrivate::bodyBegan()
 {
-    const bool locked = memoData() && memoData()->editlock() != 0;
-    if (!state.bodyShouldBegin(locked)) {
-        showPopupMessage(LocalizedString(QStringLiteral("31_04")), &q);
+    if (refuseWhenLocked() || !state.bodyShouldBegin(false)) {
         body->giveUpFocus();
         return;
     }
@@ -463,12 +459,21 @@ void TextEditorPrivate::showKeyboard() { body->takeFocus(); }
 
 void TextEditorPrivate::mouseReleased(QMouseEvent* event)
 {
-    const bool locked = memoData() && memoData()->editlock() != 0;
-    if (locked) {
-        showPopupMessage(LocalizedString(QStringLiteral("31_04")), &q);
-    } else if (event->position().x() < 10) {
+    if (refuseWhenLocked())
+        return;
+    if (event->position().x() < 10) {
         post(EditorCode::EdgeTouch, 0);
     }
+}
+
+bool TextEditorPrivate::noteLocked() const { return memoData() && memoData()->editlock() != 0; }
+
+bool TextEditorPrivate::refuseWhenLocked()
+{
+    if (!noteLocked())
+        return false;
+    showPopupMessage(LocalizedString(QStringLiteral("31_04")), &q);
+    return true;
 }
 
 int TextEditorPrivate::post(int code, int info) { return host ? host->responseTextEditor(code, info) : 0; }

@@ -123,5 +123,7 @@ void EditorPanelAdapter::newNoteWithPicture(int folderIdx, const QImage& image, 
                 done(false);
         });
 }
+bool EditorPanelAdapter::noteLocked() const { return editor_ && editor_->noteLocked(); }
+
 void EditorPanelAdapter::addAttachDraw(const QString& fileName) { editor_->addAttachDraw(fileName); }
 void EditorPanelAdapter::reloadDrawAttach(int index) { editor_->reloadDrawAttach(index); }
