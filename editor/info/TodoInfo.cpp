@@ -175,6 +175,8 @@ void TodoInfo::mouseReleaseEvent(QMouseEvent* event)
 
 void TodoInfo::OnSetting() { report(4); }
 
+bool TodoInfo::optionsShown() const { return popover_ && popover_->isVisible(); }
+
 void TodoInfo::OnCheck()
 {
     // The editor's note locked against editing keeps its done mark.

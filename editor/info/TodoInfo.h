@@ -53,6 +53,7 @@ public:
 
     // The editor's answer to code 4.
     void showSetting(double offset);
+    bool optionsShown() const override;
     void setChangeGate(std::function<bool()> mayChange) override { mayChange_ = std::move(mayChange); }
     void OnSetting();
     void OnCheck();

@@ -31,6 +31,8 @@ public:
     virtual void redraw(Data_Note& note) { resetUI(note); }
     // Opens the panel's options (anchored offset points below its top).
     virtual void showSetting(double offset) { Q_UNUSED(offset) }
+    // The panel's options are open.
+    virtual bool optionsShown() const { return false; }
     // The editor's edit-lock gate, asked before the panel changes the note
     // itself (the done box): false refuses (the gate told the user why).
     virtual void setChangeGate(std::function<bool()> mayChange) { Q_UNUSED(mayChange) }

@@ -90,6 +90,7 @@ public:
     void OnClose(std::function<void()> then, std::function<void()> refused);
     void OnUserClose();
     void doneEdit(bool end, std::function<void()> then = {}, std::function<void()> refused = {});
+    bool isDeleting() const { return deleting_; }
     bool isSaving() const { return inStore_ > 0 || !waitingSaves_.empty(); }
     void OnPrevNote();
     void OnNextNote();

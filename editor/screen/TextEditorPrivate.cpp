@@ -15,8 +15,10 @@
 #include "editor/screen/TitleFieldLook.h"
 #include "editor/screen/ToolbarLook.h"
 #include "editor/tags/TagField.h"
+#include "editor/tags/TagListPanel.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/KeyboardModel.h"
+#include "platform/ui/OpenQuestions.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/Function.h"
@@ -474,6 +476,17 @@ bool TextEditorPrivate::refuseWhenLocked()
         return false;
     showPopupMessage(LocalizedString(QStringLiteral("31_04")), &q);
     return true;
+}
+
+bool TextEditorPrivate::isAsking() const
+{
+    if (popoverVisible || (popover && popover->isVisible()) || isShowActionSheet || attachments->pictureMenu())
+        return true;
+    if (flows->isDeleting() || (infoPanel && infoPanel->optionsShown()))
+        return true;
+    if (TagListPanel* list = tags->tagListView(); list && list->isVisible())
+        return true;
+    return questionOpenOver(&q);
 }
 
 int TextEditorPrivate::post(int code, int info) { return host ? host->responseTextEditor(code, info) : 0; }

@@ -68,6 +68,8 @@ public:
     // files asks it first. A locked note shows the lock message and refuses.
     bool noteLocked() const override;
     bool refuseWhenLocked() override;
+    // Something of the note shown asks the user (TextEditor::isAsking).
+    bool isAsking() const;
 
     // The answers of the attach, add and kind menus.
     void Response_PopupMenuCtrl(int menuType, int row);

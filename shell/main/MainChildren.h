@@ -167,6 +167,10 @@ public:
     // The note shown is locked against editing: what opens over it (the
     // drawing dialog) shows it without changing it.
     virtual bool noteLocked() const { return false; }
+    // A dialog, popover, sheet or question of the note shown is open, or
+    // its answer is still being carried out: what would move the editor to
+    // another note waits (its answer belongs to this note).
+    virtual bool isAsking() const { return false; }
 };
 
 // The dashboard (DashBoard) over the main screen.
