@@ -12,6 +12,7 @@
 #include "platform/popover/Popover.h"
 #include "platform/ui/Alerts.h"
 #include "toolkit/appearance/ImageCatalog.h"
+#include "toolkit/controls/ControlHelpers.h"
 #include "toolkit/controls/PopupMenuCtrl.h"
 
 #include <QApplication>
@@ -251,7 +252,17 @@ void DrawDlg::OnEraser() {
 void DrawDlg::OnUndo() { canvas_->sendCommand(CanvasCommand::Undo); refreshToolButtons(); }
 void DrawDlg::OnRedo() { canvas_->sendCommand(CanvasCommand::Redo); refreshToolButtons(); }
 
+void DrawDlg::setViewOnly(bool on) {
+    viewOnly_ = on;
+    if (on) canvas_->installEventFilter(this);
+    else canvas_->removeEventFilter(this);
+}
+
 void DrawDlg::OnClear() {
+    if (viewOnly_) {
+        showPopupMessage(LocalizedString(QStringLiteral("31_04")), this);
+        return;
+    }
     refreshToolButtons();
     AlertQuestion question;
     question.style = AlertQuestion::Style::ActionSheet;
@@ -306,7 +317,7 @@ bool DrawDlg::OnClose() {
     int code = Closed;
     QString name;
     int idx = 0;
-    if (canvas_->isChange()) {
+    if (canvas_->isChange() && !viewOnly_) {
         const DrawingFiles::SaveResult r = canvas_->onClose();
         if (!r.ok) {
             showMessage(this, LocalizedString("draw_save_failed"), r.error, LocalizedString("31_08"));
@@ -362,6 +373,25 @@ void DrawDlg::holdPopover(Popover* pop) {
 }
 
 bool DrawDlg::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == canvas_ && viewOnly_) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            showPopupMessage(LocalizedString(QStringLiteral("31_04")), this);
+            return true;
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonRelease:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            break;
+        }
+    }
     auto* pop = qobject_cast<Popover*>(watched);
     if (pop && event->type() == QEvent::Hide) {
         QWidget* focus = window() ? window()->focusWidget() : nullptr;

@@ -34,6 +34,10 @@ public:
             QWidget* parent = nullptr);
 
     void rotateScreen(bool portrait);
+    // The drawing of a note locked against editing: it is shown, a stroke
+    // or Clear shows the lock message instead, and Done keeps the file as is.
+    void setViewOnly(bool on);
+    bool isViewOnly() const { return viewOnly_; }
     bool isVertical() const { return vertical_; }
 
     // Done: saves; false when the save failed (the dialog stays).
@@ -94,5 +98,6 @@ private:
     QAbstractButton* buttons_[10] = {};
     QPointer<Popover> popover_;
     bool answered_ = false;
-    bool asking_ = false;   // the Escape question is shown
+    bool asking_ = false;
+    bool viewOnly_ = false;   // the Escape question is shown
 };

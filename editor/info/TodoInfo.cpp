@@ -175,8 +175,15 @@ void TodoInfo::mouseReleaseEvent(QMouseEvent* event)
 
 void TodoInfo::OnSetting() { report(4); }
 
+bool TodoInfo::optionsShown() const { return popover_ && popover_->isVisible(); }
+
 void TodoInfo::OnCheck()
 {
+    // The editor's note locked against editing keeps its done mark.
+    if (mayChange_ && !mayChange_()) {
+        btnCheck_->setSelected(note_->checked() == 1);
+        return;
+    }
     note_->setChecked(note_->checked() == 1 ? 0 : 1);
     resetUI(*note_);
     report(0);

@@ -53,6 +53,8 @@ public:
 
     // The editor's answer to code 4.
     void showSetting(double offset);
+    bool optionsShown() const override;
+    void setChangeGate(std::function<bool()> mayChange) override { mayChange_ = std::move(mayChange); }
     void OnSetting();
     void OnCheck();
     void updateDuedate();
@@ -97,4 +99,5 @@ private:
     AnniTexts anni_;
     DiaryTexts diary_;
     DrawnButton* btnCheck_ = nullptr;
+    std::function<bool()> mayChange_;
 };

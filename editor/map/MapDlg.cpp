@@ -10,6 +10,7 @@
 #include "platform/secrets/ServiceConfig.h"
 #include "platform/ui/Alerts.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "toolkit/controls/ControlHelpers.h"
 #include "toolkit/controls/SegmentControl.h"
 
 #include <QDesktopServices>
@@ -155,7 +156,20 @@ void MapDlg::setMode(int mode)
     busy_->raise();
 }
 
-void MapDlg::OnRepin() { setMode(EditMode); }
+void MapDlg::OnRepin()
+{
+    if (refusedAsLocked())
+        return;
+    setMode(EditMode);
+}
+
+bool MapDlg::refusedAsLocked()
+{
+    if (!viewOnly_)
+        return false;
+    showPopupMessage(LocalizedString(QStringLiteral("31_04")), this);
+    return true;
+}
 
 void MapDlg::setAnnotation(const mapgeo::Coordinate& at, const QString& title)
 {
@@ -279,6 +293,8 @@ void MapDlg::selectResult(int row)
 
 void MapDlg::doneSetting()
 {
+    if (refusedAsLocked())
+        return;
     nav_->rightButton()->setEnabled(false);
     mapView_->setShowsUserLocation(false);
     editMode_ = Saving;

@@ -48,6 +48,9 @@ public:
     ~MapDlg() override;
 
     void setDelegate(MapDlgDelegate* delegate) { delegate_ = delegate; }
+    // The note is locked against editing: the map is shown, and moving its
+    // pin or saving shows the lock message instead.
+    void setViewOnly(bool on) { viewOnly_ = on; }
     // The snapshot's device scale (1 or 2); default: the screen's.
     void setSnapshotScale(double scale) { snapshotScale_ = scale; }
     // Opens "open in" addresses (default: the desktop's URL handler).
@@ -81,6 +84,8 @@ signals:
 
 private:
     void setMode(int mode);
+    // A view-only map: the lock message, true.
+    bool refusedAsLocked();
     void startLocation();
     void onFix(double latitude, double longitude);
     void setAnnotation(const mapgeo::Coordinate& at, const QString& title);
@@ -122,6 +127,7 @@ private:
     QString lastSavedFile_;
     bool firstChangeLocation_ = true;
     bool answered_ = false;
+    bool viewOnly_ = false;
     mapdlg::LastSearch lastSearch_ = mapdlg::LastSearch::None;
     QString searchFailure_;       // what the last failed search said
     double snapshotScale_ = 0;

@@ -79,6 +79,8 @@ void EditorAttachmentController::openAttachMenu(QWidget* anchor)
 {
     if (popover_ && popover_->isVisible())
         return;
+    if (panel_.refuseWhenLocked())
+        return;
     canTakePhoto_ = companions_->cameraAvailable();
     gSettings.cameraAvailable = canTakePhoto_;
     auto* menu = new PopupMenuCtrl(canTakePhoto_ ? 7 : 2, 0, 0);
@@ -193,6 +195,8 @@ void EditorAttachmentController::didFinishPickingImage(const QImage& image, bool
 {
     if (image.isNull())
         return;   // cancelled: nothing changes
+    if (panel_.refuseWhenLocked())
+        return;
     if (fromCamera && !gSettings.OPT_SAVEPHOTOALBUM) {
         QString error;
         if (!AttachmentFiles::saveToAlbum(image, nowSeconds(), &error))
@@ -212,7 +216,7 @@ void EditorAttachmentController::didFinishPickingImage(const QImage& image, bool
 
 void EditorAttachmentController::savePasteImage(const QImage& image)
 {
-    if (image.isNull())
+    if (image.isNull() || panel_.refuseWhenLocked())
         return;
     const AttachmentFiles::SavedPhoto saved =
         AttachmentFiles::savePhoto(image, false, nowSeconds(), FunctionAppearance::getDefaultImageWidth(),
@@ -240,7 +244,7 @@ void EditorAttachmentController::addAttachDraw(const QString& fileName)
 void EditorAttachmentController::addAttachFile(int kind, const QString& fileName, int htmlBit, bool& modifiedFlag)
 {
     const QString path = AttachmentFiles::path(kind, fileName);
-    if (path.isEmpty() || !QFileInfo::exists(path) || !memoData())
+    if (path.isEmpty() || !QFileInfo::exists(path) || !memoData() || panel_.refuseWhenLocked())
         return;
     modifiedFlag = true;
     if (!(memoData()->html() & htmlBit)) {
@@ -267,6 +271,8 @@ void EditorAttachmentController::insertAttach(int pos, int kind, const QString& 
 
 void EditorAttachmentController::OnAttachDraw()
 {
+    if (panel_.refuseWhenLocked())
+        return;
     setCusorPosForInsertedAttach();
     panel_.saveWithoutEnding();
     if (host_)
@@ -279,6 +285,8 @@ void EditorAttachmentController::OnShowDraw(int index)
     if (index < 0 || index >= names.size())
         return;
     panel_.saveWithoutEnding();
+    // A locked note's drawing opens too, to be looked at: the main screen
+    // asks the editor (noteLocked) and the dialog keeps the drawing as it is.
     if (host_)
         host_->showHandWriting(1, AttachmentFiles::path(KindDrawing, names.at(index)), index, false);
 }
@@ -286,7 +294,7 @@ void EditorAttachmentController::OnShowDraw(int index)
 void EditorAttachmentController::drawOnMap(int index)
 {
     const QStringList names = body_->pictureFileNames();
-    if (index < 0 || index >= names.size())
+    if (index < 0 || index >= names.size() || panel_.refuseWhenLocked())
         return;
     panel_.saveWithoutEnding();
     if (host_)
@@ -295,6 +303,8 @@ void EditorAttachmentController::drawOnMap(int index)
 
 void EditorAttachmentController::reloadDrawAttach(int n)
 {
+    if (panel_.refuseWhenLocked())
+        return;
     body_->reloadPicture(n);
     session_.modifiedDraw = true;
     session_.modifiedNote = true;
@@ -306,6 +316,10 @@ void EditorAttachmentController::OnAttachMap()
     const QString map = body_->mapInfo();
     const bool known = map.split(QLatin1Char('|')).size() == 4 &&
                        body_->pictureFileNames().contains(NoteContent::mapFileName(map));
+    // A locked note's map opens to be looked at; a new map would change the note.
+    if (!known && panel_.refuseWhenLocked())
+        return;
+    const bool viewOnly = panel_.noteLocked();
     panel_.saveWithoutEnding();
     // The map sheet is the editor's own popover: its search field and its
     // alerts taking the keyboard must not close the note.
@@ -313,7 +327,7 @@ void EditorAttachmentController::OnAttachMap()
     QPointer<EditorAttachmentController> self(this);
     const QRect anchor(attach_->mapTo(view_.window(), QPoint()), attach_->size());
     Popover* pop = companions_->openMap(&view_, anchor, known ? map : QString(),
-                                        known ? NoteContent::mapFileName(map) : QString(),
+                                        known ? NoteContent::mapFileName(map) : QString(), viewOnly,
                                         [self](bool saved, const QString& value) {
                                             if (self)
                                                 self->Response_MapDlg(saved, value);
@@ -338,6 +352,8 @@ void EditorAttachmentController::Response_MapDlg(bool saved, const QString& mapI
             body_->takeFocus();
         return;
     }
+    if (panel_.refuseWhenLocked())
+        return;
     session_.modifiedMap = true;
     session_.modifiedNote = true;
     const QStringList names = body_->pictureFileNames();
@@ -420,6 +436,10 @@ void EditorAttachmentController::answerDeleteAttach(int index)
     body_->giveUpFocus();
     if (isShowActionSheet_ || index < 0 || index >= body_->document().pictureCount())
         return;
+    if (panel_.refuseWhenLocked()) {
+        willDeleteObject_ = -1;
+        return;
+    }
     willDeleteObject_ = index;
     isShowActionSheet_ = true;
     const AlertQuestion sheet = destructiveSheet(LocalizedString(QStringLiteral("21_15")), LocalizedString(QStringLiteral("31_06")));
@@ -446,7 +466,7 @@ void EditorAttachmentController::answerDeleteMapAttach()
 void EditorAttachmentController::deleteObject(int index)
 {
     const QStringList names = body_->pictureFileNames();
-    if (index < 0 || index >= names.size())
+    if (index < 0 || index >= names.size() || panel_.refuseWhenLocked())
         return;
     const int kind = NoteContent::typeFromAttachFileName(names.at(index));
     session_.modifiedNote = true;
@@ -485,7 +505,7 @@ void EditorAttachmentController::saveImage(int index)
 
 void EditorAttachmentController::addAttachTodo()
 {
-    if (state_.currentEditingControl != EditingState::BodyControl || !memoData())
+    if (state_.currentEditingControl != EditingState::BodyControl || !memoData() || panel_.refuseWhenLocked())
         return;
     session_.modifiedNote = true;
     session_.memoData()->setHtml(memoData()->html() | NoteContent::kHtmlCheckboxes);

@@ -34,6 +34,9 @@ public:
         virtual void showIndi(bool on) = 0;
         // A menu's answer, routed as TextEditor::Response_PopupMenuCtrl.
         virtual void popupMenuAnswered(int menuType, int row) = 0;
+        // The edit lock's gate: true (the lock message shown) on a locked note.
+        virtual bool refuseWhenLocked() = 0;
+        virtual bool noteLocked() const = 0;
     };
 
     // The panel's parts the actions use; all outlive the controller.

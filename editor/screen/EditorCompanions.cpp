@@ -82,7 +82,7 @@ void EditorCompanions::takePhoto(QWidget* editor, std::function<void(const QImag
     CameraCapture::open(editor->window(), std::move(done));
 }
 
-Popover* EditorCompanions::openMap(QWidget*, const QRect&, const QString&, const QString&,
+Popover* EditorCompanions::openMap(QWidget*, const QRect&, const QString&, const QString&, bool,
                                    std::function<void(bool, const QString&)> answer)
 {
     if (answer)

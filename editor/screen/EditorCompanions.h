@@ -31,6 +31,11 @@ public:
     virtual void redraw(Data_Note& note) { resetUI(note); }
     // Opens the panel's options (anchored offset points below its top).
     virtual void showSetting(double offset) { Q_UNUSED(offset) }
+    // The panel's options are open.
+    virtual bool optionsShown() const { return false; }
+    // The editor's edit-lock gate, asked before the panel changes the note
+    // itself (the done box): false refuses (the gate told the user why).
+    virtual void setChangeGate(std::function<bool()> mayChange) { Q_UNUSED(mayChange) }
 };
 
 // The height rule of the info panel.
@@ -65,8 +70,10 @@ public:
     // The map dialog of the note, anchored at `anchor` (window coordinates):
     // mapInfo and mapFileName are the note's map, or empty for a new one.
     // answer(true, new map value) after the map picture was saved, or
-    // (false, "") when the dialog closed without a new map. Returns the
-    // popover it shows. Default: no dialog (null), answered at once with false.
+    // (false, "") when the dialog closed without a new map. viewOnly: the
+    // note is locked against editing; the map is shown, and moving its pin
+    // or saving is refused with the lock message. Returns the popover it
+    // shows. Default: no dialog (null), answered at once with false.
     virtual Popover* openMap(QWidget* editor, const QRect& anchor, const QString& mapInfo, const QString& mapFileName,
-                         std::function<void(bool saved, const QString& mapInfo)> answer);
+                             bool viewOnly, std::function<void(bool saved, const QString& mapInfo)> answer);
 };

@@ -128,6 +128,8 @@ void EditorFlowController::showTemplete()
                 if (self)
                     self->panel_.infoAnswered(code);
             });
+            if (infoPanel_)
+                infoPanel_->setChangeGate([self] { return self && !self->panel_.refuseWhenLocked(); });
         }
         if (infoPanel_)
             infoPanel_->redraw(*session_.memoData());

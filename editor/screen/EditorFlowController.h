@@ -55,6 +55,8 @@ public:
         virtual void settleAttachments(const NoteContent::Body& keep) = 0;
         // The shown note was deleted: the files of its pictures are its no more.
         virtual void attachmentsGone() = 0;
+        // The edit lock's gate: true (the lock message shown) on a locked note.
+        virtual bool refuseWhenLocked() = 0;
     };
 
     // The panel's parts the flows use; all outlive the controller.
@@ -88,6 +90,7 @@ public:
     void OnClose(std::function<void()> then, std::function<void()> refused);
     void OnUserClose();
     void doneEdit(bool end, std::function<void()> then = {}, std::function<void()> refused = {});
+    bool isDeleting() const { return deleting_; }
     bool isSaving() const { return inStore_ > 0 || !waitingSaves_.empty(); }
     void OnPrevNote();
     void OnNextNote();

@@ -61,8 +61,7 @@ void EditorTagController::createTagDlg()
             tagRowShown_ = true;
     });
     connect(tagField_, &TagField::editingBegan, this, [this] {
-        const bool locked = memoData() && memoData()->editlock() != 0;
-        if (!state_.fieldShouldBegin(EditingState::TagControl, locked)) {
+        if (panel_.refuseWhenLocked() || !state_.fieldShouldBegin(EditingState::TagControl, false)) {
             tagField_->lineEdit()->clearFocus();
             return;
         }

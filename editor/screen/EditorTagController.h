@@ -32,6 +32,8 @@ public:
         virtual void showEditingLook(bool editing) = 0;
         // The body scrolled (the kind button of a new note fades).
         virtual void bodyScrolled() = 0;
+        // The edit lock's gate: true (the lock message shown) on a locked note.
+        virtual bool refuseWhenLocked() = 0;
     };
 
     // The panel's parts the row reads; all outlive the controller.

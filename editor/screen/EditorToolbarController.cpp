@@ -149,14 +149,7 @@ Popover* EditorToolbarController::present(QWidget* content, const QString& title
     return pop;
 }
 
-bool EditorToolbarController::refuseWhenLocked()
-{
-    if (memoData() && memoData()->editlock() != 0) {
-        showPopupMessage(LocalizedString(QStringLiteral("31_04")), &view_);
-        return true;
-    }
-    return false;
-}
+bool EditorToolbarController::refuseWhenLocked() { return panel_.refuseWhenLocked(); }
 
 // ---- Folder, date, priority ---------------------------------------------------------
 

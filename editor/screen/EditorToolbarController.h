@@ -49,6 +49,8 @@ public:
         virtual int tagRowHeight() const = 0;
         // The date a new note was started for.
         virtual std::optional<double> initDate() const = 0;
+        // The edit lock's gate: true (the lock message shown) on a locked note.
+        virtual bool refuseWhenLocked() = 0;
     };
 
     // The tool bar's buttons and the state it shares; all outlive the controller.

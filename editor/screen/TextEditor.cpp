@@ -81,6 +81,8 @@ void TextEditor::doneEdit(bool end, std::function<void()> then, std::function<vo
     d->flows->doneEdit(end, std::move(then), std::move(refused));
 }
 bool TextEditor::isSaving() const { return d->flows->isSaving(); }
+bool TextEditor::noteLocked() const { return d->noteLocked(); }
+bool TextEditor::isAsking() const { return d->isAsking(); }
 void TextEditor::OnPrevNote() { d->flows->OnPrevNote(); }
 void TextEditor::OnNextNote() { d->flows->OnNextNote(); }
 void TextEditor::askNeighbours() { d->flows->askNeighbours(); }

@@ -91,6 +91,11 @@ public:
     void doneEdit(bool end, std::function<void()> then = {}, std::function<void()> refused = {});
     // A save is being written or waits for the one being written.
     bool isSaving() const;
+    // The note shown is locked against editing.
+    bool noteLocked() const;
+    // A popover, menu, sheet or question of the note shown is open, or the
+    // store is still deleting it: its answer belongs to this note.
+    bool isAsking() const;
     void OnPrevNote();
     void OnNextNote();
     // The list shows its rows afresh: Previous and Next follow them.

@@ -15,8 +15,10 @@
 #include "editor/screen/TitleFieldLook.h"
 #include "editor/screen/ToolbarLook.h"
 #include "editor/tags/TagField.h"
+#include "editor/tags/TagListPanel.h"
 #include "platform/core/Strings.h"
 #include "platform/ui/KeyboardModel.h"
+#include "platform/ui/OpenQuestions.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "toolkit/Function.h"
@@ -370,9 +372,7 @@ bool TextEditorPrivate::filterEvent(QObject* watched, QEvent* event)
     if (watched == titleField) {
         const FocusEditing::Change change = titleEditing.take(event);
         if (change == FocusEditing::Change::Begins) {
-            const bool locked = memoData() && memoData()->editlock() != 0;
-            if (!state.fieldShouldBegin(EditingState::TitleControl, locked)) {
-                showPopupMessage(LocalizedString(QStringLiteral("31_04")), &q);
+            if (refuseWhenLocked() || !state.fieldShouldBegin(EditingState::TitleControl, false)) {
                 titleField->clearFocus();
                 return true;
             }
@@ -403,9 +403,7 @@ void TextEditorPrivate::titleEnded()
 
 void TextEditorPrivate::bodyBegan()
 {
-    const bool locked = memoData() && memoData()->editlock() != 0;
-    if (!state.bodyShouldBegin(locked)) {
-        showPopupMessage(LocalizedString(QStringLiteral("31_04")), &q);
+    if (refuseWhenLocked() || !state.bodyShouldBegin(false)) {
         body->giveUpFocus();
         return;
     }
@@ -463,12 +461,32 @@ void TextEditorPrivate::showKeyboard() { body->takeFocus(); }
 
 void TextEditorPrivate::mouseReleased(QMouseEvent* event)
 {
-    const bool locked = memoData() && memoData()->editlock() != 0;
-    if (locked) {
-        showPopupMessage(LocalizedString(QStringLiteral("31_04")), &q);
-    } else if (event->position().x() < 10) {
+    if (refuseWhenLocked())
+        return;
+    if (event->position().x() < 10) {
         post(EditorCode::EdgeTouch, 0);
     }
+}
+
+bool TextEditorPrivate::noteLocked() const { return memoData() && memoData()->editlock() != 0; }
+
+bool TextEditorPrivate::refuseWhenLocked()
+{
+    if (!noteLocked())
+        return false;
+    showPopupMessage(LocalizedString(QStringLiteral("31_04")), &q);
+    return true;
+}
+
+bool TextEditorPrivate::isAsking() const
+{
+    if (popoverVisible || (popover && popover->isVisible()) || isShowActionSheet || attachments->pictureMenu())
+        return true;
+    if (flows->isDeleting() || (infoPanel && infoPanel->optionsShown()))
+        return true;
+    if (TagListPanel* list = tags->tagListView(); list && list->isVisible())
+        return true;
+    return questionOpenOver(&q);
 }
 
 int TextEditorPrivate::post(int code, int info) { return host ? host->responseTextEditor(code, info) : 0; }

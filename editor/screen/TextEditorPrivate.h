@@ -64,6 +64,13 @@ public:
     bool filterEvent(QObject* watched, QEvent* event);
     void mouseReleased(QMouseEvent* event);
 
+    // The one gate of the edit lock: every change of the shown note or its
+    // files asks it first. A locked note shows the lock message and refuses.
+    bool noteLocked() const override;
+    bool refuseWhenLocked() override;
+    // Something of the note shown asks the user (TextEditor::isAsking).
+    bool isAsking() const;
+
     // The answers of the attach, add and kind menus.
     void Response_PopupMenuCtrl(int menuType, int row);
 

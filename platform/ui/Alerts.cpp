@@ -2,6 +2,10 @@
 
 #include "platform/ui/AlertLeaving.h"
 #include "platform/ui/AlertOverlay.h"
+#include "platform/ui/OpenQuestions.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -46,9 +50,39 @@ void AlertPresenter::setCurrent(AlertPresenter* p)
     g_current = p;
 }
 
+namespace {
+
+// The questions shown and not yet answered, by the screen they were asked over.
+struct OpenQuestion {
+    quint64 id;
+    QPointer<QWidget> over;
+};
+std::vector<OpenQuestion>& openQuestions()
+{
+    static std::vector<OpenQuestion> open;
+    return open;
+}
+
+} // namespace
+
 void showAlert(QWidget* over, const AlertQuestion& question, AlertAnswer answer)
 {
-    AlertPresenter::current().present(over, question, std::move(answer));
+    static quint64 lastId = 0;
+    const quint64 id = ++lastId;
+    openQuestions().push_back({id, over});
+    AlertPresenter::current().present(over, question, [id, answer = std::move(answer)](int index, const QStringList& texts) {
+        std::erase_if(openQuestions(), [id](const OpenQuestion& q) { return q.id == id; });
+        if (answer)
+            answer(index, texts);
+    });
+}
+
+bool questionOpenOver(const QWidget* w)
+{
+    std::vector<OpenQuestion>& open = openQuestions();
+    std::erase_if(open, [](const OpenQuestion& q) { return q.over.isNull(); });
+    return w && std::any_of(open.cbegin(), open.cend(),
+                            [w](const OpenQuestion& q) { return q.over == w || w->isAncestorOf(q.over); });
 }
 
 AlertQuestion destructiveSheet(const QString& action, const QString& cancel, const QWidget* anchor)

@@ -129,5 +129,8 @@ void EditorPanelAdapter::newNoteWithPicture(int folderIdx, const QImage& image, 
                 done(false);
         });
 }
+bool EditorPanelAdapter::noteLocked() const { return editor_ && editor_->noteLocked(); }
+bool EditorPanelAdapter::isAsking() const { return editor_ && editor_->isAsking(); }
+
 void EditorPanelAdapter::addAttachDraw(const QString& fileName) { editor_->addAttachDraw(fileName); }
 void EditorPanelAdapter::reloadDrawAttach(int index) { editor_->reloadDrawAttach(index); }

@@ -31,6 +31,8 @@ public:
     void newNote(int folderIdx, const Data_Note* fromNote, double createDate, bool beginEdit, int type) override;
     void savePasteImage(const QImage& image) override;
     void newNoteWithPicture(int folderIdx, const QImage& image, std::function<void(bool started)> done) override;
+    bool noteLocked() const override;
+    bool isAsking() const override;
     void OnClose() override;
     void closeAfterSave(std::function<void(bool saved)> done) override;
     bool getEditingState() const override;

@@ -107,6 +107,12 @@ void DrawDialogChild::OnClose()
         dlg_->OnClose();
 }
 
+void DrawDialogChild::setViewOnly(bool on)
+{
+    if (dlg_)
+        dlg_->setViewOnly(on);
+}
+
 void DrawDialogChild::rotateScreen(InterfaceOrientation o)
 {
     if (dlg_)

@@ -43,6 +43,7 @@ public:
     void setDelegate(MainViewDelegate* delegate) override { delegate_ = delegate; }
     // Saves (the application is leaving); the answer goes out as from Done.
     void OnClose() override;
+    void setViewOnly(bool on) override;
     void rotateScreen(InterfaceOrientation o) override;
     DrawDlg* dialog() const;
 

@@ -30,7 +30,8 @@ private:
 } // namespace
 
 Popover* MapCompanions::openMap(QWidget* editor, const QRect& anchor, const QString& mapInfo,
-                                const QString& mapFileName, std::function<void(bool, const QString&)> answer)
+                                const QString& mapFileName, bool viewOnly,
+                                std::function<void(bool, const QString&)> answer)
 {
     if (dialog_)
         return nullptr;   // one map dialog at a time
@@ -50,6 +51,7 @@ Popover* MapCompanions::openMap(QWidget* editor, const QRect& anchor, const QStr
     }
     auto* relay = new MapAnswer(p.dialog, std::move(answer));
     p.dialog->setDelegate(relay);
+    p.dialog->setViewOnly(viewOnly);
     dialog_ = p.dialog;
     return p.popover;
 }

@@ -22,7 +22,7 @@ public:
     using EditorCompanions::makeInfoPanel;
 
     Popover* openMap(QWidget* editor, const QRect& anchor, const QString& mapInfo, const QString& mapFileName,
-                 std::function<void(bool saved, const QString& mapInfo)> answer) override;
+                     bool viewOnly, std::function<void(bool saved, const QString& mapInfo)> answer) override;
 
     // The folder list editor's chooser.
     Popover* chooseFolder(QWidget* editor, const QRect& anchor, int selectedIdx,

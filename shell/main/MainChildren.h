@@ -167,6 +167,13 @@ public:
     virtual void rotateScreenAfter() = 0;
     virtual void addAttachDraw(const QString& fileName) = 0;
     virtual void reloadDrawAttach(int index) = 0;
+    // The note shown is locked against editing: what opens over it (the
+    // drawing dialog) shows it without changing it.
+    virtual bool noteLocked() const { return false; }
+    // A dialog, popover, sheet or question of the note shown is open, or
+    // its answer is still being carried out: what would move the editor to
+    // another note waits (its answer belongs to this note).
+    virtual bool isAsking() const { return false; }
 };
 
 // The dashboard (DashBoard) over the main screen.
@@ -190,6 +197,8 @@ class DrawDialog : public MainChild {
 public:
     virtual void OnClose() = 0;
     virtual void rotateScreen(InterfaceOrientation o) = 0;
+    // Shows the drawing of a locked note: no stroke, Done keeps the file.
+    virtual void setViewOnly(bool) {}
 };
 
 // The settings hub (SetupDlg), shown as a sheet over the main screen.

@@ -196,10 +196,16 @@ void MainRouter::recountAfterEditorChange(int folderIdx)
 void MainRouter::Response_ShowHandWriting(int type, const QString& info, int currentIdx, bool overlayMode)
 {
     if (type == 1) {
-        if (overlayMode)
+        if (overlayMode) {
             m_.openDrawDialog(QString(), info, true, currentIdx);
-        else
+        } else {
             m_.openDrawDialog(info, QString(), false, currentIdx);
+            // A drawing of a locked note is looked at, never rewritten.
+            NoteEditor* editor = m_.editor();
+            DrawDialog* dialog = m_.drawDialog();
+            if (editor && dialog && editor->noteLocked())
+                dialog->setViewOnly(true);
+        }
     } else if (type == 0) {
         m_.openDrawDialog(QString(), info, false, currentIdx);
     }

@@ -54,6 +54,10 @@ MainView::MainView(MainChildFactory factory, InterfaceOrientation orientation, Q
     syncContext.changeToAllNoteFolder = [this] { changeToAllNoteFolderWhenDeleteCurrentFolder(); };
     syncContext.isPortrait = [this] { return isVertical_; };
     sync_ = factory_.syncControl(syncContext);
+    pictureWait_ = new QTimer(this);
+    pictureWait_->setSingleShot(true);
+    pictureWait_->setInterval(100);
+    connect(pictureWait_, &QTimer::timeout, this, [this] { placeNextPicture(); });
 
     if (factory_.beforeFirstLayout)
         factory_.beforeFirstLayout();

@@ -21,6 +21,7 @@
 #include <vector>
 
 class DimmingLayer;
+class QTimer;
 
 // Process-wide counts read by the folder panel, and the last keyboard size.
 extern int gNoFolderNoteCount;
@@ -141,8 +142,16 @@ private:
     // a program took it.
     bool sendMail(const QString& subject, const QString& htmlBody, const QString& to);
     // The next handed-over picture waiting becomes a note, unless one is
-    // still being made or the editor is on its way out.
+    // still being made, the editor is on its way out, or the note shown is
+    // asking the user something (shownNoteAsks): then it waits for the answer.
     void placeNextPicture();
+    // A dialog, popover, sheet or question of the note shown is open (the
+    // drawing dialog, the photo viewer, a modal dialog, or the editor's own).
+    bool shownNoteAsks() const;
+    // The editor opened while a keypad or a sheet covered the screen (a
+    // picture handed over) never had its page shown: once nothing covers
+    // it, it takes its place.
+    void placeUncoveredEditor();
 
     MainChildFactory factory_;
     MainRouter router_;
@@ -180,6 +189,9 @@ private:
         QByteArray bytes;
     };
     std::deque<HandedPicture> handedPictures_;
+    // Looks again, on a later turn, whether the note shown still asks.
+    QTimer* pictureWait_ = nullptr;
+    QPointer<QWidget> photoViewer_;
     bool placingPicture_ = false;
     bool closingEditor_ = false;
 };

@@ -2,6 +2,7 @@
 // dialog, sheets), its folder and count operations, notes from handed-over
 // pictures, and its mails.
 
+#include "shell/main/MainLayout.h"
 #include "shell/main/MainMail.h"
 #include "shell/main/MainView.h"
 
@@ -22,6 +23,7 @@
 #include "store/AllNotesCount.h"
 #include "store/DBAccess.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
@@ -268,6 +270,12 @@ void MainView::placeNextPicture()
     // would leave with a picture put in now: the next editor takes it.
     if (placingPicture_ || closingEditor_)
         return;
+    if (!handedPictures_.empty() && shownNoteAsks()) {
+        // The answer belongs to the note it was asked for: the pictures
+        // wait until it is given (and carried out).
+        pictureWait_->start();
+        return;
+    }
     while (!handedPictures_.empty()) {
         const HandedPicture next = std::move(handedPictures_.front());
         handedPictures_.pop_front();
@@ -301,6 +309,13 @@ void MainView::placeNextPicture()
         });
         return;
     }
+}
+
+bool MainView::shownNoteAsks() const
+{
+    if (draw_ || photoViewer_ || QApplication::activeModalWidget())
+        return true;
+    return editor_ && isShowTextView_ && editor_->isAsking();
 }
 
 void MainView::onAddNoteWithCamera()
@@ -344,6 +359,9 @@ void MainView::removePasscode()
 {
     if (!passcode_)
         return;
+    // An editor a handed-over picture opened under the keypad comes into
+    // place once nothing covers it (a keypad of another lock may follow).
+    QTimer::singleShot(0, this, [this] { placeUncoveredEditor(); });
     // The keypad may be the caller: it goes on a later turn.
     passcode_->view()->hide();
     passcode_->view()->setParent(nullptr);
@@ -455,11 +473,24 @@ void MainView::dismissSetup(bool)
         releaseLater(std::move(setup_));
     }
     delete sheet_;
+    QTimer::singleShot(0, this, [this] { placeUncoveredEditor(); });
+}
+
+void MainView::placeUncoveredEditor()
+{
+    if (!editor_ || !isShowTextView_ || passcode_ || sheet_)
+        return;
+    const double offset = scroll_->contentOffset().x();
+    if (offset == MainLayout::pageOffset(MainLayout::EditorPage, isVertical_) ||
+        offset == MainLayout::pageOffset(MainLayout::TypingPage, isVertical_))
+        return;
+    showNoteView(MainLayout::EditorPage, true);
 }
 
 void MainView::showPhotoViewer(const QStringList& images, int currentIdx)
 {
     presentSheet(factory_.photoViewer(images, currentIdx), [](QSize area) { return area; });
+    photoViewer_ = sheet_;
 }
 
 void MainView::openGuidePage(int which)

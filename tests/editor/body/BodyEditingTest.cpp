@@ -80,7 +80,7 @@ public:
     bool cameraAvailable() override { return camera; }
     void pickPhoto(QWidget*, std::function<void(const QImage&)> done) override { done(picked); }
     void takePhoto(QWidget*, std::function<void(const QImage&)> done) override { done(picked); }
-    Popover* openMap(QWidget*, const QRect&, const QString& info, const QString& name,
+    Popover* openMap(QWidget*, const QRect&, const QString& info, const QString& name, bool,
                      std::function<void(bool, const QString&)> answer) override
     {
         mapAsked << info + "#" + name;

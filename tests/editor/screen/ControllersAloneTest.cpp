@@ -99,6 +99,7 @@ public:
     void resizeScrollView() override { ++layouts; }
     void showEditingLook(bool) override {}
     void bodyScrolled() override {}
+    bool refuseWhenLocked() override { return false; }
     int layouts = 0;
 };
 
