@@ -5,6 +5,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace {
 
 struct Sink {
@@ -96,7 +98,9 @@ ServicePostAnswer postServiceMessage(const QString& url, const std::string& body
     c.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     c.easy_setopt(curl, CURLOPT_USERAGENT, "VelvetQuilo/1.0");
     c.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(options.connectTimeoutSeconds));
-    c.easy_setopt(curl, CURLOPT_TIMEOUT, long(options.transferTimeoutSeconds));
+    // A stall, not a slow transfer: under one byte a second for that long.
+    c.easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    c.easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(std::max(1, options.stallSeconds)));
     c.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     c.easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeAnswer);
     c.easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
