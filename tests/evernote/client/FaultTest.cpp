@@ -29,7 +29,7 @@ const FaultRow kFaults[] = {
     {"Http413", {Fault::HttpStatus, 413, "", 0, 0}, Kind::Other, 0, "HTTP status 413"},
     {"OversizeAnswer", {Fault::Oversize, 0, "", 0, 3 * 1024 * 1024}, Kind::Other, 0, "larger than"},
     {"TruncatedAnswer", {Fault::Truncated, 0, "", 0, 0}, Kind::Other, 0, "could not be read"},
-    {"StalledAnswer", {Fault::Stall, 0, "", 2, 0}, Kind::Other, 0, "could not be reached", true},
+    {"StalledAnswer", {Fault::Stall, 0, "", 3, 0}, Kind::Other, 0, "could not be reached", true},
 };
 
 class CallFaults : public ClientFixture, public ::testing::WithParamInterface<FaultRow> {};
