@@ -35,6 +35,7 @@
 
 struct DriveClientOptions {
     int timeoutMs = 60000;          // no data for this long ends a request
+    qint64 maxAnswerBytes = 0;      // when above 0: no answer kept past this, downloads too
     bool retry = true;              // automatic retry with backoff
     int maxRetries = 5;             // repeats after the first try
     int backoffBaseMs = 1000;       // the first wait; doubles each time

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kMaxRedirects = 10;
@@ -191,6 +193,9 @@ DriveAnswer DriveTransport::run(const DriveRequest& call)
         } else {
             request.maxBytes = kMaxDriveAnswerBytes;
         }
+        if (shared_->options.maxAnswerBytes > 0)
+            request.maxBytes = request.maxBytes >= 0 ? std::min(request.maxBytes, shared_->options.maxAnswerBytes)
+                                                     : shared_->options.maxAnswerBytes;
 
         DriveError error;
         HttpResponse r = sendFollowingRedirects(std::move(request), &error);

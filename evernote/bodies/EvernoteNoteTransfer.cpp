@@ -130,6 +130,7 @@ std::optional<edam::Note> EvernoteNoteTransfer::uploadNote(Data_SyncNote& row, c
         fileUploadError(tooLarge, SyncErrorCategory::NoteNotCreated, idx, built.title);   // the service would refuse it
         return std::nullopt;
     }
+    const NoteServiceClient::OneNoteCalls oneNote;
     const ServiceResult<edam::Note> result = callWaitingOutRateLimit(
         QStringLiteral("uploadNote 4"), abortTest(), [&] { return client_.createNote(note); });
     if (!result.ok()) {
@@ -161,6 +162,7 @@ void EvernoteNoteTransfer::beginUpload(const Data_SyncNote& row, const QString& 
     next->sendChanges = sendChanges;
     PendingUpload* p = next.get();
     auto call = [this, p, note] {
+        const NoteServiceClient::OneNoteCalls oneNote;
         p->result = callWaitingOutRateLimit(QStringLiteral("uploadNote 4"), abortTest(),
                                             [&] { return laneClient_->createNote(*note); });
     };
@@ -255,6 +257,7 @@ std::optional<edam::Note> EvernoteNoteTransfer::upload2Note(Data_SyncNote& row, 
         fileUploadError(tooLarge, SyncErrorCategory::NoteNotChanged, local.idx(), built.title);   // the service would refuse it
         return std::nullopt;
     }
+    const NoteServiceClient::OneNoteCalls oneNote;
     const ServiceResult<edam::Note> result = callWaitingOutRateLimit(
         QStringLiteral("upload2Note 4"), abortTest(), [&] { return client_.updateNote(serviceNote); });
     if (!result.ok()) {
@@ -315,6 +318,12 @@ void EvernoteNoteTransfer::fileUploadError(const ServiceError& error, int catego
         fileError(category, -1, category, error.describe(), title);
         break;
     case ServiceError::Kind::Other:
+        // This note's call answered with no message of the service's (an
+        // HTTP error status, an answer over the limit): its failure alone.
+        // A lost connection or a stop ends the run, which says so itself.
+        if (error.noAnswer() && !error.unreachable())
+            fileError(category, noteIdx, category, error.describe(), title);
+        break;
     case ServiceError::Kind::None:
         break;
     }

@@ -9,7 +9,9 @@
 // engine's abort each second) and runs again.
 //
 // Failures become entries of the engine's syncErrors (category 103 for a
-// note created, 104 for a note changed). A quota refusal sets abortSync and
+// note created, 104 for a note changed), an HTTP error status or an answer
+// over the size limit too; an upload whose connection was lost files none
+// (the run ends and says so). A quota refusal sets abortSync and
 // isLimitError; another system exception sets isExceptionError. The row
 // keeps its change bits on every failure.
 //

@@ -28,6 +28,7 @@ bool clearPictureColumns(NoteServiceStore& store, int idx, int html)
 EvernoteNoteTransfer::Fetched EvernoteNoteTransfer::fetchPictures(const edam::Note& note, const QStringList& hashes,
                                                                    const QString& label)
 {
+    const NoteServiceClient::OneNoteCalls oneNote;
     return NoteDownload::fetchPictures(client_, text_, note.guid, hashes, label, abortTest());
 }
 

@@ -60,6 +60,9 @@ NoteReadAhead::~NoteReadAhead()
 
 std::optional<NoteReadAhead::Ready> NoteReadAhead::fetch(NoteServiceClient& client, const Item& item)
 {
+    // A failure of this note's alone ends the read-ahead; the engine asks
+    // for the note itself and files it.
+    const NoteServiceClient::OneNoteCalls oneNote;
     ServiceResult<edam::Note> got = client.getNote(item.guid, true, false, false, false);
     if (!got.ok())
         return std::nullopt;

@@ -80,11 +80,19 @@ std::optional<NoteServiceClient> NoteServiceClient::fromSession(const EvernoteSe
     return NoteServiceClient(std::move(e), std::move(options));
 }
 
+namespace {
+thread_local int t_oneNoteCalls = 0;
+} // namespace
+
+NoteServiceClient::OneNoteCalls::OneNoteCalls() { ++t_oneNoteCalls; }
+NoteServiceClient::OneNoteCalls::~OneNoteCalls() { --t_oneNoteCalls; }
+bool NoteServiceClient::OneNoteCalls::active() { return t_oneNoteCalls > 0; }
+
 template <typename Client, typename T, typename Send, typename Receive>
 ServiceResult<T> NoteServiceClient::call(const QString& url, Send send, Receive receive)
 {
     ServiceResult<T> result = exchange<Client, T>(url, std::move(send), std::move(receive));
-    if (noAnswerWatch_ && result.error.noAnswer())
+    if (noAnswerWatch_ && result.error.noAnswer() && (result.error.unreachable() || !OneNoteCalls::active()))
         noAnswerWatch_(result.error);
     return result;
 }
@@ -94,7 +102,7 @@ ServiceResult<T> NoteServiceClient::exchange(const QString& url, Send send, Rece
 {
     ServiceResult<T> result;
     if (url.isEmpty()) {
-        result.error = ServiceError::other(QStringLiteral("The note service's address is not known; sign in again."));
+        result.error = ServiceError::lostConnection(QStringLiteral("The note service's address is not known; sign in again."));
         return result;
     }
     auto request = std::make_shared<TMemoryBuffer>();
@@ -108,7 +116,20 @@ ServiceResult<T> NoteServiceClient::exchange(const QString& url, Send send, Rece
     }
     ServicePostAnswer posted = postServiceMessage(url, request->getBufferAsString(), options_);
     if (!posted.ok()) {
-        result.error = ServiceError::other(posted.error, posted.failure == ServicePostAnswer::Failure::Aborted);
+        using Failure = ServicePostAnswer::Failure;
+        switch (posted.failure) {
+        case Failure::TooLarge:
+        case Failure::HttpStatus:
+            result.error = ServiceError::other(posted.error);
+            break;
+        case Failure::Aborted:
+            result.error = ServiceError::other(posted.error, true);
+            break;
+        default:
+            // No exchange with the service at all: every later call fares the same.
+            result.error = ServiceError::lostConnection(posted.error);
+            break;
+        }
         return result;
     }
     try {

@@ -45,8 +45,24 @@ public:
     const std::function<bool()>& abortTest() const { return options_.abortTest; }
     const Endpoints& endpoints() const { return endpoints_; }
     // Told of every call that got no answer (ServiceError::noAnswer), on the
-    // calling thread; copies of the client tell it too.
+    // calling thread; copies of the client tell it too. A call made under a
+    // OneNoteCalls on its thread tells it only when the connection itself
+    // failed (ServiceError::unreachable).
     void setNoAnswerWatch(std::function<void(const ServiceError&)> watch) { noAnswerWatch_ = std::move(watch); }
+
+    // While one lives, the calls made on this thread move one note's body
+    // (its fetch, its pictures, its upload): an answer other than the
+    // service's message (an HTTP error status, one over the size limit or
+    // unreadable) is that note's failure, which the caller files, and the
+    // rest of the run goes on. Nests.
+    class OneNoteCalls {
+    public:
+        OneNoteCalls();
+        ~OneNoteCalls();
+        OneNoteCalls(const OneNoteCalls&) = delete;
+        OneNoteCalls& operator=(const OneNoteCalls&) = delete;
+        static bool active();
+    };
 
     // NoteStore
     ServiceResult<edam::SyncState> getSyncState();

@@ -42,3 +42,10 @@ ServiceError ServiceError::other(const QString& message, bool aborted)
     e.aborted = aborted;
     return e;
 }
+
+ServiceError ServiceError::lostConnection(const QString& message)
+{
+    ServiceError e = other(message);
+    e.connectionLost = true;
+    return e;
+}

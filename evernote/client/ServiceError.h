@@ -18,6 +18,11 @@ struct ServiceError {
     std::optional<int> rateLimitDuration;   // System: seconds to wait, when the service set it
     QString identifier;                     // NotFound: the missing object's field
     bool aborted = false;                   // Other: the caller's stop ended the call
+    // Other: the connection itself failed (none made, a reset, a name or TLS
+    // failure, no byte for a while), or the service's address is not usable.
+    // Without it an answer came that was not the service's message: an HTTP
+    // error status, an answer over the size limit or one that cannot be read.
+    bool connectionLost = false;
 
     bool ok() const { return kind == Kind::None; }
     // The service's rate limit: a system exception with code 19 and a duration.
@@ -29,10 +34,13 @@ struct ServiceError {
     // network, an HTTP status, a cut or unreadable answer), and no stop ended
     // it: whether the service carried it out is not known.
     bool noAnswer() const { return kind == Kind::Other && !aborted; }
+    // noAnswer, and the connection itself failed: every later call would too.
+    bool unreachable() const { return noAnswer() && connectionLost; }
     // One line for logs and error lists.
     QString describe() const;
 
     static ServiceError other(const QString& message, bool aborted = false);
+    static ServiceError lostConnection(const QString& message);
 };
 
 // The service's error codes that the program tells apart.

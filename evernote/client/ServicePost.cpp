@@ -5,6 +5,9 @@
 
 #include <QUrl>
 
+#include <algorithm>
+#include <chrono>
+
 namespace {
 
 struct Sink {
@@ -27,14 +30,30 @@ size_t writeAnswer(char* data, size_t size, size_t count, void* user)
 
 struct Progress {
     const std::function<bool()>* abortTest;
+    int stallSeconds = 0;
     bool aborted = false;
+    bool stalled = false;
+    curl_off_t down = -1;
+    curl_off_t up = -1;
+    std::chrono::steady_clock::time_point moved = std::chrono::steady_clock::now();
 };
 
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int onProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow)
 {
     auto* p = static_cast<Progress*>(user);
     if (*p->abortTest && (*p->abortTest)()) {
         p->aborted = true;
+        return 1;
+    }
+    // A transfer that moves, however slowly, goes on; one with no byte
+    // either way for stallSeconds is given up.
+    const auto now = std::chrono::steady_clock::now();
+    if (dlnow != p->down || ulnow != p->up) {
+        p->down = dlnow;
+        p->up = ulnow;
+        p->moved = now;
+    } else if (now - p->moved >= std::chrono::seconds(p->stallSeconds)) {
+        p->stalled = true;
         return 1;
     }
     return 0;
@@ -78,7 +97,7 @@ ServicePostAnswer postServiceMessage(const QString& url, const std::string& body
 
     ServicePostAnswer answer;
     Sink sink{&answer.body, options.maxAnswerBytes};
-    Progress progress{&options.abortTest};
+    Progress progress{&options.abortTest, std::max(1, options.stallSeconds)};
     char detail[CURL_ERROR_SIZE] = {0};
     curl_slist* headers = c.slist_append(nullptr, "Content-Type: application/x-thrift");
     headers = c.slist_append(headers, "Accept: application/x-thrift");
@@ -96,7 +115,6 @@ ServicePostAnswer postServiceMessage(const QString& url, const std::string& body
     c.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     c.easy_setopt(curl, CURLOPT_USERAGENT, "VelvetQuilo/1.0");
     c.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(options.connectTimeoutSeconds));
-    c.easy_setopt(curl, CURLOPT_TIMEOUT, long(options.transferTimeoutSeconds));
     c.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     c.easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeAnswer);
     c.easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
@@ -114,6 +132,10 @@ ServicePostAnswer postServiceMessage(const QString& url, const std::string& body
 
     if (progress.aborted)
         return failed(ServicePostAnswer::Failure::Aborted, QStringLiteral("The call to the note service was stopped."));
+    if (progress.stalled)
+        return failed(ServicePostAnswer::Failure::Transfer,
+                      QStringLiteral("The note service could not be reached: nothing moved for %1 seconds.")
+                          .arg(progress.stallSeconds));
     if (sink.tooLarge)
         return failed(ServicePostAnswer::Failure::TooLarge,
                       QStringLiteral("The note service's answer is larger than %1 bytes.").arg(options.maxAnswerBytes));

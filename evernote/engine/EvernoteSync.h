@@ -190,9 +190,10 @@ public:
     std::optional<edam::Notebook> getNotebookByGuid(const QString& servfolderid, ServiceError* error = nullptr);
     // notFound (when given): the service answered that the note does not
     // exist (not a failure to ask).
+    // error (when given): why nothing came.
     std::optional<edam::Note> getNoteWithSNoteGuid(const std::string& guid, bool withContent, bool withResourcesData,
                                                    bool withResourcesRecognition, bool withResourcesAlternateData,
-                                                   bool* notFound = nullptr);
+                                                   bool* notFound = nullptr, ServiceError* error = nullptr);
     // The first synced notebook whose name without the synced mark equals
     // name, ignoring case.
     std::optional<edam::Notebook> findNotebookByName(const QString& name);
@@ -248,7 +249,9 @@ private:
     // rate-limit wait cut short by a stop fails the run.
     void writeFailed(const ServiceError& error);
     // A call of the run got no answer (any thread of the run): the run stops
-    // as failed, and the account's update count is not saved.
+    // as failed, and the account's update count is not saved. One note's own
+    // call tells this only when the connection itself was lost; any other
+    // failure of it is filed for that note, and the run goes on.
     void callUnanswered(const ServiceError& error);
     // A service note new here that this device created in a call whose
     // answer never came (its upload mark names a note whose row still waits
@@ -291,8 +294,15 @@ private:
     std::unique_ptr<NoteReadAhead> readAhead_;
     std::optional<NoteReadAhead::Ready> aheadNote_;
     std::unique_ptr<NoteReadAhead> startReadAhead();
-    // The full note with content: fetched ahead when it was, else asked now.
-    std::optional<edam::Note> fullNewNote(const std::string& guid);
+    // The full note with content: fetched ahead when it was, else asked now
+    // (error, when given: why nothing came).
+    std::optional<edam::Note> fullNewNote(const std::string& guid, ServiceError* error = nullptr);
+    // One note's call failed while the connection held (an HTTP error status,
+    // an answer over the limit, the service's refusal): an entry names the
+    // note and why, and the run goes on. False, and nothing filed, for a
+    // stop, a lost connection (the run ends and says so itself) or a note
+    // the service no longer has.
+    bool fileNoteCallFailure(const ServiceError& error, int category, int noteIdx, const QString& title);
     std::unique_ptr<FunctionText> text_;
     std::unique_ptr<FunctionDates> dates_;
     std::unique_ptr<EvernoteNoteTransfer> transfer_;

@@ -54,7 +54,8 @@ std::optional<edam::Notebook> EvernoteSync::getNotebookByGuid(const QString& ser
 
 std::optional<edam::Note> EvernoteSync::getNoteWithSNoteGuid(const std::string& guid, bool withContent,
                                                              bool withResourcesData, bool withResourcesRecognition,
-                                                             bool withResourcesAlternateData, bool* notFound)
+                                                             bool withResourcesAlternateData, bool* notFound,
+                                                             ServiceError* failure)
 {
     if (notFound)
         *notFound = false;
@@ -71,6 +72,8 @@ std::optional<edam::Note> EvernoteSync::getNoteWithSNoteGuid(const std::string& 
         &error);
     if (!note && notFound)
         *notFound = error.kind == ServiceError::Kind::NotFound;
+    if (!note && failure)
+        *failure = error;
     return note;
 }
 

@@ -105,9 +105,17 @@ bool EvernoteSync::deleteLocalCopy(const Data_SyncNote& row)
 
 bool EvernoteSync::updateLocalNote(Data_SyncNote& row, const edam::Note& note, const Data_SyncFolder& folderRow)
 {
-    const std::optional<edam::Note> full = getNoteWithSNoteGuid(note.guid, true, false, false, false);
-    if (!full)
+    ServiceError failure;
+    std::optional<edam::Note> full;
+    {
+        const NoteServiceClient::OneNoteCalls oneNote;
+        full = getNoteWithSNoteGuid(note.guid, true, false, false, false, nullptr, &failure);
+    }
+    if (!full) {
+        if (fileNoteCallFailure(failure, SyncErrorCategory::NoteNotChanged, row.localnoteid(), qs(note.title)))
+            updateCountHeld_ = true;   // the next run meets the note again
         return false;
+    }
     EvernoteNoteTransfer* t = transfer();
     if (!t)
         return false;

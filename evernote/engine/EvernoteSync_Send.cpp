@@ -256,13 +256,20 @@ void EvernoteSync::sendNoteRow(Data_SyncNote& row)
         return;
     }
     bool notFound = false;
-    const std::optional<edam::Note> service =
-        getNoteWithSNoteGuid(row.servnoteid().toStdString(), false, false, false, false, &notFound);
+    ServiceError failure;
+    std::optional<edam::Note> service;
+    {
+        const NoteServiceClient::OneNoteCalls oneNote;
+        service = getNoteWithSNoteGuid(row.servnoteid().toStdString(), false, false, false, false, &notFound, &failure);
+    }
     if (!service) {
         // Only a note the service does not have is created again; a failed
-        // lookup would make a second copy.
+        // lookup would make a second copy. The row keeps its bits: the
+        // change goes up at the next run.
         if (notFound)
             createServerNote(row, true);
+        else
+            fileNoteCallFailure(failure, SyncErrorCategory::NoteNotChanged, local->idx(), local->title());
         return;
     }
     if (!inTrash(*service)) {

@@ -75,7 +75,7 @@ std::unique_ptr<NoteReadAhead> EvernoteSync::startReadAhead()
     return std::make_unique<NoteReadAhead>(*client, *text_, std::move(items), [this] { return abortTest(); });
 }
 
-std::optional<edam::Note> EvernoteSync::fullNewNote(const std::string& guid)
+std::optional<edam::Note> EvernoteSync::fullNewNote(const std::string& guid, ServiceError* error)
 {
     if (readAhead_) {
         if (std::optional<NoteReadAhead::Ready> ready = readAhead_->take(guid)) {
@@ -83,7 +83,19 @@ std::optional<edam::Note> EvernoteSync::fullNewNote(const std::string& guid)
             return aheadNote_->note;
         }
     }
-    return getNoteWithSNoteGuid(guid, true, false, false, false);
+    const NoteServiceClient::OneNoteCalls oneNote;
+    return getNoteWithSNoteGuid(guid, true, false, false, false, nullptr, error);
+}
+
+bool EvernoteSync::fileNoteCallFailure(const ServiceError& error, int category, int noteIdx, const QString& title)
+{
+    if (error.ok() || error.aborted || error.unreachable() || error.isRateLimit()
+        || error.kind == ServiceError::Kind::NotFound)
+        return false;
+    const bool other = error.kind == ServiceError::Kind::Other;
+    fileWriteError(category, other ? category : error.errorCode,
+                   error.kind == ServiceError::Kind::User ? error.parameter : error.describe(), title, noteIdx);
+    return true;
 }
 
 bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const edam::Note& note)
@@ -145,10 +157,13 @@ bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, cons
                 return true;
             }
         }
+        ServiceError failure;
         if (!full)
-            full = fullNewNote(note.guid);
+            full = fullNewNote(note.guid, &failure);
         if (full)
             createLocalNote(folderRow, *full);
+        else if (fileNoteCallFailure(failure, SyncErrorCategory::NoteNotCreated, -1, qs(note.title)))
+            updateCountHeld_ = true;   // the next run meets the note again
         return true;
     }
 

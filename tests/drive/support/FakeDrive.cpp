@@ -331,6 +331,25 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
             if (n < f.nth || n >= f.nth + f.times)
                 continue;
             s->down = s->down || f.staysDown;
+            if (f.slowMs > 0) {
+                // The route answers; the answer is slowed afterwards.
+                res.set_header("X-Fake-Slow", std::to_string(f.slowMs));
+                return httplib::Server::HandlerResponse::Unhandled;
+            }
+            if (f.oversizeBytes > 0) {
+                res.status = 200;
+                res.set_content(std::string(size_t(f.oversizeBytes), 'x'), "application/octet-stream");
+                res.set_header("Connection", "close");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            if (f.stallMs > 0) {
+                const int ms = f.stallMs;
+                lock.unlock();
+                std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+                sendError(res, 503, QStringLiteral("backendError"), QStringLiteral("Stalled answer"));
+                res.set_header("Connection", "close");
+                return httplib::Server::HandlerResponse::Handled;
+            }
             if (f.carriedOut) {
                 // The route answers first; the answer is replaced afterwards.
                 res.set_header("X-Fake-Fault", f.drop ? "drop" : f.hang ? "hang" : std::to_string(f.status));
@@ -698,6 +717,23 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
 
     svr.set_post_routing_handler([s](const httplib::Request& req, httplib::Response& res) {
         const std::string mark = res.get_header_value("X-Fake-Request");
+        if (res.has_header("X-Fake-Slow")) {
+            // The whole answer, a piece every 100 ms: slow, and never still.
+            const int ms = std::stoi(res.get_header_value("X-Fake-Slow"));
+            const std::string type = res.get_header_value("Content-Type");
+            res.headers.erase("X-Fake-Slow");
+            res.headers.erase("Content-Type");
+            res.headers.erase("Content-Length");
+            auto body = std::make_shared<std::string>(std::move(res.body));
+            res.body.clear();
+            const size_t pieces = size_t(std::max(1, ms / 100));
+            const size_t piece = std::max<size_t>(1, (body->size() + pieces - 1) / pieces);
+            res.set_content_provider(body->size(), type, [body, piece](size_t offset, size_t, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                return sink.write(body->data() + offset, std::min(piece, body->size() - offset));
+            });
+            res.set_header("Content-Length", std::to_string(body->size()));
+        }
         if (res.has_header("X-Fake-Fault")) {
             const std::string fault = res.get_header_value("X-Fake-Fault");
             const QString reason = qs(res.get_header_value("X-Fake-Reason"));

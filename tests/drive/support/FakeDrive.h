@@ -58,6 +58,9 @@ struct FakeDriveFault {
     QString queryPart;     // some parameter's value contains it (empty: any)
     bool drop = false;     // the connection closes in the middle of the answer instead
     bool staysDown = false; // every later request is dropped too, not carried out, until reconnect()
+    int slowMs = 0;        // carried out, and its answer comes in pieces every 100 ms over this long
+    int stallMs = 0;       // not carried out: no byte for this long, then a 503 answer
+    qint64 oversizeBytes = 0; // not carried out: a 200 answer of this many bytes
 };
 
 struct FakeDriveRequest {

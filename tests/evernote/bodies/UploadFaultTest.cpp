@@ -23,7 +23,11 @@ TEST_F(UploadFaultTest, Table)
         {"another user exception", faultOf(F::UserException, 2, "Note.title"), 2, true, false, false},
         {"a system exception", faultOf(F::SystemException, 1, "internal"), 1, true, false, true},
         {"not found", faultOf(F::NotFound, 0, "Note.notebookGuid"), 103, false, false, false},
-        {"a garbage answer", faultOf(F::Garbage), -1, false, false, false},
+        // An answer that is no message of the service's: this note's failure.
+        {"a garbage answer", faultOf(F::Garbage), 103, true, false, false},
+        {"an HTTP error status", faultOf(F::HttpStatus, 500), 103, true, false, false},
+        // A lost connection: nothing filed here, the run ends and says so.
+        {"a dropped connection", faultOf(F::DropConnection), -1, false, false, false},
     };
     for (const Case& c : cases) {
         engine->syncErrors.clear();

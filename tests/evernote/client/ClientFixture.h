@@ -22,7 +22,7 @@ protected:
     NoteServiceClient client(const std::string& withToken = {}, ServicePostOptions options = {}) const
     {
         options.connectTimeoutSeconds = 5;
-        options.transferTimeoutSeconds = std::min(options.transferTimeoutSeconds, 20);
+        options.stallSeconds = std::min(options.stallSeconds, 20);
         return NoteServiceClient({service.noteStoreUrl(), service.userStoreUrl(), withToken.empty() ? token : withToken},
                                  options);
     }

@@ -14,6 +14,7 @@ struct FaultRow {
     Kind kind;
     int code;
     const char* field;       // parameter, identifier or a piece of the message
+    bool lost = false;       // the connection itself failed: the whole run would
 };
 
 const FaultRow kFaults[] = {
@@ -21,12 +22,14 @@ const FaultRow kFaults[] = {
     {"RateLimit", {Fault::RateLimit, 0, "", 42, 0}, Kind::System, 19, ""},
     {"SystemException", {Fault::SystemException, 12, "shard down", 0, 0}, Kind::System, 12, "shard down"},
     {"NotFound", {Fault::NotFound, 0, "Note.guid", 0, 0}, Kind::NotFound, 0, "Note.guid"},
-    {"DroppedConnection", {Fault::DropConnection, 0, "", 0, 0}, Kind::Other, 0, "could not be reached"},
+    {"DroppedConnection", {Fault::DropConnection, 0, "", 0, 0}, Kind::Other, 0, "could not be reached", true},
     {"GarbageBody", {Fault::Garbage, 0, "", 0, 0}, Kind::Other, 0, "could not be read"},
     {"Http500", {Fault::Http500, 0, "", 0, 0}, Kind::Other, 0, "HTTP status 500"},
+    {"Http503", {Fault::HttpStatus, 503, "", 0, 0}, Kind::Other, 0, "HTTP status 503"},
+    {"Http413", {Fault::HttpStatus, 413, "", 0, 0}, Kind::Other, 0, "HTTP status 413"},
     {"OversizeAnswer", {Fault::Oversize, 0, "", 0, 3 * 1024 * 1024}, Kind::Other, 0, "larger than"},
     {"TruncatedAnswer", {Fault::Truncated, 0, "", 0, 0}, Kind::Other, 0, "could not be read"},
-    {"StalledAnswer", {Fault::Stall, 0, "", 2, 0}, Kind::Other, 0, "could not be reached"},
+    {"StalledAnswer", {Fault::Stall, 0, "", 3, 0}, Kind::Other, 0, "could not be reached", true},
 };
 
 class CallFaults : public ClientFixture, public ::testing::WithParamInterface<FaultRow> {};
@@ -36,7 +39,7 @@ TEST_P(CallFaults, BecomeAClearErrorAndTheNextCallWorks)
     const FaultRow& row = GetParam();
     ServicePostOptions options;
     options.maxAnswerBytes = 1024 * 1024;
-    options.transferTimeoutSeconds = 1;
+    options.stallSeconds = 1;
     NoteServiceClient c = client({}, options);
     const std::string guid = c.createNotebook(notebookNamed("Home")).value.guid;
     edam::Note n = noteIn(guid, "t", "x");
@@ -56,6 +59,7 @@ TEST_P(CallFaults, BecomeAClearErrorAndTheNextCallWorks)
         EXPECT_EQ(failed.error.rateLimitDuration, 42);
     }
     EXPECT_FALSE(failed.error.refusesSignIn());
+    EXPECT_EQ(failed.error.unreachable(), row.lost) << failed.error.describe().toStdString();
 
     const auto again = c.getNote(note, true, false, false, false);
     ASSERT_TRUE(again.ok()) << again.error.describe().toStdString();

@@ -42,7 +42,7 @@ TEST_P(RemovedCalls, AreAnsweredAsUnknownMethods)
 {
     ServicePostOptions options;
     options.connectTimeoutSeconds = 5;
-    options.transferTimeoutSeconds = 20;
+    options.stallSeconds = 20;
     ServicePostAnswer answer = postServiceMessage(service.noteStoreUrl(), callMessage(GetParam(), token), options);
     ASSERT_TRUE(answer.ok()) << answer.error.toStdString();
     auto buffer = std::make_shared<TMemoryBuffer>(reinterpret_cast<uint8_t*>(answer.body.data()),

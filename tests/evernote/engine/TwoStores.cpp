@@ -104,6 +104,12 @@ void TwoStores::sync(Device d)
         engineDevice_ = d;
         owner.attach(*engine);
     }
+    if (postOptions) {
+        engine->makeClient = [options = *postOptions]() -> std::shared_ptr<NoteServiceClient> {
+            auto client = NoteServiceClient::fromSession(*EvernoteSession::sharedSession(), options);
+            return client ? std::make_shared<NoteServiceClient>(std::move(*client)) : nullptr;
+        };
+    }
     const auto ended = [this] { return owner.lines().filter(QRegularExpression("^result [12]$")).size(); };
     const qsizetype before = ended();
     gSettings.userStartedSync = true;

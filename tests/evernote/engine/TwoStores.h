@@ -60,6 +60,8 @@ public:
     void renameNotebook(const std::string& guid, const std::string& name);
 
     FakeNoteService service;
+    // The runs' transfer limits, when a test scales them down.
+    std::optional<ServicePostOptions> postOptions;
     std::unique_ptr<EvernoteSync> engine;
     RecordingSyncOwner owner;
 

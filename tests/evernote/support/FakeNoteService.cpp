@@ -68,7 +68,7 @@ FakeNoteService::FakeNoteService() : server_(std::make_unique<httplib::Server>()
                                      [](size_t, size_t, httplib::DataSink&) { return false; });
         };
         FaultPlan fault;
-        const bool faulty = takeFault(method, &fault);
+        const bool faulty = takeFault(method, req.body, &fault);
         if (faulty) {
             switch (fault.fault) {
             case Fault::DropConnection:
@@ -79,6 +79,10 @@ FakeNoteService::FakeNoteService() : server_(std::make_unique<httplib::Server>()
             case Fault::Http500:
                 res.status = 500;
                 res.set_content("internal error", "text/plain");
+                return;
+            case Fault::HttpStatus:
+                res.status = fault.code;
+                res.set_content("refused", "text/plain");
                 return;
             case Fault::Oversize:
                 res.set_content(std::string(size_t(fault.bytes), '\x0b'), "application/x-thrift");
@@ -111,6 +115,19 @@ FakeNoteService::FakeNoteService() : server_(std::make_unique<httplib::Server>()
         std::string answer = out->getBufferAsString();
         if (faulty && fault.fault == Fault::Truncated)
             answer.resize(answer.size() / 2);
+        if (faulty && fault.fault == Fault::Slow) {
+            // Bytes keep coming, a piece every 100 ms, until the whole answer is out.
+            const size_t pieces = size_t(std::max(1, fault.seconds * 10));
+            const size_t piece = std::max<size_t>(1, (answer.size() + pieces - 1) / pieces);
+            auto body = std::make_shared<std::string>(std::move(answer));
+            res.set_content_provider(body->size(), "application/x-thrift",
+                                     [body, piece](size_t offset, size_t, httplib::DataSink& sink) {
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                                         const size_t n = std::min(piece, body->size() - offset);
+                                         return sink.write(body->data() + offset, n);
+                                     });
+            return;
+        }
         res.set_content(answer, "application/x-thrift");
     };
     auto noteStore = std::make_shared<edam::NoteStoreProcessor>(
@@ -197,13 +214,25 @@ int FakeNoteService::callCount(const std::string& method) const
     return int(std::count(calls_.begin(), calls_.end(), method));
 }
 
+void FakeNoteService::failNoteCalls(const std::string& method, const std::string& part, const FaultPlan& plan)
+{
+    std::lock_guard lock(faultMutex_);
+    noteFaults_.push_back({method, part, plan});
+}
+
+void FakeNoteService::clearNoteFaults()
+{
+    std::lock_guard lock(faultMutex_);
+    noteFaults_.clear();
+}
+
 void FakeNoteService::reconnect()
 {
     std::lock_guard lock(faultMutex_);
     down_ = false;
 }
 
-bool FakeNoteService::takeFault(const std::string& method, FaultPlan* plan)
+bool FakeNoteService::takeFault(const std::string& method, const std::string& body, FaultPlan* plan)
 {
     std::lock_guard lock(faultMutex_);
     calls_.push_back(method);
@@ -211,6 +240,12 @@ bool FakeNoteService::takeFault(const std::string& method, FaultPlan* plan)
         *plan = FaultPlan{};
         plan->fault = Fault::DropConnection;
         return true;
+    }
+    for (const NoteFault& f : noteFaults_) {
+        if (f.method == method && body.find(f.part) != std::string::npos) {
+            *plan = f.plan;
+            return true;
+        }
     }
     auto due = faults_.end();
     for (auto it = faults_.begin(); it != faults_.end(); ++it)

@@ -37,6 +37,8 @@ public:
         Oversize,          // a 200 answer of `bytes` bytes
         Truncated,         // the first half of the real answer, as a whole 200 answer
         Stall,             // the answer comes after `seconds`
+        HttpStatus,        // an HTTP error answer with status `code`, the call not carried out
+        Slow,              // the real answer, in pieces every 100 ms over `seconds`
     };
     struct FaultPlan {
         Fault fault = Fault::UserException;
@@ -68,6 +70,10 @@ public:
 
     // The nth (from 1) call of `method` (counted from now) fails as given.
     void injectFault(const std::string& method, int nth, const FaultPlan& plan);
+    // Every call of `method` whose message holds `part` (a note's guid or
+    // title) fails as given, until clearNoteFaults(): one note's calls.
+    void failNoteCalls(const std::string& method, const std::string& part, const FaultPlan& plan);
+    void clearNoteFaults();
     // Calls are answered again after a fault that kept the connection lost.
     void reconnect();
     // Calls by method name since the start, in order.
@@ -80,10 +86,11 @@ public:
 
 private:
     struct Pending { std::string method; int remaining; FaultPlan plan; };
+    struct NoteFault { std::string method; std::string part; FaultPlan plan; };
     // The method a binary-protocol message calls ("" when unreadable).
     static std::string methodOf(const std::string& body);
     // Counts the call and takes the fault due for it, if any.
-    bool takeFault(const std::string& method, FaultPlan* plan);
+    bool takeFault(const std::string& method, const std::string& body, FaultPlan* plan);
 
     FakeNoteAccount account_;
     FakeOAuth oauth_;
@@ -92,6 +99,7 @@ private:
     int port_ = 0;
     mutable std::mutex faultMutex_;
     std::vector<Pending> faults_;
+    std::vector<NoteFault> noteFaults_;
     std::vector<std::string> calls_;
     bool down_ = false;
     std::function<void(const std::string&)> beforeCall_;
