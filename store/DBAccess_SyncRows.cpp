@@ -282,10 +282,12 @@ int DBAccess::getNoteSyncCount(const Data_SyncUser& user)
         return 0;
     QMutexLocker lock(&mutex_);
     // Paired with the folder rows of the same account only: pairing with every
-    // account's rows would count each note once per account.
+    // account's rows would count each note once per account. The row kept for
+    // a note deleted before its first upload sends nothing and is no change.
     DBStatement st(db_, QStringLiteral(
         "SELECT count(*) FROM %1 AS n JOIN %2 AS f ON f.localfolderid = n.localparentfid AND f.useridx = n.useridx "
-        "WHERE n.useridx=? AND n.localparentfid >= 0 AND ("
+        "WHERE n.useridx=? AND n.localparentfid >= 0 "
+        "AND NOT ((IFNULL(n.belocalupdated,0) & 4) AND IFNULL(n.servnoteid,'') = '') AND ("
         " (f.dosync = 1 AND n.belocalupdated != 0)"
         " OR (n.belocalupdated & 16)"
         " OR (f.dosync = 1 AND n.belocalupdated = 0 AND IFNULL(n.servnoteid,'') = '')"

@@ -1,9 +1,13 @@
 #include "sync/NoteUploadMark.h"
 
 #include "platform/defaults/UserDefaults.h"
+#include "store/SyncBits.h"
 
 #include <QMutex>
+#include <QStringList>
 #include <QUuid>
+
+#include <cmath>
 
 namespace NoteUploadMark {
 
@@ -28,25 +32,55 @@ QString installationMark()
     return mark;
 }
 
-} // namespace
-
-QString forNote(int localNoteIdx)
+// The row kept for a note deleted before its first upload.
+bool isDeletedUnsent(const Data_SyncNote& row)
 {
-    return kPrefix + installationMark() + QLatin1Char(':') + QString::number(localNoteIdx);
+    return (row.beLUpdated() & SyncBits::Deleted) && row.servnoteid().isEmpty();
 }
 
-std::optional<int> noteOf(const QString& mark)
+} // namespace
+
+qint64 createdOf(double seconds) { return qint64(std::llround(seconds * 1000.0)); }
+
+qint64 createdOf(const Data_Note& note) { return createdOf(note.createdate().value_or(note.regdate().value_or(0))); }
+
+QString forNote(const Data_Note& note)
+{
+    return kPrefix + installationMark() + QLatin1Char(':') + QString::number(note.idx()) + QLatin1Char(':')
+        + QString::number(createdOf(note));
+}
+
+std::optional<Named> noteOf(const QString& mark)
 {
     if (!mark.startsWith(kPrefix))
         return std::nullopt;
     const QString mine = kPrefix + installationMark() + QLatin1Char(':');
     if (!mark.startsWith(mine))
         return std::nullopt;
-    bool ok = false;
-    const int idx = mark.mid(mine.size()).toInt(&ok);
-    if (!ok || idx < 1)
+    const QStringList parts = mark.mid(mine.size()).split(QLatin1Char(':'));
+    if (parts.size() != 2)
         return std::nullopt;
-    return idx;
+    bool idxOk = false;
+    bool createdOk = false;
+    Named named;
+    named.idx = parts[0].toInt(&idxOk);
+    named.created = parts[1].toLongLong(&createdOk);
+    if (!idxOk || !createdOk || named.idx < 1)
+        return std::nullopt;
+    return named;
+}
+
+bool isFor(const QString& mark, const Data_Note& note)
+{
+    const std::optional<Named> named = noteOf(mark);
+    return named && named->idx == note.idx() && named->created == createdOf(note);
+}
+
+bool isForDeleted(const QString& mark, const Data_SyncNote& row)
+{
+    const std::optional<Named> named = noteOf(mark);
+    return named && isDeletedUnsent(row) && named->idx == row.localnoteid()
+        && named->created == createdOf(row.localupdate());
 }
 
 } // namespace NoteUploadMark

@@ -168,6 +168,15 @@ void GoogleSync::localToServerSyncNote()
         };
         const std::optional<Data_Note> note = isSameSyncNoteDb(row);
         if (!note) {
+            // Never on Drive (the server pass found no document left by an
+            // unanswered create): only the row goes.
+            if (row.servnoteid().isEmpty()) {
+                if (!row.deleteDB(syncuserinfo.syncsite())) {
+                    storeWriteFailed(SyncErrorCategory::NoteNotDeleted, QString());
+                    return;
+                }
+                continue;
+            }
             if (folder && folder->dosync())
                 queue(UnitType::DeleteServerNote, false, false);
             continue;

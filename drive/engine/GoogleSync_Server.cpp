@@ -9,6 +9,7 @@
 #include "drive/units/GoogleUnitProcess.h"
 #include "drive/units/UploadMark.h"
 
+#include "platform/core/Clock.h"
 #include "store/SyncBits.h"
 
 namespace {
@@ -330,6 +331,19 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
         unsaved->setBeLUpdated(SyncBits::Changed);
         if (!saveRow(*unsaved))
             storeWriteFailed(SyncErrorCategory::NoteNotChanged, document.title);
+        return;
+    }
+    if (std::optional<Data_SyncNote> kept = UploadMark::deletedRow(store_, document, syncuserinfo)) {
+        // Its note was deleted here before the row was saved: the row kept
+        // for it takes the document, still marked deleted, and the local
+        // pass trashes it as any note deleted here.
+        kept->setServnoteid(document.id);
+        kept->setServparentfid(parentId);
+        kept->setLocalparentfid(folderRow.localfolderid());
+        kept->setServupdate(document.modifiedSeconds());
+        kept->setLocalupdate(Clock::now());
+        if (!saveRow(*kept))
+            storeWriteFailed(SyncErrorCategory::NoteNotDeleted, document.title);
         return;
     }
     if (const std::optional<Data_SyncNote> split =

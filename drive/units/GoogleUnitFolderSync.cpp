@@ -9,6 +9,7 @@
 #include "drive/rules/DriveTitleTests.h"
 #include "drive/units/SyncRowBookkeeping.h"
 #include "drive/units/UploadMark.h"
+#include "sync/NoteUploadMark.h"
 
 #include "store/SyncBits.h"
 
@@ -93,6 +94,29 @@ void GoogleUnitProcess::folderFullSync()
             // The note was deleted here: its document goes to the trash too,
             // or it would come back as a new note.
             if (row.servnoteid().isEmpty()) {
+                // Deleted before its first upload was known to have reached
+                // Drive: the document an unanswered create left goes as well.
+                const DriveFile* left = nullptr;
+                for (const DriveFile& d : std::as_const(servNoteList)) {
+                    if (isMergeable(d) && !d.trashed && NoteUploadMark::isForDeleted(d.description, row)) {
+                        left = &d;
+                        break;
+                    }
+                }
+                if (left) {
+                    Data_SyncNote linked = row;
+                    linked.setServnoteid(left->id);
+                    linked.setServparentfid(folder.servfolderid());
+                    linked.setServupdate(left->modifiedSeconds());
+                    if (!linked.updateToDB(syncuserinfo.syncsite())) {
+                        isError = true;
+                        return report(UnitType::FolderFullSync, 0,
+                                      unitLocalError(UnitLocalError::StoreWrite, QStringLiteral("note row not stored")));
+                    }
+                    linkedIds.insert(left->id.toLower());
+                    queue(UnitType::DeleteServerNote, linked, DriveFile());
+                    continue;
+                }
                 if (!SyncRowBookkeeping::deleteSyncNoteDB(store_, row, syncuserinfo)) {
                     isError = true;
                     return report(UnitType::FolderFullSync, 0,
@@ -129,8 +153,9 @@ void GoogleUnitProcess::folderFullSync()
             // killed) left the note's document here: linked, and sent again
             // as an update (the note may have changed since).
             const DriveFile* marked = nullptr;
+            const std::optional<Data_Note> note = isSameSyncNoteDb(row);
             for (const DriveFile& d : std::as_const(servNoteList)) {
-                if (isMergeable(d) && !d.trashed && UploadMark::isForNote(d, row.localnoteid())) {
+                if (note && isMergeable(d) && !d.trashed && UploadMark::isForNote(d, *note)) {
                     marked = &d;
                     break;
                 }

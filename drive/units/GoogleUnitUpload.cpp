@@ -109,7 +109,7 @@ void GoogleUnitProcess::createServerNote(Done done)
         if (built)
             return finish(done, DriveFile(), built);
         GoogleUnitQueries::insertDocument(
-            service_, document, note.title(), UploadMark::forNote(note.idx()), parent, kNoteUploadMimeType, this,
+            service_, document, note.title(), UploadMark::forNote(note), parent, kNoteUploadMimeType, this,
             [this, done, note, hold, parent](const DriveFile& file, const DriveError& error) mutable {
                 hold.reset();
                 if (!error) {
@@ -140,7 +140,7 @@ void GoogleUnitProcess::findMarkedDocument(const QString& parent, const Data_Not
 {
     GoogleUnitQueries::loadDriveFiles(
         service_, parent, QString(), kDriveDocumentMimeType, this,
-        [next = std::move(next), mark = UploadMark::forNote(note.idx())](const DriveFileList& list, const DriveError& error) {
+        [next = std::move(next), mark = UploadMark::forNote(note)](const DriveFileList& list, const DriveError& error) {
             if (!error) {
                 for (const DriveFile& f : list.items) {
                     if (!f.trashed && f.description == mark)

@@ -108,7 +108,7 @@ edam::Note EvernoteNoteTransfer::createBody(const Data_Note& local, const Built&
     // The service's copy is known for this note's by the mark, also when
     // the answer to the create never comes.
     edam::NoteAttributes attributes;
-    attributes.__set_sourceApplication(NoteUploadMark::forNote(local.idx()).toStdString());
+    attributes.__set_sourceApplication(NoteUploadMark::forNote(local).toStdString());
     note.__set_attributes(attributes);
     return note;
 }

@@ -254,10 +254,13 @@ private:
     // failure of it is filed for that note, and the run goes on.
     void callUnanswered(const ServiceError& error);
     // A service note new here that this device created in a call whose
-    // answer never came (its upload mark names a note whose row still waits
-    // for its first upload): linked to that row, and marked changed so that
-    // the note as it is now goes up. False for any other note.
-    bool linkUnansweredCreate(const edam::Note& note);
+    // answer never came (its upload mark names a note of this installation,
+    // idx and creation time, whose row still waits for its first upload):
+    // linked to that row, and marked changed so that the note as it is now
+    // goes up. When that note was deleted here before the link was made, the
+    // row kept for it takes the copy, still marked deleted, so that the
+    // local pass deletes it there. False for any other note.
+    bool linkUnansweredCreate(const Data_SyncFolder& folderRow, const edam::Note& note);
     // The note pass for one row (EvernoteSync_SendNotes.cpp).
     void sendNoteRow(Data_SyncNote& row);
     // A row with only its Created bit: the create call is left running.

@@ -5,7 +5,9 @@
 
 #include "evernote/engine/NotebookNames.h"
 
+#include "platform/core/Clock.h"
 #include "store/ports/NoteServiceStore.h"
+#include "store/ports/SyncStore.h"
 #include "store/SyncBits.h"
 #include "sync/NoteUploadMark.h"
 
@@ -144,7 +146,7 @@ bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, cons
                 overwriteFolderSettings();
             return true;
         }
-        if (linkUnansweredCreate(note))
+        if (linkUnansweredCreate(folderRow, note))
             return true;
         std::optional<edam::Note> full;
         std::optional<Data_SyncNote> split;
@@ -211,16 +213,35 @@ bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, cons
     return true;
 }
 
-bool EvernoteSync::linkUnansweredCreate(const edam::Note& note)
+bool EvernoteSync::linkUnansweredCreate(const Data_SyncFolder& folderRow, const edam::Note& note)
 {
     if (!note.__isset.attributes || !note.attributes.__isset.sourceApplication)
         return false;
-    const std::optional<int> idx = NoteUploadMark::noteOf(qs(note.attributes.sourceApplication));
-    if (!idx)
+    const QString mark = qs(note.attributes.sourceApplication);
+    const std::optional<NoteUploadMark::Named> named = NoteUploadMark::noteOf(mark);
+    if (!named)
         return false;
-    std::optional<Data_SyncNote> row = store_.getNoteFromSyncDBByLocalNoteIdx(*idx, syncuserinfo);
-    if (!row || !row->servnoteid().isEmpty() || !(row->beLUpdated() & SyncBits::Created)
-        || (row->beLUpdated() & SyncBits::Deleted) || !isSameSyncNoteDb(*row))
+    // Deleted here before the answer came: the row kept for it takes the
+    // copy, and the local pass deletes it there as any note deleted here.
+    for (Data_SyncNote& kept : store_.getNoteListWillSyncDB(syncuserinfo)) {
+        if (!NoteUploadMark::isForDeleted(mark, kept))
+            continue;
+        kept.setServnoteid(qs(note.guid));
+        kept.setServparentfid(qs(note.notebookGuid));
+        kept.setLocalparentfid(folderRow.localfolderid());
+        kept.setServupdate(serverSecondsFromMillis(note.updated));
+        kept.setLocalupdate(Clock::now());
+        checkRecords(kept.updateToDB(syncuserinfo.syncsite()), SyncErrorCategory::NoteNotDeleted);
+        return true;
+    }
+    // Only the note the copy was made from: a later note that took its idx,
+    // or a note of a copied data folder with the same idx, is another note.
+    std::optional<Data_SyncNote> row =
+        SyncStore(store_).getNoteFromSyncDBByLocalNoteIdxWithoutDeleted(named->idx, syncuserinfo);
+    if (!row || !row->servnoteid().isEmpty() || !(row->beLUpdated() & SyncBits::Created))
+        return false;
+    const std::optional<Data_Note> local = isSameSyncNoteDb(*row);
+    if (!local || !NoteUploadMark::isFor(mark, *local))
         return false;
     row->setServnoteid(qs(note.guid));
     row->setServparentfid(qs(note.notebookGuid));

@@ -2,6 +2,7 @@
 
 #include "NotesFixture.h"
 
+#include "platform/core/Clock.h"
 #include "store/SyncBits.h"
 
 namespace {
@@ -103,6 +104,55 @@ TEST_F(DeleteTest, AFailedDeleteLeavesTheNoteWhole)
     EXPECT_EQ(itemcount(3), 1);
     EXPECT_EQ(scalar("SELECT belocalupdated FROM syncnote_ever"), "0");
     EXPECT_EQ(gDBAccess->transactionDepth(), 0);
+}
+
+TEST_F(DeleteTest, ARowWaitingForItsFirstUploadStaysMarkedDeletedWithTheNotesCreationTime)
+{
+    // A create whose answer was lost may have left a copy on the service: the
+    // next run knows it by the note's idx and creation time, and deletes it.
+    struct Row {
+        const char* what;
+        const char* servnoteid;   // nullptr: NULL
+        int bits;
+        double localupdate;
+        bool stays;
+        int bitsAfter;
+        double localupdateAfter;   // -1: the note's creation time, -2: the time of the delete
+    };
+    const Row rows[] = {
+        {"waiting for its first upload", "", SyncBits::Created, 5, true, SyncBits::Deleted, -1},
+        {"waiting, its id NULL", nullptr, SyncBits::Created | SyncBits::Changed, 5, true, SyncBits::Deleted, -1},
+        {"sent", "S", SyncBits::Changed, 5, true, SyncBits::Deleted, -2},
+        {"never sent, its folder not synced", "", 0, 5, false, 0, 0},
+        {"kept for an earlier note of this idx", "", SyncBits::Deleted, 123, true, SyncBits::Deleted, 123},
+    };
+    Data_Note made = makeNote(0, 0, "waiting");
+    made.setCreatedate(1780000000.375);
+    const int idx = gDBAccess->insertNoteWithNoteData(made, "text", "text")->idx();
+    for (const Row& r : rows) {
+        ASSERT_TRUE(gDBAccess->exec(QStringLiteral("INSERT INTO syncnote_google (servnoteid, localnoteid, "
+                                                   "belocalupdated, localupdate) VALUES (%1, %2, %3, %4)")
+                                        .arg(r.servnoteid ? QStringLiteral("'%1'").arg(QLatin1String(r.servnoteid))
+                                                          : QStringLiteral("NULL"))
+                                        .arg(idx)
+                                        .arg(r.bits)
+                                        .arg(r.localupdate, 0, 'f', 3)));
+    }
+    const Data_Note note = *gDBAccess->getNoteWithIdx(idx);
+    ASSERT_TRUE(gDBAccess->deleteNoteByData(&note));
+    int row = 0;
+    for (const Row& r : rows) {
+        ++row;
+        const QString at = QStringLiteral(" FROM syncnote_google WHERE idx=%1").arg(row);
+        ASSERT_EQ(scalarInt("SELECT count(*)" + at), r.stays ? 1 : 0) << r.what;
+        if (!r.stays)
+            continue;
+        EXPECT_EQ(scalarInt("SELECT belocalupdated" + at), r.bitsAfter) << r.what;
+        const double want = r.localupdateAfter == -1 ? 1780000000.375
+                            : r.localupdateAfter == -2 ? Clock::now()
+                                                       : r.localupdateAfter;
+        EXPECT_DOUBLE_EQ(scalar("SELECT localupdate" + at).toDouble(), want) << r.what;
+    }
 }
 
 TEST_F(DeleteTest, AFailureHalfwayUndoesTheWholeDelete)

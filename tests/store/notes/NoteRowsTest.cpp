@@ -216,14 +216,18 @@ TEST_F(NotesTest, ChangeBitsArePerAccountAndFollowTheFromsyncRule)
     EXPECT_EQ(gDBAccess->getNoteWithIdx(idx)->folderidx(), 3);
     EXPECT_EQ(itemcount(3), 2);
 
-    // Deleted: the uploaded row is exactly 4 with the deletion time, the other goes.
+    // Deleted: the uploaded row is exactly 4 with the deletion time; the one
+    // still waiting for its first upload is exactly 4 with the note's creation
+    // time, by which the next run knows a copy an unanswered create left.
     ASSERT_TRUE(gDBAccess->exec(QStringLiteral("UPDATE syncnote_ever SET belocalupdated=18")));
     const Data_Note del = *gDBAccess->getNoteWithIdx(idx);
     EXPECT_TRUE(gDBAccess->deleteNoteByData(&del));
     EXPECT_EQ(bits("syncnote_ever", ever, idx), "4");
     EXPECT_EQ(scalar(QStringLiteral("SELECT localupdate FROM syncnote_ever WHERE localnoteid=%1").arg(idx)).toDouble(),
               1781000000.0);
-    EXPECT_EQ(scalarInt(QStringLiteral("SELECT count(*) FROM syncnote_google WHERE localnoteid=%1").arg(idx)), 0);
+    EXPECT_EQ(bits("syncnote_google", drive, idx), "4");
+    EXPECT_EQ(scalar(QStringLiteral("SELECT localupdate FROM syncnote_google WHERE localnoteid=%1").arg(idx)).toDouble(),
+              1780000000.0);
 }
 
 TEST_F(NotesTest, AnAccountWithoutARowGetsNoNewRowOnUpdate)

@@ -144,6 +144,9 @@ TEST_P(SyncBitsCounts, NoteCountCases)
         {2, "n", "s2", SyncBits::Moved | SyncBits::Changed, true},   // moves count even there
         {7, "n", "", SyncBits::Moved | SyncBits::Changed, false},    // no folder row at all
         {-1, "", "", SyncBits::Created, false},
+        {1, "n", "s1", SyncBits::Deleted, true},      // deleted here, its copy still to delete
+        {1, "", "s1", SyncBits::Deleted, false},      // deleted before its first upload: nothing to send
+        {1, QString(), "", SyncBits::Deleted, false},
     };
     int expected = 0;
     for (const Row& r : rows) {

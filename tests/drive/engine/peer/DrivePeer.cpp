@@ -17,6 +17,7 @@
 //   add-todo FOLDER TITLE DUE MODE a to-do due at DUE (seconds), weekly when MODE is 1
 //   roll                          the repeat roll-forward; prints "rolled N" (copies stored)
 //   split-rows                    prints "split-rows N" (rows still marked split off)
+//   note-idx TITLE                prints "note-idx N" (the note's idx, -1 when none)
 //   sync                          one run; prints "result R" (R: the run's result)
 //   dump                          prints "contents" and then PeerNotes::contents(), a line each
 // Exit 0 when every op succeeded; 3 when one failed (its name on stderr).
@@ -199,6 +200,9 @@ int main(int argc, char** argv)
             ok = rolled >= 0;
         } else if (op == QLatin1String("split-rows")) {
             say(QStringLiteral("split-rows %1").arg(PeerNotes::splitRows()));
+        } else if (op == QLatin1String("note-idx")) {
+            say(QStringLiteral("note-idx %1").arg(PeerNotes::noteIdx(arg(1))));
+            i += 1;
         } else if (op == QLatin1String("sync")) {
             say(QStringLiteral("result %1").arg(runSync(*engine, reports)));
         } else if (op == QLatin1String("dump")) {
