@@ -144,7 +144,7 @@ void GoogleUnitProcess::createServerFolder(Done done)
     const double localTime = local == 0 ? 0 : folder->regdate().value_or(0);
 
     GoogleUnitQueries::insertFile(
-        service_, true, QString(), title, QStringLiteral(""), parent, kDriveFolderMimeType, this,
+        service_, true, QString(), title, QStringLiteral(""), parent, kDriveFolderMimeType, localTime, this,
         [this, done, title, parent, localTime](const DriveFile& created, const DriveError& error) {
             Data_SyncFolder& row = *itsSyncfolderdb;
             if (!error) {
@@ -207,7 +207,7 @@ void GoogleUnitProcess::updateServerFolder(Done done)
     title = text.cleanControlString(title);
     const double localTime = folder ? folder->regdate().value_or(0) : 0;
     GoogleUnitQueries::updateFile(
-        service_, true, QString(), row.servfolderid(), QString(), title, QString(), QString(), true, this,
+        service_, true, QString(), row.servfolderid(), QString(), title, QString(), QString(), true, localTime, this,
         [this, done, title, localTime](const DriveFile& updated, const DriveError& error) {
             if (error)
                 return finish(done, DriveFile(), unitError(UnitError::FolderUpdate));
@@ -235,7 +235,7 @@ void GoogleUnitProcess::markServerFolderDeleted(Done done, const Data_Folder*)
             const QString title =
                 text.cleanControlString(QStringLiteral("[Deleted] %1").arg(text.cleanupString(withoutMarks(current.title))));
             GoogleUnitQueries::updateFile(
-                service_, true, QString(), folderId, QString(), title, QString(), QString(), true, this,
+                service_, true, QString(), folderId, QString(), title, QString(), QString(), true, 0, this,
                 [this, done, folderId](const DriveFile& updated, const DriveError& e) {
                     if (e)
                         return finish(done, DriveFile(), unitError(UnitError::FolderUpdate));

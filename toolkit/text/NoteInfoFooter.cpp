@@ -10,6 +10,7 @@
 #include "toolkit/text/HtmlEntities.h"
 #include "toolkit/text/TextRegex.h"
 
+#include <algorithm>
 #include <limits>
 
 using namespace vqtext;
@@ -409,7 +410,10 @@ std::optional<Data_Note> FunctionText::getNoteInfo(const QString& text) const
     return n;
 }
 
-QString FunctionText::removeNoteInfo(const QString& text) const
+namespace {
+
+// text without the footer fields, as the patterns take them.
+QString withoutFooterFields(const QString& text)
 {
     // In this order, each taken out everywhere before the next:
     // "\n?\|\s*[Cc]reated\s*:\s*[^\|]+", ... "\|\s*[Tt]o-do\s*:\s*.*?\|\n*".
@@ -433,4 +437,50 @@ QString FunctionText::removeNoteInfo(const QString& text) const
             s = withoutFooterField(s, key, f.withBreak, f.end);
     }
     return s;
+}
+
+// Where the text after the footer starts: on the last line that holds a
+// footer field, past its last "|" when more than blanks follow there (a line
+// the note service's editors add at the end joins the footer's line in the
+// markup), else past the line break ending that line; -1 when only blanks
+// follow the footer, or no line holds a field.
+qsizetype textAfterFooterAt(const QString& text)
+{
+    const auto blank = [](QStringView s) { return std::all_of(s.begin(), s.end(), [](QChar c) { return c.isSpace(); }); };
+    qsizetype end = text.size();
+    while (end > 0) {
+        const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n'), end - 1) + 1;
+        const QString line = text.mid(lineStart, end - lineStart);
+        if (line.contains(QLatin1Char('|')) && withoutFooterFields(line) != line) {
+            const qsizetype afterBar = lineStart + line.lastIndexOf(QLatin1Char('|')) + 1;
+            if (!blank(QStringView(text).mid(afterBar, end - afterBar)))
+                return afterBar;
+            if (end >= text.size() || blank(QStringView(text).mid(end + 1)))
+                return -1;
+            return end + 1;
+        }
+        end = lineStart - 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+QString FunctionText::removeNoteInfo(const QString& text) const
+{
+    // The footer is the note's last line as written here; another device
+    // may type lines after it. Those stay lines of their own, after the text
+    // before the footer (the blank line written before the footer goes with
+    // it), not joined to the last line of that text.
+    const qsizetype tailAt = textAfterFooterAt(text);
+    if (tailAt < 0)
+        return withoutFooterFields(text);
+    const bool ownLine = text[tailAt - 1] == QLatin1Char('\n');
+    QString head = withoutFooterFields(text.left(ownLine ? tailAt - 1 : tailAt));
+    qsizetype keep = head.size();
+    while (keep > 0 && head[keep - 1].isSpace())
+        --keep;
+    head.truncate(keep);
+    const QString tail = text.mid(tailAt);
+    return head.isEmpty() ? tail : head + QLatin1Char('\n') + tail;
 }
