@@ -410,77 +410,29 @@ std::optional<Data_Note> FunctionText::getNoteInfo(const QString& text) const
     return n;
 }
 
-namespace {
-
-// text without the footer fields, as the patterns take them.
-QString withoutFooterFields(const QString& text)
-{
-    // In this order, each taken out everywhere before the next:
-    // "\n?\|\s*[Cc]reated\s*:\s*[^\|]+", ... "\|\s*[Tt]o-do\s*:\s*.*?\|\n*".
-    static const struct {
-        const char* key;
-        bool withBreak;
-        FieldEnd end;
-    } fields[] = {
-        {"Created", true, FieldEnd::BeforeBar},    {"Priority", true, FieldEnd::BeforeBar},
-        {"Tags", true, FieldEnd::BeforeBar},       {"Style", true, FieldEnd::ThroughBar},
-        {"Due date", false, FieldEnd::BeforeBar},  {"Repeat", false, FieldEnd::BeforeBar},
-        {"Status", false, FieldEnd::BeforeBar},    {"Extraint1", false, FieldEnd::BeforeBar},
-        {"Extraint2", false, FieldEnd::BeforeBar}, {"Extraint3", false, FieldEnd::BeforeBar},
-        {"Extratext3", false, FieldEnd::BeforeBar}, {"Alarm", false, FieldEnd::BeforeBar},
-        {"To-do", false, FieldEnd::ThroughBar},
-    };
-    QString s = text;
-    for (const auto& f : fields) {
-        const QString key = QString::fromLatin1(f.key);
-        if (s.contains(QStringView(key).mid(1)))
-            s = withoutFooterField(s, key, f.withBreak, f.end);
-    }
-    return s;
-}
-
-// Where the text after the footer starts: on the last line that holds a
-// footer field, past its last "|" when more than blanks follow there (a line
-// the note service's editors add at the end joins the footer's line in the
-// markup), else past the line break ending that line; -1 when only blanks
-// follow the footer, or no line holds a field.
-qsizetype textAfterFooterAt(const QString& text)
-{
-    const auto blank = [](QStringView s) { return std::all_of(s.begin(), s.end(), [](QChar c) { return c.isSpace(); }); };
-    qsizetype end = text.size();
-    while (end > 0) {
-        const qsizetype lineStart = text.lastIndexOf(QLatin1Char('\n'), end - 1) + 1;
-        const QString line = text.mid(lineStart, end - lineStart);
-        if (line.contains(QLatin1Char('|')) && withoutFooterFields(line) != line) {
-            const qsizetype afterBar = lineStart + line.lastIndexOf(QLatin1Char('|')) + 1;
-            if (!blank(QStringView(text).mid(afterBar, end - afterBar)))
-                return afterBar;
-            if (end >= text.size() || blank(QStringView(text).mid(end + 1)))
-                return -1;
-            return end + 1;
-        }
-        end = lineStart - 1;
-    }
-    return -1;
-}
-
-} // namespace
-
 QString FunctionText::removeNoteInfo(const QString& text) const
 {
-    // The footer is the note's last line as written here; another device
-    // may type lines after it. Those stay lines of their own, after the text
-    // before the footer (the blank line written before the footer goes with
-    // it), not joined to the last line of that text.
-    const qsizetype tailAt = textAfterFooterAt(text);
-    if (tailAt < 0)
-        return withoutFooterFields(text);
-    const bool ownLine = text[tailAt - 1] == QLatin1Char('\n');
-    QString head = withoutFooterFields(text.left(ownLine ? tailAt - 1 : tailAt));
+    const QString stripped = withoutFooterFields(text);
+    if (stripped.size() == text.size())
+        return stripped;
+    // What follows the last field taken out, as it stood: the footer is the
+    // note's last line as written here, and another device may type lines
+    // after it (the note service's markup joins the first of them to the
+    // footer's line). They stay lines of their own after the text before the
+    // footer (the blank line written before the footer goes with it), not
+    // joined to its last line.
+    qsizetype kept = 0;
+    while (kept < stripped.size() && stripped[stripped.size() - 1 - kept] == text[text.size() - 1 - kept])
+        ++kept;
+    QString tail = text.right(kept);
+    if (std::all_of(tail.cbegin(), tail.cend(), [](QChar c) { return c.isSpace(); }))
+        return stripped;
+    if (tail.startsWith(QLatin1Char('\n')))
+        tail.remove(0, 1);   // the line break that ended the footer's line
+    QString head = stripped.left(stripped.size() - kept);
     qsizetype keep = head.size();
     while (keep > 0 && head[keep - 1].isSpace())
         --keep;
     head.truncate(keep);
-    const QString tail = text.mid(tailAt);
     return head.isEmpty() ? tail : head + QLatin1Char('\n') + tail;
 }
