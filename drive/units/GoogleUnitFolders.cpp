@@ -14,6 +14,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace {
 
 const QRegularExpression& syncOffMark()
@@ -206,8 +208,12 @@ void GoogleUnitProcess::updateServerFolder(Done done)
         title = kDriveRootFolderTitle;
     title = text.cleanControlString(title);
     const double localTime = folder ? folder->regdate().value_or(0) : 0;
+    // The folder's time when it moved with this change; a change that left
+    // it (the sync switch) takes the service's present time, which the other
+    // devices then see move.
+    const double changed = std::fabs(localTime - row.localupdate()) >= 6 ? localTime : 0;
     GoogleUnitQueries::updateFile(
-        service_, true, QString(), row.servfolderid(), QString(), title, QString(), QString(), true, localTime, this,
+        service_, true, QString(), row.servfolderid(), QString(), title, QString(), QString(), true, changed, this,
         [this, done, title, localTime](const DriveFile& updated, const DriveError& error) {
             if (error)
                 return finish(done, DriveFile(), unitError(UnitError::FolderUpdate));
