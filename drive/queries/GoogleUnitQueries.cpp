@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <cmath>
+
 namespace {
 
 QString documentTitle(const QString& title)
@@ -23,13 +25,34 @@ DriveDone<DriveFileList> itemsOnly(DriveDone<QList<DriveFile>> done)
     return [done](const DriveFileList& list, const DriveError& error) { done(list.items, error); };
 }
 
-// Touches file and completes with the touched file, or with file itself when
-// the touch fails (that failure is not reported).
-void touchThenComplete(DriveClient* service, const DriveFile& file, QObject* context, DriveDone<DriveFile> done)
+// The item's own time of change as a Drive time; invalid for none (0).
+QDateTime driveTime(double seconds)
 {
-    service->filesTouch(file.id, context, [file, done](const DriveFile& touched, const DriveError& error) {
-        done(error ? file : touched, DriveError::none());
-    });
+    return seconds > 0 ? QDateTime::fromMSecsSinceEpoch(qint64(std::llround(seconds * 1000)), Qt::UTC) : QDateTime();
+}
+
+// Gives the inserted file the item's own time of change (files.insert takes
+// none: only an update with setModifiedDate does) and completes with the file
+// as it then is, or with file itself when that update fails (not reported:
+// the file is there, only with the service's time). Without a time the
+// service's stays.
+void dateThenComplete(DriveClient* service, const DriveFile& file, double changed, QObject* context,
+                      DriveDone<DriveFile> done)
+{
+    if (changed <= 0)
+        return done(file, DriveError::none());
+    DriveFile meta;
+    meta.title = file.title;
+    meta.description = file.description;
+    meta.mimeType = file.mimeType;
+    meta.parents = file.parents;
+    meta.modifiedDate = driveTime(changed);
+    DriveWriteOptions options;
+    options.setModifiedDate = true;
+    service->filesUpdate(file.id, meta, nullptr, options, context,
+                         [file, done](const DriveFile& dated, const DriveError& error) {
+                             done(error ? file : dated, DriveError::none());
+                         });
 }
 
 // files.get of fileId; a trashed file becomes kDriveFileTrashedCode.
@@ -148,7 +171,8 @@ void GoogleUnitQueries::downloadFileData(DriveClient* service, DriveFile& file, 
 namespace {
 
 void insertWith(DriveClient* service, bool folder, const DriveUpload& content, const QString& title,
-                const QString& description, const QString& parentId, QObject* context, DriveDone<DriveFile> done)
+                const QString& description, const QString& parentId, double changed, QObject* context,
+                DriveDone<DriveFile> done)
 {
     DriveFile meta;
     meta.title = documentTitle(title);
@@ -156,11 +180,11 @@ void insertWith(DriveClient* service, bool folder, const DriveUpload& content, c
     meta.mimeType = content.contentType;
     if (!parentId.isEmpty())
         meta.parents = {parentId};
-    auto after = [service, context, done](const DriveFile& inserted, const DriveError& error) {
+    auto after = [service, changed, context, done](const DriveFile& inserted, const DriveError& error) {
         if (error)
             done(DriveFile(), error);
         else
-            touchThenComplete(service, inserted, context, done);
+            dateThenComplete(service, inserted, changed, context, done);
     };
     if (folder) {
         service->filesInsert(meta, nullptr, {}, context, after);
@@ -173,7 +197,7 @@ void insertWith(DriveClient* service, bool folder, const DriveUpload& content, c
 
 void updateWith(DriveClient* service, bool folder, const DriveUpload& content, const QString& fileId,
                 const QString& parentId, const QString& newTitle, const QString& newDescription, bool isNewRevision,
-                QObject* context, DriveDone<DriveFile> done)
+                double changed, QObject* context, DriveDone<DriveFile> done)
 {
     fetchLive(service, fileId, context, [=](const DriveFile& fetched, const DriveError& error) {
         if (error) {
@@ -187,16 +211,13 @@ void updateWith(DriveClient* service, bool folder, const DriveUpload& content, c
         // file's own, where another type would make it a plain file.
         if (folder)
             meta.mimeType = content.contentType;
-        meta.modifiedDate = QDateTime();
+        // The item's own time of change (setModifiedDate), or the service's
+        // present time without one.
+        meta.modifiedDate = driveTime(changed);
         if (!folder && !parentId.isEmpty())
             meta.parents = {parentId};
         const DriveWriteOptions options{false, true, true, isNewRevision ? 1 : 0};
-        auto after = [service, context, done](const DriveFile& updated, const DriveError& e) {
-            if (e)
-                done(DriveFile(), e);
-            else
-                touchThenComplete(service, updated, context, done);
-        };
+        auto after = [done](const DriveFile& updated, const DriveError& e) { done(e ? DriveFile() : updated, e); };
         service->filesUpdate(fileId, meta, folder ? nullptr : &content, options, context, after);
     });
 }
@@ -205,17 +226,17 @@ void updateWith(DriveClient* service, bool folder, const DriveUpload& content, c
 
 void GoogleUnitQueries::insertFile(DriveClient* service, bool folder, const QString& path, const QString& title,
                                    const QString& description, const QString& parentId, const QString& mimeType,
-                                   QObject* context, DriveDone<DriveFile> done)
+                                   double changed, QObject* context, DriveDone<DriveFile> done)
 {
-    insertWith(service, folder, DriveUpload{path, {}, mimeType}, title, description, parentId, context,
+    insertWith(service, folder, DriveUpload{path, {}, mimeType}, title, description, parentId, changed, context,
                std::move(done));
 }
 
 void GoogleUnitQueries::insertDocument(DriveClient* service, const QByteArray& content, const QString& title,
                                        const QString& description, const QString& parentId, const QString& mimeType,
-                                       QObject* context, DriveDone<DriveFile> done)
+                                       double changed, QObject* context, DriveDone<DriveFile> done)
 {
-    insertWith(service, false, DriveUpload{{}, content, mimeType}, title, description, parentId, context,
+    insertWith(service, false, DriveUpload{{}, content, mimeType}, title, description, parentId, changed, context,
                std::move(done));
 }
 
@@ -236,20 +257,20 @@ void GoogleUnitQueries::insertFileInApplicationDataFolder(DriveClient* service, 
 
 void GoogleUnitQueries::updateFile(DriveClient* service, bool folder, const QString& path, const QString& fileId,
                                    const QString& parentId, const QString& newTitle, const QString& newDescription,
-                                   const QString& newMimeType, bool isNewRevision, QObject* context,
+                                   const QString& newMimeType, bool isNewRevision, double changed, QObject* context,
                                    DriveDone<DriveFile> done)
 {
     updateWith(service, folder, DriveUpload{path, {}, newMimeType}, fileId, parentId, newTitle, newDescription,
-               isNewRevision, context, std::move(done));
+               isNewRevision, changed, context, std::move(done));
 }
 
 void GoogleUnitQueries::updateDocument(DriveClient* service, const QByteArray& content, const QString& fileId,
                                        const QString& parentId, const QString& newTitle,
                                        const QString& newDescription, const QString& newMimeType, bool isNewRevision,
-                                       QObject* context, DriveDone<DriveFile> done)
+                                       double changed, QObject* context, DriveDone<DriveFile> done)
 {
     updateWith(service, false, DriveUpload{{}, content, newMimeType}, fileId, parentId, newTitle, newDescription,
-               isNewRevision, context, std::move(done));
+               isNewRevision, changed, context, std::move(done));
 }
 
 void GoogleUnitQueries::updateFileInApplicationDataFolder(DriveClient* service, const QString& fileId,

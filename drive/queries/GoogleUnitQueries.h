@@ -58,30 +58,38 @@ public:
                                  DriveDone<QByteArray> done, qint64 maxBytes = kMaxDriveDownloadBytes);
 
     // ---- Writing ------------------------------------------------------------
+    // changed: the item's own time of change (seconds since 1970), which the
+    // file then carries as its modifiedDate, so that both devices' conflict
+    // rule compares the times of edits, not of uploads; 0: none, the
+    // service's present time.
+    //
     // A folder (metadata only) or a document uploaded from path with
-    // conversion to a Google Docs file; then a touch.
-    // Completes with the touched file, or the inserted one when the touch fails.
+    // conversion to a Google Docs file; then, with a time, files.update with
+    // setModifiedDate (files.insert takes no time). Completes with the file
+    // as it then is, or the inserted one when that update fails.
     static void insertFile(DriveClient* service, bool folder, const QString& path, const QString& title,
                            const QString& description, const QString& parentId, const QString& mimeType,
-                           QObject* context, DriveDone<DriveFile> done);
+                           double changed, QObject* context, DriveDone<DriveFile> done);
     // The same for a document whose content is in memory.
     static void insertDocument(DriveClient* service, const QByteArray& content, const QString& title,
                                const QString& description, const QString& parentId, const QString& mimeType,
-                               QObject* context, DriveDone<DriveFile> done);
+                               double changed, QObject* context, DriveDone<DriveFile> done);
     // A file with bytes as content; no conversion, no time options.
     static void insertFileInApplicationDataFolder(DriveClient* service, const QString& title, const QString& parentId,
                                                   const QString& description, const QString& mimeType,
                                                   const QByteArray& data, QObject* context, DriveDone<DriveFile> done);
-    // files.get (trashed: kDriveFileTrashedCode), files.update (a folder's
-    // metadata, or a document's with the file at path as its new content, its
-    // type kept so a Google Docs file stays one), then a touch.
+    // files.get (trashed: kDriveFileTrashedCode), then files.update (a
+    // folder's metadata, or a document's with the file at path as its new
+    // content, its type kept so a Google Docs file stays one) with
+    // setModifiedDate and changed as the time.
     static void updateFile(DriveClient* service, bool folder, const QString& path, const QString& fileId,
                            const QString& parentId, const QString& newTitle, const QString& newDescription,
-                           const QString& newMimeType, bool isNewRevision, QObject* context, DriveDone<DriveFile> done);
+                           const QString& newMimeType, bool isNewRevision, double changed, QObject* context,
+                           DriveDone<DriveFile> done);
     // The same for a document whose content is in memory.
     static void updateDocument(DriveClient* service, const QByteArray& content, const QString& fileId,
                                const QString& parentId, const QString& newTitle, const QString& newDescription,
-                               const QString& newMimeType, bool isNewRevision, QObject* context,
+                               const QString& newMimeType, bool isNewRevision, double changed, QObject* context,
                                DriveDone<DriveFile> done);
     // files.get (trashed: kDriveFileTrashedCode), then files.update with bytes.
     static void updateFileInApplicationDataFolder(DriveClient* service, const QString& fileId, const QString& newTitle,

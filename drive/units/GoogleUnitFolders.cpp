@@ -14,6 +14,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace {
 
 const QRegularExpression& syncOffMark()
@@ -144,7 +146,7 @@ void GoogleUnitProcess::createServerFolder(Done done)
     const double localTime = local == 0 ? 0 : folder->regdate().value_or(0);
 
     GoogleUnitQueries::insertFile(
-        service_, true, QString(), title, QStringLiteral(""), parent, kDriveFolderMimeType, this,
+        service_, true, QString(), title, QStringLiteral(""), parent, kDriveFolderMimeType, localTime, this,
         [this, done, title, parent, localTime](const DriveFile& created, const DriveError& error) {
             Data_SyncFolder& row = *itsSyncfolderdb;
             if (!error) {
@@ -206,8 +208,12 @@ void GoogleUnitProcess::updateServerFolder(Done done)
         title = kDriveRootFolderTitle;
     title = text.cleanControlString(title);
     const double localTime = folder ? folder->regdate().value_or(0) : 0;
+    // The folder's time when it moved with this change; a change that left
+    // it (the sync switch) takes the service's present time, which the other
+    // devices then see move.
+    const double changed = std::fabs(localTime - row.localupdate()) >= 6 ? localTime : 0;
     GoogleUnitQueries::updateFile(
-        service_, true, QString(), row.servfolderid(), QString(), title, QString(), QString(), true, this,
+        service_, true, QString(), row.servfolderid(), QString(), title, QString(), QString(), true, changed, this,
         [this, done, title, localTime](const DriveFile& updated, const DriveError& error) {
             if (error)
                 return finish(done, DriveFile(), unitError(UnitError::FolderUpdate));
@@ -235,7 +241,7 @@ void GoogleUnitProcess::markServerFolderDeleted(Done done, const Data_Folder*)
             const QString title =
                 text.cleanControlString(QStringLiteral("[Deleted] %1").arg(text.cleanupString(withoutMarks(current.title))));
             GoogleUnitQueries::updateFile(
-                service_, true, QString(), folderId, QString(), title, QString(), QString(), true, this,
+                service_, true, QString(), folderId, QString(), title, QString(), QString(), true, 0, this,
                 [this, done, folderId](const DriveFile& updated, const DriveError& e) {
                     if (e)
                         return finish(done, DriveFile(), unitError(UnitError::FolderUpdate));

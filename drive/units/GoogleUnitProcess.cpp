@@ -141,7 +141,7 @@ void GoogleUnitProcess::findRoot(Done done)
 void GoogleUnitProcess::createRoot(Done done)
 {
     GoogleUnitQueries::insertFile(
-        service_, true, QString(), kDriveRootFolderTitle, QStringLiteral(""), QStringLiteral(""), kDriveFolderMimeType,
+        service_, true, QString(), kDriveRootFolderTitle, QStringLiteral(""), QStringLiteral(""), kDriveFolderMimeType, 0,
         this, [this, done](const DriveFile& folder, const DriveError& error) {
             if (error)
                 return finish(done, DriveFile(), error);

@@ -109,7 +109,8 @@ void GoogleUnitProcess::createServerNote(Done done)
         if (built)
             return finish(done, DriveFile(), built);
         GoogleUnitQueries::insertDocument(
-            service_, document, note.title(), UploadMark::forNote(note), parent, kNoteUploadMimeType, this,
+            service_, document, note.title(), UploadMark::forNote(note), parent, kNoteUploadMimeType,
+            note.regdate().value_or(0), this,
             [this, done, note, hold, parent](const DriveFile& file, const DriveError& error) mutable {
                 hold.reset();
                 if (!error) {
@@ -184,7 +185,7 @@ void GoogleUnitProcess::updateServerNote(Done done)
                     return finish(done, DriveFile(), built);
                 GoogleUnitQueries::updateDocument(
                     service_, document, itsSyncnotedb->servnoteid(), itsSyncnotedb->servparentfid(), note.title(),
-                    QString(), kNoteUploadMimeType, false, this,
+                    QString(), kNoteUploadMimeType, false, note.regdate().value_or(0), this,
                     [this, done, note, hold](const DriveFile& file, const DriveError& error) mutable {
                         hold.reset();
                         if (!error) {

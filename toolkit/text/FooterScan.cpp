@@ -132,6 +132,32 @@ QString withoutFooterField(QStringView text, QStringView key, bool withBreak, Fi
     return out;
 }
 
+QString withoutFooterFields(const QString& text)
+{
+    // In this order, each taken out everywhere before the next:
+    // "\n?\|\s*[Cc]reated\s*:\s*[^\|]+", ... "\|\s*[Tt]o-do\s*:\s*.*?\|\n*".
+    static const struct {
+        const char* key;
+        bool withBreak;
+        FieldEnd end;
+    } fields[] = {
+        {"Created", true, FieldEnd::BeforeBar},    {"Priority", true, FieldEnd::BeforeBar},
+        {"Tags", true, FieldEnd::BeforeBar},       {"Style", true, FieldEnd::ThroughBar},
+        {"Due date", false, FieldEnd::BeforeBar},  {"Repeat", false, FieldEnd::BeforeBar},
+        {"Status", false, FieldEnd::BeforeBar},    {"Extraint1", false, FieldEnd::BeforeBar},
+        {"Extraint2", false, FieldEnd::BeforeBar}, {"Extraint3", false, FieldEnd::BeforeBar},
+        {"Extratext3", false, FieldEnd::BeforeBar}, {"Alarm", false, FieldEnd::BeforeBar},
+        {"To-do", false, FieldEnd::ThroughBar},
+    };
+    QString s = text;
+    for (const auto& f : fields) {
+        const QString key = QString::fromLatin1(f.key);
+        if (s.contains(QStringView(key).mid(1)))
+            s = withoutFooterField(s, key, f.withBreak, f.end);
+    }
+    return s;
+}
+
 QString withoutWhiteSpace(QStringView s)
 {
     QString out;

@@ -32,6 +32,13 @@ enum class FieldEnd { BeforeBar, ThroughBar };
 // line break before the "|" only when withBreak).
 QString withoutFooterField(QStringView text, QStringView key, bool withBreak, FieldEnd end);
 
+// text with every footer field taken out, as the footer's patterns take
+// them one after the other: "\n?\|\s*[Cc]reated\s*:\s*[^\|]+" (and so
+// Priority and Tags), "\n?\|\s*[Ss]tyle\s*:\s*.*?\|\n*", then without
+// the line break Due date, Repeat, Status, Extraint1 to 3, Extratext3 and
+// Alarm, and last "\|\s*[Tt]o-do\s*:\s*.*?\|\n*".
+QString withoutFooterFields(const QString& text);
+
 // s without white space ("\s+" taken out).
 QString withoutWhiteSpace(QStringView s);
 

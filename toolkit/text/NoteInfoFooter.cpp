@@ -10,6 +10,7 @@
 #include "toolkit/text/HtmlEntities.h"
 #include "toolkit/text/TextRegex.h"
 
+#include <algorithm>
 #include <limits>
 
 using namespace vqtext;
@@ -411,26 +412,27 @@ std::optional<Data_Note> FunctionText::getNoteInfo(const QString& text) const
 
 QString FunctionText::removeNoteInfo(const QString& text) const
 {
-    // In this order, each taken out everywhere before the next:
-    // "\n?\|\s*[Cc]reated\s*:\s*[^\|]+", ... "\|\s*[Tt]o-do\s*:\s*.*?\|\n*".
-    static const struct {
-        const char* key;
-        bool withBreak;
-        FieldEnd end;
-    } fields[] = {
-        {"Created", true, FieldEnd::BeforeBar},    {"Priority", true, FieldEnd::BeforeBar},
-        {"Tags", true, FieldEnd::BeforeBar},       {"Style", true, FieldEnd::ThroughBar},
-        {"Due date", false, FieldEnd::BeforeBar},  {"Repeat", false, FieldEnd::BeforeBar},
-        {"Status", false, FieldEnd::BeforeBar},    {"Extraint1", false, FieldEnd::BeforeBar},
-        {"Extraint2", false, FieldEnd::BeforeBar}, {"Extraint3", false, FieldEnd::BeforeBar},
-        {"Extratext3", false, FieldEnd::BeforeBar}, {"Alarm", false, FieldEnd::BeforeBar},
-        {"To-do", false, FieldEnd::ThroughBar},
-    };
-    QString s = text;
-    for (const auto& f : fields) {
-        const QString key = QString::fromLatin1(f.key);
-        if (s.contains(QStringView(key).mid(1)))
-            s = withoutFooterField(s, key, f.withBreak, f.end);
-    }
-    return s;
+    const QString stripped = withoutFooterFields(text);
+    if (stripped.size() == text.size())
+        return stripped;
+    // What follows the last field taken out, as it stood: the footer is the
+    // note's last line as written here, and another device may type lines
+    // after it (the note service's markup joins the first of them to the
+    // footer's line). They stay lines of their own after the text before the
+    // footer (the blank line written before the footer goes with it), not
+    // joined to its last line.
+    qsizetype kept = 0;
+    while (kept < stripped.size() && stripped[stripped.size() - 1 - kept] == text[text.size() - 1 - kept])
+        ++kept;
+    QString tail = text.right(kept);
+    if (std::all_of(tail.cbegin(), tail.cend(), [](QChar c) { return c.isSpace(); }))
+        return stripped;
+    if (tail.startsWith(QLatin1Char('\n')))
+        tail.remove(0, 1);   // the line break that ended the footer's line
+    QString head = stripped.left(stripped.size() - kept);
+    qsizetype keep = head.size();
+    while (keep > 0 && head[keep - 1].isSpace())
+        --keep;
+    head.truncate(keep);
+    return head.isEmpty() ? tail : head + QLatin1Char('\n') + tail;
 }

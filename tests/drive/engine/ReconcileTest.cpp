@@ -223,13 +223,14 @@ protected:
 
 TEST_F(OwedMergeTest, TheNextRunMergesTheFolderWithoutChangingIt)
 {
+    const int foldersWrittenBefore = requestsTo(QStringLiteral("PUT"), QStringLiteral("/files/") + workId);
     EXPECT_EQ(runSync(), SyncResult::Done);
     EXPECT_EQ(filesIn(*fake, workId, kDriveDocumentMimeType).size(), 2);
     EXPECT_FALSE(noteRow(draft, a1).servnoteid().isEmpty());
     EXPECT_EQ(noteRow(note, a1).servnoteid(), documentId);
     EXPECT_EQ(folderRow(work, a1).beLUpdated(), 0);
     // No local change of the folder: its Drive folder is left as it was.
-    EXPECT_EQ(requestsTo(QStringLiteral("PUT"), QStringLiteral("/files/") + workId), 0);
+    EXPECT_EQ(requestsTo(QStringLiteral("PUT"), QStringLiteral("/files/") + workId), foldersWrittenBefore);
     EXPECT_EQ(notesTitled("Draft"), 1);
     EXPECT_EQ(notesTitled("Plan"), 1);
 }

@@ -137,32 +137,66 @@ TEST_F(UnitQueriesTest, DownloadRules)
 
 TEST_F(UnitQueriesTest, InsertAndUpdateChains)
 {
-    fake->setNow(QDateTime(QDate(2026, 12, 1), QTime(8, 0), Qt::UTC));
+    const QDateTime now(QDate(2026, 12, 1), QTime(8, 0), Qt::UTC);
+    fake->setNow(now);
+    // The folder was made an hour before it goes up: the file carries that
+    // time, set by an update after the insert (which takes none).
+    const QDateTime made = now.addSecs(-3600).addMSecs(250);
     Answer<DriveFile> folder;
     GoogleUnitQueries::insertFile(service.get(), true, QString(), "Work\x01 folder", "desc", QStringLiteral(""),
-                                  kDriveFolderMimeType, &context, folder.take());
+                                  kDriveFolderMimeType, made.toMSecsSinceEpoch() / 1000.0, &context, folder.take());
     ASSERT_EVENTUALLY(folder.done());
     ASSERT_FALSE(folder.error) << folder.error.toString().toStdString();
     EXPECT_EQ(folder.result.title, "Work folder");       // control characters dropped
     EXPECT_EQ(folder.result.parents, QStringList{"root"}); // an empty parent id sets no parent
-    EXPECT_EQ(fake->requests().last().path, "/drive/v2/files/" + folder.result.id + "/touch");
+    EXPECT_EQ(folder.result.modifiedDate, made);
+    EXPECT_EQ(fake->file(folder.result.id)->modifiedDate, made);
+    EXPECT_EQ(fake->file(folder.result.id)->title, "Work folder");
+    EXPECT_EQ(fake->requests().last().method, "PUT");
+    EXPECT_EQ(fake->requests().last().path, "/drive/v2/files/" + folder.result.id);
+    EXPECT_EQ(fake->requests().last().params.value("setModifiedDate"), "true");
 
-    // A failed touch still completes with the updated folder and no error.
-    fake->addFault({"POST", "/touch", 1, 1, 404, "notFound", false});
+    // Without a time the service's stays, and nothing follows the insert.
+    const int before = requestCount();
+    Answer<DriveFile> plain;
+    GoogleUnitQueries::insertFile(service.get(), true, QString(), "Plain", QString(), QStringLiteral(""),
+                                  kDriveFolderMimeType, 0, &context, plain.take());
+    ASSERT_EVENTUALLY(plain.done());
+    ASSERT_FALSE(plain.error);
+    EXPECT_EQ(plain.result.modifiedDate, now);
+    EXPECT_EQ(requestCount(), before + 1);
+
+    // A failed dating still completes with the inserted folder and no error.
+    fake->addFault({"PUT", "/drive/v2/files/", 1, 1, 404, "notFound", false});
+    Answer<DriveFile> undated;
+    GoogleUnitQueries::insertFile(service.get(), true, QString(), "Undated", QString(), QStringLiteral(""),
+                                  kDriveFolderMimeType, made.toMSecsSinceEpoch() / 1000.0, &context, undated.take());
+    ASSERT_EVENTUALLY(undated.done());
+    EXPECT_FALSE(undated.error) << undated.error.toString().toStdString();
+    EXPECT_EQ(undated.result.title, "Undated");
+    EXPECT_EQ(undated.result.modifiedDate, now);
+    fake->clearFaults();
+
+    // An update carries the time in the same request, earlier than the
+    // file's present one included; nothing follows it.
+    const QDateTime renamedAt = made.addSecs(-60);
     Answer<DriveFile> renamed;
     GoogleUnitQueries::updateFile(service.get(), true, QString(), folder.result.id, QString(), "Play\nsecond line", "d2",
-                                  kDriveFolderMimeType, false, &context, renamed.take());
+                                  kDriveFolderMimeType, false, renamedAt.toMSecsSinceEpoch() / 1000.0, &context,
+                                  renamed.take());
     ASSERT_EVENTUALLY(renamed.done());
     EXPECT_FALSE(renamed.error) << renamed.error.toString().toStdString();
     EXPECT_EQ(renamed.result.title, "Play");              // a folder keeps the first line
-    const QList<FakeDriveRequest> seen = fake->requests();
-    EXPECT_EQ(seen[seen.size() - 2].method, "PUT");   // the update, before the touch
-    EXPECT_EQ(seen[seen.size() - 2].params.value("newRevision"), "false");
+    EXPECT_EQ(renamed.result.modifiedDate, renamedAt);
+    const FakeDriveRequest last = fake->requests().last();
+    EXPECT_EQ(last.method, "PUT");
+    EXPECT_EQ(last.params.value("newRevision"), "false");
+    EXPECT_EQ(last.params.value("setModifiedDate"), "true");
 
     const QString trashed = fake->addFile({{}, "old", {}, kDriveDocumentMimeType, true, {}, {}, {"root"}, {}, {}, 0});
     Answer<DriveFile> refused;
     GoogleUnitQueries::updateFile(service.get(), false, "/nonexistent", trashed, QString(), "t", "d", kDocxMimeType, true,
-                                  &context, refused.take());
+                                  0, &context, refused.take());
     ASSERT_EVENTUALLY(refused.done());
     EXPECT_EQ(refused.error.domain, kSdkErrorDomain);
     EXPECT_EQ(refused.error.code, kDriveFileTrashedCode);
@@ -208,13 +242,13 @@ TEST_F(UnitQueriesTest, ANoteDocumentComesBackThroughItsExportWithTextAndPicture
     ASSERT_FALSE(docx.isEmpty());
 
     Answer<DriveFile> inserted;
-    GoogleUnitQueries::insertFile(service.get(), false, docx, "Shopping list", "note", QString(), kDocxMimeType, &context,
-                                  inserted.take());
+    GoogleUnitQueries::insertFile(service.get(), false, docx, "Shopping list", "note", QString(), kDocxMimeType, 0,
+                                  &context, inserted.take());
     ASSERT_EVENTUALLY(inserted.done());
     ASSERT_FALSE(inserted.error) << inserted.error.toString().toStdString();
     EXPECT_EQ(inserted.result.mimeType, kDriveDocumentMimeType);
     EXPECT_TRUE(inserted.result.downloadUrl.isEmpty());
-    EXPECT_EQ(fake->requests()[fake->requests().size() - 2].params.value("convert"), "true");
+    EXPECT_EQ(fake->requests().last().params.value("convert"), "true");
 
     QTemporaryDir dir;
     DriveFile file = inserted.result;

@@ -52,8 +52,7 @@ QString removedByPatterns(const QString& text)
 
 void expectSame(const QString& text)
 {
-    static WiredText w;
-    ASSERT_EQ(w.text.removeNoteInfo(text), removedByPatterns(text)) << text.toStdString();
+    ASSERT_EQ(withoutFooterFields(text), removedByPatterns(text)) << text.toStdString();
     for (const char* k : kKeys) {
         const QString key = QString::fromLatin1(k);
         const FooterField want = byPattern(text, key);

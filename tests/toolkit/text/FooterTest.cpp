@@ -133,6 +133,69 @@ TEST_F(FooterTest, StrippingLeavesTheTextAndTheLeadingSpace)
     EXPECT_EQ(f.cleanupStringForEndLine(stripped), QStringLiteral("Milk\nEggs\n\n"));
 }
 
+// Lines another device typed after the footer (the last line written here),
+// on lines of their own or joined to the footer's, stay lines of their own,
+// after the text before the footer; lines before it and notes without one
+// are as before. Every footer shape: the note service's
+// one line and two, and the document's line with its creation date.
+TEST_F(FooterTest, LinesAroundTheFooterStayLines)
+{
+    const QString created = QStringLiteral("\n| Created : Jan 5, 2013, 9:00 AM | Style : Background0, Font0, Size16 |");
+    const struct {
+        const char* name;
+        QString footer;
+    } footers[] = {
+        {"one line", visible(f.getNoteInfoStr(Data_Note{}, 1))},
+        {"two lines", visible(f.getNoteInfoStr(weeklyTodo(), 1))},
+        {"document", created},
+        {"document, blank line first", QStringLiteral("\n") + created},
+    };
+    const struct {
+        const char* name;
+        QString before;     // the text up to the footer
+        QString after;      // the text after it
+        QString expected;   // what is left, without trailing blanks
+    } cases[] = {
+        {"a line after", "Fern body line", "\nService edit Fern later", "Fern body line\nService edit Fern later"},
+        {"several lines after", "Fern body line", "\nOne\nTwo\n\nFour", "Fern body line\nOne\nTwo\n\nFour"},
+        // The note service's markup joins a line added at the end to the footer's.
+        {"a line joined to the footer's", "Fern body line", "Service edit Fern later",
+         "Fern body line\nService edit Fern later"},
+        {"several lines, the first joined to the footer's", "Fern body line", "One\nTwo",
+         "Fern body line\nOne\nTwo"},
+        {"a blank line, then a line after", "Fern\nbody", "\n\nLater", "Fern\nbody\nLater"},
+        {"blanks only after", "Fern body line", "\n\n  \n", "Fern body line"},
+        {"a line before", "Fern body line\nService edit Fern later", "", "Fern body line\nService edit Fern later"},
+        {"lines before and after", "Fern body line\nBefore", "\nAfter", "Fern body line\nBefore\nAfter"},
+        {"nothing before", "", "\nService edit", "Service edit"},
+    };
+    const auto untilTrailingBlanks = [](QString s) {
+        while (!s.isEmpty() && s.back().isSpace())
+            s.chop(1);
+        return s;
+    };
+    for (const auto& footer : footers) {
+        for (const auto& c : cases) {
+            const QString text = c.before + footer.footer + c.after;
+            ASSERT_TRUE(f.getNoteInfo(text).has_value()) << footer.name << ", " << c.name;
+            const QString stripped = f.removeNoteInfo(text);
+            EXPECT_EQ(untilTrailingBlanks(stripped).toStdString(), c.expected.toStdString())
+                << footer.name << ", " << c.name;
+            // What follows the footer's line is kept as it stands.
+            QString after = c.after;
+            while (after.startsWith(QLatin1Char('\n')))
+                after.remove(0, 1);
+            if (!untilTrailingBlanks(after).isEmpty()) {
+                EXPECT_TRUE(stripped.endsWith(after)) << footer.name << ", " << c.name;
+            }
+        }
+    }
+    // A note without a footer keeps every line.
+    const QString plain = QStringLiteral("Fern body line\nService edit | not a field |\nlast");
+    EXPECT_FALSE(f.getNoteInfo(plain).has_value());
+    EXPECT_EQ(f.removeNoteInfo(plain), plain);
+}
+
 TEST_F(FooterTest, ValuesAreEscapedInBothFooters)
 {
     Data_Note n;

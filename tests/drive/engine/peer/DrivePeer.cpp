@@ -13,6 +13,7 @@
 //   bulk FOLDER N                 N notes "Bulk 0" ... in FOLDER
 //   folder-sync TITLE 0|1         the folder's sync off or on
 //   move-all FROM TO              every note of FROM into TO
+//   rename-folder TITLE NEW       the folder renamed
 //   delete-folder TITLE           the folder and its notes
 //   add-todo FOLDER TITLE DUE MODE a to-do due at DUE (seconds), weekly when MODE is 1
 //   roll                          the repeat roll-forward; prints "rolled N" (copies stored)
@@ -184,6 +185,9 @@ int main(int argc, char** argv)
             i += 2;
         } else if (op == QLatin1String("folder-sync")) {
             ok = PeerNotes::setFolderSync(arg(1), arg(2).toInt() != 0);
+            i += 2;
+        } else if (op == QLatin1String("rename-folder")) {
+            ok = PeerNotes::renameFolder(arg(1), arg(2));
             i += 2;
         } else if (op == QLatin1String("delete-folder")) {
             ok = PeerNotes::deleteFolder(arg(1));

@@ -115,6 +115,17 @@ bool setFolderSync(const QString& title, bool sync)
     return gDBAccess->updateFolderWithFolderData(changed);
 }
 
+bool renameFolder(const QString& title, const QString& newTitle)
+{
+    const int idx = folderIdx(title);
+    const DBAccess::FolderRef f = idx > 0 ? gDBAccess->getFolderWithIdx(idx) : nullptr;
+    return f
+        && gDBAccess->updateFolderWithIdx(idx, newTitle, f->defaultCalendar(), f->defaultReminderList(), f->iconidx(),
+                                          f->themeidx(), f->lock(), f->fontidx(), f->fontsize(), f->bgidx(),
+                                          f->listviewmode(), f->listorder(), f->listorder2(), f->sync(), f->type(),
+                                          f->themetype(), f->desc(), f->filter());
+}
+
 bool deleteFolder(const QString& title)
 {
     const int idx = folderIdx(title);

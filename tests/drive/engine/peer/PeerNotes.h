@@ -31,6 +31,8 @@ bool moveNote(const QString& title, const QString& folder);
 bool deleteNote(const QString& title);
 // Switches the folder's sync on or off, as its settings screen does.
 bool setFolderSync(const QString& folder, bool sync);
+// Renames the folder, as its settings screen does.
+bool renameFolder(const QString& folder, const QString& title);
 // Deletes the folder with its notes, as the folder list does.
 bool deleteFolder(const QString& folder);
 // Moves every note of one folder into another; false when one move failed.
