@@ -84,7 +84,7 @@ QString localTime(const QString& property)
         return QDate::fromString(value, QStringLiteral("yyyyMMdd")).toString(Qt::ISODate);
     QDateTime t = QDateTime::fromString(value.left(15), QStringLiteral("yyyyMMdd'T'HHmmss"));
     if (value.endsWith(QLatin1Char('Z'))) {
-        t.setTimeZone(QTimeZone::UTC);
+        t.setTimeZone(QTimeZone::utc());
         t = t.toLocalTime();
     }
     return t.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
