@@ -503,11 +503,18 @@ std::optional<CalendarStore::EventItem> DBAccess::getEvent(const QString& eventI
     if (!start || !end)
         return event;
     const auto predicate = EventStore::predicateForEvents(*start, *end, QStringList{event->calendarIdentifier});
+    // An occurrence moved next to another may overlap it too: the one that
+    // starts where the window does is meant.
+    std::optional<CalendarStore::EventItem> overlapping;
     for (const CalendarStore::EventItem& e : store->eventsMatchingPredicate(predicate)) {
-        if (e.eventIdentifier == event->eventIdentifier)
+        if (e.eventIdentifier != event->eventIdentifier)
+            continue;
+        if (std::floor(e.startDate) == std::floor(*start))
             return e;
+        if (!overlapping)
+            overlapping = e;
     }
-    return std::nullopt;
+    return overlapping;
 }
 
 std::optional<CalendarStore::ReminderItem> DBAccess::getReminder(const QString& reminderId) const

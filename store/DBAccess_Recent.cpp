@@ -12,6 +12,9 @@
 
 #include <QSet>
 
+#include <cmath>
+#include <optional>
+
 #include <utility>
 
 namespace {
@@ -25,6 +28,18 @@ bool isDeviceItem(int notetype)
 {
     return notetype == 2 || notetype == 7;
 }
+
+// An event's entry keeps the start of the occurrence it was made for in
+// noteidx: all occurrences of a repeating event share its identifier. Whole
+// seconds, as the calendar files count them.
+std::optional<qint64> occurrenceOf(const Data_Note& note)
+{
+    if (note.notetype() != 2 || !note.duedate())
+        return std::nullopt;
+    return qint64(std::llround(*note.duedate()));
+}
+
+constexpr qint64 kNoOccurrence = -1;
 
 } // namespace
 
@@ -87,9 +102,12 @@ bool DBAccess::addRecentNote(const Data_Note& note, bool isEdited, bool onlyShow
             if (ok) {
                 DBStatement ins(db_, QStringLiteral("INSERT INTO recentnote (title, noteidx, folderidx, notetype, "
                                                     "regdate, type, eventreminderid) VALUES (?,?,?,?,?,?,?)"));
-                ins.bindText(1, note.title())
-                    .bindInt(2, note.idx())
-                    .bindInt(3, note.folderidx())
+                ins.bindText(1, note.title());
+                if (const std::optional<qint64> start = occurrenceOf(note))
+                    ins.bindInt64(2, *start);
+                else
+                    ins.bindInt(2, note.idx());
+                ins.bindInt(3, note.folderidx())
                     .bindInt(4, note.notetype())
                     .bindDouble(5, Clock::now())
                     .bindInt(6, isEdited ? 1 : 0)
@@ -146,9 +164,18 @@ bool DBAccess::readRecentRows(sqlite3* db, QList<RecentRow>* rows)
         const int regCol = st.columnIndex("regdate");
         if (regCol >= 0 && !st.columnIsNull(regCol))
             note.setRegdate(st.columnDouble(regCol));
-        note.setIdx(st.intNamed("noteidx"));
+        const int kind = st.intNamed("notetype");
+        if (kind == 2) {
+            const int col = st.columnIndex("noteidx");
+            const qint64 start = col < 0 || st.columnIsNull(col) ? kNoOccurrence : qint64(st.columnInt64(col));
+            note.setIdx(-1);
+            if (start != kNoOccurrence)
+                note.setDuedate(double(start));
+        } else {
+            note.setIdx(st.intNamed("noteidx"));
+        }
         note.setFolderidx(folderidx);
-        note.setValueForName(QStringLiteral("notetype"), QString::number(st.intNamed("notetype")));
+        note.setValueForName(QStringLiteral("notetype"), QString::number(kind));
         note.setExtratext3(st.textNamed("eventreminderid"));
         rows->append(std::move(row));
     }

@@ -3,6 +3,7 @@
 #include "calendar/month/MonthCalendarEnv.h"
 #include "calendar/month/PagingScroller.h"
 #include "calendar/monthlayout/MonthPages.h"
+#include "platform/core/NotificationCenter.h"
 #include "toolkit/dates/FunctionDates.h"
 
 #include <QTimer>
@@ -22,6 +23,9 @@ MonthCalendarScrollView::MonthCalendarScrollView(int folderIdx, double selectedD
     // At rest the pager tidies up on the main thread, after the scroll's own work.
     connect(scroller_, &PagingScroller::didEndScrolling, this, &MonthCalendarScrollView::loadCurrentCalendar,
             Qt::QueuedConnection);
+    // Posted after the dates object has taken the new day or zone.
+    NotificationCenter::defaultCenter().addObserver(this, QStringLiteral("NOTI_CHANGEDATE"),
+                                                    [this](const Notification&) { turnToTimeChange(); });
 }
 
 MonthCalendarScrollView::~MonthCalendarScrollView()
@@ -176,6 +180,13 @@ void MonthCalendarScrollView::onReload()
 {
     for (MonthCalendarSubView* page : std::as_const(slots_))
         page->changeFolderIdx(folderIdx_);
+}
+
+void MonthCalendarScrollView::turnToTimeChange()
+{
+    for (MonthCalendarSubView* page : std::as_const(slots_))
+        page->turnToTimeChange();
+    setMonthTitle();
 }
 
 void MonthCalendarScrollView::changeDateFromPicker(double date)

@@ -39,6 +39,9 @@ public:
     void changeFolderIdx(int folderIdx);
     // Every built page reloads for the pager's folder.
     void onReload();
+    // A new day or time zone ("NOTI_CHANGEDATE"): every built page marks the
+    // new today and reloads its items for the zone.
+    void turnToTimeChange();
     // Moves to the month of a date with animation (the month picker's answer).
     void changeDateFromPicker(double date);
     // Moves to today's month with animation and clears the selection there.

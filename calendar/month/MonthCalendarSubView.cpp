@@ -145,6 +145,15 @@ void MonthCalendarSubView::resetToday()
     update();
 }
 
+void MonthCalendarSubView::turnToTimeChange()
+{
+    // The store files the page's items under the first cell's midnight as
+    // the zone now counts it; the page asks for and looks them up by the same.
+    firstDate_ = MonthCalendarEnv::secondsOf(grid_.firstCellDate());
+    resetToday();
+    loadScheduleData();
+}
+
 bool MonthCalendarSubView::checkOveredTile(double x, double y)
 {
     droppedDayPos_ = metrics_.dropCell(QPointF(x, y));

@@ -53,6 +53,9 @@ public:
     // The selected day at 00:00, else the 1st of the page's month at 00:00.
     double getCurrentDate() const;
     void resetToday();
+    // A new day or time zone: the page's days begin at other moments now, so
+    // its items are asked for again, and today's mark moves to today.
+    void turnToTimeChange();
     // Drop target; point in page coordinates.
     bool checkOveredTile(double x, double y);
     // The targeted day at 00:00, or none; forgets the target.

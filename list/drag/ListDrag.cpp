@@ -481,7 +481,7 @@ void ListDrag::dropOnDay(double day)
     if (note.notetype() == 2 || note.notetype() == 7) {
         if (env_.events) {
             if (note.notetype() == 2)
-                env_.events->changeDateEvent(note.extratext3(), day);
+                env_.events->changeDateEvent(note.extratext3(), day, note.duedate(), note.createdate());
             else
                 env_.events->changeDateReminder(note.extratext3(), day);
         }

@@ -260,11 +260,11 @@ void ListEvents::eventEditorDone(EventEdit::Action action, const EventItem& even
         host_->setLatestAdded(-1, event.eventIdentifier);
         host_->setNoteDataChanged();
         host_->reloadList(false, false);
-        backend_->addRecentEvent(event.title, event.eventIdentifier, true);
+        backend_->addRecentEvent(event.title, event.eventIdentifier, true, event.startDate);
         break;
     case EventEdit::Action::Cancelled:
         if (viewOnly && !backend_->recentOnlyEdited())
-            backend_->addRecentEvent(event.title, event.eventIdentifier, false);
+            backend_->addRecentEvent(event.title, event.eventIdentifier, false, event.startDate);
         break;
     }
     dismissPopover();
@@ -375,10 +375,12 @@ void ListEvents::reloadNow()
 
 // ---- Moving to a day ----------------------------------------------------------------------
 
-bool ListEvents::changeDateEvent(const QString& id, double day)
+bool ListEvents::changeDateEvent(const QString& id, double day, std::optional<double> start,
+                                 std::optional<double> end)
 {
     auto store = backend_->eventStore();
-    std::optional<EventItem> e = store ? store->eventWithIdentifier(id) : std::nullopt;
+    // By the identifier alone a repeating event answers its first occurrence.
+    std::optional<EventItem> e = store ? backend_->findEvent(id, start, end) : std::nullopt;
     if (!e)
         return false;
     const auto cal = store->calendarWithIdentifier(e->calendarIdentifier);

@@ -66,7 +66,10 @@ public:
 
     // ---- Moving to a day (drops on the month calendar)
     // false when nothing changed (not found, read-only, a failed save).
-    bool changeDateEvent(const QString& id, double day);
+    // start and end: the window of the item dragged, which names the
+    // occurrence of a repeating event; only that occurrence moves.
+    bool changeDateEvent(const QString& id, double day, std::optional<double> start = std::nullopt,
+                         std::optional<double> end = std::nullopt);
     bool changeDateReminder(const QString& id, double day);
     bool setReminderDate(CalendarStore::ReminderItem reminder, std::optional<double> date);
     std::optional<CalendarStore::ReminderItem> findReminder(const QString& id) { return backend_->findReminder(id); }

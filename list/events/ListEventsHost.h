@@ -48,7 +48,9 @@ public:
     virtual std::optional<CalendarStore::EventItem> findEvent(const QString& id, std::optional<double> start,
                                                               std::optional<double> end) = 0;
     virtual std::optional<CalendarStore::ReminderItem> findReminder(const QString& id) = 0;
-    virtual void addRecentEvent(const QString& title, const QString& id, bool edited) = 0;
+    // occurrenceStart: the start of the occurrence opened, which the entry opens again.
+    virtual void addRecentEvent(const QString& title, const QString& id, bool edited,
+                                std::optional<double> occurrenceStart = std::nullopt) = 0;
     virtual void addRecentReminder(const QString& title, const QString& id, bool edited) = 0;
     virtual void removeRecent(const QString& id) = 0;
     virtual bool recentOnlyEdited() = 0;

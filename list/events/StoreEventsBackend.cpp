@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QObject>
 
+#include <cmath>
+
 StoreEventsBackend::StoreEventsBackend(std::function<std::shared_ptr<Data_Folder>()> folder)
     : folder_(std::move(folder)), context_(std::make_unique<QObject>())
 {
@@ -80,11 +82,19 @@ std::optional<CalendarStore::ReminderItem> StoreEventsBackend::findReminder(cons
     return gDBAccess ? gDBAccess->getReminder(id) : std::nullopt;
 }
 
-void StoreEventsBackend::addRecentEvent(const QString& title, const QString& id, bool edited)
+void StoreEventsBackend::addRecentEvent(const QString& title, const QString& id, bool edited,
+                                        std::optional<double> occurrenceStart)
 {
     const bool onlyEdited = gSettings.OPT_RECENTLISTMODE;
     writeRecent([=](DBAccess& db) {
-        if (!db.addRecentEvent(title, id, edited, onlyEdited))
+        // The entry of an event item (kind 2) keeps the occurrence's start, its duedate.
+        Data_Note entry;
+        entry.setNoteType(2);
+        entry.setTitle(title);
+        entry.setExtratext3(id);
+        if (occurrenceStart && std::isfinite(*occurrenceStart))
+            entry.setDuedate(*occurrenceStart);
+        if (!db.addRecentNote(entry, edited, onlyEdited))
             qCWarning(lcStore) << "the event did not enter the recent list";
     });
 }

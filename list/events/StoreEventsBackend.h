@@ -31,7 +31,8 @@ public:
     std::optional<CalendarStore::EventItem> findEvent(const QString& id, std::optional<double> start,
                                                       std::optional<double> end) override;
     std::optional<CalendarStore::ReminderItem> findReminder(const QString& id) override;
-    void addRecentEvent(const QString& title, const QString& id, bool edited) override;
+    void addRecentEvent(const QString& title, const QString& id, bool edited,
+                        std::optional<double> occurrenceStart = std::nullopt) override;
     void addRecentReminder(const QString& title, const QString& id, bool edited) override;
     void removeRecent(const QString& id) override;
     bool recentOnlyEdited() override;

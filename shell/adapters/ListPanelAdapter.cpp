@@ -193,8 +193,11 @@ void ListPanelAdapter::refuseCalendarChange() { list_->events()->canModification
 void ListPanelAdapter::addEventFromNote() { addEvent(list_->selectedCalendarDate()); }
 void ListPanelAdapter::addReminderFromNote() { addReminder(list_->selectedCalendarDate()); }
 
-void ListPanelAdapter::showEvent(const QString& identifier, const QRect& rect)
+void ListPanelAdapter::showEvent(const QString& identifier, std::optional<double> occurrenceStart, const QRect& rect)
 {
+    // The occurrence recorded; one gone since (moved or removed) leaves the event's first.
+    if (occurrenceStart && list_->events()->showEvent(identifier, occurrenceStart, occurrenceStart, rect))
+        return;
     list_->events()->showEvent(identifier, std::nullopt, std::nullopt, rect);
 }
 

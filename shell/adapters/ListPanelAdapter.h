@@ -45,7 +45,7 @@ public:
     void deselect(bool animated) override;
     void addEventFromNote() override;
     void addReminderFromNote() override;
-    void showEvent(const QString& identifier, const QRect& rect) override;
+    void showEvent(const QString& identifier, std::optional<double> occurrenceStart, const QRect& rect) override;
     void showReminder(const QString& identifier, const QRect& rect) override;
     void setScrollsToTop(bool on) override { scrollsToTop_ = on; }
     void statusBarTapped() override;

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Data_Note;
 class QImage;
@@ -109,7 +110,8 @@ public:
     virtual void deselect(bool animated) = 0;
     virtual void addEventFromNote() = 0;
     virtual void addReminderFromNote() = 0;
-    virtual void showEvent(const QString& eventId, const QRect& posRect) = 0;
+    // occurrenceStart: which occurrence of a repeating event (none: the event's first).
+    virtual void showEvent(const QString& eventId, std::optional<double> occurrenceStart, const QRect& posRect) = 0;
     virtual void showReminder(const QString& reminderId, const QRect& posRect) = 0;
     virtual void setScrollsToTop(bool on) = 0;
     // A tap on the status bar: the list scrolls to its top (or today's row)

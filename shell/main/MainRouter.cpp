@@ -283,7 +283,7 @@ void MainRouter::Response_RecentView(int code, const Data_Note& note, const QRec
         return;
     if (note.notetype() == 2) {
         if (m_.eventExists(note.extratext3()))
-            m_.listPanel()->showEvent(note.extratext3(), posRect);
+            m_.listPanel()->showEvent(note.extratext3(), note.duedate(), posRect);
     } else if (note.notetype() == 7) {
         m_.listPanel()->showReminder(note.extratext3(), posRect);
     } else {

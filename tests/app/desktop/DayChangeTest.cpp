@@ -4,13 +4,17 @@
 // button, the Today and Tomorrow tabs' badges, the folder tile's overdue
 // badge and the list's Overdue and Today groups all turn to the day, their
 // numbers those the store counts, and a daily to-do gets its occurrence of
-// the new day.
+// the new day. The open month calendar turns too: its mark of today moves to
+// today and every item stays on its day as the zone counts it.
 
 #include "AppFixture.h"
 #include "Eventually.h"
 #include "PinnedClock.h"
 #include "ZoneGuard.h"
 
+#include "calendar/month/CalendarView.h"
+#include "calendar/month/MonthCalendarScrollView.h"
+#include "calendar/month/MonthCalendarSubView.h"
 #include "calendar/month/MonthDatePicker.h"
 #include "list/view/ListView.h"
 #include "list/view/NoteTable.h"
@@ -26,6 +30,8 @@
 #include "toolkit/dates/DayChangeWatcher.h"
 
 #include <QDateTime>
+#include <QMap>
+#include <QSet>
 #include <QLabel>
 #include <QTimeZone>
 
@@ -37,6 +43,7 @@ constexpr int kAllTab = 0;
 const QDate kDay(2031, 3, 12);
 const char* const kNewYork = "America/New_York";
 const char* const kLondon = "Europe/London";
+const char* const kLosAngeles = "America/Los_Angeles";
 
 double at(const QDate& day, const QTime& time, const char* zone = kNewYork)
 {
@@ -179,6 +186,100 @@ TEST_P(DayChange, TheOpenWindowTurnsToTheNewDayAndCountsIt)
         ASSERT_EVENTUALLY_EQ(shownNumbers().toStdString(), std::string(c.numbers));
         EXPECT_EQ(shownNumbers().toStdString(), storedNumbers().toStdString());
         shot(QStringLiteral("day-change-%1").arg(&c - cases));
+    }
+}
+
+// The month calendar open over the list while the day or the zone changes:
+// its mark of today and the days of its items, against the day the clock
+// and the zone give and the items' stored dates counted in that zone.
+TEST_P(DayChange, TheOpenMonthCalendarTurnsWithTheDayAndTheZone)
+{
+    struct Case {
+        const char* name;
+        QDate day;   // the clock set to this day and time in New York
+        QTime time;
+        const char* zone;   // the zone then
+    };
+    const QDate next = kDay.addDays(1);
+    const Case cases[] = {
+        {"past midnight", next, QTime(0, 0, 30), kNewYork},
+        {"the clock set back", kDay, QTime(23, 59, 30), kNewYork},
+        {"the zone moved east past midnight", kDay, QTime(23, 59, 30), kLondon},
+        {"the zone moved west before midnight", next, QTime(0, 0, 30), kLosAngeles},
+        {"the zone moved east again", next, QTime(0, 0, 30), kNewYork},
+    };
+    // Noon in New York stays on its day in every zone here; the late one
+    // falls on the next day in London.
+    const QList<std::pair<QString, double>> dated = {
+        {QStringLiteral("bake for the fair"), at(QDate(2031, 3, 3), QTime(12, 0))},
+        {QStringLiteral("call the plumber"), at(kDay, QTime(12, 0))},
+        {QStringLiteral("late train"), at(QDate(2031, 3, 14), QTime(22, 30))},
+        {QStringLiteral("pick up the frames"), at(QDate(2031, 3, 20), QTime(12, 0))},
+    };
+    QList<int> stored;
+    for (const auto& [title, when] : dated) {
+        Data_Note note = typedItem(0, title, 0);
+        note.setCreatedate(when);
+        note.setRegdate(when);
+        const std::optional<Data_Note> added = gDBAccess->insertNoteWithNoteData(note, title, title);
+        ASSERT_TRUE(added);
+        stored << added->idx();
+    }
+    main()->showFolder(-1);
+    main()->showFolder(0);
+    ASSERT_EVENTUALLY(list()->folderIdx() == 0 && !list()->isLoading());
+    tap(list()->calendarButton());
+    const auto page = [this]() -> MonthCalendarSubView* {
+        auto* calendar = list()->findChild<CalendarView*>();
+        return calendar ? calendar->monthView()->currentPageView() : nullptr;
+    };
+    ASSERT_EVENTUALLY(page() != nullptr);
+    app->dayChangeWatcher()->setLongestWait(20);
+
+    QSet<QString> titlesStored;
+    for (const auto& item : dated)
+        titlesStored.insert(item.first);
+    // Today's day and, per day of March, the titles of those notes it marks.
+    const auto shown = [&page, &titlesStored] {
+        const MonthCalendarSubView* p = page();
+        if (!p)
+            return QStringLiteral("no calendar");
+        QStringList days;
+        for (int day = 1; day <= 31; ++day) {
+            const int cell = p->grid().cellOfDate(QDate(2031, 3, day));
+            QStringList titles;
+            for (const CalItem& piece : p->layout().weekArray(cell / 7))
+                if (piece.drawBeginBlockX <= cell % 7 && cell % 7 <= piece.drawEndBlockX &&
+                    titlesStored.contains(piece.itemTitle))
+                    titles << piece.itemTitle;
+            if (!titles.isEmpty())
+                days << QStringLiteral("%1 [%2]").arg(day).arg(joined(titles));
+        }
+        return QStringLiteral("today %1; %2")
+            .arg(p->grid().dateOfCell(p->todayPos()).toString(Qt::ISODate), days.join(QStringLiteral("; ")));
+    };
+    const auto expected = [&stored](const Case& c) {
+        const QTimeZone zone{QByteArray(c.zone)};
+        QMap<int, QStringList> byDay;
+        for (int idx : stored) {
+            const std::optional<Data_Note> n = gDBAccess->getNoteWithIdx(idx);
+            if (!n || !n->createdate())
+                return QStringLiteral("note %1 not stored").arg(idx);
+            byDay[QDateTime::fromSecsSinceEpoch(qint64(*n->createdate()), zone).date().day()] << n->title();
+        }
+        QStringList days;
+        for (auto it = byDay.cbegin(); it != byDay.cend(); ++it)
+            days << QStringLiteral("%1 [%2]").arg(it.key()).arg(joined(it.value()));
+        const QDate today = QDateTime::fromSecsSinceEpoch(qint64(at(c.day, c.time)), zone).date();
+        return QStringLiteral("today %1; %2").arg(today.toString(Qt::ISODate), days.join(QStringLiteral("; ")));
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ZoneGuard::set(c.zone);
+        Clock::setFixed(at(c.day, c.time));
+        ASSERT_EVENTUALLY_EQ(shown().toStdString(), expected(c).toStdString());
+        shot(QStringLiteral("day-change-month-%1").arg(&c - cases));
     }
 }
 

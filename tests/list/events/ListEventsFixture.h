@@ -58,7 +58,7 @@ public:
     {
         return store->calendarItemWithIdentifier(id);
     }
-    void addRecentEvent(const QString&, const QString& id, bool edited) override
+    void addRecentEvent(const QString&, const QString& id, bool edited, std::optional<double>) override
     {
         recent << (edited ? QStringLiteral("edited:") : QStringLiteral("viewed:")) + id;
     }

@@ -121,7 +121,10 @@ void PlaceholderNoteList::resetSelectNote() { log("list", "resetSelectNote"); }
 void PlaceholderNoteList::deselect(bool a) { log("list", "deselect", {b(a)}); }
 void PlaceholderNoteList::addEventFromNote() { log("list", "addEventFromNote"); }
 void PlaceholderNoteList::addReminderFromNote() { log("list", "addReminderFromNote"); }
-void PlaceholderNoteList::showEvent(const QString& id, const QRect&) { log("list", "showEvent", {id}); }
+void PlaceholderNoteList::showEvent(const QString& id, std::optional<double>, const QRect&)
+{
+    log("list", "showEvent", {id});
+}
 void PlaceholderNoteList::showReminder(const QString& id, const QRect&) { log("list", "showReminder", {id}); }
 void PlaceholderNoteList::setScrollsToTop(bool on) { Q_UNUSED(on); }
 void PlaceholderNoteList::rotateScreen(bool v) { log("list", "rotateScreen", {b(v)}); }

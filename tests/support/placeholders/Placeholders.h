@@ -102,7 +102,7 @@ public:
     void deselect(bool animated) override;
     void addEventFromNote() override;
     void addReminderFromNote() override;
-    void showEvent(const QString& eventId, const QRect& posRect) override;
+    void showEvent(const QString& eventId, std::optional<double> occurrenceStart, const QRect& posRect) override;
     void showReminder(const QString& reminderId, const QRect& posRect) override;
     void setScrollsToTop(bool on) override;
     void rotateScreen(bool isVertical) override;
