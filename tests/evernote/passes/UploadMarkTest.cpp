@@ -95,6 +95,7 @@ protected:
             edam::Note restored = service.account().note(guid, true, false, false, false);
             restored.__set_active(true);
             restored.__isset.updated = false;
+            restored.__isset.deleted = false;   // an active note carries no deletion time
             service.account().updateNote(restored);
             return;
         }
