@@ -84,6 +84,7 @@ protected:
     std::function<void(int)> chooserAnswer;
     QList<QUrl> opened;
     std::optional<NoteServiceAccount> noteAccount;
+    SyncFailure noteFailure = SyncFailure::Unreachable;   // why an empty noteAccount was not read
     DriveAccount driveAccount;
     AccountQueryError driveError;
 };
