@@ -25,10 +25,10 @@ struct OneWayTexts {
     QString done;           // finished
     QString failed;         // failed or stopped: "<failed>\n<failedDetail>"
     QString failedDetail;
-    QString answeredDetail; // in place of failedDetail when the service answered; empty: failedDetail
     QString signInFailed;   // empty: the failed text
     QString noNotebook;     // empty: the failed text
     QString listingFailed;  // the listing could not be read
+    QString answeredDetail; // in place of failedDetail when the service answered; empty: failedDetail
 };
 
 namespace OneWayOverlay {
