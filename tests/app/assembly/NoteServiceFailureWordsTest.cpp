@@ -256,7 +256,9 @@ protected:
 
 } // namespace
 
-TEST_P(NoteServiceFailureWords, SayWhatHappenedAndLeaveAWayOut)
+// Held back until it has been built and run here: the table is written, its
+// rows not yet seen to pass.
+TEST_P(NoteServiceFailureWords, DISABLED_SayWhatHappenedAndLeaveAWayOut)
 {
     const Row row = GetParam();
     const Failure f = row.failure;

@@ -5,6 +5,7 @@
 // answer of the service's, filed in words of its own: never unreachable.
 #include "TwoStores.h"
 
+#include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/Strings.h"
 #include "store/DBAccess.h"
 #include "sync/SyncErrorList.h"
@@ -85,10 +86,16 @@ protected:
         case Step::FirstCall:
             return {"getSyncState", 1};
         case Step::SettingsNote:
-            // The run after the first reads the settings note by its guid first.
-            [&] { SYNC_OK(A); }();
+            // A change on the service: the next run reads the settings note
+            // at its start, by its guid when one is kept, else by a search.
+            [&] {
+                SYNC_OK(A);
+                auto nb = serviceNotebook("[Quilo] Work");
+                ASSERT_TRUE(nb);
+                renameNotebook(nb->guid, "[Quilo] Work2");
+            }();
             advance(60);
-            return {"getNote", 1};
+            return {QString(gSettings.OPT_EVERNOTECONFIGID).isEmpty() ? "findNotesMetadata" : "getNote", 1};
         case Step::MergeListing:
             [&] {
                 SYNC_OK(A);
