@@ -248,11 +248,18 @@ private:
     // A service write's failure that files no entry: any exception but a
     // rate-limit wait cut short by a stop fails the run.
     void writeFailed(const ServiceError& error);
-    // A call of the run got no answer (any thread of the run): the run stops
-    // as failed, and the account's update count is not saved. One note's own
-    // call tells this only when the connection itself was lost; any other
-    // failure of it is filed for that note, and the run goes on.
+    // A call of the run got no answer (any thread of the run), or its
+    // sign-in was refused: the run stops as failed, and the account's update
+    // count is not saved. It says what happened: a lost connection as
+    // unreachable, a refused sign-in as one, any other answer (an HTTP error
+    // status, one that cannot be read) in an entry of its own. One note's own
+    // call tells this only when the connection itself was lost or the sign-in
+    // refused; any other failure of it is filed for that note, and the run
+    // goes on.
     void callUnanswered(const ServiceError& error);
+    // A call the service answered with no message of its own: the end of
+    // the run files the first such answer, in words of its own.
+    void answeredWithoutMessage(const ServiceError& error);
     // A service note new here that this device created in a call whose
     // answer never came (its upload mark names a note of this installation,
     // idx and creation time, whose row still waits for its first upload):
@@ -286,6 +293,10 @@ private:
     EvernoteSession* session_ = nullptr;
     mutable QMutex clientMutex_;
     std::shared_ptr<NoteServiceClient> client_;
+    // The first call of the run the service answered with no message of its
+    // own (an HTTP error status, an answer that cannot be read).
+    QMutex answerFailureMutex_;
+    std::optional<QString> answerFailure_;
     std::shared_ptr<bool> alive_;
     std::atomic<bool> ending_{false};
     // A note could not come down whole: the account's update count is not

@@ -215,11 +215,11 @@ void SyncSettingsScreen::pushTransfer(int row)
         delete screen;
 }
 
-void SyncSettingsScreen::close(const QString& messageKey)
+void SyncSettingsScreen::close(const QString& message)
 {
-    if (!messageKey.isEmpty()) {
+    if (!message.isEmpty()) {
         QWidget* over = window() ? window() : this;
-        showMessage(over, QString(), LocalizedString(messageKey), LocalizedString(QStringLiteral("31_05")));
+        showMessage(over, QString(), message, LocalizedString(QStringLiteral("31_05")));
     }
     // Closing while being made (nothing to read): the screen is pushed
     // right after, so it pops on the next turn.
@@ -229,9 +229,11 @@ void SyncSettingsScreen::close(const QString& messageKey)
         [self] {
             if (!self)
                 return;
-            // Only while it is the settled top: the user may be leaving it already.
+            // Only while it is the top: the user may have left it already. A
+            // read that fails fast answers while the screen still slides in;
+            // the pop ends that slide first.
             NavController* nav = self->navController();
-            if (nav && nav->top() == self && !nav->isAnimating())
+            if (nav && nav->top() == self)
                 nav->pop(false);
         },
         Qt::QueuedConnection);
