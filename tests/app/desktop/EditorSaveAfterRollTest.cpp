@@ -274,9 +274,9 @@ TEST_P(EditorSaveAfterRoll, TheEditorFollowsTheRepeatingTodoAndOneSeriesCarriesT
         ASSERT_TRUE(copy);
         const TodoTexts shown = todoPanel()->todoTexts();
         const TodoTexts stored = TodoInfoTexts::todo(*copy, false);
-        EXPECT_EQ(shown.dateText, stored.dateText);
-        EXPECT_EQ(shown.repeat, stored.repeat);
-        EXPECT_EQ(shown.alarm, stored.alarm);
+        EXPECT_EQ(shown.dateText.toStdString(), stored.dateText.toStdString());
+        EXPECT_EQ(shown.repeat.toStdString(), stored.repeat.toStdString());
+        EXPECT_EQ(shown.alarm.toStdString(), stored.alarm.toStdString());
         EXPECT_FALSE(shown.repeat.isEmpty());
         EXPECT_FALSE(shown.alarm.isEmpty());
         EXPECT_EQ(editor()->memoData()->repeatmode(), 1);
@@ -314,18 +314,20 @@ TEST_P(EditorSaveAfterRoll, TheEditorFollowsTheRepeatingTodoAndOneSeriesCarriesT
     EXPECT_EQ(notes(idx, [](const Data_Note& n) { return n.repeatmode() != 0; }), e.repeatmode != 0 ? 1 : 0);
     EXPECT_EQ(notes(idx, [](const Data_Note& n) { return n.alarm(); }), e.alarm ? 1 : 0);
 
-    // What was typed stays on the row it was typed on.
+    // What was typed stays on the row it was typed on; the copy has the
+    // text stored when it was made (a leaving of the app stores it first).
     const QString typed = kTitle + kTyped + QLatin1Char('\n');
     const QString oldText = gDBAccess->getNoteTextByIdx(idx);
     const QString copyText = gDBAccess->getNoteTextByIdx(copyIdx);
-    if (c.change == Change::TypedBefore)
+    const bool typedBefore = c.change == Change::TypedBefore;
+    if (typedBefore)
         EXPECT_TRUE(oldText.startsWith(typed)) << oldText.toStdString();
     else
-        EXPECT_EQ(oldText, kText);
-    if (c.change == Change::TypedAfter)
+        EXPECT_EQ(oldText.toStdString(), kText.toStdString());
+    if (c.change == Change::TypedAfter || (typedBefore && c.roll == Roll::ReturnToTheApp))
         EXPECT_TRUE(copyText.startsWith(typed)) << copyText.toStdString();
     else
-        EXPECT_EQ(copyText, kText);
+        EXPECT_EQ(copyText.toStdString(), kText.toStdString());
 
     // The alarms planned: none for yesterday's row, the copy's as it is now.
     ASSERT_EVENTUALLY(alarmsOf(idx).isEmpty() && alarmsOf(copyIdx).size() == (e.alarm ? 1 : 0));
