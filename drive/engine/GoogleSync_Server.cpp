@@ -297,8 +297,13 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
                     return;
                 }
                 // A later local change takes the same document out of the
-                // trash in the local pass's upload.
-                if (DriveTimeRule::compareNoteTime(store_, *row, document) != DriveSide::Server)
+                // trash in the local pass's upload. The trash left the
+                // document's modifiedDate as it was: its own time is that of
+                // the change that trashed it.
+                DriveFile trashed = document;
+                if (const QDateTime when = servTrashDates.value(document.id); when.isValid())
+                    trashed.modifiedDate = when;
+                if (DriveTimeRule::compareNoteTime(store_, *row, trashed) != DriveSide::Server)
                     return;
             }
             deleteLocally();
