@@ -159,8 +159,8 @@ TEST_P(DriveSecondCopyTest, IsNotBroughtDownAsASecondNote)
     }
     for (int run = 0; run < 2; ++run) {
         ASSERT_EQ(here(), SyncResult::Done);
-        const QStringList here = PeerNotes::contents();
-        EXPECT_EQ(here.filter(QRegularExpression(QStringLiteral("/Plant tulip bulbs: "))).size(), 1) << asText(here);
+        const QStringList local = PeerNotes::contents();
+        EXPECT_EQ(local.filter(QRegularExpression(QStringLiteral("/Plant tulip bulbs: "))).size(), 1) << asText(local);
     }
 }
 
