@@ -338,6 +338,8 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
             storeWriteFailed(SyncErrorCategory::NoteNotChanged, document.title);
         return;
     }
+    if (UploadMark::isSecondCopy(store_, document, syncuserinfo))
+        return;
     if (std::optional<Data_SyncNote> kept = UploadMark::deletedRow(store_, document, syncuserinfo)) {
         // Its note was deleted here before the row was saved: the row kept
         // for it takes the document, still marked deleted, and the local

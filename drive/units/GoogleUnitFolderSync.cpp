@@ -192,7 +192,7 @@ void GoogleUnitProcess::folderFullSync()
                 break;
             }
         }
-        if (!known)
+        if (!known && !UploadMark::isSecondCopy(store_, d, syncuserinfo))
             queue(UnitType::CreateLocalNote, std::nullopt, d);
     }
     stepProcess(UnitType::CreateLocalNote);

@@ -198,9 +198,10 @@ private:
     // The note as stored now: a ready package's, or read. Takes sentFrom first.
     std::optional<Data_Note> currentNote(int noteIdx);
     // The document with the note's upload mark in parent, when there is one:
-    // a failed insert may have been carried out with its answer lost.
+    // a failed insert may have been carried out with its answer lost. error
+    // is set when parent could not be listed (then found says nothing).
     void findMarkedDocument(const QString& parent, const Data_Note& note,
-                            std::function<void(const std::optional<DriveFile>&)> next);
+                            std::function<void(const std::optional<DriveFile>& found, const DriveError& error)> next);
 
     // Note download (GoogleUnitDownload.cpp).
     void createLocalNote(Done done);

@@ -122,7 +122,12 @@ void GoogleUnitProcess::createServerNote(Done done)
                 if (retryUpload < kMaxUploadRetries) {
                     ++retryUpload;
                     // Sent once only: a document the failed insert left is taken.
-                    return findMarkedDocument(parent, note, [this, done, note](const std::optional<DriveFile>& found) {
+                    return findMarkedDocument(parent, note, [this, done, note, error](const std::optional<DriveFile>& found,
+                                                                                       const DriveError& unlisted) {
+                        // Not known whether the insert reached Drive: not sent
+                        // again, the next run finds its document by the mark.
+                        if (unlisted)
+                            return finish(done, DriveFile(), error);
                         if (!found)
                             return createServerNote(done);
                         if (!writeUploadedRow(*found, note, true))
@@ -137,7 +142,7 @@ void GoogleUnitProcess::createServerNote(Done done)
 }
 
 void GoogleUnitProcess::findMarkedDocument(const QString& parent, const Data_Note& note,
-                                           std::function<void(const std::optional<DriveFile>&)> next)
+                                           std::function<void(const std::optional<DriveFile>&, const DriveError&)> next)
 {
     GoogleUnitQueries::loadDriveFiles(
         service_, parent, QString(), kDriveDocumentMimeType, this,
@@ -145,10 +150,10 @@ void GoogleUnitProcess::findMarkedDocument(const QString& parent, const Data_Not
             if (!error) {
                 for (const DriveFile& f : list.items) {
                     if (!f.trashed && f.description == mark)
-                        return next(f);
+                        return next(f, error);
                 }
             }
-            next(std::nullopt);
+            next(std::nullopt, error);
         });
 }
 
