@@ -216,8 +216,36 @@ bool UserDefaults::synchronize()
     QMutexLocker lock(&mutex_);
     if (!settings_)
         return false;
+    // QSettings keeps its first error for as long as it lives: after one,
+    // this write is told by an object of its own.
+    if (settings_->status() != QSettings::NoError)
+        renew();
     settings_->sync();
     // The file holds the passcode: owner-only, like its folder.
     OwnerOnlyFile::restrict(settings_->fileName());
     return settings_->status() == QSettings::NoError;
+}
+
+void UserDefaults::renew()
+{
+    const QString path = settings_->fileName();
+    if (path.isEmpty())
+        return;   // the settings live in memory only: nothing is written
+    // The values the file did not take go with it (made on the same file, it
+    // writes them as it reads the file: that write is this one).
+    QSettings::SettingsMap held;
+    for (const QString& key : settings_->allKeys())
+        held.insert(key, settings_->value(key));
+    auto fresh = std::make_unique<QSettings>(path, SettingsFormat::format());
+    // Made on the thread that writes (maybe a worker's): it lives where the old one did.
+    fresh->moveToThread(settings_->thread());
+    for (const QString& key : fresh->allKeys()) {
+        if (!held.contains(key))
+            fresh->remove(key);
+    }
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        if (!fresh->contains(it.key()) || fresh->value(it.key()).toString() != it.value().toString())
+            fresh->setValue(it.key(), it.value());
+    }
+    settings_ = std::move(fresh);
 }

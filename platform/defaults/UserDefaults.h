@@ -39,7 +39,9 @@ public:
     void setString(const QString& key, const QString& value);
     void removeKey(const QString& key);
 
-    // Writes pending changes to the file; false when the write failed.
+    // Writes pending changes to the file; false when this write failed (an
+    // earlier failure says nothing of it). Values a failed write left out are
+    // written by the next one.
     bool synchronize();
 
     UserDefaults();
@@ -48,6 +50,9 @@ public:
 private:
     QVariant value(const QString& key) const;
     void put(const QString& key, const QVariant& value);   // mutex_ held
+    // After a write the file refused, before the next: a new settings object
+    // on the file, holding every value of the old one (mutex_ held).
+    void renew();
     mutable QMutex mutex_;
     std::unique_ptr<QSettings> settings_;
     QString recovery_;

@@ -1,5 +1,6 @@
 #include "platform/defaults/UserDefaults.h"
 
+#include "DiskFull.h"
 #include "TempHome.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -225,3 +227,61 @@ TEST(UserDefaults, AByteOrderMarkBeforeAnEncodedValueDecodesNothing)
     }
     EXPECT_EQ(d.integerForKey("OPT_KEEP"), 7);
 }
+
+namespace {
+
+struct WriteStep {
+    const char* name;
+    bool diskFull;
+    bool told;   // what synchronize says of this write
+};
+
+class UserDefaultsWrites : public ::testing::TestWithParam<std::vector<WriteStep>> {};
+
+} // namespace
+
+// Each write is told by its own outcome: a write with room after one the
+// full disk refused says it was kept, and the file then holds every value,
+// the refused write's too.
+TEST_P(UserDefaultsWrites, EachWriteToldByItsOwnOutcome)
+{
+    TempHome home;
+    UserDefaults d;
+    ASSERT_TRUE(d.open());
+    int n = 0;
+    for (const WriteStep& step : GetParam()) {
+        ++n;
+        d.setInteger(QStringLiteral("OPT_WRITE%1").arg(n), n);
+        bool kept = false;
+        if (step.diskFull) {
+            DiskFull disk;
+            kept = d.synchronize();
+        } else {
+            kept = d.synchronize();
+        }
+        EXPECT_EQ(kept, step.told) << step.name;
+        EXPECT_EQ(d.integerForKey(QStringLiteral("OPT_WRITE%1").arg(n)), n) << step.name << ": the run keeps it";
+    }
+    // What the file holds for the next start: every value of a write that
+    // said it was kept, and of the refused ones before it.
+    QFile file(d.path());
+    const QByteArray held = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();   // none: never written
+    int lastKept = 0;
+    for (int i = 0; i < int(GetParam().size()); ++i) {
+        if (GetParam()[size_t(i)].told)
+            lastKept = i + 1;
+    }
+    for (int i = 1; i <= int(GetParam().size()); ++i)
+        EXPECT_EQ(held.contains(QStringLiteral("OPT_WRITE%1=%1\n").arg(i).toUtf8()), i <= lastKept) << i << "\n"
+                                                                                                   << held.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RoomFullRoom, UserDefaultsWrites,
+    ::testing::Values(std::vector<WriteStep>{{"with room", false, true}},
+                      std::vector<WriteStep>{{"full", true, false}},
+                      std::vector<WriteStep>{{"with room", false, true}, {"full", true, false}, {"room again", false, true}},
+                      std::vector<WriteStep>{{"full", true, false}, {"full again", true, false}, {"room again", false, true},
+                                             {"with room", false, true}},
+                      std::vector<WriteStep>{{"full", true, false}, {"room again", false, true}, {"full", true, false},
+                                             {"room again", false, true}}));

@@ -197,7 +197,8 @@ TEST_F(OptionScreensTest, BackgroundShowsAtOnceAndAnnouncesTheTheme)
 
 // Each change in the general settings is written to the settings file at
 // once: one the file takes says nothing, one the disk refused is told (and
-// the file is as it was, whole).
+// the file is as it was, whole); once there is room again a change says
+// nothing and the file holds it.
 TEST_F(OptionScreensTest, AGeneralChangeTheSettingsFileDidNotTakeIsTold)
 {
     OptionHooks::current().cameraAvailable = [] { return true; };
@@ -224,9 +225,11 @@ TEST_F(OptionScreensTest, AGeneralChangeTheSettingsFileDidNotTakeIsTold)
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     };
-    for (bool full : {false, true}) {
+    // The disk fills, then has room again: each change is told by its own write.
+    const std::pair<bool, const char*> phases[] = {{false, ", with room"}, {true, ", disk full"}, {false, ", room again"}};
+    for (const auto& [full, phase] : phases) {
         for (const Change& c : changes) {
-            const std::string at = std::string(c.name) + (full ? ", disk full" : ", with room");
+            const std::string at = std::string(c.name) + phase;
             GeneralSetupDlg general;
             general.resize(540, 576);
             general.show();
