@@ -186,8 +186,7 @@ TEST_P(DriveFailedRestoreTest, NeitherSideChangesUntilTheNoteComesDown)
     EXPECT_EQ(documents(QStringLiteral("Plan")), restores ? 1 : 0);
 }
 
-// Held back until they have been run once against this build.
-INSTANTIATE_TEST_SUITE_P(DISABLED_ContentFails, DriveFailedRestoreTest,
+INSTANTIATE_TEST_SUITE_P(ContentFails, DriveFailedRestoreTest,
                          ::testing::Values(Order::DeletedHereThenEditedThere, Order::EditedThereThenDeletedHere),
                          [](const auto& info) {
                              return std::string(info.param == Order::DeletedHereThenEditedThere
@@ -241,9 +240,8 @@ TEST_P(DriveMovedThenDeletedTest, TheLaterSideHoldsAndTheMoveBringsNothingBack)
     EXPECT_EQ(documents(QStringLiteral("Plan")), live ? 1 : 0);
 }
 
-// Held back until they have been run once against this build.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_BothOrders, DriveMovedThenDeletedTest,
+    BothOrders, DriveMovedThenDeletedTest,
     ::testing::Values(MovedCase{Here::Deleted, false}, MovedCase{Here::Deleted, true}, MovedCase{Here::Unchanged, false},
                       MovedCase{Here::Edited, false}, MovedCase{Here::Edited, true}),
     [](const auto& info) { return movedName(info.param); });

@@ -223,10 +223,9 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"lostCreateThenDeleted", Story::LostCreateThenDeleted, {}, {"Old"}}),
     [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
 
-// The later of the delete here and the edit there holds. Held back until
-// they have been run once against this build.
+// The later of the delete here and the edit there holds.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_DeleteMeetsEdit, DriveUploadMarkTest,
+    DeleteMeetsEdit, DriveUploadMarkTest,
     ::testing::Values(MarkCase{"lostCreateDeletedThenEditedThere", Story::LostCreateDeletedThenEditedThere, {"Old"}, {}},
                       MarkCase{"lostCreateEditedThereThenDeleted", Story::LostCreateEditedThereThenDeleted, {}, {"Old"}}),
     [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
