@@ -24,6 +24,7 @@
 #include "store/ports/NoteServiceStore.h"
 
 #include <QMutex>
+#include <QSet>
 
 #include <atomic>
 #include <memory>
@@ -117,7 +118,10 @@ public:
     SyncNewer compareDeletedNoteTime(const Data_SyncNote& row, const edam::Note& serviceNote);
     // Brings a service note back as a new local note in folderRow's folder,
     // replacing row (this account's row of a note deleted here) in the
-    // same store change. False only when the store refused.
+    // same store change. False only when the store refused. When the note
+    // could not come down (its content or a picture), the failure names the
+    // note, the row stays, its deletion is not sent in this run and the next
+    // run meets the note again.
     bool restoreLocalNote(const Data_SyncNote& row, const Data_SyncFolder& folderRow, const edam::Note& note);
     SyncNewer compareFolderTime(const Data_SyncFolder& row, const edam::Notebook& notebook);
     // The local records of this run: notes come down through the run's
@@ -302,6 +306,9 @@ private:
     // A note could not come down whole: the account's update count is not
     // advanced in this run, so the next run meets the note again.
     std::atomic<bool> updateCountHeld_{false};
+    // The rows (idx) of notes deleted here whose later copy there could not
+    // come down in this run: their deletion is not sent.
+    QSet<int> restoreFailed_;
     // The note pass found split rows of this account at its start.
     bool splitRowsPending_ = true;
     // The note pass's new notes fetched ahead, and the one being stored.

@@ -184,6 +184,7 @@ void EvernoteSync::startSyncThread()
     bRestartIncremetalSync = false;
     serverFailed = false;
     updateCountHeld_ = false;
+    restoreFailed_.clear();
     store_.setSyncSite(SyncSite::NoteService);
     item = 0;
     items = 0;

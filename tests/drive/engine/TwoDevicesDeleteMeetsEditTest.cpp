@@ -10,8 +10,15 @@
 // The second table: the other device deletes the note (its sync moves the
 // document to Drive's trash) while this device edits or moves it, a minute or
 // an hour apart, and either device's change reaches Drive first.
+//
+// A step that fails changes nothing on either side in that run: a note
+// deleted here whose later document cannot come down stays deleted here and
+// live on Drive, and comes down at the next run. A note moved and then
+// deleted on the other device never comes back here by the move.
 
 #include "TwoDevicesFixture.h"
+
+#include "sync/SyncErrorList.h"
 
 namespace {
 
@@ -206,5 +213,143 @@ std::vector<TrashCase> trashCases()
 
 INSTANTIATE_TEST_SUITE_P(EitherOrder, TwoDevicesTrashMeetsEditTest, ::testing::ValuesIn(trashCases()),
                          [](const auto& info) { return trashCaseName(info.param); });
+
+// The notes both devices hold at the end: Plan (in folder, with text) or none.
+QStringList wanted(const QString& plan)
+{
+    QStringList want{QStringLiteral("/Loose: Loose|end"), QStringLiteral("Home/Keep: Keep|safe")};
+    if (!plan.isEmpty())
+        want.append(plan);
+    want.sort();
+    want << QStringLiteral("[folder] Home") << QStringLiteral("[folder] Work");
+    return want;
+}
+
+// ---- A restore that fails ----------------------------------------------------
+
+enum class Order { DeletedHereThenEditedThere, EditedThereThenDeletedHere };
+
+class DriveFailedRestoreTest : public TwoDevicesTest, public ::testing::WithParamInterface<Order> {
+protected:
+    QStringList namedNotes() const
+    {
+        QStringList out;
+        for (const std::shared_ptr<SyncErrorList>& list : engine->syncErrors)
+            if (list->noteList)
+                for (const SyncError& e : *list->noteList)
+                    out << e.extraInfo;
+        return out;
+    }
+};
+
+TEST_P(DriveFailedRestoreTest, NeitherSideChangesUntilTheNoteComesDown)
+{
+    const bool restores = GetParam() == Order::DeletedHereThenEditedThere;
+    ASSERT_NO_FATAL_FAILURE(bothInStep());
+    const QStringList edit = ops(Act::Edit, "Plan\nedited there");
+    if (restores) {
+        nextMinute();
+        ASSERT_TRUE(applyHere(ops(Act::Delete, "")));
+        ASSERT_EQ(peerSync(edit), SyncResult::Done);
+    } else {
+        ASSERT_EQ(peerSync(edit), SyncResult::Done);
+        nextMinute();
+        ASSERT_TRUE(applyHere(ops(Act::Delete, "")));
+    }
+    // The document's content cannot be read.
+    QString id;
+    for (const FakeDriveFile& f : fake->files())
+        if (f.mimeType == kDriveDocumentMimeType && !f.trashed && f.title == QLatin1String("Plan"))
+            id = f.id;
+    ASSERT_FALSE(id.isEmpty());
+    FakeDriveFault fault;
+    fault.status = 500;
+    fault.times = 1000;
+    fault.method = QStringLiteral("GET");
+    fault.pathPart = QStringLiteral("/export/") + id;
+    fake->addFault(fault);
+
+    const int result = here();
+    if (restores) {
+        EXPECT_EQ(result, SyncResult::Failed) << "a note not synced fails the run";
+        EXPECT_EQ(namedNotes(), QStringList{QStringLiteral("Plan")});
+        EXPECT_LT(PeerNotes::noteIdx(QStringLiteral("Plan")), 0) << "not here yet";
+        EXPECT_EQ(documents(QStringLiteral("Plan")), 1) << "the later edit stays live on Drive";
+    } else {
+        // The deletion is the later change: it needs nothing that fails.
+        EXPECT_EQ(result, SyncResult::Done);
+        EXPECT_EQ(documents(QStringLiteral("Plan")), 0);
+    }
+
+    fake->clearFaults();
+    ASSERT_EQ(here(), SyncResult::Done);
+    ASSERT_EQ(peerSync(), SyncResult::Done);
+    ASSERT_EQ(here(), SyncResult::Done);
+    ASSERT_EQ(peerSync(), SyncResult::Done);
+    const QStringList want = wanted(restores ? QStringLiteral("Work/Plan: Plan|edited there") : QString());
+    EXPECT_EQ(asText(PeerNotes::contents()), asText(want));
+    EXPECT_EQ(asText(peerContents()), asText(want));
+    EXPECT_EQ(documents(QStringLiteral("Plan")), restores ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(ContentFails, DriveFailedRestoreTest,
+                         ::testing::Values(Order::DeletedHereThenEditedThere, Order::EditedThereThenDeletedHere),
+                         [](const auto& info) {
+                             return std::string(info.param == Order::DeletedHereThenEditedThere
+                                                    ? "DeletedHereThenEditedThere"
+                                                    : "EditedThereThenDeletedHere");
+                         });
+
+// ---- Moved, then deleted, on the other device ------------------------------------
+
+enum class Here { Deleted, Edited, Unchanged };
+
+struct MovedCase {
+    Here here;
+    bool hereIsLater;   // this device's change made after the other's deletion (else before its move)
+};
+
+std::string movedName(const MovedCase& c)
+{
+    if (c.here == Here::Unchanged)
+        return "UnchangedHere";
+    return std::string(c.here == Here::Deleted ? "Deleted" : "Edited")
+        + (c.hereIsLater ? "HereAfterMoveAndDeleteThere" : "HereBeforeMoveAndDeleteThere");
+}
+
+class DriveMovedThenDeletedTest : public TwoDevicesTest, public ::testing::WithParamInterface<MovedCase> {};
+
+TEST_P(DriveMovedThenDeletedTest, TheLaterSideHoldsAndTheMoveBringsNothingBack)
+{
+    const MovedCase c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(bothInStep());
+    auto actHere = [&] {
+        nextMinute();
+        if (c.here != Here::Unchanged)
+            ASSERT_TRUE(applyHere(ops(c.here == Here::Deleted ? Act::Delete : Act::Edit, "Plan\nedited here")));
+    };
+    if (!c.hereIsLater)
+        ASSERT_NO_FATAL_FAILURE(actHere());
+    ASSERT_EQ(peerSync(ops(Act::Move, "")), SyncResult::Done);
+    ASSERT_EQ(peerSync(ops(Act::Delete, "")), SyncResult::Done);
+    if (c.hereIsLater)
+        ASSERT_NO_FATAL_FAILURE(actHere());
+    ASSERT_EQ(here(), SyncResult::Done);
+    ASSERT_EQ(peerSync(), SyncResult::Done);
+    ASSERT_EQ(here(), SyncResult::Done);
+    ASSERT_EQ(peerSync(), SyncResult::Done);
+
+    const bool live = c.here == Here::Edited && c.hereIsLater;
+    const QStringList want = wanted(live ? QStringLiteral("Work/Plan: Plan|edited here") : QString());
+    EXPECT_EQ(asText(PeerNotes::contents()), asText(want));
+    EXPECT_EQ(asText(peerContents()), asText(want));
+    EXPECT_EQ(documents(QStringLiteral("Plan")), live ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothOrders, DriveMovedThenDeletedTest,
+    ::testing::Values(MovedCase{Here::Deleted, false}, MovedCase{Here::Deleted, true}, MovedCase{Here::Unchanged, false},
+                      MovedCase{Here::Edited, false}, MovedCase{Here::Edited, true}),
+    [](const auto& info) { return movedName(info.param); });
 
 } // namespace
