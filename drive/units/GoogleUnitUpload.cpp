@@ -14,8 +14,12 @@
 #include "drive/rules/DriveTitleTests.h"
 #include "drive/units/SyncRowBookkeeping.h"
 
+#include "drive/units/DriveExportReader.h"
+
+#include "platform/core/DataHome.h"
 #include "store/SyncBits.h"
 #include "toolkit/text/FunctionText.h"
+#include "toolkit/text/PictureOrigin.h"
 
 #include <QPointer>
 
@@ -23,20 +27,72 @@ namespace {
 
 constexpr int kMaxUploadRetries = 3;
 
+// The note's pictures kept here smaller than the document holds them: the
+// MD5 of the document's copy -> the file name.
+QHash<QString, QString> picturesKeptSmaller(const DocxNoteSource& source)
+{
+    QHash<QString, QString> out;
+    const QString quilo = DataHome::quiloFolder();
+    auto add = [&](const QString& folder, const QString& name) {
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+            return;
+        const QString cameAs = PictureOrigin::cameAsFile(quilo + QLatin1Char('/') + folder + QLatin1Char('/') + name);
+        if (!cameAs.isEmpty())
+            out.insert(cameAs, name);
+    };
+    for (const QString& name : source.image.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        add(QStringLiteral("image"), name);
+    for (const QString& name : source.draw.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        add(QStringLiteral("draw"), name);
+    if (const QStringList map = source.map.split(QLatin1Char('|')); map.size() >= 4)
+        add(QStringLiteral("map"), map.at(3));
+    return out;
+}
+
+// The document's pictures that kept names: file name -> the document's bytes.
+QHash<QString, QByteArray> originalsIn(const QByteArray& exported, const QHash<QString, QString>& kept)
+{
+    QHash<QString, QByteArray> out;
+    const DriveExport::ExportPackage package(exported);
+    QString why;
+    const FunctionText text;
+    const std::optional<OdtReadResult> read = DriveExport::readExport(text, package, &why);
+    if (!read)
+        return out;
+    for (const QString& path : read->paths) {
+        const std::optional<QByteArray> entry = package.entry(path, kMaxDriveDownloadBytes);
+        if (!entry || entry->isEmpty())
+            continue;
+        const auto name = kept.constFind(text.makeMD5(*entry));
+        if (name != kept.cend())
+            out.insert(*name, *entry);
+    }
+    return out;
+}
+
 } // namespace
 
 void GoogleUnitProcess::buildDocument(
-    const Data_Note& note,
+    const Data_Note& note, const QHash<QString, QByteArray>& originals,
     std::function<void(const QByteArray& document, std::shared_ptr<NoteDocumentLock::Hold>, DriveError)> next)
 {
-    NoteDocumentLock::acquire(this, [note, next, ahead = documentsAhead,
+    NoteDocumentLock::acquire(this, [note, originals, next, ahead = documentsAhead,
                                      store = store_](std::shared_ptr<NoteDocumentLock::Hold> hold) mutable {
         // Built ahead from exactly this note (unwritten since, or as read
-        // now), or built now.
-        std::optional<QByteArray> built = ahead ? ahead->takeUnchanged(note) : std::nullopt;
+        // now), or built now. One built ahead holds the smaller pictures.
+        std::optional<QByteArray> built = ahead && originals.isEmpty() ? ahead->takeUnchanged(note) : std::nullopt;
         if (!built) {
-            const DocxNoteSource source = noteDocumentSource(store, note);
+            DocxNoteSource source = noteDocumentSource(store, note);
             built = ahead ? ahead->take(source) : std::nullopt;
+            if (!originals.isEmpty()) {
+                // Only for pictures still as they came: one redrawn since the
+                // export was read goes as it is now.
+                const QHash<QString, QString> still = picturesKeptSmaller(source);
+                for (auto it = originals.cbegin(); it != originals.cend(); ++it)
+                    if (still.value(FunctionText().makeMD5(it.value())) == it.key())
+                        source.originals.insert(it.key(), it.value());
+                built.reset();
+            }
             if (!built)
                 built = FunctionText().makeDocxDataByNote(source);
         }
@@ -102,7 +158,7 @@ void GoogleUnitProcess::createServerNote(Done done)
     if (parent.isEmpty())
         return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
 
-    buildDocument(*note, [this, done, note = *note, parent](const QByteArray& document,
+    buildDocument(*note, {}, [this, done, note = *note, parent](const QByteArray& document,
                                                             std::shared_ptr<NoteDocumentLock::Hold> hold,
                                                             const DriveError& built) {
         // A document too large (or not built) comes out the same next time.
@@ -178,30 +234,49 @@ void GoogleUnitProcess::updateServerNote(Done done)
             const std::optional<Data_Note> note = currentNote(itsSyncnotedb->localnoteid());
             if (!note)
                 return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
-            buildDocument(*note, [this, done, note = *note](const QByteArray& document,
-                                                            std::shared_ptr<NoteDocumentLock::Hold> hold,
-                                                            const DriveError& built) {
-                if (built)
-                    return finish(done, DriveFile(), built);
-                GoogleUnitQueries::updateDocument(
-                    service_, document, itsSyncnotedb->servnoteid(), itsSyncnotedb->servparentfid(), note.title(),
-                    QString(), kNoteUploadMimeType, false, note.regdate().value_or(0), this,
-                    [this, done, note, hold](const DriveFile& file, const DriveError& error) mutable {
-                        hold.reset();
-                        if (!error) {
-                            if (!writeUploadedRow(file, note, false))
-                                return finish(done, DriveFile(), unitLocalError(UnitLocalError::StoreWrite,
-                                                                                QStringLiteral("note row not stored")));
-                            return finish(done, file, DriveError::none());
-                        }
-                        if (retryUpload < kMaxUploadRetries) {
-                            ++retryUpload;
-                            return updateServerNote(done);
-                        }
-                        finish(done, DriveFile(), error);
-                    });
+            // Pictures kept here smaller than the document holds them go
+            // back as the document's own copies: read from its export now.
+            const QHash<QString, QString> kept = picturesKeptSmaller(noteDocumentSource(store_, *note));
+            if (kept.isEmpty())
+                return sendUpdate(done, *note, {});
+            downloadExport(current, [this, done, note = *note, kept](const QByteArray& data, const DriveError& error) {
+                if (error) {
+                    if (retryUpload < kMaxUploadRetries) {
+                        ++retryUpload;
+                        return updateServerNote(done);
+                    }
+                    return finish(done, DriveFile(), error);
+                }
+                sendUpdate(done, note, originalsIn(data, kept));
             });
         });
+}
+
+void GoogleUnitProcess::sendUpdate(Done done, const Data_Note& note, const QHash<QString, QByteArray>& originals)
+{
+    buildDocument(note, originals, [this, done, note](const QByteArray& document,
+                                                      std::shared_ptr<NoteDocumentLock::Hold> hold,
+                                                      const DriveError& built) {
+        if (built)
+            return finish(done, DriveFile(), built);
+        GoogleUnitQueries::updateDocument(
+            service_, document, itsSyncnotedb->servnoteid(), itsSyncnotedb->servparentfid(), note.title(),
+            QString(), kNoteUploadMimeType, false, note.regdate().value_or(0), this,
+            [this, done, note, hold](const DriveFile& file, const DriveError& error) mutable {
+                hold.reset();
+                if (!error) {
+                    if (!writeUploadedRow(file, note, false))
+                        return finish(done, DriveFile(), unitLocalError(UnitLocalError::StoreWrite,
+                                                                        QStringLiteral("note row not stored")));
+                    return finish(done, file, DriveError::none());
+                }
+                if (retryUpload < kMaxUploadRetries) {
+                    ++retryUpload;
+                    return updateServerNote(done);
+                }
+                finish(done, DriveFile(), error);
+            });
+    });
 }
 
 void GoogleUnitProcess::dropTrashedNote(Done done, const DriveFile& trashed)
