@@ -20,6 +20,7 @@
 #include "store/SyncBits.h"
 #include "toolkit/text/FunctionText.h"
 #include "toolkit/text/PictureOrigin.h"
+#include "toolkit/text/ZipArchive.h"
 
 #include <QPointer>
 
@@ -70,6 +71,33 @@ QHash<QString, QByteArray> originalsIn(const QByteArray& exported, const QHash<Q
     return out;
 }
 
+// The package with the pictures of originals' names holding the document's
+// own bytes, marked as the entries they replace are; empty when it cannot be
+// rewritten.
+QByteArray withOriginals(const QByteArray& docx, const QHash<QString, QByteArray>& originals)
+{
+    ZipReader in;
+    ZipWriter out;
+    if (!in.openData(docx) || !out.createInMemory())
+        return {};
+    out.setLevel(1);
+    const FunctionText text;
+    for (const QString& name : in.entryNames()) {
+        QByteArray bytes;
+        if (!in.readEntry(name, &bytes))
+            return {};
+        if (const auto original = originals.constFind(name); original != originals.cend()) {
+            const QString marker = text.getImageExifUserComment(bytes);
+            const QByteArray marked =
+                marker.isEmpty() ? QByteArray() : text.setExifUserCommentWithImageData(*original, marker);
+            bytes = marked.isEmpty() ? *original : marked;
+        }
+        if (!out.addData(bytes, name))
+            return {};
+    }
+    return out.close() ? out.takeData() : QByteArray();
+}
+
 } // namespace
 
 void GoogleUnitProcess::buildDocument(
@@ -79,24 +107,26 @@ void GoogleUnitProcess::buildDocument(
     NoteDocumentLock::acquire(this, [note, originals, next, ahead = documentsAhead,
                                      store = store_](std::shared_ptr<NoteDocumentLock::Hold> hold) mutable {
         // Built ahead from exactly this note (unwritten since, or as read
-        // now), or built now. One built ahead holds the smaller pictures.
-        std::optional<QByteArray> built = ahead && originals.isEmpty() ? ahead->takeUnchanged(note) : std::nullopt;
+        // now), or built now.
+        std::optional<QByteArray> built = ahead ? ahead->takeUnchanged(note) : std::nullopt;
         if (!built) {
-            DocxNoteSource source = noteDocumentSource(store, note);
+            const DocxNoteSource source = noteDocumentSource(store, note);
             built = ahead ? ahead->take(source) : std::nullopt;
-            if (!originals.isEmpty()) {
-                // Only for pictures still as they came: one redrawn since the
-                // export was read goes as it is now.
-                const QHash<QString, QString> still = picturesKeptSmaller(source);
-                for (auto it = originals.cbegin(); it != originals.cend(); ++it)
-                    if (still.value(FunctionText().makeMD5(it.value())) == it.key())
-                        source.originals.insert(it.key(), it.value());
-                built.reset();
-            }
             if (!built)
                 built = FunctionText().makeDocxDataByNote(source);
         }
-        const QByteArray document = *std::move(built);
+        QByteArray document = *std::move(built);
+        if (!originals.isEmpty() && !document.isEmpty()) {
+            // Only for pictures still as they came: one redrawn since the
+            // export was read goes as it is now.
+            const QHash<QString, QString> still = picturesKeptSmaller(noteDocumentSource(store, note));
+            QHash<QString, QByteArray> put;
+            for (auto it = originals.cbegin(); it != originals.cend(); ++it)
+                if (still.value(FunctionText().makeMD5(it.value())) == it.key())
+                    put.insert(it.key(), it.value());
+            if (!put.isEmpty())
+                document = withOriginals(document, put);
+        }
         if (document.isEmpty() || document.size() > kMaxNoteDocumentBytes)
             return next(QByteArray(), nullptr, unitError(UnitError::TooLarge));
         next(document, std::move(hold), DriveError::none());

@@ -7,7 +7,6 @@
 #include "toolkit/text/PictureMarks.h"
 #include "toolkit/text/TextRegex.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -104,8 +103,9 @@ struct Extent {
 };
 
 // The picture's size in points (one pixel a point); 0 x 0 when it does not decode.
-Extent extentOf(QImageReader& reader)
+Extent pictureExtent(const QString& path)
 {
+    QImageReader reader(path);
     const QSize size = reader.size();
     Extent e;
     if (!size.isValid())
@@ -114,20 +114,6 @@ Extent extentOf(QImageReader& reader)
     e.cy = size.height();
     e.landscape = size.width() > size.height();
     return e;
-}
-
-Extent pictureExtent(const QString& path)
-{
-    QImageReader reader(path);
-    return extentOf(reader);
-}
-
-Extent pictureExtent(const QByteArray& data)
-{
-    QBuffer buffer;
-    buffer.setData(data);
-    QImageReader reader(&buffer);
-    return extentOf(reader);
 }
 
 bool usableFile(const QString& path)
@@ -286,8 +272,7 @@ bool FunctionText::writeDocx(const DocxNoteSource& note, ZipWriter& zip, const s
     auto addPicture = [&](const QString& path, const QString& name, bool alwaysLandscapeScale) {
         if (name.isEmpty() || !usableFile(path))
             return false;
-        const auto original = note.originals.constFind(name);
-        const Extent e = original != note.originals.cend() ? pictureExtent(*original) : pictureExtent(path);
+        const Extent e = pictureExtent(path);
         const qint64 emu = (alwaysLandscapeScale || e.landscape) ? 7500 : 8000;
         ++pictureNumber;
         body += pictureParagraph(pictureNumber, e.cx * emu, e.cy * emu);
@@ -337,18 +322,8 @@ bool FunctionText::writeDocx(const DocxNoteSource& note, ZipWriter& zip, const s
     if (packaged) {
         // Pictures are compressed already: deflating them again gains nothing.
         zip.setLevel(0);
-        // The document's own copy of a picture goes back in place of the
-        // smaller one kept here, marked as the file is.
-        auto addOriginal = [&](const QString& name, const QString& marker) {
-            const auto original = note.originals.constFind(name);
-            if (original == note.originals.cend())
-                return false;
-            const QByteArray marked = marker.isEmpty() ? QByteArray() : setExifUserCommentWithImageData(*original, marker);
-            zip.addData(marked.isEmpty() ? *original : marked, name);
-            return true;
-        };
         for (const QString& name : photos) {
-            if (!name.isEmpty() && !addOriginal(name, QString()))
+            if (!name.isEmpty())
                 zip.addFile(quilo + QStringLiteral("/image/") + name, name);
         }
         for (const QString& name : drawings) {
@@ -356,15 +331,12 @@ bool FunctionText::writeDocx(const DocxNoteSource& note, ZipWriter& zip, const s
                 continue;
             const QString path = quilo + QStringLiteral("/draw/") + name;
             setExifUserCommentWithImagePath(path, drawingExifMarker());
-            if (!addOriginal(name, drawingExifMarker()))
-                zip.addFile(path, name);
+            zip.addFile(path, name);
         }
         if (!mapFile.isEmpty()) {
             const QString path = quilo + QStringLiteral("/map/") + mapFile;
-            const QString marker = mapExifMarker(mapParts[0], mapParts[1]);
-            setExifUserCommentWithImagePath(path, marker);
-            if (!addOriginal(mapFile, marker))
-                zip.addFile(path, mapFile);
+            setExifUserCommentWithImagePath(path, mapExifMarker(mapParts[0], mapParts[1]));
+            zip.addFile(path, mapFile);
         }
     }
     return zip.close() && packaged;

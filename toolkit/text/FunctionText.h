@@ -14,7 +14,6 @@
 #include "toolkit/text/ZipArchive.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -69,9 +68,6 @@ struct DocxNoteSource {
     QString image;        // photo file names joined by "|"
     QString draw;         // drawing file names joined by "|"
     QString map;          // latitude|longitude|address|file name
-    // Picture file name -> the bytes that go into the package in its place:
-    // the document's own copy of a picture kept smaller here.
-    QHash<QString, QByteArray> originals;
 };
 
 class FunctionText {
