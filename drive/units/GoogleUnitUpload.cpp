@@ -87,9 +87,12 @@ QByteArray withOriginals(const QByteArray& docx, const QHash<QString, QByteArray
         if (!in.readEntry(name, &bytes))
             return {};
         if (const auto original = originals.constFind(name); original != originals.cend()) {
+            // Marked anew only when the document's copy lacks the marker:
+            // one it already carries goes back as the bytes it came as.
             const QString marker = text.getImageExifUserComment(bytes);
-            const QByteArray marked =
-                marker.isEmpty() ? QByteArray() : text.setExifUserCommentWithImageData(*original, marker);
+            const QByteArray marked = marker.isEmpty() || text.getImageExifUserComment(*original) == marker
+                ? QByteArray()
+                : text.setExifUserCommentWithImageData(*original, marker);
             bytes = marked.isEmpty() ? *original : marked;
         }
         if (!out.addData(bytes, name))
