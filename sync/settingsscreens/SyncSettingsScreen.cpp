@@ -217,24 +217,25 @@ void SyncSettingsScreen::pushTransfer(int row)
 
 void SyncSettingsScreen::close(const QString& message)
 {
-    if (!message.isEmpty()) {
-        QWidget* over = window() ? window() : this;
-        showMessage(over, QString(), message, LocalizedString(QStringLiteral("31_05")));
-    }
     // Closing while being made (nothing to read): the screen is pushed
     // right after, so it pops on the next turn.
     QPointer<SyncSettingsScreen> self(this);
     QMetaObject::invokeMethod(
         this,
-        [self] {
+        [self, message] {
             if (!self)
                 return;
-            // Only while it is the top: the user may have left it already. A
-            // read that fails fast answers while the screen still slides in;
-            // the pop ends that slide first.
+            // Only while it is the top: a user who has left it already is not
+            // told about a screen gone by. A read that fails fast answers while
+            // the screen still slides in; the pop ends that slide first.
             NavController* nav = self->navController();
-            if (nav && nav->top() == self)
-                nav->pop(false);
+            if (!nav || nav->top() != self)
+                return;
+            if (!message.isEmpty()) {
+                QWidget* over = self->window() ? self->window() : self.data();
+                showMessage(over, QString(), message, LocalizedString(QStringLiteral("31_05")));
+            }
+            nav->pop(false);
         },
         Qt::QueuedConnection);
 }
