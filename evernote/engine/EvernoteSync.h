@@ -270,7 +270,8 @@ private:
     // linked to that row, and marked changed so that the note as it is now
     // goes up. When that note was deleted here before the link was made, the
     // row kept for it takes the copy, still marked deleted, so that the
-    // local pass deletes it there. False for any other note.
+    // local pass deletes it there. A second copy of an upload whose note is
+    // linked already is passed over (true). False for any other note.
     bool linkUnansweredCreate(const Data_SyncFolder& folderRow, const edam::Note& note);
     // The note pass for one row (EvernoteSync_SendNotes.cpp).
     void sendNoteRow(Data_SyncNote& row);

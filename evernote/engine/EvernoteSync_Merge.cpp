@@ -133,7 +133,11 @@ void EvernoteSync::folderFullSync(const std::vector<edam::NoteMetadata>& serverN
         known = known || store_.getNoteFromSyncDBByServerNoteIdx(qs(e.guid), syncuserinfo).has_value();
         if (known)
             continue;
+        // A copy an unanswered create of this device left is linked (or, a
+        // second copy of a note linked already, passed over), as in the note
+        // pass: never brought down as a note of its own.
         if (auto full = getNoteWithSNoteGuid(e.guid, true, true, false, false))
-            createLocalNote(folderRow, *full);
+            if (!linkUnansweredCreate(folderRow, *full))
+                createLocalNote(folderRow, *full);
     }
 }

@@ -256,11 +256,19 @@ bool EvernoteSync::linkUnansweredCreate(const Data_SyncFolder& folderRow, const 
     // or a note of a copied data folder with the same idx, is another note.
     std::optional<Data_SyncNote> row =
         SyncStore(store_).getNoteFromSyncDBByLocalNoteIdxWithoutDeleted(named->idx, syncuserinfo);
-    if (!row || !row->servnoteid().isEmpty() || !(row->beLUpdated() & SyncBits::Created))
+    if (!row)
+        return false;
+    const bool waits = row->servnoteid().isEmpty() && (row->beLUpdated() & SyncBits::Created);
+    // A second copy of one upload whose note is linked to the first: it is
+    // that note, not one of its own to bring down.
+    const bool twin = !row->servnoteid().isEmpty() && !sameId(row->servnoteid(), note.guid);
+    if (!waits && !twin)
         return false;
     const std::optional<Data_Note> local = isSameSyncNoteDb(*row);
     if (!local || !NoteUploadMark::isFor(mark, *local))
         return false;
+    if (twin)
+        return true;
     row->setServnoteid(qs(note.guid));
     row->setServparentfid(qs(note.notebookGuid));
     row->setServupdate(serverSecondsFromMillis(note.updated));

@@ -18,6 +18,7 @@
 #include "toolkit/text/FunctionText.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 void TwoStores::SetUp()
 {
@@ -28,6 +29,11 @@ void TwoStores::SetUp()
     signIn_.token = QString::fromStdString(service.issueToken());
     signIn_.username = QStringLiteral("first");
     signIn_.noteStoreUrl = service.noteStoreUrl();
+    if (throughRelay) {
+        relay = std::make_unique<FaultRelay>(QUrl(service.baseUrl()).port());
+        ASSERT_TRUE(relay->running());
+        signIn_.noteStoreUrl = relay->baseUrl() + QUrl(service.noteStoreUrl()).path();
+    }
     NetworkReachable::setProbeForTesting([] { return NetworkReachable::LinkState{true, true, false}; });
     homes_[A] = home->path();
     homes_[B] = second_.path();
@@ -37,6 +43,7 @@ void TwoStores::SetUp()
 void TwoStores::TearDown()
 {
     dropEngine();
+    relay.reset();
     NetworkReachable::setProbeForTesting({});
     editingNoteIdx = -1;
     // The fixture's own home goes back to being the current one.

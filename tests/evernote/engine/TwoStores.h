@@ -6,6 +6,7 @@
 // the 6-second rule sees exactly the moves a test makes.
 
 #include "FakeNoteService.h"
+#include "FaultRelay.h"
 #include "RecordingSyncOwner.h"
 #include "StoreTestSupport.h"
 
@@ -60,6 +61,9 @@ public:
     void renameNotebook(const std::string& guid, const std::string& name);
 
     FakeNoteService service;
+    // Set before SetUp: the runs reach the service through a relay that can cut connections.
+    bool throughRelay = false;
+    std::unique_ptr<FaultRelay> relay;
     // The runs' transfer limits, when a test scales them down.
     std::optional<ServicePostOptions> postOptions;
     std::unique_ptr<EvernoteSync> engine;
