@@ -319,6 +319,7 @@ bool DrawDlg::OnClose() {
     int idx = 0;
     if (canvas_->isChange() && !viewOnly_) {
         const DrawingFiles::SaveResult r = canvas_->onClose();
+        refused_ = !r.ok;
         if (!r.ok) {
             showMessage(this, LocalizedString("draw_save_failed"), r.error, LocalizedString("31_08"));
             return false;
@@ -334,6 +335,10 @@ bool DrawDlg::OnClose() {
     answered_ = true;
     emit answered(code, name, idx);
     return true;
+}
+
+bool DrawDlg::holdsRefusedStrokes() const {
+    return refused_ && !answered_ && canvas_->isChange();
 }
 
 void DrawDlg::keyPressEvent(QKeyEvent* event) {

@@ -43,6 +43,9 @@ public:
     // Done: saves; false when the save failed (the dialog stays).
     bool OnClose();
     void OnUserCancel();
+    // Done's last save was refused (a full disk) and the strokes are still
+    // unsaved: leaving the run now drops them.
+    bool holdsRefusedStrokes() const;
 
     // Tool bar actions (buttons call these).
     void OnPen();
@@ -99,5 +102,6 @@ private:
     QPointer<Popover> popover_;
     bool answered_ = false;
     bool asking_ = false;
+    bool refused_ = false;   // the last save of the strokes was refused
     bool viewOnly_ = false;   // the Escape question is shown
 };

@@ -107,6 +107,8 @@ void DrawDialogChild::OnClose()
         dlg_->OnClose();
 }
 
+bool DrawDialogChild::holdsRefusedStrokes() const { return dlg_ && dlg_->holdsRefusedStrokes(); }
+
 void DrawDialogChild::setViewOnly(bool on)
 {
     if (dlg_)
