@@ -19,6 +19,7 @@
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/Strings.h"
 #include "platform/defaults/UserDefaults.h"
+#include "platform/ui/InterfaceWindow.h"
 #include "platform/popover/NavController.h"
 #include "settings/options/GeneralSetupDlg.h"
 #include "shell/dashboard/DashBoard.h"
@@ -103,8 +104,9 @@ protected:
             Data_Note note = typedItem(0, QStringLiteral("Trip"));
             ASSERT_TRUE(openStored(note, QStringLiteral("Trip\nbook the ferry\n")));
             noteIdx_ = note.idx();
-            if (what() == What::Strokes)
+            if (what() == What::Strokes) {
                 ASSERT_NE(openDrawing(), nullptr);
+            }
             break;
         }
         case What::QuickMemo: {
@@ -265,10 +267,12 @@ TEST_P(RefusedThenRoom, EachWriteToldByItsOwnOutcomeAndACloseAsksBeforeDroppingA
         ASSERT_NO_FATAL_FAILURE(fillTheDisk());
         ASSERT_NO_FATAL_FAILURE(save());
         ASSERT_NO_FATAL_FAILURE(expectRefusalTold());
-        if (what() == What::Strokes)
+        if (what() == What::Strokes) {
             EXPECT_TRUE(drawing() && drawing()->isVisible()) << "the drawing dialog stays with its strokes";
-        if (what() == What::QuickMemo)
+        }
+        if (what() == What::QuickMemo) {
             EXPECT_NE(main()->dashboardPanel(), nullptr) << "Quick Memo stays with its text";
+        }
         if (disk() == Disk::RoomAgain)
             makeRoom();
     }
