@@ -72,12 +72,14 @@ bool DBAccess::deleteStoredNoteRow(int idx, bool withSyncRows, QStringList* file
 
     // Rows the server knows stay, marked deleted for the next sync. A row
     // still waiting for its first upload stays too until the next run, marked
-    // deleted with the note's creation time as its local time: a create whose
-    // answer was lost may have left a copy there, which that run knows by its
-    // upload mark (idx and creation time) and deletes instead of bringing it
-    // back; the run drops the rest. Other rows never uploaded (empty or NULL
-    // server id) go. Rows of earlier notes with this idx, already marked
-    // deleted, are left as they are.
+    // deleted with the time of the delete as its local time and the note's
+    // creation time in place of a server time (it has no server copy): a
+    // create whose answer was lost may have left a copy there, which that run
+    // knows by its upload mark (idx and creation time) and deletes instead of
+    // bringing it back, unless it was changed there after this delete; the
+    // run drops the rest. Other rows never uploaded (empty or NULL server id)
+    // go. Rows of earlier notes with this idx, already marked deleted, are
+    // left as they are.
     const double now = Clock::now();
     for (const char* table : {"syncnote_ever", "syncnote_google"}) {
         DBStatement mark(db_, QStringLiteral("UPDATE %1 SET belocalupdated = 4, localupdate=? "
@@ -87,11 +89,14 @@ bool DBAccess::deleteStoredNoteRow(int idx, bool withSyncRows, QStringList* file
         if (!mark.run())
             return false;
         if (note) {
-            DBStatement keep(db_, QStringLiteral("UPDATE %1 SET belocalupdated = 4, localupdate=? WHERE localnoteid=? "
+            DBStatement keep(db_, QStringLiteral("UPDATE %1 SET belocalupdated = 4, localupdate=?, servupdate=? "
+                                                 "WHERE localnoteid=? "
                                                  "and IFNULL(servnoteid, '') = '' and (IFNULL(belocalupdated, 0) & 1) != 0 "
                                                  "and (IFNULL(belocalupdated, 0) & 4) = 0")
                                       .arg(QLatin1String(table)));
-            keep.bindDouble(1, note->createdate().value_or(note->regdate().value_or(0))).bindInt(2, idx);
+            keep.bindDouble(1, now)
+                .bindDouble(2, note->createdate().value_or(note->regdate().value_or(0)))
+                .bindInt(3, idx);
             if (!keep.run())
                 return false;
         }

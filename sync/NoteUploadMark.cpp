@@ -80,7 +80,8 @@ bool isForDeleted(const QString& mark, const Data_SyncNote& row)
 {
     const std::optional<Named> named = noteOf(mark);
     return named && isDeletedUnsent(row) && named->idx == row.localnoteid()
-        && named->created == createdOf(row.localupdate());
+        && (named->created == createdOf(row.servupdate())
+            || (row.servupdate() == 0 && named->created == createdOf(row.localupdate())));
 }
 
 } // namespace NoteUploadMark

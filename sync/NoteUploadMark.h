@@ -46,8 +46,10 @@ bool isFor(const QString& mark, const Data_Note& note);
 
 // True when mark names the note that row was kept for: a note deleted here
 // before its first upload was known to have reached the service. Such a row
-// is marked deleted, has no server id and holds the note's creation time as
-// its local time (see DBAccess::deleteStoredNoteRow).
+// is marked deleted, has no server id, holds the time of the delete as its
+// local time and the note's creation time as its server time (see
+// DBAccess::deleteStoredNoteRow); a row kept by an earlier version holds the
+// creation time as its local time.
 bool isForDeleted(const QString& mark, const Data_SyncNote& row);
 
 } // namespace NoteUploadMark

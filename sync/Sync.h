@@ -112,6 +112,7 @@ public:
     AtomicValue<bool> isLimitError = false;        // the service's quota or limit
     AtomicValue<bool> isTimeExceededError = false; // the chunk download failed
     AtomicValue<bool> needAuthenticate = false;    // the stored sign-in was refused
+    AtomicValue<bool> isAnswerError = false;       // answered, but not with the service's message
     AtomicValue<int> item = 0;                     // progress numerator
     AtomicValue<int> localitems = 0;               // local changes waiting, counted at start
     AtomicValue<int> serveritems = 0;              // server items to apply

@@ -464,7 +464,7 @@ void SyncController::finishFailedRun(SyncEngine* engine, int site)
 {
     QList<std::shared_ptr<SyncErrorList>> errors = engine->syncErrors();
     const bool flagged = engine->needAuthenticate() || engine->isExceptionError() || engine->isTimeExceededError()
-        || engine->isLimitError();
+        || engine->isLimitError() || engine->isAnswerError();
     if (errors.isEmpty()) {
         if (engine->needAuthenticate())
             errors.append(generalError(site, SyncErrorCategory::SignInRefused, text("19_02")));
@@ -481,6 +481,9 @@ void SyncController::finishFailedRun(SyncEngine* engine, int site)
         networkAlert(QStringLiteral("18_03"));
     } else if (site == SyncSite::NoteService && (engine->isTimeExceededError() || engine->isExceptionError())) {
         networkAlert(QStringLiteral("18_03_e"));
+    } else if (engine->isAnswerError()) {
+        // The service was reached: its answer, not the connection, failed.
+        networkAlert(QStringLiteral("104_40"));
     } else if (engine->isLimitError()) {
         limitAlert();
         switchAutoSyncOff(site);
@@ -697,9 +700,17 @@ void SyncController::getUserInformation(std::function<void()> next, bool quiet)
                 ctx_.folderPanel->showSyncAni(false, false);
             return;
         }
-        env_.readNoteServiceAccount(this, [self, next, quiet](std::optional<NoteServiceAccount> account) {
+        env_.readNoteServiceAccount(this, [self, next, quiet](std::optional<NoteServiceAccount> account,
+                                                              SyncFailure failure) {
             if (!self)
                 return;
+            if (!account && SyncFailureWords::asksForSignIn(failure)) {
+                // As a run's refused sign-in: the sign-in screen says it expired.
+                if (self->ctx_.folderPanel)
+                    self->ctx_.folderPanel->showSyncAni(false, false);
+                self->showEvernoteRegDlg(true);
+                return;
+            }
             if (!account) {
                 self->accountReadFailed(SyncSite::NoteService, text("sync_account_unread"), next, quiet);
                 return;

@@ -45,12 +45,14 @@ void SyncController::readAccount(int site, QObject* context, std::function<void(
             done(read);
     };
     if (site == SyncSite::NoteService && env_.readNoteServiceAccount) {
-        env_.readNoteServiceAccount(context, [answer](std::optional<NoteServiceAccount> account) {
+        env_.readNoteServiceAccount(context, [answer](std::optional<NoteServiceAccount> account, SyncFailure failure) {
             SyncAccountRead read;
             if (account) {
                 read.ok = true;
                 read.account = shownAccount(*account, Clock::now());
                 read.chinaHost = account->chinaHost;
+            } else {
+                read.failure = failure;
             }
             answer(read);
         });
@@ -91,13 +93,16 @@ void SyncController::checkAccount(int site, QObject* context, std::function<void
             });
     };
     if (site == SyncSite::NoteService && env_.readNoteServiceAccount) {
-        env_.readNoteServiceAccount(this, [self, ctx, done, store](std::optional<NoteServiceAccount> account) {
+        env_.readNoteServiceAccount(this, [self, ctx, done, store](std::optional<NoteServiceAccount> account,
+                                                                    SyncFailure failure) {
             if (!self)
                 return;
             if (!account) {
                 // Nothing read: no row is written.
+                SyncAccountRead read;
+                read.failure = failure;
                 if (ctx && done)
-                    done({});
+                    done(read);
                 return;
             }
             const double now = Clock::now();

@@ -30,6 +30,9 @@ public:
     virtual bool isExceptionError() const = 0;
     virtual bool isLimitError() const = 0;
     virtual bool isTimeExceededError() const = 0;
+    // The service answered a call, but not with its message (an HTTP error
+    // status, an answer that cannot be read): no lost connection.
+    virtual bool isAnswerError() const { return false; }
 };
 
 // An engine derived from Sync with start(const Data_SyncUser&).
@@ -54,6 +57,7 @@ public:
     bool isExceptionError() const override { return e_.isExceptionError; }
     bool isLimitError() const override { return e_.isLimitError; }
     bool isTimeExceededError() const override { return e_.isTimeExceededError; }
+    bool isAnswerError() const override { return e_.isAnswerError; }
 
 private:
     Engine e_;

@@ -6,6 +6,7 @@
 // fakes. Every answer runs on the main thread.
 
 #include "sync/SyncErrorList.h"
+#include "sync/settingsmodel/SyncFailureWords.h"
 
 #include <QList>
 #include <QString>
@@ -56,8 +57,9 @@ struct SyncEnvironment {
     std::function<bool()> signInsKnown;
     std::function<void(QObject* context, std::function<void()>)> whenSignInsKnown;
     // Reads the signed-in note-service account (off the main thread); the
-    // answer is empty when it could not be read.
-    std::function<void(QObject* context, std::function<void(std::optional<NoteServiceAccount>)>)> readNoteServiceAccount;
+    // answer is empty when it could not be read, with what happened.
+    std::function<void(QObject* context, std::function<void(std::optional<NoteServiceAccount>, SyncFailure)>)>
+        readNoteServiceAccount;
     // Drive's about query for the signed-in account.
     std::function<void(QObject* context, std::function<void(DriveAccount, AccountQueryError)>)> readDriveAccount;
     // The screens: sign-in for a site (answer code, service choice), the

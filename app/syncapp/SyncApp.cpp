@@ -71,28 +71,43 @@ void signOut(int site)
 
 // The user, sync state and accounting of the signed-in note-service
 // account, read by blocking calls on a pool thread.
-void readNoteServiceAccount(QObject* context, std::function<void(std::optional<NoteServiceAccount>)> done)
+void readNoteServiceAccount(QObject* context,
+                            std::function<void(std::optional<NoteServiceAccount>, SyncFailure)> done)
 {
+    struct Read {
+        std::optional<NoteServiceAccount> account;
+        SyncFailure failure = SyncFailure::None;
+    };
     // Blocking calls (minutes at worst): the network lane, apart from the painting threads.
-    Background::run<std::optional<NoteServiceAccount>>(context, [] {
-        std::optional<NoteServiceAccount> out;
-        EvernoteSession* session = EvernoteSession::sharedSession();
-        if (std::optional<NoteServiceClient> client = NoteServiceClient::fromSession(*session)) {
-            const ServiceResult<edam::User> user = client->getUser();
-            const ServiceResult<edam::SyncState> state = client->getSyncState();
-            if (user.ok() && state.ok()) {
-                NoteServiceAccount a;
-                a.username = QString::fromStdString(user.value.username);
-                a.chinaHost = session->host().compare(ServiceConfig::evernoteChinaHost(), Qt::CaseInsensitive) == 0;
-                a.uploaded = state.value.uploaded;
-                a.uploadLimit = user.value.accountLimits.uploadLimit;   // no longer in the accounting
-                a.premium = user.value.accounting.premiumServiceStatus == edam::PremiumOrderStatus::ACTIVE;
-                a.uploadLimitEnd = double(user.value.accounting.uploadLimitEnd) / 1000.0;
-                out = a;
+    Background::run<Read>(
+        context,
+        [] {
+            Read out;
+            EvernoteSession* session = EvernoteSession::sharedSession();
+            std::optional<NoteServiceClient> client = NoteServiceClient::fromSession(*session);
+            if (!client) {
+                // No sign-in is kept: only a new one helps.
+                out.failure = SyncFailure::SignInRefused;
+                return out;
             }
-        }
-        return out;
-    }, std::move(done), Background::Lane::Network);
+            const ServiceResult<edam::User> user = client->getUser();
+            const ServiceResult<edam::SyncState> state = user.ok() ? client->getSyncState() : ServiceResult<edam::SyncState>{};
+            const ServiceError& e = !user.ok() ? user.error : state.error;
+            if (!e.ok()) {
+                out.failure = SyncFailureWords::of(true, e.refusesSignIn(), e.unreachable());
+                return out;
+            }
+            NoteServiceAccount a;
+            a.username = QString::fromStdString(user.value.username);
+            a.chinaHost = session->host().compare(ServiceConfig::evernoteChinaHost(), Qt::CaseInsensitive) == 0;
+            a.uploaded = state.value.uploaded;
+            a.uploadLimit = user.value.accountLimits.uploadLimit;   // no longer in the accounting
+            a.premium = user.value.accounting.premiumServiceStatus == edam::PremiumOrderStatus::ACTIVE;
+            a.uploadLimitEnd = double(user.value.accounting.uploadLimitEnd) / 1000.0;
+            out.account = a;
+            return out;
+        },
+        [done](Read read) { done(read.account, read.failure); }, Background::Lane::Network);
 }
 
 // Without the service's registration no sign-in can work: the user reads

@@ -149,9 +149,15 @@ void MonthCalendarSubView::turnToTimeChange()
 {
     // The store files the page's items under the first cell's midnight as
     // the zone now counts it; the page asks for and looks them up by the same.
-    firstDate_ = MonthCalendarEnv::secondsOf(grid_.firstCellDate());
+    const double first = MonthCalendarEnv::secondsOf(grid_.firstCellDate());
+    const bool zoneMoved = first != firstDate_;
+    firstDate_ = first;
     resetToday();
     loadScheduleData();
+    // The picked day is a date: the list it filters is told its midnight as
+    // the new zone counts it, or it would list the day the old midnight falls on.
+    if (zoneMoved && selection_.selected())
+        report({selection_.selected(), false});
 }
 
 bool MonthCalendarSubView::checkOveredTile(double x, double y)

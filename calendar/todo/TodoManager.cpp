@@ -31,12 +31,14 @@ TodoManager::Report TodoManager::checkRepeatTodo()
     const QList<Data_Note> due = store_.getNoteOfRepeatOpt();
     for (const Data_Note& note : due) {
         int copies = 0;
-        switch (rollNote(note, Clock::now(), &copies)) {
+        int newest = -1;
+        switch (rollNote(note, Clock::now(), &copies, &newest)) {
         case Outcome::Unchanged: break;
         case Outcome::Cleared: ++report.repeatsCleared; break;
         case Outcome::Rolled:
             ++report.notesRolled;
             report.copiesStored += copies;
+            NotificationCenter::defaultCenter().postNotification(kHandedOverNotice, QVariantList{note.idx(), newest});
             break;
         case Outcome::Failed: ++report.notesFailed; break;
         }
@@ -46,7 +48,7 @@ TodoManager::Report TodoManager::checkRepeatTodo()
     return report;
 }
 
-TodoManager::Outcome TodoManager::rollNote(const Data_Note& selected, double now, int* copies)
+TodoManager::Outcome TodoManager::rollNote(const Data_Note& selected, double now, int* copies, int* newest)
 {
     // Most notes the store returns are not due yet: decided without a lock.
     RepeatPlan::Plan plan = RepeatPlan::plan(selected, now, dates_);
@@ -69,7 +71,7 @@ TodoManager::Outcome TodoManager::rollNote(const Data_Note& selected, double now
                 return Outcome::Unchanged;
         }
         int made = 0;
-        if (!applyPlan(*source, plan, &made, &created) || !change.commit()) {
+        if (!applyPlan(*source, plan, &made, newest, &created) || !change.commit()) {
             change.rollback();
             AttachmentCopy::removeFiles(created);
             return Outcome::Failed;
@@ -83,7 +85,8 @@ TodoManager::Outcome TodoManager::rollNote(const Data_Note& selected, double now
     }
 }
 
-bool TodoManager::applyPlan(Data_Note& source, const RepeatPlan::Plan& plan, int* copies, QStringList* created)
+bool TodoManager::applyPlan(Data_Note& source, const RepeatPlan::Plan& plan, int* copies, int* newestIdx,
+                            QStringList* created)
 {
     if (plan.action == RepeatPlan::Action::ClearRepeatMode) {
         // Only the mode: the rest of the rule and the alarm stay.
@@ -124,6 +127,7 @@ bool TodoManager::applyPlan(Data_Note& source, const RepeatPlan::Plan& plan, int
     OccurrenceCopy::handOverRule(source, *newest);
     if (!store_.updateNoteWithNoteData(*newest, false))
         return false;
+    *newestIdx = newest->idx();
     for (int u = 0; u < users.size(); ++u) {
         std::optional<Data_SyncNote> row = sourceRows[u];
         if (!row)

@@ -39,8 +39,14 @@ public:
         int notesFailed = 0;     // notes rolled back after a failure
     };
 
+    // Posted once for each note rolled forward, its object the list
+    // {note idx, idx of the copy that took over its rule and alarm}: a screen
+    // showing that note follows the to-do that repeats.
+    static inline const QString kHandedOverNotice = QStringLiteral("NOTI_REPEATHANDEDOVER_EVENT");
+
     // Rolls every due repeating note forward (the store's getNoteOfRepeatOpt),
-    // then posts "NOTI_PERFORMAUTOSYNC_EVENT" once when any copy was stored.
+    // posts kHandedOverNotice for each note rolled, then
+    // "NOTI_PERFORMAUTOSYNC_EVENT" once when any copy was stored.
     Report checkRepeatTodo();
 
     // The copy of a note before its occurrence is set (OccurrenceCopy.h).
@@ -56,8 +62,9 @@ public:
 
 private:
     enum class Outcome { Unchanged, Cleared, Rolled, Failed };
-    Outcome rollNote(const Data_Note& selected, double now, int* copies);
-    bool applyPlan(Data_Note& source, const RepeatPlan::Plan& plan, int* copies, QStringList* created);
+    // *newest: the idx of the copy that took over the rule (Rolled only).
+    Outcome rollNote(const Data_Note& selected, double now, int* copies, int* newest);
+    bool applyPlan(Data_Note& source, const RepeatPlan::Plan& plan, int* copies, int* newest, QStringList* created);
 
     DBAccess& store_;
     const FunctionDates& dates_;

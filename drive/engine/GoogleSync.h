@@ -83,6 +83,9 @@ public:
     QList<DriveFile> servEnumFolderArray;
     QList<DriveFile> servEnumNoteArray;
     QList<DriveChange> servEnumDeletedArray;
+    // Documents the changes feed met in the trash: id -> the time of the
+    // change that left them there (a trash keeps the file's modifiedDate).
+    QHash<QString, QDateTime> servTrashDates;
     // The unit queues: key = step number.
     std::map<int, QList<GoogleUnitProcess*>> stepDictionary;
 

@@ -234,6 +234,7 @@ void GoogleSync::freeMemory()
     servEnumFolderArray.clear();
     servEnumNoteArray.clear();
     servEnumDeletedArray.clear();
+    servTrashDates.clear();
     // A read under way ends first; reads not applied give their files back.
     if (exportReads_)
         exportReads_->stop();

@@ -9,7 +9,6 @@
 #include "drive/units/GoogleUnitProcess.h"
 #include "drive/units/UploadMark.h"
 
-#include "platform/core/Clock.h"
 #include "store/SyncBits.h"
 
 namespace {
@@ -286,6 +285,18 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
                 unlink();
                 return;
             }
+            if (document.trashed) {
+                // Moved there, then trashed there: the move is older than
+                // the trash, and a trashed document never brings the note
+                // back by it. A later local change takes it out of the trash
+                // in the local pass's upload.
+                if (row->beLUpdated() & SyncBits::Deleted)
+                    forgetRow();
+                else if (row->beLUpdated() == 0
+                         || DriveTimeRule::compareNoteTime(store_, *row, document) == DriveSide::Server)
+                    deleteLocally();
+                return;
+            }
             if (row->beLUpdated() & SyncBits::Deleted) {
                 deletedHereMeetsChange();
                 return;
@@ -297,8 +308,13 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
                     return;
                 }
                 // A later local change takes the same document out of the
-                // trash in the local pass's upload.
-                if (DriveTimeRule::compareNoteTime(store_, *row, document) != DriveSide::Server)
+                // trash in the local pass's upload. The trash left the
+                // document's modifiedDate as it was: its own time is that of
+                // the change that trashed it.
+                DriveFile trashed = document;
+                if (const QDateTime when = servTrashDates.value(document.id); when.isValid())
+                    trashed.modifiedDate = when;
+                if (DriveTimeRule::compareNoteTime(store_, *row, trashed) != DriveSide::Server)
                     return;
             }
             deleteLocally();
@@ -333,15 +349,29 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
             storeWriteFailed(SyncErrorCategory::NoteNotChanged, document.title);
         return;
     }
+    if (UploadMark::isSecondCopy(store_, document, syncuserinfo))
+        return;
     if (std::optional<Data_SyncNote> kept = UploadMark::deletedRow(store_, document, syncuserinfo)) {
         // Its note was deleted here before the row was saved: the row kept
-        // for it takes the document, still marked deleted, and the local
-        // pass trashes it as any note deleted here.
+        // for it takes the document, still marked deleted (with the delete's
+        // time), and the local pass trashes it as any note deleted here;
+        // unless the document was changed there after the delete, which
+        // brings the note back. This device never saw the document: any
+        // time it has counts as a change.
+        Data_SyncNote unseen = *kept;
+        unseen.setServupdate(0);
+        if (compareDeletedNoteTimes(unseen, document.modifiedSeconds()) == SyncNewer::Server) {
+            if (!GoogleUnitProcess::deleteSyncNoteDB(store_, *kept, syncuserinfo)) {
+                storeWriteFailed(SyncErrorCategory::NoteNotDeleted, document.title);
+                return;
+            }
+            queue(UnitType::CreateLocalNote);
+            return;
+        }
         kept->setServnoteid(document.id);
         kept->setServparentfid(parentId);
         kept->setLocalparentfid(folderRow.localfolderid());
         kept->setServupdate(document.modifiedSeconds());
-        kept->setLocalupdate(Clock::now());
         if (!saveRow(*kept))
             storeWriteFailed(SyncErrorCategory::NoteNotDeleted, document.title);
         return;

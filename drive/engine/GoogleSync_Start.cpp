@@ -149,6 +149,7 @@ void GoogleSync::startSyncNoThread()
     servEnumFolderArray.clear();
     servEnumNoteArray.clear();
     servEnumDeletedArray.clear();
+    servTrashDates.clear();
     rootDriveFolderId.clear();
     confignoteParser.reset();
     deleteAfterUpload_.clear();
@@ -308,8 +309,11 @@ void GoogleSync::retrieveAllChangesFeed(qint64 startChangeId, const QString& pag
                 continue;
             if (change.file.mimeType == kDriveFolderMimeType)
                 servEnumFolderArray.append(change.file);
-            else if (change.file.mimeType == kDriveDocumentMimeType)
+            else if (change.file.mimeType == kDriveDocumentMimeType) {
                 servEnumNoteArray.append(change.file);
+                if (change.file.trashed && change.modificationDate.isValid())
+                    servTrashDates.insert(change.file.id, change.modificationDate);
+            }
         }
         item = int(items);
         sendProgressValue(SyncProgress::ServerStep);

@@ -125,6 +125,8 @@ bool readChange(JsonCursor& c, DriveChange* ch)
             ok = c.readString(&ch->fileId);
         else if (key == "deleted")
             ok = c.readBool(&ch->deleted);
+        else if (key == "modificationDate")
+            ok = readDate(c, &ch->modificationDate);
         else if (key == "file")
             ok = readFile(c, &ch->file);
         else

@@ -131,6 +131,7 @@ DriveChangeList DriveChangeList::fromJson(const QJsonObject& o)
         ch.id = int64Of(c.value(QStringLiteral("id")));
         ch.fileId = c.value(QStringLiteral("fileId")).toString();
         ch.deleted = c.value(QStringLiteral("deleted")).toBool();
+        ch.modificationDate = parseDriveDate(c.value(QStringLiteral("modificationDate")).toString());
         if (c.contains(QStringLiteral("file")))
             ch.file = DriveFile::fromJson(c.value(QStringLiteral("file")).toObject());
         l.items << ch;

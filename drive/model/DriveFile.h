@@ -49,6 +49,7 @@ struct DriveChange {
     qint64 id = 0;          // the change id, rising
     QString fileId;
     bool deleted = false;
+    QDateTime modificationDate; // UTC; the time of this change; invalid when absent
     DriveFile file;         // empty for a deletion
 };
 

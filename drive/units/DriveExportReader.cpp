@@ -7,6 +7,7 @@
 #include "toolkit/text/NoteFooterFields.h"
 #include "toolkit/text/PictureMarks.h"
 #include "toolkit/text/PictureNames.h"
+#include "toolkit/text/PictureOrigin.h"
 #include "toolkit/text/ZipArchive.h"
 
 #include <QDir>
@@ -172,7 +173,9 @@ bool storePictures(const FunctionText& text, const OdtReadResult& read, const Ex
         p.fileName = freePictureName(folder, prefixOf(p.kind), qint64(std::floor(Clock::now())));
         const QString dest = folder + QLatin1Char('/') + p.fileName;
         text.saveImage(data, dest, true, width, quality);
-        if (QFileInfo(dest).size() <= 0) {
+        // Kept in another form than the document holds it: the document's
+        // copy stays known as this picture's.
+        if (QFileInfo(dest).size() <= 0 || !PictureOrigin::stamp(dest, text.makeMD5(data))) {
             QFile::remove(dest);
             removePictures(*stored);
             stored->clear();

@@ -9,6 +9,7 @@
 #include "drive/rules/DriveTitleTests.h"
 #include "drive/units/SyncRowBookkeeping.h"
 #include "drive/units/UploadMark.h"
+#include "sync/ConflictRule.h"
 #include "sync/NoteUploadMark.h"
 
 #include "store/SyncBits.h"
@@ -103,6 +104,13 @@ void GoogleUnitProcess::folderFullSync()
                         break;
                     }
                 }
+                // Changed there after the delete (this device never saw the
+                // document: any time it has counts as a change), it comes
+                // down below as a note of its own instead.
+                Data_SyncNote unseen = row;
+                unseen.setServupdate(0);
+                if (left && compareDeletedNoteTimes(unseen, left->modifiedSeconds()) == SyncNewer::Server)
+                    left = nullptr;
                 if (left) {
                     Data_SyncNote linked = row;
                     linked.setServnoteid(left->id);
@@ -192,7 +200,7 @@ void GoogleUnitProcess::folderFullSync()
                 break;
             }
         }
-        if (!known)
+        if (!known && !UploadMark::isSecondCopy(store_, d, syncuserinfo))
             queue(UnitType::CreateLocalNote, std::nullopt, d);
     }
     stepProcess(UnitType::CreateLocalNote);

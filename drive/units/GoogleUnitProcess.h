@@ -32,6 +32,7 @@
 #include "store/ports/DriveStore.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -188,8 +189,12 @@ private:
     void deleteServerNote(Done done);
     // Builds the note's document in memory under the document lock and hands
     // it (or the error) to next, which must release the hold when its upload ended.
-    void buildDocument(const Data_Note& note,
+    // originals: picture file name -> the bytes that go in its place.
+    void buildDocument(const Data_Note& note, const QHash<QString, QByteArray>& originals,
                        std::function<void(const QByteArray& document, std::shared_ptr<NoteDocumentLock::Hold>, DriveError)> next);
+    // The update's upload of note over the document, the document's own
+    // copies of the pictures kept smaller here (originals) put back in.
+    void sendUpdate(Done done, const Data_Note& note, const QHash<QString, QByteArray>& originals);
     // The row after an upload of note. Clean only while the note is unwritten
     // since sentFrom was taken: a write while its document went up leaves the
     // row marked as that write marked it (and changed), so the next run sends
@@ -198,9 +203,10 @@ private:
     // The note as stored now: a ready package's, or read. Takes sentFrom first.
     std::optional<Data_Note> currentNote(int noteIdx);
     // The document with the note's upload mark in parent, when there is one:
-    // a failed insert may have been carried out with its answer lost.
+    // a failed insert may have been carried out with its answer lost. error
+    // is set when parent could not be listed (then found says nothing).
     void findMarkedDocument(const QString& parent, const Data_Note& note,
-                            std::function<void(const std::optional<DriveFile>&)> next);
+                            std::function<void(const std::optional<DriveFile>& found, const DriveError& error)> next);
 
     // Note download (GoogleUnitDownload.cpp).
     void createLocalNote(Done done);

@@ -14,8 +14,13 @@
 #include "drive/rules/DriveTitleTests.h"
 #include "drive/units/SyncRowBookkeeping.h"
 
+#include "drive/units/DriveExportReader.h"
+
+#include "platform/core/DataHome.h"
 #include "store/SyncBits.h"
 #include "toolkit/text/FunctionText.h"
+#include "toolkit/text/PictureOrigin.h"
+#include "toolkit/text/ZipArchive.h"
 
 #include <QPointer>
 
@@ -23,13 +28,86 @@ namespace {
 
 constexpr int kMaxUploadRetries = 3;
 
+// The note's pictures kept here smaller than the document holds them: the
+// MD5 of the document's copy -> the file name.
+QHash<QString, QString> picturesKeptSmaller(const DocxNoteSource& source)
+{
+    QHash<QString, QString> out;
+    const QString quilo = DataHome::quiloFolder();
+    auto add = [&](const QString& folder, const QString& name) {
+        if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+            return;
+        const QString cameAs = PictureOrigin::cameAsFile(quilo + QLatin1Char('/') + folder + QLatin1Char('/') + name);
+        if (!cameAs.isEmpty())
+            out.insert(cameAs, name);
+    };
+    for (const QString& name : source.image.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        add(QStringLiteral("image"), name);
+    for (const QString& name : source.draw.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+        add(QStringLiteral("draw"), name);
+    if (const QStringList map = source.map.split(QLatin1Char('|')); map.size() >= 4)
+        add(QStringLiteral("map"), map.at(3));
+    return out;
+}
+
+// The document's pictures that kept names: file name -> the document's bytes.
+QHash<QString, QByteArray> originalsIn(const QByteArray& exported, const QHash<QString, QString>& kept)
+{
+    QHash<QString, QByteArray> out;
+    const DriveExport::ExportPackage package(exported);
+    QString why;
+    const FunctionText text;
+    const std::optional<OdtReadResult> read = DriveExport::readExport(text, package, &why);
+    if (!read)
+        return out;
+    for (const QString& path : read->paths) {
+        const std::optional<QByteArray> entry = package.entry(path, kMaxDriveDownloadBytes);
+        if (!entry || entry->isEmpty())
+            continue;
+        const auto name = kept.constFind(text.makeMD5(*entry));
+        if (name != kept.cend())
+            out.insert(*name, *entry);
+    }
+    return out;
+}
+
+// The package with the pictures of originals' names holding the document's
+// own bytes, marked as the entries they replace are; empty when it cannot be
+// rewritten.
+QByteArray withOriginals(const QByteArray& docx, const QHash<QString, QByteArray>& originals)
+{
+    ZipReader in;
+    ZipWriter out;
+    if (!in.openData(docx) || !out.createInMemory())
+        return {};
+    out.setLevel(1);
+    const FunctionText text;
+    for (const QString& name : in.entryNames()) {
+        QByteArray bytes;
+        if (!in.readEntry(name, &bytes))
+            return {};
+        if (const auto original = originals.constFind(name); original != originals.cend()) {
+            // Marked anew only when the document's copy lacks the marker:
+            // one it already carries goes back as the bytes it came as.
+            const QString marker = text.getImageExifUserComment(bytes);
+            const QByteArray marked = marker.isEmpty() || text.getImageExifUserComment(*original) == marker
+                ? QByteArray()
+                : text.setExifUserCommentWithImageData(*original, marker);
+            bytes = marked.isEmpty() ? *original : marked;
+        }
+        if (!out.addData(bytes, name))
+            return {};
+    }
+    return out.close() ? out.takeData() : QByteArray();
+}
+
 } // namespace
 
 void GoogleUnitProcess::buildDocument(
-    const Data_Note& note,
+    const Data_Note& note, const QHash<QString, QByteArray>& originals,
     std::function<void(const QByteArray& document, std::shared_ptr<NoteDocumentLock::Hold>, DriveError)> next)
 {
-    NoteDocumentLock::acquire(this, [note, next, ahead = documentsAhead,
+    NoteDocumentLock::acquire(this, [note, originals, next, ahead = documentsAhead,
                                      store = store_](std::shared_ptr<NoteDocumentLock::Hold> hold) mutable {
         // Built ahead from exactly this note (unwritten since, or as read
         // now), or built now.
@@ -40,7 +118,18 @@ void GoogleUnitProcess::buildDocument(
             if (!built)
                 built = FunctionText().makeDocxDataByNote(source);
         }
-        const QByteArray document = *std::move(built);
+        QByteArray document = *std::move(built);
+        if (!originals.isEmpty() && !document.isEmpty()) {
+            // Only for pictures still as they came: one redrawn since the
+            // export was read goes as it is now.
+            const QHash<QString, QString> still = picturesKeptSmaller(noteDocumentSource(store, note));
+            QHash<QString, QByteArray> put;
+            for (auto it = originals.cbegin(); it != originals.cend(); ++it)
+                if (still.value(FunctionText().makeMD5(it.value())) == it.key())
+                    put.insert(it.key(), it.value());
+            if (!put.isEmpty())
+                document = withOriginals(document, put);
+        }
         if (document.isEmpty() || document.size() > kMaxNoteDocumentBytes)
             return next(QByteArray(), nullptr, unitError(UnitError::TooLarge));
         next(document, std::move(hold), DriveError::none());
@@ -102,7 +191,7 @@ void GoogleUnitProcess::createServerNote(Done done)
     if (parent.isEmpty())
         return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
 
-    buildDocument(*note, [this, done, note = *note, parent](const QByteArray& document,
+    buildDocument(*note, {}, [this, done, note = *note, parent](const QByteArray& document,
                                                             std::shared_ptr<NoteDocumentLock::Hold> hold,
                                                             const DriveError& built) {
         // A document too large (or not built) comes out the same next time.
@@ -122,7 +211,12 @@ void GoogleUnitProcess::createServerNote(Done done)
                 if (retryUpload < kMaxUploadRetries) {
                     ++retryUpload;
                     // Sent once only: a document the failed insert left is taken.
-                    return findMarkedDocument(parent, note, [this, done, note](const std::optional<DriveFile>& found) {
+                    return findMarkedDocument(parent, note, [this, done, note, error](const std::optional<DriveFile>& found,
+                                                                                       const DriveError& unlisted) {
+                        // Not known whether the insert reached Drive: not sent
+                        // again, the next run finds its document by the mark.
+                        if (unlisted)
+                            return finish(done, DriveFile(), error);
                         if (!found)
                             return createServerNote(done);
                         if (!writeUploadedRow(*found, note, true))
@@ -137,7 +231,7 @@ void GoogleUnitProcess::createServerNote(Done done)
 }
 
 void GoogleUnitProcess::findMarkedDocument(const QString& parent, const Data_Note& note,
-                                           std::function<void(const std::optional<DriveFile>&)> next)
+                                           std::function<void(const std::optional<DriveFile>&, const DriveError&)> next)
 {
     GoogleUnitQueries::loadDriveFiles(
         service_, parent, QString(), kDriveDocumentMimeType, this,
@@ -145,10 +239,10 @@ void GoogleUnitProcess::findMarkedDocument(const QString& parent, const Data_Not
             if (!error) {
                 for (const DriveFile& f : list.items) {
                     if (!f.trashed && f.description == mark)
-                        return next(f);
+                        return next(f, error);
                 }
             }
-            next(std::nullopt);
+            next(std::nullopt, error);
         });
 }
 
@@ -178,30 +272,49 @@ void GoogleUnitProcess::updateServerNote(Done done)
             const std::optional<Data_Note> note = currentNote(itsSyncnotedb->localnoteid());
             if (!note)
                 return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
-            buildDocument(*note, [this, done, note = *note](const QByteArray& document,
-                                                            std::shared_ptr<NoteDocumentLock::Hold> hold,
-                                                            const DriveError& built) {
-                if (built)
-                    return finish(done, DriveFile(), built);
-                GoogleUnitQueries::updateDocument(
-                    service_, document, itsSyncnotedb->servnoteid(), itsSyncnotedb->servparentfid(), note.title(),
-                    QString(), kNoteUploadMimeType, false, note.regdate().value_or(0), this,
-                    [this, done, note, hold](const DriveFile& file, const DriveError& error) mutable {
-                        hold.reset();
-                        if (!error) {
-                            if (!writeUploadedRow(file, note, false))
-                                return finish(done, DriveFile(), unitLocalError(UnitLocalError::StoreWrite,
-                                                                                QStringLiteral("note row not stored")));
-                            return finish(done, file, DriveError::none());
-                        }
-                        if (retryUpload < kMaxUploadRetries) {
-                            ++retryUpload;
-                            return updateServerNote(done);
-                        }
-                        finish(done, DriveFile(), error);
-                    });
+            // Pictures kept here smaller than the document holds them go
+            // back as the document's own copies: read from its export now.
+            const QHash<QString, QString> kept = picturesKeptSmaller(noteDocumentSource(store_, *note));
+            if (kept.isEmpty())
+                return sendUpdate(done, *note, {});
+            downloadExport(current, [this, done, note = *note, kept](const QByteArray& data, const DriveError& error) {
+                if (error) {
+                    if (retryUpload < kMaxUploadRetries) {
+                        ++retryUpload;
+                        return updateServerNote(done);
+                    }
+                    return finish(done, DriveFile(), error);
+                }
+                sendUpdate(done, note, originalsIn(data, kept));
             });
         });
+}
+
+void GoogleUnitProcess::sendUpdate(Done done, const Data_Note& note, const QHash<QString, QByteArray>& originals)
+{
+    buildDocument(note, originals, [this, done, note](const QByteArray& document,
+                                                      std::shared_ptr<NoteDocumentLock::Hold> hold,
+                                                      const DriveError& built) {
+        if (built)
+            return finish(done, DriveFile(), built);
+        GoogleUnitQueries::updateDocument(
+            service_, document, itsSyncnotedb->servnoteid(), itsSyncnotedb->servparentfid(), note.title(),
+            QString(), kNoteUploadMimeType, false, note.regdate().value_or(0), this,
+            [this, done, note, hold](const DriveFile& file, const DriveError& error) mutable {
+                hold.reset();
+                if (!error) {
+                    if (!writeUploadedRow(file, note, false))
+                        return finish(done, DriveFile(), unitLocalError(UnitLocalError::StoreWrite,
+                                                                        QStringLiteral("note row not stored")));
+                    return finish(done, file, DriveError::none());
+                }
+                if (retryUpload < kMaxUploadRetries) {
+                    ++retryUpload;
+                    return updateServerNote(done);
+                }
+                finish(done, DriveFile(), error);
+            });
+    });
 }
 
 void GoogleUnitProcess::dropTrashedNote(Done done, const DriveFile& trashed)

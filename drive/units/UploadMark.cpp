@@ -36,6 +36,19 @@ std::optional<Data_SyncNote> unsavedRow(DriveStore& store, const DriveFile& docu
     return row;
 }
 
+bool isSecondCopy(DriveStore& store, const DriveFile& document, const Data_SyncUser& account)
+{
+    const std::optional<NoteUploadMark::Named> named = NoteUploadMark::noteOf(document.description);
+    if (!named)
+        return false;
+    const SyncStore notes(store);
+    const std::optional<Data_SyncNote> row = notes.getNoteFromSyncDBByLocalNoteIdxWithoutDeleted(named->idx, account);
+    if (!row || row->servnoteid().isEmpty() || row->servnoteid() == document.id)
+        return false;
+    const std::optional<Data_Note> note = liveNoteOfSyncRow(notes, *row, account);
+    return note && isForNote(document, *note);
+}
+
 std::optional<Data_SyncNote> deletedRow(DriveStore& store, const DriveFile& document, const Data_SyncUser& account)
 {
     if (!NoteUploadMark::noteOf(document.description))

@@ -35,6 +35,11 @@ std::optional<Data_SyncNote> unsavedRow(DriveStore& store, const DriveFile& docu
 // reached Drive (marked deleted, no Drive id); nothing for any other document.
 std::optional<Data_SyncNote> deletedRow(DriveStore& store, const DriveFile& document, const Data_SyncUser& account);
 
+// True when document carries the mark of a note of this installation whose
+// row is linked to another document: a second copy of one upload, which is
+// that note and not one of its own to bring down.
+bool isSecondCopy(DriveStore& store, const DriveFile& document, const Data_SyncUser& account);
+
 // True when document carries the mark of exactly that note of this installation.
 bool isForNote(const DriveFile& document, const Data_Note& note);
 

@@ -26,6 +26,26 @@ void takeChanged(Data_Note& out, const Data_Note& base, const Data_Note& mine, G
         (out.*set)((mine.*get)());
 }
 
+// The repeat rule, the alarm and the date: each field `mine` changed since
+// `base` is set on `out`.
+void takeScheduleChanges(Data_Note& out, const Data_Note& base, const Data_Note& mine)
+{
+    takeChanged(out, base, mine, &Data_Note::duedate, &Data_Note::setDuedate);
+    takeChanged(out, base, mine, &Data_Note::nodate, &Data_Note::setNodate);
+    takeChanged(out, base, mine, &Data_Note::extraint1, &Data_Note::setExtraint1);
+    takeChanged(out, base, mine, &Data_Note::repeatmode, &Data_Note::setRepeatmode);
+    for (int day = 0; day < 7; ++day)
+        if (mine.repeatdayofweek(day) != base.repeatdayofweek(day))
+            out.setRepeatdayofweek(day, mine.repeatdayofweek(day));
+    takeChanged(out, base, mine, &Data_Note::repeatunit, &Data_Note::setRepeatunit);
+    takeChanged(out, base, mine, &Data_Note::repeatcount, &Data_Note::setRepeatcount);
+    takeChanged(out, base, mine, &Data_Note::alarm, &Data_Note::setAlarm);
+    takeChanged(out, base, mine, &Data_Note::alarmvalunit, &Data_Note::setAlarmvalunit);
+    takeChanged(out, base, mine, &Data_Note::alarmvalcount, &Data_Note::setAlarmvalcount);
+    takeChanged(out, base, mine, &Data_Note::alarmeveryday, &Data_Note::setAlarmeveryday);
+    takeChanged(out, base, mine, &Data_Note::extraint3, &Data_Note::setExtraint3);
+}
+
 // The row a save stores over `current`: each field the editor's copy changed
 // since `base` comes from `mine`, every other keeps what the store holds now.
 // A title made from the body goes with the body when the body is written.
@@ -49,26 +69,13 @@ Data_Note mergedOver(const Data_Note& base, const Data_Note& mine, const Data_No
     takeChanged(out, base, mine, &Data_Note::fontsize, &Data_Note::setFontsize);
     takeChanged(out, base, mine, &Data_Note::bgidx, &Data_Note::setBgidx);
     takeChanged(out, base, mine, &Data_Note::createdate, &Data_Note::setCreatedate);
-    takeChanged(out, base, mine, &Data_Note::duedate, &Data_Note::setDuedate);
     takeChanged(out, base, mine, &Data_Note::notetype, &Data_Note::setNotetypeOnly);
     takeChanged(out, base, mine, &Data_Note::priority, &Data_Note::setPriority);
     takeChanged(out, base, mine, &Data_Note::checked, &Data_Note::setChecked);
     takeChanged(out, base, mine, &Data_Note::status, &Data_Note::setStatus);
-    takeChanged(out, base, mine, &Data_Note::nodate, &Data_Note::setNodate);
     takeChanged(out, base, mine, &Data_Note::editlock, &Data_Note::setEditlock);
-    takeChanged(out, base, mine, &Data_Note::repeatmode, &Data_Note::setRepeatmode);
-    for (int day = 0; day < 7; ++day)
-        if (mine.repeatdayofweek(day) != base.repeatdayofweek(day))
-            out.setRepeatdayofweek(day, mine.repeatdayofweek(day));
-    takeChanged(out, base, mine, &Data_Note::repeatunit, &Data_Note::setRepeatunit);
-    takeChanged(out, base, mine, &Data_Note::repeatcount, &Data_Note::setRepeatcount);
-    takeChanged(out, base, mine, &Data_Note::alarm, &Data_Note::setAlarm);
-    takeChanged(out, base, mine, &Data_Note::alarmvalunit, &Data_Note::setAlarmvalunit);
-    takeChanged(out, base, mine, &Data_Note::alarmvalcount, &Data_Note::setAlarmvalcount);
-    takeChanged(out, base, mine, &Data_Note::alarmeveryday, &Data_Note::setAlarmeveryday);
-    takeChanged(out, base, mine, &Data_Note::extraint1, &Data_Note::setExtraint1);
+    takeScheduleChanges(out, base, mine);
     takeChanged(out, base, mine, &Data_Note::extraint2, &Data_Note::setExtraint2);
-    takeChanged(out, base, mine, &Data_Note::extraint3, &Data_Note::setExtraint3);
     takeChanged(out, base, mine, &Data_Note::extratext3, &Data_Note::setExtratext3);
     return out;
 }
@@ -422,6 +429,27 @@ NoteEditSession::SaveResult NoteEditSession::finishSave(const PreparedSave& s, b
         }
     }
     return SaveResult::Saved;
+}
+
+std::optional<NoteEditSession::ScheduleEdit> NoteEditSession::takeScheduleEdit()
+{
+    if (!memo_ || !base_)
+        return std::nullopt;
+    Data_Note unchanged = *memo_;
+    takeScheduleChanges(unchanged, *memo_, *base_);
+    if (unchanged == *memo_)
+        return std::nullopt;
+    ScheduleEdit edit{*base_, *memo_};
+    memo_ = unchanged;
+    return edit;
+}
+
+void NoteEditSession::applyScheduleEdit(const ScheduleEdit& edit)
+{
+    if (!memo_)
+        return;
+    takeScheduleChanges(*memo_, edit.base, edit.mine);
+    modifiedNote = true;
 }
 
 void NoteEditSession::makeNote()

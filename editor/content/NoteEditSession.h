@@ -149,6 +149,20 @@ public:
     // save, which writes the body whether or not it was edited.
     void overruleStoredCopy();
 
+    // The repeat rule, the alarm and the due date of the shown note as the
+    // user changed them and no save has stored yet (the options open while
+    // the roll-forward handed the rule on): `base` as loaded, `mine` as
+    // edited.
+    struct ScheduleEdit {
+        Data_Note base, mine;
+    };
+    // Takes those changes out of the shown note, which keeps the loaded
+    // values; nullopt when there are none.
+    std::optional<ScheduleEdit> takeScheduleEdit();
+    // Puts them on the shown note (another row: the to-do that repeats now),
+    // to be stored by the next save.
+    void applyScheduleEdit(const ScheduleEdit& edit);
+
     // Settles title and settitle from the title field or the body.
     void makeNote();
 

@@ -51,6 +51,13 @@ EditorFlowController::EditorFlowController(Parts parts, Panel& panel)
     , isShowActionSheet_(parts.isShowActionSheet)
     , isWhileClosing_(parts.isWhileClosing)
 {
+    // Posted by the roll-forward (calendar/todo/TodoManager.h), on whichever thread it ran.
+    NotificationCenter::defaultCenter().addObserver(
+        this, QStringLiteral("NOTI_REPEATHANDEDOVER_EVENT"), [this](const Notification& n) {
+            const QVariantList pair = n.object.toList();
+            if (pair.size() == 2)
+                repeatHandedOver(pair[0].toInt(), pair[1].toInt());
+        });
 }
 
 // ---- Showing a stored note --------------------------------------------------------
@@ -313,6 +320,34 @@ void EditorFlowController::syncRewroteNote(int noteIdx)
             self->doneEdit(false);
         }
     });
+}
+
+void EditorFlowController::repeatHandedOver(int from, int to)
+{
+    if (!memoData() || !session_.isEditMode || memoData()->idx() != from || to <= 0 || deleting_)
+        return;
+    // Stored on `from` they would give it a rule again: a second series.
+    const std::optional<NoteEditSession::ScheduleEdit> edit = session_.takeScheduleEdit();
+    QPointer<EditorFlowController> self(this);
+    doneEdit(
+        true,
+        [self, from, to, edit] {
+            if (!self || !self->memoData() || self->memoData()->idx() != from || !gDBAccess)
+                return;
+            const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(to);
+            if (!note)
+                return;
+            self->panel_.removeAllUndo();
+            self->loadNoteData(*note);
+            // Stored by the next save, like any change made in the options.
+            if (edit)
+                self->session_.applyScheduleEdit(*edit);
+        },
+        [self, edit] {
+            // Refused: the shown note keeps every change, to be stored later.
+            if (self && edit)
+                self->session_.applyScheduleEdit(*edit);
+        });
 }
 
 void EditorFlowController::reportSaveFailure()

@@ -103,6 +103,12 @@ public:
     void OnShare();
     void OnEditLock();
     void syncRewroteNote(int noteIdx);
+    // The roll-forward handed the rule and the alarm of note `from` on to
+    // its copy `to`: when `from` is shown, the editor ends its edit (what was
+    // typed is stored on `from`, the day it was typed on) and shows `to`,
+    // the to-do that repeats now, as the store holds it; a rule, alarm or
+    // date changed in the options and not yet stored goes to `to`.
+    void repeatHandedOver(int from, int to);
     void showTemplete();
 
     bool isShowedEditor() const { return isShowedEditor_; }

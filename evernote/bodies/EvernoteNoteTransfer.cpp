@@ -75,16 +75,36 @@ void EvernoteNoteTransfer::holdUpdateCount()
         hooks_.holdUpdateCount();
 }
 
-EvernoteNoteTransfer::Built EvernoteNoteTransfer::build(const Data_Note& note, const QString& text) const
+EvernoteNoteTransfer::Built EvernoteNoteTransfer::build(const Data_Note& note, const QString& text,
+                                                         const std::vector<edam::Resource>& service) const
 {
     Built b;
     b.title = NoteUpload::uploadTitle(note.title(), text);
     b.withPictures = note.html() != 0 && note.html() != NoteUpload::CheckboxBit;
+    QStringList serviceHashes;
+    for (const edam::Resource& r : service)
+        if (const QString hash = NoteUpload::resourceHash(r); !hash.isEmpty())
+            serviceHashes << hash;
     const NoteUpload::UploadBody body = NoteUpload::buildBody(
-        text, note.html(), b.withPictures ? columnsOf(store_, note.idx(), folders_) : folders_);
+        text, note.html(), b.withPictures ? columnsOf(store_, note.idx(), folders_) : folders_, serviceHashes);
     b.content = NoteUpload::buildContent(body.markup, text_.getNoteInfoStr(note, 1));
-    for (const NoteUpload::UploadPicture& p : body.pictures)
-        b.resources.push_back(NoteUpload::toResource(p));
+    for (const NoteUpload::UploadPicture& p : body.pictures) {
+        if (!p.kept) {
+            b.resources.push_back(NoteUpload::toResource(p));
+            continue;
+        }
+        // The service's own resource, named without its data: it keeps the
+        // bytes it has.
+        for (const edam::Resource& r : service) {
+            if (NoteUpload::resourceHash(r).compare(p.md5, Qt::CaseInsensitive) == 0) {
+                edam::Resource kept = r;
+                kept.data.body.clear();
+                kept.data.__isset.body = false;
+                b.resources.push_back(std::move(kept));
+                break;
+            }
+        }
+    }
     return b;
 }
 
@@ -228,7 +248,9 @@ std::optional<edam::Note> EvernoteNoteTransfer::upload2Note(Data_SyncNote& row, 
                                                             edam::Note& serviceNote, bool sendChanges)
 {
     settleUpload();
-    const Built built = build(local, store_.getNoteTextByIdx(local.idx()));
+    const std::vector<edam::Resource> noResources;
+    const Built built = build(local, store_.getNoteTextByIdx(local.idx()),
+                              serviceNote.__isset.resources ? serviceNote.resources : noResources);
     serviceNote.__set_title(built.title.toStdString());
     serviceNote.__set_notebookGuid(row.servparentfid().toStdString());
     if (built.withPictures) {

@@ -137,7 +137,9 @@ private:
         bool withPictures = false;   // html has bits besides the checkbox bit
         std::vector<edam::Resource> resources;
     };
-    Built build(const Data_Note& note, const QString& text) const;
+    // service: the resources of the service's copy, which pictures unchanged
+    // since they came down as one of them name instead of sending their bytes.
+    Built build(const Data_Note& note, const QString& text, const std::vector<edam::Resource>& service = {}) const;
     edam::Note createBody(const Data_Note& local, const Built& built, const QString& parentGuid);
     void updateRow(Data_SyncNote& row, const edam::Note& returned, const Data_Note& local, bool sendChanges);
     void fileUploadError(const ServiceError& error, int category, int noteIdx, const QString& title);

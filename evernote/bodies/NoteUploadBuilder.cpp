@@ -6,6 +6,7 @@
 #include "store/NoteAttachColumns.h"
 #include "toolkit/text/FunctionText.h"
 #include "toolkit/text/PictureMarks.h"
+#include "toolkit/text/PictureOrigin.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -98,6 +99,7 @@ UploadPicture readPicture(const QString& path, const QString& marker)
     if (p.bytes.isEmpty())
         return p;
     p.md5 = tools().makeMD5(p.bytes);
+    p.cameAs = PictureOrigin::cameAsFile(path);
     QBuffer buffer(&p.bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
@@ -161,7 +163,7 @@ QByteArray pictureBytes(const QString& path, const QString& marker)
     return tools().setExifUserCommentWithImageData(data, marker);
 }
 
-UploadBody buildBody(const QString& text, int html, const PictureSource& src)
+UploadBody buildBody(const QString& text, int html, const PictureSource& src, const QStringList& serviceHashes)
 {
     UploadBody body;
     if (html == 0 || html == CheckboxBit) {
@@ -255,6 +257,14 @@ UploadBody buildBody(const QString& text, int html, const PictureSource& src)
         UploadPicture picture = readPicture(path, marker);
         if (picture.bytes.isEmpty())
             continue;
+        if (serviceHashes.contains(picture.md5, Qt::CaseInsensitive)) {
+            picture.kept = true;
+        } else if (!picture.cameAs.isEmpty() && serviceHashes.contains(picture.cameAs, Qt::CaseInsensitive)) {
+            // Unchanged since it came: the service keeps its own copy, not
+            // the smaller one kept here.
+            picture.md5 = picture.cameAs;
+            picture.kept = true;
+        }
         markup.insert(std::min<qsizetype>(place.position, markup.size()),
                       QStringLiteral("<div><en-media hash=\"%1\" type=\"image/jpeg\" border=\"0\"/></div>")
                           .arg(picture.md5));
@@ -285,6 +295,13 @@ edam::Resource toResource(const UploadPicture& picture)
     return r;
 }
 
+QString resourceHash(const edam::Resource& resource)
+{
+    if (!resource.__isset.data || !resource.data.__isset.bodyHash)
+        return {};
+    return QString::fromLatin1(QByteArray::fromStdString(resource.data.bodyHash).toHex());
+}
+
 bool picturesDiffer(const PictureSource& src, const std::vector<edam::Resource>* resources)
 {
     const QStringList photos = NoteAttachColumns::fileNames(src.image);
@@ -313,10 +330,12 @@ bool picturesDiffer(const PictureSource& src, const std::vector<edam::Resource>*
         if (bytes.isEmpty())
             return true;
         const QString md5 = tools().makeMD5(bytes);
-        const bool found = std::any_of(resources->begin(), resources->end(), [&md5](const edam::Resource& r) {
-            return r.__isset.data && r.data.__isset.bodyHash
-                && QString::fromLatin1(QByteArray::fromStdString(r.data.bodyHash).toHex())
-                       .compare(md5, Qt::CaseInsensitive) == 0;
+        // A picture kept smaller than it came is still the resource it came as.
+        const QString cameAs = PictureOrigin::cameAsFile(path);
+        const bool found = std::any_of(resources->begin(), resources->end(), [&](const edam::Resource& r) {
+            const QString hash = resourceHash(r);
+            return !hash.isEmpty()
+                && (hash.compare(md5, Qt::CaseInsensitive) == 0 || hash.compare(cameAs, Qt::CaseInsensitive) == 0);
         });
         if (!found)
             return true;

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -51,7 +52,9 @@ PictureSource pictureFolders();
 // One picture as sent.
 struct UploadPicture {
     QByteArray bytes;     // the file, with the marker for a drawing or map
-    QString md5;          // 32 lower-case hex digits of bytes
+    QString md5;          // 32 lower-case hex digits of bytes; cameAs when kept
+    QString cameAs;       // the MD5 of the bytes the file came down as, when it is kept smaller
+    bool kept = false;    // the service's resource of that hash stands for it; bytes are not sent
     int width = 0;        // 0 when bytes do not decode as a picture
     int height = 0;
 };
@@ -72,8 +75,11 @@ struct UploadBody {
 // any other html places the pictures of src at their attachinfo positions
 // (or one after another at the end when attachinfo is empty). Marker
 // characters already in the text are removed first, the positions after
-// them moved back to match.
-UploadBody buildBody(const QString& text, int html, const PictureSource& src);
+// them moved back to match. A picture unchanged since it came down as one of
+// serviceHashes (the resources of the service's copy) is kept: its media
+// element names that hash.
+UploadBody buildBody(const QString& text, int html, const PictureSource& src,
+                     const QStringList& serviceHashes = {});
 
 // The whole document: declaration, document type, "<en-note>", body, footer,
 // "</en-note>".
@@ -82,9 +88,12 @@ QString buildContent(const QString& body, const QString& footer);
 // The resource sent for a picture.
 edam::Resource toResource(const UploadPicture& picture);
 
+// The resource's data hash as 32 lower-case hex digits; empty without one.
+QString resourceHash(const edam::Resource& resource);
+
 // True when the note's pictures differ from the service's resources: a
 // different count, a missing or unmarkable file, or a picture whose MD5 no
-// resource has. A note without pictures differs from any list; so does a
+// resource has (nor the MD5 it came down as, while unchanged since). A note without pictures differs from any list; so does a
 // missing list.
 bool picturesDiffer(const PictureSource& src, const std::vector<edam::Resource>* resources);
 

@@ -7,6 +7,7 @@
 #include "store/ports/NoteServiceStore.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/text/FunctionText.h"
+#include "toolkit/text/PictureOrigin.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +73,9 @@ FetchedPictures fetchPictures(NoteServiceClient& client, const FunctionText& tex
             picture.fileName = freePictureName(folder, filePrefix(picture.kind), qint64(Clock::now()));
             path = folder + QLatin1Char('/') + picture.fileName;
             text.saveImage(data, path, !jpeg, width, quality);
-            whole = writtenWhole(path);
+            // Kept smaller than it came: the service's copy stays known as
+            // this picture's.
+            whole = writtenWhole(path) && PictureOrigin::stamp(path, text.makeMD5(data));
         }
         if (!whole) {
             QFile::remove(path);

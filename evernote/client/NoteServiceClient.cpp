@@ -92,8 +92,9 @@ template <typename Client, typename T, typename Send, typename Receive>
 ServiceResult<T> NoteServiceClient::call(const QString& url, Send send, Receive receive)
 {
     ServiceResult<T> result = exchange<Client, T>(url, std::move(send), std::move(receive));
-    if (noAnswerWatch_ && result.error.noAnswer() && (result.error.unreachable() || !OneNoteCalls::active()))
-        noAnswerWatch_(result.error);
+    const ServiceError& e = result.error;
+    if (noAnswerWatch_ && ((e.noAnswer() && (e.unreachable() || !OneNoteCalls::active())) || e.refusesSignIn()))
+        noAnswerWatch_(e);
     return result;
 }
 

@@ -47,7 +47,8 @@ public:
     // Told of every call that got no answer (ServiceError::noAnswer), on the
     // calling thread; copies of the client tell it too. A call made under a
     // OneNoteCalls on its thread tells it only when the connection itself
-    // failed (ServiceError::unreachable).
+    // failed (ServiceError::unreachable). A refused sign-in is told from any
+    // call: every later one is refused too.
     void setNoAnswerWatch(std::function<void(const ServiceError&)> watch) { noAnswerWatch_ = std::move(watch); }
 
     // While one lives, the calls made on this thread move one note's body

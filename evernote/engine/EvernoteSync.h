@@ -24,6 +24,7 @@
 #include "store/ports/NoteServiceStore.h"
 
 #include <QMutex>
+#include <QSet>
 
 #include <atomic>
 #include <memory>
@@ -117,7 +118,10 @@ public:
     SyncNewer compareDeletedNoteTime(const Data_SyncNote& row, const edam::Note& serviceNote);
     // Brings a service note back as a new local note in folderRow's folder,
     // replacing row (this account's row of a note deleted here) in the
-    // same store change. False only when the store refused.
+    // same store change. False only when the store refused. When the note
+    // could not come down (its content or a picture), the failure names the
+    // note, the row stays, its deletion is not sent in this run and the next
+    // run meets the note again.
     bool restoreLocalNote(const Data_SyncNote& row, const Data_SyncFolder& folderRow, const edam::Note& note);
     SyncNewer compareFolderTime(const Data_SyncFolder& row, const edam::Notebook& notebook);
     // The local records of this run: notes come down through the run's
@@ -248,11 +252,18 @@ private:
     // A service write's failure that files no entry: any exception but a
     // rate-limit wait cut short by a stop fails the run.
     void writeFailed(const ServiceError& error);
-    // A call of the run got no answer (any thread of the run): the run stops
-    // as failed, and the account's update count is not saved. One note's own
-    // call tells this only when the connection itself was lost; any other
-    // failure of it is filed for that note, and the run goes on.
+    // A call of the run got no answer (any thread of the run), or its
+    // sign-in was refused: the run stops as failed, and the account's update
+    // count is not saved. It says what happened: a lost connection as
+    // unreachable, a refused sign-in as one, any other answer (an HTTP error
+    // status, one that cannot be read) in an entry of its own. One note's own
+    // call tells this only when the connection itself was lost or the sign-in
+    // refused; any other failure of it is filed for that note, and the run
+    // goes on.
     void callUnanswered(const ServiceError& error);
+    // A call the service answered with no message of its own: the end of
+    // the run files the first such answer, in words of its own.
+    void answeredWithoutMessage(const ServiceError& error);
     // A service note new here that this device created in a call whose
     // answer never came (its upload mark names a note of this installation,
     // idx and creation time, whose row still waits for its first upload):
@@ -286,11 +297,18 @@ private:
     EvernoteSession* session_ = nullptr;
     mutable QMutex clientMutex_;
     std::shared_ptr<NoteServiceClient> client_;
+    // The first call of the run the service answered with no message of its
+    // own (an HTTP error status, an answer that cannot be read).
+    QMutex answerFailureMutex_;
+    std::optional<QString> answerFailure_;
     std::shared_ptr<bool> alive_;
     std::atomic<bool> ending_{false};
     // A note could not come down whole: the account's update count is not
     // advanced in this run, so the next run meets the note again.
     std::atomic<bool> updateCountHeld_{false};
+    // The rows (idx) of notes deleted here whose later copy there could not
+    // come down in this run: their deletion is not sent.
+    QSet<int> restoreFailed_;
     // The note pass found split rows of this account at its start.
     bool splitRowsPending_ = true;
     // The note pass's new notes fetched ahead, and the one being stored.

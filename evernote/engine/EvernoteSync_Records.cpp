@@ -41,14 +41,33 @@ SyncNewer EvernoteSync::compareDeletedNoteTime(const Data_SyncNote& row, const e
 
 bool EvernoteSync::restoreLocalNote(const Data_SyncNote& row, const Data_SyncFolder& folderRow, const edam::Note& note)
 {
-    const std::optional<edam::Note> full = getNoteWithSNoteGuid(note.guid, true, false, false, false);
-    if (!full)
-        return true;   // the lookup answered for itself; the row waits
+    // Not restored is not deleted: the copy there is the later one.
+    auto keepBoth = [&] {
+        restoreFailed_.insert(row.idx());
+        updateCountHeld_ = true;   // the next run meets the note again
+    };
+    ServiceError failure;
+    std::optional<edam::Note> full;
+    {
+        const NoteServiceClient::OneNoteCalls oneNote;
+        full = getNoteWithSNoteGuid(note.guid, true, false, false, false, nullptr, &failure);
+    }
+    if (!full) {
+        fileNoteCallFailure(failure, SyncErrorCategory::NoteNotCreated, -1, qs(note.title));
+        keepBoth();
+        return true;
+    }
     const int site = syncuserinfo.syncsite();
-    return createLocalNote(folderRow, *full, [row, site] {
+    const bool written = createLocalNote(folderRow, *full, [row, site] {
         Data_SyncNote gone = row;
         return gone.deleteDB(site);
     });
+    // The row goes only with the note stored: a download that failed (and
+    // named the note) leaves it as it was.
+    const std::optional<Data_SyncNote> after = store_.getNoteFromSyncDBByServerNoteIdx(qs(note.guid), syncuserinfo);
+    if (written && after && (after->beLUpdated() & SyncBits::Deleted))
+        keepBoth();
+    return written;
 }
 
 SyncNewer EvernoteSync::compareFolderTime(const Data_SyncFolder& row, const edam::Notebook& notebook)

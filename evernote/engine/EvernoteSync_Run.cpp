@@ -180,15 +180,21 @@ void EvernoteSync::startSyncThread()
     needAuthenticate = false;
     isTimeExceededError = false;
     isExceptionError = false;
+    isAnswerError = false;
     bRestartIncremetalSync = false;
     serverFailed = false;
     updateCountHeld_ = false;
+    restoreFailed_.clear();
     store_.setSyncSite(SyncSite::NoteService);
     item = 0;
     items = 0;
     serveritems = 0;
     localitems = 0;
     syncErrors.clear();
+    {
+        QMutexLocker lock(&answerFailureMutex_);
+        answerFailure_.reset();
+    }
     confignoteParser.reset();   // each run reads the settings note afresh
 
     handOver([this] {
@@ -295,9 +301,13 @@ bool EvernoteSync::getSyncInfoFromServer()
         }
         if (e.aborted)
             return false;
-        // Any other failure ends the run as failed, not as done.
+        // Any other failure ends the run as failed, not as done; an answer
+        // that was not the service's message is said as such.
         qCWarning(lcEvernoteSync) << "getSyncState:" << e.describe();
-        isExceptionError = true;
+        if (e.noAnswer() && !e.unreachable())
+            answeredWithoutMessage(e);
+        else
+            isExceptionError = true;
         serverFailed = true;
         return false;
     }
@@ -312,8 +322,24 @@ void EvernoteSync::callUnanswered(const ServiceError& error)
     // whole server phase saved, and meets the rest again.
     qCWarning(lcEvernoteSync) << "run stops: no answer from the service:" << error.describe();
     serverFailed = true;
-    isExceptionError = true;
     abortSync = true;
+    if (error.refusesSignIn()) {
+        needAuthenticate = true;
+        return;
+    }
+    if (error.unreachable()) {
+        isExceptionError = true;
+        return;
+    }
+    answeredWithoutMessage(error);
+}
+
+void EvernoteSync::answeredWithoutMessage(const ServiceError& error)
+{
+    isAnswerError = true;
+    QMutexLocker lock(&answerFailureMutex_);
+    if (!answerFailure_)
+        answerFailure_ = error.describe();
 }
 
 int EvernoteSync::checkNeedToSync()
@@ -379,7 +405,10 @@ bool EvernoteSync::syncChunk(int mode)
                 return false;
             // The run ends as failed, and the stored update count stays.
             qCWarning(lcEvernoteSync) << "getFilteredSyncChunk after" << next << ":" << e.describe();
-            isTimeExceededError = true;
+            if (e.noAnswer() && !e.unreachable())
+                answeredWithoutMessage(e);
+            else if (!e.refusesSignIn())
+                isTimeExceededError = true;
             serverFailed = true;
             return false;
         }
@@ -485,6 +514,16 @@ void EvernoteSync::syncNowByLocal()
 
 void EvernoteSync::stopSync()
 {
+    {
+        QMutexLocker lock(&answerFailureMutex_);
+        if (answerFailure_) {
+            auto list = std::make_shared<EvernoteErrorList>();
+            list->generalList.emplace();
+            list->generalList->append(SyncError(0, LocalizedString(QStringLiteral("104_40")), *answerFailure_, QString()));
+            syncErrors.append(list);
+            answerFailure_.reset();
+        }
+    }
     const bool failed = !syncErrors.isEmpty() || serverFailed;
     freeMemory();
     if (failed) {

@@ -172,6 +172,10 @@ void EvernoteSync::sendNoteRow(Data_SyncNote& row)
     const bool onlyNew = row.beLUpdated() == SyncBits::Created && row.servnoteid().isEmpty();
     if (!onlyNew && transfer_)
         transfer_->settleUpload();
+    // Deleted here, changed there later, and that copy could not come down
+    // in this run: neither side changes until it does.
+    if (restoreFailed_.contains(row.idx()))
+        return;
     const std::optional<Data_Note> local = isSameSyncNoteDb(row);
     if (!local) {
         // The note is gone here. One that never reached the service only

@@ -34,9 +34,13 @@ void EvernoteSync::writeFailed(const ServiceError& error)
 {
     if (error.isRateLimit() || error.aborted)
         return;   // the run is stopping
-    // Any other failure must not end the run as a success.
-    isExceptionError = true;
+    // Any other failure must not end the run as a success. An answer that
+    // was not the service's message is no lost connection: said as it was.
     serverFailed = true;
+    if (error.noAnswer() && !error.unreachable())
+        answeredWithoutMessage(error);
+    else
+        isExceptionError = true;
 }
 
 void EvernoteSync::fileWriteError(int category, int code, const QString& detail, const QString& title, int folderIdx)

@@ -5,7 +5,6 @@
 
 #include "evernote/engine/NotebookNames.h"
 
-#include "platform/core/Clock.h"
 #include "store/ports/NoteServiceStore.h"
 #include "store/ports/SyncStore.h"
 #include "store/SyncBits.h"
@@ -201,6 +200,16 @@ bool EvernoteSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, cons
         unlink();
         return true;
     }
+    if (inTrash(note)) {
+        // Moved there, then deleted there: the move is older than the
+        // deletion, and a note in the trash never comes back by it.
+        if (bits & SyncBits::Deleted)
+            checkRecords(records().deleteSyncNoteDB(*row), SyncErrorCategory::NoteNotDeleted);
+        else if (bits == 0 || compareNoteTime(*row, note) == SyncNewer::Server)
+            checkRecords(deleteLocalCopy(*row), SyncErrorCategory::NoteNotDeleted);
+        // A later local change restores the note in the local pass.
+        return true;
+    }
     if (bits == 0)
         updateLocalNote(*row, note, folderRow);
     else if (bits & SyncBits::Deleted) {
@@ -222,16 +231,25 @@ bool EvernoteSync::linkUnansweredCreate(const Data_SyncFolder& folderRow, const 
     if (!named)
         return false;
     // Deleted here before the answer came: the row kept for it takes the
-    // copy, and the local pass deletes it there as any note deleted here.
+    // copy, and the local pass deletes it there as any note deleted here,
+    // unless the copy was changed there after the delete (the row keeps the
+    // delete's time): then the note comes back.
     for (Data_SyncNote& kept : store_.getNoteListWillSyncDB(syncuserinfo)) {
         if (!NoteUploadMark::isForDeleted(mark, kept))
             continue;
+        // This device never saw the copy: any time it has counts as a change.
+        Data_SyncNote unseen = kept;
+        unseen.setServupdate(0);
+        const bool changedThereLater = compareDeletedNoteTime(unseen, note) == SyncNewer::Server;
         kept.setServnoteid(qs(note.guid));
         kept.setServparentfid(qs(note.notebookGuid));
         kept.setLocalparentfid(folderRow.localfolderid());
-        kept.setServupdate(serverSecondsFromMillis(note.updated));
-        kept.setLocalupdate(Clock::now());
+        // Until the note comes back, the copy stays unseen: a run that
+        // could not bring it down leaves the next one the same choice.
+        kept.setServupdate(changedThereLater ? 0 : serverSecondsFromMillis(note.updated));
         checkRecords(kept.updateToDB(syncuserinfo.syncsite()), SyncErrorCategory::NoteNotDeleted);
+        if (changedThereLater)
+            checkRecords(restoreLocalNote(kept, folderRow, note), SyncErrorCategory::NoteNotCreated);
         return true;
     }
     // Only the note the copy was made from: a later note that took its idx,

@@ -37,6 +37,16 @@ OneWayResult ending(OneWayResult result, OneWayEnding e, const QString& detail =
     return result;
 }
 
+// A call's failure that ends the export: a refused sign-in says so; any
+// other names whether the connection or the answer failed.
+OneWayResult failedOn(OneWayResult result, const ServiceError& e, const QString& detail)
+{
+    if (e.refusesSignIn())
+        return ending(result, OneWayEnding::SignInFailed, detail);
+    result.answered = !e.unreachable();
+    return ending(result, OneWayEnding::Failed, detail);
+}
+
 // A refusal of this one note (its title, content or size): the notes after
 // it may still be taken. A refused sign-in or the month's quota refuses them all.
 // A rate limit without a wait to wait out skips the note, which is named with
@@ -105,9 +115,7 @@ OneWayResult exportNotes(NoteServiceStore& store, NoteServiceClient& client, con
         if (notebooks.error.aborted || progress.stopRequested())
             return ending(result, OneWayEnding::Stopped);
         progress.setUploadError(kFailed);
-        if (notebooks.error.refusesSignIn())
-            return ending(result, OneWayEnding::SignInFailed, notebooks.error.describe());
-        return ending(result, OneWayEnding::Failed, notebooks.error.describe());
+        return failedOn(result, notebooks.error, notebooks.error.describe());
     }
     const std::string notebook = defaultNotebookGuid(notebooks.value);
     if (notebook.empty()) {
@@ -149,7 +157,7 @@ OneWayResult exportNotes(NoteServiceStore& store, NoteServiceClient& client, con
             return ending(result, OneWayEnding::QuotaReached, detail);
         }
         progress.setUploadError(kFailed);
-        return ending(result, OneWayEnding::Failed, detail);
+        return failedOn(result, e, detail);
     }
     return result;
 }

@@ -33,6 +33,18 @@ OneWayResult failed(OneWayResult result, const QString& title, const QString& wh
     return result;
 }
 
+// A call's failure that ends the import: a refused sign-in says so; any
+// other names whether the connection or the answer failed.
+OneWayResult failedOn(OneWayResult result, const QString& title, const ServiceError& e)
+{
+    result = failed(result, title, e.describe());
+    if (e.refusesSignIn())
+        result.ending = OneWayEnding::SignInFailed;
+    else
+        result.answered = !e.unreachable();
+    return result;
+}
+
 } // namespace
 
 Listing listAllNotes(NoteServiceClient& client, const std::function<bool()>& abortTest)
@@ -99,7 +111,7 @@ OneWayResult importNotes(NoteServiceStore& store, NoteServiceClient& client,
                 return result;
             }
             progress.setUploadError(1);
-            return failed(result, listed.title, content.error.describe());
+            return failedOn(result, listed.title, content.error);
         }
         const MarkupReadResult parsed = NoteDownload::readNoteContent(text, QString::fromStdString(content.value));
         if (!parsed.ok) {
@@ -113,7 +125,7 @@ OneWayResult importNotes(NoteServiceStore& store, NoteServiceClient& client,
         }
         if (pictures.failed) {
             progress.setUploadError(1);
-            return failed(result, listed.title, pictures.error.describe());
+            return failedOn(result, listed.title, pictures.error);
         }
 
         edam::Note service;

@@ -67,7 +67,7 @@ void EvernoteImportDlg::loginAndGetNoteList()
         [this](ListingAnswer answer) {
             listed_ = true;
             const OneWayTexts texts = evernoteImportTexts();
-            if (!answer.signedIn) {
+            if (!answer.signedIn || answer.listing.error.refusesSignIn()) {
                 panel_->showSignInFailed(texts);
             } else if (!answer.listing.ok) {
                 qInfo("Import: the notes could not be listed: %s", qPrintable(answer.listing.error.describe()));

@@ -44,6 +44,7 @@ OneWayTexts evernoteTexts(const QString& running, const QString& done, const QSt
     t.done = done;
     t.failed = failed;
     t.failedDetail = QStringLiteral("18_03_e");
+    t.answeredDetail = QStringLiteral("104_40");
     t.signInFailed = QStringLiteral("30_08_e");
     return t;
 }

@@ -1,6 +1,8 @@
 #include "list/events/EventDates.h"
 #include "model/ModelConstants.h"
 
+#include <cmath>
+
 namespace EventDates {
 
 Span newEventSpan(std::optional<double> date, double now, const FunctionDates& dates)
@@ -17,8 +19,22 @@ Span quickEventSpan(std::optional<double> date, double now, const FunctionDates&
 
 Span movedToDay(double start, double end, bool allDay, double day, const FunctionDates& dates)
 {
-    const double newStart = allDay ? dates.getDayBegin(day) : dates.getHourDateOfDate(day, start);
-    return {newStart, end + (newStart - start)};
+    if (!allDay) {
+        const double newStart = dates.getHourDateOfDate(day, start);
+        return {newStart, end + (newStart - start)};
+    }
+    // An all-day event is dates: it keeps its number of days and its end's
+    // wall time, whatever daylight-saving change lies between (seconds would
+    // gain or lose an hour there, and so a day at the end).
+    const double newStart = dates.getDayBegin(day);
+    const int days = static_cast<int>(std::lround((dates.getDayBegin(end) - dates.getDayBegin(start)) / 86400.0));
+    const DateParts wall = dates.getDateComponents(end);
+    const std::optional<double> wallEnd = dates.getDateFromDay(wall.year, wall.month, wall.day, wall.hour, wall.minute);
+    const DateParts endDay = dates.getDateComponents(dates.getDateFromOffsetDay(newStart, days));
+    const std::optional<double> newEnd = dates.getDateFromDay(endDay.year, endDay.month, endDay.day, wall.hour, wall.minute);
+    if (!wallEnd || !newEnd)
+        return {newStart, end + (newStart - start)};
+    return {newStart, *newEnd + (end - *wallEnd)};
 }
 
 double reminderOnDay(const CalendarStore::DateComponents& due, double day, const FunctionDates& dates)

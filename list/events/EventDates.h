@@ -26,9 +26,10 @@ Span newEventSpan(std::optional<double> date, double now, const FunctionDates& d
 Span quickEventSpan(std::optional<double> date, double now, const FunctionDates& dates);
 
 // An event dropped on `day`: the new start is that day at the old start's
-// hour and minute (an all-day event: the day itself); the end moves by the
-// same number of seconds, so the event keeps its length even when a change
-// of daylight-saving time lies between.
+// hour and minute, and the end moves by the same number of seconds, so the
+// event keeps its length even when a change of daylight-saving time lies
+// between. An all-day event starts on the day itself and keeps its number of
+// days, its end at the same wall time.
 Span movedToDay(double start, double end, bool allDay, double day, const FunctionDates& dates);
 
 // A reminder dropped on `day`: that day at the hour and minute of its due

@@ -8,12 +8,14 @@
 #include "platform/core/WholeFile.h"
 
 #include <QCollator>
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
+#include <QTimeZone>
 #include <algorithm>
 #include <mutex>
 
@@ -72,6 +74,44 @@ void warnCutOff(const QString& path, const EventSeries& s)
 {
     qWarning().noquote() << QStringLiteral("Calendar file %1: repeats of %2 cut off (%3); only its first occurrence is shown")
                                 .arg(path, s.base.eventIdentifier, s.cutReason);
+}
+
+// The local zone as the dates read from the files count it (Qt's local
+// time, which follows TZ and /etc/localtime): its name and its offsets in
+// winter and in summer.
+QByteArray localZoneKey()
+{
+    const auto offset = [](qint64 seconds) {
+        return QByteArray::number(QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime).offsetFromUtc());
+    };
+    return QTimeZone::systemTimeZoneId() + ' ' + offset(1767225600) + ' ' + offset(1782864000);   // 2026-01-01, 2026-07-01
+}
+
+// Reads the events and reminders of file's tree. Dates without a time and
+// floating times count in the zone of the moment, so this runs again when
+// the zone changes. path names the file in warnings; null for no warnings.
+void readItems(VdirStore::ItemFile& file, const QString& folderId, const QString* path)
+{
+    file.events.clear();
+    file.reminders.clear();
+    QStringList eventUids;
+    icalcomponent* tree = file.tree.get();
+    for (icalcomponent* c = icalcomponent_get_first_component(tree, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(tree, ICAL_ANY_COMPONENT)) {
+        const QString uid = QString::fromUtf8(icalcomponent_get_uid(c));
+        if (icalcomponent_isa(c) == ICAL_VEVENT_COMPONENT) {
+            if (!eventUids.contains(uid))
+                eventUids.append(uid);
+        } else if (icalcomponent_isa(c) == ICAL_VTODO_COMPONENT
+                   && !icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
+            file.reminders.append(Ical::readReminder(c, folderId));
+        }
+    }
+    for (const QString& uid : eventUids) {
+        file.events.append(EventSeries::fromTree(tree, uid, folderId));
+        if (path && file.events.last().cutOff)
+            warnCutOff(*path, file.events.last());
+    }
 }
 
 bool inWindow(double value, double start, double end)
@@ -190,9 +230,34 @@ bool VdirStore::rescan()
     return rescanLocked();
 }
 
+bool VdirStore::followZoneLocked() const
+{
+    const QByteArray zone = localZoneKey();
+    if (zone == zoneKey_)
+        return false;
+    zoneKey_ = zone;
+    for (const auto& [id, folder] : folders_) {
+        for (const auto& [name, file] : folder->files) {
+            // A series cut off for its cost stays cut off (and is not warned about again).
+            QHash<QString, QString> cut;
+            for (const EventSeries& s : file->events)
+                if (s.cutOff)
+                    cut.insert(s.base.eventIdentifier, s.cutReason);
+            readItems(*file, id, nullptr);
+            for (EventSeries& s : file->events) {
+                if (cut.contains(s.base.eventIdentifier)) {
+                    s.cutOff = true;
+                    s.cutReason = cut.value(s.base.eventIdentifier);
+                }
+            }
+        }
+    }
+    return true;
+}
+
 bool VdirStore::rescanLocked()
 {
-    bool changed = !loaded_;
+    bool changed = followZoneLocked() || !loaded_;
     loaded_ = true;
     QDir root(root_);
     QStringList names;
@@ -330,24 +395,8 @@ std::shared_ptr<VdirStore::ItemFile> VdirStore::parseFile(const QString& folderI
         return nullptr;
     auto file = std::make_shared<ItemFile>();
     file->fileName = QFileInfo(path).fileName();
-    QStringList eventUids;
-    for (icalcomponent* c = icalcomponent_get_first_component(tree.get(), ICAL_ANY_COMPONENT); c;
-         c = icalcomponent_get_next_component(tree.get(), ICAL_ANY_COMPONENT)) {
-        const QString uid = QString::fromUtf8(icalcomponent_get_uid(c));
-        if (icalcomponent_isa(c) == ICAL_VEVENT_COMPONENT) {
-            if (!eventUids.contains(uid))
-                eventUids.append(uid);
-        } else if (icalcomponent_isa(c) == ICAL_VTODO_COMPONENT
-                   && !icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY)) {
-            file->reminders.append(Ical::readReminder(c, folderId));
-        }
-    }
-    for (const QString& uid : eventUids) {
-        file->events.append(EventSeries::fromTree(tree.get(), uid, folderId));
-        if (file->events.last().cutOff)
-            warnCutOff(path, file->events.last());
-    }
     file->tree = std::move(tree);
+    readItems(*file, folderId, &path);
     return file;
 }
 
@@ -401,6 +450,7 @@ QList<EventItem> VdirStore::events(const EventPredicate& predicate) const
     if (!hasDate(predicate.startDate) || !hasDate(predicate.endDate) || predicate.endDate < predicate.startDate)
         return out;
     QMutexLocker lock(&mutex_);
+    followZoneLocked();
     for (const auto& [id, folder] : folders_) {
         if (!(folder->kinds() & Folder::Events))
             continue;
@@ -452,6 +502,7 @@ const EventSeries* VdirStore::seriesLocked(const QString& uid, Folder** folderOu
 std::optional<EventItem> VdirStore::event(const QString& uid) const
 {
     QMutexLocker lock(&mutex_);
+    followZoneLocked();
     const EventSeries* s = seriesLocked(uid, nullptr, nullptr);
     if (!s)
         return std::nullopt;
@@ -462,6 +513,7 @@ QList<ReminderItem> VdirStore::reminders(const ReminderPredicate& predicate) con
 {
     QList<ReminderItem> out;
     QMutexLocker lock(&mutex_);
+    followZoneLocked();
     for (const auto& [id, folder] : folders_) {
         if (!(folder->kinds() & Folder::Todos))
             continue;
@@ -496,6 +548,7 @@ QList<ReminderItem> VdirStore::reminders(const ReminderPredicate& predicate) con
 std::optional<ReminderItem> VdirStore::reminder(const QString& uid) const
 {
     QMutexLocker lock(&mutex_);
+    followZoneLocked();
     const auto where = reminderIndex_.constFind(uid);
     if (where == reminderIndex_.constEnd())
         return std::nullopt;

@@ -94,6 +94,11 @@ public:
 private:
     explicit VdirStore(const QString& root);
     bool rescanLocked();
+    // Dates without a time (and floating times) are read as seconds of the
+    // local zone: when the zone changed since, every item is read again from
+    // its file's tree, so that an all-day event stays on its days. True when
+    // the zone had changed.
+    bool followZoneLocked() const;
     bool loadFolderLocked(Folder& folder);
     void rebuildIndexLocked();
     void scheduleChangeNotice();
@@ -111,6 +116,7 @@ private:
     QHash<QString, std::pair<QString, QString>> eventIndex_;
     QHash<QString, std::pair<QString, QString>> reminderIndex_;
     bool loaded_ = false;
+    mutable QByteArray zoneKey_;   // the local zone the items were read in
 
     QMutex listenersMutex_;
     std::vector<std::pair<const void*, std::function<void()>>> listeners_;

@@ -223,6 +223,7 @@ bool VdirStore::removeFileLocked(Folder& folder, const QString& fileName, QStrin
 bool VdirStore::saveReminder(ReminderItem& item, QString* error)
 {
     QMutexLocker lock(&mutex_);
+    followZoneLocked();
     Folder* dest = writableFolderLocked(item.calendarIdentifier, EntityType::Reminder, error);
     if (!dest)
         return false;
@@ -299,6 +300,7 @@ bool VdirStore::saveReminder(ReminderItem& item, QString* error)
 bool VdirStore::removeReminder(const ReminderItem& item, QString* error)
 {
     QMutexLocker lock(&mutex_);
+    followZoneLocked();
     const auto where = reminderIndex_.constFind(item.calendarItemIdentifier);
     if (where == reminderIndex_.constEnd()) {
         if (error)
@@ -330,6 +332,7 @@ bool VdirStore::removeReminder(const ReminderItem& item, QString* error)
 bool VdirStore::saveEvent(EventItem& item, Span span, QString* error)
 {
     QMutexLocker lock(&mutex_);
+    followZoneLocked();
     Folder* dest = writableFolderLocked(item.calendarIdentifier, EntityType::Event, error);
     if (!dest)
         return false;
@@ -484,6 +487,7 @@ bool VdirStore::saveEvent(EventItem& item, Span span, QString* error)
 bool VdirStore::removeEvent(const EventItem& item, Span span, QString* error)
 {
     QMutexLocker lock(&mutex_);
+    followZoneLocked();
     Folder* folder = nullptr;
     ItemFile* file = nullptr;
     const EventSeries* series = seriesLocked(item.eventIdentifier, &folder, &file);

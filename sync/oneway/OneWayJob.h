@@ -25,6 +25,9 @@ struct OneWayResult {
     OneWayEnding ending = OneWayEnding::Finished;
     // The service's error text for an alert (empty when there is none).
     QString errorText;
+    // Failed: the service answered, but not as asked (an HTTP error status,
+    // an answer that cannot be read, an error of its own); the connection held.
+    bool answered = false;
     // Items refused one by one while the rest went on (their titles).
     QStringList refusedTitles;
     // Items done.

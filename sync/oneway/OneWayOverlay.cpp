@@ -13,12 +13,13 @@ OneWayOverlayState closing(const QString& info)
     return s;
 }
 
-QString failedText(const OneWayTexts& t)
+QString failedText(const OneWayTexts& t, bool answered = false)
 {
     const QString head = LocalizedString(t.failed);
-    if (t.failedDetail.isEmpty())
+    const QString& detail = answered && !t.answeredDetail.isEmpty() ? t.answeredDetail : t.failedDetail;
+    if (detail.isEmpty())
         return head;
-    return head + QLatin1Char('\n') + LocalizedString(t.failedDetail);
+    return head + QLatin1Char('\n') + LocalizedString(detail);
 }
 
 } // namespace
@@ -64,6 +65,7 @@ OneWayOverlayState ended(const OneWayResult& result, const OneWayTexts& t)
     case OneWayEnding::NoDefaultNotebook:
         return closing(t.noNotebook.isEmpty() ? failedText(t) : LocalizedString(t.noNotebook));
     case OneWayEnding::Failed:
+        return closing(failedText(t, result.answered));
     case OneWayEnding::Stopped:
     case OneWayEnding::QuotaReached:
         break;

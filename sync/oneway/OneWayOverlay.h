@@ -28,6 +28,7 @@ struct OneWayTexts {
     QString signInFailed;   // empty: the failed text
     QString noNotebook;     // empty: the failed text
     QString listingFailed;  // the listing could not be read
+    QString answeredDetail; // in place of failedDetail when the service answered; empty: failedDetail
 };
 
 namespace OneWayOverlay {

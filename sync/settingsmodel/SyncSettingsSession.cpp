@@ -2,6 +2,7 @@
 
 #include "model/settingsblock/SyncSite.h"
 #include "platform/core/DelayedCall.h"
+#include "platform/core/Strings.h"
 
 #include <QPointer>
 
@@ -22,19 +23,24 @@ void SyncSettingsSession::setOverlay(bool on)
         view_.showOverlay(on);
 }
 
-QString SyncSettingsSession::failureKey() const
+QString SyncSettingsSession::failureText(const SyncAccountRead& read) const
 {
-    return v_.syncSite == SyncSite::Drive ? QStringLiteral("18_03") : QStringLiteral("18_03_e");
+    SyncFailure failure = read.failure;
+    if (v_.syncSite == SyncSite::Drive)
+        failure = SyncFailureWords::of(true, read.httpStatus == 401, read.httpStatus == 0);
+    else if (failure == SyncFailure::None)
+        failure = SyncFailure::Unreachable;
+    return SyncFailureWords::text(v_.syncSite, failure);
 }
 
-void SyncSettingsSession::closeAfter(double seconds, const QString& messageKey)
+void SyncSettingsSession::closeAfter(double seconds, const QString& message)
 {
     if (closed_)
         return;
     closed_ = true;
-    auto close = [this, messageKey] {
+    auto close = [this, message] {
         if (view_.close)
-            view_.close(messageKey);
+            view_.close(message);
     };
     if (seconds > 0)
         DelayedCall::after(this, seconds, close);
@@ -67,7 +73,7 @@ void SyncSettingsSession::readAccount()
         // Nothing can be read: the screen goes, saying why, rather than
         // keeping its overlay up.
         setOverlay(false);
-        closeAfter(0, kSignedOut);
+        closeAfter(0, LocalizedString(kSignedOut));
         return;
     }
     QPointer<SyncSettingsSession> self(this);
@@ -106,18 +112,22 @@ void SyncSettingsSession::opened(const SyncAccountRead& read)
     }
     setOverlay(false);
     if (v_.syncSite == SyncSite::NoteService) {
-        closeAfter(0, failureKey());
+        // A sign-in the service refuses is of no more use: without it the
+        // hub's row leads to a new one rather than back here.
+        if (SyncFailureWords::asksForSignIn(read.failure))
+            host_.signOut(SyncSite::NoteService);
+        closeAfter(0, failureText(read));
         return;
     }
     if (isLogin_ == 1) {
-        closeAfter(kCloseAfterCheck, failureKey());
+        closeAfter(kCloseAfterCheck, failureText(read));
         return;
     }
     // Only a refused sign-in ends the session; a bad request or a network
     // failure keeps it.
     if (read.httpStatus == 401)
         host_.signOut(SyncSite::Drive);
-    closeAfter(kCloseAfterOpen, failureKey());
+    closeAfter(kCloseAfterOpen, failureText(read));
 }
 
 void SyncSettingsSession::syncStopped()
@@ -149,7 +159,7 @@ void SyncSettingsSession::syncStopped()
             return;
         if (!read.ok) {
             self->setOverlay(false);
-            self->closeAfter(kCloseAfterCheck, self->failureKey());
+            self->closeAfter(kCloseAfterCheck, self->failureText(read));
             return;
         }
         self->take(read);

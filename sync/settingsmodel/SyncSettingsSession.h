@@ -19,8 +19,8 @@ public:
         std::function<void(bool on)> showOverlay;
         std::function<void(bool on)> showBackButton;
         std::function<void()> reload;
-        // Closes the screen; messageKey, when not empty, is said first.
-        std::function<void(const QString& messageKey)> close;
+        // Closes the screen; message, when not empty, is said first.
+        std::function<void(const QString& message)> close;
     };
 
     SyncSettingsSession(const SyncSettingsVariant& variant, SyncSettingsHost& host, View view,
@@ -50,8 +50,9 @@ private:
     void opened(const SyncAccountRead& read);
     void take(const SyncAccountRead& read);
     void setOverlay(bool on);
-    void closeAfter(double seconds, const QString& messageKey);
-    QString failureKey() const;
+    void closeAfter(double seconds, const QString& message);
+    // What a failed read says: what happened, as a sync run says it.
+    QString failureText(const SyncAccountRead& read) const;
 
     const SyncSettingsVariant& v_;
     SyncSettingsHost& host_;

@@ -4,6 +4,7 @@
 // and the switches. The two services differ only in the SyncSettingsVariant
 // they are built with (the table at kNoteServiceVariant / kDriveVariant).
 #include "model/settingsblock/SettingsBlock.h"
+#include "sync/settingsmodel/SyncFailureWords.h"
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -58,12 +59,14 @@ struct SyncSettingsAccount {
 };
 
 // What an account read brings: the account, or a failure with the HTTP
-// status of a failed Drive query (0: no answer).
+// status of a failed Drive query (0: no answer) and, for the note service,
+// what happened.
 struct SyncAccountRead {
     bool ok = false;
     SyncSettingsAccount account;
     bool chinaHost = false;   // the note service's session is on the China host
     int httpStatus = 0;
+    SyncFailure failure = SyncFailure::None;
 };
 
 // What the screens ask of the main screen's sync control. Sites: 1 Drive,

@@ -215,24 +215,27 @@ void SyncSettingsScreen::pushTransfer(int row)
         delete screen;
 }
 
-void SyncSettingsScreen::close(const QString& messageKey)
+void SyncSettingsScreen::close(const QString& message)
 {
-    if (!messageKey.isEmpty()) {
-        QWidget* over = window() ? window() : this;
-        showMessage(over, QString(), LocalizedString(messageKey), LocalizedString(QStringLiteral("31_05")));
-    }
     // Closing while being made (nothing to read): the screen is pushed
     // right after, so it pops on the next turn.
     QPointer<SyncSettingsScreen> self(this);
     QMetaObject::invokeMethod(
         this,
-        [self] {
+        [self, message] {
             if (!self)
                 return;
-            // Only while it is the settled top: the user may be leaving it already.
+            // Only while it is the top: a user who has left it already is not
+            // told about a screen gone by. A read that fails fast answers while
+            // the screen still slides in; the pop ends that slide first.
             NavController* nav = self->navController();
-            if (nav && nav->top() == self && !nav->isAnimating())
-                nav->pop(false);
+            if (!nav || nav->top() != self)
+                return;
+            if (!message.isEmpty()) {
+                QWidget* over = self->window() ? self->window() : self.data();
+                showMessage(over, QString(), message, LocalizedString(QStringLiteral("31_05")));
+            }
+            nav->pop(false);
         },
         Qt::QueuedConnection);
 }

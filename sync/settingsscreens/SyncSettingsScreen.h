@@ -47,7 +47,7 @@ private:
     void reload();
     void placeInfoCell();
     void answerSyncInProgress();
-    void close(const QString& messageKey);
+    void close(const QString& message);
     void pushTransfer(int row);
 
     const SyncSettingsVariant& v_;

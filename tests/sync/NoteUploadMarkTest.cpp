@@ -55,13 +55,20 @@ TEST_F(NoteUploadMarkTest, AMarkNamesTheNoteByItsIdxAndCreationTimeTogether)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(NoteUploadMark::isFor(c.mark, c.note), c.names) << c.what;
-        // A row kept for that note, deleted here before its first upload, is
-        // named just the same; a row with a server id never is.
+        // A row kept for that note, deleted here before its first upload (the
+        // creation time kept as its server time, the delete's as its local
+        // time), is named just the same, as is one an earlier version kept
+        // (the creation time as its local time); a row with a server id never is.
         Data_SyncNote kept;
         kept.setLocalnoteid(c.note.idx());
-        kept.setLocalupdate(*c.note.createdate());
+        kept.setServupdate(*c.note.createdate());
+        kept.setLocalupdate(*c.note.createdate() + 600);
         kept.setBeLUpdated(SyncBits::Deleted);
         EXPECT_EQ(NoteUploadMark::isForDeleted(c.mark, kept), c.names) << c.what << " (deleted)";
+        Data_SyncNote earlier = kept;
+        earlier.setServupdate(0);
+        earlier.setLocalupdate(*c.note.createdate());
+        EXPECT_EQ(NoteUploadMark::isForDeleted(c.mark, earlier), c.names) << c.what << " (deleted, kept earlier)";
         kept.setServnoteid(QStringLiteral("guid"));
         EXPECT_FALSE(NoteUploadMark::isForDeleted(c.mark, kept)) << c.what << " (deleted, sent)";
     }

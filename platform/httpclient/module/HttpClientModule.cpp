@@ -125,6 +125,12 @@ std::string hostHeader(const QUrl& url)
     return host.toStdString();
 }
 
+// HTTP's idempotent methods: sent twice, they leave what one sending leaves.
+bool isIdempotent(const QByteArray& verb)
+{
+    return verb == "GET" || verb == "HEAD" || verb == "PUT" || verb == "DELETE" || verb == "OPTIONS";
+}
+
 // Null when url is not an http or https address with a host.
 std::optional<Target> targetOf(const QUrl& url)
 {
@@ -163,13 +169,18 @@ public:
             return out;
         }
         // A kept connection the server closed meanwhile fails before any
-        // answer: the request goes once more on a new connection.
+        // answer: the request goes once more on a new connection. That
+        // failure looks the same as an answer lost after the server carried
+        // the request out, so a request that is not safe to repeat goes
+        // again only when none of it went out.
         for (int round = 0;; ++round) {
             bool reused = false;
             Connection connection = take(*target, &reused);
             out = HttpResponse{};
-            const bool keep = sendOn(*connection, *target, request, body, &out);
-            const bool retry = !keep && reused && round == 0 && out.failure == HttpFailure::Connect && out.status == 0;
+            bool written = true;
+            const bool keep = sendOn(*connection, *target, request, body, &out, &written);
+            const bool retry = !keep && reused && round == 0 && out.failure == HttpFailure::Connect && out.status == 0
+                && (!written || isIdempotent(request.verb));
             if (keep)
                 giveBack(*target, std::move(connection));
             if (!retry)
@@ -230,8 +241,9 @@ private:
     }
 
     // Runs request on c; true when c may be kept for another request.
+    // *written is false when the request failed before any of it could go out.
     bool sendOn(httplib::ClientImpl& c, const Target& target, const HttpRequest& request, BodySource& source,
-                HttpResponse* out)
+                HttpResponse* out, bool* written)
     {
         const auto timeout = std::chrono::milliseconds(std::max(1, request.timeoutMs));
         c.set_connection_timeout(timeout);
@@ -324,6 +336,10 @@ private:
             flights_.erase(&flight);
             aborted = aborted || flight.aborted;
         }
+        // No connection, or no TLS over it: no byte of the request went out.
+        *written = !(error == httplib::Error::Connection || error == httplib::Error::ConnectionTimeout
+                     || error == httplib::Error::BindIPAddress || error == httplib::Error::SSLConnection
+                     || error == httplib::Error::SSLServerVerification);
         if (saved && !saved->flush())
             saveFailed = true;
         if (saved)

@@ -5,6 +5,7 @@
 
 #include "AppFixture.h"
 #include "Eventually.h"
+#include "FakeNoteService.h"
 
 #include "calendar/options/AnniSetting.h"
 #include "calendar/options/TodoSetting.h"
@@ -184,7 +185,7 @@ protected:
     static void unconfigureServices()
     {
         for (const char* name : {"VQ_GOOGLE_CLIENT_ID", "VQ_GOOGLE_CLIENT_SECRET", "VQ_EVERNOTE_CONSUMER_KEY",
-                                 "VQ_EVERNOTE_CONSUMER_SECRET"})
+                                 "VQ_EVERNOTE_CONSUMER_SECRET", "VQ_EVERNOTE_HOST"})
             qunsetenv(name);
     }
     static void configureServices()
@@ -273,8 +274,18 @@ TEST_P(LeavingMoreScreensTurned, TheSyncRowsScreensByCancelDoneAndEscape)
     }
     // Signed in: the page the row pushes goes by Cancel or Back, Done and Escape.
     ASSERT_TRUE(GoogleSession::sharedSession()->saveSignIn(QStringLiteral("r"), QStringLiteral("a"), QStringLiteral("e@x")));
-    ASSERT_TRUE(EvernoteSession::sharedSession()->saveSignIn(QStringLiteral("www.evernote.com"), QStringLiteral("t"),
-                                                             QStringLiteral("u")));
+    // The note service's page reads the account and closes when it cannot:
+    // a service that answers keeps it up for the user to leave it.
+    FakeNoteService service;
+    QString error;
+    ASSERT_TRUE(service.start(&error)) << error.toStdString();
+    qputenv("VQ_EVERNOTE_HOST", service.host().toUtf8());
+    EvernoteSignIn signIn;
+    signIn.host = service.host();
+    signIn.token = QString::fromStdString(service.issueToken());
+    signIn.username = QStringLiteral("u");
+    signIn.noteStoreUrl = service.noteStoreUrl();
+    ASSERT_TRUE(EvernoteSession::sharedSession()->saveSignIn(signIn));
     for (Action row : {Action::NoteSync, Action::DriveSync}) {
         const auto [section, r] = hubRow(row);
         for (Way way : {Way::Left, Way::Right, Way::Escape}) {

@@ -49,8 +49,9 @@ void SyncControllerTest::make()
         signedOut.append(site);
         signedIn[site] = false;
     };
-    env.readNoteServiceAccount = [this](QObject*, std::function<void(std::optional<NoteServiceAccount>)> done) {
-        done(noteAccount);
+    env.readNoteServiceAccount = [this](QObject*,
+                                        std::function<void(std::optional<NoteServiceAccount>, SyncFailure)> done) {
+        done(noteAccount, noteAccount ? SyncFailure::None : noteFailure);
     };
     env.readDriveAccount = [this](QObject*, std::function<void(DriveAccount, AccountQueryError)> done) {
         done(driveAccount, driveError);

@@ -26,7 +26,7 @@ struct FakeEngine : SyncEngine {
     int localItems = 0;
     QString account;
     QList<std::shared_ptr<SyncErrorList>> errors;
-    bool auth = false, exception = false, limit = false, timeExceeded = false;
+    bool auth = false, exception = false, limit = false, timeExceeded = false, answer = false;
 
     void setDelegate(SyncDelegate* d, QObject*) override { delegate = d; }
     void setSyncMode(int m) override { mode = m; }
@@ -46,6 +46,7 @@ struct FakeEngine : SyncEngine {
     bool isExceptionError() const override { return exception; }
     bool isLimitError() const override { return limit; }
     bool isTimeExceededError() const override { return timeExceeded; }
+    bool isAnswerError() const override { return answer; }
 };
 
 class SyncControllerTest : public StoreTest {
@@ -84,6 +85,7 @@ protected:
     std::function<void(int)> chooserAnswer;
     QList<QUrl> opened;
     std::optional<NoteServiceAccount> noteAccount;
+    SyncFailure noteFailure = SyncFailure::Unreachable;   // why an empty noteAccount was not read
     DriveAccount driveAccount;
     AccountQueryError driveError;
 };

@@ -226,10 +226,14 @@ TEST_F(SyncControllerTest, UserStartedFailuresAskOrAlert)
         int site;
         bool auth, exception, timeExceeded, limit;
         const char* message;   // the alert's message; null: the sign-in opens
+        bool answer = false;   // the service answered, but not with its message
     };
     const Case cases[] = {
         {2, true, false, false, false, nullptr}, {2, false, true, false, false, "18_03_e"},
         {2, false, false, true, false, "18_03_e"}, {2, false, false, false, true, "104_34"},
+        {2, false, false, false, false, "104_40", true},
+        // A refused sign-in met after an answer that could not be read still asks for one.
+        {2, true, false, false, false, nullptr, true},
         {1, true, false, false, false, nullptr}, {1, false, true, false, false, "18_03"},
         {1, false, false, false, true, "104_34"},
     };
@@ -248,6 +252,7 @@ TEST_F(SyncControllerTest, UserStartedFailuresAskOrAlert)
         e->exception = c.exception;
         e->timeExceeded = c.timeExceeded;
         e->limit = c.limit;
+        e->answer = c.answer;
         finish(2);
         if (!c.message) {
             EXPECT_EQ(signInShown, QList<int>{c.site});

@@ -1,6 +1,7 @@
 // The month page widget: loading through the item source (notices from a
 // worker thread, late notices of a detached page), taps, long presses, drops
-// across a clock change, and a drawn busy month.
+// across a clock change, the picked day across a zone change, and a drawn
+// busy month.
 
 #include "MonthTestSupport.h"
 
@@ -155,6 +156,52 @@ TEST_F(MonthPage, DropLandsOnTheCalendarDayAfterAClockChange)
     EXPECT_TRUE(page.checkOveredTile(100, 20));
     page.dropCancel();
     EXPECT_EQ(page.droppedDayPos(), -1);
+}
+
+// The picked day is a date. After a zone change the page reports it again
+// with its midnight in the new zone (what the list it filters counts by),
+// and reloads; a zone with the same midnights, or no picked day, reports nothing.
+TEST_F(MonthPage, PickedDayIsReportedAgainWithItsMidnightInTheNewZone)
+{
+    struct Case {
+        const char* zone;
+        bool picked;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"Europe/London", true, true},     // west: Berlin's midnight is 23:00 the day before
+        {"Asia/Seoul", true, true},        // east
+        {"America/New_York", true, true},
+        {"Europe/Paris", true, false},     // the same midnights
+        {"Europe/London", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.zone) + (c.picked ? ", a day picked" : ", no day picked"));
+        gFunction->setDeviceTimeZoneId(QStringLiteral("Europe/Berlin"));
+        gFunction->resetTimeZone();
+        MonthCalendarSubView page(1, 2021, 11, kNovember2021, QRect(0, 0, 700, 500));
+        Recorder rec;
+        page.setDelegate(&rec);
+        page.loadScheduleData();
+        if (c.picked)
+            page.tapAt(QPointF(350, 150));   // 10 November
+        const qsizetype before = rec.calls.size();
+        const qsizetype loads = fake.requests().size();
+
+        gFunction->setDeviceTimeZoneId(QString::fromLatin1(c.zone));
+        gFunction->resetTimeZone();
+        page.turnToTimeChange();
+
+        EXPECT_EQ(fake.requests().size(), loads + 1);
+        ASSERT_EQ(rec.calls.size(), before + (c.reported ? 1 : 0));
+        if (c.reported) {
+            EXPECT_EQ(rec.calls.back().date, at(2021, 11, 10));
+            EXPECT_FALSE(rec.calls.back().longTap);
+        }
+        EXPECT_EQ(page.selectedDayPos(), c.picked ? 10 : -1);
+    }
+    gFunction->setDeviceTimeZoneId(QStringLiteral("Europe/Berlin"));
+    gFunction->resetTimeZone();
 }
 
 TEST_F(MonthPage, ChangeFolderClearsTheSelectionAndReloads)

@@ -111,6 +111,7 @@ void expectSame(const DriveChangeList& a, const DriveChangeList& b, const std::s
         EXPECT_EQ(a.items[i].id, b.items[i].id) << where;
         EXPECT_EQ(a.items[i].fileId, b.items[i].fileId) << where;
         EXPECT_EQ(a.items[i].deleted, b.items[i].deleted) << where;
+        EXPECT_EQ(a.items[i].modificationDate, b.items[i].modificationDate) << where;
         expectSameFile(a.items[i].file, b.items[i].file, where);
     }
 }
@@ -176,6 +177,9 @@ TEST(DriveAnswerReader, ReadsRealAnswersAsTheDocumentDoes)
     EXPECT_EQ(changes.items[1].id, 4701);
     EXPECT_TRUE(changes.items[1].deleted);
     EXPECT_TRUE(changes.items[1].file.isNull());
+    // The change's own time, apart from its file's.
+    EXPECT_EQ(changes.items[0].modificationDate, QDateTime(QDate(2026, 12, 13), QTime(6, 48, 10, 123), Qt::UTC));
+    EXPECT_FALSE(changes.items[2].modificationDate.isValid());
 }
 
 // Each case: the bytes and whether the quick reader of a file takes them on. Those it

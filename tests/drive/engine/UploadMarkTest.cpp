@@ -26,6 +26,8 @@ enum class Story {
     CopiedDataFolder,            // each device makes a note with the same idx, a minute apart
     RestoredFromTrash,           // a note sent, deleted, its idx taken, then restored from Drive's trash
     LostCreateThenDeleted,       // the create's answer lost, the note deleted before the next run
+    LostCreateDeletedThenEditedThere,   // as above, then the document edited on the other device
+    LostCreateEditedThereThenDeleted,   // the document edited on the other device, then the note deleted here
 };
 
 struct MarkCase {
@@ -66,6 +68,13 @@ protected:
     {
         nextMinute();
         ASSERT_TRUE(PeerNotes::deleteNote(QString::fromUtf8(title)));
+    }
+    // The other device brings the document down, edits the note and syncs.
+    void editThere(const char* title)
+    {
+        ASSERT_EQ(peerSync(), SyncResult::Done);
+        const QString t = QString::fromUtf8(title);
+        ASSERT_EQ(peerSync({QStringLiteral("edit-note"), t, t + QStringLiteral("\nedited there")}), SyncResult::Done);
     }
     void retitle(const char* title, const char* to)
     {
@@ -184,6 +193,18 @@ TEST_P(DriveUploadMarkTest, ADocumentIsLinkedOnlyToTheNoteItWasMadeFrom)
         ASSERT_NO_FATAL_FAILURE(lostCreate(QStringLiteral("Old")));
         ASSERT_NO_FATAL_FAILURE(deleteHere("Old"));
         break;
+    case Story::LostCreateDeletedThenEditedThere:
+        make("Old");
+        ASSERT_NO_FATAL_FAILURE(lostCreate(QStringLiteral("Old")));
+        ASSERT_NO_FATAL_FAILURE(deleteHere("Old"));
+        ASSERT_NO_FATAL_FAILURE(editThere("Old"));
+        break;
+    case Story::LostCreateEditedThereThenDeleted:
+        make("Old");
+        ASSERT_NO_FATAL_FAILURE(lostCreate(QStringLiteral("Old")));
+        ASSERT_NO_FATAL_FAILURE(editThere("Old"));
+        ASSERT_NO_FATAL_FAILURE(deleteHere("Old"));
+        break;
     }
     // Until nothing moves: each side runs twice, the last runs changing nothing.
     for (int round = 0; round < 2; ++round) {
@@ -200,6 +221,13 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"copiedDataFolder", Story::CopiedDataFolder, {"Mine", "Theirs"}, {}},
                       MarkCase{"restoredFromTrash", Story::RestoredFromTrash, {"New", "Old"}, {}},
                       MarkCase{"lostCreateThenDeleted", Story::LostCreateThenDeleted, {}, {"Old"}}),
+    [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
+
+// The later of the delete here and the edit there holds.
+INSTANTIATE_TEST_SUITE_P(
+    DeleteMeetsEdit, DriveUploadMarkTest,
+    ::testing::Values(MarkCase{"lostCreateDeletedThenEditedThere", Story::LostCreateDeletedThenEditedThere, {"Old"}, {}},
+                      MarkCase{"lostCreateEditedThereThenDeleted", Story::LostCreateEditedThereThenDeleted, {}, {"Old"}}),
     [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
 
 } // namespace

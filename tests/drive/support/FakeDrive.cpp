@@ -185,6 +185,7 @@ struct FakeDrive::State {
         QString fileId;
         bool deleted;
         FakeDriveFile file;
+        QDateTime at;   // the change's modificationDate
     };
     QList<Change> changes;
     qint64 nextChangeId = 1;
@@ -215,7 +216,7 @@ struct FakeDrive::State {
     }
     void logChange(const FakeDriveFile& f, bool deleted)
     {
-        changes.append({nextChangeId++, f.id, deleted, f});
+        changes.append({nextChangeId++, f.id, deleted, f, now()});
     }
     qint64 used() const
     {
@@ -525,7 +526,8 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
             QJsonObject o{{QStringLiteral("kind"), QStringLiteral("drive#change")},
                           {QStringLiteral("id"), QString::number(c.id)},
                           {QStringLiteral("fileId"), c.fileId},
-                          {QStringLiteral("deleted"), c.deleted}};
+                          {QStringLiteral("deleted"), c.deleted},
+                          {QStringLiteral("modificationDate"), driveDate(c.at)}};
             if (!c.deleted)
                 o.insert(QStringLiteral("file"), s->fileJson(c.file));
             items.append(o);
@@ -665,12 +667,16 @@ FakeDrive::FakeDrive() : d_(std::make_unique<State>())
         FakeDriveFile* f = s->find(qs(req.matches[1]));
         if (!f)
             return sendError(res, 404, QStringLiteral("notFound"), QStringLiteral("File not found"));
+        // Only a touch moves modifiedDate: the trash and its undoing are
+        // changes of their own (the change list has their time) but leave
+        // the file's modification time as it was.
         const QString verb = qs(req.matches[2]);
         if (verb == QLatin1String("trash"))
             f->trashed = true;
         else if (verb == QLatin1String("untrash"))
             f->trashed = false;
-        f->modifiedDate = s->now();
+        else
+            f->modifiedDate = s->now();
         s->logChange(*f, false);
         sendJson(res, 200, s->fileJson(*f));
     }));

@@ -10,12 +10,14 @@
 //   POST /o/oauth2/token           authorization_code (PKCE S256 verified) and refresh_token grants;
 //                                  a refresh token only with offline access, at the client's first
 //                                  approval or when consent is asked again
-//   GET  /drive/v2/about, /drive/v2/changes, /drive/v2/files, /drive/v2/files/ID
+//   GET  /drive/v2/about, /drive/v2/changes (each change with its modificationDate),
+//        /drive/v2/files, /drive/v2/files/ID
 //   POST /drive/v2/files, /upload/drive/v2/files?uploadType=multipart (convert)
 //   PUT  /drive/v2/files/ID, /upload/drive/v2/files/ID?uploadType=multipart
 //        (setModifiedDate, updateViewedDate, newRevision; convert has no function)
 //   Only the parameters DriveV2Parameters.txt lists (the published ones) are taken.
-//   POST /drive/v2/files/ID/touch, /drive/v2/files/ID/trash
+//   POST /drive/v2/files/ID/touch, /drive/v2/files/ID/trash, /drive/v2/files/ID/untrash
+//        (only the touch moves the file's modifiedDate)
 //   DELETE /drive/v2/files/ID
 //   GET  /download/ID, /export/ID?mimeType=...   (authorised)
 //

@@ -22,7 +22,11 @@ void UnitsFixture::SetUp()
                                       kGoogleKeychainItemName);
     const FakeDrive::Tokens t = fake->issueTokens();
     GoogleSession::sharedSession()->saveSignIn(t.refresh, t.access, QStringLiteral("user@example.test"), QDateTime());
-    const QString base = fake->baseUrl();
+    if (throughRelay) {
+        relay = std::make_unique<FaultRelay>(QUrl(fake->baseUrl()).port());
+        ASSERT_TRUE(relay->running());
+    }
+    const QString base = relay ? relay->baseUrl() : fake->baseUrl();
     const DriveEndpoints endpoints{QUrl(base), QUrl(base + QStringLiteral("/o/oauth2/auth")),
                                    QUrl(base + QStringLiteral("/o/oauth2/token"))};
     DriveClientOptions o;
@@ -36,6 +40,7 @@ void UnitsFixture::SetUp()
 void UnitsFixture::TearDown()
 {
     service.reset();
+    relay.reset();
     fake.reset();
     SyncRowsFixture::TearDown();
 }

@@ -4,6 +4,7 @@
 // helpers that run one unit to its end.
 
 #include "DriveTestSupport.h"
+#include "FaultRelay.h"
 #include "Eventually.h"
 #include "SyncRowsFixture.h"
 
@@ -70,6 +71,9 @@ protected:
     DriveFile metadata(const QString& id);
 
     std::unique_ptr<FakeDrive> fake;
+    // Set before SetUp: the client reaches the fake through a relay that can cut connections.
+    bool throughRelay = false;
+    std::unique_ptr<FaultRelay> relay;
     std::unique_ptr<DriveClient> service;
     QString rootId;
     Data_SyncUser ever;   // the note-service account 7

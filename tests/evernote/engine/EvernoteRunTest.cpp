@@ -122,7 +122,9 @@ TEST_F(EvernoteRunTest, ChunkFailingMidwayFailsTheRunAndKeepsTheCount)
     service.account().setFullSyncBefore(1000);   // incremental
     service.injectFault("getFilteredSyncChunk", 2, fault(FakeNoteService::Fault::Http500));
     runSync(true);
-    EXPECT_TRUE(engine->isTimeExceededError.load());
+    // The service answered, with an HTTP error: said as such, not as unreachable.
+    EXPECT_FALSE(engine->isTimeExceededError.load());
+    EXPECT_TRUE(engine->isAnswerError.load());
     EXPECT_EQ(engine->serverPhases.load(), 0);
     EXPECT_EQ(engine->localPhases.load(), 0);
     EXPECT_EQ(owner.lines().filter("result").last(), "result 2");
@@ -134,7 +136,9 @@ TEST_F(EvernoteRunTest, SyncStateFailureFailsTheRun)
 {
     service.injectFault("getSyncState", 1, fault(FakeNoteService::Fault::Garbage));
     runSync(true);
-    EXPECT_TRUE(engine->isExceptionError.load());
+    // An answer that cannot be read came over a connection that held.
+    EXPECT_FALSE(engine->isExceptionError.load());
+    EXPECT_TRUE(engine->isAnswerError.load());
     EXPECT_EQ(owner.lines().filter("result").last(), "result 2");
 }
 

@@ -175,18 +175,26 @@ TEST_F(ExportJobTest, ARefusedSignInAndOtherFailures)
         std::string method;
         FakeNoteService::FaultPlan fault;
         OneWayEnding ending;
+        bool answered;   // the connection held: not said as unreachable
     } cases[] = {
         {"expired sign-in", "listNotebooks", faultOf(FakeNoteService::Fault::UserException, 9, "authenticationToken"),
-         OneWayEnding::SignInFailed},
-        {"notebooks unreadable", "listNotebooks", faultOf(FakeNoteService::Fault::Garbage), OneWayEnding::Failed},
+         OneWayEnding::SignInFailed, false},
+        {"invalid sign-in at a note", "createNote",
+         faultOf(FakeNoteService::Fault::UserException, 8, "authenticationToken"), OneWayEnding::SignInFailed, false},
+        {"notebooks unreadable", "listNotebooks", faultOf(FakeNoteService::Fault::Garbage), OneWayEnding::Failed, true},
+        {"notebooks HTTP 500", "listNotebooks", faultOf(FakeNoteService::Fault::HttpStatus, 500), OneWayEnding::Failed,
+         true},
+        {"connection dropped", "createNote", faultOf(FakeNoteService::Fault::DropConnection), OneWayEnding::Failed,
+         false},
         {"note not found", "createNote", faultOf(FakeNoteService::Fault::NotFound, 0, "Note.notebookGuid"),
-         OneWayEnding::Failed},
+         OneWayEnding::Failed, true},
     };
     for (const Case& c : cases) {
         service.injectFault(c.method, 1, c.fault);
         OneWayProgress progress;
         const OneWayResult r = exportNotes(*client, notes, progress, text);
         EXPECT_EQ(r.ending, c.ending) << c.what;
+        EXPECT_EQ(r.answered, c.answered) << c.what;
         EXPECT_EQ(progress.uploadError(), EvernoteExport::kFailed) << c.what;
         EXPECT_TRUE(serviceNotes().empty()) << c.what;
     }

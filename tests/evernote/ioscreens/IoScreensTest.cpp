@@ -261,7 +261,8 @@ TEST_F(IoScreensTest, ExportFinishesAndAStartClearsTheLastFailure)
     service.injectFault("createNote", 1, faultOf(FakeNoteService::Fault::Http500));
     screen->startExport();
     ASSERT_EVENTUALLY(ends == 1);
-    EXPECT_EQ(overlayText(screen->panel()), LocalizedString("24_05") + "\n" + LocalizedString("18_03_e"));
+    // The service answered: not said as unreachable.
+    EXPECT_EQ(overlayText(screen->panel()), LocalizedString("24_05") + "\n" + LocalizedString("104_40"));
     screen->startExport();   // the same screen again: the failure does not stick
     ASSERT_EVENTUALLY(ends == 2);
     EXPECT_EQ(overlayText(screen->panel()), LocalizedString("24_06"));

@@ -23,6 +23,8 @@ enum class Story {
     CopiedDataFolder,            // each device makes a note with the same idx, a minute apart
     RestoredFromTrash,           // a note sent, deleted, its idx taken, then restored from the service's trash
     LostCreateThenDeleted,       // the create's answer lost, the note deleted before the next run
+    LostCreateDeletedThenEditedThere,   // as above, then the service's copy edited on B
+    LostCreateEditedThereThenDeleted,   // the service's copy edited on B, then the note deleted here
 };
 
 struct MarkCase {
@@ -75,6 +77,17 @@ protected:
         ASSERT_TRUE(n) << title;
         ASSERT_TRUE(gDBAccess->deleteNoteByData(&*n));
         advance(60);
+    }
+    // B brings the service's copy down and edits it there; A stays open.
+    void editOnB(const char* title)
+    {
+        SYNC_OK(B);
+        advance(60);
+        ASSERT_NO_FATAL_FAILURE(edit(note(QString::fromUtf8(title)), QStringLiteral("edited on B")));
+        advance(60);
+        SYNC_OK(B);
+        advance(60);
+        use(A);
     }
     void retitle(const char* title, const char* to)
     {
@@ -179,6 +192,18 @@ TEST_P(UploadMarkTest, AServiceNoteIsLinkedOnlyToTheNoteItWasMadeFrom)
         ASSERT_NO_FATAL_FAILURE(lostCreate("Old"));
         ASSERT_NO_FATAL_FAILURE(deleteHere("Old"));
         break;
+    case Story::LostCreateDeletedThenEditedThere:
+        make("Old");
+        ASSERT_NO_FATAL_FAILURE(lostCreate("Old"));
+        ASSERT_NO_FATAL_FAILURE(deleteHere("Old"));
+        ASSERT_NO_FATAL_FAILURE(editOnB("Old"));
+        break;
+    case Story::LostCreateEditedThereThenDeleted:
+        make("Old");
+        ASSERT_NO_FATAL_FAILURE(lostCreate("Old"));
+        ASSERT_NO_FATAL_FAILURE(editOnB("Old"));
+        ASSERT_NO_FATAL_FAILURE(deleteHere("Old"));
+        break;
     }
     // Until nothing moves: each run twice, the last ones changing nothing.
     for (int round = 0; round < 2; ++round) {
@@ -196,7 +221,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MarkCase{"numberReusedAfterDelete", Story::NumberReusedAfterDelete, {"New"}, {"Old"}},
                       MarkCase{"copiedDataFolder", Story::CopiedDataFolder, {"Mine", "Theirs"}, {}},
                       MarkCase{"restoredFromTrash", Story::RestoredFromTrash, {"New", "Old"}, {}},
-                      MarkCase{"lostCreateThenDeleted", Story::LostCreateThenDeleted, {}, {"Old"}}),
+                      MarkCase{"lostCreateThenDeleted", Story::LostCreateThenDeleted, {}, {"Old"}},
+                      // The later of the delete here and the edit there holds.
+                      MarkCase{"lostCreateDeletedThenEditedThere", Story::LostCreateDeletedThenEditedThere, {"Old"}, {}},
+                      MarkCase{"lostCreateEditedThereThenDeleted", Story::LostCreateEditedThereThenDeleted, {}, {"Old"}}),
     [](const ::testing::TestParamInfo<MarkCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -42,6 +42,39 @@ TEST(EventDatesTest, AllDayEventsMoveToTheDayItself)
     EXPECT_EQ(s.end - s.start, end - start);
 }
 
+TEST(EventDatesTest, AnAllDayEventKeepsItsDaysAcrossADaylightSavingChange)
+{
+    struct Row {
+        const char* zone;
+        int fromMonth, fromDay, lastMonth, lastDay;   // the event's first and last day (2026)
+        int toMonth, toDay;                           // dropped on
+        int wantLastMonth, wantLastDay;
+    };
+    const Row rows[] = {
+        {"Europe/London", 4, 10, 4, 12, 3, 27, 3, 29},    // summer back to winter time
+        {"Europe/London", 3, 27, 3, 29, 4, 10, 4, 12},    // winter forward to summer time
+        {"Europe/Berlin", 10, 23, 10, 26, 10, 30, 11, 2}, // back across the autumn change
+        {"Europe/Berlin", 3, 28, 3, 28, 3, 29, 3, 29},    // one day onto the 23-hour day
+        {"America/New_York", 11, 1, 11, 1, 10, 31, 10, 31}, // from the 25-hour day
+        {"Asia/Seoul", 12, 1, 12, 2, 12, 9, 12, 10},      // no change between
+    };
+    for (const Row& r : rows) {
+        const FunctionDates dates(QString::fromLatin1(r.zone), QStringLiteral("en_US"));
+        const double start = *dates.getDateFromDay(2026, r.fromMonth, r.fromDay, 0, 0);
+        const double day = *dates.getDateFromDay(2026, r.toMonth, r.toDay, 13, 0);
+        const double wantStart = *dates.getDateFromDay(2026, r.toMonth, r.toDay, 0, 0);
+        // Both ways an all-day end is kept: the last second of the last day,
+        // and the next day's midnight.
+        const double lastSecond = dates.getDayEnd(*dates.getDateFromDay(2026, r.lastMonth, r.lastDay, 0, 0));
+        const double wantLastSecond = dates.getDayEnd(*dates.getDateFromDay(2026, r.wantLastMonth, r.wantLastDay, 0, 0));
+        const std::string at = std::string(r.zone) + " " + std::to_string(r.fromMonth) + "/" + std::to_string(r.fromDay);
+        EXPECT_EQ(EventDates::movedToDay(start, lastSecond, true, day, dates),
+                  (EventDates::Span{wantStart, wantLastSecond})) << at;
+        EXPECT_EQ(EventDates::movedToDay(start, lastSecond + 1, true, day, dates),
+                  (EventDates::Span{wantStart, wantLastSecond + 1})) << at;
+    }
+}
+
 TEST(EventDatesTest, RemindersMoveToTheDayAtTheirDueTime)
 {
     const FunctionDates dates(QStringLiteral("Asia/Seoul"), QStringLiteral("en_US"));

@@ -1,10 +1,13 @@
 // A drop on a day moves the one occurrence of a repeating device event that
 // was dragged, found through the store as the list finds it, and the
-// calendar file keeps the series and its other occurrences.
+// calendar file keeps the series and its other occurrences. Also after the
+// zone changed while the store was loaded: an all-day occurrence is dropped
+// on its day with its one day, a timed one keeps its hour.
 
 #include "ListEventsFixture.h"
 #include "NoticeRecorder.h"
 #include "StoreTestSupport.h"
+#include "ZoneGuard.h"
 
 #include "list/events/CalendarReloadFlags.h"
 #include "list/events/StoreEventsBackend.h"
@@ -16,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSemaphore>
+#include <QTimeZone>
 #include <libical/ical.h>
 
 #include <algorithm>
@@ -30,7 +34,14 @@ constexpr auto kUid = "weekly-review@example.com";
 double seoul(int mo, int d, int h = 0, int mi = 0)
 {
     const int y = mo == 1 ? 2027 : 2026;
-    return double(QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::LocalTime).toSecsSinceEpoch());
+    return double(QDateTime(QDate(y, mo, d), QTime(h, mi), QTimeZone(QByteArray("Asia/Seoul"))).toSecsSinceEpoch());
+}
+
+// A day's midnight in the zone of the moment, as the store shows an all-day item.
+double localMidnight(int mo, int d)
+{
+    const int y = mo == 1 ? 2027 : 2026;
+    return double(QDateTime(QDate(y, mo, d), QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch());
 }
 
 // A weekly series from Tuesday 8 December; its 15 December occurrence was
@@ -117,6 +128,7 @@ protected:
     }
     void TearDown() override
     {
+        zone.reset();
         events.reset();
         backend.store.reset();
         destroySharedStore();
@@ -161,6 +173,17 @@ protected:
 
     FakeList list;
     StoreBackedList backend;
+    // The device's zone, here and in the dates the list counts with.
+    void setZone(const char* tz)
+    {
+        if (!zone)
+            zone.emplace(tz);
+        ZoneGuard::set(tz);
+        dates.setDeviceTimeZoneId(QString::fromLatin1(tz));
+        dates.resetTimeZone();
+    }
+
+    std::optional<ZoneGuard> zone;
     FunctionDates dates{QStringLiteral("Asia/Seoul"), QStringLiteral("en_US")};
     std::unique_ptr<ListEvents> events;
 };
@@ -170,6 +193,9 @@ struct Case {
     int shownDay;      // the December day the dragged occurrence is shown on
     int originalDay;   // the day of the series it stands for (its RECURRENCE-ID)
     bool allDay;
+    // The zone when the calendar was read and when the drop comes; null: Seoul throughout.
+    const char* from = nullptr;
+    const char* to = nullptr;
 };
 
 void PrintTo(const Case& c, std::ostream* os)
@@ -184,17 +210,24 @@ class OccurrenceDropCases : public OccurrenceDropTest, public ::testing::WithPar
 TEST_P(OccurrenceDropCases, OnlyTheDraggedOccurrenceMovesKeepingItsTimeAndLength)
 {
     const Case c = GetParam();
+    if (c.from)
+        setZone(c.from);
     ASSERT_NO_FATAL_FAILURE(open(c.allDay));
+    ASSERT_FALSE(occurrences(*backend.store).isEmpty());
+    if (c.to)
+        setZone(c.to);
+    // In the file a date counts in Seoul (componentsOf); on the screens in the zone of the moment.
     const auto at = [&](int mo, int d) { return c.allDay ? seoul(mo, d) : seoul(mo, d, 14, 0); };
+    const auto shownAt = [&](int mo, int d) { return c.allDay ? localMidnight(mo, d) : seoul(mo, d, 14, 0); };
     const double length = c.allDay ? 86400 : 5400;
 
     // The item the month calendar shows and the user drags.
     const QList<CalendarStore::EventItem> before = occurrences(*backend.store);
     const auto dragged = std::find_if(before.begin(), before.end(),
-                                      [&](const auto& e) { return e.startDate == at(12, c.shownDay); });
+                                      [&](const auto& e) { return e.startDate == shownAt(12, c.shownDay); });
     ASSERT_NE(dragged, before.end());
 
-    ASSERT_TRUE(events->changeDateEvent(QString::fromLatin1(kUid), seoul(12, 24), dragged->startDate,
+    ASSERT_TRUE(events->changeDateEvent(QString::fromLatin1(kUid), localMidnight(12, 24), dragged->startDate,
                                         dragged->endDate));
 
     // The file: the series as it was, the dragged occurrence an exception on
@@ -228,11 +261,11 @@ TEST_P(OccurrenceDropCases, OnlyTheDraggedOccurrenceMovesKeepingItsTimeAndLength
     fresh.requestAccessToEntityType(CalendarStore::EntityType::Event, [&](bool, const QString&) { granted.release(); });
     ASSERT_TRUE(granted.tryAcquire(1, 10000));
     QList<double> expected;
-    for (const double start : {at(12, 8), at(12, 17), at(12, 22), at(12, 29), at(1, 5)}) {
-        if (start != at(12, c.shownDay))
+    for (const double start : {shownAt(12, 8), shownAt(12, 17), shownAt(12, 22), shownAt(12, 29), shownAt(1, 5)}) {
+        if (start != shownAt(12, c.shownDay))
             expected << start;
     }
-    expected << at(12, 24);
+    expected << shownAt(12, 24);
     std::sort(expected.begin(), expected.end());
     QList<double> starts, lengths;
     for (const auto& e : occurrences(fresh)) {
@@ -241,11 +274,21 @@ TEST_P(OccurrenceDropCases, OnlyTheDraggedOccurrenceMovesKeepingItsTimeAndLength
     }
     EXPECT_EQ(starts, expected);
     // The store ends an all-day occurrence a second before the next midnight.
-    EXPECT_EQ(lengths, QList<double>(expected.size(), std::round(dragged->endDate - dragged->startDate)));
+    EXPECT_EQ(lengths, QList<double>(expected.size(), c.allDay ? 86399 : 5400));
 }
 
 INSTANTIATE_TEST_SUITE_P(Drops, OccurrenceDropCases,
                          ::testing::Values(Case{"FirstTimed", 8, 8, false}, Case{"LaterTimed", 22, 22, false},
                                            Case{"MovedTimed", 17, 15, false}, Case{"FirstAllDay", 8, 8, true},
-                                           Case{"LaterAllDay", 22, 22, true}, Case{"MovedAllDay", 17, 15, true}),
+                                           Case{"LaterAllDay", 22, 22, true}, Case{"MovedAllDay", 17, 15, true},
+                                           // The zone changed after the calendar was read: west and east,
+                                           // far (past the other's midnight) and an hour.
+                                           Case{"LaterAllDaySeoulToLondon", 22, 22, true, "Asia/Seoul", "Europe/London"},
+                                           Case{"MovedAllDayLondonToSeoul", 17, 15, true, "Europe/London", "Asia/Seoul"},
+                                           Case{"FirstAllDaySeoulToNewYork", 8, 8, true, "Asia/Seoul", "America/New_York"},
+                                           Case{"LaterAllDayNewYorkToSeoul", 22, 22, true, "America/New_York", "Asia/Seoul"},
+                                           Case{"MovedAllDayBerlinToLondon", 17, 15, true, "Europe/Berlin", "Europe/London"},
+                                           Case{"LaterAllDayLondonToBerlin", 22, 22, true, "Europe/London", "Europe/Berlin"},
+                                           Case{"LaterTimedSeoulToLondon", 22, 22, false, "Asia/Seoul", "Europe/London"},
+                                           Case{"MovedTimedLondonToSeoul", 17, 15, false, "Europe/London", "Asia/Seoul"}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -5,6 +5,8 @@
 #include "platform/httpclient/HttpClient.h"
 #include "platform/httpclient/HttpClientBackend.h"
 
+#include "FaultRelay.h"
+
 #include <httplib.h>
 
 #include <QCryptographicHash>
@@ -52,6 +54,16 @@ public:
             changed_.wait_for(lock, std::chrono::seconds(60), [this] { return released_; });
             res.set_content("late", "text/plain");
         });
+        // Counts the requests it carried out, whatever their method.
+        const auto count = [this](const httplib::Request&, httplib::Response& res) {
+            std::lock_guard lock(mutex_);
+            ++counted_;
+            res.set_content("counted", "text/plain");
+        };
+        server_.Get("/count", count);
+        server_.Post("/count", count);
+        server_.Put("/count", count);
+        server_.Delete("/count", count);
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
     }
@@ -62,6 +74,14 @@ public:
         thread_.join();
     }
     QUrl url(const char* path) const { return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(port_).arg(QLatin1String(path))); }
+    int port() const { return port_; }
+    int counted()
+    {
+        std::lock_guard lock(mutex_);
+        return counted_;
+    }
+    // Kept connections idle this long are closed by the server.
+    void closeIdleAfter(int seconds) { server_.set_keep_alive_timeout(seconds); }
     void waitUntilHanging()
     {
         std::unique_lock lock(mutex_);
@@ -82,6 +102,7 @@ private:
     std::condition_variable changed_;
     bool hanging_ = false;
     bool released_ = false;
+    int counted_ = 0;
 };
 
 // Answers every connection with fixed bytes, then closes it.
@@ -146,6 +167,86 @@ TEST(HttpClient, KeptAliveConnectionIsReused)
         EXPECT_EQ(r.body, "hello");
     }
     EXPECT_EQ(client.connectionsOpened(), 1);
+}
+
+// A request on a kept connection that is cut before it reached the server or
+// before its answer: one that is harmless to repeat goes again on a new
+// connection; any other fails, the server having seen it at most once. One
+// cut in the middle of its answer fails whatever it is.
+struct KeptCut {
+    const char* name;
+    const char* verb;
+    FaultRelay::Cut cut;
+};
+
+class HttpClientKeptCut : public ::testing::TestWithParam<KeptCut> {};
+
+TEST_P(HttpClientKeptCut, OnlyARequestHarmlessToRepeatGoesAgain)
+{
+    const KeptCut c = GetParam();
+    TestServer server;
+    FaultRelay relay(server.port());
+    ASSERT_TRUE(relay.running());
+    HttpClient client;
+    const QUrl base(relay.baseUrl());
+    HttpRequest first = get(base.resolved(QUrl("/hello")));
+    ASSERT_TRUE(client.send(first).ok());
+
+    relay.cutRequest(QByteArray(c.verb) + " /count", c.cut, false);
+    HttpRequest r = get(base.resolved(QUrl("/count")));
+    r.verb = c.verb;
+    r.timeoutMs = 5000;
+    if (r.verb != "GET" && r.verb != "DELETE") {
+        r.contentType = "text/plain";
+        r.body = {HttpBodyPart{"one", {}}};
+    }
+    const HttpResponse a = client.send(r);
+    ASSERT_TRUE(relay.cutMade());
+    const bool repeatable = r.verb != "POST";
+    if (c.cut == FaultRelay::Cut::MidAnswer) {
+        // An answer that began is not asked for again.
+        EXPECT_EQ(a.failure, HttpFailure::Connect);
+        EXPECT_EQ(server.counted(), 1);
+    } else if (repeatable) {
+        ASSERT_TRUE(a.ok()) << a.message.toStdString();
+        EXPECT_EQ(a.body, "counted");
+        EXPECT_EQ(client.connectionsOpened(), 2);
+    } else {
+        EXPECT_EQ(a.failure, HttpFailure::Connect);
+        EXPECT_EQ(server.counted(), c.cut == FaultRelay::Cut::BeforeWritten ? 0 : 1) << "never sent twice";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, HttpClientKeptCut,
+    ::testing::Values(KeptCut{"postBeforeWritten", "POST", FaultRelay::Cut::BeforeWritten},
+                      KeptCut{"postBeforeAnswer", "POST", FaultRelay::Cut::BeforeAnswer},
+                      KeptCut{"postMidAnswer", "POST", FaultRelay::Cut::MidAnswer},
+                      KeptCut{"putBeforeWritten", "PUT", FaultRelay::Cut::BeforeWritten},
+                      KeptCut{"putBeforeAnswer", "PUT", FaultRelay::Cut::BeforeAnswer},
+                      KeptCut{"putMidAnswer", "PUT", FaultRelay::Cut::MidAnswer},
+                      KeptCut{"getBeforeWritten", "GET", FaultRelay::Cut::BeforeWritten},
+                      KeptCut{"getBeforeAnswer", "GET", FaultRelay::Cut::BeforeAnswer},
+                      KeptCut{"getMidAnswer", "GET", FaultRelay::Cut::MidAnswer},
+                      KeptCut{"deleteBeforeAnswer", "DELETE", FaultRelay::Cut::BeforeAnswer}),
+    [](const ::testing::TestParamInfo<KeptCut>& info) { return std::string(info.param.name); });
+
+// A kept connection the server closed while it lay idle: even a POST goes,
+// once, on a new connection.
+TEST(HttpClient, APostAfterTheServerClosedAnIdleConnectionGoesOnce)
+{
+    TestServer server;
+    server.closeIdleAfter(1);
+    HttpClient client;
+    ASSERT_TRUE(client.send(get(server.url("/hello"))).ok());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+    HttpRequest r = get(server.url("/count"));
+    r.verb = "POST";
+    r.contentType = "text/plain";
+    r.body = {HttpBodyPart{"one", {}}};
+    const HttpResponse a = client.send(r);
+    ASSERT_TRUE(a.ok()) << a.message.toStdString();
+    EXPECT_EQ(server.counted(), 1);
 }
 
 TEST(HttpClient, ErrorAnswersKeepTheirStatusAndBody)

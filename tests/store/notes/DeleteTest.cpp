@@ -109,7 +109,9 @@ TEST_F(DeleteTest, AFailedDeleteLeavesTheNoteWhole)
 TEST_F(DeleteTest, ARowWaitingForItsFirstUploadStaysMarkedDeletedWithTheNotesCreationTime)
 {
     // A create whose answer was lost may have left a copy on the service: the
-    // next run knows it by the note's idx and creation time, and deletes it.
+    // next run knows it by the note's idx and creation time (kept as the
+    // row's server time), and deletes it unless it was changed there after
+    // the delete (the row's local time).
     struct Row {
         const char* what;
         const char* servnoteid;   // nullptr: NULL
@@ -117,14 +119,15 @@ TEST_F(DeleteTest, ARowWaitingForItsFirstUploadStaysMarkedDeletedWithTheNotesCre
         double localupdate;
         bool stays;
         int bitsAfter;
-        double localupdateAfter;   // -1: the note's creation time, -2: the time of the delete
+        double localupdateAfter;   // -2: the time of the delete
+        double servupdateAfter;    // -1: the note's creation time
     };
     const Row rows[] = {
-        {"waiting for its first upload", "", SyncBits::Created, 5, true, SyncBits::Deleted, -1},
-        {"waiting, its id NULL", nullptr, SyncBits::Created | SyncBits::Changed, 5, true, SyncBits::Deleted, -1},
-        {"sent", "S", SyncBits::Changed, 5, true, SyncBits::Deleted, -2},
-        {"never sent, its folder not synced", "", 0, 5, false, 0, 0},
-        {"kept for an earlier note of this idx", "", SyncBits::Deleted, 123, true, SyncBits::Deleted, 123},
+        {"waiting for its first upload", "", SyncBits::Created, 5, true, SyncBits::Deleted, -2, -1},
+        {"waiting, its id NULL", nullptr, SyncBits::Created | SyncBits::Changed, 5, true, SyncBits::Deleted, -2, -1},
+        {"sent", "S", SyncBits::Changed, 5, true, SyncBits::Deleted, -2, 0},
+        {"never sent, its folder not synced", "", 0, 5, false, 0, 0, 0},
+        {"kept for an earlier note of this idx", "", SyncBits::Deleted, 123, true, SyncBits::Deleted, 123, 0},
     };
     Data_Note made = makeNote(0, 0, "waiting");
     made.setCreatedate(1780000000.375);
@@ -148,10 +151,10 @@ TEST_F(DeleteTest, ARowWaitingForItsFirstUploadStaysMarkedDeletedWithTheNotesCre
         if (!r.stays)
             continue;
         EXPECT_EQ(scalarInt("SELECT belocalupdated" + at), r.bitsAfter) << r.what;
-        const double want = r.localupdateAfter == -1 ? 1780000000.375
-                            : r.localupdateAfter == -2 ? Clock::now()
-                                                       : r.localupdateAfter;
+        const double want = r.localupdateAfter == -2 ? Clock::now() : r.localupdateAfter;
         EXPECT_DOUBLE_EQ(scalar("SELECT localupdate" + at).toDouble(), want) << r.what;
+        const double wantServer = r.servupdateAfter == -1 ? 1780000000.375 : r.servupdateAfter;
+        EXPECT_DOUBLE_EQ(scalar("SELECT IFNULL(servupdate, 0)" + at).toDouble(), wantServer) << r.what;
     }
 }
 

@@ -217,8 +217,9 @@ TEST_F(NotesTest, ChangeBitsArePerAccountAndFollowTheFromsyncRule)
     EXPECT_EQ(itemcount(3), 2);
 
     // Deleted: the uploaded row is exactly 4 with the deletion time; the one
-    // still waiting for its first upload is exactly 4 with the note's creation
-    // time, by which the next run knows a copy an unanswered create left.
+    // still waiting for its first upload is exactly 4 with the deletion time
+    // too and the note's creation time as its server time, by which the next
+    // run knows a copy an unanswered create left.
     ASSERT_TRUE(gDBAccess->exec(QStringLiteral("UPDATE syncnote_ever SET belocalupdated=18")));
     const Data_Note del = *gDBAccess->getNoteWithIdx(idx);
     EXPECT_TRUE(gDBAccess->deleteNoteByData(&del));
@@ -227,6 +228,8 @@ TEST_F(NotesTest, ChangeBitsArePerAccountAndFollowTheFromsyncRule)
               1781000000.0);
     EXPECT_EQ(bits("syncnote_google", drive, idx), "4");
     EXPECT_EQ(scalar(QStringLiteral("SELECT localupdate FROM syncnote_google WHERE localnoteid=%1").arg(idx)).toDouble(),
+              1781000000.0);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT servupdate FROM syncnote_google WHERE localnoteid=%1").arg(idx)).toDouble(),
               1780000000.0);
 }
 

@@ -262,6 +262,17 @@ TEST(OneWayOverlay, StatesByEnding)
         r.ending = row.ending;
         EXPECT_EQ(OneWayOverlay::ended(r, texts).info, row.info) << int(row.ending);
     }
+    // A failure the service answered says so where the screen has words for it.
+    OneWayTexts answeredTexts = texts;
+    answeredTexts.answeredDetail = QStringLiteral("104_40");
+    for (bool answered : {false, true}) {
+        OneWayResult failedRun;
+        failedRun.ending = OneWayEnding::Failed;
+        failedRun.answered = answered;
+        EXPECT_EQ(OneWayOverlay::ended(failedRun, answeredTexts).info,
+                  answered ? LocalizedString("26_11") + "\n" + LocalizedString("104_40") : failed);
+        EXPECT_EQ(OneWayOverlay::ended(failedRun, texts).info, failed) << "no words of its own: the failure";
+    }
     // Without their own keys, sign-in and notebook problems show the failure.
     const OneWayTexts plain{"a", "b", "26_12", "26_11", "18_03_e", "", "", ""};
     OneWayResult r;

@@ -4,6 +4,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/DelayedCall.h"
+#include "platform/core/Strings.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +48,9 @@ protected:
         view.showOverlay = [this](bool on) { overlay = on; };
         view.showBackButton = [this](bool on) { back = on; };
         view.reload = [this] { ++reloads; };
-        view.close = [this](const QString& key) {
+        view.close = [this](const QString& message) {
             ++closes;
-            closeKey = key;
+            closeText = message;
         };
         session = std::make_unique<SyncSettingsSession>(v, host, view);
     }
@@ -60,7 +61,7 @@ protected:
     bool back = true;
     int reloads = 0;
     int closes = 0;
-    QString closeKey;
+    QString closeText;
 };
 
 } // namespace
@@ -119,16 +120,21 @@ TEST_F(SessionTest, NotSignedInClosesWithAMessageInsteadOfAStuckOverlay)
         session->open(2);
         EXPECT_FALSE(overlay);
         EXPECT_EQ(closes, 1);
-        EXPECT_EQ(closeKey, QStringLiteral("syncsettings_signed_out"));
+        EXPECT_EQ(closeText, LocalizedString(QStringLiteral("syncsettings_signed_out")));
         EXPECT_TRUE(host.reads.isEmpty());
     }
 }
 
 // A failed about query when the screen opens for a signed-in Drive account:
-// only a refused sign-in (401) ends the session; the screen closes 0.5 s later.
+// only a refused sign-in (401) ends the session; the screen closes 0.5 s
+// later, saying what happened.
 TEST_F(SessionTest, DriveReadFailureSignsOutOnlyOn401)
 {
-    struct Case { int status; bool signsOut; } cases[] = {{400, false}, {401, true}, {0, false}, {500, false}};
+    struct Case { int status; bool signsOut; SyncFailure said; } cases[] = {
+        {400, false, SyncFailure::Answered},
+        {401, true, SyncFailure::SignInRefused},
+        {0, false, SyncFailure::Unreachable},
+        {500, false, SyncFailure::Answered}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         host = FakeSettingsHost();
@@ -141,7 +147,7 @@ TEST_F(SessionTest, DriveReadFailureSignsOutOnlyOn401)
         EXPECT_EQ(closes, 0);
         DelayedCall::advance(0.5);
         EXPECT_EQ(closes, 1);
-        EXPECT_EQ(closeKey, QStringLiteral("18_03"));
+        EXPECT_EQ(closeText, SyncFailureWords::text(1, c.said));
     }
 }
 
@@ -181,6 +187,33 @@ TEST_F(SessionTest, SignOutStopsThroughTheHostAndCloses)
         session->signOut();
         EXPECT_EQ(host.signedOut, QList<int>{v->syncSite});
         EXPECT_EQ(closes, 1);
-        EXPECT_TRUE(closeKey.isEmpty());
+        EXPECT_TRUE(closeText.isEmpty());
+    }
+}
+
+// A note-service account that cannot be read when the screen opens (just
+// signed in, or signed in before) closes the screen at once, saying what
+// happened; a refused sign-in is let go, so that the hub's row leads to a
+// new one.
+TEST_F(SessionTest, NoteServiceReadFailureClosesSayingWhatHappened)
+{
+    const SyncFailure failures[] = {SyncFailure::SignInRefused, SyncFailure::Unreachable, SyncFailure::Answered};
+    for (int isLogin : {1, 2}) {
+        for (SyncFailure failure : failures) {
+            SCOPED_TRACE(testing::Message() << isLogin << " " << int(failure));
+            host = FakeSettingsHost();
+            closes = 0;
+            closeText.clear();
+            make(kNoteServiceVariant);
+            session->open(isLogin);
+            DelayedCall::advance(0.1);
+            SyncAccountRead read;
+            read.failure = failure;
+            ASSERT_TRUE(host.answer(read));
+            EXPECT_FALSE(overlay);
+            EXPECT_EQ(closes, 1) << "never left open blank";
+            EXPECT_EQ(closeText, SyncFailureWords::text(2, failure));
+            EXPECT_EQ(host.signedOut.contains(2), failure == SyncFailure::SignInRefused);
+        }
     }
 }
