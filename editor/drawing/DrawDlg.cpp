@@ -311,7 +311,7 @@ void DrawDlg::onCanvasCode(int code) {
     }
 }
 
-bool DrawDlg::OnClose() {
+bool DrawDlg::OnClose(bool tellRefusal) {
     if (answered_) return true;
     dismissPopover();
     int code = Closed;
@@ -321,7 +321,8 @@ bool DrawDlg::OnClose() {
         const DrawingFiles::SaveResult r = canvas_->onClose();
         refused_ = !r.ok;
         if (!r.ok) {
-            showMessage(this, LocalizedString("draw_save_failed"), r.error, LocalizedString("31_08"));
+            if (tellRefusal)
+                showMessage(this, LocalizedString("draw_save_failed"), r.error, LocalizedString("31_08"));
             return false;
         }
         // A drawing undone to nothing before its first save has no file to attach.

@@ -40,8 +40,10 @@ public:
     bool isViewOnly() const { return viewOnly_; }
     bool isVertical() const { return vertical_; }
 
-    // Done: saves; false when the save failed (the dialog stays).
-    bool OnClose();
+    // Done: saves; false when the save failed (the dialog stays). A refusal
+    // is told unless tellRefusal is false (a retry the app makes of strokes
+    // whose refusal was told already).
+    bool OnClose(bool tellRefusal = true);
     void OnUserCancel();
     // Done's last save was refused (a full disk) and the strokes are still
     // unsaved: leaving the run now drops them.

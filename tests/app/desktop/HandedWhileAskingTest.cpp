@@ -698,7 +698,8 @@ TEST_P(HandedThenEnded, EachPictureIsItsOwnNoteAfterTheNextStart)
     ASSERT_NO_FATAL_FAILURE(startAgain());
     for (int i = 0; i < unanswered; ++i)
         alerts.answer(AlertQuestion::kNothingChosen);   // asked over screens gone with the run: dropped
-    ASSERT_EVENTUALLY(added(before).size() == files.size() && editor() && editor()->memoData() &&
+    // The last picture's note is in the editor, the ones before it stored.
+    ASSERT_EVENTUALLY(added(before).size() == files.size() - 1 && editor() &&
                       editor()->body()->content().attachments.size() == 1 && !editor()->isSaving());
     ASSERT_EVENTUALLY(editorInPlace());
     tap(editor()->backButton());
@@ -732,3 +733,4 @@ INSTANTIATE_TEST_SUITE_P(EachDialogAndEnd, HandedThenEnded,
                                             ::testing::Values(End::WindowClosed, End::Sigterm, End::Sighup,
                                                               End::DisplayLost)),
                          endedCaseName);
+

@@ -156,7 +156,14 @@ protected:
             ++flips_;
             break;
         }
-        case What::NoteText: tap(editor()->doneButton()); break;
+        case What::NoteText:
+            // Done leaves with the editing: after a refused save the user taps
+            // into the text again to bring it back.
+            if (!editor()->doneButton()->isVisible()) {
+                ASSERT_NO_FATAL_FAILURE(typeAtTheEndOfTheFirstLine(QString()));
+            }
+            tap(editor()->doneButton());
+            break;
         case What::QuickMemo: pressEscape(); break;
         case What::Strokes: tap(drawing()->button(DrawDlgLayout::Done)); break;
         }
