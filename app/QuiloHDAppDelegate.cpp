@@ -13,6 +13,7 @@
 #include "app/StartupLoad.h"
 #include "app/StartupLog.h"
 #include "app/IdleInhibitor.h"
+#include "app/KeptPictures.h"
 #include "platform/core/Background.h"
 #include "platform/core/DataHome.h"
 #include "platform/core/NotificationCenter.h"
@@ -46,6 +47,7 @@
 #include "toolkit/dates/DayChangeWatcher.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
@@ -99,11 +101,11 @@ QuiloHDAppDelegate::~QuiloHDAppDelegate()
 
 bool QuiloHDAppDelegate::mayCloseWindow()
 {
-    if (!desktopView_ || !desktopView_->holdsRefusedText())
+    if (!desktopView_ || !desktopView_->holdsRefusedWork())
         return true;
     if (askingToClose_)
         return false;
-    // Text the store refused would go with the run: the user says first.
+    // Text or strokes whose save was refused would go with the run: the user says first.
     askingToClose_ = true;
     AlertQuestion question;
     question.title = LocalizedString(QStringLiteral("sh_quit_refused_01"));
@@ -399,10 +401,19 @@ void QuiloHDAppDelegate::initProcess2()
         }, kAppearFallbackMs);
     }
 
-    const QList<QUrl> urls = pendingUrls_;
+    // Pictures the last run took and had not made notes yet come first, as
+    // if handed over now; their files go once read (a later end keeps them
+    // again while they wait).
+    QList<QUrl> urls;
+    const QStringList kept = KeptPictures::waiting(KeptPictures::folder());
+    for (const QString& path : kept)
+        urls << QUrl::fromLocalFile(path);
+    urls += pendingUrls_;
     pendingUrls_.clear();
     for (const QUrl& url : urls)
         openURL(url);
+    for (const QString& path : kept)
+        QFile::remove(path);
     // A crash the gate let pass: its report is offered now, never sent unasked.
     if (!crashGateUsed_ && crash_->didCrashInLastSession())
         crash_->processPendingReports(window(), [](CrashSendResult) {});

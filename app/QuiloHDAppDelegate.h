@@ -149,8 +149,12 @@ private:
     void onCalendarsAnswered();
     void rescheduleAlarms(bool prune);
     void waitForAlarmWorker();
-    // The window's close by the user: false (and a question) while text the
-    // store refused would be dropped; the answer closes it or keeps it.
+    // The end of the run: the handed-over pictures not yet made notes are
+    // kept for the next start (KeptPictures).
+    void keepWaitingPictures();
+    // The window's close by the user: false (and a question) while text or
+    // strokes whose save was refused would be dropped; the answer closes it
+    // or keeps it.
     bool mayCloseWindow();
     // The end of the run's work: the alarm worker, the work off the UI thread
     // and the store, each waited for; once.

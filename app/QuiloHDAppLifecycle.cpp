@@ -8,6 +8,7 @@
 #include "app/AppSyncHost.h"
 #include "app/DesktopPictures.h"
 #include "app/IdleInhibitor.h"
+#include "app/KeptPictures.h"
 #include "app/SessionLockWatch.h"
 #include "model/settingsblock/SyncSite.h"
 #include "platform/core/NotificationCenter.h"
@@ -152,12 +153,31 @@ void QuiloHDAppDelegate::prepareTerminate()
 
 void QuiloHDAppDelegate::applicationWillTerminate()
 {
+    // First, so that no picture starts its note while the end closes what is open.
+    keepWaitingPictures();
     if (desktopView_) {
         SyncControl* sync = desktopView_->syncControl();
         if (sync && (sync->evernoteSyncNow() || sync->googleSyncNow()))
             sync->terminateSync();
     }
     prepareTerminate();
+}
+
+void QuiloHDAppDelegate::keepWaitingPictures()
+{
+    // A picture this run took becomes a note all the same: at the next start.
+    QStringList notKept;
+    if (desktopView_)
+        notKept = KeptPictures::keep(KeptPictures::folder(), desktopView_->takeWaitingPictures());
+    QStringList files;
+    for (const QUrl& url : std::as_const(pendingUrls_)) {
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    }
+    pendingUrls_.clear();
+    notKept += KeptPictures::keepFiles(KeptPictures::folder(), files);
+    for (const QString& path : std::as_const(notKept))
+        qWarning("The picture %s could not be kept for the next start", qPrintable(path));
 }
 
 void QuiloHDAppDelegate::quitRequested()

@@ -311,7 +311,7 @@ void DrawDlg::onCanvasCode(int code) {
     }
 }
 
-bool DrawDlg::OnClose() {
+bool DrawDlg::OnClose(bool tellRefusal) {
     if (answered_) return true;
     dismissPopover();
     int code = Closed;
@@ -319,8 +319,10 @@ bool DrawDlg::OnClose() {
     int idx = 0;
     if (canvas_->isChange() && !viewOnly_) {
         const DrawingFiles::SaveResult r = canvas_->onClose();
+        refused_ = !r.ok;
         if (!r.ok) {
-            showMessage(this, LocalizedString("draw_save_failed"), r.error, LocalizedString("31_08"));
+            if (tellRefusal)
+                showMessage(this, LocalizedString("draw_save_failed"), r.error, LocalizedString("31_08"));
             return false;
         }
         // A drawing undone to nothing before its first save has no file to attach.
@@ -334,6 +336,10 @@ bool DrawDlg::OnClose() {
     answered_ = true;
     emit answered(code, name, idx);
     return true;
+}
+
+bool DrawDlg::holdsRefusedStrokes() const {
+    return refused_ && !answered_ && canvas_->isChange();
 }
 
 void DrawDlg::keyPressEvent(QKeyEvent* event) {

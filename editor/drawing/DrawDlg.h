@@ -40,9 +40,14 @@ public:
     bool isViewOnly() const { return viewOnly_; }
     bool isVertical() const { return vertical_; }
 
-    // Done: saves; false when the save failed (the dialog stays).
-    bool OnClose();
+    // Done: saves; false when the save failed (the dialog stays). A refusal
+    // is told unless tellRefusal is false (a retry the app makes of strokes
+    // whose refusal was told already).
+    bool OnClose(bool tellRefusal = true);
     void OnUserCancel();
+    // Done's last save was refused (a full disk) and the strokes are still
+    // unsaved: leaving the run now drops them.
+    bool holdsRefusedStrokes() const;
 
     // Tool bar actions (buttons call these).
     void OnPen();
@@ -99,5 +104,6 @@ private:
     QPointer<Popover> popover_;
     bool answered_ = false;
     bool asking_ = false;
+    bool refused_ = false;   // the last save of the strokes was refused
     bool viewOnly_ = false;   // the Escape question is shown
 };

@@ -103,9 +103,13 @@ DrawDlg* DrawDialogChild::dialog() const { return dlg_; }
 
 void DrawDialogChild::OnClose()
 {
+    // The app's own close (leaving, quitting) tries the save again; a refusal
+    // the user was told of and answered is not told a second time.
     if (dlg_)
-        dlg_->OnClose();
+        dlg_->OnClose(!dlg_->holdsRefusedStrokes());
 }
+
+bool DrawDialogChild::holdsRefusedStrokes() const { return dlg_ && dlg_->holdsRefusedStrokes(); }
 
 void DrawDialogChild::setViewOnly(bool on)
 {

@@ -45,6 +45,7 @@ public:
     void OnClose() override;
     void setViewOnly(bool on) override;
     void rotateScreen(InterfaceOrientation o) override;
+    bool holdsRefusedStrokes() const override;
     DrawDlg* dialog() const;
 
 private:

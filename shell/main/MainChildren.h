@@ -201,6 +201,8 @@ public:
     virtual void rotateScreen(InterfaceOrientation o) = 0;
     // Shows the drawing of a locked note: no stroke, Done keeps the file.
     virtual void setViewOnly(bool) {}
+    // Done's save of the strokes was refused and they are still unsaved.
+    virtual bool holdsRefusedStrokes() const { return false; }
 };
 
 // The settings hub (SetupDlg), shown as a sheet over the main screen.

@@ -18,6 +18,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class DimmingLayer;
@@ -44,9 +45,14 @@ public:
     void OnInitFolderItem();
     void OnReload();
     void OnClose();
-    // The store refused the last write of text still unsaved (the note shown
-    // or Quick Memo's): OnClose would try once more, and quitting would drop it.
-    bool holdsRefusedText() const;
+    // The last write of text or strokes still unsaved was refused (the note
+    // shown's, Quick Memo's, the drawing dialog's): OnClose would try once
+    // more, and quitting would drop them.
+    bool holdsRefusedWork() const;
+    // The run ends: the handed-over pictures still waiting for their notes
+    // (the path each was handed over as, its bytes), oldest first, taken out
+    // so that none becomes a note during the end.
+    std::vector<std::pair<QString, QByteArray>> takeWaitingPictures();
     bool isCurrentFolderIsLock() const;
     // A picture file handed over becomes a new note; false when it is no picture.
     // Pictures handed over together become notes one after the other.

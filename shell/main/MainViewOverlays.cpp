@@ -193,9 +193,10 @@ void MainView::OnClose()
         editor_->OnClose();
 }
 
-bool MainView::holdsRefusedText() const
+bool MainView::holdsRefusedWork() const
 {
-    return (editor_ && editor_->holdsRefusedText()) || (dashboard_ && dashboard_->holdsRefusedText());
+    return (editor_ && editor_->holdsRefusedText()) || (dashboard_ && dashboard_->holdsRefusedText())
+        || (draw_ && draw_->holdsRefusedStrokes());
 }
 
 bool MainView::isCurrentFolderIsLock() const
@@ -309,6 +310,16 @@ void MainView::placeNextPicture()
         });
         return;
     }
+}
+
+std::vector<std::pair<QString, QByteArray>> MainView::takeWaitingPictures()
+{
+    pictureWait_->stop();
+    std::vector<std::pair<QString, QByteArray>> out;
+    for (HandedPicture& p : handedPictures_)
+        out.emplace_back(p.path, std::move(p.bytes));
+    handedPictures_.clear();
+    return out;
 }
 
 bool MainView::shownNoteAsks() const

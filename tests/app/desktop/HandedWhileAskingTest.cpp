@@ -8,11 +8,16 @@
 // lock, a locked folder's, the transfer lock) sits in its place once the
 // right code is typed, as it does after the settings sheet closed over an
 // open note: its buttons inside the window, the picture's note stored.
+//
+// And pictures waiting for a dialog's answer when the run ends (the window
+// closed, a SIGTERM, a SIGHUP, the display lost): each is a note of its own
+// after the next start.
 
 #include "AppFixture.h"
 #include "Eventually.h"
 #include "WriterGate.h"
 
+#include "app/QuitSignals.h"
 #include "editor/body/AttachmentFiles.h"
 #include "editor/body/BodyObjects.h"
 #include "editor/content/NoteContent.h"
@@ -37,6 +42,7 @@
 #include "platform/popover/NavController.h"
 #include "platform/popover/Popover.h"
 #include "platform/secrets/ServiceConfig.h"
+#include "platform/ui/InterfaceWindow.h"
 #include "settings/passcode/PasscodeView.h"
 #include "shell/main/MainView.h"
 #include "shell/panel/FolderItem.h"
@@ -49,7 +55,9 @@
 #include "toolkit/controls/WheelPicker.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCloseEvent>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPushButton>
 #include <QScrollBar>
@@ -61,6 +69,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <csignal>
 #include <tuple>
 
 namespace {
@@ -197,22 +206,22 @@ protected:
 
 // ---- a dialog of the shown note open while a picture comes
 
-class HandedWhileAsking;
-using Storing = std::function<void(HandedWhileAsking&, const std::optional<Data_Note>& welcome,
+class AskingHands;
+using Storing = std::function<void(AskingHands&, const std::optional<Data_Note>& welcome,
                                    const QStringList& drawingsBefore)>;
 
 struct DialogCase {
     const char* name;
     // Brings the dialog up over "Welcome", shown in the editor.
-    std::function<void(class HandedWhileAsking&)> open;
+    std::function<void(AskingHands&)> open;
     // Answers it as the user does.
-    std::function<void(class HandedWhileAsking&)> answer;
+    std::function<void(AskingHands&)> answer;
     // What "Welcome" holds afterwards.
     Storing expect;
 };
 
-class HandedWhileAsking : public Handed,
-                          public ::testing::WithParamInterface<std::tuple<DialogCase, InterfaceOrientation>> {
+// The hands the dialogs' cases share.
+class AskingHands : public Handed {
 public:
     // The cases' hands.
     using AppFixture::alerts;
@@ -288,39 +297,42 @@ public:
     qint64 pickedDay = 0;  // the day the date popover was turned to
 };
 
+class HandedWhileAsking : public AskingHands,
+                          public ::testing::WithParamInterface<std::tuple<DialogCase, InterfaceOrientation>> {};
+
 const DialogCase kDialogs[] = {
     {"drawing-done",
-     [](HandedWhileAsking& t) {
+     [](AskingHands& t) {
          DrawDlg* dlg = t.openDrawing();
          ASSERT_NE(dlg, nullptr);
          t.drawLine(dlg->canvas());
          ASSERT_EQ(dlg->canvas()->model().currentPaintCount(), 1);
      },
-     [](HandedWhileAsking& t) { t.tap(t.drawing()->button(DrawDlgLayout::Done)); },
-     [](HandedWhileAsking&, const std::optional<Data_Note>& w, const QStringList& drawings) {
+     [](AskingHands& t) { t.tap(t.drawing()->button(DrawDlgLayout::Done)); },
+     [](AskingHands&, const std::optional<Data_Note>& w, const QStringList& drawings) {
          ASSERT_TRUE(w.has_value());
          EXPECT_EQ(namesIn(gDBAccess->getNoteAttachDraw(w->idx())).size(), drawings.size() + 1)
              << "the drawing made for Welcome is not in it";
      }},
     {"drawing-question-go-on-then-done",
-     [](HandedWhileAsking& t) {
+     [](AskingHands& t) {
          DrawDlg* dlg = t.openDrawing();
          ASSERT_NE(dlg, nullptr);
          t.drawLine(dlg->canvas());
          QTest::keyClick(t.top()->windowHandle(), Qt::Key_Escape);
          ASSERT_EVENTUALLY(t.alerts.count() == 1);
      },
-     [](HandedWhileAsking& t) {
+     [](AskingHands& t) {
          t.alerts.answer(DrawingLeaving::GoOnDrawing);
          QCoreApplication::processEvents();
          t.tap(t.drawing()->button(DrawDlgLayout::Done));
      },
-     [](HandedWhileAsking&, const std::optional<Data_Note>& w, const QStringList& drawings) {
+     [](AskingHands&, const std::optional<Data_Note>& w, const QStringList& drawings) {
          ASSERT_TRUE(w.has_value());
          EXPECT_EQ(namesIn(gDBAccess->getNoteAttachDraw(w->idx())).size(), drawings.size() + 1);
      }},
     {"date-turned-a-week-on",
-     [](HandedWhileAsking& t) {
+     [](AskingHands& t) {
          t.tap(t.editor()->dateButton());
          NavController* nav = nullptr;
          ASSERT_EVENTUALLY((nav = t.shownNav()) != nullptr && !nav->isAnimating());
@@ -328,26 +340,26 @@ const DialogCase kDialogs[] = {
          ASSERT_NE(date, nullptr);
          WheelPicker* days = date->datePicker()->wheel();
          t.wheel(days, days->columnRect(2).center(), QPoint(0, -120 * 7));
-         t.pickedDay = HandedWhileAsking::dayOf(t.editor()->memoData()->createdate()) + 7;
+         t.pickedDay = AskingHands::dayOf(t.editor()->memoData()->createdate()) + 7;
      },
-     [](HandedWhileAsking& t) { t.tap(t.shownNav()->rightButton()); },
-     [](HandedWhileAsking& t, const std::optional<Data_Note>& w, const QStringList&) {
+     [](AskingHands& t) { t.tap(t.shownNav()->rightButton()); },
+     [](AskingHands& t, const std::optional<Data_Note>& w, const QStringList&) {
          ASSERT_TRUE(w.has_value());
-         EXPECT_EQ(HandedWhileAsking::dayOf(w->createdate()), t.pickedDay) << "the date picked for Welcome is not its date";
+         EXPECT_EQ(AskingHands::dayOf(w->createdate()), t.pickedDay) << "the date picked for Welcome is not its date";
      }},
     {"folder-chosen",
-     [](HandedWhileAsking& t) {
+     [](AskingHands& t) {
          t.tap(t.editor()->folderButton());
          NavController* nav = nullptr;
          ASSERT_EVENTUALLY((nav = t.shownNav()) != nullptr && !nav->isAnimating());
      },
-     [](HandedWhileAsking& t) { t.chooseInFolderChooser(t.shownNav(), t.folder); },
-     [](HandedWhileAsking& t, const std::optional<Data_Note>& w, const QStringList&) {
+     [](AskingHands& t) { t.chooseInFolderChooser(t.shownNav(), t.folder); },
+     [](AskingHands& t, const std::optional<Data_Note>& w, const QStringList&) {
          ASSERT_TRUE(w.has_value());
          EXPECT_EQ(w->folderidx(), t.folder) << "Welcome was not moved";
      }},
     {"delete-note-question-delete",
-     [](HandedWhileAsking& t) {
+     [](AskingHands& t) {
          t.tap(t.editor()->button(QStringLiteral("settings")));
          Popover* pop = nullptr;
          ASSERT_EVENTUALLY((pop = t.shownPopover()) != nullptr);
@@ -356,10 +368,10 @@ const DialogCase kDialogs[] = {
          t.tap(menu->deleteButton());
          ASSERT_EVENTUALLY(t.alerts.count() == 1);
      },
-     [](HandedWhileAsking& t) { t.alerts.answer(0); },
-     [](HandedWhileAsking&, const std::optional<Data_Note>& w, const QStringList&) { EXPECT_FALSE(w.has_value()) << "Welcome was kept"; }},
+     [](AskingHands& t) { t.alerts.answer(0); },
+     [](AskingHands&, const std::optional<Data_Note>& w, const QStringList&) { EXPECT_FALSE(w.has_value()) << "Welcome was kept"; }},
     {"photo-menu-delete-question-delete",
-     [](HandedWhileAsking& t) {
+     [](AskingHands& t) {
          ASSERT_NO_FATAL_FAILURE(t.tapPicture(NoteContent::KindPhoto, true));
          PopupMenu* menu = nullptr;
          ASSERT_EVENTUALLY((menu = t.editor()->pictureMenu()) != nullptr);
@@ -367,52 +379,52 @@ const DialogCase kDialogs[] = {
          t.tap(menu->buttons().at(1));   // Delete
          ASSERT_EVENTUALLY(t.alerts.count() == 1);
      },
-     [](HandedWhileAsking& t) { t.alerts.answer(0); },
-     [](HandedWhileAsking&, const std::optional<Data_Note>& w, const QStringList&) {
+     [](AskingHands& t) { t.alerts.answer(0); },
+     [](AskingHands&, const std::optional<Data_Note>& w, const QStringList&) {
          ASSERT_TRUE(w.has_value());
          EXPECT_TRUE(namesIn(gDBAccess->getNoteAttachImage(w->idx())).isEmpty()) << "Welcome kept its photo";
      }},
     {"photo-menu-open",
-     [](HandedWhileAsking& t) {
+     [](AskingHands& t) {
          ASSERT_NO_FATAL_FAILURE(t.tapPicture(NoteContent::KindPhoto, true));
          ASSERT_EVENTUALLY(t.editor()->pictureMenu() != nullptr);
      },
-     [](HandedWhileAsking& t) { t.tap(t.editor()->pictureMenu()->background()); },
-     [](HandedWhileAsking&, const std::optional<Data_Note>& w, const QStringList&) {
+     [](AskingHands& t) { t.tap(t.editor()->pictureMenu()->background()); },
+     [](AskingHands&, const std::optional<Data_Note>& w, const QStringList&) {
          ASSERT_TRUE(w.has_value());
          EXPECT_EQ(namesIn(gDBAccess->getNoteAttachImage(w->idx())).size(), 1);
      }},
     {"photo-viewer-done",
-     [](HandedWhileAsking& t) {
+     [](AskingHands& t) {
          ASSERT_NO_FATAL_FAILURE(t.tapPicture(NoteContent::KindPhoto, false));
          ASSERT_EVENTUALLY(t.main()->presentedSheet() && t.main()->presentedSheet()->findChild<PhotoDlg*>());
      },
-     [](HandedWhileAsking& t) { t.tap(t.main()->presentedSheet()->findChild<PhotoDlg*>()->doneButton()); },
-     [](HandedWhileAsking&, const std::optional<Data_Note>& w, const QStringList&) { ASSERT_TRUE(w.has_value()); }},
+     [](AskingHands& t) { t.tap(t.main()->presentedSheet()->findChild<PhotoDlg*>()->doneButton()); },
+     [](AskingHands&, const std::optional<Data_Note>& w, const QStringList&) { ASSERT_TRUE(w.has_value()); }},
     {"map-done",
-     [](HandedWhileAsking& t) {
+     [](AskingHands& t) {
          ASSERT_NO_FATAL_FAILURE(t.tapPicture(NoteContent::KindMap, false));
          ASSERT_EVENTUALLY(t.shownMap() != nullptr);
      },
-     [](HandedWhileAsking& t) { t.tap(t.shownMap()->navBar()->leftButton()); },
-     [](HandedWhileAsking&, const std::optional<Data_Note>& w, const QStringList&) {
+     [](AskingHands& t) { t.tap(t.shownMap()->navBar()->leftButton()); },
+     [](AskingHands&, const std::optional<Data_Note>& w, const QStringList&) {
          ASSERT_TRUE(w.has_value());
          EXPECT_FALSE(gDBAccess->getNoteAttachMap(w->idx()).isEmpty());
      }},
     {"share-sheet-left",
-     [](HandedWhileAsking& t) {
+     [](AskingHands& t) {
          t.tap(t.editor()->button(QStringLiteral("share")));
          ASSERT_EVENTUALLY(t.alerts.count() == 1);
      },
-     [](HandedWhileAsking& t) { t.alerts.answer(AlertQuestion::kNothingChosen); },
-     [](HandedWhileAsking&, const std::optional<Data_Note>& w, const QStringList&) { ASSERT_TRUE(w.has_value()); }},
+     [](AskingHands& t) { t.alerts.answer(AlertQuestion::kNothingChosen); },
+     [](AskingHands&, const std::optional<Data_Note>& w, const QStringList&) { ASSERT_TRUE(w.has_value()); }},
     {"note-settings-closed",
-     [](HandedWhileAsking& t) {
+     [](AskingHands& t) {
          t.tap(t.editor()->button(QStringLiteral("settings")));
          ASSERT_EVENTUALLY(t.shownPopover() != nullptr);
      },
-     [](HandedWhileAsking& t) { t.pressEscape(); },
-     [](HandedWhileAsking&, const std::optional<Data_Note>& w, const QStringList&) { ASSERT_TRUE(w.has_value()); }},
+     [](AskingHands& t) { t.pressEscape(); },
+     [](AskingHands&, const std::optional<Data_Note>& w, const QStringList&) { ASSERT_TRUE(w.has_value()); }},
 };
 
 std::string dialogCaseName(const ::testing::TestParamInfo<std::tuple<DialogCase, InterfaceOrientation>>& info)
@@ -596,3 +608,129 @@ INSTANTIATE_TEST_SUITE_P(EachCover, HandedUnderACover,
                                             ::testing::Values(InterfaceOrientation::LandscapeRight,
                                                               InterfaceOrientation::Portrait)),
                          coverCaseName);
+
+
+// ---- the run ended while pictures wait for the answer
+
+namespace {
+
+enum class End { WindowClosed, Sigterm, Sighup, DisplayLost };
+
+class HandedThenEnded : public AskingHands, public ::testing::WithParamInterface<std::tuple<DialogCase, End>> {
+protected:
+    const DialogCase& dialog() const { return std::get<0>(GetParam()); }
+    End end() const { return std::get<1>(GetParam()); }
+    // One picture, or several handed over together: each dialog meets both,
+    // as does each way the run ends.
+    int pictureCount() const
+    {
+        const auto at = std::find_if(std::begin(kDialogs), std::end(kDialogs),
+                                     [this](const DialogCase& c) { return std::string(c.name) == dialog().name; });
+        return (std::distance(std::begin(kDialogs), at) + int(end())) % 2 == 0 ? 1 : 3;
+    }
+    QStringList handedFiles(int count) const
+    {
+        QStringList files;
+        for (int i = 0; i < count; ++i) {
+            QImage picture(64 + i, 48, QImage::Format_RGB32);
+            picture.fill(kHanded);
+            const QString path = home->file(QStringLiteral("handed-%1.png").arg(i + 1));
+            if (picture.save(path))
+                files << path;
+        }
+        return files;
+    }
+    // The run ended as the program's start wires each end.
+    void endTheRun()
+    {
+        int quits = 0;
+        app->setQuitAction([&quits] { ++quits; });
+        switch (end()) {
+        case End::WindowClosed:
+            QCoreApplication::postEvent(app->mainWindow()->windowHandle(), new QCloseEvent);
+            break;
+        case End::Sigterm:
+        case End::Sighup: {
+            QuitSignals quitSignals([this](int) { app->mainWindow()->close(); });
+            ::raise(end() == End::Sigterm ? SIGTERM : SIGHUP);
+            ASSERT_EVENTUALLY_EQ(quits, 1);
+            break;
+        }
+        case End::DisplayLost: app->displayLost(); return;
+        }
+        ASSERT_EVENTUALLY_EQ(quits, 1);
+    }
+};
+
+std::string endedCaseName(const ::testing::TestParamInfo<std::tuple<DialogCase, End>>& info)
+{
+    static const char* ends[] = {"window_closed", "sigterm", "sighup", "display_lost"};
+    std::string name = std::get<0>(info.param).name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name + "_" + ends[int(std::get<1>(info.param))];
+}
+
+} // namespace
+
+// The dialog's question is never answered: the run ends under it. At the
+// next start each picture handed over is a note of its own holding it, and
+// Welcome is as the end left it (strokes drawn are kept, as a close keeps
+// them); no file is left that no note names.
+TEST_P(HandedThenEnded, EachPictureIsItsOwnNoteAfterTheNextStart)
+{
+    ASSERT_TRUE(openFromList(kWelcome));
+    ASSERT_EVENTUALLY(editorInPlace() && !editor()->isSaving());
+    const QList<Data_Note> before = storedNotes();
+    const QStringList drawings = namesIn(gDBAccess->getNoteAttachDraw(kWelcome));
+
+    ASSERT_NO_FATAL_FAILURE(dialog().open(*this));
+    const QStringList files = handedFiles(pictureCount());
+    ASSERT_EQ(files.size(), pictureCount());
+    ASSERT_TRUE(handOver(files));
+    QTest::qWait(300);
+    ASSERT_TRUE(editor() && editor()->memoData());
+    ASSERT_EQ(editor()->memoData()->idx(), kWelcome) << "the pictures did not wait for the answer";
+    ASSERT_NO_FATAL_FAILURE(endTheRun());
+    const int unanswered = alerts.count();
+
+    for (const QString& f : files)
+        QFile::remove(f);   // the program that handed them over may take them away
+    ASSERT_NO_FATAL_FAILURE(startAgain());
+    for (int i = 0; i < unanswered; ++i)
+        alerts.answer(AlertQuestion::kNothingChosen);   // asked over screens gone with the run: dropped
+    // The last picture's note is in the editor, the ones before it stored.
+    ASSERT_EVENTUALLY(added(before).size() == files.size() - 1 && editor() &&
+                      editor()->body()->content().attachments.size() == 1 && !editor()->isSaving());
+    ASSERT_EVENTUALLY(editorInPlace());
+    tap(editor()->backButton());
+    ASSERT_EVENTUALLY(!main()->isShowTextView() || main()->isEditorHidden());
+    ASSERT_EVENTUALLY(!editor() || !editor()->isSaving());
+    writesSettled();
+    shot(QStringLiteral("handed-then-ended-") + QString::fromLatin1(dialog().name));
+
+    const QList<Data_Note> fresh = added(before);
+    ASSERT_EQ(fresh.size(), files.size()) << "one note for each picture";
+    for (const Data_Note& n : fresh) {
+        const QStringList photos = namesIn(gDBAccess->getNoteAttachImage(n.idx()));
+        ASSERT_EQ(photos.size(), 1) << n.title().toStdString();
+        EXPECT_TRUE(namesIn(gDBAccess->getNoteAttachDraw(n.idx())).isEmpty()) << "a drawing went to a picture's note";
+        const QImage kept(AttachmentFiles::path(NoteContent::KindPhoto, photos.first()));
+        ASSERT_FALSE(kept.isNull());
+        EXPECT_TRUE(near(kept.pixelColor(kept.rect().center()), kHanded));
+    }
+    const std::optional<Data_Note> welcome = storedWelcome();
+    ASSERT_TRUE(welcome.has_value()) << "Welcome went with the end";
+    const bool drew = std::string(dialog().name).rfind("drawing", 0) == 0;
+    EXPECT_EQ(namesIn(gDBAccess->getNoteAttachDraw(welcome->idx())).size(), drawings.size() + (drew ? 1 : 0))
+        << (drew ? "the strokes drawn for Welcome were not kept" : "Welcome's drawings changed");
+    EXPECT_EQ(namesIn(gDBAccess->getNoteAttachImage(welcome->idx())).size(), 1) << "Welcome's photo";
+    expectNoUnnamedFile();
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EachDialogAndEnd, HandedThenEnded,
+                         ::testing::Combine(::testing::ValuesIn(kDialogs),
+                                            ::testing::Values(End::WindowClosed, End::Sigterm, End::Sighup,
+                                                              End::DisplayLost)),
+                         endedCaseName);
+

@@ -186,6 +186,7 @@ struct DialogCase {
     const char* end;        // how the run ends: close, term, hup, session or xlost
     bool drawingKept;       // a new drawing with strokes is kept
     const char* memo;       // Quick Memo's text kept, with its pad's drawing; null: not typed
+    int pictures = 0;       // handed over while the dialog is up, waiting for its answer
 };
 
 void PrintTo(const DialogCase& c, std::ostream* os)
@@ -212,7 +213,8 @@ TEST_P(AppQuitsWithADialog, TheRunEndsCleanlyAndKeepsWhatACloseKeeps)
         {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=" VQ_DESKTOP_SCREEN)},
         {QStringLiteral("VQ_QUIT_JOB"), QStringLiteral("dialog")},
         {QStringLiteral("VQ_QUIT_DIALOG"), QString::fromLatin1(c.dialog)},
-        {QStringLiteral("VQ_QUIT_END"), QString::fromLatin1(c.end)}};
+        {QStringLiteral("VQ_QUIT_END"), QString::fromLatin1(c.end)},
+        {QStringLiteral("VQ_QUIT_PICTURES"), QString::number(c.pictures)}};
     // The display lost: the app shows on an X server of its own, killed under it.
     const bool lostDisplay = std::string(c.end) == "xlost";
     std::optional<XServer> x;
@@ -253,6 +255,19 @@ TEST_P(AppQuitsWithADialog, TheRunEndsCleanlyAndKeepsWhatACloseKeeps)
                 continue;
             EXPECT_TRUE(named.contains(file)) << folder << "/" << file.toStdString() << " is named by no note";
         }
+    }
+
+    // The pictures that waited are kept, each whole, for the next start to
+    // make notes of.
+    const QDir kept(library.filePath(QStringLiteral("HandedPictures")));
+    const QStringList keptFiles = kept.entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(keptFiles.size(), c.pictures) << keptFiles.join(QLatin1Char(' ')).toStdString() << "\n" << said;
+    for (const QString& f : keptFiles) {
+        QFile file(kept.filePath(f));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << f.toStdString();
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.startsWith("\x89PNG\r\n\x1a\n") && bytes.endsWith(QByteArray::fromHex("ae426082")))
+            << f.toStdString() << " is no whole picture";
     }
 
     if (c.memo) {
@@ -376,9 +391,15 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, AppQuitsWithADialog,
                                          DialogCase{"quickmemo", "xlost", false, "Call the harbor"},
                                          DialogCase{"passcode", "close", false, nullptr},
                                          DialogCase{"lockkeypad", "close", false, nullptr},
-                                         DialogCase{"backup", "close", false, nullptr}),
+                                         DialogCase{"backup", "close", false, nullptr},
+                                         DialogCase{"drawingline", "close", true, nullptr, 1},
+                                         DialogCase{"drawingline", "term", true, nullptr, 3},
+                                         DialogCase{"drawingline", "hup", true, nullptr, 1},
+                                         DialogCase{"drawingline", "xlost", true, nullptr, 3},
+                                         DialogCase{"deletequestion", "term", false, nullptr, 3}),
                          [](const testing::TestParamInfo<DialogCase>& info) {
-                             return std::string(info.param.dialog) + "_" + info.param.end;
+                             return std::string(info.param.dialog) + "_" + info.param.end +
+                                    (info.param.pictures ? "_pictures" + std::to_string(info.param.pictures) : "");
                          });
 
 INSTANTIATE_TEST_SUITE_P(Jobs, AppQuits,

@@ -14,7 +14,8 @@
 //              VQ_QUIT_RELEASE exists (a restore's group, say): the end of
 //              the run waits for it before the store closes
 //   dialog     no job: the dialog named by VQ_QUIT_DIALOG brought up by the
-//              user's presses (DialogSteps), in flight once it shows
+//              user's presses (DialogSteps), in flight once it shows and
+//              VQ_QUIT_PICTURES pictures (none when unset) were handed over
 // How the run is ended, from VQ_QUIT_END: "close" (or unset) the window
 // system's close event, "term" a SIGTERM, "hup" a SIGHUP (the terminal it
 // was started from closed), "session" the session manager's last word at the
@@ -66,6 +67,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QUrl>
 #include <QTimer>
 #include <QWindow>
 
@@ -403,9 +406,26 @@ struct DialogJob : Job {
     {
         if (!DialogSteps::open(delegate, qgetenv("VQ_QUIT_DIALOG")))
             return false;
+        // Pictures a second start hands over while the dialog is up: they
+        // wait for its answer (the run ends before it).
+        const int pictures = qEnvironmentVariableIntValue("VQ_QUIT_PICTURES");
+        for (int i = 0; i < pictures; ++i) {
+            QImage picture(64 + i, 48, QImage::Format_RGB32);
+            picture.fill(QColor(30, 200, 60));
+            const QString path = QDir::temp().filePath(QStringLiteral("quit-probe-%1-%2.png").arg(::getpid()).arg(i + 1));
+            if (!picture.save(path) || !delegate.openURL(QUrl::fromLocalFile(path)))
+                return false;
+            handed << path;
+        }
         gInFlight = true;
         return true;
     }
+    ~DialogJob() override
+    {
+        for (const QString& path : std::as_const(handed))
+            QFile::remove(path);
+    }
+    QStringList handed;
 };
 
 std::unique_ptr<Job> makeJob(const QByteArray& name)
