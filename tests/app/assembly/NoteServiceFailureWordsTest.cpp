@@ -277,28 +277,39 @@ TEST_P(NoteServiceFailureWords, SayWhatHappenedAndLeaveAWayOut)
         break;
     }
     case Action::Export: {
-        // Held back: the export's start button does not yet come on after the
-        // press on the note's row here; the words are checked by the io tests.
-        GTEST_SKIP();
         addNote({.title = QStringLiteral("From here"), .text = QStringLiteral("local text")});
         EvernoteSyncDlg* s = openedScreen();
         ASSERT_TRUE(s);
         service.injectFault("listNotebooks", 1, planOf(f));
         pressRow(s->table(), {4, 0});
+        // The note's row is pressed where it shows once the screen has slid
+        // in: while it slides, the row is still off the window's edge.
+        NavController* nav = s->navController();
         EvernoteExportDlg* e = nullptr;
+        QListWidgetItem* item = nullptr;
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return (e = qobject_cast<EvernoteExportDlg*>(s->navController()->top())) && e->panel()->listView()->count() > 0; },
+            [&] {
+                e = qobject_cast<EvernoteExportDlg*>(nav->top());
+                if (!e || nav->isAnimating())
+                    return false;
+                const QList<QListWidgetItem*> found =
+                    e->panel()->listView()->findItems(QStringLiteral("From here"), Qt::MatchExactly);
+                item = found.isEmpty() ? nullptr : found.first();
+                return item != nullptr;
+            },
             20000));
         bool ended = false;
         QObject::connect(e, &EvernoteExportDlg::exportEnded, [&] { ended = true; });
         QListWidget* list = e->panel()->listView();
-        press(list->viewport(), list->visualItemRect(list->item(0)).center());
+        list->scrollToItem(item);
+        press(list->viewport(), list->visualItemRect(item).center());
         ASSERT_TRUE(QTest::qWaitFor([&] { return e->panel()->startButton()->isEnabled(); }, 5000));
         press(e->panel()->startButton());
         ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 30000));
         const QString expected = refused(f) ? key("30_08_e")
                                             : key("24_05") + "\n" + key(f == Failure::ServiceDown ? "18_03_e" : "104_40");
         EXPECT_EQ(overlayText(e->panel()), expected);
+        EXPECT_TRUE(e->panel()->startButton()->isEnabled()) << "the ticked note may be sent again";
         break;
     }
     case Action::Import: {
