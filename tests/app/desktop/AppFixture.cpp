@@ -28,6 +28,7 @@
 #include "platform/popover/Popover.h"
 #include "platform/ui/AlertOverlay.h"
 #include "shell/panel/FolderView.h"
+#include "shell/dashboard/DashBoard.h"
 
 #include <QApplication>
 #include <QImage>
@@ -490,6 +491,26 @@ DrawDlg* AppFixture::openDrawing()
     if (!QTest::qWaitFor([&] { return (dlg = drawing()) != nullptr && dlg->isVisible(); }, kEventuallyMs))
         return nullptr;
     return dlg;
+}
+
+void AppFixture::drawLine(QWidget* canvas)
+{
+    QWindow* win = top()->windowHandle();
+    QTest::mousePress(win, Qt::LeftButton, {}, canvas->mapTo(top(), QPoint(60, 200)));
+    for (int x = 80; x <= 300; x += 20)
+        QTest::mouseMove(win, canvas->mapTo(top(), QPoint(x, 200)));
+    QTest::mouseRelease(win, Qt::LeftButton, {}, canvas->mapTo(top(), QPoint(300, 200)));
+    QCoreApplication::processEvents();
+}
+
+void AppFixture::openQuickMemo()
+{
+    tap(folders()->quickMemoButton());
+    DashBoard* board = nullptr;
+    ASSERT_EVENTUALLY((board = dynamic_cast<DashBoard*>(main()->dashboardPanel())) && board->isVisible());
+    QWidget* pad = board->textPad()->textView();
+    clickAt(pad, QPoint(40, 20));
+    ASSERT_EVENTUALLY(pad->hasFocus() || pad->isAncestorOf(QApplication::focusWidget()));
 }
 
 std::string orientationName(const ::testing::TestParamInfo<InterfaceOrientation>& info)

@@ -149,6 +149,11 @@ protected:
     // The open note's attach button, then its menu's last row (Draw), pressed
     // on the window: the drawing dialog once shown, or null.
     DrawDlg* openDrawing();
+    // A line across `canvas` (the drawing dialog's), pressed, moved and
+    // released on the window as the mouse draws it.
+    void drawLine(QWidget* canvas);
+    // Quick Memo opened from the folder panel, its text pad holding the focus.
+    void openQuickMemo();
 
     std::unique_ptr<TempHome> home;
     std::unique_ptr<QuiloHDAppDelegate> app;

@@ -86,12 +86,7 @@ TEST_P(CloseRefusedText, AskedFirstAndAnsweredAsTheUserChose)
         break;
     }
     case Refused::QuickMemo: {
-        tap(folders()->quickMemoButton());
-        DashBoard* board = nullptr;
-        ASSERT_EVENTUALLY((board = dynamic_cast<DashBoard*>(main()->dashboardPanel())) && board->isVisible());
-        QWidget* pad = board->textPad()->textView();
-        clickAt(pad, QPoint(40, 20));
-        ASSERT_EVENTUALLY(pad->hasFocus() || pad->isAncestorOf(QApplication::focusWidget()));
+        ASSERT_NO_FATAL_FAILURE(openQuickMemo());
         type(QStringLiteral("Call the harbor"));
         ASSERT_NO_FATAL_FAILURE(refuseWritesTo("memo"));
         pressEscape();   // the overlay closes once its text is stored

@@ -225,6 +225,7 @@ class AskingHands : public Handed {
 public:
     // The cases' hands.
     using AppFixture::alerts;
+    using AppFixture::drawLine;
     using AppFixture::chooseInFolderChooser;
     using AppFixture::drawing;
     using AppFixture::editor;
@@ -266,15 +267,6 @@ public:
             wheel(viewport, viewport->rect().center(), QPoint(0, -120));
         ASSERT_TRUE(viewport->rect().contains(shown()));
         QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, viewport->mapTo(top(), shown()));
-        QCoreApplication::processEvents();
-    }
-    void drawLine(QWidget* canvas)
-    {
-        QWindow* win = top()->windowHandle();
-        QTest::mousePress(win, Qt::LeftButton, {}, canvas->mapTo(top(), QPoint(60, 200)));
-        for (int x = 80; x <= 300; x += 20)
-            QTest::mouseMove(win, canvas->mapTo(top(), QPoint(x, 200)));
-        QTest::mouseRelease(win, Qt::LeftButton, {}, canvas->mapTo(top(), QPoint(300, 200)));
         QCoreApplication::processEvents();
     }
     NavController* shownNav() const

@@ -249,15 +249,6 @@ protected:
         }
         FAIL() << "the menu has no " << key;
     }
-    void drawLine(QWidget* canvas)
-    {
-        QWindow* win = top()->windowHandle();
-        QTest::mousePress(win, Qt::LeftButton, {}, canvas->mapTo(top(), QPoint(60, 200)));
-        for (int x = 80; x <= 300; x += 20)
-            QTest::mouseMove(win, canvas->mapTo(top(), QPoint(x, 200)));
-        QTest::mouseRelease(win, Qt::LeftButton, {}, canvas->mapTo(top(), QPoint(300, 200)));
-        QCoreApplication::processEvents();
-    }
     MapDlg* shownMap() const
     {
         Popover* pop = shownPopover();

@@ -109,15 +109,7 @@ protected:
             }
             break;
         }
-        case What::QuickMemo: {
-            tap(folders()->quickMemoButton());
-            DashBoard* board = nullptr;
-            ASSERT_EVENTUALLY((board = dynamic_cast<DashBoard*>(main()->dashboardPanel())) && board->isVisible());
-            QWidget* pad = board->textPad()->textView();
-            clickAt(pad, QPoint(40, 20));
-            ASSERT_EVENTUALLY(pad->hasFocus() || pad->isAncestorOf(QApplication::focusWidget()));
-            break;
-        }
+        case What::QuickMemo: ASSERT_NO_FATAL_FAILURE(openQuickMemo()); break;
         }
     }
     // A change not yet saved (a setting: one saved, the next is save()'s).
@@ -132,13 +124,7 @@ protected:
         case What::NoteText: ASSERT_NO_FATAL_FAILURE(typeAtTheEndOfTheFirstLine(QStringLiteral(" soon"))); break;
         case What::QuickMemo: type(QStringLiteral("Call the harbor")); break;
         case What::Strokes: {
-            QWidget* canvas = drawing()->canvas();
-            QWindow* win = top()->windowHandle();
-            QTest::mousePress(win, Qt::LeftButton, {}, canvas->mapTo(top(), QPoint(60, 200)));
-            for (int x = 80; x <= 300; x += 20)
-                QTest::mouseMove(win, canvas->mapTo(top(), QPoint(x, 200)));
-            QTest::mouseRelease(win, Qt::LeftButton, {}, canvas->mapTo(top(), QPoint(300, 200)));
-            QCoreApplication::processEvents();
+            drawLine(drawing()->canvas());
             ASSERT_GT(drawing()->canvas()->model().currentPaintCount(), 0);
             break;
         }

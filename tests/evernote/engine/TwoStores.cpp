@@ -152,7 +152,7 @@ int TwoStores::noteCount()
     return st.next() ? st.columnInt(0) : -1;
 }
 
-int TwoStores::makeNote(int folderIdx, const QString& title, const QString& body)
+int TwoStores::makeNote(int folderIdx, const QString& title, const QString& body, const QString& tag)
 {
     Data_Note n;
     n.setTitle(title);
@@ -160,6 +160,8 @@ int TwoStores::makeNote(int folderIdx, const QString& title, const QString& body
     n.setFolderidx(folderIdx);
     n.setRegdate(Clock::now());
     n.setCreatedate(Clock::now());
+    if (!tag.isEmpty())
+        n.setTags("00000|" + tag);
     const auto stored = gDBAccess->insertNoteWithNoteData(n, body, body);
     EXPECT_TRUE(stored);
     return stored ? stored->idx() : -1;

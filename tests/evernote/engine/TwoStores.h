@@ -45,7 +45,8 @@ public:
     int makeFolder(const QString& title);
     int note(const QString& title);         // idx, -1 when none
     int noteCount();
-    int makeNote(int folderIdx, const QString& title, const QString& text);
+    // tag: the name of one tag the note carries; none when empty.
+    int makeNote(int folderIdx, const QString& title, const QString& text, const QString& tag = {});
     void edit(int noteIdx, const QString& text);
     QString text(int noteIdx);
     // A to-do due at due (seconds), repeating weekly (repeatmode 1) or not (0); its idx.

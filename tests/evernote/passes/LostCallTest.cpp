@@ -102,7 +102,7 @@ protected:
     std::pair<QByteArray, QByteArray> prepare(ServiceCall call)
     {
         work = makeFolder("Work");
-        EXPECT_GT(makeTaggedNote(work, "Plan", "Plan first", "garden"), 0);
+        EXPECT_GT(makeNote(work, "Plan", "Plan first", "garden"), 0);
         sync(A);
         EXPECT_EQ(lastResult, 1);
         advance(60);
@@ -125,25 +125,13 @@ protected:
             return {callMark("updateNotebook"), "Shed"};
         }
         case ServiceCall::NewTag:
-            EXPECT_GT(makeTaggedNote(work, "Plant tulip bulbs", "Plant tulip bulbs in October", "spring"), 0);
+            EXPECT_GT(makeNote(work, "Plant tulip bulbs", "Plant tulip bulbs in October", "spring"), 0);
             return {callMark("createTag"), "spring"};
         case ServiceCall::RenamedTag:
             EXPECT_TRUE(gDBAccess->renameTagFromLocal(gDBAccess->getIdFromTag("garden"), "yard"));
             return {callMark("updateTag"), "yard"};
         }
         return {};
-    }
-    int makeTaggedNote(int folderIdx, const QString& title, const QString& body, const QString& tag)
-    {
-        Data_Note n;
-        n.setTitle(title);
-        n.setSettitle(1);
-        n.setFolderidx(folderIdx);
-        n.setRegdate(Clock::now());
-        n.setCreatedate(Clock::now());
-        n.setTags("00000|" + tag);
-        const auto stored = gDBAccess->insertNoteWithNoteData(n, body, body);
-        return stored ? stored->idx() : -1;
     }
     int storeCount(const char* table, const char* column, const std::string& value)
     {
