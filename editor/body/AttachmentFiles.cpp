@@ -92,8 +92,11 @@ bool writeJpeg(const QImage& image, const QString& path, double quality, QString
         p.drawImage(0, 0, image);
     }
     if (!writer.write(flat)) {
+        // A refused write (a full disk) is the file's to tell: the writer
+        // itself only knows "Unknown error".
+        const QString why = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
         file.cancelWriting();
-        return fail(writer.errorString());
+        return fail(why);
     }
     if (!file.commit())
         return fail(file.errorString());

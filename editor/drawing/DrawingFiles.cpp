@@ -173,8 +173,11 @@ WriteResult writeJpeg(const QImage& img, const QString& path) {
     w.setQuality(100);
     const QImage rgb = img.convertToFormat(QImage::Format_RGB32);
     if (!w.write(rgb)) {
+        // A refused write (a full disk) is the file's to tell: the writer
+        // itself only knows "Unknown error".
+        const QString why = f.error() != QFileDevice::NoError ? f.errorString() : w.errorString();
         f.cancelWriting();
-        return {false, w.errorString()};
+        return {false, why};
     }
     if (!f.commit()) return {false, f.errorString()};
     return {true, {}};

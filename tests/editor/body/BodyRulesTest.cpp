@@ -2,6 +2,7 @@
 // whole-or-nothing writes, the file ledger, cards, checkbox geometry, taps,
 // and the document's checkbox and picture operations.
 
+#include "DiskFull.h"
 #include "TempHome.h"
 
 #include "editor/body/AttachmentFiles.h"
@@ -14,6 +15,9 @@
 #include "toolkit/appearance/FunctionAppearance.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QDir>
 #include <QFile>
@@ -367,4 +371,30 @@ TEST_F(BodyDocumentTest, APictureAfterWordsStandsBelowThemAndTheTextStaysAsItIs)
     body.placeViewBreaks();
     EXPECT_EQ(body.text(), "Trip plans\n\n");
     EXPECT_EQ(body.length(), 12);
+}
+
+// A full disk is told as the file's refusal, never as the image writer's
+// "Unknown error", and leaves no file: a small picture (refused at the
+// commit) and a large one (refused while written).
+TEST(AttachmentFilesWrite, AFullDiskIsToldAsTheFilesRefusal) {
+    TempHome home;
+    for (int side : {8, 1200}) {
+        QImage img(side, side, QImage::Format_RGB32);
+        quint32 x = 2463534242u;
+        for (int y = 0; y < side; ++y)
+            for (int i = 0; i < side; ++i) {
+                x ^= x << 13; x ^= x >> 17; x ^= x << 5;
+                img.setPixel(i, y, x | 0xff000000u);
+            }
+        const QString path = home.file(QStringLiteral("full.jpg"));
+        QString error;
+        bool ok = true;
+        {
+            DiskFull full;
+            ok = AttachmentFiles::writeJpeg(img, path, 1.0, &error);
+        }
+        EXPECT_FALSE(ok) << side;
+        EXPECT_EQ(error.toStdString(), std::string(std::strerror(EFBIG))) << side;
+        EXPECT_FALSE(QFile::exists(path)) << side;
+    }
 }

@@ -2,9 +2,13 @@
 #include "editor/drawing/DrawingFiles.h"
 
 #include "platform/core/Clock.h"
+#include "DiskFull.h"
 #include "TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -29,6 +33,19 @@ QByteArray digest(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1);
+}
+
+// A picture that compresses badly: a small one stays in the file's buffer
+// (refused at the commit), a large one is refused while written.
+QImage noise(int side) {
+    QImage img(side, side, QImage::Format_RGB32);
+    quint32 x = 2463534242u;
+    for (int y = 0; y < side; ++y)
+        for (int i = 0; i < side; ++i) {
+            x ^= x << 13; x ^= x >> 17; x ^= x << 5;
+            img.setPixel(i, y, x | 0xff000000u);
+        }
+    return img;
 }
 
 struct DrawingFilesTest : ::testing::Test {
@@ -213,4 +230,20 @@ TEST_F(DrawingFilesTest, FailedWriteIsReportedAndKeepsOldFile) {
     // Over an existing file in a missing folder: nothing is claimed as saved.
     DrawingFiles::Underlay gone{folder + "/nowhere/draw_1.jpg", QImage()};
     EXPECT_FALSE(DrawingFiles::saveImage(m, gone, folder).ok);
+}
+
+// A full disk is told as the file's refusal, never as the image writer's
+// "Unknown error", and leaves no file.
+TEST_F(DrawingFilesTest, AFullDiskIsToldAsTheFilesRefusal) {
+    for (int side : {8, 1200}) {
+        const QString path = folder + "/full.jpg";
+        DrawingFiles::WriteResult r;
+        {
+            DiskFull full;
+            r = DrawingFiles::writeJpeg(noise(side), path);
+        }
+        EXPECT_FALSE(r.ok) << side;
+        EXPECT_EQ(r.error.toStdString(), std::string(std::strerror(EFBIG))) << side;
+        EXPECT_FALSE(QFile::exists(path)) << side;
+    }
 }
