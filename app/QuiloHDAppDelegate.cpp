@@ -457,15 +457,18 @@ void QuiloHDAppDelegate::startAlarms()
 void QuiloHDAppDelegate::afterFirstFrame()
 {
     startAlarms();
+    bool rolled = false;
     if (std::exchange(launchRollForward_, false)) {
         const int changed = RollForwardHooks::changedRuns();
         rollForward(int(AppHookPoint::Launch));
+        rolled = RollForwardHooks::changedRuns() != changed;
         // The screens drawn before it show what it moved once it stored any.
-        if (desktopView_ && RollForwardHooks::changedRuns() != changed)
+        if (desktopView_ && rolled)
             desktopView_->OnReload();
     }
+    // The alarms an earlier run planned for the rows that handed their rule on go.
     if (std::exchange(launchReschedule_, false))
-        startLaunchReschedule();
+        startLaunchReschedule(rolled);
 }
 
 void QuiloHDAppDelegate::dayChanged()
