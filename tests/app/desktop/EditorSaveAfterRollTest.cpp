@@ -248,6 +248,9 @@ protected:
 TEST_P(EditorSaveAfterRoll, TheEditorFollowsTheRepeatingTodoAndOneSeriesCarriesTheUsersRule)
 {
     const Case c = GetParam();
+    // A new home plans nothing yet; the process's scheduler still holds the
+    // rows of the homes before it.
+    gFunction->notificationScheduler().cancelAllLocalNotifications();
     const int idx = addDailyTodo();
     ASSERT_GT(idx, 0);
     const int copyIdx = idx + 1;

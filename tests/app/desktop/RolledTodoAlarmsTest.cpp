@@ -83,6 +83,9 @@ protected:
 TEST_P(RolledTodoAlarms, TheRowsLeftBehindRingNoMore)
 {
     const Case c = GetParam();
+    // A new home plans nothing yet; the process's scheduler still holds the
+    // rows of the homes before it.
+    gFunction->notificationScheduler().cancelAllLocalNotifications();
     const int idx = addDailyTodo();
     ASSERT_GT(idx, 0);
     ASSERT_EQ(alarmsOf(idx).size(), 1);
