@@ -468,15 +468,18 @@ void QuiloHDAppDelegate::startAlarms()
 void QuiloHDAppDelegate::afterFirstFrame()
 {
     startAlarms();
+    bool rolled = false;
     if (std::exchange(launchRollForward_, false)) {
         const int changed = RollForwardHooks::changedRuns();
         rollForward(int(AppHookPoint::Launch));
+        rolled = RollForwardHooks::changedRuns() != changed;
         // The screens drawn before it show what it moved once it stored any.
-        if (desktopView_ && RollForwardHooks::changedRuns() != changed)
+        if (desktopView_ && rolled)
             desktopView_->OnReload();
     }
+    // The alarms an earlier run planned for the rows that handed their rule on go.
     if (std::exchange(launchReschedule_, false))
-        startLaunchReschedule();
+        startLaunchReschedule(rolled);
 }
 
 void QuiloHDAppDelegate::dayChanged()
@@ -488,27 +491,28 @@ void QuiloHDAppDelegate::dayChanged()
     // every number and mark of today is counted again, the new ones listed.
     StoreWriter::shared().submit<bool>(
         this, [](DBAccess& db) { return RollForwardHooks::atDayChange(db); },
-        [this](bool) {
+        [this](bool changed) {
             if (!desktopView_ || terminated_)
                 return;
-            rescheduleAlarmsOnWorker();
+            // A row that handed its rule on keeps no alarm: its planned one goes.
+            rescheduleAlarmsOnWorker(changed);
             desktopView_->OnReload();
         });
 }
 
-void QuiloHDAppDelegate::rescheduleAlarmsOnWorker()
+void QuiloHDAppDelegate::rescheduleAlarmsOnWorker(bool prune)
 {
     {
         std::lock_guard lock(alarmMutex_);
         if (alarmWorkerBusy_) {
-            alarmAgain_ = std::max(alarmAgain_, 1);
+            alarmAgain_ = std::max(alarmAgain_, prune ? 2 : 1);
             return;
         }
     }
-    startLaunchReschedule();
+    startLaunchReschedule(prune);
 }
 
-void QuiloHDAppDelegate::startLaunchReschedule()
+void QuiloHDAppDelegate::startLaunchReschedule(bool prune)
 {
     if (!gFunction)
         return;
@@ -522,8 +526,8 @@ void QuiloHDAppDelegate::startLaunchReschedule()
         alarmAgain_ = 0;
     }
     Function* f = gFunction;
-    alarmWorker_.reset(QThread::create([this, f] {
-        int again = 1;
+    alarmWorker_.reset(QThread::create([this, f, prune] {
+        int again = prune ? 2 : 1;
         while (again != 0) {
             if (again == 2)
                 f->resetAlarms();

@@ -129,10 +129,10 @@ private:
     // The full alarm and badge reschedule: the launch's runs on a worker once
     // the main screen is up; a later one asked while it runs is done by that
     // worker after it (prune: drop records of notes without alarms first).
-    void startLaunchReschedule();
+    void startLaunchReschedule(bool prune = false);
     // The same reschedule asked later, on its worker: taken by a worker that
     // is busy, else on a new one.
-    void rescheduleAlarmsOnWorker();
+    void rescheduleAlarmsOnWorker(bool prune = false);
     // A new day or time zone ("NOTI_CHANGEDATE"): what a return to the app
     // does for today, with the store written off the UI thread.
     void dayChanged();

@@ -9,6 +9,7 @@
 #include "app/DesktopPictures.h"
 #include "app/IdleInhibitor.h"
 #include "app/KeptPictures.h"
+#include "app/RollForwardHooks.h"
 #include "app/SessionLockWatch.h"
 #include "model/settingsblock/SyncSite.h"
 #include "platform/core/NotificationCenter.h"
@@ -115,8 +116,10 @@ void QuiloHDAppDelegate::applicationDidBecomeActive()
         dayWatcher_->applicationDidBecomeActive();
     if (!initAppFlag_ && desktopView_ && gDBAccess) {
         if (!noNeedReloadTodo_) {
+            const int changed = RollForwardHooks::changedRuns();
             rollForward(int(AppHookPoint::ActivationAfterBackground));
-            rescheduleAlarms(false);
+            // The rows that handed their rule on keep no alarm: their planned ones go.
+            rescheduleAlarms(RollForwardHooks::changedRuns() != changed);
             noNeedReloadTodo_ = true;
             gDBAccess->refreshEventSource();
             gDBAccess->refreshReminderSource();

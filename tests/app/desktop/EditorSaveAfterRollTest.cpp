@@ -118,8 +118,12 @@ protected:
         todo.setAlarm(true);
         todo.setAlarmvalunit(0);
         todo.setAlarmvalcount(kNineOClock);
-        const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(todo, kText, kText);
-        return stored ? stored->idx() : -1;
+        std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(todo, kText, kText);
+        if (!stored)
+            return -1;
+        // Its alarm planned, as the save of a to-do plans it.
+        gFunction->rescheduleAlarmForNote(*stored);
+        return stored->idx();
     }
     bool showsTodo(int idx) const { return editor() && editor()->memoData() && editor()->memoData()->idx() == idx; }
     TodoInfo* todoPanel() const { return editor() ? dynamic_cast<TodoInfo*>(editor()->infoPanel()) : nullptr; }
@@ -244,6 +248,9 @@ protected:
 TEST_P(EditorSaveAfterRoll, TheEditorFollowsTheRepeatingTodoAndOneSeriesCarriesTheUsersRule)
 {
     const Case c = GetParam();
+    // A new home plans nothing yet; the process's scheduler still holds the
+    // rows of the homes before it.
+    gFunction->notificationScheduler().cancelAllLocalNotifications();
     const int idx = addDailyTodo();
     ASSERT_GT(idx, 0);
     const int copyIdx = idx + 1;
@@ -261,6 +268,8 @@ TEST_P(EditorSaveAfterRoll, TheEditorFollowsTheRepeatingTodoAndOneSeriesCarriesT
         // Away overnight, then back.
         app->applicationWillResignActive();
         app->applicationDidEnterBackground();
+        // The night away: what the leaving stored has been answered.
+        ASSERT_EVENTUALLY(!editor() || !editor()->isSaving());
         Clock::setFixed(pastMidnight);
         app->applicationWillEnterForeground();
         app->applicationDidBecomeActive();
@@ -370,11 +379,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Midnight_Date", Roll::Midnight, Change::Date}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
-// Held back: after a roll at the return to the app the rows, their rules and
-// the text come out as above, but the planned alarms still name yesterday's
-// row when the table checks them; not yet told apart from a fault of the test.
 INSTANTIATE_TEST_SUITE_P(
-    DISABLED_Returns, EditorSaveAfterRoll,
+    Returns, EditorSaveAfterRoll,
     ::testing::Values(Case{"ReturnToTheApp_Untouched", Roll::ReturnToTheApp, Change::None},
                       Case{"ReturnToTheApp_TypedAfter", Roll::ReturnToTheApp, Change::TypedAfter},
                       Case{"ReturnToTheApp_TypedBefore", Roll::ReturnToTheApp, Change::TypedBefore},
