@@ -90,6 +90,15 @@ bool EventEditState::setEnd(double end)
     return true;
 }
 
+bool EventEditState::setDays(const QDate& first, const QDate& last)
+{
+    if (!first.isValid() || !last.isValid() || last < first)
+        return false;
+    event_.startDate = double(first.startOfDay().toSecsSinceEpoch());
+    event_.endDate = double(last.addDays(1).startOfDay().toSecsSinceEpoch()) - 1;
+    return true;
+}
+
 void EventEditState::setAllDay(bool on) { event_.isAllDay = on; }
 
 Repeat EventEditState::repeat() const

@@ -6,6 +6,8 @@
 
 #include "platform/calendarstore/EventStore.h"
 
+#include <QDate>
+
 #include <memory>
 
 namespace EventEdit {
@@ -44,6 +46,10 @@ public:
     // Moving the start keeps the length; an end before the start is refused.
     void setStart(double start);
     bool setEnd(double end);
+    // An all-day event's first and last day (local days): it runs from the
+    // first one's midnight to the last second of the last one, as the store
+    // keeps it. A last day before the first is refused.
+    bool setDays(const QDate& first, const QDate& last);
     void setAllDay(bool on);
     Repeat repeat() const;
     void setRepeat(Repeat r);

@@ -191,8 +191,14 @@ void EventEditor::take()
     state_.setNotes(notes_->toPlainText());
     state_.setCalendar(calendar_->currentData().toString());
     state_.setAllDay(allDay_->isChecked());
-    state_.setStart(toSeconds(start_->dateTime()));
-    state_.setEnd(toSeconds(end_->dateTime()));
+    if (allDay_->isChecked()) {
+        // The fields show days only and do not keep the time beside them:
+        // the event takes the whole of the days shown.
+        state_.setDays(start_->date(), end_->date());
+    } else {
+        state_.setStart(toSeconds(start_->dateTime()));
+        state_.setEnd(toSeconds(end_->dateTime()));
+    }
     state_.setRepeat(Repeat(repeat_->currentData().toInt()));
     const int m = alarm_->currentData().toInt();
     state_.setAlarmMinutes(m < 0 ? std::nullopt : std::optional<int>(m));

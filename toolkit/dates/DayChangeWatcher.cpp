@@ -4,6 +4,8 @@
 #include "platform/core/NotificationCenter.h"
 #include "toolkit/dates/FunctionDates.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +13,8 @@ namespace {
 // Nothing tells a running program that the clock was set or the zone moved,
 // and a timer does not count the time the machine slept.
 constexpr qint64 kLongestWaitMs = 60 * 1000;
+// Where Linux keeps the host's zone; setting a zone replaces it (or the link).
+constexpr auto kHostZoneFile = "/etc/localtime";
 }
 
 DayChangeWatcher::DayChangeWatcher(FunctionDates& dates, QObject* parent)
@@ -22,6 +26,34 @@ DayChangeWatcher::DayChangeWatcher(FunctionDates& dates, QObject* parent)
         check();
         arm();
     });
+    const auto changed = [this] {
+        // A replaced file is no longer watched: the new one is.
+        watchZoneFile();
+        if (timer_.isActive())
+            applicationDidBecomeActive();
+    };
+    connect(&zoneWatch_, &QFileSystemWatcher::directoryChanged, this, changed);
+    connect(&zoneWatch_, &QFileSystemWatcher::fileChanged, this, changed);
+    zoneFile_ = QString::fromLatin1(kHostZoneFile);
+}
+
+void DayChangeWatcher::setZoneFile(const QString& path)
+{
+    zoneFile_ = path;
+    if (timer_.isActive())
+        watchZoneFile();
+}
+
+void DayChangeWatcher::watchZoneFile()
+{
+    if (const QStringList watched = zoneWatch_.files() + zoneWatch_.directories(); !watched.isEmpty())
+        zoneWatch_.removePaths(watched);
+    if (zoneFile_.isEmpty())
+        return;
+    const QFileInfo file(zoneFile_);
+    zoneWatch_.addPath(file.absolutePath());
+    if (file.exists())
+        zoneWatch_.addPath(file.absoluteFilePath());
 }
 
 void DayChangeWatcher::setZoneProvider(std::function<QString()> provider)
@@ -42,11 +74,14 @@ void DayChangeWatcher::start()
     lastZone_ = zoneProvider_();
     lastDayBegin_ = dates_.getDayBegin(Clock::now());
     arm();
+    watchZoneFile();
 }
 
 void DayChangeWatcher::stop()
 {
     timer_.stop();
+    if (const QStringList watched = zoneWatch_.files() + zoneWatch_.directories(); !watched.isEmpty())
+        zoneWatch_.removePaths(watched);
 }
 
 void DayChangeWatcher::applicationDidBecomeActive()

@@ -3,8 +3,6 @@
 // there, keeping its time of day and length, and no other; the calendar file
 // gains an exception for it, or the exception it had moves. Opened and closed,
 // it enters the recent list, whose entry opens that occurrence again.
-// Held back: in this fixture the list of All notes with a day picked does not
-// list the device event yet (the store holds it), so the drag cannot start.
 
 #include "AppFixture.h"
 #include "Eventually.h"
@@ -36,6 +34,8 @@ namespace {
 // Wednesday; the series begin on Tuesday the 8th.
 const QDate kToday(2026, 12, 16);
 const QDate kDropDay(2026, 12, 24);
+// A folder's kinds of items: the device's events.
+constexpr int kShowsEvents = 0x10000;
 
 QDate december(int day) { return QDate(2026, 12, day); }
 
@@ -139,6 +139,12 @@ protected:
                 break;
             }
         ASSERT_FALSE(calendarDir.isEmpty()) << "no writable calendar";
+        // All notes lists the device's events once its options show them,
+        // as a user turns them on there.
+        const DBAccess::FolderRef all = gDBAccess->getFolderWithIdx(0);
+        ASSERT_TRUE(all);
+        all->setFilter(all->filter() | kShowsEvents);
+        ASSERT_TRUE(gDBAccess->updateFolderWithFolderData(*all));
     }
 
     // Writes the series' file into the calendar folder and has the store read it.
@@ -199,7 +205,7 @@ protected:
 
 } // namespace
 
-TEST_F(EventOccurrenceDrop, DISABLED_OnlyTheOccurrenceDraggedMovesToTheDay)
+TEST_F(EventOccurrenceDrop, OnlyTheOccurrenceDraggedMovesToTheDay)
 {
     struct Case {
         const char* name;
@@ -251,7 +257,7 @@ TEST_F(EventOccurrenceDrop, DISABLED_OnlyTheOccurrenceDraggedMovesToTheDay)
 
 // Opened from the list and closed, an occurrence enters the recent list; its
 // entry opens that occurrence, not the series' first.
-TEST_F(EventOccurrenceDrop, DISABLED_TheRecentEntryOpensTheOccurrenceItWasMadeFor)
+TEST_F(EventOccurrenceDrop, TheRecentEntryOpensTheOccurrenceItWasMadeFor)
 {
     ASSERT_TRUE(turnTo(InterfaceOrientation::LandscapeRight));
     Series s;

@@ -187,4 +187,66 @@ TEST_F(EventEditTest, EditorScreenSavesAndDeletes)
     EXPECT_EQ(next.size(), 1);
 }
 
+// Done on an event the user did not touch keeps its file as it was: no
+// exception for an occurrence, no rewrite of the series.
+TEST_F(EventEditTest, DoneUntouchedLeavesTheFileAsItWas)
+{
+    struct Case {
+        const char* name;
+        const char* times;   // DTSTART/DTEND lines
+        const char* rule;    // an RRULE line or ""
+        int day;             // the December day whose occurrence is opened
+    };
+    const Case cases[] = {
+        {"one day, all day", "DTSTART;VALUE=DATE:20261215\r\nDTEND;VALUE=DATE:20261216\r\n", "", 15},
+        {"three days, all day", "DTSTART;VALUE=DATE:20261228\r\nDTEND;VALUE=DATE:20261231\r\n", "", 28},
+        {"weekly all day, the first", "DTSTART;VALUE=DATE:20261204\r\nDTEND;VALUE=DATE:20261205\r\n",
+         "RRULE:FREQ=WEEKLY\r\n", 4},
+        {"weekly all day, a later one", "DTSTART;VALUE=DATE:20261204\r\nDTEND;VALUE=DATE:20261205\r\n",
+         "RRULE:FREQ=WEEKLY\r\n", 25},
+        {"timed", "DTSTART:20261222T050000Z\r\nDTEND:20261222T063000Z\r\n", "", 22},
+        {"weekly timed, the first", "DTSTART:20261208T050000Z\r\nDTEND:20261208T063000Z\r\n",
+         "RRULE:FREQ=WEEKLY\r\n", 8},
+        {"weekly timed, a later one", "DTSTART:20261208T050000Z\r\nDTEND:20261208T063000Z\r\n",
+         "RRULE:FREQ=WEEKLY\r\n", 22},
+    };
+    QString calendarDir;
+    for (const CalendarInfo& c : store->calendarsForEntityType(EntityType::Event))
+        if (c.allowsContentModifications)
+            calendarDir = QDir(root).filePath(c.calendarIdentifier);
+    ASSERT_FALSE(calendarDir.isEmpty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString uid = QStringLiteral("untouched-%1").arg(&c - cases);
+        const QByteArray text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//Test//Untouched//EN\r\nBEGIN:VEVENT\r\nUID:" +
+                                uid.toUtf8() + "\r\nDTSTAMP:20261101T000000Z\r\n" + c.times + c.rule +
+                                "SUMMARY:Untouched\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+        const QString path = QDir(calendarDir).filePath(uid + QStringLiteral(".ics"));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(text);
+        }
+        store->reset();
+        std::optional<EventItem> shown;
+        for (const EventItem& e : store->eventsMatchingPredicate(
+                 EventStore::predicateForEvents(at(c.day, 0, 0), at(c.day, 23, 59), {})))
+            if (e.eventIdentifier == uid)
+                shown = e;
+        ASSERT_TRUE(shown);
+
+        auto* editor = new EventEdit::EventEditor(store);
+        NavController nav(editor);
+        editor->open(*shown);
+        std::optional<Action> got;
+        editor->finished = [&](Action a, const EventItem&) { got = a; };
+        editor->onDone();
+        EXPECT_TRUE(got.has_value());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll().toStdString(), text.toStdString());
+        QFile::remove(path);
+    }
+}
+
 } // namespace

@@ -5,8 +5,14 @@
 #include "toolkit/dates/DayChangeWatcher.h"
 #include "toolkit/dates/FunctionDates.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -123,5 +129,89 @@ TEST_F(Watcher, TheTimersNextLookTurnsTodayToTheNewDay)
         EXPECT_EQ(shown.toString(Qt::ISODate), QString::fromLatin1(c.newDay));
         EXPECT_EQ(wallTime(c.zone, dates_->todayBegin()), QString::fromLatin1(c.newDay) + " 00:00:00");
         EXPECT_TRUE(watcher_->isRunning());
+    }
+}
+
+// A zone set on the host is seen as it is set, not at the timer's next look
+// (here an hour away), whichever way the file holding it is changed, and
+// again at the next change.
+TEST_F(Watcher, ANewZoneIsSeenAsTheHostSetsIt)
+{
+    enum class How { LinkRemadeInPlace, LinkRenamedOver, FileWrittenInPlace, FileRenamedOver };
+    struct Case {
+        const char* name;
+        How how;
+    };
+    const Case cases[] = {
+        {"the link made anew", How::LinkRemadeInPlace},
+        {"a new link renamed over it", How::LinkRenamedOver},
+        {"the file written in place", How::FileWrittenInPlace},
+        {"a new file renamed over it", How::FileRenamedOver},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        // Files named after zones stand in for the zone database.
+        for (const char* name : {"Berlin", "Seoul"}) {
+            QFile f(dir.filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray("TZif ") + name);
+        }
+        const QString file = dir.filePath(QStringLiteral("etc/localtime"));
+        ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("etc")));
+        const bool link = c.how == How::LinkRemadeInPlace || c.how == How::LinkRenamedOver;
+        const auto set = [&](const char* zone) {
+            const QString target = dir.filePath(QString::fromLatin1(zone));
+            const QString fresh = file + QStringLiteral(".new");
+            switch (c.how) {
+            case How::LinkRemadeInPlace:
+                QFile::remove(file);
+                return QFile::link(target, file);
+            case How::LinkRenamedOver:
+                return QFile::link(target, fresh) && std::rename(fresh.toLocal8Bit(), file.toLocal8Bit()) == 0;
+            case How::FileWrittenInPlace: {
+                QFile f(file);
+                return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(QByteArray("TZif ") + zone) > 0;
+            }
+            case How::FileRenamedOver: {
+                QFile f(fresh);
+                if (!f.open(QIODevice::WriteOnly) || f.write(QByteArray("TZif ") + zone) <= 0)
+                    return false;
+                f.close();
+                return std::rename(fresh.toLocal8Bit(), file.toLocal8Bit()) == 0;
+            }
+            }
+            return false;
+        };
+        ASSERT_TRUE(set("Berlin"));
+        // The zone as the host names it: from the link's target, or the file's words.
+        const auto hostZone = [&]() -> QString {
+            QByteArray name = QFileInfo(QFile::symLinkTarget(file)).fileName().toLatin1();
+            if (!link) {
+                QFile f(file);
+                name = f.open(QIODevice::ReadOnly) ? f.readAll().mid(5) : QByteArray();
+            }
+            return name == "Seoul" ? QStringLiteral("Asia/Seoul") : QStringLiteral("Europe/Berlin");
+        };
+
+        Clock::setFixed(localTime("Europe/Berlin", 2013, 10, 26, 23, 0));
+        watcher_.reset();
+        dates_ = std::make_unique<FunctionDates>(QStringLiteral("Europe/Berlin"), QStringLiteral("en_US"));
+        watcher_ = std::make_unique<DayChangeWatcher>(*dates_);
+        watcher_->setZoneProvider(hostZone);
+        watcher_->setZoneFile(file);
+        posted_ = 0;
+        watcher_->start();
+        ASSERT_EQ(watcher_->nextCheckInterval(), 60 * 1000);
+        watcher_->setLongestWait(3600 * 1000);
+
+        ASSERT_TRUE(set("Seoul"));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return posted_ == 1; }, 2000));
+        EXPECT_EQ(dates_->timeZoneId(), "Asia/Seoul");
+        ASSERT_TRUE(set("Berlin"));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return posted_ == 2; }, 2000));
+        EXPECT_EQ(dates_->timeZoneId(), "Europe/Berlin");
+        watcher_->stop();
     }
 }
