@@ -14,6 +14,7 @@
 #include "calendar/month/MonthCalendarScrollView.h"
 #include "calendar/month/MonthCalendarSubView.h"
 #include "list/view/ListView.h"
+#include "list/view/NoteTable.h"
 #include "platform/calendarstore/EventStore.h"
 #include "platform/popover/NavController.h"
 #include "platform/popover/Popover.h"
@@ -187,10 +188,24 @@ protected:
             clickAt(page(), cellCentre(day));
         std::optional<QPoint> place;
         (void)QTest::qWaitFor([&] {
-            place = !list()->isLoading() && page()->selectedDay() == day ? listItemPlace(title) : std::nullopt;
+            place = !list()->isLoading() && page()->selectedDay() == day && listsOn(title, day) ? listItemPlace(title)
+                                                                                                : std::nullopt;
             return place.has_value();
         }, 5000);
         return place;
+    }
+    // The list shows the day's own occurrence of title: the one listed for
+    // the day picked before goes when the new day's load has come in.
+    bool listsOn(const QString& title, const QDate& day)
+    {
+        NoteTable* table = list()->table();
+        for (int s = 0; s < table->sectionCount(); ++s)
+            for (int r = 0; r < table->rowCount(s); ++r)
+                for (const Data_Note* item : table->rowItems({s, r}))
+                    if (item->title() == title && item->duedate() &&
+                        QDateTime::fromSecsSinceEpoch(qint64(*item->duedate())).date() == day)
+                        return true;
+        return false;
     }
     EventEdit::EventEditor* shownEventEditor() const
     {
