@@ -7,6 +7,7 @@
 // alarm the user picked repeat, once, and the alarms planned follow them.
 
 #include "AppFixture.h"
+#include "DailyTodo.h"
 #include "Eventually.h"
 #include "PinnedClock.h"
 
@@ -45,7 +46,6 @@ const QDate kDay(2031, 3, 12);   // a Wednesday
 const QString kTitle = QStringLiteral("water the plants");
 const QString kText = QStringLiteral("water the plants\nthe front garden");
 const QString kTyped = QStringLiteral(" today");
-const int kNineOClock = 9 * 60;   // the all-day alarm's minute of the day
 
 double at(const QDate& day, const QTime& time) { return double(QDateTime(day, time).toSecsSinceEpoch()); }
 QString dayOf(const NoteDate& t)
@@ -106,25 +106,6 @@ class EditorSaveAfterRoll : public AppFixture, public ::testing::WithParamInterf
 protected:
     PinnedClock pinned{kDay};
 
-    int addDailyTodo()
-    {
-        Data_Note todo = typedItem(1, kTitle);
-        todo.setNodate(0);
-        todo.setDuedate(at(kDay, QTime(0, 0)));
-        todo.setExtraint1(1);
-        todo.setRepeatmode(1);
-        todo.setRepeatunit(0);
-        todo.setRepeatcount(1);
-        todo.setAlarm(true);
-        todo.setAlarmvalunit(0);
-        todo.setAlarmvalcount(kNineOClock);
-        std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(todo, kText, kText);
-        if (!stored)
-            return -1;
-        // Its alarm planned, as the save of a to-do plans it.
-        gFunction->rescheduleAlarmForNote(*stored);
-        return stored->idx();
-    }
     bool showsTodo(int idx) const { return editor() && editor()->memoData() && editor()->memoData()->idx() == idx; }
     TodoInfo* todoPanel() const { return editor() ? dynamic_cast<TodoInfo*>(editor()->infoPanel()) : nullptr; }
     // The to-do and the notes stored after it (the sample notes come first).
@@ -135,14 +116,6 @@ protected:
             if (const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(idx); note && which(*note))
                 ++n;
         return n;
-    }
-    static QList<LocalNotification> alarmsOf(int idx)
-    {
-        QList<LocalNotification> out;
-        for (const LocalNotification& n : gFunction->notificationScheduler().scheduledLocalNotifications())
-            if (n.userInfo.value(QStringLiteral("todoEvent")).toString() == QString::number(idx))
-                out << n;
-        return out;
     }
 
     // The panel's options as the user opens them: a tap on the panel. Null
@@ -251,7 +224,7 @@ TEST_P(EditorSaveAfterRoll, TheEditorFollowsTheRepeatingTodoAndOneSeriesCarriesT
     // A new home plans nothing yet; the process's scheduler still holds the
     // rows of the homes before it.
     gFunction->notificationScheduler().cancelAllLocalNotifications();
-    const int idx = addDailyTodo();
+    const int idx = storeDailyTodo(typedItem(1, kTitle), kDay, kText);
     ASSERT_GT(idx, 0);
     const int copyIdx = idx + 1;
     const QDate next = kDay.addDays(1);

@@ -5,6 +5,7 @@
 // rows left behind ring no more.
 
 #include "AppFixture.h"
+#include "DailyTodo.h"
 #include "Eventually.h"
 #include "PinnedClock.h"
 
@@ -23,7 +24,6 @@
 namespace {
 
 const QDate kDay(2031, 3, 12);
-const int kNineOClock = 9 * 60;
 
 double at(const QDate& day, const QTime& time) { return double(QDateTime(day, time).toSecsSinceEpoch()); }
 
@@ -39,34 +39,6 @@ class RolledTodoAlarms : public AppFixture, public ::testing::WithParamInterface
 protected:
     PinnedClock pinned{kDay};
 
-    int addDailyTodo()
-    {
-        Data_Note todo = typedItem(1, QStringLiteral("feed the cat"));
-        todo.setNodate(0);
-        todo.setDuedate(at(kDay, QTime(0, 0)));
-        todo.setExtraint1(1);
-        todo.setRepeatmode(1);
-        todo.setRepeatunit(0);
-        todo.setRepeatcount(1);
-        todo.setAlarm(true);
-        todo.setAlarmvalunit(0);
-        todo.setAlarmvalcount(kNineOClock);
-        std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(todo, QStringLiteral("feed the cat"),
-                                                                            QStringLiteral("feed the cat"));
-        if (!stored)
-            return -1;
-        // Planned as the save of a to-do plans it.
-        gFunction->rescheduleAlarmForNote(*stored);
-        return stored->idx();
-    }
-    static QList<LocalNotification> alarmsOf(int idx)
-    {
-        QList<LocalNotification> out;
-        for (const LocalNotification& n : gFunction->notificationScheduler().scheduledLocalNotifications())
-            if (n.todoEvent() == QString::number(idx))
-                out << n;
-        return out;
-    }
     // Every alarm planned for the to-do and its copies: none but the
     // newest copy's, and that one once.
     static bool onlyTheNewestRings(int idx, int newest)
@@ -86,7 +58,7 @@ TEST_P(RolledTodoAlarms, TheRowsLeftBehindRingNoMore)
     // A new home plans nothing yet; the process's scheduler still holds the
     // rows of the homes before it.
     gFunction->notificationScheduler().cancelAllLocalNotifications();
-    const int idx = addDailyTodo();
+    const int idx = storeDailyTodo(typedItem(1, QStringLiteral("feed the cat")), kDay, QStringLiteral("feed the cat"));
     ASSERT_GT(idx, 0);
     ASSERT_EQ(alarmsOf(idx).size(), 1);
     const int newest = idx + c.daysLater;
