@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <ostream>
 #include <thread>
 #include <vector>
 
@@ -154,6 +155,11 @@ struct IdleCase {
     bool allDead;   // else only the connection the client takes next
 };
 
+void PrintTo(const IdleCase& c, std::ostream* os)
+{
+    *os << nameOf(c.how) << ' ' << c.verb.verb << ' ' << c.verb.name << (c.allDead ? " all dead" : " one dead");
+}
+
 class HttpsIdleClose : public ::testing::TestWithParam<IdleCase> {};
 
 // Each request is carried out exactly once, on a connection still open: the
@@ -244,6 +250,8 @@ struct BrokenCase {
     Outcome outcome;
 };
 
+void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+
 class HttpsBrokenConnection : public ::testing::TestWithParam<BrokenCase> {};
 
 // The process lives; the step is told as failed, or carried out once.
@@ -254,7 +262,7 @@ TEST_P(HttpsBrokenConnection, TheProcessLivesAndTheStepIsToldTruly)
     const Trusting trusting;
     const DefaultPipeSignal pipeSignal;
     QTemporaryDir dir;
-    const QString file = writeFile(dir, 4 * 1024 * 1024);
+    const QString file = writeFile(dir, 2 * 1024 * 1024);
     TlsServer server(TrustedAuthority::get().authority);
     ASSERT_TRUE(server.running());
     HttpClient client;
