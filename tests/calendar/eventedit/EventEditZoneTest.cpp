@@ -286,8 +286,9 @@ TEST_F(EventEditZoneTest, TheStateKeepsInstantsDatesAndTheOccurrence)
                         EXPECT_TRUE(s.remove(&error)) << error.toStdString();
                         break;
                     }
-                    if (action != Do::Delete)
+                    if (action != Do::Delete) {
                         EXPECT_TRUE(s.save(&error)) << error.toStdString();
+                    }
                     expectFile(*this, kind, action, uid, before);
                     QFile::remove(pathOf(uid));
                 }
