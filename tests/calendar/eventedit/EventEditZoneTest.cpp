@@ -133,14 +133,17 @@ struct Screen {
             QTest::keyClick(window(), *c);
     }
     // Steps the day of a date field: into the field, to its day section, up or down.
-    void stepDay(QDateTimeEdit* field, int days)
+    void stepDay(QDateTimeEdit* field, int days) { step(field, 2, days); }
+    // The same on its month section: one change across many days.
+    void stepMonth(QDateTimeEdit* field, int months) { step(field, 1, months); }
+    void step(QDateTimeEdit* field, int section, int by)
     {
         QTest::mouseClick(window(), Qt::LeftButton, {}, field->mapTo(&nav, QPoint(8, field->height() / 2)));
         QTest::keyClick(window(), Qt::Key_Home);
-        QTest::keyClick(window(), Qt::Key_Tab);
-        QTest::keyClick(window(), Qt::Key_Tab);
-        for (int i = 0; i < std::abs(days); ++i)
-            QTest::keyClick(window(), days > 0 ? Qt::Key_Up : Qt::Key_Down);
+        for (int i = 0; i < section; ++i)
+            QTest::keyClick(window(), Qt::Key_Tab);
+        for (int i = 0; i < std::abs(by); ++i)
+            QTest::keyClick(window(), by > 0 ? Qt::Key_Up : Qt::Key_Down);
     }
     void done() { press(nav.rightButton()); }
 
@@ -406,14 +409,19 @@ TEST_F(EventEditZoneTest, AnAllDayEventKeepsItsDaysWhereverItsStartGoes)
     struct Move {
         const char* name;
         QDate from, to;
+        bool byMonth;   // one step of the month, or day by day
     };
     const Move moves[] = {
-        {"across the spring change, forward", QDate(2026, 3, 26), QDate(2026, 3, 31)},
-        {"across the spring change, back", QDate(2026, 3, 31), QDate(2026, 3, 26)},
-        {"across the autumn change, forward", QDate(2026, 10, 22), QDate(2026, 10, 27)},
-        {"across the autumn change, back", QDate(2026, 10, 27), QDate(2026, 10, 22)},
-        {"no change, forward", QDate(2026, 6, 10), QDate(2026, 6, 15)},
-        {"no change, back", QDate(2026, 6, 15), QDate(2026, 6, 10)},
+        {"across the spring change, forward", QDate(2026, 3, 20), QDate(2026, 4, 20), true},
+        {"across the spring change, back", QDate(2026, 4, 20), QDate(2026, 3, 20), true},
+        {"across the autumn change, forward", QDate(2026, 10, 20), QDate(2026, 11, 20), true},
+        {"across the autumn change, back", QDate(2026, 11, 20), QDate(2026, 10, 20), true},
+        {"no change, forward", QDate(2026, 6, 10), QDate(2026, 7, 10), true},
+        {"no change, back", QDate(2026, 7, 10), QDate(2026, 6, 10), true},
+        {"day by day across the spring change, forward", QDate(2026, 3, 26), QDate(2026, 3, 31), false},
+        {"day by day across the spring change, back", QDate(2026, 3, 31), QDate(2026, 3, 26), false},
+        {"day by day across the autumn change, forward", QDate(2026, 10, 22), QDate(2026, 10, 27), false},
+        {"day by day across the autumn change, back", QDate(2026, 10, 27), QDate(2026, 10, 22), false},
     };
     int row = 0;
     for (const Move& m : moves)
@@ -426,12 +434,47 @@ TEST_F(EventEditZoneTest, AnAllDayEventKeepsItsDaysWhereverItsStartGoes)
             ASSERT_TRUE(shown);
             Screen screen(store);
             screen.show(*shown);
-            screen.stepDay(screen.editor->startEdit(), int(m.from.daysTo(m.to)));
+            if (m.byMonth)
+                screen.stepMonth(screen.editor->startEdit(), m.to.month() - m.from.month());
+            else
+                screen.stepDay(screen.editor->startEdit(), int(m.from.daysTo(m.to)));
             EXPECT_EQ(screen.editor->endEdit()->date(), m.to.addDays(length - 1));
             screen.done();
             EXPECT_EQ(screen.error.toStdString(), "");
             EXPECT_EQ(datesOf(uid).join(QLatin1Char(' ')).toStdString(),
                       ("DTEND;VALUE=DATE:" + dayText(m.to.addDays(length)) + " DTSTART;VALUE=DATE:" + dayText(m.to))
+                          .toStdString());
+            QFile::remove(pathOf(uid));
+        }
+}
+
+// The same rule in the editor's state: a new start for an all-day event moves
+// its days, not its seconds.
+TEST_F(EventEditZoneTest, TheStateMovesAnAllDayStartByDays)
+{
+    ZoneGuard zone("Europe/Berlin");
+    const std::pair<QDate, QDate> moves[] = {
+        {QDate(2026, 3, 20), QDate(2026, 4, 20)}, {QDate(2026, 4, 20), QDate(2026, 3, 20)},
+        {QDate(2026, 10, 20), QDate(2026, 11, 20)}, {QDate(2026, 11, 20), QDate(2026, 10, 20)},
+        {QDate(2026, 6, 10), QDate(2026, 7, 10)}, {QDate(2026, 7, 10), QDate(2026, 6, 10)},
+    };
+    int row = 0;
+    for (const auto& [from, to] : moves)
+        for (const int length : {1, 2, 3}) {
+            SCOPED_TRACE(std::to_string(length) + " day(s), " + from.toString(Qt::ISODate).toStdString() + " to "
+                         + to.toString(Qt::ISODate).toStdString());
+            const QString uid = QStringLiteral("state-days-%1").arg(++row);
+            writeEvent(uid, "DTSTART;VALUE=DATE:" + dayText(from).toLatin1() + "\r\nDTEND;VALUE=DATE:" +
+                                dayText(from.addDays(length)).toLatin1() + "\r\n");
+            const std::optional<EventItem> shown = occurrence(uid, std::nullopt, from);
+            ASSERT_TRUE(shown);
+            EventEditState s(store);
+            s.open(*shown);
+            s.setStart(double(to.startOfDay().toSecsSinceEpoch()));
+            QString error;
+            EXPECT_TRUE(s.save(&error)) << error.toStdString();
+            EXPECT_EQ(datesOf(uid).join(QLatin1Char(' ')).toStdString(),
+                      ("DTEND;VALUE=DATE:" + dayText(to.addDays(length)) + " DTSTART;VALUE=DATE:" + dayText(to))
                           .toStdString());
             QFile::remove(pathOf(uid));
         }
