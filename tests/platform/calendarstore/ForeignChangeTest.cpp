@@ -221,10 +221,12 @@ TEST_P(ForeignChange, TheFileKeepsBothProgramsChangesOrTheUserIsTold)
     case When::BeforeDone:
         ASSERT_NO_FATAL_FAILURE(change());
         mine = open();
-        if (mine.event)
+        if (mine.event) {
             EXPECT_EQ(mine.event->title, theirs(row.change).title) << "what the drop or the editor starts from";
-        if (mine.reminder)
+        }
+        if (mine.reminder) {
             EXPECT_EQ(mine.reminder->title, theirs(row.change).title) << "what the drop or the editor starts from";
+        }
         break;
     case When::EditorOpen:
         mine = open();
@@ -259,8 +261,9 @@ TEST_P(ForeignChange, TheFileKeepsBothProgramsChangesOrTheUserIsTold)
     const QByteArray text = readAll(root + QLatin1Char('/') + holding.first());
     const Theirs t = theirs(row.change);
     EXPECT_TRUE(text.contains("SUMMARY:" + t.title.toUtf8())) << text.toStdString();
-    if (!t.notes.isEmpty())
+    if (!t.notes.isEmpty()) {
         EXPECT_TRUE(text.contains("DESCRIPTION:" + t.notes.toUtf8())) << text.toStdString();
+    }
     const QByteArray ours = row.kind == Kind::Event
         ? (drop ? QByteArray("DTSTART:20261217T010000Z") : QByteArray("LOCATION:Room 7"))
         : (drop ? QByteArray("DUE;VALUE=DATE:20261217") : QByteArray("PRIORITY:1"));
