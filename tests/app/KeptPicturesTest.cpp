@@ -126,10 +126,12 @@ TEST_P(KeptPicturesNames, KeptUnderANameTheFileSystemHolds)
     EXPECT_FALSE(kept.contains(QChar::ReplacementCharacter));
     EXPECT_TRUE(kept.startsWith(QLatin1String("000001-")));
     const QString kind = QFileInfo(c.handed).suffix();
-    if (!kind.isEmpty() && kind.size() < 10)
+    if (!kind.isEmpty() && kind.size() < 10) {
         EXPECT_TRUE(kept.endsWith(QLatin1Char('.') + kind)) << kept.toStdString();
-    if ((QStringLiteral("000001-") + c.handed).toUtf8().size() <= 255)
+    }
+    if ((QStringLiteral("000001-") + c.handed).toUtf8().size() <= 255) {
         EXPECT_EQ(kept, QStringLiteral("000001-") + c.handed) << "a name that fits is kept as it is";
+    }
     EXPECT_EQ(bytesOf(waiting[0]), QByteArray("PICTURE"));
 }
 
