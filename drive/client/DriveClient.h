@@ -15,8 +15,8 @@
 // on, 429, 5xx and the rate-limit reasons of 403 are repeated with a growing
 // wait (base, 2 x base, 4 x base ...), except files.insert: after such an
 // answer the file may have been made, so it completes with the error and its
-// caller looks for the copy before sending it again. Every request has a time-out: no data
-// for timeoutMs ends it with kTimedOutCode. Uploads stream from their file,
+// caller looks for the copy before sending it again. Every request has a
+// time-out: no data for timeoutMs ends it with kTimedOutCode. Uploads stream from their file,
 // downloads stream to theirs (or into memory), bounded in size. Redirects
 // are followed only to https or loopback, never from https down to http,
 // and the token goes only to the address it was meant for.

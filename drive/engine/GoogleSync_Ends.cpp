@@ -11,6 +11,7 @@
 #include "platform/core/DelayedCall.h"
 #include "platform/googlesession/GoogleSession.h"
 #include "store/StoreError.h"
+#include "sync/SyncError.h"
 #include "sync/SyncHost.h"
 #include "toolkit/controls/services/NetworkReachable.h"
 
