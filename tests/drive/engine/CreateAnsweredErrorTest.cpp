@@ -82,9 +82,11 @@ protected:
         case Create::Document:
             EXPECT_EQ(documents(QStringLiteral("Plant tulip bulbs")), 1);
             EXPECT_EQ(localCount(QStringLiteral("/Plant tulip bulbs: ")), 1) << asText(local);
-            for (const FakeDriveFile& f : fake->files())
-                if (f.title == QLatin1String("Plant tulip bulbs"))
+            for (const FakeDriveFile& f : fake->files()) {
+                if (f.title == QLatin1String("Plant tulip bulbs")) {
                     EXPECT_EQ(f.parents, QStringList{folderId(QStringLiteral("Work"))});
+                }
+            }
             break;
         case Create::Settings:
         case Create::MediaUpload:
