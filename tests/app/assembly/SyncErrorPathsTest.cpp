@@ -391,8 +391,9 @@ TEST_P(DriveRunFailureWords, TheWordsAndTheErrorsListSayWhatHappened)
         EXPECT_EQ(alerts.last().message, key("104_40"));
         EXPECT_TRUE(titles.contains(key("104_40"))) << listed.toStdString();
         EXPECT_FALSE(titles.contains(key("18_03"))) << listed.toStdString();
-        if (row.midRun)
+        if (row.midRun) {
             EXPECT_TRUE(about.contains(QStringLiteral("Trip"))) << "the note is named";
+        }
     } else {
         EXPECT_EQ(alerts.last().message, key("18_03"));
         EXPECT_TRUE(titles.contains(key("18_03"))) << listed.toStdString();
