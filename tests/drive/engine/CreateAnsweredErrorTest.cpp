@@ -26,7 +26,6 @@ struct CreateRow {
 constexpr CreateRow kCreates[] = {
     {"folderInsert", Create::Folder},
     {"documentInsert", Create::Document},
-    {"settingsDocument", Create::Settings},
     {"mediaUpload", Create::MediaUpload},
 };
 
