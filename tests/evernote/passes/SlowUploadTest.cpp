@@ -44,7 +44,7 @@ public:
     }
     void TearDown() override
     {
-        service.setBeforeCallWithMessage({});
+        service.setBeforeCall({});
         TwoStores::TearDown();
     }
 
@@ -60,12 +60,12 @@ public:
         n.__set_updated(int64_t(mineAt + 60) * 1000);
         service.account().updateNote(n);
     }
-    // The other device writes while A's first call of method for the note
-    // is held at the service.
+    // The other device writes while A's first call of method is held at the
+    // service (the account holds this one note).
     void theyWriteDuring(const std::string& method)
     {
-        service.setBeforeCallWithMessage([this, method](const std::string& called, const std::string& message) {
-            if (called == method && message.find(guid) != std::string::npos && !written.exchange(true))
+        service.setBeforeCall([this, method](const std::string& called) {
+            if (called == method && !written.exchange(true))
                 theirEdit();
         });
     }
@@ -131,7 +131,7 @@ TEST_P(SlowUploadTest, TheLaterEditWinsOrTheOverwriteIsTold)
     }
 
     // Nothing is left to go either way: another run changes nothing.
-    service.setBeforeCallWithMessage({});
+    service.setBeforeCall({});
     const QString here = text(note("Plan"));
     const QString there = serviceText();
     advance(60);

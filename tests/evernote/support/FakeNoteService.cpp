@@ -61,8 +61,6 @@ FakeNoteService::FakeNoteService() : server_(std::make_unique<httplib::Server>()
         const std::string method = methodOf(req.body);
         if (beforeCall_)
             beforeCall_(method);
-        if (beforeCallWithMessage_)
-            beforeCallWithMessage_(method, req.body);
         // The answer's head promises a body that never comes: the client
         // meets a connection closed in the middle of the answer.
         auto drop = [&res] {

@@ -83,11 +83,6 @@ public:
     // carried out (the client waiting): a test holds a call there. Set before
     // the calls come.
     void setBeforeCall(std::function<void(const std::string& method)> hook) { beforeCall_ = std::move(hook); }
-    // As setBeforeCall, with the call's message too (a note's calls carry its guid).
-    void setBeforeCallWithMessage(std::function<void(const std::string& method, const std::string& message)> hook)
-    {
-        beforeCallWithMessage_ = std::move(hook);
-    }
 
 private:
     struct Pending { std::string method; int remaining; FaultPlan plan; };
@@ -108,5 +103,4 @@ private:
     std::vector<std::string> calls_;
     bool down_ = false;
     std::function<void(const std::string&)> beforeCall_;
-    std::function<void(const std::string&, const std::string&)> beforeCallWithMessage_;
 };
