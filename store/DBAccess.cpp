@@ -252,6 +252,7 @@ bool DBAccess::endTransaction()
     // that their rows are really gone (a rolled-back delete keeps them).
     lock.unlock();
     removeFilesOfDeletedNotes();
+    planAlarmsAfterCommit(committed);
     return committed;
 }
 
@@ -267,6 +268,7 @@ void DBAccess::rollbackTransaction()
         qCWarning(lcStore) << "a transaction could not be rolled back";
     // Files handed over inside the change go only if no note names them now.
     settleFileRemovals();
+    alarmsAfterCommit_.clear();
     for (int i = 0; i < levels; ++i)
         mutex_.unlock();
 }

@@ -76,4 +76,14 @@ void installStoreAlarmQueries()
     static StoreAlarmQueries current;
     if (gFunction)
         gFunction->setAlarmQueries(&current);
+    // Every committed row with an alarm is planned as a saving editor plans
+    // it, whichever path wrote it (a restore, a received note, a sync, an
+    // import): its alarm rings without waiting for the next full reschedule.
+    if (gDBAccess)
+        gDBAccess->setNoteAlarmPlanner([](const Data_Note& row) {
+            if (!gFunction)
+                return;
+            Data_Note alarm = row;   // planning may turn off a bad alarm in its copy only
+            gFunction->rescheduleAlarmForNote(alarm);
+        });
 }

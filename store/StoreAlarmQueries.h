@@ -29,6 +29,7 @@ private:
     DBAccess* const db_;
 };
 
-// Installs an adapter over gDBAccess (whichever is current) into gFunction;
-// nothing without gFunction.
+// Installs an adapter over gDBAccess (whichever is current) into gFunction,
+// and into gDBAccess the planner of the alarms of the rows it commits
+// (DBAccess::setNoteAlarmPlanner, through gFunction); nothing without them.
 void installStoreAlarmQueries();
