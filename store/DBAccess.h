@@ -28,7 +28,6 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
-#include <QSet>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -787,14 +786,6 @@ public:
     // clearAlarmForNote, or CancelNoteAlarm on the application's scheduler
     // before the toolkit object exists). Null restores the default.
     void setNoteAlarmCanceller(std::function<void(int noteIdx)> canceller);
-    // Plans the alarm of a note row as committed, as a saving editor does
-    // (clear its records, schedule the row's alarm if it has one). Called
-    // after the commit that inserted or updated a row holding an alarm or
-    // losing one, on the committing thread, outside the store's lock, once
-    // per row and commit; never for a rolled-back write. A restore, a
-    // received note, a sync or an import thus plans what it brings before it
-    // says it is done. Null (the default) plans nothing.
-    void setNoteAlarmPlanner(std::function<void(const Data_Note& row)> planner);
     // Replaces the removal of device event (kind 2) and reminder (kind 7)
     // items (default: through the device stores, this occurrence only, when
     // the calendar or list allows changes); true when removed. Null restores
@@ -1196,13 +1187,6 @@ private:
     QStringList filesAfterCommit_;
     void settleFileRemovals();   // mutex_ held; nothing while a transaction is open
     std::function<void(int)> noteAlarmCanceller_;
-    std::function<void(const Data_Note&)> noteAlarmPlanner_;
-    // Rows written in the transaction under way whose alarm is to be planned
-    // once it commits (setNoteAlarmPlanner); mutex_ held.
-    QSet<int> alarmsAfterCommit_;
-    void noteAlarmWritten(int idx, bool alarmBefore, bool alarmNow);
-    // Hands the committed rows to the planner; mutex_ not held.
-    void planAlarmsAfterCommit(bool committed);
     std::function<bool(const Data_Note&)> deviceItemRemover_;
 
     // Note internals (DBAccess_Notes.cpp, DBAccess_NoteDelete.cpp,

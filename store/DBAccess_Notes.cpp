@@ -4,6 +4,7 @@
 
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBStatement.h"
+#include "store/StoreAlarmPlans.h"
 #include "store/StoreError.h"
 #include "store/StoreChange.h"
 #include "store/SyncBits.h"
@@ -172,7 +173,7 @@ std::optional<Data_Note> DBAccess::insertNote(Data_Note& note, const QString& te
     if (note.folderidx() > 0)
         countOneMoreInFolder(note.folderidx());
     note.setIdx(newIdx);
-    noteAlarmWritten(newIdx, false, note.alarm());
+    StoreAlarmPlans::written(newIdx, false, note.alarm());
     note.setTags(updateTagsByNoteIdx(note, -1));
 
     if (withSyncRows) {
@@ -274,7 +275,7 @@ bool DBAccess::updateNote(Data_Note& note, bool withText, const QString& text, b
         atomic.rollback();
         return false;
     }
-    noteAlarmWritten(note.idx(), previousAlarm, note.alarm());
+    StoreAlarmPlans::written(note.idx(), previousAlarm, note.alarm());
 
     if (!fromsync) {
         const int bits = moved ? (SyncBits::Changed | SyncBits::Moved) : SyncBits::Changed;

@@ -1,6 +1,7 @@
 #include "store/StoreAlarmQueries.h"
 
 #include "store/DBAccess.h"
+#include "store/StoreAlarmPlans.h"
 #include "toolkit/Function.h"
 
 DBAccess* StoreAlarmQueries::db() const
@@ -79,11 +80,10 @@ void installStoreAlarmQueries()
     // Every committed row with an alarm is planned as a saving editor plans
     // it, whichever path wrote it (a restore, a received note, a sync, an
     // import): its alarm rings without waiting for the next full reschedule.
-    if (gDBAccess)
-        gDBAccess->setNoteAlarmPlanner([](const Data_Note& row) {
-            if (!gFunction)
-                return;
-            Data_Note alarm = row;   // planning may turn off a bad alarm in its copy only
-            gFunction->rescheduleAlarmForNote(alarm);
-        });
+    StoreAlarmPlans::setPlanner([](const Data_Note& row) {
+        if (!gFunction)
+            return;
+        Data_Note alarm = row;   // planning may turn off a bad alarm in its copy only
+        gFunction->rescheduleAlarmForNote(alarm);
+    });
 }

@@ -30,6 +30,6 @@ private:
 };
 
 // Installs an adapter over gDBAccess (whichever is current) into gFunction,
-// and into gDBAccess the planner of the alarms of the rows it commits
-// (DBAccess::setNoteAlarmPlanner, through gFunction); nothing without them.
+// and the planner of the alarms of the note rows the store commits
+// (StoreAlarmPlans.h), through gFunction.
 void installStoreAlarmQueries();

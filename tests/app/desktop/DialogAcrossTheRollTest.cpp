@@ -15,6 +15,12 @@
 #include "editor/content/NoteContent.h"
 #include "editor/body/BodyDocument.h"
 #include "editor/body/BodyObjects.h"
+#include "calendar/options/AlarmSetting.h"
+#include "calendar/options/RepeatSetting.h"
+#include "calendar/options/TodoSetting.h"
+#include "editor/info/TodoInfo.h"
+#include "editor/info/TodoInfoTexts.h"
+#include "toolkit/controls/GroupedTable.h"
 #include "editor/popovers/ChangeDateTime.h"
 #include "editor/popovers/NoteSettingMenuCtrl.h"
 #include "editor/popovers/PopupMenu.h"
@@ -332,3 +338,112 @@ INSTANTIATE_TEST_SUITE_P(EachDialog, DialogAcrossTheRoll,
                          ::testing::Combine(::testing::ValuesIn(kDialogs),
                                             ::testing::Values(Roll::Midnight, Roll::ReturnToTheApp)),
                          caseName);
+
+// ---- a repeat or alarm pick in the open options, carried to today's copy
+
+namespace {
+
+enum class Pick { RepeatOff, AlarmOff };
+
+class PickShownAcrossTheRoll : public AppFixture, public ::testing::WithParamInterface<std::tuple<Pick, Roll>> {
+protected:
+    PinnedClock pinned{kDay};
+
+    TodoInfo* todoPanel() const { return editor() ? dynamic_cast<TodoInfo*>(editor()->infoPanel()) : nullptr; }
+    // The panel's options as the user opens them, then the row (1 repeat,
+    // 2 alarm) pressed: the options' stack, its row's editor on top.
+    NavController* openOptionsRow(int row)
+    {
+        TodoInfo* panel = todoPanel();
+        if (!panel)
+            return nullptr;
+        tap(panel);
+        if (!QTest::qWaitFor([this] { return todoPanel() && todoPanel()->optionsShown(); }, kEventuallyMs))
+            return nullptr;
+        auto* nav = qobject_cast<NavController*>(todoPanel()->popoverController()->content());
+        if (!nav || !QTest::qWaitFor([nav] { return !nav->isAnimating(); }, kEventuallyMs))
+            return nullptr;
+        auto* options = qobject_cast<TodoSetting*>(nav->root());
+        if (!options)
+            return nullptr;
+        GroupedTable* table = options->table();
+        (void)table->viewport()->grab();
+        const QPoint place = table->viewport()->mapTo(top(), table->rowRect(TableIndex{0, row}).center());
+        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, place);
+        QCoreApplication::processEvents();
+        if (!QTest::qWaitFor([nav] { return nav->depth() == 2 && !nav->isAnimating(); }, kEventuallyMs))
+            return nullptr;
+        return nav;
+    }
+};
+
+} // namespace
+
+TEST_P(PickShownAcrossTheRoll, TheCopyShowsWhatItWillStore)
+{
+    const Pick pick = std::get<0>(GetParam());
+    const Roll roll = std::get<1>(GetParam());
+    gFunction->notificationScheduler().cancelAllLocalNotifications();
+    const int idx = storeDailyTodo(typedItem(1, QStringLiteral("water the plants")), kDay,
+                                   QStringLiteral("water the plants\nthe front garden"));
+    ASSERT_GT(idx, 0);
+    ASSERT_TRUE(openFromList(idx));
+    ASSERT_EVENTUALLY(editor() && editor()->memoData() && editor()->memoData()->idx() == idx && todoPanel());
+
+    NavController* nav = openOptionsRow(pick == Pick::RepeatOff ? 1 : 2);
+    ASSERT_TRUE(nav);
+    if (pick == Pick::RepeatOff) {
+        auto* repeat = qobject_cast<RepeatSetting*>(nav->top());
+        ASSERT_TRUE(repeat);
+        tap(repeat->noneButton());
+    } else {
+        auto* alarm = qobject_cast<AlarmSetting*>(nav->top());
+        ASSERT_TRUE(alarm);
+        tap(alarm->noneButton());
+    }
+
+    const double pastMidnight = double(QDateTime(kDay.addDays(1), QTime(0, 0, 30)).toSecsSinceEpoch());
+    if (roll == Roll::Midnight) {
+        Clock::setFixed(pastMidnight);
+        app->dayChangeWatcher()->setLongestWait(20);
+    } else {
+        app->applicationWillResignActive();
+        app->applicationDidEnterBackground();
+        ASSERT_EVENTUALLY(!editor() || !editor()->isSaving());
+        Clock::setFixed(pastMidnight);
+        app->applicationWillEnterForeground();
+        app->applicationDidBecomeActive();
+    }
+    const int copyIdx = idx + 1;
+    ASSERT_EVENTUALLY(editor() && editor()->memoData() && editor()->memoData()->idx() == copyIdx && todoPanel()
+                      && !todoPanel()->optionsShown() && !editor()->isSaving());
+
+    // The panel shows the pick the next save stores.
+    const Data_Note shownNote = *editor()->memoData();
+    EXPECT_EQ(shownNote.repeatmode() != 0, pick != Pick::RepeatOff);
+    EXPECT_EQ(shownNote.alarm(), pick != Pick::AlarmOff);
+    const TodoTexts shown = todoPanel()->todoTexts();
+    const TodoTexts stored = TodoInfoTexts::todo(shownNote, false);
+    EXPECT_EQ(shown.repeat.toStdString(), stored.repeat.toStdString());
+    EXPECT_EQ(shown.alarm.toStdString(), stored.alarm.toStdString());
+    shot(QStringLiteral("pick-shown-across-the-roll"));
+
+    tap(editor()->backButton());
+    ASSERT_EVENTUALLY(!main()->isShowTextView() || main()->isEditorHidden());
+    ASSERT_EVENTUALLY(!editor() || !editor()->isSaving());
+    writesSettled();
+    const std::optional<Data_Note> copy = gDBAccess->getNoteWithIdx(copyIdx);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->repeatmode() != 0, pick != Pick::RepeatOff);
+    EXPECT_EQ(copy->alarm(), pick != Pick::AlarmOff);
+    EXPECT_EQ(TodoInfoTexts::todo(*copy, false).repeat.toStdString(), shown.repeat.toStdString());
+    EXPECT_EQ(TodoInfoTexts::todo(*copy, false).alarm.toStdString(), shown.alarm.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(OptionsOpen, PickShownAcrossTheRoll,
+                         ::testing::Combine(::testing::Values(Pick::RepeatOff, Pick::AlarmOff),
+                                            ::testing::Values(Roll::Midnight, Roll::ReturnToTheApp)),
+                         [](const ::testing::TestParamInfo<std::tuple<Pick, Roll>>& info) {
+                             return std::string(std::get<0>(info.param) == Pick::RepeatOff ? "RepeatOff" : "AlarmOff")
+                                 + (std::get<1>(info.param) == Roll::Midnight ? "_Midnight" : "_ReturnToTheApp");
+                         });

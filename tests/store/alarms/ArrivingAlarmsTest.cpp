@@ -9,6 +9,7 @@
 #include "AlarmStoreFixture.h"
 
 #include "platform/notifications/NotificationScheduler.h"
+#include "store/StoreAlarmPlans.h"
 #include "store/StoreAlarmQueries.h"
 #include "store/StoreChange.h"
 #include "toolkit/Function.h"
@@ -83,7 +84,7 @@ protected:
     }
     void TearDown() override
     {
-        gDBAccess->setNoteAlarmPlanner(nullptr);
+        StoreAlarmPlans::setPlanner(nullptr);
         gFunction->setAlarmQueries(nullptr);
         gFunction->setNotificationScheduler(nullptr);
         scheduler_.reset();
