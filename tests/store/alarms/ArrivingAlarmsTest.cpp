@@ -42,6 +42,7 @@ QString wall(double t)
 Data_Note item(Kind kind, When when)
 {
     Data_Note n;
+    n.setNoteType(kind == Kind::Todo ? 1 : 3);
     n.setTitle(QStringLiteral("arriving"));
     n.setFolderidx(0);
     n.setNodate(0);
@@ -50,7 +51,6 @@ Data_Note item(Kind kind, When when)
     n.setCreatedate(seoul(2026, 6, 1, 8));
     if (kind == Kind::Todo) {
         // Timed, its alarm at the due time.
-        n.setNoteType(1);
         n.setExtraint1(0);
         n.setAlarmvalunit(1);
         n.setAlarmvalcount(0);
@@ -59,7 +59,6 @@ Data_Note item(Kind kind, When when)
         n.setDuedate(seoul(2026, 6, day, hour));
     } else {
         // All day, every year, its alarm on the day at 15:00.
-        n.setNoteType(3);
         n.setExtraint1(1);
         n.setRepeatmode(1);
         n.setRepeatunit(3);
