@@ -191,7 +191,10 @@ const DialogCase kDialogs[] = {
          t.tap(menu->deleteButton());
          ASSERT_EVENTUALLY(t.alerts.count() == 1);
      },
-     [](DialogAcrossTheRoll& t) { t.alerts.answer(0); },
+     [](DialogAcrossTheRoll& t) {
+         ASSERT_EQ(t.alerts.count(), 1);
+         t.alerts.answer(0);
+     },
      [](DialogAcrossTheRoll&, const std::optional<Data_Note>& old, const Data_Note&) {
          EXPECT_FALSE(old.has_value()) << "yesterday's row was kept";
      }},
@@ -201,7 +204,10 @@ const DialogCase kDialogs[] = {
          NavController* nav = nullptr;
          ASSERT_EVENTUALLY((nav = t.shownNav()) != nullptr && !nav->isAnimating());
      },
-     [](DialogAcrossTheRoll& t) { t.chooseInFolderChooser(t.shownNav(), t.folder); },
+     [](DialogAcrossTheRoll& t) {
+         ASSERT_NE(t.shownNav(), nullptr) << "the folder chooser closed by itself";
+         t.chooseInFolderChooser(t.shownNav(), t.folder);
+     },
      [](DialogAcrossTheRoll& t, const std::optional<Data_Note>& old, const Data_Note& copy) {
          ASSERT_TRUE(old.has_value());
          EXPECT_EQ(old->folderidx(), t.folder) << "yesterday's row was not moved";
@@ -218,7 +224,10 @@ const DialogCase kDialogs[] = {
          t.wheel(days, days->columnRect(2).center(), QPoint(0, -120 * 7));
          t.pickedDay = t.madeDay + 7;
      },
-     [](DialogAcrossTheRoll& t) { t.tap(t.shownNav()->rightButton()); },
+     [](DialogAcrossTheRoll& t) {
+         ASSERT_NE(t.shownNav(), nullptr) << "the date popover closed by itself";
+         t.tap(t.shownNav()->rightButton());
+     },
      [](DialogAcrossTheRoll& t, const std::optional<Data_Note>& old, const Data_Note& copy) {
          ASSERT_TRUE(old.has_value());
          EXPECT_EQ(dayOf(old->createdate()), t.pickedDay) << "the date picked is not yesterday's row's";
@@ -233,7 +242,10 @@ const DialogCase kDialogs[] = {
          t.tap(menu->buttons().at(1));   // Delete
          ASSERT_EVENTUALLY(t.alerts.count() == 1);
      },
-     [](DialogAcrossTheRoll& t) { t.alerts.answer(0); },
+     [](DialogAcrossTheRoll& t) {
+         ASSERT_EQ(t.alerts.count(), 1);
+         t.alerts.answer(0);
+     },
      [](DialogAcrossTheRoll&, const std::optional<Data_Note>& old, const Data_Note& copy) {
          ASSERT_TRUE(old.has_value());
          EXPECT_TRUE(photosOf(old->idx()).isEmpty()) << "yesterday's row kept its photo";
@@ -244,7 +256,10 @@ const DialogCase kDialogs[] = {
          t.tap(t.editor()->button(QStringLiteral("settings")));
          ASSERT_EVENTUALLY(t.shownPopover() != nullptr);
      },
-     [](DialogAcrossTheRoll& t) { t.pressEscape(); },
+     [](DialogAcrossTheRoll& t) {
+         ASSERT_NE(t.shownPopover(), nullptr) << "the note settings closed by itself";
+         t.pressEscape();
+     },
      [](DialogAcrossTheRoll&, const std::optional<Data_Note>& old, const Data_Note&) {
          ASSERT_TRUE(old.has_value());
      }},
@@ -345,7 +360,9 @@ namespace {
 
 enum class Pick { RepeatOff, AlarmOff };
 
-class PickShownAcrossTheRoll : public AppFixture, public ::testing::WithParamInterface<std::tuple<Pick, Roll>> {
+// At midnight only: leaving the app stores the picks made so far on the row
+// they were made on, before the roll at the return.
+class PickShownAcrossTheRoll : public AppFixture, public ::testing::WithParamInterface<Pick> {
 protected:
     PinnedClock pinned{kDay};
 
@@ -381,8 +398,7 @@ protected:
 
 TEST_P(PickShownAcrossTheRoll, TheCopyShowsWhatItWillStore)
 {
-    const Pick pick = std::get<0>(GetParam());
-    const Roll roll = std::get<1>(GetParam());
+    const Pick pick = GetParam();
     gFunction->notificationScheduler().cancelAllLocalNotifications();
     const int idx = storeDailyTodo(typedItem(1, QStringLiteral("water the plants")), kDay,
                                    QStringLiteral("water the plants\nthe front garden"));
@@ -402,18 +418,8 @@ TEST_P(PickShownAcrossTheRoll, TheCopyShowsWhatItWillStore)
         tap(alarm->noneButton());
     }
 
-    const double pastMidnight = double(QDateTime(kDay.addDays(1), QTime(0, 0, 30)).toSecsSinceEpoch());
-    if (roll == Roll::Midnight) {
-        Clock::setFixed(pastMidnight);
-        app->dayChangeWatcher()->setLongestWait(20);
-    } else {
-        app->applicationWillResignActive();
-        app->applicationDidEnterBackground();
-        ASSERT_EVENTUALLY(!editor() || !editor()->isSaving());
-        Clock::setFixed(pastMidnight);
-        app->applicationWillEnterForeground();
-        app->applicationDidBecomeActive();
-    }
+    Clock::setFixed(double(QDateTime(kDay.addDays(1), QTime(0, 0, 30)).toSecsSinceEpoch()));
+    app->dayChangeWatcher()->setLongestWait(20);
     const int copyIdx = idx + 1;
     ASSERT_EVENTUALLY(editor() && editor()->memoData() && editor()->memoData()->idx() == copyIdx && todoPanel()
                       && !todoPanel()->optionsShown() && !editor()->isSaving());
@@ -440,10 +446,7 @@ TEST_P(PickShownAcrossTheRoll, TheCopyShowsWhatItWillStore)
     EXPECT_EQ(TodoInfoTexts::todo(*copy, false).alarm.toStdString(), shown.alarm.toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(OptionsOpen, PickShownAcrossTheRoll,
-                         ::testing::Combine(::testing::Values(Pick::RepeatOff, Pick::AlarmOff),
-                                            ::testing::Values(Roll::Midnight, Roll::ReturnToTheApp)),
-                         [](const ::testing::TestParamInfo<std::tuple<Pick, Roll>>& info) {
-                             return std::string(std::get<0>(info.param) == Pick::RepeatOff ? "RepeatOff" : "AlarmOff")
-                                 + (std::get<1>(info.param) == Roll::Midnight ? "_Midnight" : "_ReturnToTheApp");
+INSTANTIATE_TEST_SUITE_P(OptionsOpenAtMidnight, PickShownAcrossTheRoll, ::testing::Values(Pick::RepeatOff, Pick::AlarmOff),
+                         [](const ::testing::TestParamInfo<Pick>& info) {
+                             return std::string(info.param == Pick::RepeatOff ? "RepeatOff" : "AlarmOff");
                          });
