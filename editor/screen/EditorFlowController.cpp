@@ -324,7 +324,6 @@ void EditorFlowController::syncRewroteNote(int noteIdx)
 
 void EditorFlowController::repeatHandedOver(int from, int to)
 {
-    handOverWaiting_.reset();
     if (!memoData() || !session_.isEditMode || memoData()->idx() != from || to <= 0 || deleting_)
         return;
     if (panel_.asksAboutTheNote()) {
@@ -342,13 +341,14 @@ void EditorFlowController::repeatHandedOver(int from, int to)
                 if (panel_.asksAboutTheNote() || deleting_ || inStore_ > 0)
                     return;
                 handOverWait_->stop();
-                const auto [waitingFrom, waitingTo] = *handOverWaiting_;
+                const auto [waitingFrom, waitingTo] = *std::exchange(handOverWaiting_, std::nullopt);
                 repeatHandedOver(waitingFrom, waitingTo);
             });
         }
         handOverWait_->start();
         return;
     }
+    handOverWaiting_.reset();
     // Stored on `from` they would give it a rule again: a second series.
     const std::optional<NoteEditSession::ScheduleEdit> edit = session_.takeScheduleEdit();
     QPointer<EditorFlowController> self(this);
