@@ -36,6 +36,7 @@
 #include "store/NoteAttachColumns.h"
 #include "toolkit/controls/DatePicker.h"
 #include "toolkit/controls/DrawnButton.h"
+#include "toolkit/controls/UIRoundedButton.h"
 #include "toolkit/controls/WheelPicker.h"
 #include "toolkit/dates/DayChangeWatcher.h"
 
