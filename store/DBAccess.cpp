@@ -7,7 +7,6 @@
 #include "store/CleanCloseStamp.h"
 #include "store/DBStatement.h"
 #include "store/SqliteLibrary.h"
-#include "store/StoreAlarmPlans.h"
 #include "store/StoreError.h"
 
 #include <sqlite3.h>
@@ -253,7 +252,6 @@ bool DBAccess::endTransaction()
     // that their rows are really gone (a rolled-back delete keeps them).
     lock.unlock();
     removeFilesOfDeletedNotes();
-    StoreAlarmPlans::afterCommit(*this, committed);
     return committed;
 }
 
@@ -269,7 +267,6 @@ void DBAccess::rollbackTransaction()
         qCWarning(lcStore) << "a transaction could not be rolled back";
     // Files handed over inside the change go only if no note names them now.
     settleFileRemovals();
-    StoreAlarmPlans::rolledBack();
     for (int i = 0; i < levels; ++i)
         mutex_.unlock();
 }

@@ -1,7 +1,6 @@
 #include "store/StoreAlarmQueries.h"
 
 #include "store/DBAccess.h"
-#include "store/StoreAlarmPlans.h"
 #include "toolkit/Function.h"
 
 DBAccess* StoreAlarmQueries::db() const
@@ -77,13 +76,4 @@ void installStoreAlarmQueries()
     static StoreAlarmQueries current;
     if (gFunction)
         gFunction->setAlarmQueries(&current);
-    // Every committed row with an alarm is planned as a saving editor plans
-    // it, whichever path wrote it (a restore, a received note, a sync, an
-    // import): its alarm rings without waiting for the next full reschedule.
-    StoreAlarmPlans::setPlanner([](const Data_Note& row) {
-        if (!gFunction)
-            return;
-        Data_Note alarm = row;   // planning may turn off a bad alarm in its copy only
-        gFunction->rescheduleAlarmForNote(alarm);
-    });
 }

@@ -29,7 +29,6 @@ private:
     DBAccess* const db_;
 };
 
-// Installs an adapter over gDBAccess (whichever is current) into gFunction,
-// and the planner of the alarms of the note rows the store commits
-// (StoreAlarmPlans.h), through gFunction.
+// Installs an adapter over gDBAccess (whichever is current) into gFunction;
+// nothing without gFunction.
 void installStoreAlarmQueries();
