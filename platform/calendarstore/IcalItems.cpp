@@ -407,15 +407,29 @@ bool sameReminderContent(const ReminderItem& a, const ReminderItem& b)
         && sameRules(a.recurrenceRules, b.recurrenceRules) && sameAlarms(a.alarms, b.alarms);
 }
 
-EventItem mergedEvent(const EventItem& read, const EventItem& mine, const EventItem& current)
+namespace {
+// The fields events and reminders share: each takes mine where I changed it
+// from what I read, and keeps the current file's value otherwise.
+template <typename Item>
+void mergeSharedFields(const Item& read, const Item& mine, Item& out)
 {
-    EventItem out = current;
     if (mine.calendarIdentifier != read.calendarIdentifier)
         out.calendarIdentifier = mine.calendarIdentifier;
     if (mine.title != read.title)
         out.title = mine.title;
     if (mine.notes != read.notes)
         out.notes = mine.notes;
+    if (!sameRules(mine.recurrenceRules, read.recurrenceRules))
+        out.recurrenceRules = mine.recurrenceRules;
+    if (!sameAlarms(mine.alarms, read.alarms))
+        out.alarms = mine.alarms;
+}
+} // namespace
+
+EventItem mergedEvent(const EventItem& read, const EventItem& mine, const EventItem& current)
+{
+    EventItem out = current;
+    mergeSharedFields(read, mine, out);
     if (mine.location != read.location)
         out.location = mine.location;
     if (!sameDate(mine.startDate, read.startDate) || !sameDate(mine.endDate, read.endDate)
@@ -424,22 +438,13 @@ EventItem mergedEvent(const EventItem& read, const EventItem& mine, const EventI
         out.endDate = mine.endDate;
         out.isAllDay = mine.isAllDay;
     }
-    if (!sameRules(mine.recurrenceRules, read.recurrenceRules))
-        out.recurrenceRules = mine.recurrenceRules;
-    if (!sameAlarms(mine.alarms, read.alarms))
-        out.alarms = mine.alarms;
     return out;
 }
 
 ReminderItem mergedReminder(const ReminderItem& read, const ReminderItem& mine, const ReminderItem& current)
 {
     ReminderItem out = current;
-    if (mine.calendarIdentifier != read.calendarIdentifier)
-        out.calendarIdentifier = mine.calendarIdentifier;
-    if (mine.title != read.title)
-        out.title = mine.title;
-    if (mine.notes != read.notes)
-        out.notes = mine.notes;
+    mergeSharedFields(read, mine, out);
     if (mine.completed != read.completed || !sameDate(mine.completionDate, read.completionDate)) {
         out.completed = mine.completed;
         out.completionDate = mine.completionDate;
@@ -450,10 +455,6 @@ ReminderItem mergedReminder(const ReminderItem& read, const ReminderItem& mine, 
         out.dueDateComponents = mine.dueDateComponents;
     if (!sameDate(mine.startDate, read.startDate))
         out.startDate = mine.startDate;
-    if (!sameRules(mine.recurrenceRules, read.recurrenceRules))
-        out.recurrenceRules = mine.recurrenceRules;
-    if (!sameAlarms(mine.alarms, read.alarms))
-        out.alarms = mine.alarms;
     return out;
 }
 
