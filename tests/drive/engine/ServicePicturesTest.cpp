@@ -423,7 +423,10 @@ TEST_P(DriveLargePhotosTest, TheChangeArrivesAndThePhotosStayAsTheDriveHoldsThem
         info.remove(0, 2);
         const QString cameAs = PictureOrigin::cameAsFile(imagePath(stored.at(0)));
         ASSERT_TRUE(gDBAccess->updateNoteAttachWithImageArray(stored.mid(1), idx, false));
-        ASSERT_TRUE(gDBAccess->updateNoteAttachInfo(info.join('|'), idx, false));
+        // The last picture gone: the store keeps the column's text, and the
+        // empty image column holds nothing for it to place.
+        if (!info.isEmpty())
+            ASSERT_TRUE(gDBAccess->updateNoteAttachInfo(info.join('|'), idx, false));
         QFile::remove(imagePath(stored.at(0)));
         note = gDBAccess->getNoteWithIdx(idx);
         note->setRegdate(Clock::now());
