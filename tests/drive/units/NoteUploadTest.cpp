@@ -439,7 +439,7 @@ TEST_F(NoteUploadTest, UpdatePutsBackTheDrivesOwnPictureOrIsNotSent)
         run(*update, out);
         fake->clearFaults();
         if (!c.error) {
-            ASSERT_FALSE(out.error) << out.error.toString().toStdString();
+            EXPECT_FALSE(out.error) << out.error.toString().toStdString();
             EXPECT_TRUE(jpegsIn(fake->file(made.result.id)->content).contains(original)) << "the drive's own copy";
             EXPECT_EQ(jpegsIn(fake->file(made.result.id)->content).size(), 1);
             EXPECT_EQ(noteRow(note, a1).beLUpdated(), 0);
