@@ -4,10 +4,12 @@
 #include "drive/engine/GoogleSync.h"
 
 #include "drive/units/ExportReadQueue.h"
+#include "drive/units/GoogleUnitErrors.h"
 #include "drive/units/GoogleUnitProcess.h"
 
 #include "model/EditingNote.h"
 #include "platform/core/DelayedCall.h"
+#include "platform/core/Strings.h"
 #include "store/SyncBits.h"
 
 #include <QObject>
@@ -354,6 +356,24 @@ int GoogleSync::mergeFailureCategory(int type, const DriveError& error)
     }
 }
 
+bool GoogleSync::originalsNotSent(const DriveError& error, const QString& title)
+{
+    if (error.domain != kUnitLocalErrorDomain
+        || (error.code != UnitLocalError::OriginalsNotRead && error.code != UnitLocalError::OriginalsNotPut))
+        return false;
+    // Not "too large": the note holds pictures that came from Drive, and what
+    // failed is reading or putting back Drive's own copies of them.
+    auto list = std::make_shared<GoogleErrorList>();
+    list->noteList.emplace();
+    list->noteList->append(SyncError(error.code,
+                                     LocalizedString(error.code == UnitLocalError::OriginalsNotRead
+                                                         ? QStringLiteral("drive_pictures_not_read")
+                                                         : QStringLiteral("drive_pictures_not_put")),
+                                     error.toString(), title));
+    syncErrors.append(list);
+    return true;
+}
+
 bool GoogleSync::refusalEnds(const DriveError& error, const QString& title)
 {
     if (endsRunOnRefusal(error, title))
@@ -665,7 +685,9 @@ void GoogleSync::noteWritten(int step, GoogleUnitProcess* unit, const DriveError
     const QString title = noteTitle(unit);
     if (refusalEnds(error, title))
         return;
-    if (isSdk(error, -19996)) {
+    if (originalsNotSent(error, title)) {
+        // Kept marked: the next run tries again.
+    } else if (isSdk(error, -19996)) {
         NoFinishedFail(SyncErrorCategory::NoteTooLarge, error, title);
     } else if (step == 22) {
         if (error.domain == kDriveServiceErrorDomain && error.code == 400) {
@@ -792,7 +814,8 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
             // folder's listing) did not come through.
             if (!unit->subUnitFailures.isEmpty()) {
                 for (const GoogleUnitProcess::SubUnitFailure& f : std::as_const(unit->subUnitFailures))
-                    NoFinishedFail(mergeFailureCategory(f.type, f.error), f.error, noteTitle(f.row, f.file));
+                    if (!originalsNotSent(f.error, noteTitle(f.row, f.file)))
+                        NoFinishedFail(mergeFailureCategory(f.type, f.error), f.error, noteTitle(f.row, f.file));
             } else if (isSdk(error, -19996)) {
                 NoFinishedFail(SyncErrorCategory::NoteTooLarge, error, noteTitle(unit));
             } else {

@@ -22,9 +22,17 @@ namespace UnitLocalError {
 inline constexpr int StoreWrite = 1;          // a store write or its transaction failed
 inline constexpr int ExportUnreadable = 2;    // a downloaded export could not be unpacked or read
 inline constexpr int PictureNotStored = 3;    // a picture of an export could not be written
+// An update of a note holding pictures kept here smaller than the document
+// holds them, not sent: its export could not be read or lacks one of them
+// (the scaled copy never goes up in place of the document's own).
+inline constexpr int OriginalsNotRead = 4;
+// The same, the document could not be made with the document's own copies put back.
+inline constexpr int OriginalsNotPut = 5;
 } // namespace UnitLocalError
 
-// The largest note document sent (2,048,000 exactly is sent).
+// The largest note document sent (2,048,000 exactly is sent). Pictures the
+// document already holds and this device sends back unchanged do not count:
+// the bound is on what this device puts in.
 inline constexpr qint64 kMaxNoteDocumentBytes = 2048000;
 
 DriveError unitError(int code);

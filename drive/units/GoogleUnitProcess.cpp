@@ -274,10 +274,13 @@ void GoogleUnitProcess::stepProcess(int step)
     case UnitType::CreateLocalNote:
     case UnitType::UpdateLocalNote:
         return stepCommonProcess(step);
-    // A note too large for Drive stops no other note of the folder.
+    // A note too large for Drive, or whose document's own pictures could
+    // not be put back, stops no other note of the folder.
     case UnitType::UpdateServerNote:
         return runSubUnit(step, [](const DriveError& e) {
-            return e.code == 400 || e.code == 404 || e.code == -9999 || isUnitError(e, UnitError::TooLarge);
+            return e.code == 400 || e.code == 404 || e.code == -9999 || isUnitError(e, UnitError::TooLarge)
+                || (e.domain == kUnitLocalErrorDomain
+                    && (e.code == UnitLocalError::OriginalsNotRead || e.code == UnitLocalError::OriginalsNotPut));
         });
     case UnitType::CreateServerNote:
         return runSubUnit(step, [](const DriveError& e) {

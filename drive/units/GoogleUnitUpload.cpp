@@ -50,8 +50,9 @@ QHash<QString, QString> picturesKeptSmaller(const DocxNoteSource& source)
     return out;
 }
 
-// The document's pictures that kept names: file name -> the document's bytes.
-QHash<QString, QByteArray> originalsIn(const QByteArray& exported, const QHash<QString, QString>& kept)
+// The document's pictures that kept names: file name -> the document's bytes;
+// nothing when the export cannot be read.
+std::optional<QHash<QString, QByteArray>> originalsIn(const QByteArray& exported, const QHash<QString, QString>& kept)
 {
     QHash<QString, QByteArray> out;
     const DriveExport::ExportPackage package(exported);
@@ -59,7 +60,7 @@ QHash<QString, QByteArray> originalsIn(const QByteArray& exported, const QHash<Q
     const FunctionText text;
     const std::optional<OdtReadResult> read = DriveExport::readExport(text, package, &why);
     if (!read)
-        return out;
+        return std::nullopt;
     for (const QString& path : read->paths) {
         const std::optional<QByteArray> entry = package.entry(path, kMaxDriveDownloadBytes);
         if (!entry || entry->isEmpty())
@@ -119,6 +120,7 @@ void GoogleUnitProcess::buildDocument(
                 built = FunctionText().makeDocxDataByNote(source);
         }
         QByteArray document = *std::move(built);
+        qint64 theirs = 0;
         if (!originals.isEmpty() && !document.isEmpty()) {
             // Only for pictures still as they came: one redrawn since the
             // export was read goes as it is now.
@@ -127,10 +129,19 @@ void GoogleUnitProcess::buildDocument(
             for (auto it = originals.cbegin(); it != originals.cend(); ++it)
                 if (still.value(FunctionText().makeMD5(it.value())) == it.key())
                     put.insert(it.key(), it.value());
-            if (!put.isEmpty())
+            if (!put.isEmpty()) {
                 document = withOriginals(document, put);
+                if (document.isEmpty())
+                    return next(QByteArray(), nullptr,
+                                unitLocalError(UnitLocalError::OriginalsNotPut,
+                                               QStringLiteral("the document's own pictures could not be put back")));
+                // The document holds those already: the bound is on what
+                // this device puts in.
+                for (const QByteArray& bytes : std::as_const(put))
+                    theirs += bytes.size();
+            }
         }
-        if (document.isEmpty() || document.size() > kMaxNoteDocumentBytes)
+        if (document.isEmpty() || document.size() - theirs > kMaxNoteDocumentBytes)
             return next(QByteArray(), nullptr, unitError(UnitError::TooLarge));
         next(document, std::move(hold), DriveError::none());
     });
@@ -285,7 +296,19 @@ void GoogleUnitProcess::updateServerNote(Done done)
                     }
                     return finish(done, DriveFile(), error);
                 }
-                sendUpdate(done, note, originalsIn(data, kept));
+                // Without the document's own copy of each, the scaled copies
+                // would replace them: not sent, and told.
+                const std::optional<QHash<QString, QByteArray>> originals = originalsIn(data, kept);
+                if (!originals)
+                    return finish(done, DriveFile(),
+                                  unitLocalError(UnitLocalError::OriginalsNotRead,
+                                                 QStringLiteral("the document's export could not be read")));
+                for (const QString& name : kept)
+                    if (!originals->contains(name))
+                        return finish(done, DriveFile(),
+                                      unitLocalError(UnitLocalError::OriginalsNotRead,
+                                                     QStringLiteral("the document's export lacks the picture ") + name));
+                sendUpdate(done, note, *originals);
             });
         });
 }

@@ -3,12 +3,16 @@
 // than the document holds it goes back as the document's own copy, and only a
 // picture added, removed or redrawn here changes the document's.
 
+#include "FakeConverter.h"
 #include "TwoDevicesFixture.h"
 
+#include "drive/units/GoogleUnitErrors.h"
 #include "platform/core/DataHome.h"
+#include "platform/core/Strings.h"
 #include "store/DBAccess.h"
 #include "toolkit/text/FunctionText.h"
 #include "toolkit/text/PictureMarks.h"
+#include "toolkit/text/PictureOrigin.h"
 #include "toolkit/text/ZipArchive.h"
 
 #include <QBuffer>
@@ -17,8 +21,11 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 
 namespace {
 
@@ -245,5 +252,259 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Here, DriveServicePicturesTest, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace
+
+// ---- Another client's large photos -----------------------------------------
+// A note from another client holding photos far above the document bound:
+// kept here small, they go back as the drive holds them, and a change made
+// here (its text, a move, a tick, a picture added or removed) still reaches
+// the drive, since the bound is on what this device puts in. When the
+// drive's copies cannot be read, the change waits, told in words about the
+// pictures, and nothing smaller replaces them.
+
+namespace {
+
+// A JPEG of random noise of about `bytes` (within 5 %): noise does not
+// compress, so a few megabytes come from modest dimensions. Made once a size.
+QByteArray noisePhoto(qint64 bytes, quint32 seed)
+{
+    static std::map<std::pair<qint64, quint32>, QByteArray> made;
+    const auto key = std::make_pair(bytes, seed);
+    if (const auto it = made.find(key); it != made.end())
+        return it->second;
+    auto encode = [seed](int width) {
+        QImage image(width, width * 3 / 4, QImage::Format_RGB32);
+        QRandomGenerator random(seed);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+        }
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 95);
+        return out;
+    };
+    int width = 1200;
+    QByteArray out = encode(width);
+    for (int i = 0; i < 4 && std::abs(double(out.size()) / double(bytes) - 1.0) > 0.05; ++i) {
+        width = int(width * std::sqrt(double(bytes) / double(out.size())));
+        out = encode(width);
+    }
+    made[key] = out;
+    return out;
+}
+
+enum class Photos { OneOf3_5MB, OneOf1_5MB, TwoOf1_2MB, OnePng };
+enum class Change { TextEdited, Moved, Ticked, PictureAdded, PictureRemoved };
+
+using BigRow = std::tuple<Photos, Change, bool>;   // the export readable
+
+QList<QPair<QString, QByteArray>> photosOf(Photos photos)
+{
+    switch (photos) {
+    case Photos::OneOf3_5MB:
+        return {{QStringLiteral("photo.jpg"), noisePhoto(3'500'000, 1)}};
+    case Photos::OneOf1_5MB:
+        return {{QStringLiteral("photo.jpg"), noisePhoto(1'500'000, 2)}};
+    case Photos::TwoOf1_2MB:
+        return {{QStringLiteral("one.jpg"), noisePhoto(1'200'000, 3)},
+                {QStringLiteral("two.jpg"), noisePhoto(1'200'000, 4)}};
+    case Photos::OnePng:
+        return {{QStringLiteral("small.png"), picture(200, 200, QColor(40, 200, 40), "PNG")}};
+    }
+    return {};
+}
+
+class DriveLargePhotosTest : public TwoDevicesTest, public ::testing::WithParamInterface<BigRow> {
+protected:
+    void SetUp() override
+    {
+        TwoDevicesTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(PeerNotes::addFolder(QStringLiteral("Work")));
+        ASSERT_TRUE(PeerNotes::addFolder(QStringLiteral("Home")));
+        ASSERT_TRUE(PeerNotes::addNote(QStringLiteral("Work"), QStringLiteral("Pics"), QStringLiteral("pictures")));
+        ASSERT_EQ(here(), SyncResult::Done);
+        for (const FakeDriveFile& f : fake->files())
+            if (f.mimeType == kDriveDocumentMimeType && f.title == QLatin1String("Pics"))
+                doc = f;
+        ASSERT_TRUE(doc);
+        // The other client's document: a line of text and its photos.
+        nextMinute();
+        originals = photosOf(std::get<0>(GetParam()));
+        doc->content = otherDevicesDocument(originals, QString());
+        ASSERT_FALSE(doc->content.isEmpty());
+        doc->modifiedDate = QDateTime::fromMSecsSinceEpoch(qint64(Clock::now() * 1000), Qt::UTC);
+        fake->addFile(*doc);
+        ASSERT_EQ(here(), SyncResult::Done);
+        idx = PeerNotes::noteIdx(QStringLiteral("Pics"));
+        ASSERT_GT(idx, 0);
+    }
+
+    std::vector<QByteArray> documentPictures() const
+    {
+        const std::optional<FakeDriveFile> now = fake->file(doc->id);
+        return now ? picturesIn(now->content) : std::vector<QByteArray>();
+    }
+    QString imagePath(const QString& name) const { return DataHome::quiloFolder() + "/image/" + name; }
+    // The error entries of the last run, as "heading: note".
+    QStringList entries() const
+    {
+        QStringList out;
+        for (const std::shared_ptr<SyncErrorList>& list : engine->syncErrors)
+            for (const std::optional<QList<SyncError>>* e : {&list->noteList, &list->notebookList, &list->generalList})
+                if (*e)
+                    for (const SyncError& error : **e)
+                        out << error.itemTitle + QStringLiteral(": ") + error.extraInfo;
+        return out;
+    }
+
+    std::optional<FakeDriveFile> doc;
+    QList<QPair<QString, QByteArray>> originals;
+    int idx = -1;
+};
+
+TEST_P(DriveLargePhotosTest, TheChangeArrivesAndThePhotosStayAsTheDriveHoldsThem)
+{
+    const Change change = std::get<1>(GetParam());
+    const bool readable = std::get<2>(GetParam());
+    const QStringList stored = gDBAccess->getNoteAttachImage(idx).split('|', Qt::SkipEmptyParts);
+    ASSERT_EQ(stored.size(), originals.size()) << gDBAccess->getNoteAttachInfo(idx).toStdString();
+    const FunctionText text;
+    for (const QString& name : stored) {
+        // Kept here smaller, and known as the drive's copy.
+        EXPECT_LT(QFileInfo(imagePath(name)).size(), 300'000) << name.toStdString();
+        EXPECT_FALSE(PictureOrigin::cameAsFile(imagePath(name)).isEmpty()) << name.toStdString();
+    }
+
+    std::vector<QByteArray> expected;
+    for (const auto& [name, bytes] : std::as_const(originals))
+        expected.push_back(bytes);
+    nextMinute();
+    std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(idx);
+    ASSERT_TRUE(note);
+    switch (change) {
+    case Change::TextEdited:
+        ASSERT_TRUE(PeerNotes::editNote(QStringLiteral("Pics"),
+                                        gDBAccess->getNoteTextByIdx(idx) + QStringLiteral(" and a few words")));
+        break;
+    case Change::Moved:
+        ASSERT_TRUE(PeerNotes::moveNote(QStringLiteral("Pics"), QStringLiteral("Home")));
+        break;
+    case Change::Ticked:
+        // As the list's done button stores it.
+        note->setNoteType(1);
+        note->setChecked(1);
+        note->setRegdate(Clock::now());
+        ASSERT_TRUE(gDBAccess->updateNoteWithNoteData(*note, false));
+        break;
+    case Change::PictureAdded: {
+        const QByteArray added = picture(64, 48, QColor(120, 120, 0), "JPEG");
+        ASSERT_TRUE(writeFile(imagePath("img_added.jpg"), added));
+        ASSERT_TRUE(gDBAccess->updateNoteAttachWithImageArray(stored + QStringList{"img_added.jpg"}, idx, false));
+        ASSERT_TRUE(gDBAccess->updateNoteAttachInfo(
+            gDBAccess->getNoteAttachInfo(idx)
+                + QStringLiteral("|IMAGE|%1").arg(gDBAccess->getNoteTextByIdx(idx).size()),
+            idx, false));
+        note = gDBAccess->getNoteWithIdx(idx);
+        note->setRegdate(Clock::now());
+        ASSERT_TRUE(gDBAccess->updateNoteWithNoteData(*note, false));
+        expected.push_back(added);
+        break;
+    }
+    case Change::PictureRemoved: {
+        // The first photo and its attachinfo pair.
+        QStringList info = gDBAccess->getNoteAttachInfo(idx).split('|');
+        ASSERT_GE(info.size(), 2);
+        ASSERT_EQ(info.at(0), "IMAGE");
+        info.remove(0, 2);
+        const QString cameAs = PictureOrigin::cameAsFile(imagePath(stored.at(0)));
+        ASSERT_TRUE(gDBAccess->updateNoteAttachWithImageArray(stored.mid(1), idx, false));
+        // The last picture gone: the store keeps the column's text, and the
+        // empty image column holds nothing for it to place.
+        if (!info.isEmpty())
+            ASSERT_TRUE(gDBAccess->updateNoteAttachInfo(info.join('|'), idx, false));
+        QFile::remove(imagePath(stored.at(0)));
+        note = gDBAccess->getNoteWithIdx(idx);
+        note->setRegdate(Clock::now());
+        ASSERT_TRUE(gDBAccess->updateNoteWithNoteData(*note, false));
+        const auto gone = std::find_if(expected.begin(), expected.end(),
+                                       [&](const QByteArray& b) { return text.makeMD5(b) == cameAs; });
+        ASSERT_NE(gone, expected.end());
+        expected.erase(gone);
+        break;
+    }
+    }
+    std::sort(expected.begin(), expected.end());
+
+    auto arrived = [&] {
+        const std::optional<FakeDriveFile> now = fake->file(doc->id);
+        if (!now)
+            return false;
+        switch (change) {
+        case Change::TextEdited:
+            return FakeConverter::docxText(now->content).contains(QStringLiteral("and a few words"));
+        case Change::Moved:
+            return now->parents.contains(folderId(QStringLiteral("Home")));
+        case Change::Ticked:
+            return FakeConverter::docxText(now->content).contains(QStringLiteral("Completed"));
+        case Change::PictureAdded:
+        case Change::PictureRemoved:
+            return true;   // the pictures below
+        }
+        return false;
+    };
+    const QString pictureWords = LocalizedString(QStringLiteral("drive_pictures_not_read"));
+    const QString tooLarge = LocalizedString(QStringLiteral("18_04"));
+
+    // Pictures of the drive's left in the note: the update needs the export.
+    const bool needsExport = !gDBAccess->getNoteAttachImage(idx).isEmpty();
+    if (!readable && needsExport) {
+        const QByteArray before = fake->file(doc->id)->content;
+        FakeDriveFault fault;
+        fault.method = QStringLiteral("GET");
+        fault.pathPart = QStringLiteral("/export/");
+        fault.times = 1000;
+        fault.oversizeBytes = 4096;
+        fake->addFault(fault);
+        EXPECT_EQ(here(), SyncResult::Failed) << "the change is not sent";
+        const QStringList told = entries();
+        EXPECT_TRUE(told.contains(pictureWords + QStringLiteral(": Pics"))) << asText(told);
+        EXPECT_FALSE(asText(told).find(tooLarge.toStdString()) != std::string::npos) << asText(told);
+        EXPECT_EQ(fake->file(doc->id)->content, before) << "nothing smaller replaced the drive's pictures";
+        fake->clearFaults();
+    }
+    // Sent (at once, or once the export is read again), the drive's photos
+    // byte for byte.
+    EXPECT_EQ(here(), SyncResult::Done) << asText(entries());
+    EXPECT_TRUE(entries().isEmpty()) << asText(entries());
+    EXPECT_TRUE(arrived()) << FakeConverter::docxText(fake->file(doc->id)->content).toStdString();
+    EXPECT_TRUE(documentPictures() == expected) << "pictures " << documentPictures().size() << " of "
+                                                << expected.size();
+    // Nothing left to send.
+    const int uploads = requestsTo(QStringLiteral("PUT"), QStringLiteral("/upload/"));
+    EXPECT_EQ(here(), SyncResult::Done);
+    EXPECT_EQ(requestsTo(QStringLiteral("PUT"), QStringLiteral("/upload/")), uploads);
+    EXPECT_TRUE(documentPictures() == expected) << "after a later run";
+}
+
+std::string bigRowName(const ::testing::TestParamInfo<BigRow>& info)
+{
+    static const char* const photos[] = {"OneOf3_5MB", "OneOf1_5MB", "TwoOf1_2MB", "OnePng"};
+    static const char* const changes[] = {"TextEdited", "Moved", "Ticked", "PictureAdded", "PictureRemoved"};
+    const auto [p, c, readable] = info.param;
+    return std::string(photos[int(p)]) + "_" + changes[int(c)] + (readable ? "_ExportRead" : "_ExportUnreadable");
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DriveLargePhotosTest,
+                         ::testing::Combine(::testing::Values(Photos::OneOf3_5MB, Photos::OneOf1_5MB,
+                                                              Photos::TwoOf1_2MB, Photos::OnePng),
+                                            ::testing::Values(Change::TextEdited, Change::Moved, Change::Ticked,
+                                                              Change::PictureAdded, Change::PictureRemoved),
+                                            ::testing::Bool()),
+                         bigRowName);
 
 } // namespace

@@ -5,7 +5,10 @@
 
 #include "platform/core/DataHome.h"
 #include "store/SyncBits.h"
+#include "toolkit/text/PictureOrigin.h"
+#include "toolkit/text/ZipArchive.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -307,4 +310,146 @@ TEST_F(NoteUploadTest, DeleteRules)
     UnitOutcome n;
     run(*noId, n);
     EXPECT_TRUE(isUnitError(n.error, UnitError::MissingLocal));
+}
+
+namespace {
+
+// A JPEG of `bytes` in all: a small picture, then noise its decoders never
+// read (they stop at its end marker).
+QByteArray paddedJpeg(const QColor& colour, qint64 bytes, quint32 seed)
+{
+    QImage img(64, 64, QImage::Format_RGB32);
+    img.fill(colour);
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "JPEG");
+    QRandomGenerator rng(seed);
+    while (out.size() < bytes)
+        out.append(char(rng.bounded(256)));
+    return out;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The JPEG entries of a package.
+QList<QByteArray> jpegsIn(const QByteArray& docx)
+{
+    QList<QByteArray> out;
+    ZipReader zip;
+    if (!zip.openData(docx))
+        return out;
+    for (const QString& name : zip.entryNames()) {
+        QByteArray bytes;
+        if (name.endsWith(QLatin1String(".jpg")) && zip.readEntry(name, &bytes))
+            out << bytes;
+    }
+    return out;
+}
+
+} // namespace
+
+// A note holding a picture that came from Drive, kept here smaller: its
+// update goes up with Drive's own copy put back, and the document bound is
+// on what this device puts in. When the export cannot be read or no longer
+// holds that copy, nothing goes up (never the smaller copy in its place).
+TEST_F(NoteUploadTest, UpdatePutsBackTheDrivesOwnPictureOrIsNotSent)
+{
+    enum class Drive { Holds, HoldsAnother, HoldsNone, Unreadable };
+    struct Case {
+        const char* name;
+        Drive drive;
+        qint64 original;   // the drive's picture's size
+        qint64 added;      // a picture added here (0: none)
+        int error;         // 0: sent; else the local error code, or TooLarge's
+    } cases[] = {
+        {"the export holds it", Drive::Holds, 20'000, 0, 0},
+        {"the export holds it, above the bound", Drive::Holds, 2'500'000, 0, 0},
+        {"the export holds another picture", Drive::HoldsAnother, 20'000, 0, UnitLocalError::OriginalsNotRead},
+        {"the export holds no picture", Drive::HoldsNone, 20'000, 0, UnitLocalError::OriginalsNotRead},
+        {"the export cannot be read", Drive::Unreadable, 20'000, 0, UnitLocalError::OriginalsNotRead},
+        {"what is added here is above the bound", Drive::Holds, 2'500'000, kMaxNoteDocumentBytes + 1000,
+         UnitError::TooLarge},
+    };
+    const QString images = DataHome::quiloFolder() + "/image/";
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const QByteArray original = paddedJpeg(Qt::darkRed, c.original, quint32(n));
+        const int note = addNote(work, QStringLiteral("Photo %1").arg(n), "Photo:\n");
+        auto create = noteUnit(UnitType::CreateServerNote, note);
+        UnitOutcome made;
+        run(*create, made);
+        ASSERT_FALSE(made.error) << made.error.toString().toStdString();
+
+        // The drive's document holds the original (or not).
+        DocxNoteSource theirs;
+        theirs.info = *gDBAccess->getNoteWithIdx(note);
+        theirs.text = "Photo:\n";
+        if (c.drive == Drive::Holds || c.drive == Drive::HoldsAnother || c.drive == Drive::Unreadable) {
+            const QString name = QStringLiteral("drive_%1.jpg").arg(n);
+            ASSERT_TRUE(writeBytes(images + name,
+                                   c.drive == Drive::HoldsAnother ? paddedJpeg(Qt::darkBlue, 20'000, 99) : original));
+            theirs.info.setHtml(0x1);
+            theirs.attachinfo = "IMAGE|7";
+            theirs.image = name;
+        }
+        FakeDriveFile doc = *fake->file(made.result.id);
+        doc.content = docxOf(theirs);
+        ASSERT_FALSE(doc.content.isEmpty());
+        fake->addFile(doc);
+        QFile::remove(images + QStringLiteral("drive_%1.jpg").arg(n));
+
+        // Here: the picture kept smaller, known as the drive's; the text edited.
+        const QString kept = QStringLiteral("img_%1.jpg").arg(n);
+        ASSERT_TRUE(writeBytes(images + kept, paddedJpeg(Qt::darkRed, 0, 0)));
+        ASSERT_TRUE(PictureOrigin::stamp(images + kept, FunctionText().makeMD5(original)));
+        QStringList pictures{kept};
+        QString info = "IMAGE|7";
+        if (c.added) {
+            const QString added = QStringLiteral("added_%1.jpg").arg(n);
+            ASSERT_TRUE(writeBytes(images + added, paddedJpeg(Qt::darkGreen, c.added, quint32(100 + n))));
+            pictures << added;
+            info += "|IMAGE|7";
+        }
+        ASSERT_TRUE(gDBAccess->updateNoteAttachWithImageArray(pictures, note, false));
+        ASSERT_TRUE(gDBAccess->updateNoteAttachInfo(info, note, false));
+        Data_Note edited = *gDBAccess->getNoteWithIdx(note);
+        edited.setHtml(0x1);
+        ASSERT_TRUE(gDBAccess->updateNoteWithNoteDataAndText(edited, "Photo:\nseen", "Photo:", false));
+
+        if (c.drive == Drive::Unreadable) {
+            FakeDriveFault fault;
+            fault.method = "GET";
+            fault.pathPart = "/export/";
+            fault.times = 100;
+            fault.oversizeBytes = 4096;
+            fake->addFault(fault);
+        }
+        const QByteArray before = fake->file(made.result.id)->content;
+        const int uploadsBefore = uploadCount();
+        auto update = noteUnit(UnitType::UpdateServerNote, note);
+        UnitOutcome out;
+        run(*update, out);
+        fake->clearFaults();
+        if (!c.error) {
+            EXPECT_FALSE(out.error) << out.error.toString().toStdString();
+            EXPECT_TRUE(jpegsIn(fake->file(made.result.id)->content).contains(original)) << "the drive's own copy";
+            EXPECT_EQ(jpegsIn(fake->file(made.result.id)->content).size(), 1);
+            EXPECT_EQ(noteRow(note, a1).beLUpdated(), 0);
+        } else {
+            EXPECT_EQ(out.error.code, c.error) << out.error.toString().toStdString();
+            EXPECT_EQ(out.error.domain, c.error == UnitError::TooLarge ? kSdkErrorDomain : kUnitLocalErrorDomain);
+            EXPECT_EQ(uploadCount(), uploadsBefore) << "nothing went up";
+            EXPECT_EQ(fake->file(made.result.id)->content, before);
+            EXPECT_NE(noteRow(note, a1).beLUpdated(), 0) << "the change stays to be sent";
+        }
+        EXPECT_FALSE(NoteDocumentLock::isHeld());
+    }
 }
