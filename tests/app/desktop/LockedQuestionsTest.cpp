@@ -294,8 +294,9 @@ TEST_P(LockedQuestions, WaitBehindTheKeypadUntilThePasscode)
         ASSERT_GT(plan, 0);
     }
     ASSERT_NO_FATAL_FAILURE(openPage());
-    if (asked() != Asked::WifiRestore)
+    if (asked() != Asked::WifiRestore) {
         ASSERT_NO_FATAL_FAILURE(makeCaller());
+    }
     const int before = stored();
 
     if (asked() == Asked::Note) {
