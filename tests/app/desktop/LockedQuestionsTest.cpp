@@ -305,9 +305,10 @@ TEST_P(LockedQuestions, WaitBehindTheKeypadUntilThePasscode)
         ASSERT_EVENTUALLY(connected());
         ASSERT_NO_FATAL_FAILURE(bringLock());
         ASSERT_TRUE(caller->protocol().sendNote(plan, QStringLiteral("Plan")));
+        ASSERT_EVENTUALLY(!caller->protocol().busy());
+        EXPECT_EQ(stored(), before) << "a note came in while locked";
         // The sender is told.
-        ASSERT_EVENTUALLY(!callerTold.isEmpty());
-        EXPECT_EQ(callerTold.front(), text("35_09"));
+        EXPECT_EQ(callerTold, QStringList{text("35_09")});
         ASSERT_NO_FATAL_FAILURE(tryToAnswerUnderTheLock());
         EXPECT_EQ(stored(), before) << "a note came in while locked";
         shot(QStringLiteral("locked-note"));
