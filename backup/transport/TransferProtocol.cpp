@@ -162,6 +162,10 @@ void TransferProtocol::receiveHeader(const QByteArray& message)
         fail(verdict == kUnknownKind ? kUnknownKindKey : kFailedKey);
         return;
     }
+    if (refusing_ && refusing_()) {
+        channel_->send(reply(kFailed, lastStage_));
+        return;
+    }
     header_ = h;
     QDir().mkpath(QFileInfo(paths_.package).absolutePath());
     file_ = std::make_unique<QFile>(paths_.package);
@@ -297,7 +301,7 @@ void TransferProtocol::receiveBlock(const QByteArray& message)
     hash_.reset();
     currentfileSendPos_ = 0;
     lastStage_ = 2;
-    if (!sameDigest) {
+    if (!sameDigest || (refusing_ && refusing_())) {
         QFile::remove(paths_.package);
         channel_->send(reply(kNotImported, 2));
         fail(kFailedKey);

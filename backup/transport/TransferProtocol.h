@@ -71,6 +71,10 @@ public:
     using Importer = std::function<TransferPackage::Imported(const QString& package, const QString& temp)>;
     void setPackageMaker(PackageMaker maker) { maker_ = std::move(maker); }
     void setImporter(Importer importer) { importer_ = std::move(importer); }
+    // While it answers true no note comes in: a header is refused, and a
+    // note whose last block arrives meanwhile is not imported; the sender is
+    // told the transfer failed.
+    void setRefusing(std::function<bool()> refusing) { refusing_ = std::move(refusing); }
 
     // Test hooks: the kind the header announces; a filter over the blocks sent.
     void setOutgoingKind(quint8 kind) { outgoingKind_ = kind; }
@@ -117,6 +121,7 @@ private:
     qint64 maxPackage_;
     PackageMaker maker_;
     Importer importer_;
+    std::function<bool()> refusing_;
     quint8 outgoingKind_ = TransferMessages::kKindNote;
     std::function<QByteArray(int, const QByteArray&)> blockFilter_;
 

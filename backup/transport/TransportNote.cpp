@@ -5,7 +5,7 @@
 #include "backup/transport/TransportNoteList.h"
 #include "platform/core/Strings.h"
 #include "platform/popover/Popover.h"
-#include "platform/ui/Alerts.h"
+#include "platform/ui/AlertGate.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/DrawnButton.h"
@@ -160,8 +160,10 @@ TransportNote::TransportNote(Deps deps, QWidget* parent) : NavScreen(parent)
         q.title = TransferTexts::question(peer, address);
         q.buttons = {L("transfer.ask.decline"), L("transfer.ask.accept")};
         q.cancelIndex = 0;
-        showAlert(self, q, [answer](int index, const QStringList&) { answer(index == 1); });
+        showAlertWhenUnlocked(self, q, [answer](int index, const QStringList&) { answer(index == 1); });
     });
+    // While the app is locked no note comes in: the sender is told the transfer failed.
+    protocol.setRefusing([] { return appLocked(); });
     // Without a port others cannot dial us; dialing them still works.
     controller_->open();
     setTransportUI(false);
@@ -363,5 +365,5 @@ void TransportNote::showAlertText(const QString& text)
     q.title = text;
     q.buttons = {L("transfer.ok")};
     q.cancelIndex = 0;
-    showAlert(this, q);
+    showAlertWhenUnlocked(this, q);
 }

@@ -1,13 +1,19 @@
 #include "platform/ui/Alerts.h"
 
+#include "platform/ui/AlertGate.h"
 #include "platform/ui/AlertLeaving.h"
 #include "platform/ui/AlertOverlay.h"
 #include "platform/ui/OpenQuestions.h"
+
+#include <QTimer>
 
 #include <algorithm>
 #include <vector>
 
 namespace {
+
+// The in-window alert the presenter made last (read by the lock's gate).
+QPointer<AlertOverlay> g_lastOverlay;
 
 class OverlayPresenter : public AlertPresenter {
 public:
@@ -26,6 +32,7 @@ public:
                              if (guard && answer)
                                  answer(index, texts);
                          });
+        g_lastOverlay = overlay;
         overlay->showOverlay();
     }
 };
@@ -65,16 +72,109 @@ std::vector<OpenQuestion>& openQuestions()
 
 } // namespace
 
-void showAlert(QWidget* over, const AlertQuestion& question, AlertAnswer answer)
+namespace {
+
+// The question counted as open over `over` until its answer: the answer that
+// closes it.
+AlertAnswer opened(QWidget* over, AlertAnswer answer)
 {
     static quint64 lastId = 0;
     const quint64 id = ++lastId;
     openQuestions().push_back({id, over});
-    AlertPresenter::current().present(over, question, [id, answer = std::move(answer)](int index, const QStringList& texts) {
+    return [id, answer = std::move(answer)](int index, const QStringList& texts) {
         std::erase_if(openQuestions(), [id](const OpenQuestion& q) { return q.id == id; });
         if (answer)
             answer(index, texts);
-    });
+    };
+}
+
+// The lock's gate: the keypad that locks the app, the questions asked
+// meanwhile, and the in-window alerts of such questions that are up.
+struct Waiting {
+    QPointer<QWidget> over;
+    AlertQuestion question;
+    AlertAnswer answer;
+};
+struct Gate {
+    QPointer<QWidget> keypad;
+    QMetaObject::Connection keypadGone;
+    std::vector<Waiting> waiting;
+    std::vector<QPointer<AlertOverlay>> shown;
+};
+Gate& gate()
+{
+    static Gate g;
+    return g;
+}
+
+void presentHeld(QWidget* over, const AlertQuestion& question, AlertAnswer answer)
+{
+    g_lastOverlay = nullptr;
+    AlertPresenter::current().present(over, question, std::move(answer));
+    Gate& g = gate();
+    std::erase_if(g.shown, [](const QPointer<AlertOverlay>& a) { return a.isNull(); });
+    if (g_lastOverlay)
+        g.shown.push_back(g_lastOverlay);
+    g_lastOverlay = nullptr;
+}
+
+void releaseWaiting()
+{
+    Gate& g = gate();
+    if (g.keypad)
+        return;   // locked again meanwhile
+    std::erase_if(g.shown, [](const QPointer<AlertOverlay>& a) { return a.isNull(); });
+    for (const QPointer<AlertOverlay>& a : g.shown) {
+        if (a->isHidden())
+            a->showOverlay();
+    }
+    std::vector<Waiting> waiting = std::move(g.waiting);
+    g.waiting.clear();
+    for (Waiting& w : waiting) {
+        if (w.over)
+            presentHeld(w.over, w.question, std::move(w.answer));
+    }
+}
+
+} // namespace
+
+void showAlert(QWidget* over, const AlertQuestion& question, AlertAnswer answer)
+{
+    AlertPresenter::current().present(over, question, opened(over, std::move(answer)));
+}
+
+void showAlertWhenUnlocked(QWidget* over, const AlertQuestion& question, AlertAnswer answer)
+{
+    AlertAnswer answered = opened(over, std::move(answer));
+    if (appLocked()) {
+        gate().waiting.push_back({over, question, std::move(answered)});
+        return;
+    }
+    presentHeld(over, question, std::move(answered));
+}
+
+void setAppLockedBy(QWidget* keypad)
+{
+    Gate& g = gate();
+    QObject::disconnect(g.keypadGone);
+    g.keypad = keypad;
+    if (keypad) {
+        g.keypadGone = QObject::connect(keypad, &QObject::destroyed, [] { setAppLockedBy(nullptr); });
+        // Before the keypad takes the keyboard: nothing of them stays reachable.
+        for (const QPointer<AlertOverlay>& a : g.shown) {
+            if (a)
+                a->hide();
+        }
+        return;
+    }
+    // On a later turn: the keypad that answered may be followed at once by
+    // another lock (a keypad put up again).
+    QTimer::singleShot(0, [] { releaseWaiting(); });
+}
+
+bool appLocked()
+{
+    return !gate().keypad.isNull();
 }
 
 bool questionOpenOver(const QWidget* w)

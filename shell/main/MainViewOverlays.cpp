@@ -17,6 +17,7 @@
 #include "platform/core/NotificationCenter.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/core/Strings.h"
+#include "platform/ui/AlertGate.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/ViewAnimation.h"
 #include "model/settingsblock/SettingsBlock.h"
@@ -356,6 +357,8 @@ void MainView::showPasscode()
     passcode_ = factory_.passcode(0, false, -2, true);
     passcode_->setDelegate(&router_);
     QWidget* v = passcode_->view();
+    // Nothing from the network is answered over the keypad.
+    setAppLockedBy(v);
     v->setParent(this);
     v->setGeometry(QRect(QPoint(0, 0), Orientation::interfaceSize(orientation_)));
     v->show();
@@ -370,6 +373,7 @@ void MainView::showLockedFolderPasscode(int folderIdx)
     passcode_ = factory_.passcode(0, true, folderIdx, false);
     passcode_->setDelegate(&router_);
     QWidget* v = passcode_->view();
+    setAppLockedBy(v);
     v->setParent(this);
     v->setGeometry(QRect(QPoint(0, 0), Orientation::interfaceSize(orientation_)));
     v->show();
@@ -384,6 +388,7 @@ void MainView::removePasscode()
     // An editor a handed-over picture opened under the keypad comes into
     // place once nothing covers it (a keypad of another lock may follow).
     QTimer::singleShot(0, this, [this] { placeUncoveredEditor(); });
+    setAppLockedBy(nullptr);
     // The keypad may be the caller: it goes on a later turn.
     passcode_->view()->hide();
     passcode_->view()->setParent(nullptr);
