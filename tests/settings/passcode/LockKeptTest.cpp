@@ -144,8 +144,8 @@ protected:
     void expectShows(const Lock& l, const char* when)
     {
         EXPECT_EQ(shown(), shownAs(l)) << when;
-        EXPECT_EQ(dlg_->mainLabel()->text(),
-                  LocalizedString(l.passcode.size() == 4 ? QStringLiteral("10_05") : QStringLiteral("10_06")))
+        EXPECT_EQ(dlg_->mainLabel()->text().toStdString(),
+                  LocalizedString(l.passcode.size() == 4 ? QStringLiteral("10_05") : QStringLiteral("10_06")).toStdString())
             << when;
     }
 
@@ -217,10 +217,16 @@ protected:
     void pressOnAFullDisk()
     {
         full_.emplace();
-        ASSERT_NO_FATAL_FAILURE(press());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return alerts.count() == 1; }, 2000)) << "the refusal was not told";
-        EXPECT_EQ(alerts.last().message, LocalizedString(QString::fromLatin1(change().notKept)));
-        alerts.answer(0);
+        press();
+        const bool told = QTest::qWaitFor([&] { return alerts.count() == 1; }, 2000);
+        // What is checked is said with room: a test's output to a file takes no byte on a full disk.
+        full_.reset();
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_TRUE(told) << "the refusal was not told";
+        if (told) {
+            EXPECT_EQ(alerts.last().message, LocalizedString(QString::fromLatin1(change().notKept)));
+            alerts.answer(0);
+        }
         QCoreApplication::processEvents();
         EXPECT_EQ(inMemory(), change().before) << "held in memory";
         expectShows(change().before, "after the refusal");
@@ -249,10 +255,12 @@ TEST_P(LockKept, ALockChangeIsStoredAtOnceOrUndoneAndTold)
 
     switch (disk()) {
     case Disk::Room: ASSERT_NO_FATAL_FAILURE(pressWithRoom("with room")); break;
-    case Disk::Full: ASSERT_NO_FATAL_FAILURE(pressOnAFullDisk()); break;
+    case Disk::Full:
+        ASSERT_NO_FATAL_FAILURE(pressOnAFullDisk());
+        full_.emplace();   // still full at the end
+        break;
     case Disk::RoomAgain:
         ASSERT_NO_FATAL_FAILURE(pressOnAFullDisk());
-        full_.reset();
         // An unrelated write with room stores nothing of the refused change.
         UserDefaults::standard().setInteger(QStringLiteral("OPT_IMAGEQUALITY"), 3);
         ASSERT_TRUE(UserDefaults::standard().synchronize());
