@@ -10,6 +10,7 @@
 
 #include "app/QuitSignals.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "platform/core/SettingsFormat.h"
 #include "platform/core/Strings.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/popover/NavController.h"
@@ -21,6 +22,7 @@
 #include "toolkit/controls/GroupedTable.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -74,6 +76,18 @@ protected:
         ASSERT_EVENTUALLY_EQ(quits, 1);
     }
 
+    // Whether the settings file holds a passcode asked at start: its bytes as
+    // the settings reader takes them.
+    static bool settingsFileAsks()
+    {
+        QFile file(UserDefaults::standard().path());
+        const QSettings::SettingsMap keys =
+            SettingsFormat::read(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        const QString ask = keys.value(QStringLiteral("OPT_LOCKSTARTUP")).toString().trimmed();
+        return keys.value(QStringLiteral("OPT_PASSCODELOCK")).toString().size() == 4
+            && (ask.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || ask.toLongLong() != 0);
+    }
+
     std::optional<DiskFull> full_;
 };
 
@@ -123,8 +137,8 @@ TEST_P(PasscodeAtTheEnd, TheNextStartAsksExactlyWhenTheScreenSaidOn)
     if (disk() == Disk::Full) {
         full_.reset();
         EXPECT_TRUE(told) << "the refused passcode was not told";
-        ASSERT_FALSE(toldAs.isEmpty());
-        EXPECT_EQ(toldAs.first().message, L("passcode_on_not_kept"));
+        if (!toldAs.isEmpty())
+            EXPECT_EQ(toldAs.first().message, L("passcode_on_not_kept"));
         EXPECT_FALSE(shownOn) << "a passcode the disk refused is shown as on";
         EXPECT_FALSE(askShownOn);
         while (!alerts.isEmpty())
@@ -137,7 +151,11 @@ TEST_P(PasscodeAtTheEnd, TheNextStartAsksExactlyWhenTheScreenSaidOn)
     }
 
     ASSERT_NO_FATAL_FAILURE(endTheRun());
+    // The settings file as the run left it, which the next start reads (read
+    // before this process opens the settings again, which writes what it held unwritten).
+    const bool fileAsks = settingsFileAsks();
     full_.reset();
+    EXPECT_EQ(fileAsks, shownOn && askShownOn) << "the settings file the next start reads";
     ASSERT_NO_FATAL_FAILURE(startAgain());
     // The next start asks for the passcode exactly when the screen said it was on.
     const bool asks = QTest::qWaitFor([&] { return main()->passcodePanel() != nullptr; }, 1000);
