@@ -226,6 +226,25 @@ bool UserDefaults::synchronize()
     return settings_->status() == QSettings::NoError;
 }
 
+void UserDefaults::revertToFile(const QStringList& keys)
+{
+    QMutexLocker lock(&mutex_);
+    if (!settings_ || settings_->fileName().isEmpty())
+        return;
+    // The file's bytes, not another settings object on it: that one would
+    // share the values this one holds unwritten.
+    QFile file(settings_->fileName());
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const QSettings::SettingsMap onFile = SettingsFormat::read(bytes);
+    for (const QString& key : keys) {
+        const auto it = onFile.constFind(key);
+        if (it == onFile.cend() || !it.value().isValid())
+            settings_->remove(key);
+        else
+            put(key, it.value());
+    }
+}
+
 void UserDefaults::renew()
 {
     const QString path = settings_->fileName();

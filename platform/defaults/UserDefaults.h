@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVariant>
 #include <QMutex>
+#include <QStringList>
 #include <memory>
 
 class QSettings;
@@ -43,6 +44,11 @@ public:
     // earlier failure says nothing of it). Values a failed write left out are
     // written by the next one.
     bool synchronize();
+
+    // Puts keys back to what the file holds (a key it lacks, or a file that
+    // cannot be read, leaves none): values a refused write left pending are
+    // then not written by a later one.
+    void revertToFile(const QStringList& keys);
 
     UserDefaults();
     ~UserDefaults();

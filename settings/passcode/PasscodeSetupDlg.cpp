@@ -1,8 +1,11 @@
 #include "settings/passcode/PasscodeSetupDlg.h"
 
+#include "platform/core/Background.h"
 #include "platform/core/Strings.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/popover/NavController.h"
+#include "platform/ui/Alerts.h"
+#include "settings/passcode/LockKeys.h"
 #include "settings/passcode/PasscodeLook.h"
 #include "settings/passcode/RecoveryAddress.h"
 #include "settings/mailserver/MailServerDlg.h"
@@ -12,6 +15,7 @@
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/GroupedTable.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -223,8 +227,37 @@ void PasscodeSetupDlg::switchToggled(const TableIndex& index, bool on)
         switchTransfer(on);
 }
 
-void PasscodeSetupDlg::switchStartup(bool on) { gSettings.OPT_LOCKSTARTUP = on; }
-void PasscodeSetupDlg::switchTransfer(bool on) { gSettings.OPT_LOCKTRANSFER = on; }
+void PasscodeSetupDlg::switchStartup(bool on)
+{
+    gSettings.OPT_LOCKSTARTUP = on;
+    keepLocks(on ? "passcode_start_on_not_kept" : "passcode_start_off_not_kept");
+}
+
+void PasscodeSetupDlg::switchTransfer(bool on)
+{
+    gSettings.OPT_LOCKTRANSFER = on;
+    keepLocks(on ? "passcode_transfer_on_not_kept" : "passcode_transfer_off_not_kept");
+}
+
+void PasscodeSetupDlg::keepLocks(const char* notKeptKey)
+{
+    LockKeys::stage(UserDefaults::standard());
+    const QString notKept = LocalizedString(QString::fromLatin1(notKeptKey));
+    QPointer<PasscodeSetupDlg> self(this);
+    // Answered on the application, not on this screen: a refused lock leaves
+    // memory even when the screen was closed before the outcome came.
+    Background::run<bool>(
+        QCoreApplication::instance(), [] { return UserDefaults::standard().synchronize(); },
+        [self, notKept](bool kept) {
+            if (kept)
+                return;
+            LockKeys::revertToFile(UserDefaults::standard());
+            if (self)
+                self->changePasscodeStatus(gSettings.passcodeLockOn());
+            QWidget* over = self ? static_cast<QWidget*>(self) : QApplication::activeWindow();
+            showMessage(over, {}, notKept, LocalizedString(QStringLiteral("sh_ok")));
+        });
+}
 
 void PasscodeSetupDlg::askAddress()
 {
@@ -264,25 +297,22 @@ void PasscodeSetupDlg::openKeypad(int mode)
 
 void PasscodeSetupDlg::Response_PasscodeView(int result, int, const QString& passcode)
 {
-    auto& defaults = UserDefaults::standard();
+    // Each lock change is written at once: a crash or a later refused write
+    // must not bring back what the screen shows as gone, or drop what it shows as on.
     switch (result) {
     case PasscodeMachine::Right:
         gSettings.OPT_LOCKSTARTUP = false;
         gSettings.OPT_PASSCODELOCK = QString(QLatin1String(""));
-        // Off must not wait for the next write-back: a crash would bring the lock back.
-        defaults.setString(QStringLiteral("OPT_PASSCODELOCK"), QString(QLatin1String("")));
-        defaults.setBool(QStringLiteral("OPT_LOCKSTARTUP"), false);
-        defaults.synchronize();
         changePasscodeStatus(false);
+        keepLocks("passcode_off_not_kept");
         break;
     case PasscodeMachine::Created:
     case PasscodeMachine::Changed:
         gSettings.OPT_PASSCODELOCK = passcode;
-        defaults.setString(QStringLiteral("OPT_PASSCODELOCK"), passcode);
-        defaults.synchronize();
         if (result == PasscodeMachine::Created)
             gSettings.OPT_LOCKTRANSFER = true;
         changePasscodeStatus(true);
+        keepLocks(result == PasscodeMachine::Created ? "passcode_on_not_kept" : "passcode_change_not_kept");
         break;
     case PasscodeMachine::AddressRegistered:
         sendPasscode_ = true;

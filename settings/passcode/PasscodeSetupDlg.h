@@ -3,7 +3,8 @@
 // line, then the change row, the start and transfer lock switches, the
 // recovery address row and the row of the Mail Server page (saying when mail
 // is not set up). Passcode entry runs through a keypad over the screen;
-// its answers store the passcode (user defaults at once) and the settings block.
+// its answers and the switches store the lock in the settings block and the
+// settings file at once; a change the file refused is undone and told.
 
 #include "platform/popover/NavScreen.h"
 #include "settings/passcode/PasscodeView.h"
@@ -53,6 +54,10 @@ private:
     void rowTapped(const TableIndex& index);
     void switchToggled(const TableIndex& index, bool on);
     void askAddress();
+    // Writes the passcode and both locks of gSettings to the settings file
+    // now (off the UI thread). A write the file refused puts all three back
+    // to what the file holds, shows them, and tells notKeptKey's text.
+    void keepLocks(const char* notKeptKey);
 
     QWidget* myHeaderView_;
     QPushButton* mainBtn_ = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/defaults/UserDefaults.h"
+#include "platform/core/SettingsFormat.h"
 
 #include "DiskFull.h"
 #include "TempHome.h"
@@ -6,10 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <sys/stat.h>
@@ -285,3 +288,52 @@ INSTANTIATE_TEST_SUITE_P(
                                              {"with room", false, true}},
                       std::vector<WriteStep>{{"full", true, false}, {"room again", false, true}, {"full", true, false},
                                              {"room again", false, true}}));
+
+// Keys put back to the file after a refused write read as the file holds
+// them, and a later write with room stores nothing of what they held
+// unwritten; a key not put back is still written by it.
+TEST(UserDefaultsRevert, KeysPutBackReadAsTheFileAndAreNotWrittenLater)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> onFile;   // none: the file lacks the key
+        std::optional<QString> changed;  // none: removed
+    };
+    const Case cases[] = {
+        {"changed", QStringLiteral("1234"), QStringLiteral("5678")},
+        {"set where the file has none", std::nullopt, QStringLiteral("5678")},
+        {"removed", QStringLiteral("1234"), std::nullopt},
+        {"set to an empty text", QStringLiteral("1234"), QString(QLatin1String(""))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        UserDefaults d;
+        ASSERT_TRUE(d.open());
+        const QString key = QStringLiteral("OPT_LOCK");
+        if (c.onFile)
+            d.setString(key, *c.onFile);
+        ASSERT_TRUE(d.synchronize());
+        if (c.changed)
+            d.setString(key, *c.changed);
+        else
+            d.removeKey(key);
+        d.setInteger(QStringLiteral("OPT_OTHER"), 7);
+        {
+            DiskFull disk;
+            ASSERT_FALSE(d.synchronize());
+        }
+        d.revertToFile({key});
+        EXPECT_EQ(d.hasKey(key), c.onFile.has_value());
+        EXPECT_EQ(d.stringForKey(key), c.onFile.value_or(QString()));
+        EXPECT_EQ(d.integerForKey(QStringLiteral("OPT_OTHER")), 7) << "a key not put back keeps its value";
+
+        ASSERT_TRUE(d.synchronize());
+        QFile file(d.path());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QSettings::SettingsMap held = SettingsFormat::read(file.readAll());
+        EXPECT_EQ(held.contains(key), c.onFile.has_value());
+        EXPECT_EQ(held.value(key).toString(), c.onFile.value_or(QString()));
+        EXPECT_EQ(held.value(QStringLiteral("OPT_OTHER")).toString(), QStringLiteral("7"));
+    }
+}
