@@ -8,6 +8,8 @@ void MainRouter::Response_FolderView(int code, int info)
 {
     FolderPanel* folder = m_.folderPanel();
     NoteListPanel* list = m_.listPanel();
+    if (code == 3 || code == 5 || code == 12)
+        m_.editorStored();
     switch (code) {
     case 0:
         m_.closeEditor(0);
