@@ -210,11 +210,12 @@ protected:
     {
         const Places p = places(count, before);
         for (int i = 0; i < count; ++i) {
-            if (stillKeptMayBe)
+            if (stillKeptMayBe) {
                 EXPECT_EQ(p.notes[i] + p.kept[i], 1) << "picture " << i << ": notes " << p.notes[i] << ", kept " << p.kept[i];
-            else
+            } else {
                 EXPECT_TRUE(p.notes[i] == 1 && p.kept[i] == 0)
                     << "picture " << i << ": notes " << p.notes[i] << ", kept " << p.kept[i];
+            }
         }
     }
     // The picture folders hold no file (nor thumbnail) that no note names.
@@ -386,11 +387,11 @@ protected:
 
 TEST_P(KeptThenStarted, EachPictureANoteOnceOrStillKept)
 {
-    const auto [count, start, longNames] = GetParam();
+    const auto [count, how, longNames] = GetParam();
     ASSERT_NO_FATAL_FAILURE(openWelcome());
     const QList<Data_Note> before = storedNotes();
-    const bool heavy = start == Start::NearlyFullDisk || start == Start::FullDisk;
-    const QStringList files = handedFiles(count, longNames, heavy, start == Start::NearlyFullDisk);
+    const bool heavy = how == Start::NearlyFullDisk || how == Start::FullDisk;
+    const QStringList files = handedFiles(count, longNames, heavy, how == Start::NearlyFullDisk);
     ASSERT_EQ(files.size(), count);
     ASSERT_NO_FATAL_FAILURE(openADialog());
     ASSERT_TRUE(handOver(files));
@@ -400,7 +401,7 @@ TEST_P(KeptThenStarted, EachPictureANoteOnceOrStillKept)
         QFile::remove(f);
     ASSERT_EQ(keptFiles().size(), count) << "not every picture was kept";
 
-    switch (start) {
+    switch (how) {
     case Start::Plain:
         ASSERT_NO_FATAL_FAILURE(startAgain());
         settle();
@@ -455,8 +456,9 @@ TEST_P(KeptThenStarted, EachPictureANoteOnceOrStillKept)
         // Each a note once, or still kept; what was told is there.
         expectEachOnce(count, before, true);
         expectToldFilesExist();
-        if (start == Start::FullDisk)
+        if (how == Start::FullDisk) {
             EXPECT_EQ(int(keptFiles().size()), count) << "a picture went with no room for its note";
+        }
         // Room again: the next start makes the rest notes.
         full_.reset();
         ASSERT_NO_FATAL_FAILURE(startAgain());
@@ -547,8 +549,9 @@ TEST_P(WaitingThenClosed, AClosThatWouldDropThemAsksFirst)
     EXPECT_EQ(int(keptFiles().size()), diskFull ? 0 : 3);
     ASSERT_NO_FATAL_FAILURE(startAgain());
     settle();
-    if (!diskFull)
+    if (!diskFull) {
         expectEachOnce(3, before, false);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
