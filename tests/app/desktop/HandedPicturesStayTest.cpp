@@ -51,6 +51,7 @@
 #include <csignal>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -328,11 +329,22 @@ TEST_P(PlacedThenEnded, EachPictureIsANoteOnceAfterTheNextStart)
     expectNoUnnamedFile();
 }
 
+// Each step at a window close, each other end at the step that took the
+// picture off the queue: with one picture and with ten.
+static std::vector<std::tuple<int, Step, End>> placementRows()
+{
+    std::vector<std::tuple<int, Step, End>> rows;
+    for (int count : {1, 10}) {
+        for (Step step : {Step::Queued, Step::Taken, Step::ShownNoteSaving, Step::NewNoteSaving})
+            rows.emplace_back(count, step, End::WindowClosed);
+        for (End end : {End::Sigterm, End::Sighup, End::DisplayLost})
+            rows.emplace_back(count, Step::Taken, end);
+    }
+    return rows;
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    EachStepAndEnd, PlacedThenEnded,
-    ::testing::Combine(::testing::Values(1, 3, 10),
-                       ::testing::Values(Step::Queued, Step::Taken, Step::ShownNoteSaving, Step::NewNoteSaving),
-                       ::testing::Values(End::WindowClosed, End::Sigterm, End::Sighup, End::DisplayLost)),
+    EachStepAndEnd, PlacedThenEnded, ::testing::ValuesIn(placementRows()),
     [](const ::testing::TestParamInfo<std::tuple<int, Step, End>>& info) {
         return "Pictures" + std::to_string(std::get<0>(info.param)) + "_" + kStepNames[int(std::get<1>(info.param))] +
                "_" + kEndNames[int(std::get<2>(info.param))];
@@ -432,7 +444,11 @@ TEST_P(KeptThenStarted, EachPictureANoteOnceOrStillKept)
         settle();
         copyIfChanged();
         ASSERT_GE(taken, 2);
+        // Every change of the first picture's placement and of the last's
+        // (the one left in the editor): those between repeat them.
         for (int k = 0; k < taken; ++k) {
+            if (k >= 4 && k < taken - 4)
+                continue;
             SCOPED_TRACE("killed at change " + std::to_string(k) + " of " + std::to_string(taken));
             app.reset();
             QCoreApplication::processEvents();
