@@ -66,12 +66,13 @@ QColor colourOf(int i) { return QColor::fromHsv((i * 36) % 360, 220, 230); }
 
 QImage pictureNo(int i, bool heavy)
 {
-    QImage image(400, 300, QImage::Format_RGB32);
+    // A heavy one is as wide as a stored photo (not scaled, so its noise stays).
+    QImage image(heavy ? QSize(960, 720) : QSize(400, 300), QImage::Format_RGB32);
     image.fill(colourOf(i));
     if (heavy) {
         QRandomGenerator noise(quint32(i + 1));
-        for (int y = 150; y < 300; ++y)
-            for (int x = 0; x < 400; ++x)
+        for (int y = image.height() / 2; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
                 image.setPixel(x, y, noise.generate() | 0xff000000u);
     }
     return image;
