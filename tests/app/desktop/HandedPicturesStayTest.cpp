@@ -505,7 +505,7 @@ class WaitingThenClosed : public PictureHands, public ::testing::WithParamInterf
 
 } // namespace
 
-TEST_P(WaitingThenClosed, AClosThatWouldDropThemAsksFirst)
+TEST_P(WaitingThenClosed, ACloseThatWouldDropThemAsksFirst)
 {
     const auto [diskFull, end] = GetParam();
     ASSERT_NO_FATAL_FAILURE(openWelcome());
