@@ -535,6 +535,12 @@ TEST_P(WaitingThenClosed, ACloseThatWouldDropThemAsksFirst)
             // Room again: the dialog answered, the pictures become notes.
             full_.reset();
             pressEscape();
+            // They are placed one after the other once the popover is gone: the last ends in the editor.
+            ASSERT_EVENTUALLY(editorOnAPicture() &&
+                              whichPicture(QImage(AttachmentFiles::path(
+                                               NoteContent::KindPhoto,
+                                               editor()->body()->content().attachments.front().fileName)),
+                                           3) == 2);
             settle();
             expectEachOnce(3, before, false);
             EXPECT_TRUE(keptFiles().isEmpty());
