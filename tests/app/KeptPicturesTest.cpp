@@ -168,10 +168,12 @@ TEST_P(KeptPicturesSettle, StoredOnesGoTheOthersStay)
     const QString dir = KeptPictures::folder();
     const QString kept = KeptPictures::keepOne(dir, {QStringLiteral("/tmp/a.png"), "PNG-A", QString()});
     ASSERT_FALSE(kept.isEmpty());
-    if (c.noted)
+    if (c.noted) {
         ASSERT_TRUE(KeptPictures::notePlaced(kept, QStringLiteral("photo_7.jpg")));
-    if (c.pictureGone)
+    }
+    if (c.pictureGone) {
         ASSERT_TRUE(QFile::remove(kept));
+    }
     QStringList asked, dropped;
     const QStringList left = KeptPictures::settle(
         dir,
