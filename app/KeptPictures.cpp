@@ -51,6 +51,23 @@ QString cutToBytes(const QString& text, qsizetype maxBytes)
     return text.left(end);
 }
 
+// "000007-holiday.png": the number keeps the order, the handed name its kind.
+// A name the file system could not hold once numbered is cut between
+// characters, its kind kept (the picture is read by its bytes, the name only shows).
+QString fileName(int number, const QString& handedPath)
+{
+    const QString prefix = QStringLiteral("%1-").arg(number, kNumberWidth, 10, QLatin1Char('0'));
+    const QFileInfo handed(handedPath);
+    const QString name = handed.fileName();
+    if ((prefix + name).toUtf8().size() <= kNameMaxBytes)
+        return prefix + name;
+    QString kind = handed.suffix().isEmpty() ? QString() : QLatin1Char('.') + handed.suffix();
+    if (kind.toUtf8().size() > kKindMaxBytes)
+        kind.clear();
+    const QString base = kind.isEmpty() ? name : name.left(name.size() - kind.size());
+    return prefix + cutToBytes(base, kNameMaxBytes - prefix.toUtf8().size() - kind.toUtf8().size()) + kind;
+}
+
 // ".000007.placed": hidden, so never listed as a kept picture.
 QString noteOf(const QString& keptFile)
 {
@@ -73,23 +90,6 @@ QByteArray bytesOf(const QString& path)
 } // namespace
 
 QString folder() { return DataHome::library() + QStringLiteral("/HandedPictures"); }
-
-// "000007-holiday.png": the number keeps the order, the handed name its kind.
-// A name the file system could not hold once numbered is cut between
-// characters, its kind kept (the picture is read by its bytes, the name only shows).
-QString fileName(int number, const QString& handedPath)
-{
-    const QString prefix = QStringLiteral("%1-").arg(number, kNumberWidth, 10, QLatin1Char('0'));
-    const QFileInfo handed(handedPath);
-    const QString name = handed.fileName();
-    if ((prefix + name).toUtf8().size() <= kNameMaxBytes)
-        return prefix + name;
-    QString kind = handed.suffix().isEmpty() ? QString() : QLatin1Char('.') + handed.suffix();
-    if (kind.toUtf8().size() > kKindMaxBytes)
-        kind.clear();
-    const QString base = kind.isEmpty() ? name : name.left(name.size() - kind.size());
-    return prefix + cutToBytes(base, kNameMaxBytes - prefix.toUtf8().size() - kind.toUtf8().size()) + kind;
-}
 
 QString keepOne(const QString& dir, const Picture& p)
 {

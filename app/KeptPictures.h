@@ -44,10 +44,6 @@ struct Picture {
 // The kept files of dir, oldest first.
 QStringList waiting(const QString& dir);
 
-// The name a kept file carries for the handed path: "000007-holiday.png",
-// at most 255 bytes.
-QString fileName(int number, const QString& handedPath);
-
 // The kept file is being put into a note whose photo file is `photo`: noted
 // beside it. False when the note could not be written (the picture is then
 // still kept, and a start meeting it unnamed makes a note of it again).
