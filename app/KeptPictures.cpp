@@ -68,29 +68,60 @@ QString fileName(int number, const QString& handedPath)
     return prefix + cutToBytes(base, kNameMaxBytes - prefix.toUtf8().size() - kind.toUtf8().size()) + kind;
 }
 
+// ".000007.placed": hidden, so never listed as a kept picture.
+QString noteOf(const QString& keptFile)
+{
+    const QFileInfo info(keptFile);
+    return info.dir().filePath(QLatin1Char('.') + info.fileName().left(kNumberWidth) + QStringLiteral(".placed"));
+}
+
 bool writeWhole(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     return file.open(WholeFile::kWriteMode) && file.write(bytes) == bytes.size() && file.commit();
 }
 
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 QString folder() { return DataHome::library() + QStringLiteral("/HandedPictures"); }
 
-QStringList keep(const QString& dir, const std::vector<std::pair<QString, QByteArray>>& pictures)
+QString keepOne(const QString& dir, const Picture& p)
+{
+    DataHome::ensureDir(dir);
+    const QString path = QDir(dir).filePath(fileName(nextNumber(dir), p.path));
+    // The note first: a picture kept without it could become a second note.
+    QFile::remove(noteOf(path));
+    if (!p.placedAs.isEmpty() && !notePlaced(path, p.placedAs))
+        return QString();
+    if (!writeWhole(path, p.bytes)) {
+        QFile::remove(noteOf(path));
+        return QString();
+    }
+    return path;
+}
+
+QStringList keep(const QString& dir, const std::vector<Picture>& pictures)
 {
     QStringList notKept;
-    if (pictures.empty())
-        return notKept;
-    DataHome::ensureDir(dir);
-    int number = nextNumber(dir);
-    for (const auto& [path, bytes] : pictures) {
-        if (!writeWhole(QDir(dir).filePath(fileName(number, path)), bytes))
-            notKept << path;
-        ++number;
+    for (const Picture& p : pictures) {
+        if (keepOne(dir, p).isEmpty())
+            notKept << p.path;
     }
     return notKept;
+}
+
+QStringList keep(const QString& dir, const std::vector<std::pair<QString, QByteArray>>& pictures)
+{
+    std::vector<Picture> all;
+    for (const auto& [path, bytes] : pictures)
+        all.push_back({path, bytes, {}});
+    return keep(dir, all);
 }
 
 QStringList keepFiles(const QString& dir, const QStringList& paths)
@@ -102,7 +133,7 @@ QStringList keepFiles(const QString& dir, const QStringList& paths)
             notKept << path;
             continue;
         }
-        notKept += keep(dir, {{path, file.readAll()}});
+        notKept += keep(dir, std::vector<Picture>{{path, file.readAll(), {}}});
     }
     return notKept;
 }
@@ -114,6 +145,51 @@ QStringList waiting(const QString& dir)
     for (const QString& name : d.entryList(QDir::Files, QDir::Name))
         out << d.filePath(name);
     return out;
+}
+
+bool notePlaced(const QString& keptFile, const QString& photo) { return writeWhole(noteOf(keptFile), photo.toUtf8()); }
+
+QString placedAs(const QString& keptFile) { return QString::fromUtf8(bytesOf(noteOf(keptFile))).trimmed(); }
+
+void forget(const QString& keptFile)
+{
+    // The picture first: a note left alone names a photo, never a picture.
+    QFile::remove(keptFile);
+    QFile::remove(noteOf(keptFile));
+}
+
+QStringList settle(const QString& dir, const std::function<QStringList(const QStringList& photos)>& named,
+                   const std::function<void(const QString& photo)>& dropPhoto)
+{
+    const QStringList kept = waiting(dir);
+    QStringList photos;
+    for (const QString& file : kept) {
+        const QString photo = placedAs(file);
+        if (!photo.isEmpty())
+            photos << photo;
+    }
+    const QStringList stored = photos.isEmpty() ? QStringList() : named(photos);
+    QStringList left;
+    for (const QString& file : kept) {
+        const QString photo = placedAs(file);
+        if (!photo.isEmpty() && stored.contains(photo)) {
+            forget(file);
+            continue;
+        }
+        if (!photo.isEmpty()) {
+            // Its note was never stored: the photo made for it is nobody's.
+            if (dropPhoto)
+                dropPhoto(photo);
+            QFile::remove(noteOf(file));
+        }
+        left << file;
+    }
+    // A note left by a picture that went before its note did (an end
+    // between the two removals).
+    const QDir d(dir);
+    for (const QString& name : d.entryList({QStringLiteral(".*.placed")}, QDir::Files | QDir::Hidden))
+        QFile::remove(d.filePath(name));
+    return left;
 }
 
 } // namespace KeptPictures

@@ -1,13 +1,20 @@
 #pragma once
 // Pictures handed over that had not become notes when the run ended (they
-// waited for an answer of the note shown, or for the main screen): each is
-// kept as a file of its own in a folder of the data home, and the next start
-// makes them notes as if handed over then. Oldest first throughout.
+// waited for an answer of the note shown, for the main screen, or were being
+// placed in their notes): each is kept as a file of its own in a folder of
+// the data home, and the next start makes them notes as if handed over then.
+// Oldest first throughout. A kept file goes only once its note is stored.
+//
+// A picture already put into a new note the store had not answered for is
+// kept with the name of that note's photo file beside it (a hidden file
+// ".<number>.placed"): a later start that finds a stored note naming that
+// photo knows the note was stored after all and makes no second one.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -16,11 +23,19 @@ namespace KeptPictures {
 // The folder: <home>/Library/HandedPictures.
 QString folder();
 
-// Writes each picture (the path it was handed over as, its bytes) into dir,
-// after those already there, each file whole or not at all: the paths of
-// the pictures that could not be kept (a full disk), empty when all were.
-// A name too long for the file system once numbered is shortened (cut
-// between characters, its kind kept).
+struct Picture {
+    QString path;       // as handed over: its name gives the kept file's
+    QByteArray bytes;
+    QString placedAs;   // the photo file of the unstored note holding it; empty: none
+};
+
+// Writes each picture into dir, after those already there, each file whole
+// or not at all: the paths of the pictures that could not be kept (a full
+// disk), empty when all were. A name too long for the file system is
+// shortened (cut at a character, its kind kept).
+[[nodiscard]] QStringList keep(const QString& dir, const std::vector<Picture>& pictures);
+// One picture, after those in dir: the kept file, empty when it could not be kept.
+[[nodiscard]] QString keepOne(const QString& dir, const Picture& picture);
 [[nodiscard]] QStringList keep(const QString& dir, const std::vector<std::pair<QString, QByteArray>>& pictures);
 
 // Copies each file handed over (not read yet) into dir likewise.
@@ -28,5 +43,21 @@ QString folder();
 
 // The kept files of dir, oldest first.
 QStringList waiting(const QString& dir);
+
+// The kept file is being put into a note whose photo file is `photo`: noted
+// beside it. False when the note could not be written (the picture is then
+// still kept, and a start meeting it unnamed makes a note of it again).
+bool notePlaced(const QString& keptFile, const QString& photo);
+// The photo noted for a kept file; empty when none.
+QString placedAs(const QString& keptFile);
+// The kept file's note is stored: the file and its note go.
+void forget(const QString& keptFile);
+
+// The start's look at dir: a kept file whose noted photo a stored note names
+// (named(photos) answers which) was stored by the run that ended: it goes.
+// A noted photo no note names is handed to dropPhoto (a file nothing names)
+// and the picture stays kept. The kept files left, oldest first.
+QStringList settle(const QString& dir, const std::function<QStringList(const QStringList& photos)>& named,
+                   const std::function<void(const QString& photo)>& dropPhoto);
 
 } // namespace KeptPictures

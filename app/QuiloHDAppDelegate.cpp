@@ -101,15 +101,22 @@ QuiloHDAppDelegate::~QuiloHDAppDelegate()
 
 bool QuiloHDAppDelegate::mayCloseWindow()
 {
-    if (!desktopView_ || !desktopView_->holdsRefusedWork())
+    if (!desktopView_)
+        return true;
+    // Pictures handed over and not in a stored note are kept for the next
+    // start now: one that cannot be (a full disk) would go with the run.
+    const bool picturesWouldGo = !keepPictures().isEmpty();
+    if (!picturesWouldGo && !desktopView_->holdsRefusedWork())
         return true;
     if (askingToClose_)
         return false;
-    // Text or strokes whose save was refused would go with the run: the user says first.
+    // Text, strokes or pictures that could not be written would go with the
+    // run: the user says first.
     askingToClose_ = true;
     AlertQuestion question;
     question.title = LocalizedString(QStringLiteral("sh_quit_refused_01"));
-    question.message = LocalizedString(QStringLiteral("sh_quit_refused_02"));
+    question.message = LocalizedString(
+        QString::fromLatin1(desktopView_->holdsRefusedWork() ? "sh_quit_refused_02" : "sh_quit_refused_04"));
     question.buttons = {LocalizedString(QStringLiteral("31_06")), LocalizedString(QStringLiteral("sh_quit_refused_03"))};
     question.cancelIndex = 0;
     question.destructiveIndex = 1;
@@ -402,18 +409,33 @@ void QuiloHDAppDelegate::initProcess2()
     }
 
     // Pictures the last run took and had not made notes yet come first, as
-    // if handed over now; their files go once read (a later end keeps them
-    // again while they wait).
-    QList<QUrl> urls;
-    const QStringList kept = KeptPictures::waiting(KeptPictures::folder());
-    for (const QString& path : kept)
-        urls << QUrl::fromLocalFile(path);
-    urls += pendingUrls_;
-    pendingUrls_.clear();
+    // if handed over now; each kept file goes once its note is stored. One
+    // that run had put into a note the store took is not made a note again.
+    desktopView_->setKeptPictureHooks(
+        [](const QString& kept, const QString& photo) {
+            if (!KeptPictures::notePlaced(kept, photo))
+                qWarning("The note of the kept picture %s could not be written", qPrintable(kept));
+        },
+        [](const QString& kept) { KeptPictures::forget(kept); });
+    const QStringList kept = KeptPictures::settle(
+        KeptPictures::folder(),
+        [](const QStringList& photos) { return gDBAccess ? gDBAccess->photosNamed(photos) : QStringList(); },
+        [](const QString& photo) {
+            // Made for a note never stored: gone unless a note names it.
+            const QString image = DataHome::quiloFolder() + QStringLiteral("/image/");
+            if (gDBAccess)
+                gDBAccess->removeFilesAfterCommit({image + photo, image + QStringLiteral("thumb_") + photo});
+        });
+    for (const QString& path : kept) {
+        desktopView_->showFolder(0);
+        if (!desktopView_->createNoteWithKeptPicture(path))
+            showMessage(window(), LocalizedString(QStringLiteral("0_01")),
+                        LocalizedString(QStringLiteral("sh_open_01")).arg(QDir::toNativeSeparators(path)),
+                        LocalizedString(QStringLiteral("31_06")));
+    }
+    const QList<QUrl> urls = std::exchange(pendingUrls_, {});
     for (const QUrl& url : urls)
         openURL(url);
-    for (const QString& path : kept)
-        QFile::remove(path);
     // A crash the gate let pass: its report is offered now, never sent unasked.
     if (!crashGateUsed_ && crash_->didCrashInLastSession())
         crash_->processPendingReports(window(), [](CrashSendResult) {});

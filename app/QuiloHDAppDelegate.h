@@ -152,6 +152,9 @@ private:
     // The end of the run: the handed-over pictures not yet made notes are
     // kept for the next start (KeptPictures).
     void keepWaitingPictures();
+    // Keeps each picture the main view holds that is kept nowhere yet: the
+    // paths of those that could not be kept.
+    QStringList keepPictures();
     // The window's close by the user: false (and a question) while text or
     // strokes whose save was refused would be dropped; the answer closes it
     // or keeps it.

@@ -166,12 +166,23 @@ void QuiloHDAppDelegate::applicationWillTerminate()
     prepareTerminate();
 }
 
+QStringList QuiloHDAppDelegate::keepPictures()
+{
+    if (!desktopView_)
+        return {};
+    return desktopView_->keepWaitingPictures([](const QString& path, const QByteArray& bytes, const QString& placedAs) {
+        return KeptPictures::keepOne(KeptPictures::folder(), {path, bytes, placedAs});
+    });
+}
+
 void QuiloHDAppDelegate::keepWaitingPictures()
 {
     // A picture this run took becomes a note all the same: at the next start.
-    QStringList notKept;
+    // Those in notes the store has not answered for are kept too, with the
+    // note's photo: the next start sees whether that note was stored.
+    QStringList notKept = keepPictures();
     if (desktopView_)
-        notKept = KeptPictures::keep(KeptPictures::folder(), desktopView_->takeWaitingPictures());
+        desktopView_->endPictures();
     QStringList files;
     for (const QUrl& url : std::as_const(pendingUrls_)) {
         if (url.isLocalFile())

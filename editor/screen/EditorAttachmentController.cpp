@@ -214,21 +214,22 @@ void EditorAttachmentController::didFinishPickingImage(const QImage& image, bool
     addAttachImage(saved.fileName);
 }
 
-void EditorAttachmentController::savePasteImage(const QImage& image)
+QString EditorAttachmentController::savePasteImage(const QImage& image)
 {
     if (image.isNull() || panel_.refuseWhenLocked())
-        return;
+        return QString();
     const AttachmentFiles::SavedPhoto saved =
         AttachmentFiles::savePhoto(image, false, nowSeconds(), FunctionAppearance::getDefaultImageWidth(),
                                    FunctionAppearance::getDefaultImageQuality());
     if (!saved.ok()) {
         showMessage(&view_, LocalizedString(QStringLiteral("editor.body.photoNotSaved")), saved.error,
                     LocalizedString(QStringLiteral("editor.ok")));
-        return;
+        return QString();
     }
     session_.modifiedImage = true;
     setCusorPosForInsertedAttach();
     addAttachImage(saved.fileName);
+    return saved.fileName;
 }
 
 void EditorAttachmentController::addAttachImage(const QString& fileName)

@@ -75,7 +75,8 @@ public:
     void OnAttachPhoto();
     void OnTakePhoto();
     void didFinishPickingImage(const QImage& image, bool fromCamera);
-    void savePasteImage(const QImage& image);
+    // The photo file it was stored as; empty when it was not (told).
+    QString savePasteImage(const QImage& image);
     void addAttachImage(const QString& fileName);
     void addAttachDraw(const QString& fileName);
     void reloadDrawAttach(int n);

@@ -125,7 +125,7 @@ void TextEditor::didFinishPickingImage(const QImage& image, bool fromCamera)
 {
     d->attachments->didFinishPickingImage(image, fromCamera);
 }
-void TextEditor::savePasteImage(const QImage& image) { d->attachments->savePasteImage(image); }
+QString TextEditor::savePasteImage(const QImage& image) { return d->attachments->savePasteImage(image); }
 void TextEditor::addAttachImage(const QString& fileName) { d->attachments->addAttachImage(fileName); }
 void TextEditor::addAttachDraw(const QString& fileName) { d->attachments->addAttachDraw(fileName); }
 void TextEditor::reloadDrawAttach(int n) { d->attachments->reloadDrawAttach(n); }

@@ -140,7 +140,8 @@ public:
     // A picked (fromCamera false) or taken photo; a null image was cancelled.
     void didFinishPickingImage(const QImage& image, bool fromCamera);
     // A pasted or handed-over picture: stored in the photo folder and inserted.
-    void savePasteImage(const QImage& image);
+    // The photo file's name; empty when it was not stored (the user was told).
+    QString savePasteImage(const QImage& image);
     // Insert an existing file of the photo or drawing folder at the remembered place.
     void addAttachImage(const QString& fileName);
     void addAttachDraw(const QString& fileName);

@@ -112,15 +112,14 @@ void EditorPanelAdapter::showPhotoViewer(const QStringList& photoNames, int inde
         delegate_->Response_PhotoViewer(photoNames, index);
 }
 
-void EditorPanelAdapter::savePasteImage(const QImage& image) { editor_->savePasteImage(image); }
+QString EditorPanelAdapter::savePasteImage(const QImage& image) { return editor_->savePasteImage(image); }
 
-void EditorPanelAdapter::newNoteWithPicture(int folderIdx, const QImage& image, std::function<void(bool)> done)
+void EditorPanelAdapter::newNoteForPicture(int folderIdx, std::function<void(bool)> done)
 {
     // Both answers come from the editor, which this adapter outlives.
     editor_->newNote(
         folderIdx, false, std::nullopt, true, 0,
-        [this, image, done] {
-            editor_->savePasteImage(image);
+        [done] {
             if (done)
                 done(true);
         },

@@ -29,8 +29,8 @@ public:
     void setDelegate(MainViewDelegate* delegate) override { delegate_ = delegate; }
     void loadNote(int noteIdx, int folderIdx, bool showOptionFirst, bool fromRecent) override;
     void newNote(int folderIdx, const Data_Note* fromNote, double createDate, bool beginEdit, int type) override;
-    void savePasteImage(const QImage& image) override;
-    void newNoteWithPicture(int folderIdx, const QImage& image, std::function<void(bool started)> done) override;
+    QString savePasteImage(const QImage& image) override;
+    void newNoteForPicture(int folderIdx, std::function<void(bool started)> done) override;
     bool noteLocked() const override;
     bool isAsking() const override;
     void OnClose() override;

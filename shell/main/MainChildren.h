@@ -130,16 +130,16 @@ public:
     virtual void loadNote(int noteIdx, int folderIdx, bool showOptionFirst, bool fromRecent) = 0;
     // createDate: seconds since 1970, 0 for none; type: the note kind.
     virtual void newNote(int folderIdx, const Data_Note* fromNote, double createDate, bool beginEdit, int type) = 0;
-    virtual void savePasteImage(const QImage& image) = 0;
-    // A new note of the folder holding the picture: the note shown is saved
-    // first, and the picture goes into the new note once that is shown.
-    // done(true) then (a picture the photo folder refused has been told),
-    // done(false) when the store refused the note shown: the editor keeps it
-    // and has said so, and no new note was made.
-    virtual void newNoteWithPicture(int folderIdx, const QImage& image, std::function<void(bool started)> done)
+    // The picture stored in the photo folder and put into the note shown:
+    // the photo file's name, empty when it was not stored (the user was told).
+    virtual QString savePasteImage(const QImage& image) = 0;
+    // A new note of the folder: the note shown is saved first. done(true)
+    // once the new note is shown (the caller puts its picture in), done(false)
+    // when the store refused the note shown: the editor keeps it and has said
+    // so, and no new note was made.
+    virtual void newNoteForPicture(int folderIdx, std::function<void(bool started)> done)
     {
         newNote(folderIdx, nullptr, 0, true, 0);
-        savePasteImage(image);
         if (done)
             done(true);
     }

@@ -137,6 +137,9 @@ int MainRouter::Response_TextEditor(int code, int info)
 {
     FolderPanel* folder = m_.folderPanel();
     NoteListPanel* list = m_.listPanel();
+    // Saved, deleted, or an edit finished: the notes of handed pictures may be stored.
+    if (code == 3 || code == 5 || code == 12)
+        m_.editorStored();
     switch (code) {
     case 0:
         m_.setScrollEnabled(true);

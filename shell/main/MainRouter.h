@@ -31,6 +31,8 @@ public:
     virtual void setScrollEnabled(bool on) = 0;
     virtual void changeToAllNoteFolderWhenDeleteCurrentFolder() = 0;
     virtual void postNotice(const QString& name) = 0;
+    // A save or a delete of the editor's was answered.
+    virtual void editorStored() {}
 
     // Over the main screen.
     virtual void showLockedFolderPasscode(int folderIdx) = 0;

@@ -11,6 +11,7 @@
 #include "shell/main/MainRouter.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -49,14 +50,30 @@ public:
     // shown's, Quick Memo's, the drawing dialog's): OnClose would try once
     // more, and quitting would drop them.
     bool holdsRefusedWork() const;
-    // The run ends: the handed-over pictures still waiting for their notes
-    // (the path each was handed over as, its bytes), oldest first, taken out
-    // so that none becomes a note during the end.
-    std::vector<std::pair<QString, QByteArray>> takeWaitingPictures();
+    // Handed-over pictures are this view's until their notes are stored:
+    // waiting, being placed, or in a new note the store has not answered for.
+    // keepOne(path handed over as, bytes, photo file of its unstored note or
+    // empty) writes one for the next start: the kept file, empty when it
+    // could not be kept. Each picture not kept yet is offered, oldest first;
+    // the paths of those that could not be kept are returned.
+    using KeepOne = std::function<QString(const QString& path, const QByteArray& bytes, const QString& placedAs)>;
+    [[nodiscard]] QStringList keepWaitingPictures(const KeepOne& keepOne);
+    // The run ends: no picture is placed any more.
+    void endPictures();
+    // A kept picture's placement noted (kept file, its note's photo file),
+    // and its note stored (kept file): the hooks of the kept files.
+    void setKeptPictureHooks(std::function<void(const QString& kept, const QString& photo)> placed,
+                             std::function<void(const QString& kept)> stored);
     bool isCurrentFolderIsLock() const;
     // A picture file handed over becomes a new note; false when it is no picture.
     // Pictures handed over together become notes one after the other.
     bool createNoteWithImageUrl(const QUrl& url);
+    // A picture kept by an earlier run likewise; its file goes once its note
+    // is stored (the stored hook).
+    bool createNoteWithKeptPicture(const QString& keptFile);
+    // A save of the editor's answered: the pictures whose notes it stored
+    // are let go.
+    void editorStored() override;
     void rotateScreen(InterfaceOrientation o);
     void changeToAllNoteFolderWhenDeleteCurrentFolder() override;
     void OnRequestAllNoteCount();
@@ -189,13 +206,26 @@ private:
     double editorCloseBeginX_ = 0;
     double editorCloseMainScrollBeginX_ = 0;
     int editorGeneration_ = 0;
-    // Handed-over pictures waiting for their notes, read when handed over (the
-    // file may go once the other program has handed it); oldest first.
+    // Handed-over pictures until their notes are stored, read when handed
+    // over (the file may go once the other program has handed it); oldest
+    // first: those in new notes, the one being placed, those waiting.
     struct HandedPicture {
+        quint64 id = 0;
         QString path;
         QByteArray bytes;
+        QString keptAs;   // its kept file; empty while it is kept nowhere
+        QString photo;    // once placed: its note's photo file
+        bool placing = false;
     };
     std::deque<HandedPicture> handedPictures_;
+    quint64 lastPictureId_ = 0;
+    QImage placingImage_;   // the picture being placed, decoded
+    bool picturesEnded_ = false;
+    std::function<void(const QString&, const QString&)> keptPicturePlaced_;
+    std::function<void(const QString&)> keptPictureStored_;
+    bool readHandedPicture(const QString& path, HandedPicture& into) const;
+    void placed(quint64 id, bool started);
+    void picturesStored(const QStringList& photos);
     // Looks again, on a later turn, whether the note shown still asks.
     QTimer* pictureWait_ = nullptr;
     QPointer<QWidget> photoViewer_;

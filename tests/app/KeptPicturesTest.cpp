@@ -145,3 +145,56 @@ INSTANTIATE_TEST_SUITE_P(
                       NameCase{"noKind", QString(84, QChar(0xD56D))},
                       NameCase{"longKind", QStringLiteral("a.") + QString(84, QChar(0xD56D))}),
     [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct SettleCase {
+    const char* name;
+    bool noted;         // the kept file carries its note's photo
+    bool photoStored;   // a stored note names that photo
+    bool pictureGone;   // only the note is left (an end between the two removals)
+};
+
+class KeptPicturesSettle : public ::testing::TestWithParam<SettleCase> {};
+
+} // namespace
+
+// The start's look: a picture whose note was stored goes; one whose note
+// was not stays kept and its photo is let go; a note without its picture goes.
+TEST_P(KeptPicturesSettle, StoredOnesGoTheOthersStay)
+{
+    const SettleCase& c = GetParam();
+    TempHome home;
+    const QString dir = KeptPictures::folder();
+    const QString kept = KeptPictures::keepOne(dir, {QStringLiteral("/tmp/a.png"), "PNG-A", QString()});
+    ASSERT_FALSE(kept.isEmpty());
+    if (c.noted) {
+        ASSERT_TRUE(KeptPictures::notePlaced(kept, QStringLiteral("photo_7.jpg")));
+    }
+    if (c.pictureGone) {
+        ASSERT_TRUE(QFile::remove(kept));
+    }
+    QStringList asked, dropped;
+    const QStringList left = KeptPictures::settle(
+        dir,
+        [&](const QStringList& photos) {
+            asked = photos;
+            return c.photoStored ? photos : QStringList();
+        },
+        [&](const QString& photo) { dropped << photo; });
+    const bool stays = !c.pictureGone && !(c.noted && c.photoStored);
+    EXPECT_EQ(left, stays ? QStringList{kept} : QStringList());
+    EXPECT_EQ(QFile::exists(kept), stays);
+    EXPECT_EQ(dropped, c.noted && !c.photoStored && !c.pictureGone ? QStringList{QStringLiteral("photo_7.jpg")}
+                                                                   : QStringList());
+    EXPECT_TRUE(QDir(dir).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".placed")).isEmpty())
+        << "a note is left";
+    EXPECT_TRUE(KeptPictures::placedAs(kept).isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeptPicturesSettle,
+                         ::testing::Values(SettleCase{"notPlaced", false, false, false},
+                                           SettleCase{"placedNotStored", true, false, false},
+                                           SettleCase{"placedAndStored", true, true, false},
+                                           SettleCase{"onlyTheNoteLeft", true, false, true}),
+                         [](const ::testing::TestParamInfo<SettleCase>& info) { return std::string(info.param.name); });

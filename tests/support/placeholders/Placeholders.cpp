@@ -146,10 +146,11 @@ void PlaceholderEditor::newNote(int f, const Data_Note* from, double date, bool 
     holding = true;
     log("editor", "newNote", {n(f), b(from != nullptr), n(date), b(beginEdit), n(type)});
 }
-void PlaceholderEditor::savePasteImage(const QImage& image)
+QString PlaceholderEditor::savePasteImage(const QImage& image)
 {
     pastedImageSize = image.size();
     log("editor", "savePasteImage", {n(image.width()), n(image.height())});
+    return QString();
 }
 void PlaceholderEditor::OnClose() { editing = false; log("editor", "OnClose"); }
 void PlaceholderEditor::listShown() { log("editor", "listShown"); }

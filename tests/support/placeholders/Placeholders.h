@@ -121,7 +121,7 @@ public:
     void setDelegate(MainViewDelegate* d) override { delegate = d; }
     void loadNote(int noteIdx, int folderIdx, bool showOptionFirst, bool fromRecent) override;
     void newNote(int folderIdx, const Data_Note* fromNote, double createDate, bool beginEdit, int type) override;
-    void savePasteImage(const QImage& image) override;
+    QString savePasteImage(const QImage& image) override;
     void OnClose() override;
     bool getEditingState() const override { return editing; }
     int noteIdx() const override { return idx; }
