@@ -135,7 +135,7 @@ TEST_F(TransferImportEndsTest, AnImportEndedAtAnyStepLeavesTheWholeNoteOrNoneAnd
             if (c.end == End::ScratchRemoved || !ended)
                 EXPECT_EQ(got.ok, arrived == 1);   // told as it is
             if (arrived == 0) {
-                EXPECT_EQ(after.join(" "), before.join(" "));   // no stray file
+                EXPECT_EQ(after.join(" ").toStdString(), before.join(" ").toStdString());   // no stray file
                 continue;
             }
             // The whole note: every picture it names is there, and nothing else came.
@@ -154,7 +154,7 @@ TEST_F(TransferImportEndsTest, AnImportEndedAtAnyStepLeavesTheWholeNoteOrNoneAnd
             EXPECT_EQ(named.size(), pictures);
             QStringList expected = before + named;
             expected.sort();
-            EXPECT_EQ(after.join(" "), expected.join(" "));
+            EXPECT_EQ(after.join(" ").toStdString(), expected.join(" ").toStdString());
             EXPECT_EQ(gDBAccess->getNoteAttachInfo(idx), gDBAccess->getNoteAttachInfo(source));
             EXPECT_EQ(gDBAccess->getNoteTextByIdx(idx), title + " text");
         }

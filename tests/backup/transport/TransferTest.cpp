@@ -275,6 +275,12 @@ TEST_F(TransferTest, ATransferGivenUpEndsOnceAndEachSideTellsWhatTheReceiverStor
         left.sendsFinished = 0;
         left.asked.clear();
         right.asked.clear();
+        // Each row on a session of its own.
+        left.controller->disconnectPeer();
+        right.controller->disconnectPeer();
+        ASSERT_EVENTUALLY(!left.controller->isConnected() && !right.controller->isConnected());
+        left.alerts.clear();
+        right.alerts.clear();
         connectBoth();
         left.protocol().setReplyLimit(5);
         left.protocol().setBlockFilter({});
@@ -357,7 +363,7 @@ TEST_F(TransferTest, ATransferGivenUpEndsOnceAndEachSideTellsWhatTheReceiverStor
         QTest::qWait(300);
         QObject::disconnect(cut);
 
-        EXPECT_EQ(left.alerts, QStringList{c.senderTells});
+        EXPECT_EQ(left.alerts.join(" | ").toStdString(), c.senderTells.toStdString());
         EXPECT_EQ(left.sendsFinished, 0);
         EXPECT_EQ(noteCount() - notesBefore, c.stored ? 1 : 0);
         if (c.stored) {
@@ -375,8 +381,12 @@ TEST_F(TransferTest, ATransferGivenUpEndsOnceAndEachSideTellsWhatTheReceiverStor
         EXPECT_FALSE(right.controller->isConnected());
         EXPECT_FALSE(left.overlay);
         EXPECT_FALSE(right.overlay);
-        ASSERT_EVENTUALLY(right.protocol().fileSendState() == 0 && left.protocol().fileSendState() == 0);
-        ASSERT_EVENTUALLY(!QFile::exists(rightPackage()) && !QFile::exists(rightTemp()));
+        (void)QTest::qWaitFor([&] { return right.protocol().fileSendState() == 0 && !QFile::exists(rightPackage()); },
+                              kEventuallyMs);
+        EXPECT_EQ(left.protocol().fileSendState(), 0);
+        EXPECT_EQ(right.protocol().fileSendState(), 0);
+        EXPECT_FALSE(QFile::exists(rightPackage()));
+        EXPECT_FALSE(QFile::exists(rightTemp()));
     }
 }
 
