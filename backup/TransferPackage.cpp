@@ -16,9 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStringDecoder>
-
 #include <QSet>
+#include <QStringDecoder>
 
 #include <atomic>
 
