@@ -175,6 +175,8 @@ QString RestoreMerge::moveIn(const QString& name, const QString& folder, const Q
             } while (QFile::exists(folder + QLatin1Char('/') + finalName));
         }
         const QString target = folder + QLatin1Char('/') + finalName;
+        if (whole_.beforeMove && !whole_.beforeMove(target))
+            return {};
         if (copy ? QFile::copy(source, target) : QFile::rename(source, target)) {
             *moved << target;
             return finalName;
@@ -202,12 +204,15 @@ bool RestoreMerge::mergeNote(const Data_Note& item, int targetFolder, const Rest
     // The files first, so that the columns name files that are there.
     QStringList moved;
     QSet<QString> taken;   // a file comes in once for a note, where the note first names it
+    bool missing = false;  // a named file did not come in
     auto bringIn = [&](const QString& name, const QString& folder, const QString& prefix) {
         if (taken.contains(name))
             return QString();
         taken.insert(name);
         // A later note names the file too: this one takes a copy of its own.
-        return moveIn(name, folder, prefix, usesLeft_.value(name) > 1, &moved);
+        const QString finalName = moveIn(name, folder, prefix, usesLeft_.value(name) > 1, &moved);
+        missing = missing || finalName.isEmpty();
+        return finalName;
     };
     auto moveList = [&](const QString& list, const QString& folder, const char* prefix) {
         QStringList names;
@@ -239,7 +244,11 @@ bool RestoreMerge::mergeNote(const Data_Note& item, int targetFolder, const Rest
     note.setHtml(note.html() & ~((photos.isEmpty() ? 0x1 : 0) | (drawings.isEmpty() ? 0x100 : 0)
                                  | (mapColumn.isEmpty() ? 0x10 : 0)));
 
-    bool ok = openGroup();
+    // A note that must come whole stores nothing when a picture is missing.
+    bool ok = !(wholeNotes_ && missing);
+    if (ok && whole_.beforeRow)
+        whole_.beforeRow();
+    ok = ok && openGroup();
     if (ok) {
         StoreChange change = store_.change("restore_note");
         if (change.started()) {

@@ -56,6 +56,18 @@ public:
     // Merges the folders and the notes left. BackupFunction's result code.
     int merge(RestoreIndex& index, const TextOf& textOf, const BackupFunction::Progress& progress);
 
+    // For notes that arrive whole or not at all (a transferred note): a
+    // picture a note names that does not come in fails the note, so no row
+    // names a missing file. beforeMove hears each file's final path before
+    // the file is moved in (false fails the note), so that files of a row
+    // that never commits can be found again; beforeRow runs once the files
+    // are in, before the note's store change.
+    struct WholeNotes {
+        std::function<bool(const QString& target)> beforeMove;
+        std::function<void()> beforeRow;
+    };
+    void requireWholeNotes(WholeNotes hooks) { whole_ = std::move(hooks); wholeNotes_ = true; }
+
 private:
     // Merges one note; false when its store change failed (report_ set).
     bool mergeNote(const Data_Note& item, int targetFolder, const RestoreIndex& index, const TextOf& textOf);
@@ -85,4 +97,6 @@ private:
     int groupNotes_ = 0;
     // The notes still to be merged that name each picture file.
     QHash<QString, int> usesLeft_;
+    bool wholeNotes_ = false;
+    WholeNotes whole_;
 };

@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 
 #include <atomic>
@@ -49,7 +51,48 @@ Imported importFailed(const QString& why)
     return r;
 }
 
+// The list is a few lines: anything far larger is not one.
+constexpr qint64 kMaxPendingBytes = 1024 * 1024;
+
+QStringList readPending()
+{
+    QFile file(pendingFilesPath());
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPendingBytes)
+        return {};
+    QStringList paths;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        if (!line.isEmpty())
+            paths << line;
+    }
+    return paths;
+}
+
+// Replaced whole and synced, so that it is on the disk before the file moves.
+bool writePending(const QStringList& paths)
+{
+    QSaveFile file(pendingFilesPath());
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write((paths.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0)
+        return false;
+    return file.commit();
+}
+
 } // namespace
+
+QString pendingFilesPath()
+{
+    return DataHome::quiloFolder() + QStringLiteral("/transfer-import.pending");
+}
+
+void settleLeftByLastImport(BackupStore& store)
+{
+    if (!QFile::exists(pendingFilesPath()))
+        return;
+    // Only files no note names go: a row that committed keeps its pictures.
+    store.removeFilesAfterCommit(readPending());
+    QFile::remove(pendingFilesPath());
+}
 
 QString defaultPackagePath()
 {
@@ -89,8 +132,14 @@ Built makeNoteZipFile(BackupStore& store, int noteIdx, const QString& packagePat
     return b;
 }
 
-Imported loadNoteFile(BackupStore& store, const FunctionDates& dates, const QString& packagePath, const QString& tempDir)
+Imported loadNoteFile(BackupStore& store, const FunctionDates& dates, const QString& packagePath, const QString& tempDir,
+                      const StepHook& atStep)
 {
+    const auto step = [&atStep](ImportStep s) {
+        if (atStep)
+            atStep(s);
+    };
+    settleLeftByLastImport(store);
     ImportScratch scratch{packagePath, tempDir};
     QDir(tempDir).removeRecursively();
     DataHome::ensureDir(tempDir);
@@ -128,6 +177,7 @@ Imported loadNoteFile(BackupStore& store, const FunctionDates& dates, const QStr
     if (text.isNull())
         text = QStringLiteral("");
 
+    step(ImportStep::PackageRead);
     // Only the pictures the index names, as plain file names in tempDir.
     QStringList names;
     for (const QString& list : {read.files.imageinfo, read.files.drawinfo}) {
@@ -140,17 +190,37 @@ Imported loadNoteFile(BackupStore& store, const FunctionDates& dates, const QStr
     const QStringList map = read.files.mapinfo.split(QLatin1Char('|'));
     if (map.size() == 4 && !map[3].isEmpty())
         names << map[3];
+    QSet<QString> unpacked;
     for (const QString& name : names) {
         if (!BackupPaths::isPlainFileName(name) || safePackageEntryName(name) != name)
             continue;
-        if (QFile::exists(tempDir + QLatin1Char('/') + name))
+        if (unpacked.contains(name))
             continue;
-        if (zip.extractEntry(name, tempDir + QLatin1Char('/') + name, kMaxPictureBytes))
+        if (zip.extractEntry(name, tempDir + QLatin1Char('/') + name, kMaxPictureBytes)) {
+            unpacked.insert(name);
             continue;
+        }
         if (zip.lastStatus() != ZipStatus::Missing && zip.lastStatus() != ZipStatus::TooLarge)
             return importFailed(QStringLiteral("%1 damaged").arg(name));
     }
     zip.close();
+    // The note names the pictures the package carries: each of them must
+    // come in, or nothing is stored.
+    const auto carried = [&unpacked](const QString& list) {
+        QStringList kept;
+        for (const QString& name : list.split(QLatin1Char('|'))) {
+            if (name.isEmpty())
+                break;
+            if (unpacked.contains(name))
+                kept << name;
+        }
+        return kept.join(QLatin1Char('|'));
+    };
+    read.files.imageinfo = carried(read.files.imageinfo);
+    read.files.drawinfo = carried(read.files.drawinfo);
+    if (map.size() != 4 || !unpacked.contains(map[3]))
+        read.files.mapinfo.clear();
+    step(ImportStep::FilesWritten);
     for (const QString& folder : {BackupPaths::imageFolder(), BackupPaths::drawFolder(), BackupPaths::mapFolder()})
         DataHome::ensureDir(folder);
 
@@ -162,8 +232,22 @@ Imported loadNoteFile(BackupStore& store, const FunctionDates& dates, const QStr
     const std::atomic<bool> never{false};
     BackupReport report;
     RestoreMerge merge(store, dates, never, report, tempDir);
+    QStringList pending;
+    RestoreMerge::WholeNotes hooks;
+    hooks.beforeMove = [&pending, &step](const QString& target) {
+        step(ImportStep::FileMovingIn);
+        pending << target;
+        return writePending(pending);
+    };
+    hooks.beforeRow = [&step] { step(ImportStep::FilesMovedIn); };
+    merge.requireWholeNotes(std::move(hooks));
     const RestoreMerge::TextOf textOf = [&text](int) { return std::optional<QString>(text); };
-    if (merge.merge(index, textOf, {}) != 0 || report.lastMergedNoteIdx < 0)
+    const int result = merge.merge(index, textOf, {});
+    if (result == 0 && report.lastMergedNoteIdx >= 0)
+        step(ImportStep::RowStored);
+    // Stored, or its files handed back to the store: the list is done with.
+    QFile::remove(pendingFilesPath());
+    if (result != 0 || report.lastMergedNoteIdx < 0)
         return importFailed(QStringLiteral("note not stored: %1").arg(report.detail));
     Imported r;
     r.ok = true;

@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class BackupStore;
 class FunctionDates;
 
@@ -42,11 +44,32 @@ struct Imported {
     QString why;      // when not ok
 };
 
+// The steps of an import, for tests that end it at one of them.
+enum class ImportStep {
+    PackageRead,    // the index and text read, no file written yet
+    FilesWritten,   // the pictures unpacked into tempDir
+    FileMovingIn,   // before each picture moves into its folder
+    FilesMovedIn,   // every picture in its folder, the row not yet stored
+    RowStored,      // the note's row committed
+};
+using StepHook = std::function<void(ImportStep)>;
+
 // Imports the package at packagePath as a new note without a folder,
 // unpacking its pictures into tempDir. Only entries the index names as
 // plain file names are read, each within a bound; a package of a newer
 // format is refused. The package file and tempDir are removed in every case.
+// The note is stored whole or not at all: its pictures go in first, the row
+// last in one store change, and a picture that does not come in stores
+// nothing. Each picture's path is on the disk (pendingFilesPath) before it
+// moves in, until the row committed or the files went again, so that files
+// of an import ended before its row are removed by settleLeftByLastImport.
 Imported loadNoteFile(BackupStore& store, const FunctionDates& dates, const QString& packagePath,
-                      const QString& tempDir);
+                      const QString& tempDir, const StepHook& atStep = {});
+
+// Where an import under way lists the pictures it moves in.
+QString pendingFilesPath();
+// Removes the pictures an ended import moved in that no note names, and
+// forgets the list. Run at start (and before each import), off the UI thread.
+void settleLeftByLastImport(BackupStore& store);
 
 } // namespace TransferPackage

@@ -1,6 +1,7 @@
 #include "app/assembly/AppAssembly.h"
 
 #include "backup/screens/LocalBackupDlg.h"
+#include "backup/TransferPackage.h"
 #include "backup/screens/StoppedRestoreNotice.h"
 #include "backup/screens/iTunesBackupDlg.h"
 #include "backup/transport/TransportScreenMaker.h"
@@ -24,6 +25,8 @@
 #include "app/syncapp/SyncAppDrive.h"
 #include "store/DBAccess.h"
 #include "store/ports/BackupStore.h"
+#include "store/WorkerHolds.h"
+#include "platform/core/Background.h"
 #include "evernote/ioscreens/EvernoteExportDlg.h"
 #include "evernote/ioscreens/EvernoteImportDlg.h"
 #include "sync/settingsmodel/SyncTransferScreens.h"
@@ -103,7 +106,17 @@ MainChildFactory assembleMainChildren()
     installMainOverlays(children);
     SyncApp::install(children);
     installSettingsScreens(children, assembleHubScreens());
-    children.afterFirstFrame = &StoppedRestoreNotice::showLeftByLastRun;
+    children.afterFirstFrame = [](QWidget* over) {
+        StoppedRestoreNotice::showLeftByLastRun(over);
+        // Pictures a received note's import moved in before it was ended go
+        // unless its row committed.
+        auto hold = std::make_shared<WorkerHolds::Hold>(BackupStore(*gDBAccess).holdForWorker());
+        Background::post(Background::Lane::Local, over, [hold] {
+            BackupStore store(*gDBAccess);
+            TransferPackage::settleLeftByLastImport(store);
+            hold->release();
+        });
+    };
     FolderView::setFolderListEditorMaker(&makeFolderListEditor);
     FolderView::setCameraProbe([] { return CameraProbe::hasVideoCapture(); });
     return children;

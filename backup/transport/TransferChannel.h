@@ -14,4 +14,7 @@ public:
     virtual bool send(const QByteArray& message) = 0;
     // True while the sender should wait for the queue to drain.
     virtual bool queueFull() const = 0;
+    // Ends the session; its owner hears of it as of any end. A channel
+    // without a session to end does nothing.
+    virtual void close() {}
 };

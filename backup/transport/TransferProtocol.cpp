@@ -15,6 +15,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 
 
@@ -22,6 +23,7 @@ namespace {
 using namespace TransferMessages;
 const QString kFailedKey = QStringLiteral("35_09");
 const QString kUnknownKindKey = QStringLiteral("35_10");
+const QString kOutcomeUnknownKey = QStringLiteral("transfer.outcome_unknown");
 
 QString twoLines(const QString& key, const QString& title)
 {
@@ -128,9 +130,42 @@ void TransferProtocol::armReplyTimer()
 {
     const quint64 generation = generation_;
     const int state = state_;
-    DelayedCall::after(this, kFinalReplySeconds, [this, generation, state] {
+    DelayedCall::after(this, replyLimit_, [this, generation, state] {
         if (generation_ == generation && state_ == state)
-            fail(kFailedKey);
+            giveUp();
+    });
+}
+
+bool TransferProtocol::awaitingFinalReply() const
+{
+    return state_ == 3 && header_.blockCount > 0 && sendCount_ >= header_.blockCount;
+}
+
+void TransferProtocol::giveUp()
+{
+    const bool unknown = awaitingFinalReply();
+    emit overlayHidden();
+    reset();
+    // The transfer ends with its session: a reply that comes after this is
+    // never read as part of anything else.
+    if (channel_)
+        channel_->close();
+    emit alert(LocalizedString(unknown ? kOutcomeUnknownKey : kFailedKey));
+}
+
+void TransferProtocol::sendReply(const QByteArray& message)
+{
+    if (!channel_)
+        return;
+    if (!replyHook_) {
+        channel_->send(message);
+        return;
+    }
+    QPointer<TransferProtocol> self(this);
+    const quint64 session = sessionNumber_;
+    replyHook_(message, [self, message, session] {
+        if (self && self->channel_ && self->sessionNumber_ == session)
+            self->channel_->send(message);
     });
 }
 
@@ -150,15 +185,19 @@ void TransferProtocol::received(const QByteArray& message)
 
 void TransferProtocol::receiveHeader(const QByteArray& message)
 {
+    // A reply while idle belongs to a transfer that ended (a late one, or a
+    // failure reply): answering it would start an endless exchange.
+    if (message.size() == kReplySize)
+        return;
     if (message.size() != kHeaderSize) {
-        channel_->send(reply(kFailed, lastStage_));
+        sendReply(reply(kFailed, lastStage_));
         fail(kFailedKey);
         return;
     }
     const Header h = decodeHeader(message);
     const int verdict = check(h, maxPackage_);
     if (verdict != kOk) {
-        channel_->send(reply(verdict, lastStage_));
+        sendReply(reply(verdict, lastStage_));
         fail(verdict == kUnknownKind ? kUnknownKindKey : kFailedKey);
         return;
     }
@@ -171,7 +210,7 @@ void TransferProtocol::receiveHeader(const QByteArray& message)
     file_ = std::make_unique<QFile>(paths_.package);
     if (!file_->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         file_.reset();
-        channel_->send(reply(kFailed, lastStage_));
+        sendReply(reply(kFailed, lastStage_));
         fail(kFailedKey);
         return;
     }
@@ -179,7 +218,7 @@ void TransferProtocol::receiveHeader(const QByteArray& message)
     emit overlayShown(twoLines(QStringLiteral("35_11"), h.titleText()));
     emit progress(0.0);
     lastStage_ = 1;
-    channel_->send(reply(kOk, 1));
+    sendReply(reply(kOk, 1));
     currentfileSendPos_ = 0;
     receivedBytes_ = 0;
     ++generation_;
@@ -190,7 +229,7 @@ void TransferProtocol::receiveReply(const QByteArray& message)
 {
     if (message.size() == kHeaderSize && state_ != 3) {
         // Both sides sent at once: neither transfer goes on.
-        channel_->send(reply(kFailed, lastStage_));
+        sendReply(reply(kFailed, lastStage_));
         fail(kFailedKey);
         return;
     }
@@ -283,7 +322,7 @@ void TransferProtocol::receiveBlock(const QByteArray& message)
 {
     if (message.isEmpty() || message.size() > header_.blockSize || receivedBytes_ + message.size() > header_.total
         || file_->write(message) != message.size()) {
-        channel_->send(reply(kFailed, lastStage_));
+        sendReply(reply(kFailed, lastStage_));
         fail(kFailedKey);
         return;
     }
@@ -303,7 +342,7 @@ void TransferProtocol::receiveBlock(const QByteArray& message)
     lastStage_ = 2;
     if (!sameDigest || (refusing_ && refusing_())) {
         QFile::remove(paths_.package);
-        channel_->send(reply(kNotImported, 2));
+        sendReply(reply(kNotImported, 2));
         fail(kFailedKey);
         return;
     }
@@ -330,16 +369,24 @@ void TransferProtocol::imported(const TransferPackage::Imported& done, quint64 g
     const bool ok = done.ok;
     if (ok)
         NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_RELOAD_EVENT"));
-    if (generation_ != generation)
-        return;   // the session ended meanwhile
+    if (generation_ != generation) {
+        // The session ended meanwhile: the peer cannot be told, this side
+        // still is, as it came out (the screen is back at Connect).
+        if (ok) {
+            const QString info = TransferTexts::received(done.title, done.tagsCut);
+            emit noteReceived(done.noteIdx, info);
+            emit alert(info);
+        } else {
+            emit alert(LocalizedString(kFailedKey));
+        }
+        return;
+    }
     if (!ok) {
-        if (channel_)
-            channel_->send(reply(kNotImported, 2));
+        sendReply(reply(kNotImported, 2));
         fail(kFailedKey);
         return;
     }
-    if (channel_)
-        channel_->send(reply(kOk, 2));
+    sendReply(reply(kOk, 2));
     emit overlayHidden();
     reset();
     emit noteReceived(done.noteIdx, TransferTexts::received(done.title, done.tagsCut));
@@ -374,6 +421,9 @@ void TransferProtocol::fail(const QString& key)
 void TransferProtocol::sessionEnded()
 {
     channel_ = nullptr;
+    ++sessionNumber_;
+    // Every block went out: the other side may have stored the note.
+    const bool unknown = awaitingFinalReply();
     const bool workerOwnsFiles = building_ || state_ == 5;
     building_ = false;
     emit overlayHidden();
@@ -382,6 +432,8 @@ void TransferProtocol::sessionEnded()
     // A build or an import under way removes its own files when it ends.
     if (!workerOwnsFiles)
         removeScratch();
+    if (unknown)
+        emit alert(LocalizedString(kOutcomeUnknownKey));
 }
 
 void TransferProtocol::removeScratch()

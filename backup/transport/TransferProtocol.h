@@ -7,14 +7,23 @@
 // (state 1, then 2), the peer's reply (code 0, stage 1) starts the blocks
 // (state 3), one block per event-loop turn, waiting while the channel's
 // queue is full; the final reply (code 0, stage 2) ends the send. Any other
-// reply fails it with "35_09" ("35_10" for an unknown kind), and so does a
-// final reply that does not come within kFinalReplySeconds.
+// reply fails it with "35_09" ("35_10" for an unknown kind). A reply that
+// does not come within the limit (kFinalReplySeconds) ends the transfer and
+// the session with it, so that no late reply is read as the start of
+// something new: after the last block the other side may have stored the
+// note, so the sender then says the outcome is unknown, as it does when the
+// session ends at that point.
+//
+// A reply that arrives while this side is idle (a late one, or a failure
+// reply to a transfer that already ended) is ignored: a failure reply is
+// never answered with one, and each transfer gives one alert at most.
 //
 // Receiver: a header (state 0) is checked (kind, sizes within the cap) and
 // answered; the blocks (state 4) are written to the package file; after the
 // last one the digest is compared and the note imported (off the main
 // thread, state 5: messages are ignored meanwhile); the final reply says
-// whether it worked (code 0 or 3, stage 2).
+// whether it worked (code 0 or 3, stage 2). An import the session outlived
+// is still told on this side, with an alert, as it came out.
 //
 // The session ending stops everything and removes the scratch files.
 
@@ -83,6 +92,12 @@ public:
         blockFilter_ = std::move(filter);
     }
     qint64 maxPackageBytes() const { return maxPackage_; }
+    // How long the sender waits for each reply (tests shorten it).
+    void setReplyLimit(double seconds) { replyLimit_ = seconds; }
+    // Test hook: each reply this side sends goes through it; calling `send`
+    // (later, to hold it) sends it, unless the session ended meanwhile.
+    using ReplyHook = std::function<void(const QByteArray& reply, std::function<void()> send)>;
+    void setReplyHook(ReplyHook hook) { replyHook_ = std::move(hook); }
 
 signals:
     // The overlay: shown with a text and the activity indicator, its bar,
@@ -111,8 +126,12 @@ private:
     void removeScratch();
     void packageBuilt(bool ok, const QString& title, const QByteArray& bytes);
     void imported(const TransferPackage::Imported& done, quint64 generation);
-    // Fails the send when the state has not moved on within kFinalReplySeconds.
+    // Gives up when the state has not moved on within the reply limit.
     void armReplyTimer();
+    void giveUp();
+    // True while the sender has sent every block and waits for the final reply.
+    bool awaitingFinalReply() const;
+    void sendReply(const QByteArray& message);
 
     BackupStore store_;
     const FunctionDates& dates_;
@@ -124,6 +143,9 @@ private:
     std::function<bool()> refusing_;
     quint8 outgoingKind_ = TransferMessages::kKindNote;
     std::function<QByteArray(int, const QByteArray&)> blockFilter_;
+    double replyLimit_ = kFinalReplySeconds;
+    ReplyHook replyHook_;
+    quint64 sessionNumber_ = 0;   // moves on when the session ends
 
     int state_ = 0;
     bool building_ = false;

@@ -9,6 +9,11 @@
 bool TransportController::Channel::isConnected() const { return session && session->isConnected(); }
 bool TransportController::Channel::send(const QByteArray& message) { return session && session->send(message); }
 bool TransportController::Channel::queueFull() const { return session && session->queueFull(); }
+void TransportController::Channel::close()
+{
+    if (session)
+        session->end();
+}
 
 QString TransportController::defaultOwnName()
 {

@@ -65,6 +65,7 @@ private:
         bool isConnected() const override;
         bool send(const QByteArray& message) override;
         bool queueFull() const override;
+        void close() override;
     };
     void adopt(PeerSession* session);
     void closePicker();

@@ -36,6 +36,7 @@ struct FakeChannel : TransferChannel {
         return true;
     }
     bool queueFull() const override { return full; }
+    void close() override { connected = false; }
 };
 
 class ProtocolChannelTest : public BackupTest {

@@ -16,6 +16,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMutex>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
 
 namespace {
 
@@ -233,6 +237,159 @@ TEST_F(TransferTest, TheSessionLostMidTransferLeavesBothUnconnectedWithoutScratc
     EXPECT_FALSE(QFile::exists(TransferPackage::defaultPackagePath()));
 }
 
+// A reply that does not come within the sender's limit, a receiver that
+// stops mid-import, a link that goes silent, a connection lost after the last
+// block: the side that gave up ends the transfer, nothing answers a failure
+// reply, each side tells once at most, and what it tells matches what the
+// receiver stored.
+TEST_F(TransferTest, ATransferGivenUpEndsOnceAndEachSideTellsWhatTheReceiverStored)
+{
+    enum class Fault { HeaderReplyHeld, BlocksLostFrom, FinalReplyHeld, ReceiverPaused, LostAfterLastBlock };
+    const QString unknown = LocalizedString("transfer.outcome_unknown");
+    struct Case {
+        const char* name;
+        Fault fault;
+        int block;             // BlocksLostFrom: the first block that never arrives (-1: the last)
+        bool stored;
+        QString senderTells;
+    };
+    const QList<Case> cases = {
+        {"the header's reply held past the limit", Fault::HeaderReplyHeld, 0, false, kFailedText()},
+        {"the link silent from the first block", Fault::BlocksLostFrom, 0, false, unknown},
+        {"the link silent from the second block", Fault::BlocksLostFrom, 1, false, unknown},
+        {"the last block lost", Fault::BlocksLostFrom, -1, false, unknown},
+        {"the final reply held past the limit", Fault::FinalReplyHeld, 0, true, unknown},
+        {"the receiver paused in its import past the limit", Fault::ReceiverPaused, 0, true, unknown},
+        {"the connection lost after the last block", Fault::LostAfterLastBlock, 0, true, unknown},
+    };
+    Clock::setFixed(1781000000);
+    const int source = sampleNote("Held");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        left.alerts.clear();
+        right.alerts.clear();
+        right.received.clear();
+        right.infos.clear();
+        left.progress.clear();
+        right.progress.clear();
+        left.sendsFinished = 0;
+        left.asked.clear();
+        right.asked.clear();
+        // Each row on a session of its own.
+        left.controller->disconnectPeer();
+        right.controller->disconnectPeer();
+        ASSERT_EVENTUALLY(!left.controller->isConnected() && !right.controller->isConnected());
+        left.alerts.clear();
+        right.alerts.clear();
+        connectBoth();
+        left.protocol().setReplyLimit(5);
+        left.protocol().setBlockFilter({});
+        right.protocol().setReplyHook({});
+        right.protocol().setImporter([this](const QString& package, const QString& temp) {
+            BackupStore store(*gDBAccess);
+            return TransferPackage::loadNoteFile(store, dates, package, temp);
+        });
+        const int notesBefore = noteCount();
+
+        std::function<void()> held;
+        auto paused = std::make_shared<std::atomic<int>>(0);   // 1 while the import waits, 2 to go on
+        QMetaObject::Connection cut;
+        switch (c.fault) {
+        case Fault::HeaderReplyHeld:
+        case Fault::FinalReplyHeld: {
+            const qint32 stage = c.fault == Fault::HeaderReplyHeld ? 1 : 2;
+            right.protocol().setReplyHook([&held, stage](const QByteArray& m, std::function<void()> send) {
+                qint32 code = -1, st = -1;
+                decodeReply(m, &code, &st);
+                if (st == stage && !held)
+                    held = std::move(send);
+                else
+                    send();
+            });
+            break;
+        }
+        case Fault::BlocksLostFrom:
+            left.protocol().setBlockFilter([&c](int index, const QByteArray& b) {
+                const bool last = b.size() < kBlockSize;
+                return (c.block >= 0 ? index >= c.block : last) ? QByteArray() : b;
+            });
+            break;
+        case Fault::ReceiverPaused:
+            right.protocol().setImporter([this, paused](const QString& package, const QString& temp) {
+                *paused = 1;
+                for (int i = 0; i < 1000 && *paused != 2; ++i)
+                    QThread::msleep(10);
+                BackupStore store(*gDBAccess);
+                return TransferPackage::loadNoteFile(store, dates, package, temp);
+            });
+            break;
+        case Fault::LostAfterLastBlock:
+            cut = QObject::connect(&right.protocol(), &TransferProtocol::stateChanged, [this](int state) {
+                // As a lost connection comes: from the event loop, the import under way.
+                if (state == 5)
+                    QTimer::singleShot(0, right.controller.get(), [this] { right.controller->disconnectPeer(); });
+            });
+            break;
+        }
+
+        ASSERT_TRUE(left.protocol().sendNote(source, "Held"));
+        switch (c.fault) {
+        case Fault::HeaderReplyHeld:
+        case Fault::FinalReplyHeld:
+            ASSERT_EVENTUALLY(bool(held));
+            break;
+        case Fault::BlocksLostFrom:
+            ASSERT_EVENTUALLY(!left.progress.isEmpty() && left.progress.last() == 1.0);
+            break;
+        case Fault::ReceiverPaused:
+            ASSERT_EVENTUALLY(*paused == 1);
+            break;
+        case Fault::LostAfterLastBlock:
+            ASSERT_EVENTUALLY(!left.controller->isConnected() && !right.controller->isConnected());
+            break;
+        }
+        if (c.fault != Fault::LostAfterLastBlock) {
+            QCoreApplication::processEvents();
+            DelayedCall::advance(6);
+        }
+        ASSERT_EVENTUALLY(!left.alerts.isEmpty());
+        // What was held goes on late.
+        if (held)
+            held();
+        *paused = 2;
+        if (c.stored)
+            ASSERT_EVENTUALLY(right.received.size() == 1);
+        // Long enough for an exchange of failure replies to show.
+        QTest::qWait(300);
+        QObject::disconnect(cut);
+
+        EXPECT_EQ(left.alerts.join(" | ").toStdString(), c.senderTells.toStdString());
+        EXPECT_EQ(left.sendsFinished, 0);
+        EXPECT_EQ(noteCount() - notesBefore, c.stored ? 1 : 0);
+        if (c.stored) {
+            ASSERT_EQ(right.received.size(), 1);
+            EXPECT_EQ(right.infos, QStringList{LocalizedString("35_08").arg("Held")});
+            // Told once: in the screen while connected, else in an alert.
+            EXPECT_LE(right.alerts.size(), 1);
+            if (!right.alerts.isEmpty())
+                EXPECT_EQ(right.alerts[0], right.infos[0]);
+        } else {
+            EXPECT_TRUE(right.received.isEmpty());
+            EXPECT_TRUE(right.alerts.isEmpty());
+        }
+        EXPECT_FALSE(left.controller->isConnected());
+        EXPECT_FALSE(right.controller->isConnected());
+        EXPECT_FALSE(left.overlay);
+        EXPECT_FALSE(right.overlay);
+        (void)QTest::qWaitFor([&] { return right.protocol().fileSendState() == 0 && !QFile::exists(rightPackage()); },
+                              kEventuallyMs);
+        EXPECT_EQ(left.protocol().fileSendState(), 0);
+        EXPECT_EQ(right.protocol().fileSendState(), 0);
+        EXPECT_FALSE(QFile::exists(rightPackage()));
+        EXPECT_FALSE(QFile::exists(rightTemp()));
+    }
+}
+
 TEST_F(TransferTest, ARefusedConnectionLeavesBothUnconnected)
 {
     PeerPicker* picker = left.controller->startConnection();
@@ -357,13 +514,15 @@ TEST_F(RawPeerTest, TheSenderGivesUpAfterSixtySecondsWithoutAFinalReply)
     EXPECT_TRUE(left.overlay);
     DelayedCall::advance(1.5);
     ASSERT_EVENTUALLY(left.alerts.size() == 1);
-    EXPECT_EQ(left.alerts[0], kFailedText());
+    // Every block went out: the other side may have kept the note.
+    EXPECT_EQ(left.alerts[0], LocalizedString("transfer.outcome_unknown"));
     EXPECT_EQ(left.protocol().fileSendState(), 0);
     EXPECT_FALSE(left.overlay);
-    // A final reply that comes too late is not taken for a new header.
-    ASSERT_TRUE(raw->send(reply(kOk, 2)));
-    ASSERT_EVENTUALLY(got.size() == 2 + h.blockCount);
-    EXPECT_EQ(codeOf(got.last()).first, kFailed);
+    // The transfer ends with its session: a final reply that comes too late
+    // reaches nothing, and nothing answers it.
+    ASSERT_EVENTUALLY(!raw->isConnected() && !left.controller->isConnected());
+    EXPECT_EQ(got.size(), 1 + h.blockCount);
+    EXPECT_EQ(left.alerts.size(), 1);
 }
 
 TEST_F(RawPeerTest, AFinalReplyWithCode3ShowsTheFailure)
