@@ -20,6 +20,8 @@
 
 #include "sync/SyncErrorList.h"
 
+#include <algorithm>
+
 namespace {
 
 enum class Act { Edit, Move, Delete };
@@ -351,5 +353,107 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MovedCase{Here::Deleted, false}, MovedCase{Here::Deleted, true}, MovedCase{Here::Unchanged, false},
                       MovedCase{Here::Edited, false}, MovedCase{Here::Edited, true}),
     [](const auto& info) { return movedName(info.param); });
+
+// ---- Moved there, edited here, trashed there: by the trash's own time ----------
+//
+// The other device moves the note to "Home" and syncs; this device edits it
+// before the move, between the move and the trash, or after the trash; the
+// other device trashes it. The steps are a minute or an hour apart, and
+// either the other device's trash or this device's edit reaches Drive first.
+// The later of the edit and the trash holds on both devices and Drive: the
+// move's time (the document's modifiedDate, which a trash leaves as it was)
+// never stands for the trash's.
+
+enum class EditAt { BeforeTheMove, BetweenMoveAndTrash, AfterTheTrash };
+
+struct MovedTrashCase {
+    EditAt edit;
+    int apartSeconds;
+    bool hereSyncsFirst;   // this device's edit reaches Drive before the trash
+};
+
+std::string movedTrashName(const MovedTrashCase& c)
+{
+    const char* at = c.edit == EditAt::BeforeTheMove         ? "EditedHereBeforeTheMove"
+                     : c.edit == EditAt::BetweenMoveAndTrash ? "EditedHereBetweenMoveAndTrash"
+                                                             : "EditedHereAfterTheTrash";
+    return std::string(at) + (c.apartSeconds < 3600 ? "_AMinuteApart" : "_AnHourApart")
+        + (c.hereSyncsFirst ? "_HereSyncsFirst" : "_ThereSyncsFirst");
+}
+
+class DriveMovedEditedTrashedTest : public DeleteMeetsChange, public ::testing::WithParamInterface<MovedTrashCase> {
+protected:
+    void moveTo(double when)
+    {
+        Clock::advance(when - Clock::now());
+        fake->setNow(QDateTime::fromMSecsSinceEpoch(qint64(Clock::now() * 1000), Qt::UTC));
+    }
+    int peerSyncsNow(const QStringList& ops)
+    {
+        for (const QString& line : peer(ops + QStringList{QStringLiteral("sync")}))
+            if (line.startsWith(QLatin1String("result ")))
+                return line.mid(7).toInt();
+        return -1;
+    }
+};
+
+TEST_P(DriveMovedEditedTrashedTest, TheLaterOfTheEditAndTheTrashHolds)
+{
+    const MovedTrashCase c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(bothInStep());
+    const double start = Clock::now() + 60;
+    const double d = c.apartSeconds;
+    const double editAt = start + (c.edit == EditAt::BeforeTheMove ? 0 : c.edit == EditAt::BetweenMoveAndTrash ? d : 2 * d);
+    const double moveAt = start + (c.edit == EditAt::BeforeTheMove ? d : 0);
+    const double trashAt = start + (c.edit == EditAt::AfterTheTrash ? d : 2 * d);
+    enum Event { Move, Edit, Trash };
+    std::vector<std::pair<double, Event>> events{{moveAt, Move}, {editAt, Edit}, {trashAt, Trash}};
+    std::sort(events.begin(), events.end());
+    for (const auto& [when, event] : events) {
+        moveTo(when);
+        switch (event) {
+        case Move:
+            // Moved there: the move is on Drive before anything else happens.
+            ASSERT_EQ(peerSyncsNow(ops(Act::Move, "")), SyncResult::Done);
+            break;
+        case Edit:
+            ASSERT_TRUE(applyHere(ops(Act::Edit, "Plan\nedited here")));
+            if (c.hereSyncsFirst)
+                ASSERT_EQ(runSync(), SyncResult::Done);
+            break;
+        case Trash:
+            // Synced now, or (this device's edit first) at the other device's next run.
+            if (c.hereSyncsFirst)
+                peer(ops(Act::Delete, ""));
+            else
+                ASSERT_EQ(peerSyncsNow(ops(Act::Delete, "")), SyncResult::Done);
+            break;
+        }
+    }
+    if (c.hereSyncsFirst) {
+        ASSERT_EQ(peerSync(), SyncResult::Done);
+        ASSERT_EQ(here(), SyncResult::Done);
+    } else {
+        ASSERT_EQ(here(), SyncResult::Done);
+        ASSERT_EQ(peerSync(), SyncResult::Done);
+    }
+    ASSERT_EQ(here(), SyncResult::Done);
+    ASSERT_EQ(peerSync(), SyncResult::Done);
+
+    expectWinnerHolds(c.edit == EditAt::AfterTheTrash ? Act::Edit : Act::Delete, QStringLiteral("Plan|edited here"));
+}
+
+std::vector<MovedTrashCase> movedTrashCases()
+{
+    std::vector<MovedTrashCase> cases;
+    for (const EditAt edit : {EditAt::BeforeTheMove, EditAt::BetweenMoveAndTrash, EditAt::AfterTheTrash})
+        for (const int apart : {60, 3600})
+            for (const bool hereSyncsFirst : {false, true})
+                cases.push_back({edit, apart, hereSyncsFirst});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, DriveMovedEditedTrashedTest, ::testing::ValuesIn(movedTrashCases()),
+                         [](const auto& info) { return movedTrashName(info.param); });
 
 } // namespace
