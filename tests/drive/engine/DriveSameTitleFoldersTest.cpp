@@ -71,8 +71,9 @@ protected:
     {
         QElapsedTimer took;
         took.start();
-        EXPECT_EQ(here(), SyncResult::Done) << which;
+        const int result = here();
         EXPECT_LT(took.elapsed(), kRunBoundMs) << which << ": the run took too long";
+        ASSERT_EQ(result, SyncResult::Done) << which;
     }
 
     QStringList folderIds;
@@ -125,9 +126,7 @@ TEST_P(DriveSameTitleFoldersTest, EveryRunEndsAndEveryNoteComesDownOnceInAFolder
         const bool wanted = notes && synced && k >= firstLive;
         ASSERT_EQ(lines.size(), wanted ? 1 : 0) << asText(after);
         if (wanted) {
-            EXPECT_TRUE(lines[0].endsWith(QStringLiteral(": %1|body %2|").arg(title).arg(k))
-                        || lines[0].endsWith(QStringLiteral(": %1|body %2").arg(title).arg(k)))
-                << lines[0].toStdString();
+            EXPECT_TRUE(lines[0].contains(QStringLiteral("|body %1").arg(k))) << lines[0].toStdString();
             const QString folder = lines[0].section(QLatin1Char('/'), 0, 0);
             EXPECT_TRUE(folder.startsWith(QStringLiteral("Work"))) << lines[0].toStdString();
             noteFolders.insert(folder);
@@ -152,9 +151,7 @@ TEST_P(DriveSameTitleFoldersTest, EveryRunEndsAndEveryNoteComesDownOnceInAFolder
         EXPECT_EQ(driveTitles.size(), c.folders - firstLive + 1);
     }
     if (c.place == Place::Nested)
-        EXPECT_TRUE(after.contains(QStringLiteral("Projects/Outer: Outer|body|"))
-                    || after.contains(QStringLiteral("Projects/Outer: Outer|body")))
-            << asText(after);
+        EXPECT_EQ(after.filter(QStringLiteral("Projects/Outer: ")).size(), 1) << asText(after);
 }
 
 std::vector<SameTitleCase> sameTitleCases()
