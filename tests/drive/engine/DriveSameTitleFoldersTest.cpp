@@ -104,8 +104,9 @@ TEST_P(DriveSameTitleFoldersTest, EveryRunEndsAndEveryNoteComesDownOnceInAFolder
         for (int k = 1; k <= c.folders; ++k)
             addWork(k, parent, notes);
     }
-    if (c.holds == Holds::FirstTrashed)
+    if (c.holds == Holds::FirstTrashed) {
         ASSERT_NO_FATAL_FAILURE(trash(1));
+    }
 
     ASSERT_NO_FATAL_FAILURE(runEndsDone("the run meeting them"));
     const QStringList after = PeerNotes::contents();
@@ -132,12 +133,14 @@ TEST_P(DriveSameTitleFoldersTest, EveryRunEndsAndEveryNoteComesDownOnceInAFolder
             noteFolders.insert(folder);
         }
         // Nothing went up twice, and the other client's document stays.
-        if (notes && k >= firstLive)
+        if (notes && k >= firstLive) {
             EXPECT_EQ(documents(title), 1);
+        }
     }
     // Each Drive folder's notes in a local folder of their own.
-    if (notes && synced)
+    if (notes && synced) {
         EXPECT_EQ(noteFolders.size(), c.folders - firstLive + 1) << asText(after);
+    }
     // One local folder per synced Drive folder, titles distinct on both sides.
     int workFolders = 0;
     for (const QString& line : after)
@@ -150,8 +153,9 @@ TEST_P(DriveSameTitleFoldersTest, EveryRunEndsAndEveryNoteComesDownOnceInAFolder
                 driveTitles.insert(f.title);
         EXPECT_EQ(driveTitles.size(), c.folders - firstLive + 1);
     }
-    if (c.place == Place::Nested)
+    if (c.place == Place::Nested) {
         EXPECT_EQ(after.filter(QStringLiteral("Projects/Outer: ")).size(), 1) << asText(after);
+    }
 }
 
 std::vector<SameTitleCase> sameTitleCases()

@@ -426,16 +426,18 @@ TEST_P(DriveMovedEditedTrashedTest, TheLaterOfTheEditAndTheTrashHolds)
             break;
         case Edit:
             ASSERT_TRUE(applyHere(ops(Act::Edit, "Plan\nedited here")));
-            if (hereSyncsFirst)
+            if (hereSyncsFirst) {
                 ASSERT_EQ(runSync(), SyncResult::Done);
+            }
             break;
         case Trash:
             // Synced now, or (this device's edit first) at the other device's
             // next run, or by another client during this device's run.
-            if (hereSyncsFirst)
+            if (hereSyncsFirst) {
                 peer(ops(Act::Delete, ""));
-            else if (c.order == Reaches::ThereSyncsFirst)
+            } else if (c.order == Reaches::ThereSyncsFirst) {
                 ASSERT_EQ(peerSyncsNow(ops(Act::Delete, "")), SyncResult::Done);
+            }
             break;
         }
     }
