@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringView>
 
 #include <algorithm>
 
@@ -15,6 +16,10 @@ namespace KeptPictures {
 namespace {
 
 constexpr int kNumberWidth = 6;
+// A file name's bytes on the file systems the data home lives on.
+constexpr qsizetype kNameMaxBytes = 255;
+// A kind longer than this is no picture's extension: it is cut with the rest.
+constexpr qsizetype kKindMaxBytes = 16;
 
 // The number the next kept file takes: after every one in dir.
 int nextNumber(const QString& dir)
@@ -29,10 +34,38 @@ int nextNumber(const QString& dir)
     return last + 1;
 }
 
+// The longest start of text whose UTF-8 takes at most maxBytes, cut between
+// characters (never inside a surrogate pair).
+QString cutToBytes(const QString& text, qsizetype maxBytes)
+{
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    while (end < text.size()) {
+        const qsizetype len = text.at(end).isHighSurrogate() && end + 1 < text.size() ? 2 : 1;
+        const qsizetype add = QStringView(text).mid(end, len).toUtf8().size();
+        if (bytes + add > maxBytes)
+            break;
+        bytes += add;
+        end += len;
+    }
+    return text.left(end);
+}
+
 // "000007-holiday.png": the number keeps the order, the handed name its kind.
+// A name the file system could not hold once numbered is cut between
+// characters, its kind kept (the picture is read by its bytes, the name only shows).
 QString fileName(int number, const QString& handedPath)
 {
-    return QStringLiteral("%1-%2").arg(number, kNumberWidth, 10, QLatin1Char('0')).arg(QFileInfo(handedPath).fileName());
+    const QString prefix = QStringLiteral("%1-").arg(number, kNumberWidth, 10, QLatin1Char('0'));
+    const QFileInfo handed(handedPath);
+    const QString name = handed.fileName();
+    if ((prefix + name).toUtf8().size() <= kNameMaxBytes)
+        return prefix + name;
+    QString kind = handed.suffix().isEmpty() ? QString() : QLatin1Char('.') + handed.suffix();
+    if (kind.toUtf8().size() > kKindMaxBytes)
+        kind.clear();
+    const QString base = kind.isEmpty() ? name : name.left(name.size() - kind.size());
+    return prefix + cutToBytes(base, kNameMaxBytes - prefix.toUtf8().size() - kind.toUtf8().size()) + kind;
 }
 
 bool writeWhole(const QString& path, const QByteArray& bytes)

@@ -19,6 +19,8 @@ QString folder();
 // Writes each picture (the path it was handed over as, its bytes) into dir,
 // after those already there, each file whole or not at all: the paths of
 // the pictures that could not be kept (a full disk), empty when all were.
+// A name too long for the file system once numbered is shortened (cut
+// between characters, its kind kept).
 [[nodiscard]] QStringList keep(const QString& dir, const std::vector<std::pair<QString, QByteArray>>& pictures);
 
 // Copies each file handed over (not read yet) into dir likewise.

@@ -8,6 +8,7 @@
 #include "store/DBStatement.h"
 #include "store/SqliteLibrary.h"
 #include "store/StoreError.h"
+#include "store/StoreOpenWords.h"
 
 #include <sqlite3.h>
 
@@ -148,7 +149,11 @@ bool DBAccess::checkSchema(QString* errorText)
     while (tables.next())
         names << tables.columnText(0).toLower();
     if (tables.resultCode() != SQLITE_DONE) {
-        setError(errorText, LocalizedString(QStringLiteral("90_02")).arg(path, tables.errorText()));
+        // A full disk or a refused folder fails this first read too: the
+        // words say which, and only a file SQLite does not know is foreign.
+        setError(errorText, StoreOpenWords::text(path, StoreOpenWords::withMachineFacts(
+                                                           path, sqlite3_extended_errcode(db_),
+                                                           sqlite3_system_errno(db_), tables.errorText())));
         return false;
     }
     for (const char* table : kTemplateTables) {
@@ -173,6 +178,14 @@ bool DBAccess::checkSchema(QString* errorText)
         QStringList findings;
         while (check.next())
             findings << check.columnText(0).trimmed();
+        const int scanFailure = check.resultCode() & 0xff;
+        if (check.resultCode() != SQLITE_DONE && scanFailure != SQLITE_CORRUPT && scanFailure != SQLITE_NOTADB) {
+            // The scan could not run (the disk, the folder): no verdict on the file.
+            setError(errorText, StoreOpenWords::text(path, StoreOpenWords::withMachineFacts(
+                                                               path, sqlite3_extended_errcode(db_),
+                                                               sqlite3_system_errno(db_), check.errorText())));
+            return false;
+        }
         const QString verdict = check.resultCode() == SQLITE_DONE ? findings.join(QStringLiteral("; ")) : check.errorText();
         if (verdict != QLatin1String("ok")) {
             qCWarning(lcStore, "integrity check failed: %s", qUtf8Printable(verdict.left(200)));

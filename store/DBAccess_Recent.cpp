@@ -152,9 +152,16 @@ bool DBAccess::readRecentRows(sqlite3* db, QList<RecentRow>* rows)
         while (st.next())
             lockedFolders.insert(st.columnInt(0));
     }
-    DBStatement st(db, QStringLiteral("SELECT * FROM recentnote ORDER BY idx DESC"));
+    // A note's entry keeps the folder the note had when it was opened; the
+    // note may have moved since (a drag, the editor, a restore, a sync), and
+    // the lock that counts is the one of the folder it is in now.
+    DBStatement st(db, QStringLiteral("SELECT recentnote.*, note.folderidx AS nowfolder FROM recentnote "
+                                      "LEFT JOIN note ON recentnote.notetype NOT IN (2,7) "
+                                      "AND note.idx=recentnote.noteidx ORDER BY recentnote.idx DESC"));
     while (st.next()) {
-        const int folderidx = st.intNamed("folderidx");
+        const int nowCol = st.columnIndex("nowfolder");
+        const int folderidx =
+            nowCol >= 0 && !st.columnIsNull(nowCol) ? st.columnInt(nowCol) : st.intNamed("folderidx");
         if (lockedFolders.contains(folderidx))
             continue;
         RecentRow row;

@@ -24,6 +24,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -45,6 +46,11 @@ bool displayAvailable()
 
 int AppMain::run(int argc, char** argv, const std::function<void(QuiloHDAppDelegate&)>& launched)
 {
+    // A write on a connection the peer broke (a TLS write through OpenSSL
+    // among them) raises SIGPIPE, whose default ends the process: no network
+    // fault may end the app. Set before any thread begins, so that no write
+    // ever meets the default.
+    std::signal(SIGPIPE, SIG_IGN);
     MemoryTuning::tuneAllocatorForLargeLists();
     MemoryTuning::adviseHugePagesForHeap();
     QStringList args;

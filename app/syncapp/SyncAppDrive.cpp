@@ -51,14 +51,10 @@ RetryListener& retryListener()
     return listener;
 }
 
-// A sync must not sit for minutes on a service that does not answer: a few
-// quick repeats of a request, and the run's own retries after that. Each
-// repeat is told to the listener, on the main thread.
+// Each repeat of a request is told to the listener, on the main thread.
 DriveClientOptions engineOptions()
 {
-    DriveClientOptions options;
-    options.maxRetries = 2;
-    options.backoffBaseMs = 500;
+    DriveClientOptions options = syncEngineClientOptions();
     options.onRetry = [] {
         MainThread::post([] {
             RetryListener& l = retryListener();

@@ -13,10 +13,11 @@ EventEditState::EventEditState(std::shared_ptr<Store> store)
 
 void EventEditState::startNew(double start, double end, const QString& title, const QString& calendarId)
 {
-    event_ = store_ ? store_->newEvent() : Event{};
-    event_.startDate = start;
-    event_.endDate = qMax(start, end);
-    event_.title = title;
+    Event e = store_ ? store_->newEvent() : Event{};
+    e.startDate = start;
+    e.endDate = qMax(start, end);
+    e.title = title;
+    hold(e);
     if (!calendarId.isEmpty())
         setCalendar(calendarId);
     original_ = event_;
@@ -26,23 +27,48 @@ void EventEditState::startNew(double start, double end, const QString& title, co
 
 void EventEditState::open(const Event& event)
 {
-    event_ = event;
-    original_ = event;
+    hold(event);
     isNew_ = false;
     const auto cal = store_ ? store_->calendarWithIdentifier(event.calendarIdentifier) : std::nullopt;
     readOnly_ = !cal || !cal->allowsContentModifications;
 }
 
+void EventEditState::hold(const Event& e)
+{
+    event_ = e;
+    original_ = e;
+    // The days as the zone of the moment shows them; from here on they are dates.
+    const QDate first = localDay(e.startDate);
+    days_ = {first, qMax(first, localDay(qMax(e.startDate, e.endDate)))};
+    originalDays_ = days_;
+    occurrenceDay_ = e.isAllDay ? localDay(e.occurrenceDate) : QDate();
+}
+
+EventEditState::Event EventEditState::counted(Event e, const EventDays& days) const
+{
+    if (e.isAllDay && days.first.isValid()) {
+        e.startDate = dayStartSeconds(days.first);
+        e.endDate = dayStartSeconds(days.last.addDays(1)) - 1;
+    }
+    if (occurrenceDay_.isValid())
+        e.occurrenceDate = dayStartSeconds(occurrenceDay_);
+    return e;
+}
+
+EventEditState::Event EventEditState::event() const { return counted(event_, days_); }
+
 bool EventEditState::isModified() const
 {
     if (readOnly_)
         return false;
+    const Event now = event();
+    const Event was = counted(original_, originalDays_);
     const auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
-    return event_.title != original_.title || event_.location != original_.location
-        || event_.notes != original_.notes || event_.calendarIdentifier != original_.calendarIdentifier
-        || !same(event_.startDate, original_.startDate) || !same(event_.endDate, original_.endDate)
-        || event_.isAllDay != original_.isAllDay || event_.recurrenceRules != original_.recurrenceRules
-        || event_.alarms != original_.alarms;
+    return now.title != was.title || now.location != was.location
+        || now.notes != was.notes || now.calendarIdentifier != was.calendarIdentifier
+        || !same(now.startDate, was.startDate) || !same(now.endDate, was.endDate)
+        || now.isAllDay != was.isAllDay || now.recurrenceRules != was.recurrenceRules
+        || now.alarms != was.alarms;
 }
 
 QList<CalendarInfo> EventEditState::writableCalendars() const
@@ -77,6 +103,10 @@ bool EventEditState::setCalendar(const QString& calendarId)
 
 void EventEditState::setStart(double start)
 {
+    if (event_.isAllDay) {
+        setFirstDay(localDay(start));
+        return;
+    }
     const double length = qMax(0.0, event_.endDate - event_.startDate);
     event_.startDate = start;
     event_.endDate = start + length;
@@ -84,6 +114,8 @@ void EventEditState::setStart(double start)
 
 bool EventEditState::setEnd(double end)
 {
+    if (event_.isAllDay)
+        return setDays(days_.first, localDay(end));
     if (end < event_.startDate)
         return false;
     event_.endDate = end;
@@ -94,12 +126,30 @@ bool EventEditState::setDays(const QDate& first, const QDate& last)
 {
     if (!first.isValid() || !last.isValid() || last < first)
         return false;
-    event_.startDate = double(first.startOfDay().toSecsSinceEpoch());
-    event_.endDate = double(last.addDays(1).startOfDay().toSecsSinceEpoch()) - 1;
+    days_ = {first, last};
+    if (!event_.isAllDay) {
+        event_.startDate = dayStartSeconds(first);
+        event_.endDate = dayStartSeconds(last.addDays(1)) - 1;
+    }
     return true;
 }
 
-void EventEditState::setAllDay(bool on) { event_.isAllDay = on; }
+void EventEditState::setFirstDay(const QDate& first) { days_ = movedToFirstDay(days_, first); }
+
+void EventEditState::setAllDay(bool on)
+{
+    if (on == event_.isAllDay)
+        return;
+    if (on) {
+        const QDate first = localDay(event_.startDate);
+        if (first.isValid())
+            days_ = {first, qMax(first, localDay(qMax(event_.startDate, event_.endDate)))};
+    } else if (days_.first.isValid()) {
+        event_.startDate = dayStartSeconds(days_.first);
+        event_.endDate = dayStartSeconds(days_.last.addDays(1)) - 1;
+    }
+    event_.isAllDay = on;
+}
 
 Repeat EventEditState::repeat() const
 {
@@ -126,7 +176,7 @@ std::optional<int> EventEditState::alarmMinutes() const
         return std::nullopt;
     const Alarm& a = event_.alarms.first();
     if (a.hasAbsoluteDate())
-        return int(std::lround((event_.startDate - a.absoluteDate) / 60));
+        return int(std::lround((event().startDate - a.absoluteDate) / 60));
     return int(std::lround(-a.relativeOffset / 60));
 }
 
@@ -147,9 +197,10 @@ bool EventEditState::save(QString* error)
             *error = LocalizedString(QStringLiteral("108_13"));
         return false;
     }
-    if (!store_->saveEvent(event_, Span::ThisEvent, error))
+    Event item = event();
+    if (!store_->saveEvent(item, Span::ThisEvent, error))
         return false;
-    original_ = event_;
+    hold(item);
     isNew_ = false;
     return true;
 }
@@ -161,7 +212,8 @@ bool EventEditState::remove(QString* error)
             *error = LocalizedString(QStringLiteral("108_13"));
         return isNew_ && !readOnly_;
     }
-    return store_->removeEvent(event_, Span::ThisEvent, error);
+    // The occurrence opened, on the day it was shown, whatever was edited since.
+    return store_->removeEvent(counted(original_, originalDays_), Span::ThisEvent, error);
 }
 
 QList<int> EventEditState::alarmChoices() { return {-1, 0, 5, 15, 30, 60, 120, 1440, 2880}; }

@@ -3,7 +3,15 @@
 // fields as the screen edits them, the writable calendars it may go to, and
 // the save and delete through the store. Read-only when the event's calendar
 // does not allow changes. No widgets.
+//
+// It holds what does not move with the zone: a timed event's instants, an
+// all-day event's dates and the occurrence it opened (its instant, or its date
+// for an all-day one). The store counts dates in seconds of the zone of the
+// moment, so event() and the save and delete count them again each time: a
+// zone change while the editor is open moves nothing, and an untouched event
+// is saved as the store holds it.
 
+#include "calendar/eventedit/EventDays.h"
 #include "platform/calendarstore/EventStore.h"
 
 #include <QDate>
@@ -30,7 +38,10 @@ public:
     // An existing event (one occurrence).
     void open(const Event& event);
 
-    const Event& event() const { return event_; }
+    // The event as it stands, its dates counted in the zone of the moment.
+    Event event() const;
+    // An all-day event's days (those it would have when made all-day).
+    EventDays days() const { return days_; }
     bool isNew() const { return isNew_; }
     bool isReadOnly() const { return readOnly_; }
     bool isModified() const;
@@ -44,12 +55,17 @@ public:
     // Refused (false) for a calendar that is missing or read-only.
     bool setCalendar(const QString& calendarId);
     // Moving the start keeps the length; an end before the start is refused.
+    // For an all-day event both count the days of the moments given.
     void setStart(double start);
     bool setEnd(double end);
     // An all-day event's first and last day (local days): it runs from the
     // first one's midnight to the last second of the last one, as the store
     // keeps it. A last day before the first is refused.
     bool setDays(const QDate& first, const QDate& last);
+    // Moves an all-day event's first day; it keeps its number of days.
+    void setFirstDay(const QDate& first);
+    // On: the days of the timed event's start and end; off: the days' first
+    // and last second.
     void setAllDay(bool on);
     Repeat repeat() const;
     void setRepeat(Repeat r);
@@ -67,9 +83,17 @@ public:
     static QString alarmText(std::optional<int> minutes);
 
 private:
+    // Takes `e` as both the event and its original.
+    void hold(const Event& e);
+    // `e` with its all-day dates and the opened occurrence counted in the zone of the moment.
+    Event counted(Event e, const EventDays& days) const;
+
     std::shared_ptr<Store> store_;
-    Event event_;
+    Event event_;            // a timed event's instants; the other fields as edited
+    EventDays days_;         // an all-day event's days
     Event original_;
+    EventDays originalDays_;
+    QDate occurrenceDay_;    // the occurrence opened, when the event was all-day
     bool isNew_ = true;
     bool readOnly_ = false;
 };

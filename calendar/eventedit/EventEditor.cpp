@@ -1,5 +1,6 @@
 #include "calendar/eventedit/EventEditor.h"
 
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 
 #include <QCheckBox>
@@ -19,8 +20,10 @@ constexpr int kFieldX = 96;
 constexpr int kFieldW = EventEditor::kWidth - kFieldX - 12;
 constexpr int kRowH = 34;
 
-QDateTime toDateTime(double s) { return QDateTime::fromSecsSinceEpoch(qint64(std::floor(s))); }
+QDateTime toDateTime(double s) { return QDateTime::fromSecsSinceEpoch(qint64(std::floor(s)), Qt::LocalTime); }
 double toSeconds(const QDateTime& t) { return double(t.toSecsSinceEpoch()); }
+// A day field's value: the date at midnight UTC, which every date has.
+QDateTime dayValue(const QDate& d) { return QDateTime(d, QTime(0, 0), Qt::UTC); }
 
 } // namespace
 
@@ -33,6 +36,8 @@ EventEditor::EventEditor(std::shared_ptr<CalendarStore::EventStore> store, QWidg
     setLeftItem(BarItem::cancel([this] { onCancel(); }));
     setRightItem(BarItem::done([this] { onDone(); }));
     build();
+    NotificationCenter::defaultCenter().addObserver(static_cast<QObject*>(this), QStringLiteral("NOTI_CHANGEDATE"),
+                                                    [this](const Notification&) { fillDates(); });
 }
 
 void EventEditor::build()
@@ -107,17 +112,26 @@ void EventEditor::build()
     connect(delete_, &QPushButton::clicked, this, [this] { onDelete(); });
 
     connect(allDay_, &QCheckBox::toggled, this, [this](bool on) {
-        const QString f = on ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd  HH:mm");
-        start_->setDisplayFormat(f);
-        end_->setDisplayFormat(f);
+        state_.setAllDay(on);
+        fillDates();
     });
-    // Moving the start carries the end along, so the event keeps its length.
+    // Moving the start carries the end along, so the event keeps its length
+    // (an all-day event its number of days).
     connect(start_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& t) {
-        const double len = toSeconds(end_->dateTime()) - state_.event().startDate;
-        state_.setStart(toSeconds(t));
+        const bool allDay = state_.event().isAllDay;
+        if (allDay)
+            state_.setFirstDay(t.date());
+        else
+            state_.setStart(toSeconds(t));
         QSignalBlocker b(end_);
-        end_->setDateTime(toDateTime(state_.event().startDate + qMax(0.0, len)));
-        state_.setEnd(toSeconds(end_->dateTime()));
+        end_->setDateTime(allDay ? dayValue(state_.days().last) : toDateTime(state_.event().endDate));
+    });
+    // An end before the start stays in the field until Done refuses it.
+    connect(end_, &QDateTimeEdit::dateTimeChanged, this, [this](const QDateTime& t) {
+        if (state_.event().isAllDay)
+            state_.setDays(state_.days().first, t.date());
+        else
+            state_.setEnd(toSeconds(t));
     });
 }
 
@@ -148,13 +162,7 @@ void EventEditor::fill()
             calendar_->addItem(c.title, c.calendarIdentifier);
     }
     calendar_->setCurrentIndex(qMax(0, calendar_->findData(e.calendarIdentifier)));
-    {
-        QSignalBlocker b1(start_);
-        QSignalBlocker b2(end_);
-        start_->setDateTime(toDateTime(e.startDate));
-        end_->setDateTime(toDateTime(e.endDate));
-    }
-    allDay_->setChecked(e.isAllDay);
+    fillDates();
     repeat_->setCurrentIndex(int(state_.repeat()));
     const std::optional<int> m = state_.alarmMinutes();
     const int idx = alarm_->findData(m ? *m : -1);
@@ -163,6 +171,27 @@ void EventEditor::fill()
     alarm_->setCurrentIndex(qMax(0, alarm_->findData(m ? *m : -1)));
     notes_->setPlainText(e.notes);
     applyReadOnly();
+}
+
+void EventEditor::fillDates()
+{
+    const CalendarStore::EventItem e = state_.event();
+    QSignalBlocker b0(allDay_);
+    QSignalBlocker b1(start_);
+    QSignalBlocker b2(end_);
+    allDay_->setChecked(e.isAllDay);
+    const QString format = e.isAllDay ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd  HH:mm");
+    for (QDateTimeEdit* field : {start_, end_}) {
+        field->setTimeSpec(e.isAllDay ? Qt::UTC : Qt::LocalTime);
+        field->setDisplayFormat(format);
+    }
+    if (e.isAllDay) {
+        start_->setDateTime(dayValue(state_.days().first));
+        end_->setDateTime(dayValue(state_.days().last));
+    } else {
+        start_->setDateTime(toDateTime(e.startDate));
+        end_->setDateTime(toDateTime(e.endDate));
+    }
 }
 
 void EventEditor::applyReadOnly()
@@ -190,18 +219,12 @@ void EventEditor::take()
     state_.setLocation(location_->text());
     state_.setNotes(notes_->toPlainText());
     state_.setCalendar(calendar_->currentData().toString());
-    state_.setAllDay(allDay_->isChecked());
-    if (allDay_->isChecked()) {
-        // The fields show days only and do not keep the time beside them:
-        // the event takes the whole of the days shown.
-        state_.setDays(start_->date(), end_->date());
-    } else {
-        state_.setStart(toSeconds(start_->dateTime()));
-        state_.setEnd(toSeconds(end_->dateTime()));
-    }
+    // The all-day box and the dates went to the state as they were changed.
     state_.setRepeat(Repeat(repeat_->currentData().toInt()));
+    // An alarm left as shown keeps its own form (a fixed time stays one).
     const int m = alarm_->currentData().toInt();
-    state_.setAlarmMinutes(m < 0 ? std::nullopt : std::optional<int>(m));
+    if (m != state_.alarmMinutes().value_or(-1))
+        state_.setAlarmMinutes(m < 0 ? std::nullopt : std::optional<int>(m));
 }
 
 void EventEditor::onCancel()

@@ -3,6 +3,12 @@
 // end, all-day, repeat, alert and notes over EventEditState, with Cancel and
 // Done in the bar and a delete button at the foot. A read-only calendar shows
 // the event without editing (Done only). The answer goes to `finished`.
+//
+// The date fields show the state and every change the user makes in them
+// goes to the state at once; Done never reads them back. An all-day event's
+// fields hold dates (counted in UTC, where every day has a midnight), a timed
+// one's the local wall time of its instants. A new day or zone
+// ("NOTI_CHANGEDATE") draws them again.
 
 #include "calendar/eventedit/EventEditState.h"
 #include "platform/popover/NavScreen.h"
@@ -52,6 +58,8 @@ public:
 private:
     void build();
     void fill();
+    // Draws the all-day box and the date fields from the state.
+    void fillDates();
     void take();
     void applyReadOnly();
 

@@ -224,6 +224,14 @@ private:
     Background::Sequence calls{Background::Lane::Network};
 };
 
+DriveClientOptions syncEngineClientOptions()
+{
+    DriveClientOptions options;
+    options.maxRetries = 2;
+    options.backoffBaseMs = 500;
+    return options;
+}
+
 DriveClient::DriveClient(const DriveEndpoints& endpoints, std::shared_ptr<DriveAuthorizer> authorizer,
                          const DriveClientOptions& options)
     : endpoints_(endpoints)
@@ -405,6 +413,7 @@ void DriveClient::filesInsert(const DriveFile& metadata, const DriveUpload* uplo
     const QString path = upload ? QStringLiteral("/upload/drive/v2/files") : QStringLiteral("/drive/v2/files");
     DriveRequest r = requestOf("POST", withQuery(endpoints_.api(path), writeParams(options, upload, true)));
     r.json = driveInsertJson(metadata);
+    r.creates = true;
     if (upload)
         r.upload = *upload;
     core_->dispatch(jsonTask<DriveFile>(&core_->transport, std::move(r), context, std::move(done), &DriveFile::fromJson, &readDriveFileAnswer));

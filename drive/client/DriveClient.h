@@ -13,8 +13,10 @@
 // Requests carry the authorizer's access token. An expiring token is
 // refreshed first; a 401 refreshes once and repeats the request. With retry
 // on, 429, 5xx and the rate-limit reasons of 403 are repeated with a growing
-// wait (base, 2 x base, 4 x base ...). Every request has a time-out: no data
-// for timeoutMs ends it with kTimedOutCode. Uploads stream from their file,
+// wait (base, 2 x base, 4 x base ...), except files.insert: after such an
+// answer the file may have been made, so it completes with the error and its
+// caller looks for the copy before sending it again. Every request has a
+// time-out: no data for timeoutMs ends it with kTimedOutCode. Uploads stream from their file,
 // downloads stream to theirs (or into memory), bounded in size. Redirects
 // are followed only to https or loopback, never from https down to http,
 // and the token goes only to the address it was meant for.
@@ -44,6 +46,11 @@ struct DriveClientOptions {
     // Told, on the calling thread, before each repeat of a failed request.
     std::function<void()> onRetry;
 };
+
+// A sync engine's client: a sync must not sit for minutes on a service that
+// does not answer, so a few quick repeats of a request, and the run's own
+// retries after that.
+DriveClientOptions syncEngineClientOptions();
 
 // Content of an insert or update: a file streamed from disk, or bytes.
 struct DriveUpload {

@@ -223,7 +223,7 @@ DriveAnswer DriveTransport::run(const DriveRequest& call)
                     return {error.httpStatus, {}, abortedSince(started) ? cancelled() : error};
             continue;
         }
-        if (shared_->retry.load() && error.isRetryable() && attempt < shared_->options.maxRetries) {
+        if (shared_->retry.load() && !call.creates && error.isRetryable() && attempt < shared_->options.maxRetries) {
             const int waitMs = shared_->options.backoffBaseMs << qMin(attempt, 16);
             ++attempt;
             if (shared_->options.onRetry)

@@ -41,6 +41,10 @@ struct DriveRequest {
     QString downloadPath;            // the answer goes to this file
     bool intoMemory = false;         // a bounded download kept in memory
     qint64 maxBytes = 0;             // downloads' bound
+    // files.insert: an HTTP error after the request reached the service does
+    // not tell whether the file was made, so the status retry never sends it
+    // again; the caller looks for the copy first.
+    bool creates = false;
 };
 
 struct DriveAnswer {

@@ -215,6 +215,14 @@ private:
     void FinishedSuccessByAbort();
     void FinishedFail();
     void NoFinishedFail(int category, const DriveError& error, const QString& info);
+    // The service answered, but not with what was asked (an HTTP error
+    // status, an answer that cannot be read): said as such, never as "could
+    // not reach". Sets isAnswerError and files one entry a run in those words,
+    // about info (what the call was for).
+    void answeredWrongly(const DriveError& error, const QString& info = QString());
+    // The error came in an answer of the service's (as opposed to no
+    // connection made, or one that broke or went silent).
+    static bool isAnswer(const DriveError& error);
     void endRun(int result, bool savedCount);
     void signOut();
     [[nodiscard]] bool saveUpdateCount(int mode);
@@ -241,6 +249,10 @@ private:
     std::atomic<int> runId_{0};
     bool folderScanDone_ = false;   // step 15's folder scan ran in this run
     int handOverRetry_ = 0;        // retryConnect before the hand-over (a doubtful step 1 retries)
+    // Why the last attempt of the run's start failed (FinishedFail): a failed
+    // query's error, told at the run's end.
+    DriveError startFailure_;
+    bool answerFiled_ = false;     // this run filed its answer-error entry
     // Units 22 of a document moved into a folder whose sync is off: the local
     // note goes once the upload succeeded.
     QHash<GoogleUnitProcess*, int> deleteAfterUpload_;

@@ -11,10 +11,12 @@
 #include "platform/core/DelayedCall.h"
 #include "platform/googlesession/GoogleSession.h"
 #include "store/StoreError.h"
+#include "sync/SyncError.h"
 #include "sync/SyncHost.h"
 #include "toolkit/controls/services/NetworkReachable.h"
 
 #include "platform/core/MainThread.h"
+#include "platform/core/Strings.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -289,6 +291,7 @@ void GoogleSync::FinishedFail()
 {
     if (!syncing)
         return;
+    const DriveError failure = std::exchange(startFailure_, DriveError::none());
     if (retryConnect >= 1 && retryConnect <= 3) {
         ++retryConnect;
         // Answers of the failed attempt are dropped; the retry starts over.
@@ -312,7 +315,25 @@ void GoogleSync::FinishedFail()
         });
         return;
     }
+    if (isAnswer(failure))
+        answeredWrongly(failure);
     endRun(SyncResult::Failed, false);
+}
+
+bool GoogleSync::isAnswer(const DriveError& e)
+{
+    return e.domain == kDriveServiceErrorDomain || (e.domain == kUrlLoadingErrorDomain && e.code == kTooLargeCode);
+}
+
+void GoogleSync::answeredWrongly(const DriveError& error, const QString& info)
+{
+    isAnswerError = true;
+    if (std::exchange(answerFiled_, true))
+        return;
+    auto list = std::make_shared<GoogleErrorList>();
+    list->generalList.emplace();
+    list->generalList->append(SyncError(0, LocalizedString(QStringLiteral("104_40")), error.toString(), info));
+    syncErrors.append(list);
 }
 
 void GoogleSync::NoFinishedFail(int category, const DriveError& error, const QString& info)
@@ -320,6 +341,10 @@ void GoogleSync::NoFinishedFail(int category, const DriveError& error, const QSt
     auto list = std::make_shared<GoogleErrorList>();
     list->addError(category, error.code, error.toString(), info);
     syncErrors.append(list);
+    // A rate limit or a failure of the service's own is its answer, not a
+    // lost connection.
+    if (error.domain == kDriveServiceErrorDomain && error.isRetryable())
+        answeredWrongly(error, info);
     if (category == SyncErrorCategory::SignInRefused)
         needAuthenticate = true;
     if (category == SyncErrorCategory::LimitReached)

@@ -136,6 +136,9 @@ void GoogleSync::startSyncNoThread()
     isLimitError = false;
     isTimeExceededError = false;
     isExceptionError = false;
+    isAnswerError = false;
+    answerFiled_ = false;
+    startFailure_ = DriveError::none();
     once = 0;
     folderScanDone_ = false;
     store_.setSyncSite(SyncSite::Drive);
@@ -489,5 +492,6 @@ void GoogleSync::firstQueryFailed(const DriveError& error)
     if (endsRunOnRefusal(error, QString()))
         return;
     abortSync = true;
+    startFailure_ = error;
     FinishedFail();
 }

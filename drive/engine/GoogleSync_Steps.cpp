@@ -376,8 +376,9 @@ bool GoogleSync::refusalEnds(const DriveError& error, const QString& title)
     if (endsRunOnRefusal(error, title))
         return true;
     if (isPassingRefusal(error)) {
-        // A rate limit or a passing failure: the run fails, the sign-in stays.
-        isExceptionError = true;
+        // A rate limit or a passing failure: the run fails, the sign-in
+        // stays, and the service's answer is said as such.
+        answeredWrongly(error, title);
         abortSync = true;
         FinishedSuccess();
         return true;
@@ -521,6 +522,7 @@ void GoogleSync::rootFound(GoogleUnitProcess* unit, const DriveFile& file, const
     }
     retryConnect = handOverRetry_;
     abortSync = true;
+    startFailure_ = error;
     FinishedFail();
 }
 

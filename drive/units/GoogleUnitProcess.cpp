@@ -13,6 +13,11 @@
 #include <QFile>
 #include <QPointer>
 
+namespace {
+// Inserts of the settings document after one that failed and left none.
+constexpr int kMaxSettingsRetries = 2;
+} // namespace
+
 namespace UnitType {
 bool hasUnit(int type)
 {
@@ -147,29 +152,68 @@ void GoogleUnitProcess::createRoot(Done done)
     GoogleUnitQueries::insertFile(
         service_, true, QString(), kDriveRootFolderTitle, QStringLiteral(""), QStringLiteral(""), kDriveFolderMimeType, 0,
         this, [this, done](const DriveFile& folder, const DriveError& error) {
-            if (error)
-                return finish(done, DriveFile(), error);
-            rootDriveFolderId = folder.id;
-            driveFile = folder;
-            if (itsSyncfolderdb) {
-                itsSyncfolderdb->setServupdate(folder.modifiedSeconds());
-                itsSyncfolderdb->setServfolderid(folder.id);
-                itsSyncfolderdb->setBeSUpdated(0);
-                itsSyncfolderdb->setBeLUpdated(0);
-                if (!itsSyncfolderdb->updateToDB(syncuserinfo.syncsite()))
-                    return finish(done, DriveFile(),
-                                  unitLocalError(UnitLocalError::StoreWrite, QStringLiteral("root row not stored")));
-            }
-            finish(done, folder, DriveError::none());
+            if (!error)
+                return rootMade(done, folder);
+            // The insert may have made the folder before its error: taken
+            // when it is there, never sent again here (the next run finds
+            // the folder by its title or makes it).
+            GoogleUnitQueries::retrieveFile(
+                service_, kDriveRootFolderTitle, false, kDriveFolderMimeType, QString(), this,
+                [this, done, error](const QList<DriveFile>& found, const DriveError& unlisted) {
+                    if (!unlisted)
+                        for (const DriveFile& f : found)
+                            if (!f.trashed)
+                                return rootMade(done, f);
+                    finish(done, DriveFile(), error);
+                });
         });
+}
+
+void GoogleUnitProcess::rootMade(Done done, const DriveFile& folder)
+{
+    rootDriveFolderId = folder.id;
+    driveFile = folder;
+    if (itsSyncfolderdb) {
+        itsSyncfolderdb->setServupdate(folder.modifiedSeconds());
+        itsSyncfolderdb->setServfolderid(folder.id);
+        itsSyncfolderdb->setBeSUpdated(0);
+        itsSyncfolderdb->setBeLUpdated(0);
+        if (!itsSyncfolderdb->updateToDB(syncuserinfo.syncsite()))
+            return finish(done, DriveFile(),
+                          unitLocalError(UnitLocalError::StoreWrite, QStringLiteral("root row not stored")));
+    }
+    finish(done, folder, DriveError::none());
 }
 
 void GoogleUnitProcess::createSettings(Done done)
 {
     GoogleUnitQueries::insertFileInApplicationDataFolder(
         service_, kDriveSettingsFileTitle, rootDriveFolderId, QString(), QStringLiteral("text/plain"), configNoteData,
-        this, [done](const DriveFile& file, const DriveError& error) {
-            finish(done, error ? DriveFile() : file, error);
+        this, [this, done](const DriveFile& file, const DriveError& error) {
+            if (!error)
+                return finish(done, file, error);
+            // Whether the insert made the document is not known: the root's
+            // settings document is looked for first, and only when there is
+            // none is it sent again.
+            GoogleUnitQueries::listFilesInApplicationDataFolder(
+                service_, rootDriveFolderId, this,
+                [this, done, error](const QList<DriveFile>& files, const DriveError& unlisted) {
+                    if (unlisted)
+                        return finish(done, DriveFile(), error);
+                    DriveFile settings;
+                    for (const DriveFile& f : files)
+                        if (!f.trashed && DriveTitles::isSameFolderSettingNote(f))
+                            settings = f;   // the last one wins, as in the read
+                    if (!settings.isNull()) {
+                        // This run's settings go into it, whichever run made it.
+                        driveFile = settings;
+                        return writeSettings(done);
+                    }
+                    if (retryUpload >= kMaxSettingsRetries)
+                        return finish(done, DriveFile(), error);
+                    ++retryUpload;
+                    createSettings(done);
+                });
         });
 }
 

@@ -185,6 +185,8 @@ private:
     // Root and settings file (GoogleUnitProcess.cpp).
     void findRoot(Done done);
     void createRoot(Done done);
+    // The root folder made (or found after a failed insert): the row takes its id.
+    void rootMade(Done done, const DriveFile& folder);
     void createSettings(Done done);
     void writeSettings(Done done);
     void readSettings(Done done);

@@ -11,6 +11,7 @@
 #include "store/StoreError.h"
 #include "store/StoreWriter.h"
 #include "toolkit/Function.h"
+#include "toolkit/dates/DoneOccurrence.h"
 #include "model/Data_Note.h"
 
 #include <utility>
@@ -80,9 +81,10 @@ Data_Note mergedOver(const Data_Note& base, const Data_Note& mine, const Data_No
     return out;
 }
 
+// A done to-do keeps the day of the occurrence it completes.
 bool rollsRepeat(const Data_Note& note)
 {
-    return (note.notetype() == 1 || note.notetype() == 3) && note.repeatmode() != 0;
+    return DoneOccurrence::movesForwardOnSave(note);
 }
 
 } // namespace

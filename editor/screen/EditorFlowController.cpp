@@ -326,6 +326,29 @@ void EditorFlowController::repeatHandedOver(int from, int to)
 {
     if (!memoData() || !session_.isEditMode || memoData()->idx() != from || to <= 0 || deleting_)
         return;
+    if (panel_.asksAboutTheNote()) {
+        // The question was asked about `from`: it answers for it, and the
+        // editor follows the copy once it is closed.
+        handOverWaiting_ = std::make_pair(from, to);
+        if (!handOverWait_) {
+            handOverWait_ = new QTimer(this);
+            handOverWait_->setInterval(100);
+            connect(handOverWait_, &QTimer::timeout, this, [this] {
+                if (!handOverWaiting_) {
+                    handOverWait_->stop();
+                    return;
+                }
+                if (panel_.asksAboutTheNote() || deleting_ || inStore_ > 0)
+                    return;
+                handOverWait_->stop();
+                const auto [waitingFrom, waitingTo] = *std::exchange(handOverWaiting_, std::nullopt);
+                repeatHandedOver(waitingFrom, waitingTo);
+            });
+        }
+        handOverWait_->start();
+        return;
+    }
+    handOverWaiting_.reset();
     // Stored on `from` they would give it a rule again: a second series.
     const std::optional<NoteEditSession::ScheduleEdit> edit = session_.takeScheduleEdit();
     QPointer<EditorFlowController> self(this);
@@ -339,9 +362,14 @@ void EditorFlowController::repeatHandedOver(int from, int to)
                 return;
             self->panel_.removeAllUndo();
             self->loadNoteData(*note);
-            // Stored by the next save, like any change made in the options.
-            if (edit)
+            // Stored by the next save, like any change made in the options;
+            // shown as it will be stored.
+            if (edit) {
                 self->session_.applyScheduleEdit(*edit);
+                if (self->infoPanel_ && self->session_.memoData())
+                    self->infoPanel_->redraw(*self->session_.memoData());
+                self->panel_.refreshFolderAndDate();
+            }
         },
         [self, edit] {
             // Refused: the shown note keeps every change, to be stored later.

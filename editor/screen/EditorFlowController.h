@@ -15,8 +15,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class DrawnButton;
+class QTimer;
 class QWidget;
 class SingleViewBody;
 class UIButtonWithLongTap;
@@ -57,6 +59,10 @@ public:
         virtual void attachmentsGone() = 0;
         // The edit lock's gate: true (the lock message shown) on a locked note.
         virtual bool refuseWhenLocked() = 0;
+        // A dialog acting on the shown note is open (a question, a popover,
+        // a sheet, a menu; not the info panel's options, whose picks a
+        // roll-forward carries to the copy): its answer is for that note.
+        virtual bool asksAboutTheNote() const { return false; }
     };
 
     // The panel's parts the flows use; all outlive the controller.
@@ -107,7 +113,10 @@ public:
     // its copy `to`: when `from` is shown, the editor ends its edit (what was
     // typed is stored on `from`, the day it was typed on) and shows `to`,
     // the to-do that repeats now, as the store holds it; a rule, alarm or
-    // date changed in the options and not yet stored goes to `to`.
+    // date changed in the options and not yet stored goes to `to`. While a
+    // dialog of the shown note is open (Panel::asksAboutTheNote) the switch
+    // waits for it to close: its answer acts on `from`, the note it was
+    // opened for; a note deleted or left meanwhile is followed no more.
     void repeatHandedOver(int from, int to);
     void showTemplete();
 
@@ -180,6 +189,9 @@ private:
     bool isShowedEditor_ = false;
     bool fromRecentList_ = false;
     bool deleting_ = false;   // the store is deleting the shown note
+    // A roll's hand-over waiting for the shown note's dialog to close.
+    std::optional<std::pair<int, int>> handOverWaiting_;
+    QTimer* handOverWait_ = nullptr;
     bool hasShownNote_ = false;
     int prevNoteIdx_ = -1;
     int nextNoteIdx_ = -1;

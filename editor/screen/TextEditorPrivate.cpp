@@ -480,9 +480,14 @@ bool TextEditorPrivate::refuseWhenLocked()
 
 bool TextEditorPrivate::isAsking() const
 {
+    return asksAboutTheNote() || (infoPanel && infoPanel->optionsShown());
+}
+
+bool TextEditorPrivate::asksAboutTheNote() const
+{
     if (popoverVisible || (popover && popover->isVisible()) || isShowActionSheet || attachments->pictureMenu())
         return true;
-    if (flows->isDeleting() || (infoPanel && infoPanel->optionsShown()))
+    if (flows->isDeleting())
         return true;
     if (TagListPanel* list = tags->tagListView(); list && list->isVisible())
         return true;

@@ -70,6 +70,8 @@ public:
     bool refuseWhenLocked() override;
     // Something of the note shown asks the user (TextEditor::isAsking).
     bool isAsking() const;
+    // The same but for the info panel's options (the flows' Panel).
+    bool asksAboutTheNote() const override;
 
     // The answers of the attach, add and kind menus.
     void Response_PopupMenuCtrl(int menuType, int row);

@@ -10,6 +10,8 @@
 #include "sync/NoteUploadMark.h"
 #include "toolkit/text/FunctionText.h"
 
+#include <set>
+
 namespace {
 
 QString fromStd(const std::string& s) { return QString::fromStdString(s); }
@@ -81,12 +83,13 @@ EvernoteNoteTransfer::Built EvernoteNoteTransfer::build(const Data_Note& note, c
     Built b;
     b.title = NoteUpload::uploadTitle(note.title(), text);
     b.withPictures = note.html() != 0 && note.html() != NoteUpload::CheckboxBit;
-    QStringList serviceHashes;
+    QList<NoteUpload::ServiceResource> serviceResources;
     for (const edam::Resource& r : service)
         if (const QString hash = NoteUpload::resourceHash(r); !hash.isEmpty())
-            serviceHashes << hash;
+            serviceResources.append(
+                NoteUpload::ServiceResource{hash, r.__isset.mime ? QString::fromStdString(r.mime) : QString()});
     const NoteUpload::UploadBody body = NoteUpload::buildBody(
-        text, note.html(), b.withPictures ? columnsOf(store_, note.idx(), folders_) : folders_, serviceHashes);
+        text, note.html(), b.withPictures ? columnsOf(store_, note.idx(), folders_) : folders_, serviceResources);
     b.content = NoteUpload::buildContent(body.markup, text_.getNoteInfoStr(note, 1));
     for (const NoteUpload::UploadPicture& p : body.pictures) {
         if (!p.kept) {
@@ -280,15 +283,76 @@ std::optional<edam::Note> EvernoteNoteTransfer::upload2Note(Data_SyncNote& row, 
         return std::nullopt;
     }
     const NoteServiceClient::OneNoteCalls oneNote;
+    // The update has no precondition: the account's count right before it
+    // lets the answer tell whether a write from elsewhere came in between.
+    const ServiceResult<edam::SyncState> state = callWaitingOutRateLimit(
+        QStringLiteral("upload2Note 3"), abortTest(), [&] { return client_.getSyncState(); });
+    if (!state.ok()) {
+        fileUploadError(state.error, SyncErrorCategory::NoteNotChanged, local.idx(), built.title);
+        return std::nullopt;
+    }
     const ServiceResult<edam::Note> result = callWaitingOutRateLimit(
         QStringLiteral("upload2Note 4"), abortTest(), [&] { return client_.updateNote(serviceNote); });
     if (!result.ok()) {
         fileUploadError(result.error, SyncErrorCategory::NoteNotChanged, local.idx(), built.title);
         return std::nullopt;
     }
-    if (result.value.__isset.updateSequenceNum)
+    if (result.value.__isset.updateSequenceNum) {
         updateRow(row, result.value, local, sendChanges);
+        if (result.value.updateSequenceNum > state.value.updateCount + 1
+            && writtenBetween(state.value.updateCount, result.value)) {
+            // Nothing of the service's brings the version it replaced back:
+            // the user is told which note, while the other device still
+            // holds that version.
+            fileError(SyncErrorCategory::NoteNotChanged, local.idx(), SyncErrorCategory::NoteNotChanged,
+                      QStringLiteral("Changed elsewhere while this change was on its way; "
+                                     "that version was replaced by this one."),
+                      built.title);
+        }
+    }
     return result.value;
+}
+
+bool EvernoteNoteTransfer::writtenBetween(int before, const edam::Note& returned)
+{
+    // Each number between the two is an item's write. One that no item
+    // holds now was replaced by a later write of its item: maybe a write to
+    // this note, which its own answer replaced. Those the service can show
+    // are another item's (a tag this update made, another note).
+    const int after = returned.updateSequenceNum;
+    edam::SyncChunkFilter filter;
+    filter.__set_includeNotes(true);
+    filter.__set_includeNotebooks(true);
+    filter.__set_includeTags(true);
+    filter.__set_includeResources(true);
+    std::set<int> held;
+    auto hold = [&](int usn, const std::string& guid) {
+        if (guid != returned.guid)
+            held.insert(usn);
+    };
+    int next = before;
+    for (int chunks = 0; next < after - 1 && chunks < 16; ++chunks) {
+        const ServiceResult<edam::SyncChunk> chunk = callWaitingOutRateLimit(
+            QStringLiteral("upload2Note 5"), abortTest(), [&] { return client_.getFilteredSyncChunk(next, 256, filter); });
+        if (!chunk.ok())
+            return true;   // cannot tell: told as maybe replaced
+        const edam::SyncChunk& c = chunk.value;
+        for (const edam::Note& n : c.notes)
+            hold(n.updateSequenceNum, n.guid);
+        for (const edam::Notebook& b : c.notebooks)
+            hold(b.updateSequenceNum, b.guid);
+        for (const edam::Tag& t : c.tags)
+            hold(t.updateSequenceNum, t.guid);
+        for (const edam::Resource& r : c.resources)
+            held.insert(r.updateSequenceNum);   // this note's new pictures too
+        if (!c.__isset.chunkHighUSN || c.chunkHighUSN <= next)
+            break;
+        next = c.chunkHighUSN;
+    }
+    for (int usn = before + 1; usn < after; ++usn)
+        if (!held.count(usn))
+            return true;
+    return false;
 }
 
 void EvernoteNoteTransfer::updateRow(Data_SyncNote& row, const edam::Note& returned, const Data_Note& local,

@@ -163,7 +163,7 @@ QByteArray pictureBytes(const QString& path, const QString& marker)
     return tools().setExifUserCommentWithImageData(data, marker);
 }
 
-UploadBody buildBody(const QString& text, int html, const PictureSource& src, const QStringList& serviceHashes)
+UploadBody buildBody(const QString& text, int html, const PictureSource& src, const QList<ServiceResource>& service)
 {
     UploadBody body;
     if (html == 0 || html == CheckboxBit) {
@@ -257,17 +257,25 @@ UploadBody buildBody(const QString& text, int html, const PictureSource& src, co
         UploadPicture picture = readPicture(path, marker);
         if (picture.bytes.isEmpty())
             continue;
-        if (serviceHashes.contains(picture.md5, Qt::CaseInsensitive)) {
-            picture.kept = true;
-        } else if (!picture.cameAs.isEmpty() && serviceHashes.contains(picture.cameAs, Qt::CaseInsensitive)) {
+        const auto named = [&service](const QString& hash) {
+            return std::find_if(service.begin(), service.end(), [&hash](const ServiceResource& r) {
+                return !hash.isEmpty() && r.hash.compare(hash, Qt::CaseInsensitive) == 0;
+            });
+        };
+        auto same = named(picture.md5);
+        if (same == service.end() && (same = named(picture.cameAs)) != service.end()) {
             // Unchanged since it came: the service keeps its own copy, not
-            // the smaller one kept here.
+            // the smaller one kept here (a PNG or GIF kept here as a JPEG).
             picture.md5 = picture.cameAs;
+        }
+        if (same != service.end()) {
             picture.kept = true;
+            if (!same->mime.isEmpty())
+                picture.mime = same->mime;
         }
         markup.insert(std::min<qsizetype>(place.position, markup.size()),
-                      QStringLiteral("<div><en-media hash=\"%1\" type=\"image/jpeg\" border=\"0\"/></div>")
-                          .arg(picture.md5));
+                      QStringLiteral("<div><en-media hash=\"%1\" type=\"%2\" border=\"0\"/></div>")
+                          .arg(picture.md5, picture.mime.toHtmlEscaped()));
         body.pictures.append(std::move(picture));
     }
     body.markup = tools().cleanControlString(markup);
@@ -289,7 +297,7 @@ edam::Resource toResource(const UploadPicture& picture)
     data.__set_bodyHash(QCryptographicHash::hash(picture.bytes, QCryptographicHash::Md5).toStdString());
     edam::Resource r;
     r.__set_data(data);
-    r.__set_mime("image/jpeg");
+    r.__set_mime(picture.mime.toStdString());
     r.__set_width(int16_t(std::min(picture.width, 32767)));
     r.__set_height(int16_t(std::min(picture.height, 32767)));
     return r;

@@ -55,6 +55,7 @@ struct UploadPicture {
     QString md5;          // 32 lower-case hex digits of bytes; cameAs when kept
     QString cameAs;       // the MD5 of the bytes the file came down as, when it is kept smaller
     bool kept = false;    // the service's resource of that hash stands for it; bytes are not sent
+    QString mime = QStringLiteral("image/jpeg");   // the resource's type: the service's own for a kept one
     int width = 0;        // 0 when bytes do not decode as a picture
     int height = 0;
 };
@@ -63,6 +64,13 @@ struct UploadPicture {
 // map's file with marker in its EXIF image description. Empty when the file
 // is missing, empty or cannot be marked.
 QByteArray pictureBytes(const QString& path, const QString& marker);
+
+// A resource of the service's copy of the note: its data's hash (32 hex
+// digits) and its type.
+struct ServiceResource {
+    QString hash;
+    QString mime;
+};
 
 // The markup between "<en-note>" and the footer, and the pictures it names,
 // in the reverse of their order in the text.
@@ -76,16 +84,17 @@ struct UploadBody {
 // (or one after another at the end when attachinfo is empty). Marker
 // characters already in the text are removed first, the positions after
 // them moved back to match. A picture unchanged since it came down as one of
-// serviceHashes (the resources of the service's copy) is kept: its media
-// element names that hash.
+// service (the resources of the service's copy) is kept: its media element
+// names that resource's hash. Every media element names its picture's mime,
+// which the service holds to be its resource's own.
 UploadBody buildBody(const QString& text, int html, const PictureSource& src,
-                     const QStringList& serviceHashes = {});
+                     const QList<ServiceResource>& service = {});
 
 // The whole document: declaration, document type, "<en-note>", body, footer,
 // "</en-note>".
 QString buildContent(const QString& body, const QString& footer);
 
-// The resource sent for a picture.
+// The resource sent for a picture, of the picture's mime.
 edam::Resource toResource(const UploadPicture& picture);
 
 // The resource's data hash as 32 lower-case hex digits; empty without one.

@@ -277,6 +277,15 @@ void EvernoteSync::sendNoteRow(Data_SyncNote& row)
         return;
     }
     if (!inTrash(*service)) {
+        // Changed there since this run read the service's changes, and later
+        // than the change here: sending would replace it. The row keeps its
+        // bits and a further run brings that version down, by the rule it
+        // would have met in this run.
+        if (service->__isset.updateSequenceNum && service->updateSequenceNum > syncuserinfo.lastupdatecount()
+            && compareNoteTime(row, *service) == SyncNewer::Server) {
+            bRestartIncremetalSync = true;
+            return;
+        }
         updateServerNote(row, *service, true);
         return;
     }

@@ -1,4 +1,5 @@
 #include "list/events/EventDates.h"
+#include "calendar/eventedit/EventDays.h"
 #include "model/ModelConstants.h"
 
 #include <cmath>
@@ -23,16 +24,20 @@ Span movedToDay(double start, double end, bool allDay, double day, const Functio
         const double newStart = dates.getHourDateOfDate(day, start);
         return {newStart, end + (newStart - start)};
     }
-    // An all-day event is dates: it keeps its number of days and its end's
-    // wall time, whatever daylight-saving change lies between (seconds would
-    // gain or lose an hour there, and so a day at the end).
+    // An all-day event is dates: it keeps its number of days (the editor's
+    // rule) and its end's wall time, whatever daylight-saving change lies
+    // between (seconds would gain or lose an hour there, and so a day at the end).
+    const auto dateOf = [&](double t) {
+        const DateParts p = dates.getDateComponents(t);
+        return QDate(p.year, p.month, p.day);
+    };
     const double newStart = dates.getDayBegin(day);
-    const int days = static_cast<int>(std::lround((dates.getDayBegin(end) - dates.getDayBegin(start)) / 86400.0));
     const DateParts wall = dates.getDateComponents(end);
+    const EventEdit::EventDays moved = EventEdit::movedToFirstDay({dateOf(start), dateOf(end)}, dateOf(day));
     const std::optional<double> wallEnd = dates.getDateFromDay(wall.year, wall.month, wall.day, wall.hour, wall.minute);
-    const DateParts endDay = dates.getDateComponents(dates.getDateFromOffsetDay(newStart, days));
-    const std::optional<double> newEnd = dates.getDateFromDay(endDay.year, endDay.month, endDay.day, wall.hour, wall.minute);
-    if (!wallEnd || !newEnd)
+    const std::optional<double> newEnd =
+        dates.getDateFromDay(moved.last.year(), moved.last.month(), moved.last.day(), wall.hour, wall.minute);
+    if (!wallEnd || !newEnd || !moved.last.isValid())
         return {newStart, end + (newStart - start)};
     return {newStart, *newEnd + (end - *wallEnd)};
 }

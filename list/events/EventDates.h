@@ -29,7 +29,8 @@ Span quickEventSpan(std::optional<double> date, double now, const FunctionDates&
 // hour and minute, and the end moves by the same number of seconds, so the
 // event keeps its length even when a change of daylight-saving time lies
 // between. An all-day event starts on the day itself and keeps its number of
-// days, its end at the same wall time.
+// days (EventEdit::movedToFirstDay, as in the editor), its end at the same
+// wall time.
 Span movedToDay(double start, double end, bool allDay, double day, const FunctionDates& dates);
 
 // A reminder dropped on `day`: that day at the hour and minute of its due

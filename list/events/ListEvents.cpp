@@ -411,10 +411,21 @@ bool ListEvents::changeDateReminder(const QString& id, double day)
         alertReadOnly();
         return false;
     }
-    return setReminderDate(*r, EventDates::reminderOnDay(r->dueDateComponents, day, *dates_));
+    const double at = EventDates::reminderOnDay(r->dueDateComponents, day, *dates_);
+    if (r->hasDueDate() && r->dueDateComponents.hasTime())
+        return setReminderDate(*r, at);
+    // A due day without a time stays a day, the day dropped on in every zone;
+    // only its alarm is an instant, the start of that day.
+    const DateParts p = dates_->getDateComponents(day);
+    DateComponents dropDay;
+    dropDay.year = p.year;
+    dropDay.month = p.month;
+    dropDay.day = p.day;
+    return setReminderDate(*r, at, dropDay);
 }
 
-bool ListEvents::setReminderDate(ReminderItem reminder, std::optional<double> date)
+bool ListEvents::setReminderDate(ReminderItem reminder, std::optional<double> date,
+                                 std::optional<DateComponents> due)
 {
     if (!date)
         return false;
@@ -426,7 +437,7 @@ bool ListEvents::setReminderDate(ReminderItem reminder, std::optional<double> da
         a.absoluteDate = *date;
         reminder.alarms.append(a);
     }
-    reminder.dueDateComponents = DateComponents::fromSeconds(*date, true);
+    reminder.dueDateComponents = due ? *due : DateComponents::fromSeconds(*date, true);
     reminder.completed = false;
     reminder.completionDate = kNoDate;
     return saveReminder(reminder, true);

@@ -71,7 +71,9 @@ public:
     bool changeDateEvent(const QString& id, double day, std::optional<double> start = std::nullopt,
                          std::optional<double> end = std::nullopt);
     bool changeDateReminder(const QString& id, double day);
-    bool setReminderDate(CalendarStore::ReminderItem reminder, std::optional<double> date);
+    // The alarm at date; the due date at date too, or `due` when given.
+    bool setReminderDate(CalendarStore::ReminderItem reminder, std::optional<double> date,
+                         std::optional<CalendarStore::DateComponents> due = std::nullopt);
     std::optional<CalendarStore::ReminderItem> findReminder(const QString& id) { return backend_->findReminder(id); }
     // Whether an event (kind 2) or reminder (kind 7) item may be changed:
     // false when it is found and its calendar is read-only.

@@ -99,6 +99,9 @@ struct EventItem {
     // startDate unless the occurrence was moved. NaN for a new event.
     double occurrenceDate = kNoDate;
     bool isDetached = false;        // an occurrence changed on its own
+    // The version of the file it was read from (empty for a new item): a save
+    // applies what changed since then to the file as it is now.
+    QString fileVersion;
 
     const QString& calendarItemIdentifier() const { return eventIdentifier; }
     bool hasRecurrenceRules() const { return !recurrenceRules.isEmpty(); }
@@ -119,6 +122,7 @@ struct ReminderItem {
     QList<Alarm> alarms;
     double creationDate = kNoDate;
     double lastModifiedDate = kNoDate;
+    QString fileVersion;              // as for events
 
     bool hasDueDate() const { return dueDateComponents.isValid(); }
     bool hasRecurrenceRules() const { return !recurrenceRules.isEmpty(); }

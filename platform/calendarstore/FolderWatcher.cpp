@@ -26,9 +26,14 @@ FolderWatcher::FolderWatcher(std::function<bool()> rescan, std::function<void()>
         debounce_->setInterval(kDebounceMs);
         QObject::connect(watcher_, &QFileSystemWatcher::directoryChanged, context_,
                          [this] { debounce_->start(); });
-        QObject::connect(watcher_, &QFileSystemWatcher::fileChanged, context_,
-                         [this] { debounce_->start(); });
+        QObject::connect(watcher_, &QFileSystemWatcher::fileChanged, context_, [this](const QString& path) {
+            // Watched anew after the pause: the name may now be another file.
+            watcher_->removePath(path);
+            debounce_->start();
+        });
         QObject::connect(debounce_, &QTimer::timeout, context_, [this] {
+            // A file replaced by a rename is a new file: its watch ended with the old one.
+            watchMissingFiles();
             if (rescan_())
                 notify_();
         });
@@ -42,9 +47,30 @@ FolderWatcher::~FolderWatcher()
     thread_.wait();
 }
 
-void FolderWatcher::setPaths(const QStringList& dirs)
+void FolderWatcher::watchMissingFiles()
 {
-    QMetaObject::invokeMethod(context_, [this, dirs] {
+    const QStringList current = watcher_->files();
+    const QSet<QString> have(current.begin(), current.end());
+    const QSet<QString> wanted(files_.begin(), files_.end());
+    QStringList gone;
+    for (const QString& f : current)
+        if (!wanted.contains(f))
+            gone.append(f);
+    if (!gone.isEmpty())
+        watcher_->removePaths(gone);
+    QStringList added;
+    for (const QString& f : files_)
+        if (!have.contains(f))
+            added.append(f);
+    if (!added.isEmpty())
+        watcher_->addPaths(added);
+}
+
+void FolderWatcher::setPaths(const QStringList& dirs, const QStringList& files)
+{
+    QMetaObject::invokeMethod(context_, [this, dirs, files] {
+        files_ = files;
+        watchMissingFiles();
         const QStringList current = watcher_->directories();
         const QSet<QString> wanted(dirs.begin(), dirs.end());
         QStringList gone;

@@ -1,9 +1,9 @@
 #pragma once
 // Watches the calendar folders on a thread of its own and, a moment after
 // another program changed them, asks the store to re-read and passes the
-// change on. Only folders are watched (adding, removing and renaming files,
-// which is how vdirsyncer and most editors save); an in-place rewrite of a
-// file shows up at the next change in its folder or the next refresh.
+// change on. The folders are watched for files added, removed and renamed
+// (how sync tools save), and each item file for a rewrite in place (how many
+// editors save).
 
 #include <QStringList>
 #include <QThread>
@@ -22,8 +22,8 @@ public:
     FolderWatcher(std::function<bool()> rescan, std::function<void()> notify);
     ~FolderWatcher();   // stops the thread; no callback runs afterwards
 
-    // The folders to watch (replaces the previous set). Any thread.
-    void setPaths(const QStringList& dirs);
+    // The folders and files to watch (replaces the previous set). Any thread.
+    void setPaths(const QStringList& dirs, const QStringList& files = {});
     // Runs notify on the watcher's thread soon. Any thread.
     void postNotice();
 
@@ -37,6 +37,8 @@ private:
     QObject* context_ = nullptr;          // lives on thread_
     QFileSystemWatcher* watcher_ = nullptr;
     QTimer* debounce_ = nullptr;
+    QStringList files_;                   // wanted; on thread_
+    void watchMissingFiles();             // on thread_
 };
 
 } // namespace CalendarStore

@@ -407,4 +407,54 @@ bool sameReminderContent(const ReminderItem& a, const ReminderItem& b)
         && sameRules(a.recurrenceRules, b.recurrenceRules) && sameAlarms(a.alarms, b.alarms);
 }
 
+EventItem mergedEvent(const EventItem& read, const EventItem& mine, const EventItem& current)
+{
+    EventItem out = current;
+    if (mine.calendarIdentifier != read.calendarIdentifier)
+        out.calendarIdentifier = mine.calendarIdentifier;
+    if (mine.title != read.title)
+        out.title = mine.title;
+    if (mine.notes != read.notes)
+        out.notes = mine.notes;
+    if (mine.location != read.location)
+        out.location = mine.location;
+    if (!sameDate(mine.startDate, read.startDate) || !sameDate(mine.endDate, read.endDate)
+        || mine.isAllDay != read.isAllDay) {
+        out.startDate = mine.startDate;
+        out.endDate = mine.endDate;
+        out.isAllDay = mine.isAllDay;
+    }
+    if (!sameRules(mine.recurrenceRules, read.recurrenceRules))
+        out.recurrenceRules = mine.recurrenceRules;
+    if (!sameAlarms(mine.alarms, read.alarms))
+        out.alarms = mine.alarms;
+    return out;
+}
+
+ReminderItem mergedReminder(const ReminderItem& read, const ReminderItem& mine, const ReminderItem& current)
+{
+    ReminderItem out = current;
+    if (mine.calendarIdentifier != read.calendarIdentifier)
+        out.calendarIdentifier = mine.calendarIdentifier;
+    if (mine.title != read.title)
+        out.title = mine.title;
+    if (mine.notes != read.notes)
+        out.notes = mine.notes;
+    if (mine.completed != read.completed || !sameDate(mine.completionDate, read.completionDate)) {
+        out.completed = mine.completed;
+        out.completionDate = mine.completionDate;
+    }
+    if (mine.priority != read.priority)
+        out.priority = mine.priority;
+    if (!(mine.dueDateComponents == read.dueDateComponents))
+        out.dueDateComponents = mine.dueDateComponents;
+    if (!sameDate(mine.startDate, read.startDate))
+        out.startDate = mine.startDate;
+    if (!sameRules(mine.recurrenceRules, read.recurrenceRules))
+        out.recurrenceRules = mine.recurrenceRules;
+    if (!sameAlarms(mine.alarms, read.alarms))
+        out.alarms = mine.alarms;
+    return out;
+}
+
 } // namespace CalendarStore::Ical

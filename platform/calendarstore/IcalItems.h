@@ -37,4 +37,11 @@ void writeReminder(icalcomponent* vtodo, const ReminderItem& item, const Reminde
 bool sameEventContent(const EventItem& a, const EventItem& b);
 bool sameReminderContent(const ReminderItem& a, const ReminderItem& b);
 
+// What a save writes when another program changed the file after `read` was
+// read from it: the item as the file now says it (`current`), with every field
+// the user changed from `read` to `mine` taken from `mine`. Start, end and
+// all-day go together, as do done and its date.
+EventItem mergedEvent(const EventItem& read, const EventItem& mine, const EventItem& current);
+ReminderItem mergedReminder(const ReminderItem& read, const ReminderItem& mine, const ReminderItem& current);
+
 } // namespace CalendarStore::Ical

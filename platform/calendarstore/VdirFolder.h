@@ -6,14 +6,29 @@
 #include "platform/calendarstore/VdirStore.h"
 
 #include <QByteArray>
+#include <functional>
 #include <map>
 
 namespace CalendarStore {
 
+// What a file's directory entry says, to notice that another program changed
+// it: a rewrite in place moves its size or times, a rename over it its inode.
+struct FileStamp {
+    bool exists = false;
+    qint64 size = 0;
+    qint64 mtimeNs = 0;
+    qint64 ctimeNs = 0;
+    quint64 inode = 0;
+
+    static FileStamp of(const QString& path);
+    QString text() const;
+    bool operator==(const FileStamp&) const = default;
+};
+
 struct VdirStore::ItemFile {
     QString fileName;
-    qint64 mtimeMs = 0;
-    qint64 size = 0;
+    FileStamp stamp;
+    QString version;                 // digest of the bytes read: what every item of it carries
     Ical::Tree tree;                 // keeps the components of `events` alive
     QList<EventSeries> events;       // one per UID
     QList<ReminderItem> reminders;   // one per VTODO without RECURRENCE-ID
@@ -38,6 +53,19 @@ struct VdirStore::Folder {
     void updateKinds();
     int kinds_ = Events;
     CalendarInfo info(EntityType type) const;
+};
+
+// Posts the store's change notice once the lock is released (declare it
+// before the lock), when what another program changed was read on the way,
+// also when the write that read it is refused.
+struct NoticeAfterUnlock {
+    std::function<void()> post;
+    bool due = false;
+    ~NoticeAfterUnlock()
+    {
+        if (due)
+            post();
+    }
 };
 
 } // namespace CalendarStore

@@ -8,6 +8,7 @@
 #include "platform/core/WholeFile.h"
 
 #include <QCollator>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -18,6 +19,8 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <mutex>
+#include <sys/stat.h>
+#include <tuple>
 
 namespace CalendarStore {
 
@@ -25,6 +28,20 @@ namespace {
 
 // Larger files are not calendars a person keeps; reading them would stall the store.
 constexpr qint64 kMaxFileBytes = 32 * 1024 * 1024;
+// Versions kept after another program (or a save) replaced them, for saves of
+// items read from them; an editor left open longer than this many changes
+// has its save refused instead.
+constexpr size_t kSupersededKept = 64;
+// Files watched one by one, for rewrites in place; beyond this, such a rewrite
+// is seen when the item is opened or saved, or at the folder's next change.
+constexpr int kMaxWatchedFiles = 4000;
+// A file changed less than this long ago may hide a second change behind an equal stamp.
+constexpr qint64 kRacyNs = 2000000000;
+
+QString digestOf(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+}
 
 const char* const kPalette[] = {"#1BADF8", "#63DA38", "#FF2968", "#FF9500",
                                 "#CC73E1", "#A2845E", "#FFCC00", "#5AC8FA"};
@@ -112,6 +129,13 @@ void readItems(VdirStore::ItemFile& file, const QString& folderId, const QString
         if (path && file.events.last().cutOff)
             warnCutOff(*path, file.events.last());
     }
+    for (EventSeries& s : file.events) {
+        s.base.fileVersion = file.version;
+        for (EventItem& e : s.exceptions)
+            e.fileVersion = file.version;
+    }
+    for (ReminderItem& r : file.reminders)
+        r.fileVersion = file.version;
 }
 
 bool inWindow(double value, double start, double end)
@@ -126,6 +150,25 @@ bool inWindow(double value, double start, double end)
 }
 
 } // namespace
+
+FileStamp FileStamp::of(const QString& path)
+{
+    FileStamp s;
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return s;
+    s.exists = true;
+    s.size = qint64(st.st_size);
+    s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    s.inode = quint64(st.st_ino);
+    return s;
+}
+
+QString FileStamp::text() const
+{
+    return QStringLiteral("%1:%2:%3:%4").arg(size).arg(mtimeNs).arg(ctimeNs).arg(inode);
+}
 
 void VdirStore::Folder::updateKinds()
 {
@@ -252,6 +295,11 @@ bool VdirStore::followZoneLocked() const
             }
         }
     }
+    // And what another program changed meanwhile, from disk: the items are
+    // read again now, so not from a copy older than the files. (The store is
+    // never made const; its queries only promise not to change what it says.)
+    if (loaded_)
+        const_cast<VdirStore*>(this)->rescanLocked();
     return true;
 }
 
@@ -276,6 +324,7 @@ bool VdirStore::rescanLocked()
         }
     }
     QStringList watched{root_};
+    QStringList watchedFiles;
     for (const QString& name : names) {
         auto& slot = folders_[name];
         if (!slot) {
@@ -287,11 +336,14 @@ bool VdirStore::rescanLocked()
         if (loadFolderLocked(*slot))
             changed = true;
         watched.append(slot->path);
+        for (const auto& [fileName, file] : slot->files)
+            if (watchedFiles.size() < kMaxWatchedFiles)
+                watchedFiles.append(slot->path + QLatin1Char('/') + fileName);
     }
     if (changed)
         rebuildIndexLocked();
     if (watcher_)
-        watcher_->setPaths(root.exists() ? watched : QStringList());
+        watcher_->setPaths(root.exists() ? watched : QStringList(), root.exists() ? watchedFiles : QStringList());
     return changed;
 }
 
@@ -336,12 +388,21 @@ bool VdirStore::loadFolderLocked(Folder& folder)
         if (name.startsWith(QLatin1Char('.')))
             continue;
         present.insert(name);
-        const qint64 mtime = fi.lastModified().toMSecsSinceEpoch();
-        const qint64 size = fi.size();
+        const FileStamp stamp = FileStamp::of(fi.filePath());
+        const qint64 size = stamp.size;
         auto known = folder.files.find(name);
-        if (known != folder.files.end() && known->second->mtimeMs == mtime && known->second->size == size)
-            continue;
-        const QString sig = QStringLiteral("%1:%2").arg(mtime).arg(size);
+        if (known != folder.files.end() && known->second->stamp == stamp) {
+            // File times move in ticks of the kernel's clock: a rewrite of the
+            // same size in the tick of the last one shows the same stamp, so a
+            // file changed moments ago is compared by its bytes.
+            const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000;
+            if (nowNs - stamp.mtimeNs > kRacyNs)
+                continue;
+            QFile f(fi.filePath());
+            if (!f.open(QIODevice::ReadOnly) || digestOf(f.read(kMaxFileBytes + 1)) == known->second->version)
+                continue;
+        }
+        const QString sig = stamp.text();
         if (folder.badFiles.value(name) == sig)
             continue;
         QString reason;
@@ -351,19 +412,28 @@ bool VdirStore::loadFolderLocked(Folder& folder)
         if (!parsed) {
             qWarning().noquote() << QStringLiteral("Calendar file skipped: %1 (%2)").arg(fi.filePath(), reason);
             folder.badFiles.insert(name, sig);
-            if (known != folder.files.end())
+            if (known != folder.files.end()) {
+                supersedeLocked(folder.id, known->second);
                 folder.files.erase(known);
+            }
             changed = true;
             continue;
         }
-        parsed->mtimeMs = mtime;
-        parsed->size = size;
+        parsed->stamp = stamp;
         folder.badFiles.remove(name);
+        if (known != folder.files.end()) {
+            if (known->second->version == parsed->version) {
+                known->second->stamp = stamp;   // touched, not changed
+                continue;
+            }
+            supersedeLocked(folder.id, known->second);
+        }
         folder.files[name] = parsed;
         changed = true;
     }
     for (auto it = folder.files.begin(); it != folder.files.end();) {
         if (!present.contains(it->first)) {
+            supersedeLocked(folder.id, it->second);
             it = folder.files.erase(it);
             changed = true;
         } else {
@@ -395,6 +465,7 @@ std::shared_ptr<VdirStore::ItemFile> VdirStore::parseFile(const QString& folderI
         return nullptr;
     auto file = std::make_shared<ItemFile>();
     file->fileName = QFileInfo(path).fileName();
+    file->version = digestOf(bytes);
     file->tree = std::move(tree);
     readItems(*file, folderId, &path);
     return file;
@@ -499,10 +570,85 @@ const EventSeries* VdirStore::seriesLocked(const QString& uid, Folder** folderOu
     return nullptr;
 }
 
+bool VdirStore::catchUpLocked(EntityType type, const QString& uid, bool unknownToo)
+{
+    const auto fileOf = [&]() -> std::pair<Folder*, std::shared_ptr<ItemFile>> {
+        const auto& index = type == EntityType::Event ? eventIndex_ : reminderIndex_;
+        const auto where = index.constFind(uid);
+        if (where == index.constEnd())
+            return {nullptr, nullptr};
+        auto f = folders_.find(where->first);
+        if (f == folders_.end())
+            return {nullptr, nullptr};
+        auto file = f->second->files.find(where->second);
+        if (file == f->second->files.end())
+            return {f->second.get(), nullptr};
+        return {f->second.get(), file->second};
+    };
+    bool changed = false;
+    auto [folder, file] = fileOf();
+    if (!folder && !unknownToo)
+        return false;   // new files come with their folder's change
+    if (!file || FileStamp::of(folder->path + QLatin1Char('/') + file->fileName) != file->stamp) {
+        changed = rescanLocked();
+        std::tie(folder, file) = fileOf();
+    }
+    if (!file)
+        return changed;
+    // The bytes themselves: a rewrite within one tick of the clock that kept
+    // the size leaves the stamp as it was.
+    const QString path = folder->path + QLatin1Char('/') + file->fileName;
+    const FileStamp stamp = FileStamp::of(path);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || digestOf(f.read(kMaxFileBytes + 1)) == file->version)
+        return changed;
+    f.close();
+    QString reason;
+    std::shared_ptr<ItemFile> parsed = parseFile(folder->id, path, &reason);
+    if (!parsed) {
+        changed = rescanLocked() || changed;   // tells and skips it as a load does
+        return changed;
+    }
+    parsed->stamp = stamp;
+    supersedeLocked(folder->id, file);
+    folder->files[file->fileName] = parsed;
+    rebuildIndexLocked();
+    return true;
+}
+
+void VdirStore::supersedeLocked(const QString& folderId, std::shared_ptr<ItemFile> file)
+{
+    if (!file)
+        return;
+    superseded_.emplace_back(folderId, std::move(file));
+    while (superseded_.size() > kSupersededKept)
+        superseded_.pop_front();
+}
+
+std::shared_ptr<VdirStore::ItemFile> VdirStore::versionLocked(const QString& version) const
+{
+    if (version.isEmpty())
+        return nullptr;
+    for (const auto& [id, folder] : folders_)
+        for (const auto& [name, file] : folder->files)
+            if (file->version == version)
+                return file;
+    for (auto it = superseded_.rbegin(); it != superseded_.rend(); ++it) {
+        if (it->second->version == version) {
+            readItems(*it->second, it->first, nullptr);   // in the zone of the moment
+            return it->second;
+        }
+    }
+    return nullptr;
+}
+
 std::optional<EventItem> VdirStore::event(const QString& uid) const
 {
+    auto* self = const_cast<VdirStore*>(this);   // never made const; see followZoneLocked
+    NoticeAfterUnlock notice{[self] { self->scheduleChangeNotice(); }};
     QMutexLocker lock(&mutex_);
     followZoneLocked();
+    notice.due = self->catchUpLocked(EntityType::Event, uid, false);
     const EventSeries* s = seriesLocked(uid, nullptr, nullptr);
     if (!s)
         return std::nullopt;
@@ -547,8 +693,11 @@ QList<ReminderItem> VdirStore::reminders(const ReminderPredicate& predicate) con
 
 std::optional<ReminderItem> VdirStore::reminder(const QString& uid) const
 {
+    auto* self = const_cast<VdirStore*>(this);   // never made const; see followZoneLocked
+    NoticeAfterUnlock notice{[self] { self->scheduleChangeNotice(); }};
     QMutexLocker lock(&mutex_);
     followZoneLocked();
+    notice.due = self->catchUpLocked(EntityType::Reminder, uid, false);
     const auto where = reminderIndex_.constFind(uid);
     if (where == reminderIndex_.constEnd())
         return std::nullopt;

@@ -32,6 +32,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -108,6 +109,18 @@ private:
     Folder* writableFolderLocked(const QString& id, EntityType type, QString* error);
     QString newFileNameLocked(const Folder& folder, const QString& uid) const;
     const EventSeries* seriesLocked(const QString& uid, Folder** folder, ItemFile** file) const;
+    // Before an item is shown or written: reads again what another program
+    // changed. The whole root when the item's file moved (size, times or
+    // inode, or it is gone), then the item's file when its bytes are not the
+    // version held. True when anything changed. unknownToo: also read the
+    // whole root again for a UID not known (before a write).
+    bool catchUpLocked(EntityType type, const QString& uid, bool unknownToo);
+    // A version of a file replaced or removed since it was read, kept so that
+    // a save of an item read from it can apply just the user's change.
+    void supersedeLocked(const QString& folderId, std::shared_ptr<ItemFile> file);
+    // The file of that version (current or superseded) with its items read
+    // in the zone of the moment; null when no longer known.
+    std::shared_ptr<ItemFile> versionLocked(const QString& version) const;
 
     const QString root_;
     mutable QMutex mutex_;
@@ -117,6 +130,7 @@ private:
     QHash<QString, std::pair<QString, QString>> reminderIndex_;
     bool loaded_ = false;
     mutable QByteArray zoneKey_;   // the local zone the items were read in
+    std::deque<std::pair<QString, std::shared_ptr<ItemFile>>> superseded_;   // (folder id, file), newest last
 
     QMutex listenersMutex_;
     std::vector<std::pair<const void*, std::function<void()>>> listeners_;

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QUuid>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -149,6 +150,22 @@ std::pair<icaltimetype, QByteArray> likeStart(icalcomponent* master, double seco
     return {Ical::fromSeconds(seconds, start.is_date, start), Ical::tzidOf(master, ICAL_DTSTART_PROPERTY)};
 }
 
+QString changedElsewhere(EntityType type)
+{
+    return type == EntityType::Event
+        ? QStringLiteral("Another program changed this event after it was read here, so the change was not saved. "
+                         "The event now shows as the other program left it.")
+        : QStringLiteral("Another program changed this reminder after it was read here, so the change was not saved. "
+                         "The reminder now shows as the other program left it.");
+}
+
+QString removedElsewhere(EntityType type)
+{
+    return type == EntityType::Event
+        ? QStringLiteral("Another program removed this event, so the change was not saved.")
+        : QStringLiteral("Another program removed this reminder, so the change was not saved.");
+}
+
 } // namespace
 
 VdirStore::Folder* VdirStore::writableFolderLocked(const QString& id, EntityType type, QString* error)
@@ -198,9 +215,9 @@ bool VdirStore::writeFileLocked(Folder& folder, const QString& fileName, const Q
         rebuildIndexLocked();
         return false;
     }
-    const QFileInfo fi(path);
-    parsed->mtimeMs = fi.lastModified().toMSecsSinceEpoch();
-    parsed->size = fi.size();
+    parsed->stamp = FileStamp::of(path);
+    if (auto old = folder.files.find(fileName); old != folder.files.end())
+        supersedeLocked(folder.id, old->second);
     folder.files[fileName] = parsed;
     folder.badFiles.remove(fileName);
     rebuildIndexLocked();
@@ -215,6 +232,8 @@ bool VdirStore::removeFileLocked(Folder& folder, const QString& fileName, QStrin
             *error = QStringLiteral("The calendar item could not be removed: %1").arg(path);
         return false;
     }
+    if (auto old = folder.files.find(fileName); old != folder.files.end())
+        supersedeLocked(folder.id, old->second);
     folder.files.erase(fileName);
     rebuildIndexLocked();
     return true;
@@ -222,8 +241,10 @@ bool VdirStore::removeFileLocked(Folder& folder, const QString& fileName, QStrin
 
 bool VdirStore::saveReminder(ReminderItem& item, QString* error)
 {
+    NoticeAfterUnlock notice{[this] { scheduleChangeNotice(); }};
     QMutexLocker lock(&mutex_);
     followZoneLocked();
+    notice.due = catchUpLocked(EntityType::Reminder, item.calendarItemIdentifier, true);
     Folder* dest = writableFolderLocked(item.calendarIdentifier, EntityType::Reminder, error);
     if (!dest)
         return false;
@@ -240,6 +261,28 @@ bool VdirStore::saveReminder(ReminderItem& item, QString* error)
         for (const ReminderItem& r : srcFile->reminders)
             if (r.calendarItemIdentifier == uid)
                 previous = r;
+    }
+    if (!previous && !item.fileVersion.isEmpty()) {
+        if (error)
+            *error = removedElsewhere(EntityType::Reminder);
+        return false;
+    }
+    if (previous && !item.fileVersion.isEmpty() && item.fileVersion != previous->fileVersion) {
+        // Read from an older version of the file: the user's change goes on top of this one.
+        std::optional<ReminderItem> read;
+        if (const auto old = versionLocked(item.fileVersion))
+            for (const ReminderItem& r : old->reminders)
+                if (r.calendarItemIdentifier == uid)
+                    read = r;
+        if (!read) {
+            if (error)
+                *error = changedElsewhere(EntityType::Reminder);
+            return false;
+        }
+        item = Ical::mergedReminder(*read, item, *previous);
+        dest = writableFolderLocked(item.calendarIdentifier, EntityType::Reminder, error);
+        if (!dest)
+            return false;
     }
     if (src && src != dest && src->readOnly) {
         if (error)
@@ -299,8 +342,10 @@ bool VdirStore::saveReminder(ReminderItem& item, QString* error)
 
 bool VdirStore::removeReminder(const ReminderItem& item, QString* error)
 {
+    NoticeAfterUnlock notice{[this] { scheduleChangeNotice(); }};
     QMutexLocker lock(&mutex_);
     followZoneLocked();
+    notice.due = catchUpLocked(EntityType::Reminder, item.calendarItemIdentifier, true);
     const auto where = reminderIndex_.constFind(item.calendarItemIdentifier);
     if (where == reminderIndex_.constEnd()) {
         if (error)
@@ -331,8 +376,10 @@ bool VdirStore::removeReminder(const ReminderItem& item, QString* error)
 
 bool VdirStore::saveEvent(EventItem& item, Span span, QString* error)
 {
+    NoticeAfterUnlock notice{[this] { scheduleChangeNotice(); }};
     QMutexLocker lock(&mutex_);
     followZoneLocked();
+    notice.due = catchUpLocked(EntityType::Event, item.eventIdentifier, true);
     Folder* dest = writableFolderLocked(item.calendarIdentifier, EntityType::Event, error);
     if (!dest)
         return false;
@@ -354,6 +401,35 @@ bool VdirStore::saveEvent(EventItem& item, Span span, QString* error)
     Folder* src = nullptr;
     ItemFile* srcFile = nullptr;
     const EventSeries* series = seriesLocked(uid, &src, &srcFile);
+    if (!series && !item.fileVersion.isEmpty()) {
+        if (error)
+            *error = removedElsewhere(EntityType::Event);
+        return false;
+    }
+    if (series && !item.fileVersion.isEmpty() && item.fileVersion != srcFile->version) {
+        // Read from an older version of the file: the user's change goes on
+        // top of this one, to the occurrence the user had.
+        const auto occurrenceIn = [&](const EventSeries& s) -> std::optional<EventItem> {
+            if (!s.recurring)
+                return s.base;
+            return s.occurrenceAt(hasDate(item.occurrenceDate) ? item.occurrenceDate : s.base.startDate);
+        };
+        std::optional<EventItem> read;
+        if (const auto old = versionLocked(item.fileVersion))
+            for (const EventSeries& s : old->events)
+                if (s.base.eventIdentifier == uid)
+                    read = occurrenceIn(s);
+        const std::optional<EventItem> current = occurrenceIn(*series);
+        if (!read || !current) {
+            if (error)
+                *error = changedElsewhere(EntityType::Event);
+            return false;
+        }
+        item = Ical::mergedEvent(*read, item, *current);
+        dest = writableFolderLocked(item.calendarIdentifier, EntityType::Event, error);
+        if (!dest)
+            return false;
+    }
     if (!series) {
         Ical::Tree tree = newCalendar();
         icalcomponent* comp = icalcomponent_new(ICAL_VEVENT_COMPONENT);
@@ -486,8 +562,10 @@ bool VdirStore::saveEvent(EventItem& item, Span span, QString* error)
 
 bool VdirStore::removeEvent(const EventItem& item, Span span, QString* error)
 {
+    NoticeAfterUnlock notice{[this] { scheduleChangeNotice(); }};
     QMutexLocker lock(&mutex_);
     followZoneLocked();
+    notice.due = catchUpLocked(EntityType::Event, item.eventIdentifier, true);
     Folder* folder = nullptr;
     ItemFile* file = nullptr;
     const EventSeries* series = seriesLocked(item.eventIdentifier, &folder, &file);

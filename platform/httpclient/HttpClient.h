@@ -1,11 +1,14 @@
 #pragma once
 // A blocking HTTP/1.1 client: send() runs one request on the calling thread
 // and returns its whole answer. Connections are kept alive and reused, one
-// per request in flight, so several threads may send at once. A request
-// whose kept connection fails before any answer goes once more on a new
-// connection only when sending it twice is harmless (GET, HEAD, PUT, DELETE,
-// OPTIONS) or none of it went out: a POST whose answer was lost fails with
-// Connect, as the server may have carried it out. https
+// per request in flight, so several threads may send at once. No request is
+// written on a kept connection the server closed while it lay idle (a TLS
+// close_notify, an end of stream or a reset waiting on it): that connection
+// is dropped. A request whose kept connection fails before any answer goes
+// once more, always on a new connection, and only when sending it twice is
+// harmless (GET, HEAD, PUT, DELETE, OPTIONS) or none of it went out: a POST
+// whose answer was lost fails with Connect, as the server may have carried
+// it out. A broken connection never raises SIGPIPE in the caller. https
 // verifies the server's certificate and name against the system's
 // authorities. Redirects are not followed (the caller decides where to go).
 //

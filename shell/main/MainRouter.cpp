@@ -286,6 +286,8 @@ void MainRouter::Response_RecentView(int code, const Data_Note& note, const QRec
             m_.listPanel()->showEvent(note.extratext3(), note.duedate(), posRect);
     } else if (note.notetype() == 7) {
         m_.listPanel()->showReminder(note.extratext3(), posRect);
+    } else if (m_.noteIsLocked(note.idx())) {
+        m_.recentPanel()->OnReload();   // the entry goes from the list
     } else {
         m_.loadNote(note.idx(), false, true);
     }

@@ -49,6 +49,9 @@ public:
     virtual void onAddNoteWithCamera() = 0;
     // A calendar event of the recent list: the store's event, or nothing.
     virtual bool eventExists(const QString& eventId) = 0;
+    // Whether the note is now in a folder the passcode locks: a recent entry
+    // shown before the note moved there must not open it.
+    virtual bool noteIsLocked(int noteIdx) = 0;
 };
 
 class MainRouter : public MainViewDelegate {

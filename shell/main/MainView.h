@@ -119,6 +119,7 @@ public:
     void sendMailToFriend() override;
     void onAddNoteWithCamera() override;
     bool eventExists(const QString& eventId) override;
+    bool noteIsLocked(int noteIdx) override;
 
     // ---- ScrollViewDelegate
     void scrollViewDidScroll(PagingScrollView*) override;

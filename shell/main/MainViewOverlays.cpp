@@ -239,6 +239,17 @@ bool MainView::eventExists(const QString& eventId)
     return store && store->eventWithIdentifier(eventId).has_value();
 }
 
+bool MainView::noteIsLocked(int noteIdx)
+{
+    if (!gDBAccess || !gSettings.passcodeLockOn())
+        return false;
+    const std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(noteIdx);
+    if (!note || note->folderidx() == 0)
+        return false;
+    const auto folder = gDBAccess->getFolderWithIdx(note->folderidx());
+    return folder && folder->lock();
+}
+
 // ---------------------------------------------------------------- handed-over pictures
 
 bool MainView::createNoteWithImageUrl(const QUrl& url)

@@ -97,3 +97,51 @@ TEST(KeptPictures, HandedFilesAreCopied)
     ASSERT_EQ(waiting.size(), 1);
     EXPECT_EQ(bytesOf(waiting[0]), QByteArray("PNG-HARBOR"));
 }
+
+namespace {
+
+struct NameCase {
+    const char* name;
+    QString handed;   // the file name handed over
+};
+
+class KeptPicturesNames : public ::testing::TestWithParam<NameCase> {};
+
+} // namespace
+
+// A name the file system could not hold once numbered is kept under one it
+// can: cut between characters, its kind kept, the order still in front.
+TEST_P(KeptPicturesNames, KeptUnderANameTheFileSystemHolds)
+{
+    const NameCase& c = GetParam();
+    TempHome home;
+    const QString dir = KeptPictures::folder();
+    const QString handed = QStringLiteral("/tmp/given/") + c.handed;
+    ASSERT_TRUE(KeptPictures::keep(dir, Pictures{{handed, "PICTURE"}}).isEmpty()) << c.name;
+    const QStringList waiting = KeptPictures::waiting(dir);
+    ASSERT_EQ(waiting.size(), 1);
+    const QString kept = QFileInfo(waiting[0]).fileName();
+    EXPECT_LE(kept.toUtf8().size(), 255);
+    EXPECT_EQ(QString::fromUtf8(kept.toUtf8()), kept) << "cut inside a character";
+    EXPECT_FALSE(kept.contains(QChar::ReplacementCharacter));
+    EXPECT_TRUE(kept.startsWith(QLatin1String("000001-")));
+    const QString kind = QFileInfo(c.handed).suffix();
+    if (!kind.isEmpty() && kind.size() < 10) {
+        EXPECT_TRUE(kept.endsWith(QLatin1Char('.') + kind)) << kept.toStdString();
+    }
+    if ((QStringLiteral("000001-") + c.handed).toUtf8().size() <= 255) {
+        EXPECT_EQ(kept, QStringLiteral("000001-") + c.handed) << "a name that fits is kept as it is";
+    }
+    EXPECT_EQ(bytesOf(waiting[0]), QByteArray("PICTURE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, KeptPicturesNames,
+    ::testing::Values(NameCase{"short", QStringLiteral("harbor.png")},
+                      NameCase{"hangulAtTheLimit", QString(82, QChar(0xD56D)) + QStringLiteral("-01.png")},
+                      NameCase{"hangulFitting", QString(80, QChar(0xD56D)) + QStringLiteral(".png")},
+                      NameCase{"latinLong", QString(250, QLatin1Char('a')) + QStringLiteral(".jpeg")},
+                      NameCase{"pairsLong", QString::fromUtf8("\xF0\x9F\x8C\x8A").repeated(62) + QStringLiteral(".png")},
+                      NameCase{"noKind", QString(84, QChar(0xD56D))},
+                      NameCase{"longKind", QStringLiteral("a.") + QString(84, QChar(0xD56D))}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });

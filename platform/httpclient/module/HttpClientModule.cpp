@@ -8,6 +8,11 @@
 
 #include <QFile>
 
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -25,6 +30,58 @@ constexpr size_t kIdlePerHost = 4;
 constexpr qint64 kReserveCap = 16 * 1024 * 1024;
 
 using Connection = std::unique_ptr<httplib::ClientImpl>;
+
+// While alive, a write on a connection the peer reset cannot end the process
+// on this thread: SIGPIPE is blocked here and the one such a write raised is
+// taken back. TLS writes go through OpenSSL's plain socket writes, which ask
+// for no MSG_NOSIGNAL; this holds whatever the program did with the signal.
+class NoPipeSignal {
+public:
+    NoPipeSignal()
+    {
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, &before_);
+        sigset_t pending;
+        sigpending(&pending);
+        wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    }
+    ~NoPipeSignal()
+    {
+        sigset_t pending;
+        sigpending(&pending);
+        if (!wasPending_ && sigismember(&pending, SIGPIPE) == 1) {
+            sigset_t pipe;
+            sigemptyset(&pipe);
+            sigaddset(&pipe, SIGPIPE);
+            const timespec now{0, 0};
+            while (sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
+    NoPipeSignal(const NoPipeSignal&) = delete;
+    NoPipeSignal& operator=(const NoPipeSignal&) = delete;
+
+private:
+    sigset_t before_;
+    bool wasPending_ = false;
+};
+
+// False when the server closed an idle kept connection: something arrived on
+// it since its last answer. An HTTP/1.1 server sends nothing unasked, so
+// anything readable is its close (a TLS close_notify, an end of stream, a
+// reset) or garbage: a request written there would be lost.
+bool stillOpen(const httplib::ClientImpl& c)
+{
+    pollfd p{c.socket(), POLLIN, 0};
+    int n = 0;
+    do {
+        n = ::poll(&p, 1, 0);
+    } while (n < 0 && errno == EINTR);
+    return n == 0;
+}
 
 // Where a request goes, worked out once per send.
 struct Target {
@@ -154,6 +211,13 @@ std::optional<Target> targetOf(const QUrl& url)
 
 class Session : public HttpSession {
 public:
+    ~Session() override
+    {
+        // Closing a kept TLS connection writes its close.
+        const NoPipeSignal noPipeSignal;
+        idle_.clear();
+    }
+
     HttpResponse send(const HttpRequest& request) override
     {
         HttpResponse out;
@@ -168,14 +232,16 @@ public:
             out.failure = HttpFailure::LocalFile;
             return out;
         }
-        // A kept connection the server closed meanwhile fails before any
-        // answer: the request goes once more on a new connection. That
-        // failure looks the same as an answer lost after the server carried
-        // the request out, so a request that is not safe to repeat goes
-        // again only when none of it went out.
+        // The library's writes and closes below may meet a reset connection.
+        const NoPipeSignal noPipeSignal;
+        // A kept connection the server closes just as the request goes fails
+        // before any answer: the request goes once more, on a new connection.
+        // That failure looks the same as an answer lost after the server
+        // carried the request out, so a request that is not safe to repeat
+        // goes again only when none of it went out.
         for (int round = 0;; ++round) {
             bool reused = false;
-            Connection connection = take(*target, &reused);
+            Connection connection = take(*target, round == 0, &reused);
             out = HttpResponse{};
             bool written = true;
             const bool keep = sendOn(*connection, *target, request, body, &out, &written);
@@ -204,20 +270,38 @@ public:
     }
 
 private:
-    Connection take(const Target& t, bool* reused)
+    // A kept connection to t that may carry a request (when mayReuse), else a
+    // new one. Kept connections the server closed while idle are dropped.
+    // Call with a NoPipeSignal held: dropping one writes its TLS close.
+    Connection take(const Target& t, bool mayReuse, bool* reused)
     {
+        std::vector<Connection> closed;
+        Connection c;
         {
             std::lock_guard lock(mutex_);
             auto it = idle_.find(t.key);
-            if (it != idle_.end() && !it->second.empty()) {
-                Connection c = std::move(it->second.back());
+            while (mayReuse && !c && it != idle_.end() && !it->second.empty()) {
+                Connection k = std::move(it->second.back());
                 it->second.pop_back();
-                *reused = true;
-                return c;
+                // One the library closed itself (the server said "close")
+                // connects anew on its next request.
+                if (!k->is_socket_open()) {
+                    c = std::move(k);
+                    break;
+                }
+                if (stillOpen(*k)) {
+                    c = std::move(k);
+                    *reused = true;
+                } else {
+                    closed.push_back(std::move(k));
+                }
             }
-            ++opened_;
+            if (!c)
+                ++opened_;
         }
-        Connection c;
+        closed.clear();
+        if (c)
+            return c;
         if (t.https) {
             auto ssl = std::make_unique<httplib::SSLClient>(t.host, t.port);
             ssl->enable_server_certificate_verification(true);

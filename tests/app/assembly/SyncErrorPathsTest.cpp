@@ -26,6 +26,7 @@
 #include "shell/panel/FolderView.h"
 #include "app/sync/SyncController.h"
 #include "store/DBAccess.h"
+#include "sync/SyncErrorList.h"
 #include "sync/screens/EvernoteRegDlg.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/services/NetworkReachable.h"
@@ -138,7 +139,7 @@ TEST_F(SyncErrorPaths, EachFailureEndsWithItsWordsAndTheErrorMark)
         bool retries;          // the label says a request is tried again
     };
     const Case cases[] = {
-        {"first request refused", Path::FirstRequestRefused, "18_03", true},
+        {"first request refused", Path::FirstRequestRefused, "104_40", true},
         {"sign-in expired", Path::SignInExpired, nullptr, false},
         {"account read failing after sign-in", Path::AccountReadFailing, "sync_account_unread", false},
     };
@@ -247,9 +248,10 @@ TEST_F(SyncErrorPaths, ASlowKeychainHoldsNothingUpAndTheSyncFollowsItsAnswer)
     EXPECT_EQ(service.callCount("getSyncState"), 1) << "one sync for the two taps";
 }
 
-// A note to send and every upload refused: the run says it tries again, then
-// ends with its words, the error mark and the note named on the error screen,
-// instead of looking stuck.
+// A note to send and every upload refused: the run tries it again (after
+// looking for a copy the refused insert may have made), then ends with its
+// words, the error mark and the note named on the error screen, instead of
+// looking stuck.
 TEST_F(SyncErrorPaths, UploadsFailingEndWithTheirWordsAndTheErrorMark)
 {
     FakeDrive drive;
@@ -283,10 +285,130 @@ TEST_F(SyncErrorPaths, UploadsFailingEndWithTheirWordsAndTheErrorMark)
     ASSERT_EVENTUALLY_WITHIN(ended(), 60000);
     png(QStringLiteral("sync-error-uploads"));
     ASSERT_EQ(alerts.count(), 1);
-    EXPECT_EQ(alerts.last().message, key("sync_failed_items"));
-    ASSERT_NO_FATAL_FAILURE(expectEndedFailed(labels, true));
+    // The service answered each with an error: said as such, not as a failed
+    // connection.
+    EXPECT_EQ(alerts.last().message, key("104_40"));
+    ASSERT_NO_FATAL_FAILURE(expectEndedFailed(labels, false));
     int uploads = 0;
     for (const FakeDriveRequest& r : drive.requests())
         uploads += r.path.startsWith(QLatin1String("/upload/")) ? 1 : 0;
     EXPECT_GE(uploads, 2) << "a refused upload is tried again";
 }
+
+namespace {
+
+// A Drive run that fails says "could not reach" only when no connection was
+// made or it broke; an HTTP error (a 5xx, 429, a rate-limit 403), whether
+// every request meets it or one of the middle of the run, is the service's
+// answer: said as such, and filed in those words on the error screen.
+enum class DriveFailure { Every503, One5xxMidRun, Every429, MidRun429, Every403RateLimit, MidRun403RateLimit,
+                          NoConnection, ResetMidAnswer };
+
+struct DriveFailureRow {
+    const char* name;
+    DriveFailure failure;
+    int status;           // the HTTP error; 0 for a connection's failure
+    const char* reason;
+    bool midRun;          // only the note's insert meets it, else every request
+};
+
+constexpr DriveFailureRow kDriveFailures[] = {
+    {"Every503", DriveFailure::Every503, 503, "backendError", false},
+    {"One5xxMidRun", DriveFailure::One5xxMidRun, 500, "backendError", true},
+    {"Every429", DriveFailure::Every429, 429, "rateLimitExceeded", false},
+    {"MidRun429", DriveFailure::MidRun429, 429, "rateLimitExceeded", true},
+    {"Every403RateLimitExceeded", DriveFailure::Every403RateLimit, 403, "rateLimitExceeded", false},
+    {"MidRun403RateLimitExceeded", DriveFailure::MidRun403RateLimit, 403, "rateLimitExceeded", true},
+    {"NoConnection", DriveFailure::NoConnection, 0, "", false},
+    {"ResetMidAnswer", DriveFailure::ResetMidAnswer, 0, "", false},
+};
+
+class DriveRunFailureWords : public SyncErrorPaths, public ::testing::WithParamInterface<DriveFailureRow> {};
+
+} // namespace
+
+TEST_P(DriveRunFailureWords, TheWordsAndTheErrorsListSayWhatHappened)
+{
+    const DriveFailureRow& row = GetParam();
+    auto drive = std::make_unique<FakeDrive>();
+    ASSERT_NO_FATAL_FAILURE(driveAccount(*drive));
+    // A note to send: a run in the middle meets its insert.
+    const int box = gDBAccess->insertFolderWithTitle(QStringLiteral("Box"), {}, {}, 0, 0, false, 0, 0, 0, 0, 0, 0,
+                                                     true, 0, 0, 0x1111);
+    ASSERT_GT(box, 0);
+    Data_Note note;
+    note.setIdx(-1);
+    note.setFolderidx(box);
+    note.setTitle(QStringLiteral("Trip"));
+    note.setSettitle(1);
+    note.setRegdate(Clock::now());
+    note.setCreatedate(Clock::now());
+    ASSERT_TRUE(gDBAccess->insertNoteWithNoteData(note, QStringLiteral("Trip\naway"), QStringLiteral("Trip\naway"))
+                    .has_value());
+    FakeDriveFault fault;
+    fault.times = 100000;
+    if (row.status) {
+        fault.status = row.status;
+        fault.reason = QString::fromLatin1(row.reason);
+        if (row.midRun) {
+            fault.method = QStringLiteral("POST");
+            fault.pathPart = QStringLiteral("/upload/drive/v2/files");
+        } else {
+            fault.pathPart = QStringLiteral("/drive/v2/");
+        }
+        drive->addFault(fault);
+    } else if (row.failure == DriveFailure::ResetMidAnswer) {
+        fault.pathPart = QStringLiteral("/drive/v2/");
+        fault.drop = true;
+        drive->addFault(fault);
+    } else {
+        drive.reset();   // signed in, and nothing listens at the service's address
+    }
+    ASSERT_NO_FATAL_FAILURE(build());
+    ScriptedAlerts alerts;
+    tapSync();
+    QStringList labels;
+    auto ended = [&] {
+        DelayedCall::advance(0.05);
+        labels.append(panel()->syncLabel()->text());
+        return alerts.count() > 0 && !panel()->isSyncAnimating() && !main->syncControl()->googleSyncNow();
+    };
+    ASSERT_EVENTUALLY_WITHIN(ended(), 90000);
+    ASSERT_EQ(alerts.count(), 1);
+    auto* sync = dynamic_cast<SyncController*>(main->syncControl());
+    ASSERT_TRUE(sync);
+    QStringList titles;
+    QStringList about;
+    for (const std::shared_ptr<SyncErrorList>& list : sync->syncErrorLists())
+        for (const std::optional<QList<SyncError>>* entries : {&list->generalList, &list->notebookList, &list->noteList})
+            if (*entries)
+                for (const SyncError& e : **entries) {
+                    titles << e.itemTitle;
+                    about << e.extraInfo;
+                }
+    const QString listed = titles.join(QStringLiteral(" | "));
+    if (row.status) {
+        EXPECT_EQ(alerts.last().message, key("104_40"));
+        EXPECT_TRUE(titles.contains(key("104_40"))) << listed.toStdString();
+        EXPECT_FALSE(titles.contains(key("18_03"))) << listed.toStdString();
+        if (row.midRun) {
+            EXPECT_TRUE(about.contains(QStringLiteral("Trip"))) << "the note is named";
+        }
+    } else {
+        EXPECT_EQ(alerts.last().message, key("18_03"));
+        EXPECT_TRUE(titles.contains(key("18_03"))) << listed.toStdString();
+        EXPECT_FALSE(titles.contains(key("104_40"))) << listed.toStdString();
+    }
+    if (row.midRun) {
+        EXPECT_TRUE(panel()->getSyncButtonStatus()) << "the error mark";
+        EXPECT_FALSE(panel()->syncSpinner());
+    } else {
+        // Only a request the service answered with an error is repeated.
+        ASSERT_NO_FATAL_FAILURE(expectEndedFailed(labels, row.status != 0));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DriveRunFailureWords, ::testing::ValuesIn(kDriveFailures),
+                         [](const ::testing::TestParamInfo<DriveFailureRow>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -7,6 +7,9 @@
 
 #include "LostCalls.h"
 
+#include "drive/client/DriveAuthorizer.h"
+#include "drive/client/DriveEndpoints.h"
+
 namespace {
 
 struct ExportCall {
@@ -64,5 +67,80 @@ INSTANTIATE_TEST_SUITE_P(Places, ExportLostCallTest,
                          [](const ::testing::TestParamInfo<Row>& info) {
                              return lostCallName(std::get<0>(info.param), std::get<1>(info.param));
                          });
+
+// The same export whose second insert is answered with an HTTP error after
+// Drive made the document or before, through a client that repeats requests
+// as the app's Export client does: no note is on Drive twice, and the export
+// says it is complete only when every note is there once.
+struct ExportError {
+    const char* name;
+    int status;
+    const char* reason;
+    bool acted;   // Drive made the document before it answered the error
+};
+
+constexpr ExportError kExportErrors[] = {
+    {"500AfterActing", 500, "backendError", true},
+    {"500BeforeActing", 500, "backendError", false},
+    {"503AfterActing", 503, "backendError", true},
+    {"503BeforeActing", 503, "backendError", false},
+    {"429AfterActing", 429, "rateLimitExceeded", true},
+    {"429BeforeActing", 429, "rateLimitExceeded", false},
+    {"403rateLimitExceededAfterActing", 403, "rateLimitExceeded", true},
+    {"403rateLimitExceededBeforeActing", 403, "rateLimitExceeded", false},
+};
+
+class ExportAnsweredErrorTest : public OneWayFixture, public ::testing::WithParamInterface<ExportError> {
+protected:
+    int documents(const QString& title) const
+    {
+        int n = 0;
+        for (const FakeDriveFile& f : fake->files())
+            n += f.mimeType == kDriveDocumentMimeType && !f.trashed && f.title == title ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_P(ExportAnsweredErrorTest, NoNoteTwiceAndCompleteOnlyWhenAllWent)
+{
+    const ExportError& row = GetParam();
+    const QStringList titles = {"Milk", "Plant tulip bulbs", "Call the plumber"};
+    QList<Data_Note> notes;
+    for (const QString& t : titles)
+        notes << *gDBAccess->getNoteWithIdx(addNote(0, t, t + "\nsoon"));
+    FakeDriveFault fault;
+    fault.method = QStringLiteral("POST");
+    fault.pathPart = QStringLiteral("/upload/drive/v2/files");
+    fault.nth = 2;
+    fault.status = row.status;
+    fault.reason = QString::fromLatin1(row.reason);
+    fault.carriedOut = row.acted;
+    fake->addFault(fault);
+
+    // The app's Export client: the default options, repeats on.
+    const QString base = fake->baseUrl();
+    const DriveEndpoints endpoints{QUrl(base), QUrl(base + QStringLiteral("/o/oauth2/auth")),
+                                   QUrl(base + QStringLiteral("/o/oauth2/token"))};
+    DriveClient client(endpoints, std::make_shared<SessionAuthorizer>(endpoints.tokenUrl));
+    DriveExportJob job(DriveStore(*gDBAccess), &client);
+    ExportEnd end;
+    runExport(job, notes, end);
+    for (const QString& t : titles)
+        EXPECT_LE(documents(t), 1) << t.toStdString();
+    EXPECT_EQ(documents("Milk"), 1);
+    if (end.ending == DriveExportJob::Ending::Finished) {
+        for (const QString& t : titles)
+            EXPECT_EQ(documents(t), 1) << t.toStdString();
+        EXPECT_EQ(job.created().size(), 3);
+    } else {
+        EXPECT_EQ(end.ending, DriveExportJob::Ending::Failed);
+        EXPECT_EQ(end.error.httpStatus, row.status) << "the service's answer is told";
+        EXPECT_TRUE(job.uploadError());
+        EXPECT_EQ(documents("Call the plumber"), 0) << "the rest of the export is dropped";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ExportAnsweredErrorTest, ::testing::ValuesIn(kExportErrors),
+                         [](const ::testing::TestParamInfo<ExportError>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -33,6 +33,8 @@ void UnitsFixture::SetUp()
     o.backoffBaseMs = 5;
     o.timeoutMs = 5000;
     o.retry = false;
+    if (appEngineClient)
+        o = syncEngineClientOptions();
     service = std::make_unique<DriveClient>(endpoints, std::make_shared<SessionAuthorizer>(endpoints.tokenUrl), o);
     rootId = fake->addFile({{}, kDriveRootFolderTitle, {}, kDriveFolderMimeType, false, {}, {}, {"root"}, {}, {}, 0});
 }

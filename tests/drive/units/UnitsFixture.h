@@ -73,6 +73,9 @@ protected:
     std::unique_ptr<FakeDrive> fake;
     // Set before SetUp: the client reaches the fake through a relay that can cut connections.
     bool throughRelay = false;
+    // Set before SetUp: the client repeats requests as the app's sync engine's
+    // does (syncEngineClientOptions), instead of never.
+    bool appEngineClient = false;
     std::unique_ptr<FaultRelay> relay;
     std::unique_ptr<DriveClient> service;
     QString rootId;

@@ -489,6 +489,7 @@ edam::Note FakeNoteAccount::createNote(const edam::Note& in)
     if (!in.__isset.content)
         userError(edam::EDAMErrorCode::DATA_REQUIRED, "Note.content");
     FakeNoteLimits::checkNoteContent(in.content);
+    FakeNoteLimits::checkNoteMedia(in.content, in.resources);
     FakeNoteLimits::checkNoteSize(in, limits_);
     if (in.__isset.deleted && in.__isset.active && in.active)
         userError(edam::EDAMErrorCode::DATA_CONFLICT, "Note.deleted");
@@ -576,6 +577,8 @@ edam::Note FakeNoteAccount::updateNote(const edam::Note& in)
             resources.push_back(*kept);
         }
     }
+    if (in.__isset.content)
+        FakeNoteLimits::checkNoteMedia(in.content, resources);
     {
         // The note as it would be stored is held to the size limits.
         edam::Note sized = n;

@@ -3,6 +3,7 @@
 #include "edam/Errors_types.h"
 #include "edam/Limits_constants.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 #include <QString>
 #include <QXmlStreamReader>
@@ -65,6 +66,30 @@ void checkNoteContent(const std::string& content)
         xml.readNext();
     if (!xml.isStartElement() || xml.name() != QLatin1String("en-note"))
         refuse(edam::EDAMErrorCode::ENML_VALIDATION, "Note.content");
+}
+
+void checkNoteMedia(const std::string& content, const std::vector<edam::Resource>& resources)
+{
+    auto hashOf = [](const edam::Resource& r) {
+        const QByteArray hash = r.data.__isset.bodyHash && !r.data.bodyHash.empty()
+            ? QByteArray::fromStdString(r.data.bodyHash)
+            : QCryptographicHash::hash(QByteArray::fromStdString(r.data.body), QCryptographicHash::Md5);
+        return QString::fromLatin1(hash.toHex());
+    };
+    QXmlStreamReader xml(QByteArray::fromStdString(content));
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement() || xml.name() != QLatin1String("en-media"))
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        if (!attributes.hasAttribute(QLatin1String("hash")) || !attributes.hasAttribute(QLatin1String("type")))
+            refuse(edam::EDAMErrorCode::ENML_VALIDATION, "Note.content");
+        const QString hash = attributes.value(QLatin1String("hash")).toString();
+        const std::string type = attributes.value(QLatin1String("type")).toString().toStdString();
+        for (const edam::Resource& r : resources)
+            if (hashOf(r).compare(hash, Qt::CaseInsensitive) == 0 && r.mime != type)
+                refuse(edam::EDAMErrorCode::ENML_VALIDATION, "Note.content");
+    }
 }
 
 void checkNoteSize(const edam::Note& note, const edam::AccountLimits& account)

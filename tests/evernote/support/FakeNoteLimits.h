@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace FakeNoteLimits {
 
@@ -19,6 +20,10 @@ void checkTagName(const std::string& name);           // "Tag.name"
 void checkNotebookName(const std::string& name);      // "Notebook.name"
 // The content's length ("Note.content") and its root element (ENML_VALIDATION).
 void checkNoteContent(const std::string& content);
+// Every "en-media" element of the content carries its hash and type (both
+// required by the markup's document type), and names the type of the
+// resource of that hash: the same mime, else ENML_VALIDATION.
+void checkNoteMedia(const std::string& content, const std::vector<edam::Resource>& resources);
 // Tags and resources per note, each resource's size and the note's size
 // (content length plus resource bytes) against the account's limits.
 void checkNoteSize(const edam::Note& note, const edam::AccountLimits& limits);

@@ -1,5 +1,7 @@
 #include "list/events/EventDates.h"
 
+#include "DaysWithoutMidnight.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -73,6 +75,64 @@ TEST(EventDatesTest, AnAllDayEventKeepsItsDaysAcrossADaylightSavingChange)
         EXPECT_EQ(EventDates::movedToDay(start, lastSecond + 1, true, day, dates),
                   (EventDates::Span{wantStart, wantLastSecond + 1})) << at;
     }
+}
+
+// A drop moves an all-day event by dates: it keeps its number of days across
+// either daylight-saving change, forward and back (1, 2 and 3 days).
+TEST(EventDatesTest, ADroppedAllDayEventKeepsItsNumberOfDays)
+{
+    const FunctionDates dates(QStringLiteral("Europe/Berlin"), QStringLiteral("en_US"));
+    struct Move {
+        const char* name;
+        QDate from, to;
+    };
+    const Move moves[] = {
+        {"across the spring change, forward", QDate(2026, 3, 26), QDate(2026, 3, 31)},
+        {"across the spring change, back", QDate(2026, 3, 31), QDate(2026, 3, 26)},
+        {"across the autumn change, forward", QDate(2026, 10, 22), QDate(2026, 10, 27)},
+        {"across the autumn change, back", QDate(2026, 10, 27), QDate(2026, 10, 22)},
+        {"no change, forward", QDate(2026, 6, 10), QDate(2026, 6, 15)},
+        {"no change, back", QDate(2026, 6, 15), QDate(2026, 6, 10)},
+    };
+    const auto at = [&](const QDate& d, int hour) { return *dates.getDateFromDay(d.year(), d.month(), d.day(), hour, 0); };
+    for (const Move& m : moves)
+        for (const int length : {1, 2, 3}) {
+            SCOPED_TRACE(std::to_string(length) + " day(s), " + m.name);
+            const double lastSecond = dates.getDayEnd(at(m.from.addDays(length - 1), 0));
+            const EventDates::Span s = EventDates::movedToDay(at(m.from, 0), lastSecond, true, at(m.to, 13), dates);
+            EXPECT_EQ(s.start, at(m.to, 0));
+            EXPECT_EQ(s.end, dates.getDayEnd(at(m.to.addDays(length - 1), 0)));
+        }
+}
+
+// Dropped onto or off a day whose midnight never comes (every such zone of
+// the system in 2026), an all-day event lands on the day it was dropped on
+// and keeps its number of days.
+TEST(EventDatesTest, ADroppedAllDayEventKeepsItsDaysWhereMidnightIsSkipped)
+{
+    const auto days = daysWithoutMidnight(2026);
+    EXPECT_GE(days.size(), 4);
+    for (const auto& [id, gap] : days)
+        for (const int offset : {-1, 0, 1})
+            for (const int length : {1, 2}) {
+                const QDate first = gap.addDays(offset);
+                const QDate to = first.addDays(offset == 1 ? -1 : 1);
+                SCOPED_TRACE(id.toStdString() + " " + first.toString(Qt::ISODate).toStdString() + ", "
+                             + std::to_string(length) + " day(s)");
+                const FunctionDates dates(QString::fromLatin1(id), QStringLiteral("en_US"));
+                const auto dayOf = [&](double t) {
+                    const DateParts p = dates.getDateComponents(t);
+                    return QDate(p.year, p.month, p.day);
+                };
+                const auto noon = [&](const QDate& d) { return *dates.getDateFromDay(d.year(), d.month(), d.day(), 12, 0); };
+                const double start = dates.getDayBegin(noon(first));
+                const double lastSecond = dates.getDayEnd(noon(first.addDays(length - 1)));
+                ASSERT_EQ(dayOf(start), first);
+                const EventDates::Span s = EventDates::movedToDay(start, lastSecond, true, noon(to), dates);
+                EXPECT_EQ(dayOf(s.start), to);
+                EXPECT_EQ(s.start, dates.getDayBegin(noon(to)));
+                EXPECT_EQ(s.end, dates.getDayEnd(noon(to.addDays(length - 1))));
+            }
 }
 
 TEST(EventDatesTest, RemindersMoveToTheDayAtTheirDueTime)

@@ -49,6 +49,7 @@ public:
     void sendMailToFriend() override { log("mailFriend"); }
     void onAddNoteWithCamera() override { log("cameraNote"); }
     bool eventExists(const QString& id) override { return id == "ev1"; }
+    bool noteIsLocked(int noteIdx) override { return noteIdx == 8; }
 
     void log(const QString& what) { PlaceholderLog::add("main." + what); }
     void log(const QString& what, int v) { PlaceholderLog::add(QStringLiteral("main.%1(%2)").arg(what).arg(v)); }
@@ -206,6 +207,8 @@ TEST(MainRouter, DrawingDashboardPasscodeSetupAndRecentCodes)
     event.setIdx(5); event.setNoteType(2); event.setExtratext3("ev1");
     reminder.setIdx(6); reminder.setNoteType(7); reminder.setExtratext3("rem1");
     plain.setIdx(7); plain.setNoteType(1);
+    Data_Note movedIntoLock = plain;   // listed while its old folder was open
+    movedIntoLock.setIdx(8);
     Data_Note missingEvent = event;
     missingEvent.setExtratext3("gone");
     const Case cases[] = {
@@ -235,6 +238,7 @@ TEST(MainRouter, DrawingDashboardPasscodeSetupAndRecentCodes)
         {[reminder](MainRouter& r) { r.Response_RecentView(1, reminder, QRect()); }, false, {"list.showReminder(rem1)"}},
         {[plain](MainRouter& r) { r.Response_RecentView(1, plain, QRect()); }, false, {"main.loadNote(7,0,1)"}},
         {[plain](MainRouter& r) { r.Response_RecentView(0, plain, QRect()); }, false, {}},
+        {[movedIntoLock](MainRouter& r) { r.Response_RecentView(1, movedIntoLock, QRect()); }, false, {"recent.OnReload()"}},
     };
     int i = 0;
     for (const Case& c : cases) {

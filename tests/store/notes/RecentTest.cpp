@@ -200,3 +200,65 @@ TEST_F(RecentTest, TheEntriesReadAtTheOpenAreShownOnlyWhileUnchanged)
         EXPECT_EQ(shownRecent(c.onlyEdited), shown);
     }
 }
+
+// An entry keeps the folder its note had when it was opened. Whichever way the
+// note then reaches a locked folder (a move here, a sync's write, the folder
+// locked afterwards), the list reads the lock of the folder it is in now.
+TEST_F(RecentTest, ANoteNowInALockedFolderIsNotListedHoweverItGotThere)
+{
+    enum class Way { MovedHere, MovedBySync, FolderLockedAfter, MovedOutOfTheLock };
+    struct Row {
+        const char* name;
+        Way way;
+        bool listed;
+    };
+    const Row rows[] = {
+        {"moved here into the locked folder", Way::MovedHere, false},
+        {"moved by a sync into the locked folder", Way::MovedBySync, false},
+        {"moved into an open folder, which is locked afterwards", Way::FolderLockedAfter, false},
+        {"moved out of the locked folder", Way::MovedOutOfTheLock, true},
+    };
+    gSettings.OPT_PASSCODELOCK = "1234";
+    int folder = 10;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int open = folder++;
+        const int locked = folder++;
+        addFolder(open, QStringLiteral("Open %1").arg(open));
+        addFolder(locked, QStringLiteral("Journal %1").arg(locked), 0, row.way != Way::FolderLockedAfter);
+        const int start = row.way == Way::MovedOutOfTheLock ? locked : open;
+        const int idx = insert(0, start, "entry");
+        if (row.way == Way::MovedOutOfTheLock) {
+            // Opened while the passcode was off: the entry was kept.
+            gSettings.OPT_PASSCODELOCK = "";
+            ASSERT_TRUE(gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(idx), true, false));
+            gSettings.OPT_PASSCODELOCK = "1234";
+        } else {
+            ASSERT_TRUE(gDBAccess->addRecentNote(*gDBAccess->getNoteWithIdx(idx), true, false));
+        }
+        std::optional<Data_Note> note = gDBAccess->getNoteWithIdx(idx);
+        ASSERT_TRUE(note);
+        switch (row.way) {
+        case Way::MovedHere:
+            note->setFolderidx(locked);
+            ASSERT_TRUE(gDBAccess->updateNoteWithNoteData(*note, false));
+            break;
+        case Way::MovedBySync:
+            note->setFolderidx(locked);
+            ASSERT_TRUE(gDBAccess->updateNoteWithNoteData(*note, true));
+            break;
+        case Way::FolderLockedAfter:
+            note->setFolderidx(locked);
+            ASSERT_TRUE(gDBAccess->updateNoteWithNoteData(*note, false));
+            ASSERT_TRUE(TestDB::exec(dbPath(), QStringLiteral("UPDATE notefolder SET lock=1 WHERE idx=%1").arg(locked)));
+            break;
+        case Way::MovedOutOfTheLock:
+            note->setFolderidx(open);
+            ASSERT_TRUE(gDBAccess->updateNoteWithNoteData(*note, false));
+            break;
+        }
+        EXPECT_EQ(listed().contains(idx), row.listed);
+        EXPECT_EQ(listed(true).contains(idx), row.listed);
+        ASSERT_TRUE(gDBAccess->deleteAllRecentNote());
+    }
+}
