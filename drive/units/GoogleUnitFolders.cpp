@@ -68,11 +68,13 @@ bool GoogleUnitProcess::createLocalFolder()
     if (existing && existing->type() >= 0) {
         std::optional<Data_SyncFolder> row =
             store_.getFolderFromSyncDBByLocalFolderIdx2(existing->idx(), syncuserinfo);
-        // A folder of that title already standing for another Drive folder
+        // A folder of that title already syncing with another Drive folder
         // (Drive holds two of one title) is not taken over: that folder's
-        // notes would lose their folder here.
+        // notes would lose their folder here. One whose sync is off holds
+        // no notes on Drive (its Drive folder, if any, is only marked): it
+        // is linked, and its notes are merged as for a switch-on.
         const bool linkable = row && !(row->beLUpdated() & SyncBits::Deleted)
-                              && (row->servfolderid().isEmpty()
+                              && (row->servfolderid().isEmpty() || !row->dosync()
                                   || row->servfolderid().compare(driveFile.id, Qt::CaseInsensitive) == 0);
         if (linkable) {
             row->setServfolderid(driveFile.id);

@@ -27,6 +27,33 @@
 namespace {
 
 constexpr int kMaxUploadRetries = 3;
+// Pages of the changes feed read for a trash's time (1000 changes each).
+constexpr int kMaxTrashFeedPages = 100;
+
+// One page of the changes feed from change id from (pageToken empty: the
+// first), then the next while the feed names one, up to a bound; timed is
+// the trashed document with the latest trash time met so far.
+void readTrashFeed(DriveClient* service, QObject* context, qint64 from, const DriveFile& timed,
+                   const QString& pageToken, int pages, std::function<void(const DriveFile&, const DriveError&)> next)
+{
+    service->changesList(
+        from, pageToken, 1000, context,
+        [service, context, from, timed, pageToken, pages, next = std::move(next)](const DriveChangeList& list,
+                                                                                  const DriveError& error) {
+            if (error)
+                return next(DriveFile(), error);
+            DriveFile latest = timed;
+            for (const DriveChange& change : list.items)
+                if (!change.deleted && change.fileId == timed.id && change.file.trashed
+                    && change.modificationDate.isValid())
+                    latest.modifiedDate = change.modificationDate;
+            // The feed goes on in pages; a token the service repeats, or a
+            // feed longer than the bound, ends the read with what it told.
+            if (!list.nextPageToken.isEmpty() && list.nextPageToken != pageToken && pages + 1 < kMaxTrashFeedPages)
+                return readTrashFeed(service, context, from, latest, list.nextPageToken, pages + 1, next);
+            next(latest, DriveError::none());
+        });
+}
 
 // The note's pictures kept here smaller than the document holds them: the
 // MD5 of the document's copy -> the file name.
@@ -342,17 +369,7 @@ void GoogleUnitProcess::withTrashTime(const DriveFile& trashed,
         return next(trashed, DriveError::none());
     // A trash the run did not see (made while it ran, or a run of full
     // listings, which leave the trash out): the feed since then tells it.
-    service_->changesList(trashFeedFrom, QString(), 1000, this,
-                          [next = std::move(next), trashed](const DriveChangeList& list, const DriveError& error) {
-                              if (error)
-                                  return next(DriveFile(), error);
-                              DriveFile timed = trashed;
-                              for (const DriveChange& change : list.items)
-                                  if (!change.deleted && change.fileId == trashed.id && change.file.trashed
-                                      && change.modificationDate.isValid())
-                                      timed.modifiedDate = change.modificationDate;
-                              next(timed, DriveError::none());
-                          });
+    readTrashFeed(service_, this, trashFeedFrom, trashed, QString(), 0, std::move(next));
 }
 
 void GoogleUnitProcess::dropTrashedNote(Done done, const DriveFile& trashed)

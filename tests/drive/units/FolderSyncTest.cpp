@@ -262,17 +262,25 @@ TEST_F(FolderSyncTest, AMergeLinksTheDocumentAnEndedMergeLeft)
 // leaves modifiedDate as it was), not as gone. Unchanged here or changed
 // before the trash: the note goes here too and nothing goes up. Changed
 // after it: the same document comes back out of the trash with the change.
+// The feed comes in one answer, or page by page when the client leaves the
+// paging to its caller (the trash on a later page).
 TEST_F(FolderSyncTest, ATrashedDocumentMeetsTheTrashTime)
 {
     enum class Edit { None, BeforeTheTrash, AfterTheTrash };
     const struct {
         const char* name;
         Edit edit;
-    } cases[] = {{"unchanged here", Edit::None},
-                 {"changed here before the trash", Edit::BeforeTheTrash},
-                 {"changed here after the trash", Edit::AfterTheTrash}};
+        bool pageByPage;
+    } cases[] = {{"unchanged here", Edit::None, false},
+                 {"changed here before the trash", Edit::BeforeTheTrash, false},
+                 {"changed here after the trash", Edit::AfterTheTrash, false},
+                 {"unchanged here, feed page by page", Edit::None, true},
+                 {"changed here before the trash, feed page by page", Edit::BeforeTheTrash, true},
+                 {"changed here after the trash, feed page by page", Edit::AfterTheTrash, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        service->setAutoPaging(!c.pageByPage);
+        fake->setPageCap(c.pageByPage ? 1 : 1000);
         const double t0 = Clock::now();
         fake->setNow(QDateTime::fromSecsSinceEpoch(qint64(t0), Qt::UTC));
         const int note = addNote(work, "Plan", "p");
