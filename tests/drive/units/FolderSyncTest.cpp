@@ -279,7 +279,6 @@ TEST_F(FolderSyncTest, ATrashedDocumentMeetsTheTrashTime)
                  {"changed here after the trash, feed page by page", Edit::AfterTheTrash, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        service->setAutoPaging(!c.pageByPage);
         fake->setPageCap(c.pageByPage ? 1 : 1000);
         const double t0 = Clock::now();
         fake->setNow(QDateTime::fromSecsSinceEpoch(qint64(t0), Qt::UTC));
@@ -312,6 +311,8 @@ TEST_F(FolderSyncTest, ATrashedDocumentMeetsTheTrashTime)
         full->itsSyncfolderdb = folderRow(work, a1);
         full->driveFile = list->driveFile;
         full->trashFeedFrom = 1;   // as the engine gives it
+        // The listings turn the client's paging on; the feed read may meet it off.
+        service->setAutoPaging(!c.pageByPage);
         UnitOutcome m;
         full->delegate = &m;
         full->start(m.take());
