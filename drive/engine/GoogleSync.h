@@ -168,6 +168,9 @@ private:
     void queueSettingsRewrite(const Data_SyncFolder& row, int kind, int nextStep);
     void unitLeaves(int step, GoogleUnitProcess* unit);
     GoogleUnitProcess* newUnit(int type);
+    // What a unit that may meet a document in the trash needs to tell when
+    // it was trashed (types 22 and 36).
+    void giveTrashTimes(GoogleUnitProcess* unit) const;
     void addDictionary(GoogleUnitProcess* unit, int step);
     GoogleUnitProcess* firstUnit(int step) const;
     QString folderTitle(const GoogleUnitProcess* unit) const;
@@ -196,6 +199,9 @@ private:
     void deletedNotes(const QString& serverNoteId);
     bool recreateFolderWithNotes(Data_SyncFolder row);
     bool isRootId(const QString& id) const;
+    // A trashed document with the time of the change that trashed it as its
+    // modifiedDate, when the changes feed told it.
+    DriveFile withTrashTime(const DriveFile& document) const;
 
     // ---- Local to server (GoogleSync_Local.cpp) ---------------------------------
     void localToServerSyncNotebook();

@@ -21,6 +21,16 @@ int localChangeBits(const Data_SyncFolder& row) { return row.beLUpdated() & ~Syn
 
 bool GoogleSync::isRootId(const QString& id) const { return sameId(id, rootDriveFolderId); }
 
+DriveFile GoogleSync::withTrashTime(const DriveFile& document) const
+{
+    // The trash left the document's modifiedDate as it was (the last edit or
+    // move): its own time is that of the change that trashed it.
+    DriveFile trashed = document;
+    if (const QDateTime when = servTrashDates.value(document.id); when.isValid())
+        trashed.modifiedDate = when;
+    return trashed;
+}
+
 void GoogleSync::notebookProcess()
 {
     for (const DriveFile& folder : std::as_const(servEnumFolderArray)) {
@@ -288,12 +298,12 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
             if (document.trashed) {
                 // Moved there, then trashed there: the move is older than
                 // the trash, and a trashed document never brings the note
-                // back by it. A later local change takes it out of the trash
-                // in the local pass's upload.
+                // back by it. A local change later than the trash (not the
+                // move) takes it out of the trash in the local pass's upload.
                 if (row->beLUpdated() & SyncBits::Deleted)
                     forgetRow();
                 else if (row->beLUpdated() == 0
-                         || DriveTimeRule::compareNoteTime(store_, *row, document) == DriveSide::Server)
+                         || DriveTimeRule::compareNoteTime(store_, *row, withTrashTime(document)) == DriveSide::Server)
                     deleteLocally();
                 return;
             }
@@ -308,13 +318,8 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
                     return;
                 }
                 // A later local change takes the same document out of the
-                // trash in the local pass's upload. The trash left the
-                // document's modifiedDate as it was: its own time is that of
-                // the change that trashed it.
-                DriveFile trashed = document;
-                if (const QDateTime when = servTrashDates.value(document.id); when.isValid())
-                    trashed.modifiedDate = when;
-                if (DriveTimeRule::compareNoteTime(store_, *row, trashed) != DriveSide::Server)
+                // trash in the local pass's upload.
+                if (DriveTimeRule::compareNoteTime(store_, *row, withTrashTime(document)) != DriveSide::Server)
                     return;
             }
             deleteLocally();

@@ -14,6 +14,8 @@
 
 #include <QObject>
 
+#include <algorithm>
+
 namespace {
 // The pauses as the single-precision values they were chosen as.
 const double kUnitPause = double(0.1f);
@@ -29,6 +31,16 @@ bool isNotFound(const DriveError& e)
 }
 bool isSdk(const DriveError& e, int code) { return e.domain == kSdkErrorDomain && e.code == code; }
 } // namespace
+
+void GoogleSync::giveTrashTimes(GoogleUnitProcess* unit) const
+{
+    unit->trashTimes = servTrashDates;
+    // The feed this run read ends at the server's count; a run of full
+    // listings read none since the last run's.
+    const qint64 seenUpTo = syncMode == SyncMode::Full ? qint64(syncuserinfo.lastupdatecount())
+                                                       : qint64(serverUpdateCount);
+    unit->trashFeedFrom = std::max<qint64>(1, seenUpTo + 1);
+}
 
 GoogleUnitProcess* GoogleSync::newUnit(int type)
 {
@@ -128,6 +140,8 @@ void GoogleSync::startUnit(int step, GoogleUnitProcess* unit)
                 unitDownloaded(step, unit);
         };
     }
+    if (step == UnitType::UpdateServerNote)
+        giveTrashTimes(unit);
     unit->start([this, run, step, unit](const DriveFile& file, const DriveError& error) {
         // Judged in the queue's order: after the unit before it.
         if (current(run) && startedAhead_.contains(unit)) {
@@ -320,8 +334,11 @@ void GoogleSync::stepCommonProcess(int step)
 
 QString GoogleSync::folderTitle(const GoogleUnitProcess* unit) const
 {
-    if (!unit || !unit->itsSyncfolderdb)
+    if (!unit)
         return QString();
+    // A Drive folder no local folder stands for is named by its Drive title.
+    if (!unit->itsSyncfolderdb)
+        return unit->driveFile.title;
     const auto folder = store_.getFolderWithIdx(unit->itsSyncfolderdb->localfolderid());
     return folder ? folder->title() : QString();
 }
@@ -790,6 +807,7 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
             merge->driveFile = unit->driveFile;
             merge->rootDriveFolderId = rootDriveFolderId;
             merge->delegate = this;
+            giveTrashTimes(merge);
             addDictionary(merge, UnitType::FolderFullSync);
         } else if (type == UnitType::FolderFullSync && code == 1 && unit->itsSyncfolderdb) {
             // Merged: the folder's whole-folder marks go only now.

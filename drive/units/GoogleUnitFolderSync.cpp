@@ -25,12 +25,20 @@ bool isMergeable(const DriveFile& f)
 
 } // namespace
 
+// Every end is reported through the delegate: the engine waits for that,
+// not for the completion.
 void GoogleUnitProcess::listFolder(Done done)
 {
-    if (!itsSyncfolderdb && driveFile.isNull())
-        return finish(done, DriveFile(), unitError(UnitError::NoFolder));
+    if (!itsSyncfolderdb && driveFile.isNull()) {
+        finish(done, DriveFile(), unitError(UnitError::NoFolder));
+        return report(UnitType::ListFolder, 0, unitError(UnitError::NoFolder));
+    }
     if (!itsSyncfolderdb) {
         itsSyncfolderdb = store_.getFolderFromSyncDBByServerFolderIdx(driveFile.id, syncuserinfo);
+        // No local folder stands for it (its creation did not link one):
+        // nothing to merge the documents with.
+        if (!itsSyncfolderdb)
+            return report(UnitType::ListFolder, 0, unitError(UnitError::NoFolder));
         return loadDriveNoteWithPageToken(QString(), driveFile.id);
     }
     if (driveFile.isNull()) {
@@ -87,7 +95,10 @@ void GoogleUnitProcess::folderFullSync()
         unit->driveFile = file;
         unit->syncuserinfo = syncuserinfo;
         unit->rootDriveFolderId = rootDriveFolderId;
+        unit->trashTimes = trashTimes;
+        unit->trashFeedFrom = trashFeedFrom;
         addDictionary(unit, type);
+        return unit;
     };
 
     for (const Data_SyncNote& row : rows) {
@@ -186,6 +197,13 @@ void GoogleUnitProcess::folderFullSync()
         }
         Data_SyncNote toCreate = row;
         toCreate.setServparentfid(folder.servfolderid());
+        if (!toCreate.servnoteid().isEmpty()) {
+            // Its document is not listed here: one in the trash meets the
+            // trash's time (the later of it and the local change holds); one
+            // gone or elsewhere is sent anew into the folder.
+            queue(UnitType::UpdateServerNote, toCreate, DriveFile())->createUnlessTrashed = true;
+            continue;
+        }
         queue(UnitType::CreateServerNote, toCreate, DriveFile());
     }
 

@@ -62,22 +62,47 @@ bool GoogleUnitProcess::createLocalFolder()
     auto change = store_.change("drive_create_local_folder");
     if (!change.started())
         return false;
-    const DBAccess::FolderRef existing = store_.getFolderWithTitle(driveFile.title);
+    QString title = driveFile.title;
+    bool renamed = false;
+    const DBAccess::FolderRef existing = store_.getFolderWithTitle(title);
     if (existing && existing->type() >= 0) {
         std::optional<Data_SyncFolder> row =
             store_.getFolderFromSyncDBByLocalFolderIdx2(existing->idx(), syncuserinfo);
-        if (row && !(row->beLUpdated() & SyncBits::Deleted)) {
+        // A folder of that title already syncing with another Drive folder
+        // (Drive holds two of one title) is not taken over: that folder's
+        // notes would lose their folder here. One whose sync is off holds
+        // no notes on Drive (its Drive folder, if any, is only marked): it
+        // is linked, and its notes are merged as for a switch-on.
+        const bool linkable = row && !(row->beLUpdated() & SyncBits::Deleted)
+                              && (row->servfolderid().isEmpty() || !row->dosync()
+                                  || row->servfolderid().compare(driveFile.id, Qt::CaseInsensitive) == 0);
+        if (linkable) {
             row->setServfolderid(driveFile.id);
             if (row->beLUpdated() & SyncBits::Created)
                 row->setBeLUpdated(SyncBits::Changed);
             if (!row->updateToDB(syncuserinfo.syncsite()))
                 return false;
+            return change.commit();
         }
-        return change.commit();
+        // A folder of its own, under a title no local folder has (the
+        // store's titles are distinct), which goes up as the Drive
+        // folder's new title so that every device names it alike.
+        do
+            title += QLatin1Char('_');
+        while (store_.getFolderWithTitle(title));
+        renamed = true;
     }
-    const DBAccess::FolderRef created = store_.insertFolderForSync(driveFile.title);
+    const DBAccess::FolderRef created = store_.insertFolderForSync(title);
     if (!created || !createSyncFolder(*created))
         return false;
+    if (renamed) {
+        std::optional<Data_SyncFolder> row = store_.getFolderFromSyncDBByLocalFolderIdx2(created->idx(), syncuserinfo);
+        if (!row)
+            return false;
+        row->addBeLUpdated(SyncBits::Changed);
+        if (!row->updateToDB(syncuserinfo.syncsite()))
+            return false;
+    }
     return change.commit();
 }
 

@@ -100,8 +100,12 @@ void GoogleUnitProcess::start(Completion completion)
     case UnitType::FindSplitTodo: return findServerNote(done);
     case UnitType::ListFolder: return listFolder(done);
     case UnitType::FolderFullSync:
-        if (!itsSyncfolderdb || driveFile.isNull())
-            return finish(done, DriveFile(), unitError(UnitError::NoFolder));
+        if (!itsSyncfolderdb || driveFile.isNull()) {
+            // Reported through the delegate too, like every end of this
+            // unit: the engine waits for that, not for the completion.
+            finish(done, DriveFile(), unitError(UnitError::NoFolder));
+            return report(UnitType::FolderFullSync, 0, unitError(UnitError::NoFolder));
+        }
         return folderFullSync();
     default:
         return;

@@ -111,6 +111,17 @@ public:
     };
     QList<SubUnitFailure> subUnitFailures;
     int retryUpload = 0;
+    // The time a document met in the trash was trashed (types 22 and 36):
+    // the times the run's changes feed told (document id -> the time of the
+    // change that trashed it; a trash leaves modifiedDate as it was), and
+    // the change id from which the feed is read for a trash the run did not
+    // see (0: not read, modifiedDate stands for it).
+    QHash<QString, QDateTime> trashTimes;
+    qint64 trashFeedFrom = 0;
+    // A merge's update of a note whose document was not listed in the
+    // folder (type 22 of type 36): a document in the trash meets the trash
+    // rule; one gone or elsewhere is created anew in the folder.
+    bool createUnlessTrashed = false;
     // The note's write stamp taken before the note that goes up was read.
     std::optional<NoteWriteStamps::Stamp> sentFrom;
     int retryDownload = 0;
@@ -134,6 +145,10 @@ public:
 
     // ---- Folder work (types 10 and 11 run at once) ---------------------------
     // False, with the store as before, when the store write failed.
+    // createLocalFolder links the local folder of the Drive folder's title
+    // unless it stands for another Drive folder already; then it makes a
+    // folder of its own under the title with "_" added until no folder has
+    // it, marked changed so that the title goes up.
     bool createLocalFolder();
     bool updateLocalFolder();
     bool createSyncFolder(const Data_Folder& folder);
@@ -188,6 +203,9 @@ private:
     // The note whose document was trashed after its last local change: it
     // goes here too (with its rows), and the unit ends done.
     void dropTrashedNote(Done done, const DriveFile& trashed);
+    // The trashed document with the time of its trash as its modifiedDate
+    // (as it came when no time is known), or the feed's error.
+    void withTrashTime(const DriveFile& trashed, std::function<void(const DriveFile&, const DriveError&)> next);
     void deleteServerNote(Done done);
     // Builds the note's document in memory under the document lock and hands
     // it (or the error) to next, which must release the hold when its upload ended.

@@ -27,6 +27,33 @@
 namespace {
 
 constexpr int kMaxUploadRetries = 3;
+// Pages of the changes feed read for a trash's time (1000 changes each).
+constexpr int kMaxTrashFeedPages = 100;
+
+// One page of the changes feed from change id from (pageToken empty: the
+// first), then the next while the feed names one, up to a bound; timed is
+// the trashed document with the latest trash time met so far.
+void readTrashFeed(DriveClient* service, QObject* context, qint64 from, const DriveFile& timed,
+                   const QString& pageToken, int pages, std::function<void(const DriveFile&, const DriveError&)> next)
+{
+    service->changesList(
+        from, pageToken, 1000, context,
+        [service, context, from, timed, pageToken, pages, next = std::move(next)](const DriveChangeList& list,
+                                                                                  const DriveError& error) {
+            if (error)
+                return next(DriveFile(), error);
+            DriveFile latest = timed;
+            for (const DriveChange& change : list.items)
+                if (!change.deleted && change.fileId == timed.id && change.file.trashed
+                    && change.modificationDate.isValid())
+                    latest.modifiedDate = change.modificationDate;
+            // The feed goes on in pages; a token the service repeats, or a
+            // feed longer than the bound, ends the read with what it told.
+            if (!list.nextPageToken.isEmpty() && list.nextPageToken != pageToken && pages + 1 < kMaxTrashFeedPages)
+                return readTrashFeed(service, context, from, latest, list.nextPageToken, pages + 1, next);
+            next(latest, DriveError::none());
+        });
+}
 
 // The note's pictures kept here smaller than the document holds them: the
 // MD5 of the document's copy -> the file name.
@@ -265,21 +292,34 @@ void GoogleUnitProcess::updateServerNote(Done done)
         service_, itsSyncnotedb->servnoteid(), this, [this, done](const DriveFile& current, const DriveError& fetch) {
             // Only a document that is really gone is -19999; a lost sign-in or
             // a passing failure keeps its own code for the engine.
+            if (createUnlessTrashed && (fetch.code == 404 || (!fetch && !current.trashed))) {
+                // Gone from the folder, not to the trash: sent anew into it.
+                itsSyncnotedb->setServnoteid(QString());
+                return createServerNote(done);
+            }
             if (fetch)
                 return finish(done, DriveFile(), fetch.code == 404 ? unitError(UnitError::NotFound) : fetch);
             if (current.trashed) {
-                // Trashed there: the later of the deletion and the local
-                // change holds. A later local change takes the same document
-                // back out of the trash (and is sent once it is out);
-                // otherwise the local note goes.
-                if (DriveTimeRule::compareNoteTime(store_, *itsSyncnotedb, current) != DriveSide::Local)
-                    return dropTrashedNote(done, current);
-                return service_->filesUntrash(current.id, this, [this, done](const DriveFile&, const DriveError& e) {
+                // Trashed there: the later of the trash and the local change
+                // holds, by the trash's own time (not modifiedDate, the last
+                // edit or move). A later local change takes the same
+                // document back out of the trash (and is sent once it is
+                // out); otherwise the local note goes.
+                return withTrashTime(current, [this, done, current](const DriveFile& trashed, const DriveError& e) {
                     if (e)
-                        return finish(done, DriveFile(), e.code == 404 ? unitError(UnitError::NotFound) : e);
-                    updateServerNote(done);
+                        return finish(done, DriveFile(), e);
+                    if (DriveTimeRule::compareNoteTime(store_, *itsSyncnotedb, trashed) != DriveSide::Local)
+                        return dropTrashedNote(done, current);
+                    createUnlessTrashed = false;
+                    service_->filesUntrash(current.id, this, [this, done](const DriveFile&, const DriveError& untrash) {
+                        if (untrash)
+                            return finish(done, DriveFile(),
+                                          untrash.code == 404 ? unitError(UnitError::NotFound) : untrash);
+                        updateServerNote(done);
+                    });
                 });
             }
+            createUnlessTrashed = false;
             const std::optional<Data_Note> note = currentNote(itsSyncnotedb->localnoteid());
             if (!note)
                 return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
@@ -338,6 +378,21 @@ void GoogleUnitProcess::sendUpdate(Done done, const Data_Note& note, const QHash
                 finish(done, DriveFile(), error);
             });
     });
+}
+
+void GoogleUnitProcess::withTrashTime(const DriveFile& trashed,
+                                      std::function<void(const DriveFile&, const DriveError&)> next)
+{
+    if (const QDateTime when = trashTimes.value(trashed.id); when.isValid()) {
+        DriveFile timed = trashed;
+        timed.modifiedDate = when;
+        return next(timed, DriveError::none());
+    }
+    if (trashFeedFrom <= 0)
+        return next(trashed, DriveError::none());
+    // A trash the run did not see (made while it ran, or a run of full
+    // listings, which leave the trash out): the feed since then tells it.
+    readTrashFeed(service_, this, trashFeedFrom, trashed, QString(), 0, std::move(next));
 }
 
 void GoogleUnitProcess::dropTrashedNote(Done done, const DriveFile& trashed)

@@ -20,6 +20,9 @@
 
 #include "sync/SyncErrorList.h"
 
+#include <algorithm>
+#include <atomic>
+
 namespace {
 
 enum class Act { Edit, Move, Delete };
@@ -351,5 +354,142 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MovedCase{Here::Deleted, false}, MovedCase{Here::Deleted, true}, MovedCase{Here::Unchanged, false},
                       MovedCase{Here::Edited, false}, MovedCase{Here::Edited, true}),
     [](const auto& info) { return movedName(info.param); });
+
+// ---- Moved there, edited here, trashed there: by the trash's own time ----------
+//
+// The other device moves the note to "Home" and syncs; this device edits it
+// before the move, between the move and the trash, or after the trash; the
+// other device trashes it. The steps are a minute or an hour apart, and
+// either the other device's trash or this device's edit reaches Drive first;
+// or the trash reaches Drive while this device's run is under way, after it
+// read the changes (its upload then meets the trash unannounced). The later
+// of the edit and the trash holds on both devices and Drive: the move's time
+// (the document's modifiedDate, which a trash leaves as it was) never stands
+// for the trash's.
+
+enum class EditAt { BeforeTheMove, BetweenMoveAndTrash, AfterTheTrash };
+
+enum class Reaches { ThereSyncsFirst, HereSyncsFirst, TrashDuringHereRun };
+
+struct MovedTrashCase {
+    EditAt edit;
+    int apartSeconds;
+    Reaches order;   // which change reaches Drive first
+};
+
+std::string movedTrashName(const MovedTrashCase& c)
+{
+    const char* at = c.edit == EditAt::BeforeTheMove         ? "EditedHereBeforeTheMove"
+                     : c.edit == EditAt::BetweenMoveAndTrash ? "EditedHereBetweenMoveAndTrash"
+                                                             : "EditedHereAfterTheTrash";
+    return std::string(at) + (c.apartSeconds < 3600 ? "_AMinuteApart" : "_AnHourApart")
+        + (c.order == Reaches::HereSyncsFirst   ? "_HereSyncsFirst"
+           : c.order == Reaches::ThereSyncsFirst ? "_ThereSyncsFirst"
+                                                 : "_TrashedDuringTheRunHere");
+}
+
+class DriveMovedEditedTrashedTest : public DeleteMeetsChange, public ::testing::WithParamInterface<MovedTrashCase> {
+protected:
+    void moveTo(double when)
+    {
+        Clock::advance(when - Clock::now());
+        fake->setNow(QDateTime::fromMSecsSinceEpoch(qint64(Clock::now() * 1000), Qt::UTC));
+    }
+    int peerSyncsNow(const QStringList& ops)
+    {
+        for (const QString& line : peer(ops + QStringList{QStringLiteral("sync")}))
+            if (line.startsWith(QLatin1String("result ")))
+                return line.mid(7).toInt();
+        return -1;
+    }
+};
+
+TEST_P(DriveMovedEditedTrashedTest, TheLaterOfTheEditAndTheTrashHolds)
+{
+    const MovedTrashCase c = GetParam();
+    const bool hereSyncsFirst = c.order == Reaches::HereSyncsFirst;
+    ASSERT_NO_FATAL_FAILURE(bothInStep());
+    const double start = Clock::now() + 60;
+    const double d = c.apartSeconds;
+    const double editAt = start + (c.edit == EditAt::BeforeTheMove ? 0 : c.edit == EditAt::BetweenMoveAndTrash ? d : 2 * d);
+    const double moveAt = start + (c.edit == EditAt::BeforeTheMove ? d : 0);
+    const double trashAt = start + (c.edit == EditAt::AfterTheTrash ? d : 2 * d);
+    enum Event { Move, Edit, Trash };
+    std::vector<std::pair<double, Event>> events{{moveAt, Move}, {editAt, Edit}, {trashAt, Trash}};
+    std::sort(events.begin(), events.end());
+    for (const auto& [when, event] : events) {
+        moveTo(when);
+        switch (event) {
+        case Move:
+            // Moved there: the move is on Drive before anything else happens.
+            ASSERT_EQ(peerSyncsNow(ops(Act::Move, "")), SyncResult::Done);
+            break;
+        case Edit:
+            ASSERT_TRUE(applyHere(ops(Act::Edit, "Plan\nedited here")));
+            if (hereSyncsFirst) {
+                ASSERT_EQ(runSync(), SyncResult::Done);
+            }
+            break;
+        case Trash:
+            // Synced now, or (this device's edit first) at the other device's
+            // next run, or by another client during this device's run.
+            if (hereSyncsFirst) {
+                peer(ops(Act::Delete, ""));
+            } else if (c.order == Reaches::ThereSyncsFirst) {
+                ASSERT_EQ(peerSyncsNow(ops(Act::Delete, "")), SyncResult::Done);
+            }
+            break;
+        }
+    }
+    if (c.order == Reaches::TrashDuringHereRun) {
+        // Once this device has read the changes (the move), the document
+        // goes to the trash.
+        QString plan;
+        for (const FakeDriveFile& f : fake->files())
+            if (f.mimeType == kDriveDocumentMimeType && !f.trashed && f.title == QLatin1String("Plan"))
+                plan = f.id;
+        ASSERT_FALSE(plan.isEmpty());
+        std::atomic<bool> trashed{false};
+        fake->setBeforeAnswer([&](const FakeDriveRequest& r) {
+            if (trashed || r.method != QLatin1String("GET") || !r.path.contains(QLatin1String("/changes"))
+                || r.params.value(QStringLiteral("maxResults")) != QLatin1String("1000"))
+                return;
+            std::optional<FakeDriveFile> f = fake->file(plan);
+            f->trashed = true;
+            fake->addFile(*f);
+            trashed = true;
+        });
+        const int result = here();
+        fake->setBeforeAnswer(nullptr);
+        ASSERT_TRUE(trashed);
+        ASSERT_EQ(result, SyncResult::Done);
+        ASSERT_EQ(peerSync(), SyncResult::Done);
+    } else if (hereSyncsFirst) {
+        ASSERT_EQ(peerSync(), SyncResult::Done);
+        ASSERT_EQ(here(), SyncResult::Done);
+    } else {
+        ASSERT_EQ(here(), SyncResult::Done);
+        ASSERT_EQ(peerSync(), SyncResult::Done);
+    }
+    ASSERT_EQ(here(), SyncResult::Done);
+    ASSERT_EQ(peerSync(), SyncResult::Done);
+
+    expectWinnerHolds(c.edit == EditAt::AfterTheTrash ? Act::Edit : Act::Delete, QStringLiteral("Plan|edited here"));
+}
+
+std::vector<MovedTrashCase> movedTrashCases()
+{
+    std::vector<MovedTrashCase> cases;
+    for (const EditAt edit : {EditAt::BeforeTheMove, EditAt::BetweenMoveAndTrash, EditAt::AfterTheTrash})
+        for (const int apart : {60, 3600})
+            for (const Reaches order : {Reaches::ThereSyncsFirst, Reaches::HereSyncsFirst, Reaches::TrashDuringHereRun})
+                // A trash during the run is later than every edit made before it.
+                if (order != Reaches::TrashDuringHereRun || edit != EditAt::AfterTheTrash)
+                    cases.push_back({edit, apart, order});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothOrders, DriveMovedEditedTrashedTest, ::testing::ValuesIn(movedTrashCases()),
+                         [](const auto& info) { return movedTrashName(info.param); });
 
 } // namespace

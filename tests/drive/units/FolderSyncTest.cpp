@@ -256,3 +256,88 @@ TEST_F(FolderSyncTest, AMergeLinksTheDocumentAnEndedMergeLeft)
     EXPECT_EQ(noteRow(note, a1).servnoteid(), sent.id);
     EXPECT_EQ(count("SELECT COUNT(*) FROM note WHERE title = 'Once'"), 1);
 }
+
+// A note's document trashed on Drive is not listed in its folder: the merge
+// judges it by the time of its trash (read from the changes feed, as a trash
+// leaves modifiedDate as it was), not as gone. Unchanged here or changed
+// before the trash: the note goes here too and nothing goes up. Changed
+// after it: the same document comes back out of the trash with the change.
+// The feed comes in one answer, or page by page when the client leaves the
+// paging to its caller (the trash on a later page).
+TEST_F(FolderSyncTest, ATrashedDocumentMeetsTheTrashTime)
+{
+    enum class Edit { None, BeforeTheTrash, AfterTheTrash };
+    const struct {
+        const char* name;
+        Edit edit;
+        bool pageByPage;
+    } cases[] = {{"unchanged here", Edit::None, false},
+                 {"changed here before the trash", Edit::BeforeTheTrash, false},
+                 {"changed here after the trash", Edit::AfterTheTrash, false},
+                 {"unchanged here, feed page by page", Edit::None, true},
+                 {"changed here before the trash, feed page by page", Edit::BeforeTheTrash, true},
+                 {"changed here after the trash, feed page by page", Edit::AfterTheTrash, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake->setPageCap(c.pageByPage ? 1 : 1000);
+        const double t0 = Clock::now();
+        fake->setNow(QDateTime::fromSecsSinceEpoch(qint64(t0), Qt::UTC));
+        const int note = addNote(work, "Plan", "p");
+        const DriveFile doc = upload(note);
+        ASSERT_FALSE(doc.id.isEmpty());
+        // Trashed there 200 s on.
+        fake->setNow(QDateTime::fromSecsSinceEpoch(qint64(t0) + 200, Qt::UTC));
+        FakeDriveFile f = *fake->file(doc.id);
+        f.trashed = true;
+        fake->addFile(f);
+        if (c.edit != Edit::None) {
+            Data_Note n = *gDBAccess->getNoteWithIdx(note);
+            n.setTitle("Plan edited");
+            n.setRegdate(n.regdate().value_or(0) + (c.edit == Edit::BeforeTheTrash ? 100 : 300));
+            ASSERT_TRUE(gDBAccess->updateNoteWithNoteData(n, false));
+        }
+        fake->setNow(QDateTime::fromSecsSinceEpoch(qint64(t0) + 400, Qt::UTC));
+
+        auto list = unit(UnitType::ListFolder);
+        UnitOutcome l;
+        list->delegate = &l;
+        list->itsSyncfolderdb = folderRow(work, a1);
+        run(*list, l);
+        ASSERT_EQ(l.reports.value(0).code, 1);
+        auto full = std::make_unique<GoogleUnitProcess>(UnitType::FolderFullSync, DriveStore(*gDBAccess), service.get(),
+                                                        list->getServNoteList());
+        full->syncuserinfo = a1;
+        full->rootDriveFolderId = rootId;
+        full->itsSyncfolderdb = folderRow(work, a1);
+        full->driveFile = list->driveFile;
+        full->trashFeedFrom = 1;   // as the engine gives it
+        // The listings turn the client's paging on; the feed read may meet it off.
+        service->setAutoPaging(!c.pageByPage);
+        UnitOutcome m;
+        full->delegate = &m;
+        full->start(m.take());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !m.reports.isEmpty(); }, 30000));
+        EXPECT_EQ(m.reports[0].code, 1) << m.reports[0].error.toString().toStdString();
+
+        const bool kept = c.edit == Edit::AfterTheTrash;
+        int live = 0;
+        for (const FakeDriveFile& d : fake->files())
+            live += d.mimeType == kDriveDocumentMimeType && !d.trashed && d.title.startsWith("Plan") ? 1 : 0;
+        EXPECT_EQ(live, kept ? 1 : 0) << "no second copy";
+        EXPECT_EQ(fake->file(doc.id)->trashed, !kept);
+        if (kept) {
+            EXPECT_EQ(fake->file(doc.id)->title, "Plan edited");
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM note WHERE title LIKE 'Plan%'"), kept ? 1 : 0);
+        sql("DELETE FROM note");
+        sql("DELETE FROM syncnote_google");
+        sql("DELETE FROM syncnote_ever");
+        for (const FakeDriveFile& d : fake->files())
+            if (d.mimeType == kDriveDocumentMimeType && !d.trashed) {
+                FakeDriveFile gone = d;
+                gone.trashed = true;
+                fake->addFile(gone);
+            }
+        Clock::advance(1000);
+    }
+}

@@ -241,5 +241,9 @@ TEST_F(RootAndFolderUnitsTest, WholeFolderUnitsWithoutFolderGiveNoFolder)
         run(*u, out);
         EXPECT_EQ(out.completions, 1) << type;
         EXPECT_TRUE(isUnitError(out.error, UnitError::NoFolder)) << type;
+        // The engine waits for the report, not the completion.
+        ASSERT_EQ(out.reports.size(), 1) << type;
+        EXPECT_EQ(out.reports[0].type, type);
+        EXPECT_EQ(out.reports[0].code, 0) << type;
     }
 }
