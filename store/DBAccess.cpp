@@ -7,6 +7,7 @@
 #include "store/CleanCloseStamp.h"
 #include "store/DBStatement.h"
 #include "store/SqliteLibrary.h"
+#include "store/StoreAlarmPlans.h"
 #include "store/StoreError.h"
 #include "store/StoreOpenWords.h"
 
@@ -265,6 +266,9 @@ bool DBAccess::endTransaction()
     // that their rows are really gone (a rolled-back delete keeps them).
     lock.unlock();
     removeFilesOfDeletedNotes();
+    // The alarms of the rows written go to be planned as a saving editor
+    // plans them, whichever path wrote them.
+    StoreAlarmPlans::afterCommit(*this, committed);
     return committed;
 }
 
@@ -280,6 +284,7 @@ void DBAccess::rollbackTransaction()
         qCWarning(lcStore) << "a transaction could not be rolled back";
     // Files handed over inside the change go only if no note names them now.
     settleFileRemovals();
+    StoreAlarmPlans::rolledBack(*this);
     for (int i = 0; i < levels; ++i)
         mutex_.unlock();
 }

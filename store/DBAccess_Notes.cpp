@@ -4,6 +4,7 @@
 
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBStatement.h"
+#include "store/StoreAlarmPlans.h"
 #include "store/StoreError.h"
 #include "store/StoreChange.h"
 #include "store/SyncBits.h"
@@ -172,6 +173,7 @@ std::optional<Data_Note> DBAccess::insertNote(Data_Note& note, const QString& te
     if (note.folderidx() > 0)
         countOneMoreInFolder(note.folderidx());
     note.setIdx(newIdx);
+    StoreAlarmPlans::written(*this, newIdx, false, note.alarm());
     note.setTags(updateTagsByNoteIdx(note, -1));
 
     if (withSyncRows) {
@@ -222,11 +224,14 @@ bool DBAccess::updateNote(Data_Note& note, bool withText, const QString& text, b
         note.setCreatedate(note.regdate());
 
     int previousFolder = 0;
+    bool previousAlarm = false;
     {
-        DBStatement st(db_, QStringLiteral("SELECT folderidx FROM note WHERE idx=?"));
+        DBStatement st(db_, QStringLiteral("SELECT folderidx, alarm FROM note WHERE idx=?"));
         st.bindInt(1, note.idx());
-        if (st.next())
+        if (st.next()) {
             previousFolder = st.columnInt(0);
+            previousAlarm = st.columnInt(1) != 0;
+        }
     }
     const bool moved = note.folderidx() != previousFolder;
     if (moved) {
@@ -270,6 +275,7 @@ bool DBAccess::updateNote(Data_Note& note, bool withText, const QString& text, b
         atomic.rollback();
         return false;
     }
+    StoreAlarmPlans::written(*this, note.idx(), previousAlarm, note.alarm());
 
     if (!fromsync) {
         const int bits = moved ? (SyncBits::Changed | SyncBits::Moved) : SyncBits::Changed;

@@ -1,7 +1,15 @@
 #include "store/StoreAlarmQueries.h"
 
+#include "platform/core/MainThread.h"
+#include "platform/notifications/NotificationScheduler.h"
 #include "store/DBAccess.h"
+#include "store/StoreAlarmPlans.h"
 #include "toolkit/Function.h"
+
+#include <QSet>
+
+#include <mutex>
+#include <utility>
 
 DBAccess* StoreAlarmQueries::db() const
 {
@@ -71,9 +79,67 @@ void StoreAlarmQueries::releaseArrayBadgeUpdate()
         d->releaseArrayBadgeUpdate();
 }
 
+namespace {
+
+// The committed rows whose alarms wait for the main thread.
+struct WaitingAlarms {
+    std::mutex mutex;
+    QSet<int> rows;
+};
+
+WaitingAlarms& waiting()
+{
+    static WaitingAlarms w;
+    return w;
+}
+
+// On the main thread, where a saving editor plans its note's alarm: each row
+// as it stands now, planned the same way, the alarm file written once.
+void planWaitingAlarms()
+{
+    QSet<int> rows;
+    {
+        WaitingAlarms& w = waiting();
+        std::lock_guard lock(w.mutex);
+        rows = std::exchange(w.rows, {});
+    }
+    if (rows.isEmpty() || !gFunction || !gDBAccess)
+        return;
+    NotificationScheduler::WriteBatch batch(gFunction->notificationScheduler());
+    for (const int idx : std::as_const(rows)) {
+        // Gone since (deleted, or its savepoint rolled back): the delete
+        // takes its alarm away itself.
+        std::optional<Data_Note> row = gDBAccess->getNoteWithIdx(idx);
+        if (row)
+            gFunction->rescheduleAlarmForNote(*row);   // planning may turn off a bad alarm in this copy only
+    }
+}
+
+} // namespace
+
 void installStoreAlarmQueries()
 {
     static StoreAlarmQueries current;
     if (gFunction)
         gFunction->setAlarmQueries(&current);
+    {
+        WaitingAlarms& w = waiting();
+        std::lock_guard lock(w.mutex);
+        w.rows.clear();
+    }
+    // Every committed row with an alarm is planned as a saving editor plans
+    // it, whichever path wrote it (a restore, a received note, a sync, an
+    // import): the committing thread may hold the store's lock, so it only
+    // hands the rows to the main thread, which plans them before the path's
+    // own answer (queued after the commit) says it is done.
+    StoreAlarmPlans::setPlanner([](DBAccess& store, const QSet<int>& rows) {
+        if (&store != gDBAccess)
+            return;
+        {
+            WaitingAlarms& w = waiting();
+            std::lock_guard lock(w.mutex);
+            w.rows.unite(rows);
+        }
+        MainThread::post(planWaitingAlarms);
+    });
 }

@@ -29,6 +29,9 @@ private:
     DBAccess* const db_;
 };
 
-// Installs an adapter over gDBAccess (whichever is current) into gFunction;
-// nothing without gFunction.
+// Installs an adapter over gDBAccess (whichever is current) into gFunction
+// (nothing without gFunction), and the planner of the alarms of the note rows
+// gDBAccess commits (StoreAlarmPlans.h): on the main thread, each row as it
+// stands then goes to gFunction->rescheduleAlarmForNote, the alarm file
+// written once per hand-over.
 void installStoreAlarmQueries();

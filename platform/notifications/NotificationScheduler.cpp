@@ -10,6 +10,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 bool sameThread(const QObject* o) { return QThread::currentThread() == o->thread(); }
@@ -78,9 +79,28 @@ QString NotificationScheduler::lastError() const
 
 void NotificationScheduler::saveLocked()
 {
+    if (writeBatches_ > 0) {
+        writeHeldBack_ = true;
+        return;
+    }
     QString error;
     if (!NotificationFile::write(path_, state_, &error))
         lastError_ = error;
+}
+
+NotificationScheduler::WriteBatch::WriteBatch(NotificationScheduler& scheduler)
+    : scheduler_(scheduler)
+{
+    QMutexLocker lock(&scheduler_.mutex_);
+    ++scheduler_.writeBatches_;
+}
+
+NotificationScheduler::WriteBatch::~WriteBatch()
+{
+    QMutexLocker lock(&scheduler_.mutex_);
+    if (--scheduler_.writeBatches_ > 0 || !std::exchange(scheduler_.writeHeldBack_, false))
+        return;
+    scheduler_.saveLocked();
 }
 
 bool NotificationScheduler::scheduleLocalNotification(const LocalNotification& n)

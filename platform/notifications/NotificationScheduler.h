@@ -59,6 +59,20 @@ public:
     // The scheduled records in the order they were scheduled.
     QList<LocalNotification> scheduledLocalNotifications() const;
 
+    // Holds back the file writes of the changes made while it lives (on any
+    // thread) and writes the file once at its end when a change was held
+    // back: planning many notes' alarms costs one write. Batches nest.
+    class WriteBatch {
+    public:
+        explicit WriteBatch(NotificationScheduler& scheduler);
+        ~WriteBatch();
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+
+    private:
+        NotificationScheduler& scheduler_;
+    };
+
     int applicationIconBadgeNumber() const;
     void setApplicationIconBadgeNumber(int number);
 
@@ -91,7 +105,7 @@ signals:
     void badgeNumberChanged(int number);
 
 private:
-    void saveLocked();   // mutex_ held
+    void saveLocked();   // mutex_ held; held back while a WriteBatch lives
     void rearm();
     void publishBadge(int number);
 
@@ -99,6 +113,8 @@ private:
     mutable QMutex mutex_;
     NotificationFileState state_;
     QString lastError_;
+    int writeBatches_ = 0;
+    bool writeHeldBack_ = false;
     Handler fired_;
     Handler activated_;
     QPointer<DesktopNotifier> notifier_;

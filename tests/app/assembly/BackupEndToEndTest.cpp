@@ -4,7 +4,8 @@
 // new, another password, a picture left behind (whose note then shows no
 // empty frame). The password is typed twice; a backup locked with another
 // password asks for its own; a backup on a full disk says so, on this screen
-// and on the Wi-Fi page.
+// and on the Wi-Fi page. A restore arms the alarms it brings before it says
+// it is done.
 
 #include "Curl.h"
 #include "Eventually.h"
@@ -20,12 +21,15 @@
 #include "platform/core/Clock.h"
 #include "platform/core/DelayedCall.h"
 #include "platform/core/Strings.h"
+#include "platform/notifications/NotificationScheduler.h"
 #include "platform/popover/NavController.h"
 #include "platform/secrets/ServiceConfig.h"
 #include "platform/ui/Alerts.h"
 #include "platform/ui/ViewAnimation.h"
 #include "settings/hub/HubScreens.h"
 #include "store/DBAccess.h"
+#include "store/StoreAlarmPlans.h"
+#include "store/StoreAlarmQueries.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/GroupedTable.h"
 #include "toolkit/Function.h"
@@ -33,8 +37,10 @@
 #include "store/ports/BackupStore.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QLocale>
 #include <QSignalSpy>
@@ -275,6 +281,112 @@ TEST_F(BackupScreenEndToEnd, ThePasswordIsTypedTwiceAFileBringsItsOwnAndAFullDis
     alerts.answer(0);
     EXPECT_EQ(dlg->entries().size(), 1);
     EXPECT_FALSE(QFileInfo(part).isSymLink()) << "nothing is left behind";
+}
+
+// A backup holding a to-do due later today, an anniversary tomorrow and a
+// to-do already passed, each with its alarm, restored into an empty store
+// from the File Backup screen: when "The backup was restored." shows, the
+// alarms are planned as a saving editor plans them (the passed to-do's
+// none), they are in the alarm file for the next start, and each rings at
+// its time.
+TEST_F(BackupScreenEndToEnd, ARestoreArmsTheAlarmsItBringsBeforeItSaysItIsDone)
+{
+    // The application's wiring of the alarms, over a scheduler of our own.
+    NotificationScheduler scheduler(home->file(QStringLiteral("restored-alarms.json")));
+    QStringList fired;
+    scheduler.setFiredHandler([&fired](const LocalNotification& n) { fired << n.todoEvent(); });
+    gFunction->setNotificationScheduler(&scheduler);
+    installStoreAlarmQueries();
+    struct Unwire {
+        ~Unwire()
+        {
+            StoreAlarmPlans::setPlanner(nullptr);
+            gFunction->setAlarmQueries(nullptr);
+            gFunction->setNotificationScheduler(nullptr);
+        }
+    } unwire;
+
+    struct Item {
+        QString title;
+        int kind;
+        double due;
+        int allDay;
+        int alarmUnit, alarmCount;   // a timed alarm at its due time; an all-day one at minutes into its day
+        QString rings;               // "yyyy-MM-dd HH:mm", empty for nothing
+    };
+    // The clock stands at Tuesday 2026-06-09 10:00 in Seoul.
+    const QList<Item> items = {
+        {QStringLiteral("Call the bank"), 1, ListTest::seoul(2026, 6, 9, 15), 0, 1, 0, QStringLiteral("2026-06-09 15:00")},
+        {QStringLiteral("Mina's birthday"), 3, ListTest::seoul(2026, 6, 10), 1, 0, 15 * 60, QStringLiteral("2026-06-10 15:00")},
+        {QStringLiteral("Water the plants"), 1, ListTest::seoul(2026, 6, 9, 8), 0, 1, 0, QString()},
+    };
+    for (const Item& it : items) {
+        const int idx = addNote({.title = it.title, .kind = it.kind, .duedate = it.due, .nodate = 0,
+                                 .text = it.title + QStringLiteral("\nwith its alarm")});
+        ASSERT_TRUE(gDBAccess->exec(QStringLiteral("UPDATE note SET alarm=1, alarmvalunit=%1, alarmvalcount=%2, "
+                                                   "extraint1=%3, repeatmode=%4, repeatunit=%5, repeatcount=1 "
+                                                   "WHERE idx=%6")
+                                        .arg(it.alarmUnit)
+                                        .arg(it.alarmCount)
+                                        .arg(it.allDay)
+                                        .arg(it.kind == 3 ? 1 : 0)
+                                        .arg(it.kind == 3 ? 3 : 0)
+                                        .arg(idx)));
+    }
+    iTunesBackupDlg* dlg = open();
+    ASSERT_NE(dlg, nullptr);
+    press(dlg->backupButton(), dlg->backupButton()->rect().center());
+    ASSERT_EQ(alerts.count(), 1);
+    alerts.answer(0);
+    ASSERT_EVENTUALLY(!dlg->isRunning() && dlg->entries().size() == 1);
+    ASSERT_TRUE(alerts.isEmpty());
+
+    // A fresh home: no note, nothing planned.
+    ASSERT_TRUE(gDBAccess->exec("DELETE FROM note"));
+    scheduler.cancelAllLocalNotifications();
+
+    pressRow(dlg->table(), 0);
+    ASSERT_EQ(alerts.count(), 1);
+    alerts.answer(0);   // restore it
+    ASSERT_EVENTUALLY(alerts.count() == 1 && !dlg->isRunning());
+    EXPECT_EQ(alerts.last().message, text("34_11"));
+
+    // As the message shows.
+    QHash<QString, int> idxOf;
+    for (const Data_Note& n : gDBAccess->getNoteListByFolderIdxFull(0, 1, 0, std::nullopt, std::nullopt, true, true))
+        idxOf.insert(n.title(), n.idx());
+    ASSERT_EQ(idxOf.size(), items.size());
+    QStringList expected;
+    for (const Item& it : items)
+        if (!it.rings.isEmpty())
+            expected << QStringLiteral("%1@%2").arg(idxOf.value(it.title)).arg(it.rings);
+    expected.sort();
+    auto planned = [](const QList<LocalNotification>& records) {
+        QStringList out;
+        for (const LocalNotification& n : records)
+            out << QStringLiteral("%1@%2").arg(n.todoEvent(), QDateTime::fromSecsSinceEpoch(qint64(n.fireDate()))
+                                                                  .toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+        out.sort();
+        return out;
+    };
+    EXPECT_EQ(planned(scheduler.scheduledLocalNotifications()), expected);
+    EXPECT_EQ(planned(NotificationScheduler(scheduler.filePath()).scheduledLocalNotifications()), expected)
+        << "in the alarm file for the next start";
+    alerts.answer(0);
+
+    // What rings: each at its time, once; the passed to-do never.
+    scheduler.checkDue();
+    EXPECT_TRUE(fired.isEmpty());
+    for (const Item& it : items) {
+        if (it.rings.isEmpty())
+            continue;
+        SCOPED_TRACE(it.title.toStdString());
+        fired.clear();
+        Clock::setFixed(double(
+            QDateTime::fromString(it.rings, QStringLiteral("yyyy-MM-dd HH:mm")).toSecsSinceEpoch()));
+        scheduler.checkDue();
+        EXPECT_EQ(fired, QStringList{QString::number(idxOf.value(it.title))});
+    }
 }
 
 // The Wi-Fi page's backup on a full disk says the disk is full.

@@ -14,7 +14,9 @@
 #include <QTest>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -98,6 +100,48 @@ TEST_F(SchedulerTest, RecordWithoutFireDateIsRefused)
     n.alertBody = QStringLiteral("no date");
     EXPECT_FALSE(s->scheduleLocalNotification(n));
     EXPECT_TRUE(s->scheduledLocalNotifications().isEmpty());
+}
+
+// A batch holds the file writes of its changes back and writes the file once
+// at its end; nested batches write at the outermost end; a batch without a
+// change writes nothing. The records themselves change at once.
+TEST_F(SchedulerTest, AWriteBatchWritesTheFileOnceAtItsEnd)
+{
+    Clock::setFixed(localAt("2026-03-10 08:00"));
+    const LocalNotification a = alarmAt("2026-03-10 09:00", QStringLiteral("Dentist"), 9);
+    const LocalNotification b = alarmAt("2026-03-11 09:00", QStringLiteral("Market"), 10);
+    struct Case {
+        const char* name;
+        std::function<void(NotificationScheduler&)> change;
+        bool nested;
+        int kept;   // records a restart finds after the batch
+    };
+    const std::vector<Case> cases = {
+        {"two scheduled", [&](NotificationScheduler& s) { s.scheduleLocalNotification(a); s.scheduleLocalNotification(b); }, false, 2},
+        {"scheduled, one cancelled", [&](NotificationScheduler& s) { s.scheduleLocalNotification(a); s.scheduleLocalNotification(b); s.cancelLocalNotification(a); }, false, 1},
+        {"nested", [&](NotificationScheduler& s) { s.scheduleLocalNotification(a); }, true, 1},
+        {"badge only", [&](NotificationScheduler& s) { s.setApplicationIconBadgeNumber(4); }, false, 0},
+        {"nothing changed", [&](NotificationScheduler& s) { s.cancelLocalNotification(b); }, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        auto s = open();
+        {
+            NotificationScheduler::WriteBatch batch(*s);
+            {
+                std::optional<NotificationScheduler::WriteBatch> inner;
+                if (c.nested)
+                    inner.emplace(*s);
+                c.change(*s);
+                EXPECT_EQ(s->scheduledLocalNotifications().size(), c.kept) << "the records change at once";
+            }
+            EXPECT_FALSE(QFile::exists(path())) << "no write while the batch lives";
+        }
+        EXPECT_EQ(QFile::exists(path()), std::string(c.name) != "nothing changed");
+        EXPECT_EQ(open()->scheduledLocalNotifications().size(), c.kept);
+        s->cancelAllLocalNotifications();
+    }
 }
 
 TEST_F(SchedulerTest, DueOneOffFiresOnceAndLeavesTheList)
