@@ -356,6 +356,9 @@ TEST(Launch, ADayChangeBeforeTheFirstFrameStillRingsAMissedAlarm)
     note.setTitle("Pay rent");
     const auto stored = gDBAccess->insertNoteWithNoteData(note, "Pay rent", "Pay rent");
     ASSERT_TRUE(stored);
+    // The missed record stands for one an earlier run left: the new row's own
+    // planning (posted to this thread by its commit) is settled before it.
+    QCoreApplication::processEvents();
     LocalNotification missed;
     missed.alertBody = QStringLiteral("Pay rent");
     missed.userInfo.insert("todoEvent", QString::number(stored->idx()));
