@@ -210,6 +210,17 @@ protected:
     // Each picture a note once (stillKeptMayBe: or, instead, kept once).
     static void expectEachOnce(int count, const QList<Data_Note>& before, bool stillKeptMayBe)
     {
+        // A kept file goes when the store's answer that its note is stored
+        // comes back, a moment after the note itself: wait for that answer.
+        const auto settled = [&](const Places& at) {
+            for (int i = 0; i < count; ++i) {
+                if (stillKeptMayBe ? at.notes[i] + at.kept[i] != 1 : !(at.notes[i] == 1 && at.kept[i] == 0))
+                    return false;
+            }
+            return true;
+        };
+        for (int waited = 0; waited < 5000 && !settled(places(count, before)); waited += 50)
+            QTest::qWait(50);
         const Places p = places(count, before);
         for (int i = 0; i < count; ++i) {
             if (stillKeptMayBe) {
