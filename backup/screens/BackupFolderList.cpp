@@ -1,6 +1,7 @@
 #include "backup/screens/BackupFolderList.h"
 
 #include "toolkit/dates/FunctionDates.h"
+#include "toolkit/dates/SystemZone.h"
 
 #include <QDir>
 
@@ -35,8 +36,7 @@ QString mediumDateTime(double date, const FunctionDates& dates)
         return {};
     const QString zone = dates.timeZoneId();
     if (!zone.isEmpty())
-        format->adoptTimeZone(icu::TimeZone::createTimeZone(
-            icu::UnicodeString(reinterpret_cast<const UChar*>(zone.utf16()), int32_t(zone.size()))));
+        format->adoptTimeZone(SystemZone::make(zone).release());
     icu::UnicodeString out;
     format->format(date * 1000.0, out);
     return QString(reinterpret_cast<const QChar*>(out.getBuffer()), out.length());

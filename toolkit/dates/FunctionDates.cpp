@@ -4,6 +4,7 @@
 
 #include "platform/core/Clock.h"
 #include "toolkit/dates/IcuBridge.h"
+#include "toolkit/dates/SystemZone.h"
 
 #include <QTimeZone>
 
@@ -75,7 +76,7 @@ void FunctionDates::setUp(const QString& zoneId, const QString& localeId)
 void FunctionDates::warmUpCaches()
 {
     const icu::Locale& locale = icu::Locale::getDefault();
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::detectHostTimeZone());
+    const std::unique_ptr<icu::TimeZone> zone = SystemZone::make(hostTimeZoneId());
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(*zone, locale, status));
     status = U_ZERO_ERROR;
@@ -102,8 +103,9 @@ QString FunctionDates::hostTimeZoneId()
     if (zone)
         zone->getID(id);
     const QString found = toQt(id);
-    // ICU gives up on some set-ups (an unusual /etc/localtime); Qt reads them differently.
-    if (found.isEmpty() || found == QLatin1String("Etc/Unknown"))
+    // ICU gives up on some set-ups (an unusual /etc/localtime) and does not
+    // know zones newer than its own data; Qt reads the system's names.
+    if (found.isEmpty() || found == QLatin1String("Etc/Unknown") || !QTimeZone(found.toUtf8()).isValid())
         return QString::fromLatin1(QTimeZone::systemTimeZoneId());
     return found;
 }
@@ -137,7 +139,8 @@ void FunctionDates::resetTimeZone()
 {
     std::lock_guard lock(mutex_);
     const icu::Locale locale(localeId_.toLatin1().constData());
-    std::unique_ptr<icu::TimeZone> zone(icu::TimeZone::createTimeZone(toIcu(effectiveZoneId())));
+    // The system's rules, as the clock and the store have them.
+    const std::unique_ptr<icu::TimeZone> zone = SystemZone::make(effectiveZoneId());
 
     UErrorCode status = U_ZERO_ERROR;
     auto gregorian = std::make_unique<icu::GregorianCalendar>(*zone, locale, status);
