@@ -299,17 +299,27 @@ ReminderItem readReminder(icalcomponent* vtodo, const QString& calendarId)
 void writeEvent(icalcomponent* vevent, const EventItem& item, const EventItem* previous,
                 bool writeRulesToo, double now)
 {
-    setText(vevent, ICAL_SUMMARY_PROPERTY, item.title);
-    setText(vevent, ICAL_DESCRIPTION_PROPERTY, item.notes);
-    setText(vevent, ICAL_LOCATION_PROPERTY, item.location);
+    // Only what changed is written: a field rewritten from what was read can
+    // come out different (a start in a skipped hour, a text's parameters).
+    if (!previous || previous->title != item.title)
+        setText(vevent, ICAL_SUMMARY_PROPERTY, item.title);
+    if (!previous || previous->notes != item.notes)
+        setText(vevent, ICAL_DESCRIPTION_PROPERTY, item.notes);
+    if (!previous || previous->location != item.location)
+        setText(vevent, ICAL_LOCATION_PROPERTY, item.location);
 
     const icaltimetype oldStart = propertyTime(vevent, ICAL_DTSTART_PROPERTY);
+    // The times stay as written when they are the ones read and this
+    // component holds them (a new exception starts as a copy of the series).
+    const bool timesKept = previous && previous->isAllDay == item.isAllDay
+                           && previous->startDate == item.startDate && previous->endDate == item.endDate
+                           && toSeconds(oldStart) == item.startDate;
     const QByteArray tzid = tzidOf(vevent, ICAL_DTSTART_PROPERTY);
     // A new timed event is written in UTC; an existing one keeps its zone.
     const icaltimetype like = icaltime_is_null_time(oldStart) || oldStart.is_date
         ? utcFromSeconds(0) : oldStart;
     const double end = qMax(item.endDate, item.startDate);
-    if (item.isAllDay) {
+    if (!timesKept && item.isAllDay) {
         setTime(vevent, ICAL_DTSTART_PROPERTY, localDate(item.startDate), {});
         // The last day holds the last second before the stored end.
         const double lastSecond = end > item.startDate ? end - 1 : item.startDate;
@@ -317,11 +327,12 @@ void writeEvent(icalcomponent* vevent, const EventItem& item, const EventItem* p
                                                            Qt::LocalTime).date();
         const double next = double(QDateTime(lastDay.addDays(1), QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch());
         setTime(vevent, ICAL_DTEND_PROPERTY, localDate(next), {});
-    } else {
+    } else if (!timesKept) {
         setTime(vevent, ICAL_DTSTART_PROPERTY, fromSeconds(item.startDate, false, like), tzid);
         setTime(vevent, ICAL_DTEND_PROPERTY, fromSeconds(end, false, like), tzid);
     }
-    removeAll(vevent, ICAL_DURATION_PROPERTY);
+    if (!timesKept)
+        removeAll(vevent, ICAL_DURATION_PROPERTY);
 
     if (writeRulesToo && (!previous || !sameRules(previous->recurrenceRules, item.recurrenceRules)))
         writeRules(vevent, item.recurrenceRules, item.isAllDay);

@@ -12,6 +12,12 @@ namespace CalendarStore::Ical {
 
 namespace {
 
+// A wall time's fields counted as if they were UTC, to compare wall times.
+qint64 asUtcWall(const icaltimetype& t)
+{
+    return QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), Qt::UTC).toSecsSinceEpoch();
+}
+
 bool isValidUtf8(const QByteArray& bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -197,7 +203,20 @@ double toSeconds(const icaltimetype& t)
             return kNoDate;
         return double(QDateTime(date, time, Qt::LocalTime).toSecsSinceEpoch());
     }
-    return double(icaltime_as_timet_with_zone(t, t.zone));
+    const time_t read = icaltime_as_timet_with_zone(t, t.zone);
+    if (!t.zone || icaltime_is_utc(t))
+        return double(read);
+    // A wall time the zone skips (the clocks put forward over it) counts with
+    // the offset before the gap, so 00:30 on a day that jumps from 00:00 to
+    // 01:00 is 01:30; libical takes the offset after, an hour early. Any other
+    // wall time reads back as itself.
+    const icaltimetype back = icaltime_from_timet_with_zone(read, 0, const_cast<icaltimezone*>(t.zone));
+    const qint64 wanted = asUtcWall(t);
+    const qint64 got = asUtcWall(back);
+    if (wanted == got)
+        return double(read);
+    const qint64 offsetBefore = got - qint64(read);   // the offset at read, before the gap
+    return double(wanted - offsetBefore);
 }
 
 icaltimetype fromSeconds(double seconds, bool isDate, const icaltimetype& like)
