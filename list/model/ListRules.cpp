@@ -82,7 +82,8 @@ RequestPlan prepareRequest(Data_Folder& folder, const RequestInput& in, const Fu
     if (in.chosenDay) {
         const double begin = dates.getDayBegin(*in.chosenDay);
         r.beginDate = begin;
-        r.endDate = begin + 86399;
+        // The day's own last second: a day can be 23 or 25 hours long.
+        r.endDate = dates.getDayEnd(begin);
     }
     return plan;
 }

@@ -184,10 +184,11 @@ ListSections byChosenDay(const QList<Data_Note>& items, double day, const Functi
 TodoBounds boundsFor(double now, const FunctionDates& dates)
 {
     TodoBounds t;
+    // Each day to its own last second: a day can be 23 or 25 hours long.
     t.b = dates.getDayBegin(now);
-    t.e = t.b + 86399;
+    t.e = dates.getDayEnd(t.b);
     t.b2 = t.e + 1;
-    t.e2 = t.b2 + 86399;
+    t.e2 = dates.getDayEnd(t.b2);
     return t;
 }
 
