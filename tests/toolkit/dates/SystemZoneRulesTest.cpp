@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ctime>
 
 namespace {
@@ -78,7 +79,7 @@ TEST_P(ZoneRules, WallTimesAndDaysAreTheZoneFiles)
     const char* zone = GetParam().zone;
     // The device's zone as the app takes it: the host's, from TZ.
     ZoneGuard guard(zone);
-    FunctionDates dates;
+    FunctionDates dates(QString(), QStringLiteral("en_US"));
     ASSERT_EQ(dates.timeZoneId(), QString::fromLatin1(zone));
 
     for (const double t : {utc(2026, 1, 15, 12), utc(2026, 7, 1, 3), utc(2026, 7, 1, 12), utc(2026, 10, 20, 23),
@@ -94,7 +95,7 @@ TEST_P(ZoneRules, WallTimesAndDaysAreTheZoneFiles)
     EXPECT_EQ(dates.getDateFromDay(2026, 7, 10, 15, 0), libcInstant(zone, 2026, 7, 10, 15, 0)) << zone;
     const double threePm = libcInstant(zone, 2026, 7, 10, 15, 0);
     EXPECT_EQ(dates.getHourInt(threePm), 15) << zone;
-    EXPECT_EQ(dates.getTimeStrFromDate(threePm), QStringLiteral("3:00 PM")) << zone;
+    EXPECT_EQ(dates.getTimeStrFromDate(threePm), QStringLiteral("3:00") + QChar(0x202F) + QStringLiteral("PM")) << zone;
     EXPECT_EQ(dates.getDayBegin(threePm), libcInstant(zone, 2026, 7, 10, 0, 0)) << zone;
     EXPECT_EQ(dates.getNextDayBegin(threePm), libcInstant(zone, 2026, 7, 11, 0, 0)) << zone;
     EXPECT_EQ(dates.getDateFromOffsetDay(threePm, 1), libcInstant(zone, 2026, 7, 11, 0, 0)) << zone;
