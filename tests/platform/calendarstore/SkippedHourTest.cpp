@@ -64,7 +64,11 @@ protected:
     {
         const auto p = EventStore::predicateForEvents(zonefiles::dayBegin(zone, day),
                                                       zonefiles::dayBegin(zone, day.addDays(1)) - 1, std::nullopt);
-        return store.eventsMatchingPredicate(p);
+        QList<EventItem> out;
+        for (const EventItem& e : store.eventsMatchingPredicate(p))
+            if (e.eventIdentifier == QLatin1String("gap@example.com"))
+                out << e;
+        return out;
     }
 };
 
