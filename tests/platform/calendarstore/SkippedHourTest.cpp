@@ -8,6 +8,7 @@
 #include "ZoneGuard.h"
 
 #include <QDir>
+#include <QTimeZone>
 #include <libical/ical.h>
 
 using namespace CalendarStore;
