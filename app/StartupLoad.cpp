@@ -6,13 +6,16 @@
 #include "toolkit/Function.h"
 #include "toolkit/dates/FunctionDates.h"
 
+#include <QCoreApplication>
+
 StartupLoad::StartupLoad()
 {
     // The application object sets the process's locale while the toolkit
     // object is built; the dates read it once, here, before either.
     FunctionDates::settleDefaultLocale();
-    // Both threads exist before the application object is made; the store's
-    // waits for its go. Making it later would cost the main thread then.
+    // Both threads exist before the application object is made and wait for
+    // their go. Making them later would cost the main thread then.
+    functionGo_ = QCoreApplication::instance() != nullptr;
     functionThread_ = std::thread([this] {
         run(functionStage_, functionGo_, [this] { function_ = std::make_unique<Function>(); });
     });
@@ -67,6 +70,13 @@ void StartupLoad::storeMayOpen()
 {
     std::lock_guard lock(mutex_);
     storeGo_ = true;
+    changed_.notify_all();
+}
+
+void StartupLoad::applicationMade()
+{
+    std::lock_guard lock(mutex_);
+    functionGo_ = true;
     changed_.notify_all();
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // The start's work that needs no window, done beside the main thread's own:
-// the toolkit object (dates, calendars, formats: it needs no application
-// object and is begun at once), the font library's configuration (begun at
-// once too) and the store of the data home (opened, schema checked, indexes
-// made). Made at the top of main(); the
+// the toolkit object (dates, calendars, formats), the font library's
+// configuration (begun at once) and the store of the data home (opened,
+// schema checked, indexes made). Made at the top of main(); the
 // launch chain takes each result at its first need, waiting there only while
 // it is still being made. What is never taken is dropped when this object
 // ends, and nothing runs after end().
@@ -11,6 +10,11 @@
 // The store is only opened once storeMayOpen() says this start is the
 // running instance and no crash gate holds it (a second instance or a start
 // that may crash again must not touch the file).
+//
+// The toolkit object is only built once the application object exists
+// (applicationMade(), or at once when it already does): its dates read the
+// system's zone files through Qt, whose file objects are QObjects, and no
+// thread but the main one makes a QObject before the application object.
 
 #include "store/StoreStartup.h"
 
@@ -31,6 +35,8 @@ public:
 
     // This start is the running instance and nothing holds it: the store may be opened.
     void storeMayOpen();
+    // The application object exists: the toolkit object may be built.
+    void applicationMade();
     // Tests: runs on the store's thread after its go, before it looks for
     // the file. Set before storeMayOpen().
     void setBeforeStoreOpen(std::function<void()> hook);
@@ -59,7 +65,7 @@ private:
     std::condition_variable changed_;
     Stage functionStage_ = Stage::Waiting;   // mutex_
     Stage storeStage_ = Stage::Waiting;      // mutex_
-    bool functionGo_ = true;                 // mutex_
+    bool functionGo_ = false;                // mutex_
     bool storeGo_ = false;                   // mutex_
     bool ending_ = false;                    // mutex_
     bool fontsLoaded_ = false;               // mutex_

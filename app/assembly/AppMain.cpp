@@ -72,9 +72,10 @@ int AppMain::run(int argc, char** argv, const std::function<void(QuiloHDAppDeleg
     // Qt takes the first thread that asks for its own state for the main
     // thread: this one asks before any other thread is begun, so that a start
     // whose early threads slipped never gets a window that takes no input.
-    // Those threads themselves make no QObject (no QFile either).
+    // Those threads themselves make no QObject (no QFile, no QTimeZone either).
     (void)QThread::currentThread();
-    // The toolkit object and the store are made beside the window.
+    // The toolkit object and the store are made beside the window; the
+    // toolkit object once the application object exists.
     StartupLoad load;
     // The string table needs no application object: read ahead while it is made.
     StartupWarmup::Early early(prepareFirstFrameDrawings);
@@ -105,6 +106,7 @@ int AppMain::run(int argc, char** argv, const std::function<void(QuiloHDAppDeleg
         load.storeMayOpen();
 
     QApplication app(argc, argv);
+    load.applicationMade();
     // Its drawing ends before the application object goes.
     const auto joinEarly = qScopeGuard([&early] { early.join(); });
     // So does the start's work; an early end (a hand-over) never opened the store.
