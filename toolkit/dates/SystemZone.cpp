@@ -50,11 +50,28 @@ std::unique_ptr<icu::TimeZone> fromSystem(const QTimeZone& zone, const QString& 
         return nullptr;
     const Offsets first = offsetsOf(initial);
 
+    // One change at a time: Qt's list of them ends where the file's own table
+    // does (2037 in most), while its next change goes on with the file's rule
+    // for later years. Right at the table's last change it finds none; a
+    // second later it finds the rule's first.
     std::map<Offsets, std::vector<UDate>> starts;
-    for (const QTimeZone::OffsetData& t : zone.transitions(from, to)) {
-        if (!t.atUtc.isValid() || t.offsetFromUtc == kUnknown)
+    Offsets inForce = first;
+    QDateTime at = from;
+    for (;;) {
+        QTimeZone::OffsetData t = zone.nextTransition(at);
+        if (!t.atUtc.isValid())
+            t = zone.nextTransition(at.addSecs(1));
+        if (!t.atUtc.isValid() || t.atUtc >= to)
+            break;
+        at = t.atUtc;
+        if (t.offsetFromUtc == kUnknown)
             continue;
-        starts[offsetsOf(t)].push_back(UDate(t.atUtc.toMSecsSinceEpoch()));
+        const Offsets offsets = offsetsOf(t);
+        // Some files' tables end in 2038 with an entry that changes nothing.
+        if (!(offsets < inForce) && !(inForce < offsets))
+            continue;
+        inForce = offsets;
+        starts[offsets].push_back(UDate(t.atUtc.toMSecsSinceEpoch()));
     }
 
     const icu::UnicodeString name = toIcu(id);

@@ -112,8 +112,9 @@ INSTANTIATE_TEST_SUITE_P(Zones, ZoneRules,
                              return QString::fromLatin1(info.param.zone).replace('/', '_').toStdString();
                          });
 
-// Every zone the system lists, at instants of this year and the next: the
-// offsets the dates use are the zone files'.
+// Every zone the system lists, at instants of this year and the next, and of
+// years past the end of the files' own tables of changes (2038), which their
+// rules carry on: the offsets the dates use are the zone files'.
 TEST(ZoneRulesGuard, EveryZoneOfTheSystemAgreesWithItsZoneFile)
 {
     QSet<QByteArray> zones;
@@ -134,7 +135,7 @@ TEST(ZoneRulesGuard, EveryZoneOfTheSystemAgreesWithItsZoneFile)
 
     const int year = QDate::currentDate().year();
     QList<double> instants;
-    for (const int y : {year, year + 1})
+    for (const int y : {year, year + 1, 2040, 2099})
         for (const int m : {1, 3, 4, 7, 10, 11})
             for (const int h : {0, 11, 22})
                 instants.append(utc(y, m, 15, h));
