@@ -61,15 +61,10 @@
 #include <thread>
 
 // The sync's end: the full reset of the alarms, where the sync controller
-// runs it (on the UI thread, once the rows are written).
+// runs it (off the UI thread, once the rows are written).
 #define SYNC_END_RESET                                                                                               \
-    QMetaObject::invokeMethod(                                                                                       \
-        qApp,                                                                                                        \
-        [&back] {                                                                                                    \
-            gFunction->resetAllAlarmAndBadge(false);                                                                 \
-            back = true;                                                                                             \
-        },                                                                                                           \
-        Qt::QueuedConnection);
+    gFunction->resetAllAlarmAndBadge(false);                                                                         \
+    back = true;
 
 namespace {
 

@@ -66,7 +66,8 @@ bool ready()
         QString error;
         if (!createSharedStore(&error) || !DBUpdate(&error))
             return false;
-        gDBAccess->exec(QStringLiteral("DELETE FROM note"));
+        if (!gDBAccess->exec(QStringLiteral("DELETE FROM note")))
+            return false;
         installStoreAlarmQueries();
         return writeSeed();
     }();
@@ -140,7 +141,7 @@ void BM_PlanArrivingAlarms(benchmark::State& state)
         planned = scheduler->scheduledLocalNotifications().size();
         gFunction->setNotificationScheduler(nullptr);
         scheduler.reset();
-        gDBAccess->exec(QStringLiteral("DELETE FROM note"));
+        ok = gDBAccess->exec(QStringLiteral("DELETE FROM note")) && ok;
         state.ResumeTiming();
         if (!ok || planned != kPlanned + arriving) {
             state.SkipWithError("not every alarm was planned");
@@ -195,8 +196,12 @@ void BM_Floor_PlanArrivingAlarms(benchmark::State& state)
         NotificationFile::write(livePath(), sorted, &error);
         state.PauseTiming();
         planned = sorted.records.size();
-        gDBAccess->exec(QStringLiteral("DELETE FROM note"));
+        const bool emptied = gDBAccess->exec(QStringLiteral("DELETE FROM note"));
         state.ResumeTiming();
+        if (!emptied || planned != kPlanned + arriving) {
+            state.SkipWithError("the rows were not all planned");
+            break;
+        }
     }
     state.counters["planned"] = double(planned);
 }
