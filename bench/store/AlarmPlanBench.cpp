@@ -206,7 +206,7 @@ void BM_Floor_PlanArrivingAlarms(benchmark::State& state)
     state.counters["planned"] = double(planned);
 }
 
-BENCHMARK(BM_PlanArrivingAlarms)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlanArrivingAlarms)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_PlanArrivingAlarms)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
