@@ -60,12 +60,6 @@
 #include <functional>
 #include <thread>
 
-// The sync's end: the full reset of the alarms, where the sync controller
-// runs it (off the UI thread, once the rows are written).
-#define SYNC_END_RESET                                                                                               \
-    gFunction->resetAllAlarmAndBadge(false);                                                                         \
-    back = true;
-
 namespace {
 
 QTemporaryDir& workDir()
@@ -434,7 +428,10 @@ void BM_Stall_SyncBringsTodosWithAlarms(benchmark::State& state)
                                                         !change.commit())
                                                         break;
                                                 }
-                                                SYNC_END_RESET
+                                                // The sync's end: the full reset of the alarms, where
+                                                // the sync controller runs it (off the UI thread).
+                                                gFunction->resetAllAlarmAndBadge(false);
+                                                back = true;
                                             });
                                         },
                                         [&] { return back.load(); }));

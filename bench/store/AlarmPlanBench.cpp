@@ -1,5 +1,6 @@
 // Planning the alarms of the to-dos a commit brings (a restore's group, a
-// sync, an import) over 10,000 alarms already planned: BM_PlanArrivingAlarms
+// sync, an import) into the store of 100,000 notes the other benchmarks
+// read (none of them ringing), over 10,000 alarms already planned: BM_PlanArrivingAlarms
 // times the commit and its hand-over until every arriving alarm is planned
 // and the alarm file written, 1,000 and 10,000 arriving rows. Its floor,
 // BM_Floor_PlanArrivingAlarms, does the same work the plainest way: the rows
@@ -10,6 +11,7 @@
 // Counters: "planned", the records after the run (planned + arriving).
 
 #include "StoreBenchMain.h"
+#include "../support/BenchNotes.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Strings.h"
 #include "platform/notifications/NotificationFile.h"
@@ -33,6 +35,7 @@
 namespace {
 
 constexpr int kPlanned = 10000;
+int g_lastStored = 0;   // the last idx of the stored notes; the arriving rows come after it
 
 QString seedPath() { return StoreBench::workDir().filePath(QStringLiteral("planned.json")); }
 QString livePath() { return StoreBench::workDir().filePath(QStringLiteral("local-notifications.json")); }
@@ -66,12 +69,26 @@ bool ready()
         QString error;
         if (!createSharedStore(&error) || !DBUpdate(&error))
             return false;
-        if (!gDBAccess->exec(QStringLiteral("DELETE FROM note")))
+        BenchNotes::fill(gDBAccess->handle(), gFunction->getDayBegin(Clock::now()));
+        // The stored notes ring nothing: the planned alarms are the seed's.
+        if (!gDBAccess->exec(QStringLiteral("UPDATE note SET alarm=0")))
+            return false;
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(gDBAccess->handle(), "SELECT max(idx) FROM note", -1, &st, nullptr);
+        g_lastStored = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+        sqlite3_finalize(st);
+        if (g_lastStored <= 0)
             return false;
         installStoreAlarmQueries();
         return writeSeed();
     }();
     return ok;
+}
+
+// The arriving rows go, the stored notes stay.
+bool dropArrived()
+{
+    return gDBAccess->exec(QStringLiteral("DELETE FROM note WHERE idx>%1").arg(g_lastStored));
 }
 
 // A to-do due later today or in the coming days, its alarm at the due time.
@@ -141,7 +158,7 @@ void BM_PlanArrivingAlarms(benchmark::State& state)
         planned = scheduler->scheduledLocalNotifications().size();
         gFunction->setNotificationScheduler(nullptr);
         scheduler.reset();
-        ok = gDBAccess->exec(QStringLiteral("DELETE FROM note")) && ok;
+        ok = dropArrived() && ok;
         state.ResumeTiming();
         if (!ok || planned != kPlanned + arriving) {
             state.SkipWithError("not every alarm was planned");
@@ -196,7 +213,7 @@ void BM_Floor_PlanArrivingAlarms(benchmark::State& state)
         NotificationFile::write(livePath(), sorted, &error);
         state.PauseTiming();
         planned = sorted.records.size();
-        const bool emptied = gDBAccess->exec(QStringLiteral("DELETE FROM note"));
+        const bool emptied = dropArrived();
         state.ResumeTiming();
         if (!emptied || planned != kPlanned + arriving) {
             state.SkipWithError("the rows were not all planned");
