@@ -261,6 +261,8 @@ bool DBAccess::endTransaction()
     // A commit that failed leaves the transaction open; end it cleanly.
     if (!lost && !committed && !exec(QStringLiteral("ROLLBACK TRANSACTION")))
         qCWarning(lcStore) << "a failed commit could not be rolled back";
+    // This transaction's own rows, taken before another thread's can begin.
+    const QSet<int> alarmRows = StoreAlarmPlans::take(*this);
     mutex_.unlock();
     // Notes deleted inside the transaction lose their files and alarms now
     // that their rows are really gone (a rolled-back delete keeps them).
@@ -268,7 +270,8 @@ bool DBAccess::endTransaction()
     removeFilesOfDeletedNotes();
     // The alarms of the rows written go to be planned as a saving editor
     // plans them, whichever path wrote them.
-    StoreAlarmPlans::afterCommit(*this, committed);
+    if (committed)
+        StoreAlarmPlans::handOver(*this, alarmRows);
     return committed;
 }
 

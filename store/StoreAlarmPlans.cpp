@@ -12,6 +12,8 @@ namespace {
 struct State {
     std::mutex mutex;
     Planner planner;
+    // The rows of the transaction each store has open: the store's lock lets
+    // one transaction at a time write, and its end takes them under that lock.
     QHash<const DBAccess*, QSet<int>> written;
 };
 
@@ -42,24 +44,29 @@ void written(const DBAccess& store, int idx, bool alarmBefore, bool alarmNow)
         s.written[&store].insert(idx);
 }
 
-void rolledBack(const DBAccess& store)
+QSet<int> take(const DBAccess& store)
 {
     State& s = state();
     std::lock_guard lock(s.mutex);
-    s.written.remove(&store);
+    return s.written.take(&store);
 }
 
-void afterCommit(DBAccess& store, bool committed)
+void rolledBack(const DBAccess& store)
 {
-    QSet<int> rows;
+    take(store);
+}
+
+void handOver(DBAccess& store, const QSet<int>& rows)
+{
+    if (rows.isEmpty())
+        return;
     Planner planner;
     {
         State& s = state();
         std::lock_guard lock(s.mutex);
-        rows = s.written.take(&store);
         planner = s.planner;
     }
-    if (committed && planner && !rows.isEmpty())
+    if (planner)
         planner(store, rows);
 }
 

@@ -1,14 +1,14 @@
 #include "store/StoreAlarmQueries.h"
 
-#include "platform/core/MainThread.h"
 #include "platform/notifications/NotificationScheduler.h"
 #include "store/DBAccess.h"
 #include "store/StoreAlarmPlans.h"
 #include "toolkit/Function.h"
+#include "toolkit/alarms/NoteAlarms.h"
 
 #include <QSet>
 
-#include <mutex>
+#include <algorithm>
 #include <utility>
 
 DBAccess* StoreAlarmQueries::db() const
@@ -81,38 +81,25 @@ void StoreAlarmQueries::releaseArrayBadgeUpdate()
 
 namespace {
 
-// The committed rows whose alarms wait for the main thread.
-struct WaitingAlarms {
-    std::mutex mutex;
-    QSet<int> rows;
-};
-
-WaitingAlarms& waiting()
+// On the committing thread, right after the commit: each row as it stands
+// now, planned as a saving editor plans it, all of them in one pass over the
+// planned records, one write of the alarm file and one re-arm of its timer.
+void planCommittedAlarms(DBAccess& store, const QSet<int>& rows)
 {
-    static WaitingAlarms w;
-    return w;
-}
-
-// On the main thread, where a saving editor plans its note's alarm: each row
-// as it stands now, planned the same way, the alarm file written once.
-void planWaitingAlarms()
-{
-    QSet<int> rows;
-    {
-        WaitingAlarms& w = waiting();
-        std::lock_guard lock(w.mutex);
-        rows = std::exchange(w.rows, {});
-    }
-    if (rows.isEmpty() || !gFunction || !gDBAccess)
+    if (!gFunction)
         return;
-    NotificationScheduler::WriteBatch batch(gFunction->notificationScheduler());
-    for (const int idx : std::as_const(rows)) {
+    QList<int> order(rows.cbegin(), rows.cend());
+    std::sort(order.begin(), order.end());
+    QList<Data_Note> notes;
+    notes.reserve(order.size());
+    for (const int idx : std::as_const(order)) {
         // Gone since (deleted, or its savepoint rolled back): the delete
         // takes its alarm away itself.
-        std::optional<Data_Note> row = gDBAccess->getNoteWithIdx(idx);
-        if (row)
-            gFunction->rescheduleAlarmForNote(*row);   // planning may turn off a bad alarm in this copy only
+        if (std::optional<Data_Note> row = store.getNoteWithIdx(idx))
+            notes.append(std::move(*row));
     }
+    if (!notes.isEmpty())
+        NoteAlarms::reschedule(*gFunction, gFunction->notificationScheduler(), notes);   // bad alarms go off in these copies only
 }
 
 } // namespace
@@ -122,24 +109,14 @@ void installStoreAlarmQueries()
     static StoreAlarmQueries current;
     if (gFunction)
         gFunction->setAlarmQueries(&current);
-    {
-        WaitingAlarms& w = waiting();
-        std::lock_guard lock(w.mutex);
-        w.rows.clear();
-    }
     // Every committed row with an alarm is planned as a saving editor plans
     // it, whichever path wrote it (a restore, a received note, a sync, an
-    // import): the committing thread may hold the store's lock, so it only
-    // hands the rows to the main thread, which plans them before the path's
-    // own answer (queued after the commit) says it is done.
+    // import, the editor, a list's tick): once, on the thread that committed
+    // it (a path's own thread, off the UI thread), before that path goes on
+    // to say it is done. The scheduler re-arms its timer on its own thread.
     StoreAlarmPlans::setPlanner([](DBAccess& store, const QSet<int>& rows) {
         if (&store != gDBAccess)
             return;
-        {
-            WaitingAlarms& w = waiting();
-            std::lock_guard lock(w.mutex);
-            w.rows.unite(rows);
-        }
-        MainThread::post(planWaitingAlarms);
+        planCommittedAlarms(store, rows);
     });
 }

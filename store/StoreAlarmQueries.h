@@ -31,7 +31,7 @@ private:
 
 // Installs an adapter over gDBAccess (whichever is current) into gFunction
 // (nothing without gFunction), and the planner of the alarms of the note rows
-// gDBAccess commits (StoreAlarmPlans.h): on the main thread, each row as it
-// stands then goes to gFunction->rescheduleAlarmForNote, the alarm file
-// written once per hand-over.
+// gDBAccess commits (StoreAlarmPlans.h): on the committing thread, the rows
+// as they stand then go to NoteAlarms::reschedule together, the
+// alarm file written once per hand-over.
 void installStoreAlarmQueries();

@@ -425,18 +425,21 @@ void SyncController::Response_EvernoteSyncProcessView(int result)
     if (!nothingSent) {
         // Written on the pool thread, read here once the work is done.
         auto repairFailed = std::make_shared<bool>(false);
+        // The full reset of the alarms reads every alarmed note: it runs
+        // there too, off the UI thread (the rows the sync wrote were planned
+        // as each was committed).
         env_.offMain(
             this,
-            [repairFailed] {
+            [repairFailed, resetAlarms = env_.resetAlarms] {
                 *repairFailed =
                     gDBAccess && gDBAccess->checkDuplicateOrderIdx() == DBAccess::OrderRepair::Failed;
+                if (resetAlarms)
+                    resetAlarms();
             },
             [this, repairFailed] {
                 if (*repairFailed)
                     showMessage(ctx_.over, {}, text("store_write_failed"), text("31_05"));
                 NotificationCenter::defaultCenter().postNotification(QStringLiteral("NOTI_RELOADFROMSYNC_EVENT"));
-                if (env_.resetAlarms)
-                    env_.resetAlarms();
             });
     }
     syncErrorLists_.clear();

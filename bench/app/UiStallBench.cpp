@@ -9,6 +9,13 @@
 //   paging the month calendar    three month pages loaded from the store
 //   saving with three pictures   TextEditor: a typed line saved at closing,
 //                                 the note carrying a photo, a drawing and a map
+//   restoring to-dos with alarms the File Backup screen's restore (BackupJob)
+//                                 of 3,000 to-dos, each with its alarm later
+//                                 today, until its result is back
+//   a sync bringing to-dos        500 to-dos with alarms written as a sync
+//                                 writes them (one change each, on its own
+//                                 thread), then the sync's end reset of the
+//                                 alarms, until it is done
 
 #include "calendar/month/MonthCalendarSubView.h"
 #include "calendar/monthlayout/MonthPages.h"
@@ -16,22 +23,29 @@
 #include "editor/screen/EditorHost.h"
 #include "editor/screen/SingleViewBody.h"
 #include "editor/screen/TextEditor.h"
+#include "backup/BackupFunction.h"
+#include "backup/BackupJob.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DataHome.h"
 #include "platform/core/MemoryTuning.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/notifications/NotificationScheduler.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/secrets/SecretStore.h"
 #include "platform/ui/Alerts.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 #include "store/NoteDeletion.h"
+#include "store/StoreAlarmQueries.h"
+#include "store/StoreChange.h"
+#include "store/ports/BackupStore.h"
 #include "store/StoreWriter.h"
 #include "support/BenchNotes.h"
 #include "support/UiStall.h"
 #include "toolkit/Function.h"
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QApplication>
 #include <QDateTime>
@@ -42,7 +56,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -70,6 +86,75 @@ public:
     QList<int> codes;
 };
 
+constexpr int kRestoredTodos = 3000;
+constexpr int kSyncedTodos = 500;
+QString g_alarmArchive;   // the backup of kRestoredTodos to-dos with alarms
+std::unique_ptr<NotificationScheduler> g_scheduler;
+
+// A to-do due later today, its alarm at the due time.
+Data_Note alarmTodo(int i)
+{
+    Data_Note n;
+    n.setNoteType(1);
+    n.setTitle(QStringLiteral("call back %1").arg(i));
+    n.setFolderidx(0);
+    n.setNodate(0);
+    n.setAlarm(true);
+    n.setExtraint1(0);
+    n.setAlarmvalunit(1);
+    n.setAlarmvalcount(0);
+    n.setRegdate(Clock::now());
+    n.setCreatedate(Clock::now());
+    n.setDuedate(Clock::now() + 3600.0 + 4.0 * i);
+    return n;
+}
+
+// The File Backup of kRestoredTodos to-dos with alarms, made in the empty
+// store before it is filled; the alarm planning is wired as the app wires it,
+// over a running scheduler of our own.
+bool makeAlarmArchive()
+{
+    const QString text = QStringLiteral("call back\nbefore noon");
+    {
+        StoreChange change(*g_store, "bench_todos");
+        for (int i = 0; i < kRestoredTodos; ++i) {
+            Data_Note n = alarmTodo(i);
+            if (!g_store->insertNoteWithNoteData(n, text, text))
+                return false;
+        }
+        if (!change.commit())
+            return false;
+    }
+    BackupFunction maker{BackupStore(*g_store)};
+    g_alarmArchive = maker.startBackup(0, {});
+    if (g_alarmArchive.isEmpty() || !g_store->exec(QStringLiteral("DELETE FROM note")))
+        return false;
+    g_scheduler = std::make_unique<NotificationScheduler>(workDir().filePath(QStringLiteral("alarms.json")));
+    g_scheduler->cancelAllLocalNotifications();
+    g_scheduler->start();
+    gFunction->setNotificationScheduler(g_scheduler.get());
+    installStoreAlarmQueries();
+    return true;
+}
+
+// The notes a run added go, and with them their alarms (straight, so that
+// the next run starts where this one did).
+void dropNotesAbove(int idx)
+{
+    if (!g_store->exec(QStringLiteral("DELETE FROM note WHERE idx>%1").arg(idx)))
+        qFatal("the added notes could not be removed");
+    g_scheduler->cancelAllLocalNotifications();
+}
+
+int maxNoteIdx()
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(g_store->handle(), "SELECT max(idx) FROM note", -1, &st, nullptr);
+    const int idx = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : 0;
+    sqlite3_finalize(st);
+    return idx;
+}
+
 bool setUp()
 {
     DataHome::init(workDir().filePath(QStringLiteral("home")));
@@ -86,7 +171,12 @@ bool setUp()
         return false;
     }
     gDBAccess = g_store.get();
+    if (!makeAlarmArchive())
+        return false;
     BenchNotes::fill(g_store->handle(), gFunction->getDayBegin(Clock::now()));
+    // The filled notes ring nothing: the alarms planned are the runs' own.
+    if (!g_store->exec(QStringLiteral("UPDATE note SET alarm=0")))
+        return false;
     if (!g_store->ensureNoteListIndexes())
         qFatal("the note list indexes were not made");
     if (!g_store->ensureNoteIndexes())
@@ -269,6 +359,106 @@ void BM_Floor_Stall_SaveWithThreePictures(benchmark::State& state)
     report(state, longest);
 }
 
+// ---- Restoring to-dos with alarms --------------------------------------------------------
+
+qint64 g_restoreMs = 1;
+
+void BM_Stall_RestoreTodosWithAlarms(benchmark::State& state)
+{
+    QObject screen;   // the File Backup screen
+    double longest = 0;
+    double planned = 0;
+    for (auto _ : state) {
+        const int before = maxNoteIdx();
+        BackupJob job{BackupStore(*g_store)};
+        bool back = false;
+        int result = -1;
+        QElapsedTimer t;
+        t.start();
+        longest = std::max(longest, stallWhile(
+                                        [&] {
+                                            job.loadBackupFile(0, g_alarmArchive, &screen, [](double) {},
+                                                               [&](int r, const BackupReport&) {
+                                                                   result = r;
+                                                                   back = true;
+                                                               });
+                                        },
+                                        [&] { return back; }));
+        g_restoreMs = std::max<qint64>(1, t.elapsed());
+        planned = double(g_scheduler->scheduledLocalNotifications().size());
+        dropNotesAbove(before);
+        if (result != BackupFunction::kMerged || planned != kRestoredTodos) {
+            state.SkipWithError("the restore did not plan every alarm");
+            break;
+        }
+    }
+    report(state, longest);
+    state.counters["planned"] = planned;
+}
+void BM_Floor_Stall_RestoreTodosWithAlarms(benchmark::State& state)
+{
+    double longest = 0;
+    for (auto _ : state)
+        longest = std::max(longest, floorFor(g_restoreMs));
+    report(state, longest);
+}
+
+// ---- A sync bringing to-dos with alarms ------------------------------------------------
+
+qint64 g_syncMs = 1;
+
+void BM_Stall_SyncBringsTodosWithAlarms(benchmark::State& state)
+{
+    double longest = 0;
+    double planned = 0;
+    for (auto _ : state) {
+        const int before = maxNoteIdx();
+        std::atomic<bool> back{false};
+        std::thread engine;
+        QElapsedTimer t;
+        t.start();
+        longest = std::max(longest, stallWhile(
+                                        [&] {
+                                            engine = std::thread([&back] {
+                                                const QString text = QStringLiteral("from the service");
+                                                for (int i = 0; i < kSyncedTodos; ++i) {
+                                                    StoreChange change(*g_store, "download_note");
+                                                    Data_Note n = alarmTodo(i);
+                                                    if (!g_store->insertNoteWithNoteDataForSync(n, text, text) ||
+                                                        !change.commit())
+                                                        break;
+                                                }
+                                                // The sync's end: the full reset of the alarms, where
+                                                // the sync controller runs it (off the UI thread).
+                                                gFunction->resetAllAlarmAndBadge(false);
+                                                back = true;
+                                            });
+                                        },
+                                        [&] { return back.load(); }));
+        engine.join();
+        g_syncMs = std::max<qint64>(1, t.elapsed());
+        QCoreApplication::sendPostedEvents();
+        planned = 0;
+        for (const LocalNotification& n : g_scheduler->scheduledLocalNotifications())
+            if (!n.todoEvent().isEmpty() && n.todoEvent().toInt() > before)
+                ++planned;
+        dropNotesAbove(before);
+        if (planned != kSyncedTodos) {
+            state.SkipWithError("the sync did not plan every alarm");
+            break;
+        }
+    }
+    report(state, longest);
+    state.counters["planned"] = planned;
+}
+void BM_Floor_Stall_SyncBringsTodosWithAlarms(benchmark::State& state)
+{
+    double longest = 0;
+    for (auto _ : state)
+        longest = std::max(longest, floorFor(g_syncMs));
+    report(state, longest);
+}
+
 BENCHMARK(BM_Stall_EditorDelete)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_Stall_EditorDelete)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stall_TrashDrop)->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -277,6 +467,10 @@ BENCHMARK(BM_Stall_MonthPaging)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_Stall_MonthPaging)->Iterations(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Stall_SaveWithThreePictures)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_Stall_SaveWithThreePictures)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stall_RestoreTodosWithAlarms)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_Stall_RestoreTodosWithAlarms)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stall_SyncBringsTodosWithAlarms)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_Stall_SyncBringsTodosWithAlarms)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -292,6 +486,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     StoreWriter::shared().drain();
+    gFunction->setNotificationScheduler(nullptr);
+    g_scheduler.reset();
     g_store.reset();
     gDBAccess = nullptr;
     return 0;

@@ -92,12 +92,8 @@ bool rollsRepeat(const Data_Note& note)
 NoteEditSession::NoteEditSession(NoteEditFields& fields)
     : fields_(fields)
 {
-    services_.renewAlarm = [](Data_Note& note) {
-        if (!gFunction)
-            return;
-        Data_Note a = note;   // planning may turn off a bad alarm in its copy only
-        gFunction->rescheduleAlarmForNote(a);
-    };
+    // No alarm renewal of its own: the store's commit of the saved row plans
+    // its alarm (StoreAlarmPlans.h), once, on the writer's thread.
     services_.rollRepeat = [](Data_Note& note) {
         if (!gFunction)
             return;

@@ -39,8 +39,9 @@ class NoteEditSession {
 public:
     enum class SaveResult { NotNeeded, Saved, Failed };
 
-    // Services of the save, replaceable in tests. Defaults: the toolkit
-    // object's alarm renewal and repeat roll-forward (nothing without it).
+    // Services of the save, replaceable in tests. Defaults: no alarm renewal
+    // (the store's commit of the row plans its alarm) and the toolkit
+    // object's repeat roll-forward (nothing without it).
     struct Services {
         std::function<void(Data_Note&)> renewAlarm;
         std::function<void(Data_Note&)> rollRepeat;

@@ -34,18 +34,6 @@ void okAlert(QWidget* over, const QString& messageKey)
     showAlert(over, q);
 }
 
-// The alarm of a changed note follows its new date.
-void rescheduleAlarm(const Data_Note& note)
-{
-    if (!gFunction)
-        return;
-    gFunction->clearAlarmForNote(note.idx());
-    if (note.alarm()) {
-        Data_Note alarm = note;   // planning may switch off a bad alarm on its copy
-        gFunction->rescheduleAlarmForNote(alarm);
-    }
-}
-
 } // namespace
 
 ListDrag::ListDrag(ListDragEnv env, QObject* parent)
@@ -432,7 +420,6 @@ void ListDrag::changeNoteStatus(int code)
                 return Rewrite::Write;
             },
             [this](const Data_Note& written) {
-                rescheduleAlarm(written);
                 env_.reload(true, false);
                 env_.dragInfo(written.idx(), written.folderidx(), 3, 0, 0);
                 env_.setNoteDataChanged();
@@ -506,7 +493,6 @@ void ListDrag::dropOnDay(double day)
                 okAlert(env_.panel, QStringLiteral("store_write_failed"));
                 return;
             }
-            rescheduleAlarm(moved);
             env_.dragInfo(moved.idx(), moved.folderidx(), 3, 0, 0);
             env_.reload(false, false);
             env_.refreshCalendar();

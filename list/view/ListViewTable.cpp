@@ -97,17 +97,9 @@ void ListView::responseClickNoteCheckBox(const Data_Note& item)
                 // Everything the check changed: the flag and the status it clears.
                 stored->setChecked(changed.checked());
                 stored->setStatus(changed.status());
-                if (!gDBAccess->updateNoteWithNoteData(*stored, false)) {
+                // Its commit plans the alarm (a done to-do's goes), once.
+                if (!gDBAccess->updateNoteWithNoteData(*stored, false))
                     *failed = true;
-                    return;
-                }
-                if (gFunction) {
-                    gFunction->clearAlarmForNote(changed.idx());
-                    if (changed.alarm()) {
-                        Data_Note alarm = *stored;   // planning may turn off a bad alarm in its copy only
-                        gFunction->rescheduleAlarmForNote(alarm);
-                    }
-                }
             },
             [self, failed] {
                 if (!self || !*failed)

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <limits>
+
 // A record as the scheduler keeps it: the notification and the instant up to
 // which its occurrences have been dealt with (fired, or passed before it was
 // scheduled). kNeverHandled: nothing yet, so a due one-off record fires.
@@ -16,6 +18,9 @@ struct ScheduledRecord {
     static constexpr double kLatestHandled = 1e13;
     LocalNotification notification;
     double handledUntil = kNeverHandled;
+    // The scheduler's own note of the next occurrence after handledUntil (NaN:
+    // none), worked out in the zone that held then; not kept in the file.
+    double nextAt = std::numeric_limits<double>::quiet_NaN();
 };
 
 struct NotificationFileState {

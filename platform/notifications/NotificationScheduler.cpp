@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDebug>
+#include <QHash>
 #include <QThread>
 #include <algorithm>
 #include <cmath>
@@ -30,7 +31,9 @@ NotificationScheduler::NotificationScheduler(const QString& filePath, QObject* p
 {
     timer_.setSingleShot(true);
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &NotificationScheduler::checkDue);
+    // The timer reads the noted instants; a changed zone or wall clock comes
+    // through checkDue(), which works every record out afresh.
+    connect(&timer_, &QTimer::timeout, this, [this] { fireDue(false); });
 
     QString error;
     int skipped = 0;
@@ -40,6 +43,8 @@ NotificationScheduler::NotificationScheduler(const QString& filePath, QObject* p
         lastError_ = QStringLiteral("%1: %2 unreadable notification records skipped").arg(path_).arg(skipped);
     if (!lastError_.isEmpty())
         qWarning().noquote() << lastError_;
+    for (ScheduledRecord& r : state_.records)
+        noteNext(r);
 }
 
 NotificationScheduler::~NotificationScheduler()
@@ -77,15 +82,44 @@ QString NotificationScheduler::lastError() const
     return lastError_;
 }
 
+int NotificationScheduler::fileWrites() const
+{
+    QMutexLocker lock(&mutex_);
+    return fileWrites_;
+}
+
+void NotificationScheduler::noteNext(ScheduledRecord& r)
+{
+    r.nextAt = nextOccurrenceAfter(r.notification, r.handledUntil);
+}
+
 void NotificationScheduler::saveLocked()
 {
     if (writeBatches_ > 0) {
         writeHeldBack_ = true;
         return;
     }
+    writeDue_ = true;
+}
+
+void NotificationScheduler::writeOut()
+{
+    // Writers queue here; each takes the state as it stands when its turn
+    // comes, so the last write holds the newest state.
+    QMutexLocker writing(&writeMutex_);
+    NotificationFileState snapshot;
+    {
+        QMutexLocker lock(&mutex_);
+        if (!std::exchange(writeDue_, false))
+            return;
+        snapshot = state_;   // shared, not copied, until the next change
+        ++fileWrites_;
+    }
     QString error;
-    if (!NotificationFile::write(path_, state_, &error))
-        lastError_ = error;
+    if (NotificationFile::write(path_, snapshot, &error))
+        return;
+    QMutexLocker lock(&mutex_);
+    lastError_ = error;
 }
 
 NotificationScheduler::WriteBatch::WriteBatch(NotificationScheduler& scheduler)
@@ -97,10 +131,18 @@ NotificationScheduler::WriteBatch::WriteBatch(NotificationScheduler& scheduler)
 
 NotificationScheduler::WriteBatch::~WriteBatch()
 {
-    QMutexLocker lock(&scheduler_.mutex_);
-    if (--scheduler_.writeBatches_ > 0 || !std::exchange(scheduler_.writeHeldBack_, false))
-        return;
-    scheduler_.saveLocked();
+    bool rearm = false;
+    {
+        QMutexLocker lock(&scheduler_.mutex_);
+        if (--scheduler_.writeBatches_ > 0)
+            return;
+        if (std::exchange(scheduler_.writeHeldBack_, false))
+            scheduler_.saveLocked();
+        rearm = std::exchange(scheduler_.rearmHeldBack_, false);
+    }
+    scheduler_.writeOut();
+    if (rearm)
+        scheduler_.rearm();
 }
 
 bool NotificationScheduler::scheduleLocalNotification(const LocalNotification& n)
@@ -112,6 +154,7 @@ bool NotificationScheduler::scheduleLocalNotification(const LocalNotification& n
     // Past occurrences of a repeating record are not news; a one-off record
     // that is already due still rings once.
     r.handledUntil = r.notification.repeats() ? Clock::now() : ScheduledRecord::kNeverHandled;
+    noteNext(r);
     {
         QMutexLocker lock(&mutex_);
         for (const ScheduledRecord& existing : std::as_const(state_.records))
@@ -120,8 +163,67 @@ bool NotificationScheduler::scheduleLocalNotification(const LocalNotification& n
         state_.records.append(r);
         saveLocked();
     }
+    writeOut();
     rearm();
     return true;
+}
+
+NotificationScheduler::Outcome NotificationScheduler::apply(const Changes& changes)
+{
+    // The new records' next occurrences are worked out before the lock.
+    QList<ScheduledRecord> incoming;
+    incoming.reserve(changes.schedule.size());
+    const double now = Clock::now();
+    for (const LocalNotification& n : changes.schedule) {
+        if (!n.hasFireDate())
+            continue;
+        ScheduledRecord r;
+        r.notification = normalised(n);
+        r.handledUntil = r.notification.repeats() ? now : ScheduledRecord::kNeverHandled;
+        noteNext(r);
+        incoming.append(std::move(r));
+    }
+    QHash<QString, QList<LocalNotification>> cancelOf;
+    for (const LocalNotification& n : changes.cancel)
+        cancelOf[n.todoEvent()].append(normalised(n));
+
+    Outcome out;
+    {
+        QMutexLocker lock(&mutex_);
+        if (!changes.clearNotes.isEmpty() || !cancelOf.isEmpty()) {
+            out.removed = int(state_.records.removeIf([&](const ScheduledRecord& r) {
+                const QString key = r.notification.todoEvent();
+                if (changes.clearNotes.contains(key))
+                    return true;
+                const auto it = cancelOf.constFind(key);
+                return it != cancelOf.cend() && it->contains(r.notification);
+            }));
+        }
+        if (!incoming.isEmpty()) {
+            // Each record is compared with its own note's records only.
+            QHash<QString, QList<qsizetype>> byNote;
+            byNote.reserve(state_.records.size());
+            for (qsizetype i = 0; i < state_.records.size(); ++i)
+                byNote[state_.records[i].notification.todoEvent()].append(i);
+            for (ScheduledRecord& r : incoming) {
+                QList<qsizetype>& same = byNote[r.notification.todoEvent()];
+                const bool there = std::any_of(same.cbegin(), same.cend(), [&](qsizetype i) {
+                    return state_.records[i].notification == r.notification;
+                });
+                if (there)
+                    continue;
+                same.append(state_.records.size());
+                state_.records.append(std::move(r));
+                ++out.scheduled;
+            }
+        }
+        if (out.removed == 0 && out.scheduled == 0)
+            return out;
+        saveLocked();
+    }
+    writeOut();
+    rearm();
+    return out;
 }
 
 bool NotificationScheduler::cancelLocalNotification(const LocalNotification& given)
@@ -134,8 +236,10 @@ bool NotificationScheduler::cancelLocalNotification(const LocalNotification& giv
         if (removed > 0)
             saveLocked();
     }
-    if (removed > 0)
+    if (removed > 0) {
+        writeOut();
         rearm();
+    }
     return removed > 0;
 }
 
@@ -146,6 +250,7 @@ void NotificationScheduler::cancelAllLocalNotifications()
         state_.records.clear();
         saveLocked();
     }
+    writeOut();
     rearm();
 }
 
@@ -175,6 +280,7 @@ void NotificationScheduler::setApplicationIconBadgeNumber(int number)
         state_.badgeNumber = number;
         saveLocked();
     }
+    writeOut();
     publishBadge(number);
 }
 
@@ -229,6 +335,11 @@ void NotificationScheduler::start()
 
 void NotificationScheduler::checkDue()
 {
+    fireDue(true);
+}
+
+void NotificationScheduler::fireDue(bool afresh)
+{
     const double now = Clock::now();
     struct Due { double at; LocalNotification n; };
     std::vector<Due> due;
@@ -239,7 +350,12 @@ void NotificationScheduler::checkDue()
         fired = fired_;
         for (qsizetype i = 0; i < state_.records.size();) {
             ScheduledRecord& r = state_.records[i];
-            const double next = nextOccurrenceAfter(r.notification, r.handledUntil);
+            // A record the timer finds due is worked out afresh before it rings.
+            double next = r.nextAt;
+            if (afresh || (!std::isnan(next) && next <= now)) {
+                next = nextOccurrenceAfter(r.notification, r.handledUntil);
+                r.nextAt = next;
+            }
             if (std::isnan(next) || next > now) {
                 ++i;
                 continue;
@@ -247,6 +363,7 @@ void NotificationScheduler::checkDue()
             due.push_back({next, r.notification});
             if (r.notification.repeats()) {
                 r.handledUntil = now;
+                noteNext(r);
                 ++i;
             } else {
                 state_.records.removeAt(i);
@@ -267,6 +384,7 @@ void NotificationScheduler::checkDue()
             badge = -1;
         saveLocked();
     }
+    writeOut();
 
     if (badge >= 0)
         publishBadge(badge);
@@ -293,13 +411,33 @@ double NotificationScheduler::nextFireDate() const
 
 void NotificationScheduler::rearm()
 {
+    {
+        QMutexLocker lock(&mutex_);
+        if (writeBatches_ > 0) {
+            rearmHeldBack_ = true;
+            return;
+        }
+    }
     if (!sameThread(this)) {
-        QMetaObject::invokeMethod(this, [this] { rearm(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { rearmNow(); }, Qt::QueuedConnection);
         return;
     }
+    rearmNow();
+}
+
+void NotificationScheduler::rearmNow()
+{
     if (!started_)
         return;
-    const double next = nextFireDate();
+    // The noted instants: no local-time arithmetic per record here, which
+    // would cost a planning of many alarms the square of their number.
+    double next = std::nan("");
+    {
+        QMutexLocker lock(&mutex_);
+        for (const ScheduledRecord& r : std::as_const(state_.records))
+            if (!std::isnan(r.nextAt) && (std::isnan(next) || r.nextAt < next))
+                next = r.nextAt;
+    }
     double ms = kMaxTimerMs;
     if (!std::isnan(next))
         ms = std::clamp(std::ceil((next - Clock::now()) * 1000.0) + 1.0, 0.0, double(kMaxTimerMs));

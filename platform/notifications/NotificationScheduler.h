@@ -19,6 +19,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <functional>
 
@@ -46,6 +47,7 @@ public:
 
     QString filePath() const { return path_; }
     QString lastError() const;          // last load or write failure; empty when none
+    int fileWrites() const;             // how often the file was written by this object
 
     // Schedules n. False, and nothing changes, when n has no valid fire date or
     // an identical record is already scheduled (an alarm never rings twice for
@@ -59,9 +61,27 @@ public:
     // The scheduled records in the order they were scheduled.
     QList<LocalNotification> scheduledLocalNotifications() const;
 
-    // Holds back the file writes of the changes made while it lives (on any
-    // thread) and writes the file once at its end when a change was held
-    // back: planning many notes' alarms costs one write. Batches nest.
+    // Many notes' records changed at once, in one pass over the records, one
+    // file write and one timer re-arm: first every record whose "todoEvent"
+    // is in clearNotes goes, and every record equal to one in cancel; then
+    // each of schedule is scheduled in its order as scheduleLocalNotification
+    // would (refused without a fire date or when an identical record is
+    // there).
+    struct Changes {
+        QSet<QString> clearNotes;
+        QList<LocalNotification> cancel;
+        QList<LocalNotification> schedule;
+    };
+    struct Outcome {
+        int removed = 0;
+        int scheduled = 0;
+    };
+    Outcome apply(const Changes& changes);
+
+    // Holds back the file writes and the timer re-arms of the changes made
+    // while it lives (on any thread) and writes the file and re-arms once at
+    // its end when a change was held back: planning many notes' alarms costs
+    // one write. Batches nest.
     class WriteBatch {
     public:
         explicit WriteBatch(NotificationScheduler& scheduler);
@@ -105,8 +125,18 @@ signals:
     void badgeNumberChanged(int number);
 
 private:
-    void saveLocked();   // mutex_ held; held back while a WriteBatch lives
+    void saveLocked();   // mutex_ held: the file is written by writeOut(), held back while a WriteBatch lives
+    // Writes the state as it stands when a change asked for it; mutex_ not
+    // held, so that the timer's thread never waits for the disk.
+    void writeOut();
+    // Re-arms the timer on the scheduler's thread from the records' noted
+    // next occurrences (no zone arithmetic); held back while a WriteBatch lives.
     void rearm();
+    void rearmNow();
+    // checkDue's work; afresh: every record's next occurrence worked out in
+    // the zone that holds now, else only those the noted instants call due.
+    void fireDue(bool afresh);
+    static void noteNext(ScheduledRecord& r);
     void publishBadge(int number);
 
     const QString path_;
@@ -115,6 +145,10 @@ private:
     QString lastError_;
     int writeBatches_ = 0;
     bool writeHeldBack_ = false;
+    bool rearmHeldBack_ = false;
+    bool writeDue_ = false;
+    int fileWrites_ = 0;
+    QMutex writeMutex_;   // one writer at a time, the newest state last
     Handler fired_;
     Handler activated_;
     QPointer<DesktopNotifier> notifier_;

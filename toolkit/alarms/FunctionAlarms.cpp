@@ -7,6 +7,9 @@
 #include "toolkit/alarms/AlarmPlan.h"
 #include "toolkit/alarms/AlarmQueries.h"
 #include "toolkit/alarms/CancelNoteAlarm.h"
+#include "toolkit/alarms/NoteAlarms.h"
+
+#include <QHash>
 
 FunctionAlarms::FunctionAlarms(const FunctionDates& dates)
     : dates_(dates)
@@ -48,12 +51,39 @@ void FunctionAlarms::resetAllAlarmAndBadge(bool)
         return;
     q->requestOverdueCountIncludeToday();
 
-    // Read once: the notes of both lists are scheduled against the same list.
-    const QList<LocalNotification> scheduled = notificationScheduler().scheduledLocalNotifications();
-    for (Data_Note note : q->getNoteListForAlarmFromNow())
-        setAlarmForNote(note, scheduled);
-    for (Data_Note note : q->getNoteListForOverdueAlarm())
-        setAlarmForNote(note, scheduled);
+    // Read once: the notes of both lists are scheduled against the same list,
+    // each note against its own records (an index by note), and the changes
+    // go to the scheduler together.
+    NotificationScheduler& scheduler = notificationScheduler();
+    QHash<QString, QList<LocalNotification>> scheduledOf;
+    for (const LocalNotification& s : scheduler.scheduledLocalNotifications())
+        scheduledOf[s.todoEvent()].append(s);
+    NotificationScheduler::Changes changes;
+    const QString action = LocalizedString(QStringLiteral("22_64"));
+    const double now = Clock::now();
+    auto plan = [&](const Data_Note& note) {
+        const std::optional<LocalNotification> n = AlarmPlan::notificationForNote(dates_, note, now, action);
+        if (!n)
+            return;
+        bool already = false;
+        const QString key = n->todoEvent();
+        if (!key.isEmpty()) {
+            // As setAlarm: the whole record decides.
+            for (const LocalNotification& s : scheduledOf.value(key)) {
+                if (s == *n)
+                    already = true;
+                else
+                    changes.cancel.append(s);
+            }
+        }
+        if (!already)
+            changes.schedule.append(*n);
+    };
+    for (const Data_Note& note : q->getNoteListForAlarmFromNow())
+        plan(note);
+    for (const Data_Note& note : q->getNoteListForOverdueAlarm())
+        plan(note);
+    scheduler.apply(changes);
 }
 
 void FunctionAlarms::resetAlarms()
@@ -113,8 +143,9 @@ void FunctionAlarms::clearAlarmForNote(int noteIdx)
 
 void FunctionAlarms::rescheduleAlarmForNote(Data_Note& note)
 {
-    clearAlarmForNote(note.idx());
-    setAlarmForNote(note, notificationScheduler().scheduledLocalNotifications());
+    QList<Data_Note> one{note};
+    NoteAlarms::reschedule(dates_, notificationScheduler(), one);
+    note = one.constFirst();
 }
 
 double FunctionAlarms::getAlarmFromDuedate(double date, double seconds) const

@@ -407,3 +407,87 @@ TEST_F(SchedulerTest, TheSharedSchedulerFirstAskedForOnAWorkerRingsOnTheMainThre
 }
 
 } // namespace
+
+namespace {
+
+// "idx@HH:mm" of every record, in the order kept.
+QStringList recordsOf(const NotificationScheduler& s)
+{
+    QStringList out;
+    for (const LocalNotification& n : s.scheduledLocalNotifications())
+        out << QStringLiteral("%1@%2").arg(n.todoEvent(), localText(n.fireDate()).mid(11));
+    return out;
+}
+
+} // namespace
+
+// Many notes' records changed at once: the notes cleared and the records
+// cancelled go first, then the new ones are scheduled as one by one (an
+// identical record or one without a date refused), with one file write when
+// anything changed and none when nothing did; a restart finds the same.
+TEST_F(SchedulerTest, ApplyChangesManyNotesInOneWrite)
+{
+    Clock::setFixed(localAt("2026-03-10 08:00"));
+    const LocalNotification a9 = alarmAt("2026-03-10 09:00", QStringLiteral("Dentist"), 9);
+    const LocalNotification b9 = alarmAt("2026-03-10 10:00", QStringLiteral("Dentist again"), 9);
+    const LocalNotification c10 = alarmAt("2026-03-10 11:00", QStringLiteral("Market"), 10);
+    const LocalNotification d11 = alarmAt("2026-03-10 12:00", QStringLiteral("Lunch"), 11);
+    LocalNotification c10Later = c10;
+    c10Later.setFireDate(localAt("2026-03-10 11:30"));
+    LocalNotification undated;
+    undated.userInfo.insert(QStringLiteral("todoEvent"), QStringLiteral("12"));
+    const LocalNotification e12 = alarmAt("2026-03-10 13:00", QStringLiteral("Post"), 12);
+
+    struct Case {
+        const char* name;
+        NotificationScheduler::Changes changes;
+        QStringList records;
+        int removed;
+        int scheduled;
+    };
+    const std::vector<Case> cases = {
+        {"a note cleared", {{QStringLiteral("9")}, {}, {}}, {"10@11:00", "11@12:00"}, 2, 0},
+        {"one cancelled, moved", {{}, {c10}, {c10Later}}, {"9@09:00", "9@10:00", "11@12:00", "10@11:30"}, 1, 1},
+        {"cleared and planned again", {{QStringLiteral("9")}, {}, {a9}}, {"10@11:00", "11@12:00", "9@09:00"}, 2, 1},
+        {"an identical one", {{}, {}, {d11}}, {"9@09:00", "9@10:00", "10@11:00", "11@12:00"}, 0, 0},
+        {"a new note's, one undated, one twice",
+         {{}, {}, {undated, e12, e12}},
+         {"9@09:00", "9@10:00", "10@11:00", "11@12:00", "12@13:00"},
+         0,
+         1},
+        {"an unknown note cleared", {{QStringLiteral("99")}, {}, {}}, {"9@09:00", "9@10:00", "10@11:00", "11@12:00"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        auto s = open();
+        for (const LocalNotification& n : {a9, b9, c10, d11})
+            ASSERT_TRUE(s->scheduleLocalNotification(n));
+        const int writes = s->fileWrites();
+        const NotificationScheduler::Outcome out = s->apply(c.changes);
+        EXPECT_EQ(out.removed, c.removed);
+        EXPECT_EQ(out.scheduled, c.scheduled);
+        EXPECT_EQ(recordsOf(*s), c.records);
+        EXPECT_EQ(s->fileWrites() - writes, c.removed + c.scheduled > 0 ? 1 : 0);
+        EXPECT_EQ(recordsOf(*open()), c.records) << "as a restart finds them";
+    }
+}
+
+// Records applied from a worker over a running scheduler: its timer, re-armed
+// on its own thread from the records' noted instants, rings the due one and
+// keeps the later one.
+TEST_F(SchedulerTest, ApplyFromAWorkerRingsTheDueRecordOnTime)
+{
+    Clock::setFixed(localAt("2026-03-10 09:00"));
+    auto s = open();
+    s->start();
+    NotificationScheduler::Changes changes;
+    changes.schedule = {alarmAt("2026-03-10 18:00", QStringLiteral("Later"), 32),
+                        alarmAt("2026-03-10 09:00", QStringLiteral("Now"), 31)};
+    std::unique_ptr<QThread> worker(QThread::create([&] { s->apply(changes); }));
+    worker->start();
+    ASSERT_TRUE(worker->wait(10000));
+    ASSERT_TRUE(waitUntil([&] { return fired_.size() == 1; }));
+    EXPECT_EQ(firedEvents(), QStringList{QStringLiteral("31")});
+    EXPECT_EQ(recordsOf(*s), QStringList{QStringLiteral("32@18:00")});
+}
