@@ -5,7 +5,10 @@
 // is for the row it was asked about; once it closes the editor shows the
 // copy that repeats now, however many rolls handed the rule on (the row
 // deleted too), and never a copy a later roll already retired. Exactly one
-// series repeats at the end.
+// series repeats at the end. The clock leaps from midnight to midnight, so a
+// 9:00 alarm of a day passed with the question up may ring at the next roll,
+// as a missed alarm does (unless the alarms planned again first); the user
+// dismisses those after.
 
 #include "AppFixture.h"
 #include "DailyTodo.h"
@@ -27,6 +30,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -94,11 +98,19 @@ protected:
             ASSERT_EVENTUALLY((nav = shownNav()) != nullptr && !nav->isAnimating());
         }
     }
+    // The to-do's alarm as it rings: its title over its day, "Cancel" and "Open".
+    static bool isAlarm(const AlertQuestion& q)
+    {
+        return q.style == AlertQuestion::Style::Alert && q.message.startsWith(QStringLiteral("water the plants\n\n"))
+            && q.buttons.size() == 2;
+    }
     void close()
     {
         if (question() == Question::DeleteNote) {
-            ASSERT_EQ(alerts.count(), 1) << "the sheet closed by itself";
+            // Asked before any roll, the sheet is the oldest question pending.
+            ASSERT_FALSE(alerts.isEmpty() || isAlarm(alerts.first())) << "the sheet closed by itself";
             const AlertQuestion& sheet = alerts.first();
+            ASSERT_GE(sheet.destructiveIndex, 0);
             alerts.answer(answer() == Answer::Answered ? sheet.destructiveIndex : sheet.cancelIndex);
             return;
         }
@@ -164,6 +176,8 @@ TEST_P(QuestionAcrossRolls, TheEditorFollowsTheCopyThatRepeatsNow)
         const int before = series.last();
         ASSERT_EVENTUALLY(repeating().size() == 1 && repeating().first() != before);
         series << repeating().first();
+        // The alarms follow the roll before the clock moves on.
+        ASSERT_EVENTUALLY(alarmsOf(series.last()).size() == 1 && alarmsOf(before).isEmpty());
     }
     const int current = series.last();
 
@@ -181,6 +195,11 @@ TEST_P(QuestionAcrossRolls, TheEditorFollowsTheCopyThatRepeatsNow)
     QTest::qWait(300);
     for (int retired : series.mid(0, series.size() - 1))
         EXPECT_NE(shownIdx(), retired) << "the editor shows a retired row of the series";
+    // At most one missed alarm per day the question spanned, each dismissed.
+    const qsizetype rang = std::count_if(alerts.history().cbegin(), alerts.history().cend(), isAlarm);
+    EXPECT_LT(rang, qsizetype(rolls().moments.size())) << "the alarms of the days passed";
+    while (!alerts.isEmpty() && isAlarm(alerts.first()))
+        alerts.answer(alerts.first().cancelIndex);
     if (editor() && editor()->memoData()) {
         tap(editor()->backButton());
         ASSERT_EVENTUALLY(!main()->isShowTextView() || main()->isEditorHidden());
@@ -210,6 +229,9 @@ TEST_P(QuestionAcrossRolls, TheEditorFollowsTheCopyThatRepeatsNow)
               kDay.addDays(qint64(rolls().moments.size())));
     ASSERT_EVENTUALLY(alarmsOf(current).size() == 1);
     EXPECT_TRUE(alerts.isEmpty());
+    // Nothing but the question and the alarms was asked.
+    const qsizetype sheets = question() == Question::DeleteNote ? 1 : 0;
+    EXPECT_EQ(alerts.history().size(), sheets + rang);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachQuestion, QuestionAcrossRolls,
