@@ -324,6 +324,12 @@ void EditorFlowController::syncRewroteNote(int noteIdx)
 
 void EditorFlowController::repeatHandedOver(int from, int to)
 {
+    if (handOverWaiting_ && handOverWaiting_->second == from && to > 0) {
+        // A later roll handed the rule on from the copy the editor is waiting
+        // to follow: it follows the newest copy, never one already retired.
+        handOverWaiting_->second = to;
+        return;
+    }
     if (!memoData() || !session_.isEditMode || memoData()->idx() != from || to <= 0 || deleting_)
         return;
     if (panel_.asksAboutTheNote()) {
@@ -696,6 +702,19 @@ void EditorFlowController::finishDelete(const Data_Note& note)
     if (!memoData() || memoData()->idx() != note.idx()) {
         NotificationCenter::defaultCenter().postNotification(kAutoSync);
         return;
+    }
+    // A roll handed the rule on while the delete was asked: the series goes
+    // on in its newest copy, which the editor follows (a neighbour in the
+    // list may be a copy a later roll already retired).
+    if (handOverWaiting_ && handOverWaiting_->first == note.idx()) {
+        const int to = std::exchange(handOverWaiting_, std::nullopt)->second;
+        if (const std::optional<Data_Note> n = gDBAccess->getNoteWithIdx(to)) {
+            session_.isEditMode = true;
+            panel_.removeAllUndo();
+            loadNoteData(*n);
+            NotificationCenter::defaultCenter().postNotification(kAutoSync);
+            return;
+        }
     }
     if (nextNoteIdx_ != 0 && nextNoteIdx_ != -1) {
         if (const std::optional<Data_Note> n = gDBAccess->getNoteWithIdx(nextNoteIdx_)) {
