@@ -28,6 +28,11 @@ TextEditor::TextEditor(EditorHost* host, QWidget* parent, EditorCompanions* comp
 
 TextEditor::~TextEditor()
 {
+    // Gone, this editor edits its note no longer: the sync engines may send
+    // it again (a run can end without the editor's close, or start again in
+    // this process). Another editor's note stays held.
+    if (const std::optional<Data_Note>& note = memoData(); note && editingNoteIdx.load() == note->idx())
+        editingNoteIdx = -1;
     d->infoPanel.reset();
     d->body.reset();
     // The controllers and their connections go before the child widgets do.

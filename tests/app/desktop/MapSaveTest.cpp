@@ -24,6 +24,7 @@
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/PopupMenuCtrl.h"
 
+#include <QAbstractAnimation>
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
@@ -34,6 +35,8 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -151,7 +154,14 @@ protected:
         (void)dlg->mapView()->renderImage(1);
         (void)QTest::qWaitFor([&] { return dlg->mapView()->tiles().pendingCount() == 0 && !dlg->mapView()->isAnimating(); },
                               kEventuallyMs);
-        QTest::qWait(300);  // the search bar's fade
+        ASSERT_EVENTUALLY(!fading(dlg->mySearchBar()));
+    }
+    // The search bar's fade (an animation of its own) still runs.
+    static bool fading(QWidget* bar)
+    {
+        const QList<QAbstractAnimation*> running = bar->findChildren<QAbstractAnimation*>();
+        return std::any_of(running.begin(), running.end(),
+                           [](QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
     }
     // The search field tapped, the text and Return typed on the window.
     void search(MapDlg* dlg, const QString& text)

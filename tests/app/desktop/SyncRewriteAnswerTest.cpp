@@ -16,7 +16,6 @@
 #include "editor/screen/TextEditor.h"
 #include "list/view/ListView.h"
 #include "model/Data_Note.h"
-#include "model/EditingNote.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/DataHome.h"
 #include "platform/evernotesession/EvernoteSession.h"
@@ -95,7 +94,6 @@ protected:
         if (app && main() && main()->syncControl())
             main()->syncControl()->terminateSync();
         AppFixture::TearDown();
-        editingNoteIdx = -1;   // the next test's note may have the same idx
         NetworkReachable::setProbeForTesting({});
         clearAppDriveSettings();
         for (const char* name : {"VQ_EVERNOTE_HOST", "VQ_EVERNOTE_CONSUMER_KEY", "VQ_EVERNOTE_CONSUMER_SECRET"})

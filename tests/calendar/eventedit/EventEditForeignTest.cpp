@@ -7,12 +7,10 @@
 // An event removed elsewhere is told, and what the user typed is kept.
 
 #include "calendar/eventedit/EventEditor.h"
+#include "EventStoreFixture.h"
 
-#include "platform/core/Clock.h"
 #include "platform/core/Strings.h"
-#include "platform/defaults/UserDefaults.h"
 #include "platform/popover/NavController.h"
-#include "TempHome.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -22,7 +20,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -113,30 +110,14 @@ double utc(int day, int hour) { return double(QDateTime(QDate(2026, 12, day), QT
 
 using Param = std::tuple<Other, Typed>;
 
-class EventEditForeign : public ::testing::TestWithParam<Param> {
+class EventEditForeign : public EventStoreFixture<::testing::TestWithParam<Param>> {
 protected:
     void SetUp() override
     {
-        Clock::setFixed(utc(12, 10));
-        UserDefaults::standard().open();
-        EventStore::resetAuthorization();
-        root = home.file(QStringLiteral("Calendars"));
-        EventStore::Options o;
-        o.rootFolder = root;
-        o.watchFolders = false;
-        store = std::make_shared<EventStore>(o);
-        QSemaphore done;
-        store->requestAccessToEntityType(EntityType::Event, [&](bool, const QString&) { done.release(); });
-        ASSERT_TRUE(done.tryAcquire(1, 10000));
+        ASSERT_NO_FATAL_FAILURE(openStore(utc(12, 10)));
         const auto cal = store->defaultCalendarForNewEvents();
         ASSERT_TRUE(cal);
         dir = QDir(root).filePath(cal->calendarIdentifier);
-    }
-    void TearDown() override
-    {
-        store.reset();
-        EventStore::resetAuthorization();
-        Clock::reset();
     }
 
     QString file() const { return dir + QStringLiteral("/talk.ics"); }
@@ -202,10 +183,7 @@ protected:
         return out;
     }
 
-    TempHome home;
-    QString root;
     QString dir;
-    std::shared_ptr<EventStore> store;
     int rewrites = 0;
 };
 

@@ -1,9 +1,7 @@
 #include "calendar/eventedit/EventEditor.h"
+#include "EventStoreFixture.h"
 
-#include "platform/core/Clock.h"
-#include "platform/defaults/UserDefaults.h"
 #include "platform/popover/NavController.h"
-#include "TempHome.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,7 +11,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSemaphore>
 #include <gtest/gtest.h>
 
 namespace {
@@ -23,21 +20,11 @@ using EventEdit::Action;
 using EventEdit::EventEditState;
 using EventEdit::Repeat;
 
-class EventEditTest : public ::testing::Test {
+class EventEditTest : public EventStoreFixture<> {
 protected:
     void SetUp() override
     {
-        Clock::setFixed(at(12, 10, 0));
-        UserDefaults::standard().open();
-        EventStore::resetAuthorization();
-        root = home.file(QStringLiteral("Calendars"));
-        EventStore::Options o;
-        o.rootFolder = root;
-        o.watchFolders = false;
-        store = std::make_shared<EventStore>(o);
-        QSemaphore done;
-        store->requestAccessToEntityType(EntityType::Event, [&](bool, const QString&) { done.release(); });
-        ASSERT_TRUE(done.tryAcquire(1, 10000));
+        ASSERT_NO_FATAL_FAILURE(openStore(at(12, 10, 0)));
         // A second, read-only calendar.
         QDir(root).mkpath(QStringLiteral("holidays"));
         QFile ro(QDir(root).filePath(QStringLiteral("holidays/readonly")));
@@ -49,20 +36,11 @@ protected:
         name.close();
         store->reset();
     }
-    void TearDown() override
-    {
-        store.reset();
-        EventStore::resetAuthorization();
-        Clock::reset();
-    }
     static double at(int day, int hour, int minute)
     {
         return double(QDateTime(QDate(2026, 12, day), QTime(hour, minute)).toSecsSinceEpoch());
     }
 
-    TempHome home;
-    QString root;
-    std::shared_ptr<EventStore> store;
 };
 
 TEST_F(EventEditTest, NewEventSavesEveryField)

@@ -3,13 +3,11 @@
 // daylight-saving change: the calendar file afterwards.
 
 #include "calendar/eventedit/EventEditor.h"
+#include "EventStoreFixture.h"
 
-#include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
-#include "platform/defaults/UserDefaults.h"
 #include "platform/popover/NavController.h"
 #include "DaysWithoutMidnight.h"
-#include "TempHome.h"
 #include "ZoneGuard.h"
 
 #include <QAbstractButton>
@@ -18,7 +16,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QTest>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -31,31 +28,15 @@ using EventEdit::EventEditState;
 
 QString dayText(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
 
-class EventEditZoneTest : public ::testing::Test {
+class EventEditZoneTest : public EventStoreFixture<> {
 public:
     void SetUp() override
     {
-        Clock::setFixed(double(QDateTime(QDate(2026, 12, 12), QTime(10, 0), Qt::UTC).toSecsSinceEpoch()));
-        UserDefaults::standard().open();
-        EventStore::resetAuthorization();
-        root = home.file(QStringLiteral("Calendars"));
-        EventStore::Options o;
-        o.rootFolder = root;
-        o.watchFolders = false;
-        store = std::make_shared<EventStore>(o);
-        QSemaphore done;
-        store->requestAccessToEntityType(EntityType::Event, [&](bool, const QString&) { done.release(); });
-        ASSERT_TRUE(done.tryAcquire(1, 10000));
+        ASSERT_NO_FATAL_FAILURE(openStore(double(QDateTime(QDate(2026, 12, 12), QTime(10, 0), Qt::UTC).toSecsSinceEpoch())));
         for (const CalendarInfo& c : store->calendarsForEntityType(EntityType::Event))
             if (c.allowsContentModifications)
                 calendarDir = QDir(root).filePath(c.calendarIdentifier);
         ASSERT_FALSE(calendarDir.isEmpty());
-    }
-    void TearDown() override
-    {
-        store.reset();
-        EventStore::resetAuthorization();
-        Clock::reset();
     }
 
     // Writes one event as another program would; returns its bytes.
@@ -102,10 +83,7 @@ public:
         return std::nullopt;
     }
 
-    TempHome home;
-    QString root;
     QString calendarDir;
-    std::shared_ptr<EventStore> store;
 };
 
 // The editor in its popover, pressed as a user presses.

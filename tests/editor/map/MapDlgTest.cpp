@@ -17,6 +17,7 @@
 #include "model/settingsblock/SettingsBlock.h"
 #include "toolkit/controls/SegmentControl.h"
 
+#include <QAbstractAnimation>
 #include <QFile>
 #include <QImageReader>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include <QSettings>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -133,7 +135,13 @@ protected:
     {
         editor.mapInfo = info;
         MapDlg* dlg = editor.OnAttachMap();
-        QTest::qWait(300);  // the search bar's fade
+        // The search bar's fade (an animation of its own) to its end.
+        if (dlg)
+            (void)QTest::qWaitFor([bar = dlg->mySearchBar()] {
+                const QList<QAbstractAnimation*> anims = bar->findChildren<QAbstractAnimation*>();
+                return std::none_of(anims.begin(), anims.end(),
+                                    [](QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
+            }, 5000);
         return dlg;
     }
     FakeGeocoding& geo() { return *FakeGeocoding::current; }

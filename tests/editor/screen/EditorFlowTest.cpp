@@ -525,6 +525,31 @@ TEST_F(EditorFlowTest, PicturesAndCheckboxesSurviveOpenAndSave)
     EXPECT_EQ(gDBAccess->getNoteAttachImage(idx), "img_1.jpg");
 }
 
+// The sync engines leave the note being edited alone. An editor that goes
+// away while editing (the run ended without its close, as after a refused
+// save) leaves no note held: the next start in this process sends it.
+// Another editor's going leaves the open note held.
+TEST_F(EditorFlowTest, AnEditorGoneWhileEditingHoldsItsNoteFromTheSyncNoLonger)
+{
+    const int idx = addNote(0, 0, "Plan", "Plan\n");
+    editor->loadNote(idx, 0, false, false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
+    settle();
+    emit editor->body()->editingBegan();
+    ASSERT_EQ(editingNoteIdx, idx);
+    {
+        TextEditor other(&host);
+        other.loadNote(addNote(0, 0, "K", "K\n"), 0, false, false);
+        ASSERT_EVENTUALLY(!other.isSaving());
+        settle();
+    }
+    EXPECT_EQ(editingNoteIdx, idx) << "an editor that edited nothing took the open note's hold";
+
+    typeIntoBody("more");
+    editor.reset();
+    EXPECT_EQ(editingNoteIdx, -1);
+}
+
 TEST_F(EditorFlowTest, KeyboardOfAnotherScreenClosesTheEditor)
 {
     const int idx = addNote(0, 0, "Plan", "Plan\n");

@@ -9,6 +9,7 @@
 #include "editor/content/SharedNoteFlags.h"
 #include "editor/map/GeocodeManager.h"
 #include "editor/map/MapDlg.h"
+#include "editor/map/MapDlgChrome.h"
 #include "editor/map/MapInfo.h"
 #include "editor/screen/EditorBody.h"
 #include "editor/screen/TextEditor.h"
@@ -37,6 +38,7 @@
 #include "TempHome.h"
 #include "TileTree.h"
 
+#include <QAbstractAnimation>
 #include <QDir>
 #include <QLabel>
 #include <QElapsedTimer>
@@ -46,6 +48,8 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextEdit>
+
+#include <algorithm>
 
 using namespace ListTest;
 
@@ -144,6 +148,16 @@ protected:
         const bool ok = QTest::qWaitFor(done, ms);
         QTest::qWait(30);
         return ok;
+    }
+    // The map dialog is up, its search bar's fade (an animation of its own) ended.
+    bool mapShown() const
+    {
+        MapDlg* dlg = root->findChild<MapDlg*>();
+        if (!dlg)
+            return false;
+        const QList<QAbstractAnimation*> anims = dlg->mySearchBar()->findChildren<QAbstractAnimation*>();
+        return std::none_of(anims.begin(), anims.end(),
+                            [](QAbstractAnimation* a) { return a->state() == QAbstractAnimation::Running; });
     }
     // The folder panel reports a tapped folder; the list shows it.
     void pickFolder(int folderIdx)
@@ -339,12 +353,12 @@ TEST_F(MainWithListAndEditor, PortraitOpensTheEditorOverTheList)
     QTest::qWait(30);
     png("wired-portrait-list");
     tapNote(work[2]);
-    QTest::qWait(400);
+    (void)settle([&] { return main->viewScrollPos() == MainLayout::EditorPage; });
     EXPECT_EQ(main->viewScrollPos(), MainLayout::EditorPage);
     EXPECT_EQ(bodyText(), QStringLiteral("Work note 3\nbody of work note 3"));
     png("wired-portrait-editor");
     closeByBackButton(false);
-    QTest::qWait(400);
+    (void)settle([&] { return !main->isShowTextView(); });
     EXPECT_FALSE(main->isShowTextView());
 }
 
@@ -359,7 +373,7 @@ TEST_F(MainWithListAndEditor, TheMapEntryOpensTheMapDialogAndASavedMapIsStored)
     pickFolder(1);
     tapNote(work[0]);
     editor()->OnAttachMap();   // the attach menu's map entry
-    QTest::qWait(300);
+    (void)settle([&] { return mapShown(); });
     MapDlg* dlg = root->findChild<MapDlg*>();
     ASSERT_NE(dlg, nullptr);
     png("wired-landscape-map");
@@ -387,7 +401,7 @@ TEST_F(MainWithListAndEditor, ACancelledMapChangesNothing)
     pickFolder(1);
     tapNote(work[0]);
     editor()->OnAttachMap();   // the attach menu's map entry
-    QTest::qWait(300);
+    (void)settle([&] { return mapShown(); });
     MapDlg* dlg = root->findChild<MapDlg*>();
     ASSERT_NE(dlg, nullptr);
     dlg->cancelSetting();
