@@ -394,6 +394,9 @@ void EditorFlowController::saveThen(std::function<void()> then, std::function<vo
     std::optional<NoteEditSession::PreparedSave> prepared = session_.prepareSave(infoPanel_ != nullptr);
     panel_.removeAllUndo();   // the body's edits so far belong to this save
     if (!prepared) {
+        // A new note left empty is dropped unsaved: answered all the same.
+        if (memoData() && !session_.isEditMode)
+            panel_.post(EditorCode::NoteAnswered, int(session_.shownNote()));
         if (then)
             then();
         return;
@@ -489,7 +492,8 @@ void EditorFlowController::saveAnswered(const NoteEditSession::PreparedSave& sav
         panel_.settleAttachments(keep);
     }
     QPointer<EditorFlowController> self(this);
-    if (then)
+    panel_.post(EditorCode::NoteAnswered, int(save.shownNote));
+    if (self && then)
         then();
     if (self)
         runWaitingSaves();
@@ -670,7 +674,9 @@ void EditorFlowController::deleteShownNote()
     }
     const Data_Note note = *memoData();
     if (note.idx() <= 0) {
+        // Never stored (its save was refused): gone with this answer.
         deleting_ = false;
+        panel_.post(EditorCode::NoteAnswered, int(session_.shownNote()));
         finishDelete(note);
         return;
     }

@@ -24,6 +24,8 @@ enum : int {
     AddEvent = 13,          // the user chose a calendar event instead of a note
     AddReminder = 14,       // the user chose a reminder instead of a note
     FolderMoved = 15,       // info: folder idx; sent for the old, then the new folder
+    NoteAnswered = 16,      // info: a note shown's number (NoteEditSession::shownNote), as int:
+                            //       a save of it was stored, or it was deleted, or dropped unsaved as empty
     NotListed = -2,         // answer of 6 and 7: the list's rows do not hold the note asked about
 };
 }

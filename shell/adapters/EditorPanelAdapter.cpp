@@ -1,9 +1,12 @@
 #include "shell/adapters/EditorPanelAdapter.h"
 
+#include "editor/screen/EditorBody.h"
 #include "editor/screen/TextEditor.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/KeyboardModel.h"
 #include "shell/adapters/MapCompanions.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -113,6 +116,21 @@ void EditorPanelAdapter::showPhotoViewer(const QStringList& photoNames, int inde
 }
 
 QString EditorPanelAdapter::savePasteImage(const QImage& image) { return editor_->savePasteImage(image); }
+
+int EditorPanelAdapter::shownNote() const
+{
+    return editor_ && editor_->memoData() ? int(editor_->session().shownNote()) : 0;
+}
+
+bool EditorPanelAdapter::showsPhoto(const QString& photo) const
+{
+    if (!editor_ || !editor_->memoData())
+        return false;
+    const NoteContent::Body body = editor_->body()->content();
+    return std::any_of(body.attachments.cbegin(), body.attachments.cend(), [&](const NoteContent::Attachment& a) {
+        return a.kind() == NoteContent::KindPhoto && a.fileName == photo;
+    });
+}
 
 void EditorPanelAdapter::newNoteForPicture(int folderIdx, std::function<void(bool)> done)
 {

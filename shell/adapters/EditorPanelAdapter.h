@@ -30,6 +30,8 @@ public:
     void loadNote(int noteIdx, int folderIdx, bool showOptionFirst, bool fromRecent) override;
     void newNote(int folderIdx, const Data_Note* fromNote, double createDate, bool beginEdit, int type) override;
     QString savePasteImage(const QImage& image) override;
+    int shownNote() const override;
+    bool showsPhoto(const QString& photo) const override;
     void newNoteForPicture(int folderIdx, std::function<void(bool started)> done) override;
     bool noteLocked() const override;
     bool isAsking() const override;

@@ -161,6 +161,15 @@ public:
     virtual bool holdsRefusedText() const { return false; }
     // The note shown: idx (-1 none or not yet saved) and its folder.
     virtual int noteIdx() const = 0;
+    // The note shown's number, each note shown or started in the run its own
+    // (0: none): code 16's info names the note answered by it.
+    virtual int shownNote() const { return 0; }
+    // The note shown holds the photo file `photo` (a picture of its body).
+    virtual bool showsPhoto(const QString& photo) const
+    {
+        (void)photo;
+        return false;
+    }
     virtual int noteFolderIdx() const = 0;
     virtual bool holdsNote() const = 0;
     // The list shows its rows afresh: Previous and Next ask it again.

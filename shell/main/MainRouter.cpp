@@ -176,6 +176,7 @@ int MainRouter::Response_TextEditor(int code, int info)
         list->addReminderFromNote();
         break;
     case 15: folder->refreshFoldeInfo(info); break;
+    case 16: m_.editorAnswered(info); break;
     default: break;
     }
     return 0;

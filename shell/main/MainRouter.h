@@ -33,6 +33,9 @@ public:
     virtual void postNotice(const QString& name) = 0;
     // A save or a delete of the editor's was answered.
     virtual void editorStored() {}
+    // The editor answered for the note shown as `note` (its number): stored,
+    // deleted, or dropped as empty.
+    virtual void editorAnswered(int note) { (void)note; }
 
     // Over the main screen.
     virtual void showLockedFolderPasscode(int folderIdx) = 0;

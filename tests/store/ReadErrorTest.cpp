@@ -43,3 +43,14 @@ TEST_F(ReadErrorTest, FailedReadIsReportedNotEmpty)
     other.join();
     EXPECT_FALSE(later.failed());
 }
+
+// Which photos the notes name: none is an answer, a read that failed is not.
+TEST_F(ReadErrorTest, PhotosNamedTellsAFailedReadFromNone)
+{
+    const std::optional<QStringList> none = gDBAccess->photosNamed({QStringLiteral("photo_1.jpg")});
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->isEmpty());
+
+    ASSERT_TRUE(TestDB::exec(dbPath(), "DROP TABLE note"));
+    EXPECT_FALSE(gDBAccess->photosNamed({QStringLiteral("photo_1.jpg")}).has_value());
+}
