@@ -396,7 +396,7 @@ void EditorFlowController::saveThen(std::function<void()> then, std::function<vo
     if (!prepared) {
         // A new note left empty is dropped unsaved: answered all the same.
         if (memoData() && !session_.isEditMode)
-            panel_.post(EditorCode::NoteAnswered, int(session_.shownNote()));
+            panel_.noteAnswered(session_.shownNote());
         if (then)
             then();
         return;
@@ -492,7 +492,7 @@ void EditorFlowController::saveAnswered(const NoteEditSession::PreparedSave& sav
         panel_.settleAttachments(keep);
     }
     QPointer<EditorFlowController> self(this);
-    panel_.post(EditorCode::NoteAnswered, int(save.shownNote));
+    panel_.noteAnswered(save.shownNote);
     if (self && then)
         then();
     if (self)
@@ -676,7 +676,7 @@ void EditorFlowController::deleteShownNote()
     if (note.idx() <= 0) {
         // Never stored (its save was refused): gone with this answer.
         deleting_ = false;
-        panel_.post(EditorCode::NoteAnswered, int(session_.shownNote()));
+        panel_.noteAnswered(session_.shownNote());
         finishDelete(note);
         return;
     }

@@ -103,6 +103,12 @@ int EditorPanelAdapter::responseTextEditor(int code, int info)
     return delegate_ ? delegate_->Response_TextEditor(code, info) : (code == 6 || code == 7 ? -1 : 0);
 }
 
+void EditorPanelAdapter::noteAnswered(quint64 note)
+{
+    if (delegate_)
+        delegate_->Response_NoteAnswered(note);
+}
+
 void EditorPanelAdapter::showHandWriting(int type, const QString& path, int index, bool overlay)
 {
     if (delegate_)
@@ -117,9 +123,9 @@ void EditorPanelAdapter::showPhotoViewer(const QStringList& photoNames, int inde
 
 QString EditorPanelAdapter::savePasteImage(const QImage& image) { return editor_->savePasteImage(image); }
 
-int EditorPanelAdapter::shownNote() const
+quint64 EditorPanelAdapter::shownNote() const
 {
-    return editor_ && editor_->memoData() ? int(editor_->session().shownNote()) : 0;
+    return editor_ && editor_->memoData() ? editor_->session().shownNote() : 0;
 }
 
 bool EditorPanelAdapter::showsPhoto(const QString& photo) const

@@ -88,7 +88,7 @@ public:
     void editorStored() override;
     // The editor answered for the note shown as `note`: the pictures put in
     // it are the user's now, whether that note kept them or not.
-    void editorAnswered(int note) override;
+    void editorAnswered(quint64 note) override;
     void rotateScreen(InterfaceOrientation o);
     void changeToAllNoteFolderWhenDeleteCurrentFolder() override;
     void OnRequestAllNoteCount();
@@ -230,7 +230,7 @@ private:
         QByteArray bytes;
         QString keptAs;   // its kept file; empty while it is kept nowhere
         QString photo;    // once placed: its note's photo file
-        int note = 0;     // once placed: the number of the note shown it went into
+        quint64 note = 0;   // once placed: the number of the note shown it went into
         bool placing = false;
     };
     std::deque<HandedPicture> handedPictures_;

@@ -201,7 +201,7 @@ void MainView::picturesStored(const QStringList& photos)
     }
 }
 
-void MainView::editorAnswered(int note)
+void MainView::editorAnswered(quint64 note)
 {
     // Stored with the picture, without it, deleted or dropped as empty: the
     // note is the user's from here, and so is what they took out of it.

@@ -51,6 +51,6 @@ TEST_F(ReadErrorTest, PhotosNamedTellsAFailedReadFromNone)
     ASSERT_TRUE(none.has_value());
     EXPECT_TRUE(none->isEmpty());
 
-    ASSERT_TRUE(TestDB::exec(dbPath(), "DROP TABLE note"));
+    ASSERT_TRUE(TestDB::exec(dbPath(), "ALTER TABLE note RENAME TO note_gone"));
     EXPECT_FALSE(gDBAccess->photosNamed({QStringLiteral("photo_1.jpg")}).has_value());
 }
