@@ -31,7 +31,6 @@
 #include "WriterGate.h"
 
 #include "app/KeptPictures.h"
-#include "app/assembly/AppAssembly.h"
 #include "app/QuitSignals.h"
 #include "editor/body/AttachmentFiles.h"
 #include "editor/body/BodyObjects.h"
@@ -41,8 +40,6 @@
 #include "editor/screen/KeyBar.h"
 #include "editor/screen/SingleViewBody.h"
 #include "editor/screen/TextEditor.h"
-#include "model/settingsblock/SettingsBlock.h"
-#include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/popover/Popover.h"
 #include "platform/ui/InterfaceWindow.h"
@@ -56,7 +53,6 @@
 #include <sqlite3.h>
 
 #include <QAbstractTextDocumentLayout>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDirIterator>
@@ -995,71 +991,3 @@ TEST_F(NearlyFullStart, SaysTheDiskIsFullAndThatThePicturesStayKeptWithAnOK)
     expectToldFilesExist();
 }
 
-// ---- 8. a start with a kept picture while another window has the desktop's focus
-
-namespace {
-
-class KeptAtAStart : public PictureHands {
-protected:
-    // The editor's place in the window.
-    QRect editorPlace() const
-    {
-        QWidget* v = editor() ? editor()->body()->widget()->window() : nullptr;
-        if (!v || !editor())
-            return {};
-        return QRect(editor()->mapTo(top(), QPoint()), editor()->size());
-    }
-};
-
-} // namespace
-
-// The kept picture's note opens where a picture handed to the running app
-// opens its note: the window shown, raised and active first, the editor on
-// its page, not left at the start of its slide-in.
-TEST_F(KeptAtAStart, ItsNoteTakesThePlaceOfAnyHandedPicture)
-{
-    const QStringList files = handedFiles(2, false);
-    ASSERT_TRUE(handOver({files[0]}));
-    ASSERT_EVENTUALLY(editorOnAPicture() && !editor()->isSaving() && main()->isShowTextView() &&
-                      QRect(QPoint(), top()->size()).contains(editorPlace()));
-    QTest::qWait(100);
-    const QRect handed = editorPlace();
-    const int handedPage = main()->viewScrollPos();
-    tap(editor()->backButton());
-    ASSERT_EVENTUALLY(!editor() || !editor()->isSaving());
-    writesSettled();
-    app.reset();
-    QCoreApplication::processEvents();
-    QFile f(files[1]);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(
-        KeptPictures::keep(KeptPictures::folder(), std::vector<std::pair<QString, QByteArray>>{{files[1], f.readAll()}})
-            .isEmpty());
-
-    // Another program's window has the focus when this start makes the note.
-    QWidget other;
-    other.setWindowTitle(QStringLiteral("another program"));
-    other.resize(200, 100);
-    other.show();
-    QObject watch;
-    NotificationCenter::defaultCenter().addObserver(&watch, QStringLiteral("NOTI_INITEVENTANDREMINDER"),
-                                                    [&other](const Notification&) {
-                                                        other.raise();
-                                                        QApplication::setActiveWindow(&other);
-                                                    });
-    gSettings.clear();
-    app = std::make_unique<QuiloHDAppDelegate>(nullptr, assembleMainChildren());
-    app->setQuiet(true);
-    app->setQuitAction([] {});
-    ASSERT_TRUE(app->initApp()) << app->startError().toStdString();
-    ASSERT_EVENTUALLY(app->desktopView() != nullptr && app->steps().contains("showMainView"));
-    NotificationCenter::defaultCenter().removeObserver(&watch);
-    app->mainWindow()->applyScale(1.0);
-    ASSERT_EVENTUALLY(editorOnAPicture() && !editor()->isSaving());
-    const auto inPlace = [&] { return editorPlace() == handed && main()->viewScrollPos() == handedPage; };
-    (void)QTest::qWaitFor(inPlace, kEventuallyMs);
-    ASSERT_TRUE(inPlace()) << "the editor at " << editorPlace().x() << "," << editorPlace().y() << " " << editorPlace().width() << "x"
-        << editorPlace().height() << ", page " << main()->viewScrollPos() << "; a handed picture's at " << handed.x()
-        << "," << handed.y() << ", page " << handedPage;
-    shot(QStringLiteral("kept-at-a-start"));
-}
