@@ -36,6 +36,7 @@
 #include "shell/main/MainView.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
+#include "store/NamedPhotos.h"
 #include "store/StoreAlarmQueries.h"
 #include "store/StoreStartup.h"
 #include "store/StoreWriter.h"
@@ -420,7 +421,7 @@ void QuiloHDAppDelegate::initProcess2()
         [](const QString& kept) { KeptPictures::forget(kept); });
     const QStringList kept = KeptPictures::settle(
         KeptPictures::folder(),
-        [](const QStringList& photos) { return gDBAccess ? gDBAccess->photosNamed(photos) : std::nullopt; },
+        [](const QStringList& photos) { return gDBAccess ? NamedPhotos::among(*gDBAccess, photos) : std::nullopt; },
         [](const QString& photo) {
             // Made for a note never stored: gone unless a note names it.
             const QString image = DataHome::quiloFolder() + QStringLiteral("/image/");

@@ -8,7 +8,6 @@
 // desktop picture behind the main screen.
 
 #include "app/ActivationMap.h"
-#include "app/KeptPictures.h"
 #include "platform/crash/CrashReporting.h"
 #include "platform/notifications/LocalNotification.h"
 #include "shell/main/MainView.h"
@@ -204,7 +203,7 @@ private:
     std::function<void()> quit_;
     QStringList steps_;
     QList<QUrl> pendingUrls_;
-    std::vector<KeptPictures::Ended> endedPictures_;
+    std::vector<MainView::EndedPicture> endedPictures_;
     QString startError_;
     int alarmNoteIdx_ = -1;
     bool isPreviousCrash_ = false;

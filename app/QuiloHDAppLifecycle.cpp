@@ -24,6 +24,7 @@
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/DataHome.h"
 #include "store/DBAccess.h"
+#include "store/NamedPhotos.h"
 #include "store/StoreWriter.h"
 #include "toolkit/Function.h"
 #include "toolkit/controls/services/SoundEffect.h"
@@ -176,10 +177,13 @@ void QuiloHDAppDelegate::settleEndedPictures()
     if (endedPictures_.empty())
         return;
     // Behind the end's own saves, which the end waits for before the store closes.
-    StoreWriter::shared().submit<bool>(nullptr, [ended = std::exchange(endedPictures_, {})](DBAccess& db) {
+    std::vector<KeptPictures::Ended> ended;
+    for (const MainView::EndedPicture& p : std::exchange(endedPictures_, {}))
+        ended.push_back({p.photo, p.keptAs, p.takenOut});
+    StoreWriter::shared().submit<bool>(nullptr, [ended = std::move(ended)](DBAccess& db) {
         const QString image = DataHome::quiloFolder() + QStringLiteral("/image/");
         KeptPictures::settleEnded(
-            ended, [&db](const QStringList& photos) { return db.photosNamed(photos); },
+            ended, [&db](const QStringList& photos) { return NamedPhotos::among(db, photos); },
             [&db, &image](const QString& photo) {
                 db.removeFilesAfterCommit({image + photo, image + QStringLiteral("thumb_") + photo});
             });
@@ -202,10 +206,8 @@ void QuiloHDAppDelegate::keepWaitingPictures()
     // Those in notes the store has not answered for are kept too, with the
     // note's photo: the next start sees whether that note was stored.
     QStringList notKept = keepPictures();
-    if (desktopView_) {
-        for (const MainView::EndedPicture& p : desktopView_->endPictures())
-            endedPictures_.push_back({p.photo, p.keptAs, p.takenOut});
-    }
+    if (desktopView_)
+        endedPictures_ = desktopView_->endPictures();
     QStringList files;
     for (const QUrl& url : std::as_const(pendingUrls_)) {
         if (url.isLocalFile())

@@ -6,6 +6,7 @@
 #include "platform/core/Strings.h"
 #include "platform/ui/Alerts.h"
 #include "store/DBAccess.h"
+#include "store/NamedPhotos.h"
 #include "store/StoreWriter.h"
 
 #include <QApplication>
@@ -183,7 +184,7 @@ void MainView::editorStored()
     // Asked behind the saves under way: their commits are seen.
     QPointer<MainView> self(this);
     StoreWriter::shared().submit<std::optional<QStringList>>(
-        this, [photos](DBAccess& db) { return db.photosNamed(photos); },
+        this, [photos](DBAccess& db) { return NamedPhotos::among(db, photos); },
         [self](std::optional<QStringList> named) {
             // An unread answer lets nothing go: a later save asks again.
             if (self && named)

@@ -678,6 +678,10 @@ protected:
             break;
         }
         case Out::DeleteNote: {
+            // Typing ends at a click on the page's margin, with nothing stored: the tool bar shows.
+            QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {},
+                              editor()->mapTo(top(), QPoint(14, editor()->height() / 2)));
+            ASSERT_EVENTUALLY(editor()->button(QStringLiteral("settings"))->isVisible());
             tap(editor()->button(QStringLiteral("settings")));
             Popover* pop = nullptr;
             ASSERT_EVENTUALLY((pop = shownPopover()) != nullptr);
@@ -692,8 +696,10 @@ protected:
             return;
         }
         case Out::Emptied:
+            // Below the picture, then every line of the note taken away.
             QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {},
-                              bodyEdit()->viewport()->mapTo(top(), bodyEdit()->viewport()->rect().center()));
+                              bodyEdit()->viewport()->mapTo(
+                                  top(), QPoint(bodyEdit()->viewport()->width() / 2, bodyEdit()->viewport()->height() - 20)));
             QTest::keyClick(top()->windowHandle(), Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(top()->windowHandle(), Qt::Key_Backspace);
             QCoreApplication::processEvents();
