@@ -835,16 +835,14 @@ class KeptWhileUnread : public PictureHands {
 protected:
     void SetUp() override
     {
-        static const bool installed = [] {
-            return sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watchConnection)) == SQLITE_OK;
-        }();
-        ASSERT_TRUE(installed);
+        ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watchConnection)), SQLITE_OK);
         PictureHands::SetUp();
     }
     void TearDown() override
     {
         gPhotosUnreadable = false;
         PictureHands::TearDown();
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watchConnection));
     }
 };
 
