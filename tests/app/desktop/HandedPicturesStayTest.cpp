@@ -35,6 +35,7 @@
 #include "editor/body/AttachmentFiles.h"
 #include "editor/body/BodyObjects.h"
 #include "editor/content/NoteContent.h"
+#include "editor/photo/PhotoDlg.h"
 #include "editor/popovers/NoteSettingMenuCtrl.h"
 #include "editor/popovers/PopupMenu.h"
 #include "editor/screen/KeyBar.h"
@@ -634,8 +635,8 @@ class TakenOutThenEnded : public PictureHands,
 protected:
     QTextEdit* bodyEdit() const { return qobject_cast<QTextEdit*>(editor()->body()->widget()); }
     SingleViewBody* body() const { return static_cast<SingleViewBody*>(editor()->body()); }
-    // A tap on the corner of the photo's card, which opens its menu.
-    void tapPhotoCorner()
+    // A tap on the photo's card: its middle (the viewer), or the corner of its menu.
+    void tapPhoto(bool corner)
     {
         const BodyDocument& d = body()->document();
         int pos = -1;
@@ -650,7 +651,8 @@ protected:
         const QTextBlock b = doc->findBlock(pos);
         const QTextLine line = b.layout()->lineForTextPosition(pos - b.position());
         const QRectF lr = line.rect().translated(doc->documentLayout()->blockBoundingRect(b).topLeft());
-        const QPoint at = (QPointF(lr.right() - 27, lr.bottom() - 19) -
+        const QPointF spot = corner ? QPointF(lr.right() - 27, lr.bottom() - 19) : QPointF(lr.center().x(), lr.top() + 68);
+        const QPoint at = (spot -
                            QPointF(0, bodyEdit()->verticalScrollBar()->value()))
                               .toPoint();
         QWidget* viewport = bodyEdit()->viewport();
@@ -658,17 +660,28 @@ protected:
         QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, viewport->mapTo(top(), at));
         QCoreApplication::processEvents();
     }
+    // Typing in the note shown: a click below its picture when it is not.
+    void typing()
+    {
+        if (editor()->doneButton()->isVisible())
+            return;
+        QWidget* viewport = bodyEdit()->viewport();
+        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {},
+                          viewport->mapTo(top(), QPoint(viewport->width() / 2, viewport->height() - 20)));
+        ASSERT_EVENTUALLY(editor()->doneButton()->isVisible());
+    }
     void takeOut(Out out)
     {
         switch (out) {
         case Out::Undo: {
+            ASSERT_NO_FATAL_FAILURE(typing());
             QWidget* undo = editor()->keyBar()->key(KeyBar::Undo);
             ASSERT_TRUE(undo && undo->isVisible()) << "not typing";
             tap(undo);
             break;
         }
         case Out::PictureDelete: {
-            ASSERT_NO_FATAL_FAILURE(tapPhotoCorner());
+            ASSERT_NO_FATAL_FAILURE(tapPhoto(true));
             PopupMenu* menu = nullptr;
             ASSERT_EVENTUALLY((menu = editor()->pictureMenu()) != nullptr);
             ASSERT_EQ(menu->buttons().size(), 2);
@@ -678,9 +691,16 @@ protected:
             break;
         }
         case Out::DeleteNote: {
-            // Typing ends at a click on the page's margin, with nothing stored: the tool bar shows.
-            QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {},
-                              editor()->mapTo(top(), QPoint(14, editor()->height() / 2)));
+            if (!editor()->button(QStringLiteral("settings"))->isVisible()) {
+                // Typing ends, nothing stored, when the photo is looked at:
+                // the tool bar shows once the viewer is closed.
+                ASSERT_NO_FATAL_FAILURE(tapPhoto(false));
+                PhotoDlg* viewer = nullptr;
+                ASSERT_EVENTUALLY(main()->presentedSheet() &&
+                                  (viewer = main()->presentedSheet()->findChild<PhotoDlg*>()) != nullptr);
+                tap(viewer->doneButton());
+                ASSERT_EVENTUALLY(!main()->presentedSheet());
+            }
             ASSERT_EVENTUALLY(editor()->button(QStringLiteral("settings"))->isVisible());
             tap(editor()->button(QStringLiteral("settings")));
             Popover* pop = nullptr;
@@ -735,6 +755,7 @@ TEST_P(TakenOutThenEnded, WhatTheUserTookOutStaysOut)
     const QString photo = editor()->body()->content().attachments.front().fileName;
     if (afterFirstStore) {
         // Done: stored with its picture, still shown.
+        ASSERT_NO_FATAL_FAILURE(typing());
         tap(editor()->doneButton());
         ASSERT_EVENTUALLY(!editor()->isSaving());
         writesSettled();
