@@ -163,9 +163,13 @@ QStringList settle(const QString& dir,
                    const std::function<void(const QString& photo)>& dropPhoto)
 {
     const QStringList kept = waiting(dir);
+    const QDir d(dir);
+    const QStringList notes = d.entryList({QStringLiteral(".*.placed")}, QDir::Files | QDir::Hidden);
+    // Every noted photo is asked for, a note left alone too: when the notes
+    // cannot be read, nothing here changes, that note included.
     QStringList photos;
-    for (const QString& file : kept) {
-        const QString photo = placedAs(file);
+    for (const QString& note : notes) {
+        const QString photo = QString::fromUtf8(bytesOf(d.filePath(note))).trimmed();
         if (!photo.isEmpty())
             photos << photo;
     }
@@ -195,7 +199,6 @@ QStringList settle(const QString& dir,
         return left;
     // A note left by a picture that went before its note did (an end
     // between the two removals).
-    const QDir d(dir);
     for (const QString& name : d.entryList({QStringLiteral(".*.placed")}, QDir::Files | QDir::Hidden))
         QFile::remove(d.filePath(name));
     return left;

@@ -59,7 +59,7 @@ void forget(const QString& keptFile);
 // A noted photo no note names is handed to dropPhoto (a file nothing names)
 // and the picture stays kept. When the notes could not be read (named
 // answers nullopt) a kept file with a noted photo stays as it is, note and
-// all, for a start that can read them. The kept files to make notes of now,
+// all, for a start that can read them; so does a note whose picture went. The kept files to make notes of now,
 // oldest first.
 QStringList settle(const QString& dir,
                    const std::function<std::optional<QStringList>(const QStringList& photos)>& named,
