@@ -236,11 +236,16 @@ private:
     std::deque<HandedPicture> handedPictures_;
     quint64 lastPictureId_ = 0;
     QImage placingImage_;   // the picture being placed, decoded
+    // Kept pictures whose photos the disk refused: named once the others are placed.
+    QStringList stillKept_;
     bool picturesEnded_ = false;
     std::function<void(const QString&, const QString&)> keptPicturePlaced_;
     std::function<void(const QString&)> keptPictureStored_;
     bool readHandedPicture(const QString& path, HandedPicture& into) const;
     void placed(quint64 id, bool started);
+    // The kept pictures not made notes now (the disk full), these and the
+    // ones the photo folder refused, named in one message; none: nothing said.
+    void tellStillKept(const QStringList& more);
     void picturesStored(const QStringList& photos);
     // Out of keeping: its kept file goes (the stored hook); the iterator after it.
     std::deque<HandedPicture>::iterator letGo(std::deque<HandedPicture>::iterator p);

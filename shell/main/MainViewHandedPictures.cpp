@@ -95,8 +95,10 @@ void MainView::placeNextPicture()
                             [](const HandedPicture& p) { return p.photo.isEmpty() && !p.placing; });
     };
     auto next = waiting();
-    if (next == handedPictures_.end())
+    if (next == handedPictures_.end()) {
+        tellStillKept({});
         return;
+    }
     if (shownNoteAsks()) {
         // The answer belongs to the note it was asked for: the pictures
         // wait until it is given (and carried out).
@@ -147,10 +149,7 @@ void MainView::placed(quint64 id, bool started)
             (p->keptAs.isEmpty() ? dropped : kept) << p->path;
             p = handedPictures_.erase(p);
         }
-        if (!kept.isEmpty())
-            showMessage(window(), LocalizedString(QStringLiteral("0_01")),
-                        LocalizedString(QStringLiteral("sh_open_03")).arg(kept.join(QLatin1Char('\n'))),
-                        LocalizedString(QStringLiteral("sh_ok")));
+        tellStillKept(kept);
         if (!dropped.isEmpty())
             showMessage(window(), LocalizedString(QStringLiteral("0_01")),
                         LocalizedString(QStringLiteral("sh_open_02")).arg(dropped.join(QLatin1Char('\n'))),
@@ -159,7 +158,10 @@ void MainView::placed(quint64 id, bool started)
     }
     const QString photo = editor_ ? editor_->savePasteImage(image) : QString();
     if (photo.isEmpty()) {
-        // The photo folder refused it (the editor said so): a kept one stays kept.
+        // The photo folder refused it (the editor said so): a kept one stays
+        // kept, which the user is told once the others are placed.
+        if (!it->keptAs.isEmpty())
+            stillKept_ << it->path;
         handedPictures_.erase(it);
     } else {
         it->placing = false;
@@ -171,6 +173,15 @@ void MainView::placed(quint64 id, bool started)
     // The note shown before was stored: its picture may go.
     editorStored();
     placeNextPicture();
+}
+
+void MainView::tellStillKept(const QStringList& more)
+{
+    const QStringList kept = std::exchange(stillKept_, {}) + more;
+    if (!kept.isEmpty())
+        showMessage(window(), LocalizedString(QStringLiteral("0_01")),
+                    LocalizedString(QStringLiteral("sh_open_03")).arg(kept.join(QLatin1Char('\n'))),
+                    LocalizedString(QStringLiteral("sh_ok")));
 }
 
 void MainView::editorStored()
