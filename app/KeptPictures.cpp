@@ -158,38 +158,77 @@ void forget(const QString& keptFile)
     QFile::remove(noteOf(keptFile));
 }
 
-QStringList settle(const QString& dir, const std::function<QStringList(const QStringList& photos)>& named,
+QStringList settle(const QString& dir,
+                   const std::function<std::optional<QStringList>(const QStringList& photos)>& named,
                    const std::function<void(const QString& photo)>& dropPhoto)
 {
     const QStringList kept = waiting(dir);
+    const QDir d(dir);
+    const QStringList notes = d.entryList({QStringLiteral(".*.placed")}, QDir::Files | QDir::Hidden);
+    // Every noted photo is asked for, a note left alone too: when the notes
+    // cannot be read, nothing here changes, that note included.
     QStringList photos;
-    for (const QString& file : kept) {
-        const QString photo = placedAs(file);
+    for (const QString& note : notes) {
+        const QString photo = QString::fromUtf8(bytesOf(d.filePath(note))).trimmed();
         if (!photo.isEmpty())
             photos << photo;
     }
-    const QStringList stored = photos.isEmpty() ? QStringList() : named(photos);
+    const std::optional<QStringList> stored = photos.isEmpty() ? std::optional<QStringList>(QStringList()) : named(photos);
     QStringList left;
     for (const QString& file : kept) {
         const QString photo = placedAs(file);
-        if (!photo.isEmpty() && stored.contains(photo)) {
+        if (photo.isEmpty()) {
+            left << file;
+            continue;
+        }
+        // Unknown whether its note was stored: neither a second note nor the
+        // loss of that note's photo; a later start reads again.
+        if (!stored)
+            continue;
+        if (stored->contains(photo)) {
             forget(file);
             continue;
         }
-        if (!photo.isEmpty()) {
-            // Its note was never stored: the photo made for it is nobody's.
-            if (dropPhoto)
-                dropPhoto(photo);
-            QFile::remove(noteOf(file));
-        }
+        // Its note was never stored: the photo made for it is nobody's.
+        if (dropPhoto)
+            dropPhoto(photo);
+        QFile::remove(noteOf(file));
         left << file;
     }
+    if (!stored)
+        return left;
     // A note left by a picture that went before its note did (an end
     // between the two removals).
-    const QDir d(dir);
     for (const QString& name : d.entryList({QStringLiteral(".*.placed")}, QDir::Files | QDir::Hidden))
         QFile::remove(d.filePath(name));
     return left;
+}
+
+void settleEnded(const std::vector<Ended>& ended,
+                 const std::function<std::optional<QStringList>(const QStringList& photos)>& named,
+                 const std::function<void(const QString& photo)>& dropPhoto)
+{
+    QStringList asked;
+    for (const Ended& e : ended)
+        if (!e.keptFile.isEmpty() && !e.takenOut)
+            asked << e.photo;
+    const std::optional<QStringList> stored = asked.isEmpty() ? std::optional<QStringList>(QStringList()) : named(asked);
+    for (const Ended& e : ended) {
+        if (e.takenOut) {
+            // The user's removal is final: the end's save of the note answers it.
+            if (!e.keptFile.isEmpty())
+                forget(e.keptFile);
+            if (dropPhoto)
+                dropPhoto(e.photo);
+        } else if (e.keptFile.isEmpty()) {
+            // Lost with the run (it could not be kept): its photo with it,
+            // unless the end's save stored its note.
+            if (dropPhoto)
+                dropPhoto(e.photo);
+        } else if (stored && stored->contains(e.photo)) {
+            forget(e.keptFile);
+        }
+    }
 }
 
 } // namespace KeptPictures

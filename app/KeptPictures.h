@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -56,8 +57,29 @@ void forget(const QString& keptFile);
 // The start's look at dir: a kept file whose noted photo a stored note names
 // (named(photos) answers which) was stored by the run that ended: it goes.
 // A noted photo no note names is handed to dropPhoto (a file nothing names)
-// and the picture stays kept. The kept files left, oldest first.
-QStringList settle(const QString& dir, const std::function<QStringList(const QStringList& photos)>& named,
+// and the picture stays kept. When the notes could not be read (named
+// answers nullopt) a kept file with a noted photo stays as it is, note and
+// all, for a start that can read them; so does a note whose picture went. The kept files to make notes of now,
+// oldest first.
+QStringList settle(const QString& dir,
+                   const std::function<std::optional<QStringList>(const QStringList& photos)>& named,
                    const std::function<void(const QString& photo)>& dropPhoto);
+
+// A picture the run held in a note when it ended: the note's photo file, its
+// kept file (empty: none), and whether the user had taken it out of that note.
+struct Ended {
+    QString photo;
+    QString keptFile;
+    bool takenOut = false;
+};
+// The end's last look, once the store took the end's own saves: a kept file
+// goes when a stored note names its photo (named answers as for settle) or
+// when the user took the picture out; the photo of one the user took out, or
+// of one kept nowhere, goes to dropPhoto (which leaves a file a note names).
+// A failed read lets no kept file go that the user kept in: the next start
+// looks again.
+void settleEnded(const std::vector<Ended>& ended,
+                 const std::function<std::optional<QStringList>(const QStringList& photos)>& named,
+                 const std::function<void(const QString& photo)>& dropPhoto);
 
 } // namespace KeptPictures

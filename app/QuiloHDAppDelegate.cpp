@@ -36,6 +36,7 @@
 #include "shell/main/MainView.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
+#include "store/NamedPhotos.h"
 #include "store/StoreAlarmQueries.h"
 #include "store/StoreStartup.h"
 #include "store/StoreWriter.h"
@@ -115,8 +116,9 @@ bool QuiloHDAppDelegate::mayCloseWindow()
     askingToClose_ = true;
     AlertQuestion question;
     question.title = LocalizedString(QStringLiteral("sh_quit_refused_01"));
-    question.message = LocalizedString(
-        QString::fromLatin1(desktopView_->holdsRefusedWork() ? "sh_quit_refused_02" : "sh_quit_refused_04"));
+    const bool workWouldGo = desktopView_->holdsRefusedWork();
+    question.message = LocalizedString(QString::fromLatin1(
+        workWouldGo && picturesWouldGo ? "sh_quit_refused_05" : workWouldGo ? "sh_quit_refused_02" : "sh_quit_refused_04"));
     question.buttons = {LocalizedString(QStringLiteral("31_06")), LocalizedString(QStringLiteral("sh_quit_refused_03"))};
     question.cancelIndex = 0;
     question.destructiveIndex = 1;
@@ -419,7 +421,7 @@ void QuiloHDAppDelegate::initProcess2()
         [](const QString& kept) { KeptPictures::forget(kept); });
     const QStringList kept = KeptPictures::settle(
         KeptPictures::folder(),
-        [](const QStringList& photos) { return gDBAccess ? gDBAccess->photosNamed(photos) : QStringList(); },
+        [](const QStringList& photos) { return gDBAccess ? NamedPhotos::among(*gDBAccess, photos) : std::nullopt; },
         [](const QString& photo) {
             // Made for a note never stored: gone unless a note names it.
             const QString image = DataHome::quiloFolder() + QStringLiteral("/image/");
@@ -427,8 +429,7 @@ void QuiloHDAppDelegate::initProcess2()
                 gDBAccess->removeFilesAfterCommit({image + photo, image + QStringLiteral("thumb_") + photo});
         });
     for (const QString& path : kept) {
-        desktopView_->showFolder(0);
-        if (!desktopView_->createNoteWithKeptPicture(path))
+        if (!placeHandedPicture([this, path] { return desktopView_->createNoteWithKeptPicture(path); }))
             showMessage(window(), LocalizedString(QStringLiteral("0_01")),
                         LocalizedString(QStringLiteral("sh_open_01")).arg(QDir::toNativeSeparators(path)),
                         LocalizedString(QStringLiteral("31_06")));

@@ -21,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class AlarmAlerts;
 class AppSyncHost;
@@ -152,6 +153,13 @@ private:
     // The end of the run: the handed-over pictures not yet made notes are
     // kept for the next start (KeptPictures).
     void keepWaitingPictures();
+    // After the end's own saves, on the store's writer: the kept files and
+    // photos of the pictures the run held in notes, as those saves left them.
+    void settleEndedPictures();
+    // A picture handed over, or kept by the last run, becomes a note in the
+    // all-notes folder, the window shown, raised and active first: false when
+    // it is no picture.
+    bool placeHandedPicture(const std::function<bool()>& create);
     // Keeps each picture the main view holds that is kept nowhere yet: the
     // paths of those that could not be kept.
     QStringList keepPictures();
@@ -195,6 +203,7 @@ private:
     std::function<void()> quit_;
     QStringList steps_;
     QList<QUrl> pendingUrls_;
+    std::vector<MainView::EndedPicture> endedPictures_;
     QString startError_;
     int alarmNoteIdx_ = -1;
     bool isPreviousCrash_ = false;

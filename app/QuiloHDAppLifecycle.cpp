@@ -22,7 +22,10 @@
 #include "platform/ui/ViewAnimation.h"
 #include "shell/main/MainView.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "platform/core/DataHome.h"
 #include "store/DBAccess.h"
+#include "store/NamedPhotos.h"
+#include "store/StoreWriter.h"
 #include "toolkit/Function.h"
 #include "toolkit/controls/services/SoundEffect.h"
 #include "toolkit/dates/DayChangeWatcher.h"
@@ -35,6 +38,8 @@
 #include <QPointer>
 #include <QThreadPool>
 #include <QWindowStateChangeEvent>
+
+#include <utility>
 
 namespace {
 
@@ -164,6 +169,26 @@ void QuiloHDAppDelegate::applicationWillTerminate()
             sync->terminateSync();
     }
     prepareTerminate();
+    settleEndedPictures();
+}
+
+void QuiloHDAppDelegate::settleEndedPictures()
+{
+    if (endedPictures_.empty())
+        return;
+    // Behind the end's own saves, which the end waits for before the store closes.
+    std::vector<KeptPictures::Ended> ended;
+    for (const MainView::EndedPicture& p : std::exchange(endedPictures_, {}))
+        ended.push_back({p.photo, p.keptAs, p.takenOut});
+    StoreWriter::shared().submit<bool>(nullptr, [ended = std::move(ended)](DBAccess& db) {
+        const QString image = DataHome::quiloFolder() + QStringLiteral("/image/");
+        KeptPictures::settleEnded(
+            ended, [&db](const QStringList& photos) { return NamedPhotos::among(db, photos); },
+            [&db, &image](const QString& photo) {
+                db.removeFilesAfterCommit({image + photo, image + QStringLiteral("thumb_") + photo});
+            });
+        return true;
+    });
 }
 
 QStringList QuiloHDAppDelegate::keepPictures()
@@ -182,7 +207,7 @@ void QuiloHDAppDelegate::keepWaitingPictures()
     // note's photo: the next start sees whether that note was stored.
     QStringList notKept = keepPictures();
     if (desktopView_)
-        desktopView_->endPictures();
+        endedPictures_ = desktopView_->endPictures();
     QStringList files;
     for (const QUrl& url : std::as_const(pendingUrls_)) {
         if (url.isLocalFile())
@@ -345,18 +370,23 @@ bool QuiloHDAppDelegate::openURL(const QUrl& url)
         pendingUrls_ << url;   // taken once the main screen is up
         return true;
     }
+    const bool ok = placeHandedPicture([this, &url] { return desktopView_->createNoteWithImageUrl(url); });
+    if (!ok)
+        showMessage(window(), LocalizedString(QStringLiteral("0_01")),
+                    LocalizedString(QStringLiteral("sh_open_01")).arg(url.toDisplayString(QUrl::PreferLocalFile)),
+                    LocalizedString(QStringLiteral("31_06")));
+    return ok;
+}
+
+bool QuiloHDAppDelegate::placeHandedPicture(const std::function<bool()>& create)
+{
     if (window_) {
         window_->showNormal();
         window_->raise();
         window_->activateWindow();
     }
     desktopView_->showFolder(0);
-    const bool ok = desktopView_->createNoteWithImageUrl(url);
-    if (!ok)
-        showMessage(window(), LocalizedString(QStringLiteral("0_01")),
-                    LocalizedString(QStringLiteral("sh_open_01")).arg(url.toDisplayString(QUrl::PreferLocalFile)),
-                    LocalizedString(QStringLiteral("31_06")));
-    return ok;
+    return create();
 }
 
 void QuiloHDAppDelegate::significantTimeChange()

@@ -14,6 +14,7 @@
 #include "toolkit/dates/DoneOccurrence.h"
 #include "model/Data_Note.h"
 
+#include <atomic>
 #include <utility>
 
 using NoteContent::Body;
@@ -116,9 +117,15 @@ void NoteEditSession::setFolderIdx(int idx)
 
 // ---- Load -------------------------------------------------------------------
 
+namespace {
+// Numbers of the notes shown, counted over every editor of the run: a number
+// names one note shown whichever editor showed it.
+std::atomic<quint64> gLastShownNote{0};
+}
+
 void NoteEditSession::loadNoteData(const Data_Note& note)
 {
-    ++shownNote_;
+    shownNote_ = ++gLastShownNote;
     memo_ = note;
     base_ = note;
     baseColumns_.reset();
@@ -134,7 +141,7 @@ void NoteEditSession::loadNoteData(const Data_Note& note)
 
 void NoteEditSession::startNewNote(const Data_Note& note)
 {
-    ++shownNote_;
+    shownNote_ = ++gLastShownNote;
     memo_ = note;
     base_.reset();
     baseColumns_.reset();

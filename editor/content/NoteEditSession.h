@@ -144,6 +144,10 @@ public:
     SaveResult finishSave(const PreparedSave& save, bool ok);
     // The save was built from the note shown now.
     bool isShownNote(const PreparedSave& save) const { return memo_ && save.shownNote == shownNote_; }
+    // The number of the note shown now (each note shown or started in the
+    // run has its own; 0 none yet): what a save was built from
+    // (PreparedSave::shownNote).
+    quint64 shownNote() const { return shownNote_; }
 
     // The user kept the editor's text over the copy a sync stored: the
     // pictures that copy names become the editor's, to let go with its next

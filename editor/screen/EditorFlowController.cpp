@@ -400,6 +400,9 @@ void EditorFlowController::saveThen(std::function<void()> then, std::function<vo
     std::optional<NoteEditSession::PreparedSave> prepared = session_.prepareSave(infoPanel_ != nullptr);
     panel_.removeAllUndo();   // the body's edits so far belong to this save
     if (!prepared) {
+        // A new note left empty is dropped unsaved: answered all the same.
+        if (memoData() && !session_.isEditMode)
+            panel_.noteAnswered(session_.shownNote());
         if (then)
             then();
         return;
@@ -495,7 +498,8 @@ void EditorFlowController::saveAnswered(const NoteEditSession::PreparedSave& sav
         panel_.settleAttachments(keep);
     }
     QPointer<EditorFlowController> self(this);
-    if (then)
+    panel_.noteAnswered(save.shownNote);
+    if (self && then)
         then();
     if (self)
         runWaitingSaves();
@@ -676,7 +680,9 @@ void EditorFlowController::deleteShownNote()
     }
     const Data_Note note = *memoData();
     if (note.idx() <= 0) {
+        // Never stored (its save was refused): gone with this answer.
         deleting_ = false;
+        panel_.noteAnswered(session_.shownNote());
         finishDelete(note);
         return;
     }

@@ -31,6 +31,8 @@ public:
     public:
         virtual ~Panel() = default;
         virtual int post(int code, int info) = 0;
+        // The host hears that the editor answered for the note shown as `note`.
+        virtual void noteAnswered(quint64 note) = 0;
         // Look and layout.
         virtual void applyLook() = 0;
         virtual void resizeScrollView() = 0;

@@ -34,6 +34,10 @@ public:
     // One event of the editor (codes above). Questions 6 and 7 return the
     // answer; other codes return 0.
     virtual int responseTextEditor(int code, int info) = 0;
+    // The editor answered for a note it showed, named by its number
+    // (NoteEditSession::shownNote): a save of it was stored, or it was
+    // deleted, or it was dropped unsaved as empty.
+    virtual void noteAnswered(quint64 note) { (void)note; }
 
     // The drawing dialog, opened by the main screen for the editor: type 0 a
     // new drawing (path empty, index -1), 1 an existing picture (its full

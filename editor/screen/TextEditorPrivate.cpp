@@ -495,6 +495,11 @@ bool TextEditorPrivate::asksAboutTheNote() const
 }
 
 int TextEditorPrivate::post(int code, int info) { return host ? host->responseTextEditor(code, info) : 0; }
+void TextEditorPrivate::noteAnswered(quint64 note)
+{
+    if (host)
+        host->noteAnswered(note);
+}
 
 // ---- Menus --------------------------------------------------------------------------------
 

@@ -144,6 +144,7 @@ private:
 
     // The calls the controllers make into the panel and into each other.
     int post(int code, int info) override;
+    void noteAnswered(quint64 note) override;
     void applyLook() override;
     void refreshFolderAndDate() override;
     void showEditingLook(bool editing) override;

@@ -1,9 +1,12 @@
 #include "shell/adapters/EditorPanelAdapter.h"
 
+#include "editor/screen/EditorBody.h"
 #include "editor/screen/TextEditor.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/ui/KeyboardModel.h"
 #include "shell/adapters/MapCompanions.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -100,6 +103,12 @@ int EditorPanelAdapter::responseTextEditor(int code, int info)
     return delegate_ ? delegate_->Response_TextEditor(code, info) : (code == 6 || code == 7 ? -1 : 0);
 }
 
+void EditorPanelAdapter::noteAnswered(quint64 note)
+{
+    if (delegate_)
+        delegate_->Response_NoteAnswered(note);
+}
+
 void EditorPanelAdapter::showHandWriting(int type, const QString& path, int index, bool overlay)
 {
     if (delegate_)
@@ -113,6 +122,21 @@ void EditorPanelAdapter::showPhotoViewer(const QStringList& photoNames, int inde
 }
 
 QString EditorPanelAdapter::savePasteImage(const QImage& image) { return editor_->savePasteImage(image); }
+
+quint64 EditorPanelAdapter::shownNote() const
+{
+    return editor_ && editor_->memoData() ? editor_->session().shownNote() : 0;
+}
+
+bool EditorPanelAdapter::showsPhoto(const QString& photo) const
+{
+    if (!editor_ || !editor_->memoData())
+        return false;
+    const NoteContent::Body body = editor_->body()->content();
+    return std::any_of(body.attachments.cbegin(), body.attachments.cend(), [&](const NoteContent::Attachment& a) {
+        return a.kind() == NoteContent::KindPhoto && a.fileName == photo;
+    });
+}
 
 void EditorPanelAdapter::newNoteForPicture(int folderIdx, std::function<void(bool)> done)
 {

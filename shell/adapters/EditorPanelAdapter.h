@@ -30,6 +30,8 @@ public:
     void loadNote(int noteIdx, int folderIdx, bool showOptionFirst, bool fromRecent) override;
     void newNote(int folderIdx, const Data_Note* fromNote, double createDate, bool beginEdit, int type) override;
     QString savePasteImage(const QImage& image) override;
+    quint64 shownNote() const override;
+    bool showsPhoto(const QString& photo) const override;
     void newNoteForPicture(int folderIdx, std::function<void(bool started)> done) override;
     bool noteLocked() const override;
     bool isAsking() const override;
@@ -48,6 +50,7 @@ public:
 
     // ---- EditorHost
     int responseTextEditor(int code, int info) override;
+    void noteAnswered(quint64 note) override;
     void showHandWriting(int type, const QString& path, int index, bool overlay) override;
     void showPhotoViewer(const QStringList& photoNames, int index) override;
 

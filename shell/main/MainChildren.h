@@ -40,6 +40,8 @@ public:
     virtual void Response_PasscodeView(int result, int extraInfo, const QString& passcode) = 0;
     virtual void Response_SetupDlg(int code) = 0;
     virtual void Response_RecentView(int code, const Data_Note& note, const QRect& posRect) = 0;
+    // The editor answered for the note it showed as `note` (NoteEditor::shownNote).
+    virtual void Response_NoteAnswered(quint64 note) { (void)note; }
 };
 
 // Common to every child: its widget and its delegate.
@@ -161,6 +163,15 @@ public:
     virtual bool holdsRefusedText() const { return false; }
     // The note shown: idx (-1 none or not yet saved) and its folder.
     virtual int noteIdx() const = 0;
+    // The note shown's number, each note shown or started in the run its own
+    // (0: none): Response_NoteAnswered names the note answered by it.
+    virtual quint64 shownNote() const { return 0; }
+    // The note shown holds the photo file `photo` (a picture of its body).
+    virtual bool showsPhoto(const QString& photo) const
+    {
+        (void)photo;
+        return false;
+    }
     virtual int noteFolderIdx() const = 0;
     virtual bool holdsNote() const = 0;
     // The list shows its rows afresh: Previous and Next ask it again.

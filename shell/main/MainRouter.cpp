@@ -133,6 +133,8 @@ bool MainRouter::Response_ListViewDragInfo(int noteIdx, int folderIdx, int info,
     return m_.folderPanel()->setDrag(noteIdx, folderIdx, info, x, y);
 }
 
+void MainRouter::Response_NoteAnswered(quint64 note) { m_.editorAnswered(note); }
+
 int MainRouter::Response_TextEditor(int code, int info)
 {
     FolderPanel* folder = m_.folderPanel();

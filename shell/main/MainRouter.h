@@ -33,6 +33,9 @@ public:
     virtual void postNotice(const QString& name) = 0;
     // A save or a delete of the editor's was answered.
     virtual void editorStored() {}
+    // The editor answered for the note shown as `note` (its number): stored,
+    // deleted, or dropped as empty.
+    virtual void editorAnswered(quint64 note) { (void)note; }
 
     // Over the main screen.
     virtual void showLockedFolderPasscode(int folderIdx) = 0;
@@ -64,6 +67,7 @@ public:
     void Response_ListView(int code, int info, double info2, double info3) override;
     bool Response_ListViewDragInfo(int noteIdx, int folderIdx, int info, float x, float y) override;
     int Response_TextEditor(int code, int info) override;
+    void Response_NoteAnswered(quint64 note) override;
     void Response_ShowHandWriting(int type, const QString& info, int currentIdx, bool overlayMode) override;
     void Response_DrawDlg(int result, const QString& info, int currentIdx) override;
     void Response_PhotoViewer(const QStringList& images, int currentIdx) override;

@@ -56,10 +56,22 @@ public:
     // empty) writes one for the next start: the kept file, empty when it
     // could not be kept. Each picture not kept yet is offered, oldest first;
     // the paths of those that could not be kept are returned.
+    // A picture the user took out of the note shown, which the editor has not
+    // answered for yet, is no longer offered: that answer ends its keeping.
     using KeepOne = std::function<QString(const QString& path, const QByteArray& bytes, const QString& placedAs)>;
     [[nodiscard]] QStringList keepWaitingPictures(const KeepOne& keepOne);
-    // The run ends: no picture is placed any more.
-    void endPictures();
+    // A picture the run held in a note when it ended: the photo file it was
+    // put in as, its kept file (empty: none), and whether the user had taken
+    // it out of the note shown (the end's own save of that note answers).
+    struct EndedPicture {
+        QString photo;
+        QString keptAs;
+        bool takenOut = false;
+    };
+    // The run ends: no picture is placed any more. The pictures in notes the
+    // editor had not answered for, for the end's last look once the store
+    // took the end's own saves.
+    [[nodiscard]] std::vector<EndedPicture> endPictures();
     // A kept picture's placement noted (kept file, its note's photo file),
     // and its note stored (kept file): the hooks of the kept files.
     void setKeptPictureHooks(std::function<void(const QString& kept, const QString& photo)> placed,
@@ -74,6 +86,9 @@ public:
     // A save of the editor's answered: the pictures whose notes it stored
     // are let go.
     void editorStored() override;
+    // The editor answered for the note shown as `note`: the pictures put in
+    // it are the user's now, whether that note kept them or not.
+    void editorAnswered(quint64 note) override;
     void rotateScreen(InterfaceOrientation o);
     void changeToAllNoteFolderWhenDeleteCurrentFolder() override;
     void OnRequestAllNoteCount();
@@ -215,17 +230,27 @@ private:
         QByteArray bytes;
         QString keptAs;   // its kept file; empty while it is kept nowhere
         QString photo;    // once placed: its note's photo file
+        quint64 note = 0;   // once placed: the number of the note shown it went into
         bool placing = false;
     };
     std::deque<HandedPicture> handedPictures_;
     quint64 lastPictureId_ = 0;
     QImage placingImage_;   // the picture being placed, decoded
+    // Kept pictures whose photos the disk refused: named once the others are placed.
+    QStringList stillKept_;
     bool picturesEnded_ = false;
     std::function<void(const QString&, const QString&)> keptPicturePlaced_;
     std::function<void(const QString&)> keptPictureStored_;
     bool readHandedPicture(const QString& path, HandedPicture& into) const;
     void placed(quint64 id, bool started);
+    // The kept pictures not made notes now (the disk full), these and the
+    // ones the photo folder refused, named in one message; none: nothing said.
+    void tellStillKept(const QStringList& more);
     void picturesStored(const QStringList& photos);
+    // Out of keeping: its kept file goes (the stored hook); the iterator after it.
+    std::deque<HandedPicture>::iterator letGo(std::deque<HandedPicture>::iterator p);
+    // The user took it out of the note shown, and the editor has not answered yet.
+    bool takenOut(const HandedPicture& p) const;
     // Looks again, on a later turn, whether the note shown still asks.
     QTimer* pictureWait_ = nullptr;
     QPointer<QWidget> photoViewer_;

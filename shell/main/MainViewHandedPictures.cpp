@@ -6,6 +6,7 @@
 #include "platform/core/Strings.h"
 #include "platform/ui/Alerts.h"
 #include "store/DBAccess.h"
+#include "store/NamedPhotos.h"
 #include "store/StoreWriter.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -93,8 +95,10 @@ void MainView::placeNextPicture()
                             [](const HandedPicture& p) { return p.photo.isEmpty() && !p.placing; });
     };
     auto next = waiting();
-    if (next == handedPictures_.end())
+    if (next == handedPictures_.end()) {
+        tellStillKept({});
         return;
+    }
     if (shownNoteAsks()) {
         // The answer belongs to the note it was asked for: the pictures
         // wait until it is given (and carried out).
@@ -136,33 +140,48 @@ void MainView::placed(quint64 id, bool started)
         // The store refused the note shown (the editor said so and keeps
         // it): the pictures waiting would meet the same refusal. Kept ones
         // stay kept for the next start.
-        QStringList paths;
+        QStringList kept, dropped;
         for (auto p = handedPictures_.begin(); p != handedPictures_.end();) {
             if (!p->photo.isEmpty()) {
                 ++p;
                 continue;
             }
-            paths << p->path;
+            (p->keptAs.isEmpty() ? dropped : kept) << p->path;
             p = handedPictures_.erase(p);
         }
-        showMessage(window(), LocalizedString(QStringLiteral("0_01")),
-                    LocalizedString(QStringLiteral("sh_open_02")).arg(paths.join(QLatin1Char('\n'))),
-                    LocalizedString(QStringLiteral("31_06")));
+        tellStillKept(kept);
+        if (!dropped.isEmpty())
+            showMessage(window(), LocalizedString(QStringLiteral("0_01")),
+                        LocalizedString(QStringLiteral("sh_open_02")).arg(dropped.join(QLatin1Char('\n'))),
+                        LocalizedString(QStringLiteral("sh_ok")));
         return;
     }
     const QString photo = editor_ ? editor_->savePasteImage(image) : QString();
     if (photo.isEmpty()) {
-        // The photo folder refused it (the editor said so): a kept one stays kept.
+        // The photo folder refused it (the editor said so): a kept one stays
+        // kept, which the user is told once the others are placed.
+        if (!it->keptAs.isEmpty())
+            stillKept_ << it->path;
         handedPictures_.erase(it);
     } else {
         it->placing = false;
         it->photo = photo;
+        it->note = editor_->shownNote();
         if (!it->keptAs.isEmpty() && keptPicturePlaced_)
             keptPicturePlaced_(it->keptAs, photo);
     }
     // The note shown before was stored: its picture may go.
     editorStored();
     placeNextPicture();
+}
+
+void MainView::tellStillKept(const QStringList& more)
+{
+    const QStringList kept = std::exchange(stillKept_, {}) + more;
+    if (!kept.isEmpty())
+        showMessage(window(), LocalizedString(QStringLiteral("0_01")),
+                    LocalizedString(QStringLiteral("sh_open_03")).arg(kept.join(QLatin1Char('\n'))),
+                    LocalizedString(QStringLiteral("sh_ok")));
 }
 
 void MainView::editorStored()
@@ -175,32 +194,54 @@ void MainView::editorStored()
         return;
     // Asked behind the saves under way: their commits are seen.
     QPointer<MainView> self(this);
-    StoreWriter::shared().submit<QStringList>(
-        this, [photos](DBAccess& db) { return db.photosNamed(photos); },
-        [self](QStringList named) {
-            if (self)
-                self->picturesStored(named);
+    StoreWriter::shared().submit<std::optional<QStringList>>(
+        this, [photos](DBAccess& db) { return NamedPhotos::among(db, photos); },
+        [self](std::optional<QStringList> named) {
+            // An unread answer lets nothing go: a later save asks again.
+            if (self && named)
+                self->picturesStored(*named);
         });
 }
 
 void MainView::picturesStored(const QStringList& photos)
 {
     for (auto p = handedPictures_.begin(); p != handedPictures_.end();) {
-        if (p->photo.isEmpty() || !photos.contains(p->photo)) {
+        if (p->photo.isEmpty() || !photos.contains(p->photo))
             ++p;
-            continue;
-        }
-        if (!p->keptAs.isEmpty() && keptPictureStored_)
-            keptPictureStored_(p->keptAs);
-        p = handedPictures_.erase(p);
+        else
+            p = letGo(p);
     }
+}
+
+void MainView::editorAnswered(quint64 note)
+{
+    // Stored with the picture, without it, deleted or dropped as empty: the
+    // note is the user's from here, and so is what they took out of it.
+    for (auto p = handedPictures_.begin(); p != handedPictures_.end();) {
+        if (p->photo.isEmpty() || p->note != note)
+            ++p;
+        else
+            p = letGo(p);
+    }
+}
+
+auto MainView::letGo(std::deque<HandedPicture>::iterator p) -> std::deque<HandedPicture>::iterator
+{
+    if (!p->keptAs.isEmpty() && keptPictureStored_)
+        keptPictureStored_(p->keptAs);
+    return handedPictures_.erase(p);
+}
+
+bool MainView::takenOut(const HandedPicture& p) const
+{
+    return !p.photo.isEmpty() && editor_ && p.note != 0 && editor_->shownNote() == p.note && !editor_->showsPhoto(p.photo);
 }
 
 QStringList MainView::keepWaitingPictures(const KeepOne& keepOne)
 {
     QStringList notKept;
     for (HandedPicture& p : handedPictures_) {
-        if (!p.keptAs.isEmpty())
+        if (!p.keptAs.isEmpty() || takenOut(p))
             continue;
         const QString kept = keepOne(p.path, p.bytes, p.photo);
         if (kept.isEmpty())
@@ -211,10 +252,15 @@ QStringList MainView::keepWaitingPictures(const KeepOne& keepOne)
     return notKept;
 }
 
-void MainView::endPictures()
+std::vector<MainView::EndedPicture> MainView::endPictures()
 {
     picturesEnded_ = true;
     pictureWait_->stop();
+    std::vector<EndedPicture> ended;
+    for (const HandedPicture& p : handedPictures_)
+        if (!p.photo.isEmpty())
+            ended.push_back({p.photo, p.keptAs, takenOut(p)});
+    return ended;
 }
 
 void MainView::setKeptPictureHooks(std::function<void(const QString&, const QString&)> placed,

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -153,6 +154,7 @@ struct SettleCase {
     bool noted;         // the kept file carries its note's photo
     bool photoStored;   // a stored note names that photo
     bool pictureGone;   // only the note is left (an end between the two removals)
+    bool unread = false;   // the notes could not be read
 };
 
 class KeptPicturesSettle : public ::testing::TestWithParam<SettleCase> {};
@@ -161,6 +163,8 @@ class KeptPicturesSettle : public ::testing::TestWithParam<SettleCase> {};
 
 // The start's look: a picture whose note was stored goes; one whose note
 // was not stays kept and its photo is let go; a note without its picture goes.
+// When the notes could not be read, a noted picture stays as it is, note and
+// all, and is not made a note now; one without a note is.
 TEST_P(KeptPicturesSettle, StoredOnesGoTheOthersStay)
 {
     const SettleCase& c = GetParam();
@@ -177,11 +181,20 @@ TEST_P(KeptPicturesSettle, StoredOnesGoTheOthersStay)
     QStringList asked, dropped;
     const QStringList left = KeptPictures::settle(
         dir,
-        [&](const QStringList& photos) {
+        [&](const QStringList& photos) -> std::optional<QStringList> {
             asked = photos;
+            if (c.unread)
+                return std::nullopt;
             return c.photoStored ? photos : QStringList();
         },
         [&](const QString& photo) { dropped << photo; });
+    if (c.unread && c.noted) {
+        EXPECT_TRUE(left.isEmpty());
+        EXPECT_TRUE(dropped.isEmpty());
+        EXPECT_EQ(QFile::exists(kept), !c.pictureGone);
+        EXPECT_EQ(KeptPictures::placedAs(kept), QStringLiteral("photo_7.jpg")) << "the note went";
+        return;
+    }
     const bool stays = !c.pictureGone && !(c.noted && c.photoStored);
     EXPECT_EQ(left, stays ? QStringList{kept} : QStringList());
     EXPECT_EQ(QFile::exists(kept), stays);
@@ -196,5 +209,66 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeptPicturesSettle,
                          ::testing::Values(SettleCase{"notPlaced", false, false, false},
                                            SettleCase{"placedNotStored", true, false, false},
                                            SettleCase{"placedAndStored", true, true, false},
-                                           SettleCase{"onlyTheNoteLeft", true, false, true}),
+                                           SettleCase{"onlyTheNoteLeft", true, false, true},
+                                           SettleCase{"placedUnread", true, false, false, true},
+                                           SettleCase{"onlyTheNoteLeftUnread", true, false, true, true},
+                                           SettleCase{"notPlacedUnread", false, false, false, true}),
                          [](const ::testing::TestParamInfo<SettleCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct EndedCase {
+    const char* name;
+    bool kept;       // kept for the next start (with its note's photo)
+    bool takenOut;   // the user took it out of the note shown
+    bool stored;     // the end's saves left a stored note naming its photo
+    bool unread;     // the notes could not be read
+    bool keptGoes;   // the kept file (and its note) goes
+    bool photoGoes;  // the photo is handed over to go (unless a note names it)
+};
+
+class KeptPicturesEnded : public ::testing::TestWithParam<EndedCase> {};
+
+} // namespace
+
+// The end's last look, once the store took the end's own saves: no kept file
+// outlives a stored note naming its photo, and what the user took out, or
+// what the run lost, leaves no photo behind.
+TEST_P(KeptPicturesEnded, NoKeptFileOutlivesItsStoredNote)
+{
+    const EndedCase& c = GetParam();
+    TempHome home;
+    const QString dir = KeptPictures::folder();
+    const QString photo = QStringLiteral("photo_9.jpg");
+    QString kept;
+    if (c.kept) {
+        kept = KeptPictures::keepOne(dir, {QStringLiteral("/tmp/a.png"), "PNG-A", photo});
+        ASSERT_FALSE(kept.isEmpty());
+    }
+    QStringList dropped;
+    KeptPictures::settleEnded(
+        {{photo, kept, c.takenOut}},
+        [&](const QStringList& photos) -> std::optional<QStringList> {
+            if (c.unread)
+                return std::nullopt;
+            return c.stored ? photos : QStringList();
+        },
+        [&](const QString& p) { dropped << p; });
+    if (c.kept) {
+        EXPECT_EQ(QFile::exists(kept), !c.keptGoes);
+        EXPECT_EQ(KeptPictures::placedAs(kept).isEmpty(), c.keptGoes);
+    }
+    EXPECT_EQ(dropped, c.photoGoes ? QStringList{photo} : QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeptPicturesEnded,
+    ::testing::Values(EndedCase{"keptAndStored", true, false, true, false, true, false},
+                      EndedCase{"keptNotStored", true, false, false, false, false, false},
+                      EndedCase{"keptUnread", true, false, true, true, false, false},
+                      EndedCase{"keptTakenOut", true, true, false, false, true, true},
+                      EndedCase{"keptTakenOutUnread", true, true, false, true, true, true},
+                      EndedCase{"lostNotStored", false, false, false, false, false, true},
+                      EndedCase{"lostStored", false, false, true, false, false, true},
+                      EndedCase{"takenOutNeverKept", false, true, false, false, false, true}),
+    [](const ::testing::TestParamInfo<EndedCase>& info) { return std::string(info.param.name); });

@@ -3,6 +3,7 @@
 #include "StoreTestSupport.h"
 
 #include "store/DBAccess.h"
+#include "store/NamedPhotos.h"
 #include "store/StoreStartup.h"
 
 #include <QThread>
@@ -42,4 +43,15 @@ TEST_F(ReadErrorTest, FailedReadIsReportedNotEmpty)
     std::thread other([] { gDBAccess->getUsers(); });
     other.join();
     EXPECT_FALSE(later.failed());
+}
+
+// Which photos the notes name: none is an answer, a read that failed is not.
+TEST_F(ReadErrorTest, PhotosNamedTellsAFailedReadFromNone)
+{
+    const std::optional<QStringList> none = NamedPhotos::among(*gDBAccess, {QStringLiteral("photo_1.jpg")});
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->isEmpty());
+
+    ASSERT_TRUE(TestDB::exec(dbPath(), "ALTER TABLE note RENAME TO note_gone"));
+    EXPECT_FALSE(NamedPhotos::among(*gDBAccess, {QStringLiteral("photo_1.jpg")}).has_value());
 }

@@ -15,6 +15,15 @@
 // - Pictures waiting behind a dialog, with room or on a full disk, then a
 //   window close or a SIGTERM: the close asks first when they could not be
 //   kept; a SIGTERM keeps what it can and says what it could not.
+// - A kept picture taken out of its new note (Undo, its Delete, Delete Note,
+//   the note emptied) or left in, before and after the note's first store,
+//   then a window close, a SIGTERM or a SIGKILL: what the user took out stays
+//   out, and no kept file outlives the run that stored its note.
+// - A start that cannot read the notes: kept pictures whose notes may be
+//   stored stay kept as they are until a start can.
+// - A close on a full disk with refused typing and pictures it cannot keep:
+//   the question names both, and Quit Anyway leaves no photo no note names.
+// - A start on a nearly full disk: what it says of the kept pictures.
 
 #include "AppFixture.h"
 #include "DiskFull.h"
@@ -24,7 +33,12 @@
 #include "app/KeptPictures.h"
 #include "app/QuitSignals.h"
 #include "editor/body/AttachmentFiles.h"
+#include "editor/body/BodyObjects.h"
 #include "editor/content/NoteContent.h"
+#include "editor/photo/PhotoDlg.h"
+#include "editor/popovers/NoteSettingMenuCtrl.h"
+#include "editor/popovers/PopupMenu.h"
+#include "editor/screen/KeyBar.h"
 #include "editor/screen/SingleViewBody.h"
 #include "editor/screen/TextEditor.h"
 #include "platform/core/Strings.h"
@@ -35,18 +49,28 @@
 #include "store/NoteAttachColumns.h"
 #include "store/StoreWriter.h"
 #include "toolkit/controls/DrawnButton.h"
+#include "toolkit/controls/UIRoundedButton.h"
 
+#include <sqlite3.h>
+
+#include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -266,6 +290,22 @@ protected:
         }
     }
 
+    // The home as a kill at this moment leaves it, copied under `to`.
+    static void copyTree(const QString& from, const QString& to)
+    {
+        QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString f = it.next();
+            // A kill leaves no shared-memory index the next open trusts, and
+            // the crash gate is not what is looked at here.
+            if (f.endsWith(QLatin1String("-shm")) || f.contains(QLatin1String("/CrashReports/")))
+                continue;
+            const QString target = to + f.mid(from.size());
+            QDir().mkpath(QFileInfo(target).path());
+            QFile::copy(f, target);
+        }
+    }
+
     std::optional<DiskFull> full_;
 };
 
@@ -390,20 +430,6 @@ protected:
         for (const Data_Note& n : storedNotes())
             out << gDBAccess->getNoteAttachImage(n.idx());
         return out.join(QLatin1Char('\n'));
-    }
-    static void copyTree(const QString& from, const QString& to)
-    {
-        QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString f = it.next();
-            // A kill leaves no shared-memory index the next open trusts, and
-            // the crash gate is not what is looked at here.
-            if (f.endsWith(QLatin1String("-shm")) || f.contains(QLatin1String("/CrashReports/")))
-                continue;
-            const QString target = to + f.mid(from.size());
-            QDir().mkpath(QFileInfo(target).path());
-            QFile::copy(f, target);
-        }
     }
 };
 
@@ -594,3 +620,399 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<std::tuple<bool, End>>& info) {
         return std::string(std::get<0>(info.param) ? "FullDisk_" : "Room_") + kEndNames[int(std::get<1>(info.param))];
     });
+
+// ---- 4. a kept picture taken out of its new note, then the end
+
+namespace {
+
+enum class Out { Undo, PictureDelete, DeleteNote, Emptied, LeftIn };
+const char* const kOutNames[] = {"Undo", "PictureDelete", "DeleteNote", "Emptied", "LeftIn"};
+enum class Ending { Close, Sigterm, Sigkill };
+const char* const kEndingNames[] = {"Close", "Sigterm", "Sigkill"};
+
+class TakenOutThenEnded : public PictureHands,
+                          public ::testing::WithParamInterface<std::tuple<Out, bool, Ending>> {
+protected:
+    QTextEdit* bodyEdit() const { return qobject_cast<QTextEdit*>(editor()->body()->widget()); }
+    SingleViewBody* body() const { return static_cast<SingleViewBody*>(editor()->body()); }
+    // A tap on the photo's card: its middle (the viewer), or the corner of its menu.
+    void tapPhoto(bool corner)
+    {
+        const BodyDocument& d = body()->document();
+        int pos = -1;
+        for (int at = 0; at < d.length() && pos < 0; ++at) {
+            const QTextCharFormat f = d.objectAt(at);
+            if (f.objectType() != QTextFormat::NoObject && !BodyObjects::isCheckbox(f) &&
+                BodyObjects::kind(f) == NoteContent::KindPhoto)
+                pos = at;
+        }
+        ASSERT_GE(pos, 0);
+        QTextDocument* doc = bodyEdit()->document();
+        const QTextBlock b = doc->findBlock(pos);
+        const QTextLine line = b.layout()->lineForTextPosition(pos - b.position());
+        const QRectF lr = line.rect().translated(doc->documentLayout()->blockBoundingRect(b).topLeft());
+        const QPointF spot = corner ? QPointF(lr.right() - 27, lr.bottom() - 19) : QPointF(lr.center().x(), lr.top() + 68);
+        const QPoint at = (spot -
+                           QPointF(0, bodyEdit()->verticalScrollBar()->value()))
+                              .toPoint();
+        QWidget* viewport = bodyEdit()->viewport();
+        ASSERT_TRUE(viewport->rect().contains(at));
+        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, viewport->mapTo(top(), at));
+        QCoreApplication::processEvents();
+    }
+    // Typing in the note shown: a click below its picture when it is not.
+    void typing()
+    {
+        if (editor()->doneButton()->isVisible())
+            return;
+        QWidget* viewport = bodyEdit()->viewport();
+        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {},
+                          viewport->mapTo(top(), QPoint(viewport->width() / 2, viewport->height() - 20)));
+        ASSERT_EVENTUALLY(editor()->doneButton()->isVisible());
+    }
+    void takeOut(Out out)
+    {
+        switch (out) {
+        case Out::Undo: {
+            ASSERT_NO_FATAL_FAILURE(typing());
+            QWidget* undo = editor()->keyBar()->key(KeyBar::Undo);
+            ASSERT_TRUE(undo && undo->isVisible()) << "not typing";
+            tap(undo);
+            break;
+        }
+        case Out::PictureDelete: {
+            ASSERT_NO_FATAL_FAILURE(tapPhoto(true));
+            PopupMenu* menu = nullptr;
+            ASSERT_EVENTUALLY((menu = editor()->pictureMenu()) != nullptr);
+            ASSERT_EQ(menu->buttons().size(), 2);
+            tap(menu->buttons().at(1));   // Delete
+            ASSERT_EVENTUALLY_EQ(alerts.count(), 1);
+            alerts.answer(0);
+            break;
+        }
+        case Out::DeleteNote: {
+            if (!editor()->button(QStringLiteral("settings"))->isVisible()) {
+                // Typing ends, nothing stored, when the photo is looked at:
+                // the tool bar shows once the viewer is closed.
+                ASSERT_NO_FATAL_FAILURE(tapPhoto(false));
+                PhotoDlg* viewer = nullptr;
+                ASSERT_EVENTUALLY(main()->presentedSheet() &&
+                                  (viewer = main()->presentedSheet()->findChild<PhotoDlg*>()) != nullptr);
+                tap(viewer->doneButton());
+                ASSERT_EVENTUALLY(!main()->presentedSheet());
+            }
+            ASSERT_EVENTUALLY(editor()->button(QStringLiteral("settings"))->isVisible());
+            tap(editor()->button(QStringLiteral("settings")));
+            Popover* pop = nullptr;
+            ASSERT_EVENTUALLY((pop = shownPopover()) != nullptr);
+            NoteSettingMenuCtrl* menu = pop->findChild<NoteSettingMenuCtrl*>();
+            ASSERT_NE(menu, nullptr);
+            tap(menu->deleteButton());
+            ASSERT_EVENTUALLY_EQ(alerts.count(), 1);
+            alerts.answer(0);
+            // Saved first, then deleted: the editor leaves the note.
+            ASSERT_EVENTUALLY(!editorOnAPicture() && !(editor() && editor()->isSaving()));
+            writesSettled();
+            return;
+        }
+        case Out::Emptied:
+            // Below the picture, then every line of the note taken away.
+            QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {},
+                              bodyEdit()->viewport()->mapTo(
+                                  top(), QPoint(bodyEdit()->viewport()->width() / 2, bodyEdit()->viewport()->height() - 20)));
+            QTest::keyClick(top()->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(top()->windowHandle(), Qt::Key_Backspace);
+            QCoreApplication::processEvents();
+            while (!alerts.isEmpty())
+                alerts.answer(0);
+            break;
+        case Out::LeftIn: return;
+        }
+        ASSERT_EVENTUALLY(body()->pictureFileNames().isEmpty());
+    }
+};
+
+} // namespace
+
+TEST_P(TakenOutThenEnded, WhatTheUserTookOutStaysOut)
+{
+    const auto [out, afterFirstStore, ending] = GetParam();
+    const QList<Data_Note> before = storedNotes();
+    const QStringList files = handedFiles(1, false);
+    ASSERT_EQ(files.size(), 1);
+    // A picture the last run kept: this start makes it a note.
+    app.reset();
+    QCoreApplication::processEvents();
+    {
+        QFile f(files[0]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(KeptPictures::keep(KeptPictures::folder(), std::vector<std::pair<QString, QByteArray>>{{files[0], f.readAll()}})
+                        .isEmpty());
+    }
+    QFile::remove(files[0]);
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_EVENTUALLY(editorOnAPicture() && !editor()->isSaving());
+    const QString photo = editor()->body()->content().attachments.front().fileName;
+    if (afterFirstStore) {
+        // Done: stored with its picture, still shown.
+        ASSERT_NO_FATAL_FAILURE(typing());
+        tap(editor()->doneButton());
+        ASSERT_EVENTUALLY(!editor()->isSaving());
+        writesSettled();
+        ASSERT_FALSE(NoteAttachColumns::fileNames(gDBAccess->getNoteAttachImage(editor()->memoData()->idx())).isEmpty());
+    }
+    ASSERT_NO_FATAL_FAILURE(takeOut(out));
+
+    switch (ending) {
+    case Ending::Close:
+    case Ending::Sigterm:
+        ASSERT_NO_FATAL_FAILURE(endTheRun(ending == Ending::Close ? End::WindowClosed : End::Sigterm));
+        app.reset();
+        QCoreApplication::processEvents();
+        break;
+    case Ending::Sigkill: {
+        // Killed once the editor answered for the note: the user left it.
+        if (editor() && editor()->memoData() && main()->isShowTextView() && !main()->isEditorHidden()) {
+            tap(editor()->backButton());
+            ASSERT_EVENTUALLY(!editor() || !editor()->isSaving());
+        }
+        writesSettled();
+        QTemporaryDir copy;
+        ASSERT_TRUE(copy.isValid());
+        copyTree(home->path(), copy.path());
+        app.reset();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(QDir(home->path() + QStringLiteral("/Library")).removeRecursively());
+        copyTree(copy.path(), home->path());
+        break;
+    }
+    }
+    // The run that stored the note, or took the picture out, keeps no copy of it.
+    EXPECT_TRUE(keptFiles().isEmpty()) << "kept after the end: " << keptFiles().join(QLatin1Char(' ')).toStdString();
+
+    // Two further starts.
+    ASSERT_NO_FATAL_FAILURE(start());
+    settle();
+    ASSERT_NO_FATAL_FAILURE(startAgain());
+    settle();
+    const Places p = places(1, before);
+    EXPECT_EQ(p.notes[0], out == Out::LeftIn ? 1 : 0) << "notes holding the picture";
+    EXPECT_EQ(p.kept[0], 0);
+    EXPECT_TRUE(keptFiles().isEmpty()) << keptFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(QDir(KeptPictures::folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    if (out != Out::LeftIn) {
+        EXPECT_FALSE(QFile::exists(AttachmentFiles::path(NoteContent::KindPhoto, photo))) << photo.toStdString();
+    }
+    if (out == Out::DeleteNote) {
+        EXPECT_EQ(storedNotes().size(), before.size()) << "the note the user deleted is back";
+    }
+    expectNoUnnamedFile();
+}
+
+// Undo has nothing to take back once the note was stored (a store ends the
+// history): every other way before and after, at each end.
+static std::vector<std::tuple<Out, bool, Ending>> takenOutRows()
+{
+    std::vector<std::tuple<Out, bool, Ending>> rows;
+    for (Out out : {Out::Undo, Out::PictureDelete, Out::DeleteNote, Out::Emptied, Out::LeftIn})
+        for (bool after : {false, true})
+            for (Ending e : {Ending::Close, Ending::Sigterm, Ending::Sigkill})
+                if (!(out == Out::Undo && after))
+                    rows.emplace_back(out, after, e);
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachWayAndEnd, TakenOutThenEnded, ::testing::ValuesIn(takenOutRows()),
+    [](const ::testing::TestParamInfo<std::tuple<Out, bool, Ending>>& info) {
+        return std::string(kOutNames[int(std::get<0>(info.param))]) +
+               (std::get<1>(info.param) ? "_AfterTheFirstStore_" : "_BeforeTheFirstStore_") +
+               kEndingNames[int(std::get<2>(info.param))];
+    });
+
+// ---- 5. a start that cannot read the notes
+
+namespace {
+
+// While set, every read of the notes' photo column is refused by the store's
+// own library, on every connection opened meanwhile.
+std::atomic<bool> gPhotosUnreadable{false};
+
+int refusePhotoReads(void*, int action, const char* table, const char* column, const char*, const char*)
+{
+    if (gPhotosUnreadable && action == SQLITE_READ && table && column && qstrcmp(table, "note") == 0 &&
+        qstrcmp(column, "image") == 0)
+        return SQLITE_DENY;
+    return SQLITE_OK;
+}
+
+int watchConnection(sqlite3* db, char**, const sqlite3_api_routines*)
+{
+    sqlite3_set_authorizer(db, refusePhotoReads, nullptr);
+    return SQLITE_OK;
+}
+
+class KeptWhileUnread : public PictureHands {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(sqlite3_auto_extension(reinterpret_cast<void (*)()>(&watchConnection)), SQLITE_OK);
+        PictureHands::SetUp();
+    }
+    void TearDown() override
+    {
+        gPhotosUnreadable = false;
+        PictureHands::TearDown();
+        sqlite3_cancel_auto_extension(reinterpret_cast<void (*)()>(&watchConnection));
+    }
+};
+
+} // namespace
+
+// The last run stored the picture's note and ended before the store's answer:
+// kept with that note's photo. A start that cannot read the notes makes no
+// second note and lets no photo go; the next start that can lets the kept
+// file go.
+TEST_F(KeptWhileUnread, AFailedReadKeepsEverythingAsItIsUntilAReadSucceeds)
+{
+    const QList<Data_Note> before = storedNotes();
+    const QStringList files = handedFiles(1, false);
+    ASSERT_TRUE(handOver(files));
+    ASSERT_EVENTUALLY(editorOnAPicture() && !editor()->isSaving());
+    const QString photo = editor()->body()->content().attachments.front().fileName;
+    tap(editor()->backButton());
+    ASSERT_EVENTUALLY(!editor() || !editor()->isSaving());
+    writesSettled();
+    ASSERT_EQ(places(1, before).notes[0], 1);
+    app.reset();
+    QCoreApplication::processEvents();
+    QFile f(files[0]);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString kept = KeptPictures::keepOne(KeptPictures::folder(), {files[0], f.readAll(), photo});
+    ASSERT_FALSE(kept.isEmpty());
+
+    gPhotosUnreadable = true;
+    ASSERT_NO_FATAL_FAILURE(start());
+    settle();
+    gPhotosUnreadable = false;
+    Places p = places(1, before);
+    EXPECT_EQ(p.notes[0], 1) << "a second note, or the note's photo gone";
+    EXPECT_EQ(p.kept[0], 1);
+    EXPECT_EQ(KeptPictures::placedAs(kept), photo) << "the kept file's note went";
+    EXPECT_TRUE(QFile::exists(AttachmentFiles::path(NoteContent::KindPhoto, photo)));
+
+    ASSERT_NO_FATAL_FAILURE(startAgain());
+    settle();
+    p = places(1, before);
+    EXPECT_EQ(p.notes[0], 1);
+    EXPECT_EQ(p.kept[0], 0);
+    EXPECT_TRUE(QDir(KeptPictures::folder()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    expectNoUnnamedFile();
+}
+
+// ---- 6. a close on a full disk with refused typing and pictures it cannot keep
+
+namespace {
+
+enum class Held { WaitingBehindADialog, InTheUnstoredNote };
+const char* const kHeldNames[] = {"WaitingBehindADialog", "InTheUnstoredNote"};
+
+class QuitOnAFullDisk : public PictureHands, public ::testing::WithParamInterface<Held> {};
+
+} // namespace
+
+TEST_P(QuitOnAFullDisk, TheQuestionNamesAllItLosesAndNoPhotoIsLeftUnnamed)
+{
+    const Held held = GetParam();
+    ASSERT_NO_FATAL_FAILURE(openWelcome());
+    const QStringList files = handedFiles(2, false);
+    QString photo;
+    if (held == Held::WaitingBehindADialog) {
+        full_.emplace();
+        // Welcome's typing refused, then pictures waiting behind its dialog.
+        ASSERT_NO_FATAL_FAILURE(typeAtTheEndOfTheFirstLine(QStringLiteral(" soon")));
+        tap(editor()->doneButton());
+        ASSERT_EVENTUALLY_EQ(alerts.count(), 1);
+        alerts.answer(0);
+        ASSERT_NO_FATAL_FAILURE(openADialog());
+        ASSERT_TRUE(handOver(files));
+        QTest::qWait(200);
+    } else {
+        // A picture in its new note, then the disk full: the note's typing refused.
+        ASSERT_TRUE(handOver({files[0]}));
+        ASSERT_EVENTUALLY(editorOnAPicture() && !editor()->isSaving());
+        photo = editor()->body()->content().attachments.front().fileName;
+        full_.emplace();
+        type(QStringLiteral(" harbor"));
+        tap(editor()->doneButton());
+        ASSERT_EVENTUALLY_EQ(alerts.count(), 1);
+        alerts.answer(0);
+    }
+    ASSERT_TRUE(main()->holdsRefusedWork());
+    int quits = 0;
+    app->setQuitAction([&quits] { ++quits; });
+    QCoreApplication::postEvent(app->mainWindow()->windowHandle(), new QCloseEvent);
+    ASSERT_EVENTUALLY_EQ(alerts.count(), 1);
+    EXPECT_EQ(alerts.last().title, text("sh_quit_refused_01"));
+    EXPECT_EQ(alerts.last().message, text("sh_quit_refused_05")) << alerts.last().message.toStdString();
+    ASSERT_EQ(alerts.last().buttons, QStringList({text("31_06"), text("sh_quit_refused_03")}));
+    shot(QStringLiteral("quit-full-disk-") + QLatin1String(kHeldNames[int(held)]));
+    alerts.answer(1);   // Quit Anyway
+    ASSERT_EVENTUALLY_EQ(quits, 1);
+    app.reset();
+    QCoreApplication::processEvents();
+    full_.reset();
+    if (!photo.isEmpty()) {
+        EXPECT_FALSE(QFile::exists(AttachmentFiles::path(NoteContent::KindPhoto, photo)))
+            << "the photo of the note the run lost is left";
+    }
+    for (const QString& f : files)
+        QFile::remove(f);
+    ASSERT_NO_FATAL_FAILURE(start());
+    settle();
+    EXPECT_TRUE(keptFiles().isEmpty());
+    expectNoUnnamedFile();
+}
+
+INSTANTIATE_TEST_SUITE_P(RefusedTypingAndPictures, QuitOnAFullDisk,
+                         ::testing::Values(Held::WaitingBehindADialog, Held::InTheUnstoredNote),
+                         [](const ::testing::TestParamInfo<Held>& info) { return std::string(kHeldNames[int(info.param)]); });
+
+// ---- 7. a start on a nearly full disk: what is said of the kept pictures
+
+namespace {
+
+class NearlyFullStart : public PictureHands {};
+
+} // namespace
+
+TEST_F(NearlyFullStart, SaysTheDiskIsFullAndThatThePicturesStayKeptWithAnOK)
+{
+    const QStringList files = handedFiles(3, false, true, true);
+    ASSERT_EQ(files.size(), 3);
+    ASSERT_NO_FATAL_FAILURE(openWelcome());
+    ASSERT_NO_FATAL_FAILURE(openADialog());
+    ASSERT_TRUE(handOver(files));
+    QTest::qWait(200);
+    ASSERT_NO_FATAL_FAILURE(endTheRun(End::WindowClosed));
+    app.reset();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(keptFiles().size(), 3);
+    full_.emplace(kNearlyFullRoom);
+    ASSERT_NO_FATAL_FAILURE(start());
+    settle();
+    full_.reset();
+    // The message that names the kept pictures.
+    const QString says = text("sh_open_03").section(QStringLiteral("%1"), 0, 0);
+    int told = 0;
+    for (const AlertQuestion& a : alerts.history()) {
+        if (!a.message.contains(KeptPictures::folder()))
+            continue;
+        ++told;
+        EXPECT_TRUE(a.message.startsWith(says)) << a.message.toStdString();
+        EXPECT_EQ(a.buttons, QStringList{text("sh_ok")});
+    }
+    EXPECT_GE(told, 1) << "nothing named the pictures still kept";
+    expectToldFilesExist();
+}
+
