@@ -178,9 +178,10 @@ private:
     QString noteTitle(const std::optional<Data_SyncNote>& row, const DriveFile& file) const;
     // The error category of a whole-folder sync's failed sub-unit.
     static int mergeFailureCategory(int type, const DriveError& error);
-    // A note update held back because the document's own pictures could not
-    // be put back: filed in words about them, and true; false for any other error.
-    bool originalsNotSent(const DriveError& error, const QString& title);
+    // A note update sent with this device's copies of the pictures its
+    // document held (GoogleUnitProcess::originalsNotice, 0: nothing to
+    // tell): filed once in words saying what happened.
+    void originalsTold(int notice, const QString& title);
     // Sign-in, limit and passing refusals: filed (or the run ended) and true;
     // false for every other error.
     bool refusalEnds(const DriveError& error, const QString& title);

@@ -373,22 +373,27 @@ int GoogleSync::mergeFailureCategory(int type, const DriveError& error)
     }
 }
 
-bool GoogleSync::originalsNotSent(const DriveError& error, const QString& title)
+void GoogleSync::originalsTold(int notice, const QString& title)
 {
-    if (error.domain != kUnitLocalErrorDomain
-        || (error.code != UnitLocalError::OriginalsNotRead && error.code != UnitLocalError::OriginalsNotPut))
-        return false;
-    // Not "too large": the note holds pictures that came from Drive, and what
-    // failed is reading or putting back Drive's own copies of them.
+    QString key;
+    switch (notice) {
+    case UnitLocalError::OriginalsNotRead:
+        key = QStringLiteral("drive_pictures_not_read");
+        break;
+    case UnitLocalError::OriginalsNotPut:
+        key = QStringLiteral("drive_pictures_not_put");
+        break;
+    case UnitLocalError::OriginalsMissing:
+        key = QStringLiteral("drive_pictures_missing");
+        break;
+    default:
+        return;
+    }
+    // The change is on Drive; what is told is what its pictures there became.
     auto list = std::make_shared<GoogleErrorList>();
     list->noteList.emplace();
-    list->noteList->append(SyncError(error.code,
-                                     LocalizedString(error.code == UnitLocalError::OriginalsNotRead
-                                                         ? QStringLiteral("drive_pictures_not_read")
-                                                         : QStringLiteral("drive_pictures_not_put")),
-                                     error.toString(), title));
+    list->noteList->append(SyncError(notice, LocalizedString(key), QString(), title));
     syncErrors.append(list);
-    return true;
 }
 
 bool GoogleSync::refusalEnds(const DriveError& error, const QString& title)
@@ -687,6 +692,8 @@ void GoogleSync::folderWritten(int step, GoogleUnitProcess* unit, const DriveFil
 void GoogleSync::noteWritten(int step, GoogleUnitProcess* unit, const DriveError& error)
 {
     if (!error) {
+        if (unit->originalsNotice)
+            originalsTold(unit->originalsNotice, noteTitle(unit));
         // A document moved on Drive into a folder whose sync is off: the
         // local note goes now that its changes are on Drive.
         if (step == 22 && deleteAfterUpload_.contains(unit) && unit->itsSyncnotedb) {
@@ -702,9 +709,7 @@ void GoogleSync::noteWritten(int step, GoogleUnitProcess* unit, const DriveError
     const QString title = noteTitle(unit);
     if (refusalEnds(error, title))
         return;
-    if (originalsNotSent(error, title)) {
-        // Kept marked: the next run tries again.
-    } else if (isSdk(error, -19996)) {
+    if (isSdk(error, -19996)) {
         NoFinishedFail(SyncErrorCategory::NoteTooLarge, error, title);
     } else if (step == 22) {
         if (error.domain == kDriveServiceErrorDomain && error.code == 400) {
@@ -799,6 +804,9 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
     if (type == UnitType::ListFolder || type == UnitType::FolderFullSync) {
         if (code != 0 && code != 1 && type == UnitType::ListFolder)
             return;
+        if (type == UnitType::FolderFullSync && (code == 0 || code == 1))
+            for (const GoogleUnitProcess::SubUnitFailure& sent : std::as_const(unit->subUnitNotices))
+                originalsTold(sent.error.code, noteTitle(sent.row, sent.file));
         if (type == UnitType::ListFolder && code == 1) {
             auto* merge = new GoogleUnitProcess(UnitType::FolderFullSync, store_, driveService,
                                                 unit->getServNoteList(), context_);
@@ -832,8 +840,7 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
             // folder's listing) did not come through.
             if (!unit->subUnitFailures.isEmpty()) {
                 for (const GoogleUnitProcess::SubUnitFailure& f : std::as_const(unit->subUnitFailures))
-                    if (!originalsNotSent(f.error, noteTitle(f.row, f.file)))
-                        NoFinishedFail(mergeFailureCategory(f.type, f.error), f.error, noteTitle(f.row, f.file));
+                    NoFinishedFail(mergeFailureCategory(f.type, f.error), f.error, noteTitle(f.row, f.file));
             } else if (isSdk(error, -19996)) {
                 NoFinishedFail(SyncErrorCategory::NoteTooLarge, error, noteTitle(unit));
             } else {

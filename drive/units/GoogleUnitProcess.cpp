@@ -278,13 +278,10 @@ void GoogleUnitProcess::stepProcess(int step)
     case UnitType::CreateLocalNote:
     case UnitType::UpdateLocalNote:
         return stepCommonProcess(step);
-    // A note too large for Drive, or whose document's own pictures could
-    // not be put back, stops no other note of the folder.
+    // A note too large for Drive stops no other note of the folder.
     case UnitType::UpdateServerNote:
         return runSubUnit(step, [](const DriveError& e) {
-            return e.code == 400 || e.code == 404 || e.code == -9999 || isUnitError(e, UnitError::TooLarge)
-                || (e.domain == kUnitLocalErrorDomain
-                    && (e.code == UnitLocalError::OriginalsNotRead || e.code == UnitLocalError::OriginalsNotPut));
+            return e.code == 400 || e.code == 404 || e.code == -9999 || isUnitError(e, UnitError::TooLarge);
         });
     case UnitType::CreateServerNote:
         return runSubUnit(step, [](const DriveError& e) {
@@ -315,6 +312,9 @@ void GoogleUnitProcess::runSubUnit(int step, std::function<bool(const DriveError
     unit->start([self, unit, step, passOver](const DriveFile&, const DriveError& error) {
         if (!self)
             return;
+        if (!error && unit->originalsNotice)
+            self->subUnitNotices.append({step, unit->itsSyncnotedb, unit->driveFile,
+                                         unitLocalError(unit->originalsNotice, QString())});
         if (error) {
             self->subUnitFailures.append({step, unit->itsSyncnotedb, unit->driveFile, error});
             if (!passOver(error)) {
