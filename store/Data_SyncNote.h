@@ -17,13 +17,7 @@ public:
     void setTitle(const QString& v) { title_ = v; }
     // The server's id of the note's copy; empty until the first upload.
     QString servnoteid() const { return servnoteid_; }
-    // The server-side bits tell of one server copy: another starts without them.
-    void setServnoteid(const QString& v)
-    {
-        if (v != servnoteid_)
-            setBeSUpdated(0);
-        servnoteid_ = v;
-    }
+    void setServnoteid(const QString& v) { servnoteid_ = v; }
     int localnoteid() const { return localnoteid_; }
     void setLocalnoteid(int v) { localnoteid_ = v; }
     // Server id of the folder that holds the server copy.

@@ -9,6 +9,7 @@
 #include "drive/rules/DriveTimeRule.h"
 #include "drive/rules/DriveTitleTests.h"
 #include "drive/units/DriveExportReader.h"
+#include "drive/units/DriveRowBits.h"
 
 #include "drive/units/ExportReadQueue.h"
 

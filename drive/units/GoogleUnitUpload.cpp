@@ -7,6 +7,7 @@
 #include "drive/units/GoogleUnitProcess.h"
 #include "drive/units/NoteDocumentPrefetch.h"
 #include "drive/units/NoteDocumentSource.h"
+#include "drive/units/DriveRowBits.h"
 #include "drive/units/UploadMark.h"
 
 #include "drive/queries/GoogleUnitQueries.h"
