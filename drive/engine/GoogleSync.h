@@ -178,6 +178,10 @@ private:
     QString noteTitle(const std::optional<Data_SyncNote>& row, const DriveFile& file) const;
     // The error category of a whole-folder sync's failed sub-unit.
     static int mergeFailureCategory(int type, const DriveError& error);
+    // A settings document not made or not written (or not known to be):
+    // a refusal ends the run (true); anything else is filed, and the run
+    // goes on to end failed (false).
+    bool settingsNotWritten(const DriveError& error);
     // A note update held back because the document's own pictures could not
     // be put back: filed in words about them, and true; false for any other error.
     bool originalsNotSent(const DriveError& error, const QString& title);
