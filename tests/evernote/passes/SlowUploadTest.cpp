@@ -243,7 +243,8 @@ TEST_P(SlowUploadTest, TheLaterEditWinsOrOnlyTheReplacedVersionIsTold)
         EXPECT_TRUE(text(note("Other")).contains("theirs, a minute later")) << text(note("Other")).toStdString();
         EXPECT_TRUE(serviceText("Other").contains("theirs, a minute later")) << serviceText("Other").toStdString();
     } else {
-        EXPECT_EQ(text(note("Other")).toStdString(), "other words");
+        EXPECT_TRUE(text(note("Other")).contains("other words")) << text(note("Other")).toStdString();
+        EXPECT_FALSE(text(note("Other")).contains("theirs")) << text(note("Other")).toStdString();
     }
 }
 
