@@ -178,9 +178,10 @@ private:
     QString noteTitle(const std::optional<Data_SyncNote>& row, const DriveFile& file) const;
     // The error category of a whole-folder sync's failed sub-unit.
     static int mergeFailureCategory(int type, const DriveError& error);
-    // A settings document not made or not written (or not known to be):
-    // a refusal ends the run (true); anything else is filed, and the run
-    // goes on to end failed (false).
+    // A settings document not made or not written (or not known to be): a
+    // refused sign-in or a limit ends the run (true); anything else is
+    // filed, once a run however often the run tries, and the run goes on to
+    // end failed (false).
     bool settingsNotWritten(const DriveError& error);
     // A note update held back because the document's own pictures could not
     // be put back: filed in words about them, and true; false for any other error.
@@ -260,6 +261,7 @@ private:
     // query's error, told at the run's end.
     DriveError startFailure_;
     bool answerFiled_ = false;     // this run filed its answer-error entry
+    bool settingsFiled_ = false;   // this run filed its settings document's failure
     // Units 22 of a document moved into a folder whose sync is off: the local
     // note goes once the upload succeeded.
     QHash<GoogleUnitProcess*, int> deleteAfterUpload_;

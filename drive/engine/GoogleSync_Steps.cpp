@@ -15,6 +15,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // The pauses as the single-precision values they were chosen as.
@@ -790,12 +791,13 @@ void GoogleSync::stepConfigProcess(int step, int nextStep)
 
 bool GoogleSync::settingsNotWritten(const DriveError& error)
 {
-    if (refusalEnds(error, kSettingsTitle))
+    if (endsRunOnRefusal(error, kSettingsTitle))
         return true;
     if (error.domain == kUrlLoadingErrorDomain && error.code == kCancelledCode)
         return false;   // the run was stopped: it says so itself
     // Filed: the run goes on and ends failed, with the service's answer.
-    NoFinishedFail(SyncErrorCategory::FolderNotChanged, error, kSettingsTitle);
+    if (!std::exchange(settingsFiled_, true))
+        NoFinishedFail(SyncErrorCategory::FolderNotChanged, error, kSettingsTitle);
     return false;
 }
 

@@ -130,8 +130,8 @@ TEST_P(SettingsAnsweredErrorTest, OneSettingsDocumentAndTheRunToldTruly)
     } else {
         EXPECT_EQ(run, SyncResult::Failed);
         EXPECT_TRUE(engine->isAnswerError);
-        ASSERT_FALSE(filed.isEmpty());
-        // Each failure once, with the service's answer.
+        ASSERT_EQ(filed.size(), 1) << asLines(filed);
+        // The failure once, with the service's answer.
         for (const SyncError& e : filed) {
             EXPECT_EQ(e.extraInfo, QStringLiteral("Settings Note")) << asLines(filed);
             EXPECT_EQ(e.errorCode, status.status) << asLines(filed);
