@@ -182,6 +182,11 @@ private:
     // document held (GoogleUnitProcess::originalsNotice, 0: nothing to
     // tell): filed once in words saying what happened.
     void originalsTold(int notice, const QString& title);
+    // A settings document not made or not written (or not known to be): a
+    // refused sign-in or a limit ends the run (true); anything else is
+    // filed, once a run however often the run tries, and the run goes on to
+    // end failed (false).
+    bool settingsNotWritten(const DriveError& error);
     // Sign-in, limit and passing refusals: filed (or the run ended) and true;
     // false for every other error.
     bool refusalEnds(const DriveError& error, const QString& title);
@@ -257,6 +262,7 @@ private:
     // query's error, told at the run's end.
     DriveError startFailure_;
     bool answerFiled_ = false;     // this run filed its answer-error entry
+    bool settingsFiled_ = false;   // this run filed its settings document's failure
     // Units 22 of a document moved into a folder whose sync is off: the local
     // note goes once the upload succeeded.
     QHash<GoogleUnitProcess*, int> deleteAfterUpload_;

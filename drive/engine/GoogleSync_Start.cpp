@@ -138,6 +138,7 @@ void GoogleSync::startSyncNoThread()
     isExceptionError = false;
     isAnswerError = false;
     answerFiled_ = false;
+    settingsFiled_ = false;
     startFailure_ = DriveError::none();
     once = 0;
     folderScanDone_ = false;

@@ -15,6 +15,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // The pauses as the single-precision values they were chosen as.
@@ -760,6 +761,9 @@ void GoogleSync::stepConfigProcess(int step, int nextStep)
             if (!error)
                 confignoteProcess(file, unit->configNoteData);
             unitLeaves(UnitType::CreateSettings, unit);
+            // Not made, or not known to be: the run does not say done.
+            if (error && settingsNotWritten(error))
+                return;
             delayStepProcess(nextStep, kSettingsPause);
         });
         return;
@@ -775,11 +779,31 @@ void GoogleSync::stepConfigProcess(int step, int nextStep)
             return;
         }
         unitLeaves(UnitType::WriteSettings, unit);
-        GoogleUnitProcess* create = newUnit(UnitType::CreateSettings);
-        create->rootDriveFolderId = rootDriveFolderId;
-        addDictionary(create, UnitType::CreateSettings);
-        stepConfigProcess(3, nextStep);
+        // Made anew only when the unit found none in the root: a write whose
+        // outcome is not known leaves the document it may have reached.
+        if (isSdk(error, UnitError::NotFound)) {
+            GoogleUnitProcess* create = newUnit(UnitType::CreateSettings);
+            create->rootDriveFolderId = rootDriveFolderId;
+            addDictionary(create, UnitType::CreateSettings);
+            stepConfigProcess(3, nextStep);
+            return;
+        }
+        if (settingsNotWritten(error))
+            return;
+        delayStepProcess(nextStep, kSettingsPause);
     });
+}
+
+bool GoogleSync::settingsNotWritten(const DriveError& error)
+{
+    if (endsRunOnRefusal(error, kSettingsTitle))
+        return true;
+    if (error.domain == kUrlLoadingErrorDomain && error.code == kCancelledCode)
+        return false;   // the run was stopped: it says so itself
+    // Filed: the run goes on and ends failed, with the service's answer.
+    if (!std::exchange(settingsFiled_, true))
+        NoFinishedFail(SyncErrorCategory::FolderNotChanged, error, kSettingsTitle);
+    return false;
 }
 
 void GoogleSync::confignoteProcess(const DriveFile& file, const QByteArray& data)

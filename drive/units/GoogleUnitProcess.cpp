@@ -185,6 +185,20 @@ void GoogleUnitProcess::rootMade(Done done, const DriveFile& folder)
     finish(done, folder, DriveError::none());
 }
 
+void GoogleUnitProcess::findSettings(std::function<void(const DriveFile& found, const DriveError& unlisted)> then)
+{
+    GoogleUnitQueries::listFilesInApplicationDataFolder(
+        service_, rootDriveFolderId, this,
+        [then = std::move(then)](const QList<DriveFile>& files, const DriveError& unlisted) {
+            DriveFile settings;
+            if (!unlisted)
+                for (const DriveFile& f : files)
+                    if (!f.trashed && DriveTitles::isSameFolderSettingNote(f))
+                        settings = f;   // the last one wins, as in the read
+            then(settings, unlisted);
+        });
+}
+
 void GoogleUnitProcess::createSettings(Done done)
 {
     GoogleUnitQueries::insertFileInApplicationDataFolder(
@@ -195,33 +209,58 @@ void GoogleUnitProcess::createSettings(Done done)
             // Whether the insert made the document is not known: the root's
             // settings document is looked for first, and only when there is
             // none is it sent again.
-            GoogleUnitQueries::listFilesInApplicationDataFolder(
-                service_, rootDriveFolderId, this,
-                [this, done, error](const QList<DriveFile>& files, const DriveError& unlisted) {
-                    if (unlisted)
-                        return finish(done, DriveFile(), error);
-                    DriveFile settings;
-                    for (const DriveFile& f : files)
-                        if (!f.trashed && DriveTitles::isSameFolderSettingNote(f))
-                            settings = f;   // the last one wins, as in the read
-                    if (!settings.isNull()) {
-                        // This run's settings go into it, whichever run made it.
-                        driveFile = settings;
-                        return writeSettings(done);
-                    }
-                    if (retryUpload >= kMaxSettingsRetries)
-                        return finish(done, DriveFile(), error);
-                    ++retryUpload;
-                    createSettings(done);
-                });
+            findSettings([this, done, error](const DriveFile& settings, const DriveError& unlisted) {
+                if (unlisted)
+                    return finish(done, DriveFile(), error);
+                if (!settings.isNull()) {
+                    // This run's settings go into it, whichever run made it.
+                    driveFile = settings;
+                    return updateSettings(done, false);
+                }
+                if (retryUpload >= kMaxSettingsRetries)
+                    return finish(done, DriveFile(), error);
+                ++retryUpload;
+                createSettings(done);
+            });
         });
 }
 
 void GoogleUnitProcess::writeSettings(Done done)
 {
+    if (driveFile.id.isEmpty()) {
+        // The run read no settings document: the one there, if any, is written.
+        return findSettings([this, done](const DriveFile& settings, const DriveError& unlisted) {
+            if (unlisted)
+                return finish(done, DriveFile(), unlisted);
+            if (settings.isNull())
+                return finish(done, DriveFile(), unitError(UnitError::NotFound));
+            driveFile = settings;
+            updateSettings(done, false);
+        });
+    }
+    updateSettings(done, true);
+}
+
+void GoogleUnitProcess::updateSettings(Done done, bool lookAfterFailure)
+{
     GoogleUnitQueries::updateFileInApplicationDataFolder(
         service_, driveFile.id, kDriveSettingsFileTitle, QString(), QStringLiteral("text/plain"), configNoteData, this,
-        [done](const DriveFile& file, const DriveError& error) { finish(done, error ? DriveFile() : file, error); });
+        [this, done, lookAfterFailure](const DriveFile& file, const DriveError& error) {
+            if (!error || !lookAfterFailure || error.code == kCancelledCode)
+                return finish(done, error ? DriveFile() : file, error);
+            // Whether the write reached the document is not known, nor
+            // whether the document is still there: it is looked for, written
+            // once more when it is (the same bytes), and only a root without
+            // one says "not found", which lets the engine make it anew.
+            findSettings([this, done, error](const DriveFile& settings, const DriveError& unlisted) {
+                if (unlisted)
+                    return finish(done, DriveFile(), error);
+                if (settings.isNull())
+                    return finish(done, DriveFile(), unitError(UnitError::NotFound));
+                driveFile = settings;
+                updateSettings(done, false);
+            });
+        });
 }
 
 void GoogleUnitProcess::readSettings(Done done)

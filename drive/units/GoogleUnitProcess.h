@@ -193,9 +193,17 @@ private:
     void createRoot(Done done);
     // The root folder made (or found after a failed insert): the row takes its id.
     void rootMade(Done done, const DriveFile& folder);
+    // A failed insert looks for the document before it is sent again.
     void createSettings(Done done);
+    // A failed or unknown write looks for the document: it is written once
+    // more when there, and "not found" (UnitError::NotFound) is answered
+    // only for a root without one. Never creates.
     void writeSettings(Done done);
+    void updateSettings(Done done, bool lookAfterFailure);
     void readSettings(Done done);
+    // The root's settings document (the last listed, none when null), or
+    // the listing's error.
+    void findSettings(std::function<void(const DriveFile& found, const DriveError& unlisted)> then);
 
     // Folders (GoogleUnitFolders.cpp).
     void createServerFolder(Done done);
