@@ -708,7 +708,9 @@ void GoogleSync::noteWritten(int step, GoogleUnitProcess* unit, const DriveError
     }
     // Read only for a failure: it costs a note read per call.
     const QString title = noteTitle(unit);
-    if (refusalEnds(error, title))
+    // A rate limit said as a 403 is the same answer as a 429: this note's
+    // failure, not a refusal that ends the run.
+    if (!error.isRetryable() && refusalEnds(error, title))
         return;
     if (isSdk(error, -19996)) {
         NoFinishedFail(SyncErrorCategory::NoteTooLarge, error, title);
