@@ -364,9 +364,11 @@ TEST_P(NoteServiceFailureWords, SayWhatHappenedAndLeaveAWayOut)
         }
         EXPECT_TRUE(panel()->getSyncButtonStatus()) << "the error mark leads to the error screen";
         EXPECT_FALSE(words.contains(key("18_03_e"))) << words.join(" | ").toStdString();
-        if (refused(f))
-            EXPECT_TRUE(words.contains(key("19_02"))) << words.join(" | ").toStdString();
-        else
+        if (refused(f)) {
+            // The engine's own entry names the refused sign-in; none of ours beside it.
+            EXPECT_TRUE(words.contains(key("30_08_e")) && words.contains(key("106_19"))) << words.join(" | ").toStdString();
+            EXPECT_FALSE(words.contains(key("19_02"))) << words.join(" | ").toStdString();
+        } else
             EXPECT_TRUE(words.contains(key("104_40"))) << words.join(" | ").toStdString();
         break;
     }
