@@ -187,6 +187,9 @@ private:
     // filed, once a run however often the run tries, and the run goes on to
     // end failed (false).
     bool settingsNotWritten(const DriveError& error);
+    // The folder whose change the settings document could not take is sent
+    // again by the next run, and the document written with it.
+    void settingsOwed(int localFolderId);
     // Sign-in, limit and passing refusals: filed (or the run ended) and true;
     // false for every other error.
     bool refusalEnds(const DriveError& error, const QString& title);
@@ -266,6 +269,10 @@ private:
     // Units 22 of a document moved into a folder whose sync is off: the local
     // note goes once the upload succeeded.
     QHash<GoogleUnitProcess*, int> deleteAfterUpload_;
+    // Settings units (4, and the 3 one may become) writing a folder's
+    // change: the folder's local id, its row marked changed again when the
+    // settings document is not written.
+    QHash<GoogleUnitProcess*, int> settingsFolder_;
     // The run's documents built ahead (none until step 22 or 23 has units);
     // stopped and dropped with the units.
     std::shared_ptr<NoteDocumentPrefetch> documentsAhead_;

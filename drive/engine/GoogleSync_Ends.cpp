@@ -129,6 +129,7 @@ void GoogleSync::detachUnits()
     }
     stepDictionary.clear();
     deleteAfterUpload_.clear();
+    settingsFolder_.clear();
     // Its worker reads the store: it ends here, before the run lets go of
     // the store, and nothing it built outlives the run.
     if (std::shared_ptr<NoteDocumentPrefetch> ahead = std::exchange(documentsAhead_, nullptr))

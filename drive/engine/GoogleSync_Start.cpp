@@ -157,6 +157,7 @@ void GoogleSync::startSyncNoThread()
     rootDriveFolderId.clear();
     confignoteParser.reset();
     deleteAfterUpload_.clear();
+    settingsFolder_.clear();
     toMain(
         [this] {
             gSettings.OPT_GOOGLESYNCERROR = true;

@@ -80,6 +80,7 @@ void GoogleSync::unitLeaves(int step, GoogleUnitProcess* unit)
         }
     }
     deleteAfterUpload_.remove(unit);
+    settingsFolder_.remove(unit);
     startedAhead_.remove(unit);
     downloadedEarly_.remove(unit);
     heldResults_.remove(unit);
@@ -612,6 +613,7 @@ void GoogleSync::queueSettingsRewrite(const Data_SyncFolder& row, int kind, int 
         return;
     }
     write->configNoteData = xml->toUtf8();
+    settingsFolder_.insert(write, row.localfolderid());
     addDictionary(write, UnitType::WriteSettings);
     stepConfigProcess(4, nextStep);
 }
@@ -762,7 +764,10 @@ void GoogleSync::stepConfigProcess(int step, int nextStep)
                 return;
             if (!error)
                 confignoteProcess(file, unit->configNoteData);
+            const int folder = settingsFolder_.value(unit, -1);
             unitLeaves(UnitType::CreateSettings, unit);
+            if (error)
+                settingsOwed(folder);
             // Not made, or not known to be: the run does not say done.
             if (error && settingsNotWritten(error))
                 return;
@@ -780,16 +785,20 @@ void GoogleSync::stepConfigProcess(int step, int nextStep)
             delayStepProcess(nextStep, kSettingsPause);
             return;
         }
+        const int folder = settingsFolder_.value(unit, -1);
         unitLeaves(UnitType::WriteSettings, unit);
         // Made anew only when the unit found none in the root: a write whose
         // outcome is not known leaves the document it may have reached.
         if (isSdk(error, UnitError::NotFound)) {
             GoogleUnitProcess* create = newUnit(UnitType::CreateSettings);
             create->rootDriveFolderId = rootDriveFolderId;
+            if (folder >= 0)
+                settingsFolder_.insert(create, folder);
             addDictionary(create, UnitType::CreateSettings);
             stepConfigProcess(3, nextStep);
             return;
         }
+        settingsOwed(folder);
         if (settingsNotWritten(error))
             return;
         delayStepProcess(nextStep, kSettingsPause);
@@ -806,6 +815,18 @@ bool GoogleSync::settingsNotWritten(const DriveError& error)
     if (!std::exchange(settingsFiled_, true))
         NoFinishedFail(SyncErrorCategory::FolderNotChanged, error, kSettingsTitle);
     return false;
+}
+
+void GoogleSync::settingsOwed(int localFolderId)
+{
+    if (localFolderId <= 0)
+        return;   // the root's own change, or none: nothing to send again
+    std::optional<Data_SyncFolder> row = store_.getFolderFromSyncDBByLocalFolderIdx2(localFolderId, syncuserinfo);
+    if (!row || row->servfolderid().isEmpty() || row->beLUpdated() != 0)
+        return;   // gone, or already marked for the next run
+    row->setBeLUpdated(SyncBits::Changed);
+    if (!saveRow(*row))
+        storeWriteFailed(SyncErrorCategory::FolderNotChanged, kSettingsTitle);
 }
 
 void GoogleSync::confignoteProcess(const DriveFile& file, const QByteArray& data)
