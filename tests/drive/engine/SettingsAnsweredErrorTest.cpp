@@ -6,7 +6,7 @@
 // second one made blindly; the run says done only when the document holds
 // this run's folders, and otherwise fails with the service's answer, in one
 // entry a failure and never as a lost connection. Once the fault is gone the
-// next run is done, with one settings document.
+// next run is done, with one settings document holding the folder.
 
 #include "TwoDevicesFixture.h"
 
@@ -141,7 +141,7 @@ TEST_P(SettingsAnsweredErrorTest, OneSettingsDocumentAndTheRunToldTruly)
     // The fault gone, the next runs are done with one settings document.
     fake->clearFaults();
     ASSERT_EQ(here(), SyncResult::Done) << asLines(entries());
-    EXPECT_EQ(settingsDocuments().size(), 1);
+    expectOneHolding(folder);
     ASSERT_EQ(here(), SyncResult::Done) << asLines(entries());
     EXPECT_EQ(settingsDocuments().size(), 1);
 }
