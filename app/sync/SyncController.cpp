@@ -509,14 +509,18 @@ bool SyncController::finishAutomaticFailure(SyncEngine* engine, int site)
         setLabel(QStringLiteral(""));
         return true;
     }
-    if (engine->needAuthenticate()) {
-        syncErrorLists_.append(generalError(site, SyncErrorCategory::SignInRefused, text("19_02")));
-    } else if (engine->isLimitError()) {
-        syncErrorLists_.append(generalError(site, SyncErrorCategory::LimitReached, text("104_34")));
-        switchAutoSyncOff(site);
-    } else if (errors.isEmpty()) {
-        syncErrorLists_.append(unreachableError(site));
+    // The engine's own entries name the failure when it filed any: one
+    // entry per failure, never a second one in words of ours.
+    if (errors.isEmpty()) {
+        if (engine->needAuthenticate())
+            syncErrorLists_.append(generalError(site, SyncErrorCategory::SignInRefused, text("19_02")));
+        else if (engine->isLimitError())
+            syncErrorLists_.append(generalError(site, SyncErrorCategory::LimitReached, text("104_34")));
+        else
+            syncErrorLists_.append(unreachableError(site));
     }
+    if (!engine->needAuthenticate() && engine->isLimitError())
+        switchAutoSyncOff(site);
     syncErrorLists_.append(errors);
     setSyncButtonState(1);
     if (site == SyncSite::Drive) {

@@ -178,9 +178,18 @@ private:
     QString noteTitle(const std::optional<Data_SyncNote>& row, const DriveFile& file) const;
     // The error category of a whole-folder sync's failed sub-unit.
     static int mergeFailureCategory(int type, const DriveError& error);
-    // A note update held back because the document's own pictures could not
-    // be put back: filed in words about them, and true; false for any other error.
-    bool originalsNotSent(const DriveError& error, const QString& title);
+    // A note update sent with this device's copies of the pictures its
+    // document held (GoogleUnitProcess::originalsNotice, 0: nothing to
+    // tell): filed once in words saying what happened.
+    void originalsTold(int notice, const QString& title);
+    // A settings document not made or not written (or not known to be): a
+    // refused sign-in or a limit ends the run (true); anything else is
+    // filed, once a run however often the run tries, and the run goes on to
+    // end failed (false).
+    bool settingsNotWritten(const DriveError& error);
+    // The folder whose change the settings document could not take is sent
+    // again by the next run, and the document written with it.
+    void settingsOwed(int localFolderId);
     // Sign-in, limit and passing refusals: filed (or the run ended) and true;
     // false for every other error.
     bool refusalEnds(const DriveError& error, const QString& title);
@@ -256,9 +265,14 @@ private:
     // query's error, told at the run's end.
     DriveError startFailure_;
     bool answerFiled_ = false;     // this run filed its answer-error entry
+    bool settingsFiled_ = false;   // this run filed its settings document's failure
     // Units 22 of a document moved into a folder whose sync is off: the local
     // note goes once the upload succeeded.
     QHash<GoogleUnitProcess*, int> deleteAfterUpload_;
+    // Settings units (4, and the 3 one may become) writing a folder's
+    // change: the folder's local id, its row marked changed again when the
+    // settings document is not written.
+    QHash<GoogleUnitProcess*, int> settingsFolder_;
     // The run's documents built ahead (none until step 22 or 23 has units);
     // stopped and dropped with the units.
     std::shared_ptr<NoteDocumentPrefetch> documentsAhead_;

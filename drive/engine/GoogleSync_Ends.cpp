@@ -129,6 +129,7 @@ void GoogleSync::detachUnits()
     }
     stepDictionary.clear();
     deleteAfterUpload_.clear();
+    settingsFolder_.clear();
     // Its worker reads the store: it ends here, before the run lets go of
     // the store, and nothing it built outlives the run.
     if (std::shared_ptr<NoteDocumentPrefetch> ahead = std::exchange(documentsAhead_, nullptr))
@@ -332,7 +333,7 @@ void GoogleSync::answeredWrongly(const DriveError& error, const QString& info)
         return;
     auto list = std::make_shared<GoogleErrorList>();
     list->generalList.emplace();
-    list->generalList->append(SyncError(0, LocalizedString(QStringLiteral("104_40")), error.toString(), info));
+    list->generalList->append(SyncError(error.code, LocalizedString(QStringLiteral("104_40")), error.toString(), info));
     syncErrors.append(list);
 }
 
@@ -342,9 +343,10 @@ void GoogleSync::NoFinishedFail(int category, const DriveError& error, const QSt
     list->addError(category, error.code, error.toString(), info);
     syncErrors.append(list);
     // A rate limit or a failure of the service's own is its answer, not a
-    // lost connection.
+    // lost connection: the run says so, and this entry, with the answer's
+    // code, is the one that names the failure.
     if (error.domain == kDriveServiceErrorDomain && error.isRetryable())
-        answeredWrongly(error, info);
+        isAnswerError = true;
     if (category == SyncErrorCategory::SignInRefused)
         needAuthenticate = true;
     if (category == SyncErrorCategory::LimitReached)

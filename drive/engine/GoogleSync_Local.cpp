@@ -222,6 +222,7 @@ void GoogleSync::localToServerSyncNote()
                         row.setServparentfid(folder->servfolderid());
                         row.setServnoteid(QString());
                         row.setBeLUpdated(SyncBits::Created);
+                        row.setBeSUpdated(0);
                         if (!saveRow(row)) {
                             storeWriteFailed(SyncErrorCategory::NoteNotChanged, note->title());
                             return;

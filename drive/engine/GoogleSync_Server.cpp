@@ -143,6 +143,7 @@ bool GoogleSync::recreateFolderWithNotes(Data_SyncFolder row)
         note.setServnoteid(QString());
         note.setServparentfid(QString());
         note.setBeLUpdated(SyncBits::Created);
+        note.setBeSUpdated(0);
         if (!saveRow(note))
             return false;
     }
@@ -223,6 +224,7 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
     auto unlink = [&] {
         row->setServnoteid(QString());
         row->setBeLUpdated(0);
+        row->setBeSUpdated(0);
         if (!saveRow(*row))
             storeWriteFailed(SyncErrorCategory::NoteNotChanged, document.title);
     };
@@ -347,6 +349,7 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
         // Sent by a run that ended before the row was saved: linked, and
         // sent again as an update (the note may have changed since).
         unsaved->setServnoteid(document.id);
+        unsaved->setBeSUpdated(0);
         unsaved->setServparentfid(parentId);
         unsaved->setServupdate(document.modifiedSeconds());
         unsaved->setBeLUpdated(SyncBits::Changed);
@@ -374,6 +377,7 @@ void GoogleSync::noteInClientWithFolder(const Data_SyncFolder& folderRow, const 
             return;
         }
         kept->setServnoteid(document.id);
+        kept->setBeSUpdated(0);
         kept->setServparentfid(parentId);
         kept->setLocalparentfid(folderRow.localfolderid());
         kept->setServupdate(document.modifiedSeconds());
@@ -425,6 +429,7 @@ void GoogleSync::deletedNotes(const QString& serverNoteId)
         row->setServnoteid(QString());
         row->setServparentfid(QString());
         row->setBeLUpdated(SyncBits::Created);
+        row->setBeSUpdated(0);
         if (!saveRow(*row))
             storeWriteFailed(SyncErrorCategory::NoteNotChanged, note->title());
         return;

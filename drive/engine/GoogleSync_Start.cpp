@@ -138,6 +138,7 @@ void GoogleSync::startSyncNoThread()
     isExceptionError = false;
     isAnswerError = false;
     answerFiled_ = false;
+    settingsFiled_ = false;
     startFailure_ = DriveError::none();
     once = 0;
     folderScanDone_ = false;
@@ -156,6 +157,7 @@ void GoogleSync::startSyncNoThread()
     rootDriveFolderId.clear();
     confignoteParser.reset();
     deleteAfterUpload_.clear();
+    settingsFolder_.clear();
     toMain(
         [this] {
             gSettings.OPT_GOOGLESYNCERROR = true;

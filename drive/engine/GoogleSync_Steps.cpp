@@ -15,6 +15,7 @@
 #include <QObject>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 // The pauses as the single-precision values they were chosen as.
@@ -79,6 +80,7 @@ void GoogleSync::unitLeaves(int step, GoogleUnitProcess* unit)
         }
     }
     deleteAfterUpload_.remove(unit);
+    settingsFolder_.remove(unit);
     startedAhead_.remove(unit);
     downloadedEarly_.remove(unit);
     heldResults_.remove(unit);
@@ -373,22 +375,27 @@ int GoogleSync::mergeFailureCategory(int type, const DriveError& error)
     }
 }
 
-bool GoogleSync::originalsNotSent(const DriveError& error, const QString& title)
+void GoogleSync::originalsTold(int notice, const QString& title)
 {
-    if (error.domain != kUnitLocalErrorDomain
-        || (error.code != UnitLocalError::OriginalsNotRead && error.code != UnitLocalError::OriginalsNotPut))
-        return false;
-    // Not "too large": the note holds pictures that came from Drive, and what
-    // failed is reading or putting back Drive's own copies of them.
+    QString key;
+    switch (notice) {
+    case UnitLocalError::OriginalsNotRead:
+        key = QStringLiteral("drive_pictures_not_read");
+        break;
+    case UnitLocalError::OriginalsNotPut:
+        key = QStringLiteral("drive_pictures_not_put");
+        break;
+    case UnitLocalError::OriginalsMissing:
+        key = QStringLiteral("drive_pictures_missing");
+        break;
+    default:
+        return;
+    }
+    // The change is on Drive; what is told is what its pictures there became.
     auto list = std::make_shared<GoogleErrorList>();
     list->noteList.emplace();
-    list->noteList->append(SyncError(error.code,
-                                     LocalizedString(error.code == UnitLocalError::OriginalsNotRead
-                                                         ? QStringLiteral("drive_pictures_not_read")
-                                                         : QStringLiteral("drive_pictures_not_put")),
-                                     error.toString(), title));
+    list->noteList->append(SyncError(notice, LocalizedString(key), QString(), title));
     syncErrors.append(list);
-    return true;
 }
 
 bool GoogleSync::refusalEnds(const DriveError& error, const QString& title)
@@ -606,6 +613,7 @@ void GoogleSync::queueSettingsRewrite(const Data_SyncFolder& row, int kind, int 
         return;
     }
     write->configNoteData = xml->toUtf8();
+    settingsFolder_.insert(write, row.localfolderid());
     addDictionary(write, UnitType::WriteSettings);
     stepConfigProcess(4, nextStep);
 }
@@ -687,6 +695,8 @@ void GoogleSync::folderWritten(int step, GoogleUnitProcess* unit, const DriveFil
 void GoogleSync::noteWritten(int step, GoogleUnitProcess* unit, const DriveError& error)
 {
     if (!error) {
+        if (unit->originalsNotice)
+            originalsTold(unit->originalsNotice, noteTitle(unit));
         // A document moved on Drive into a folder whose sync is off: the
         // local note goes now that its changes are on Drive.
         if (step == 22 && deleteAfterUpload_.contains(unit) && unit->itsSyncnotedb) {
@@ -700,11 +710,11 @@ void GoogleSync::noteWritten(int step, GoogleUnitProcess* unit, const DriveError
     }
     // Read only for a failure: it costs a note read per call.
     const QString title = noteTitle(unit);
-    if (refusalEnds(error, title))
+    // A rate limit said as a 403 is the same answer as a 429: this note's
+    // failure, not a refusal that ends the run.
+    if (!error.isRetryable() && refusalEnds(error, title))
         return;
-    if (originalsNotSent(error, title)) {
-        // Kept marked: the next run tries again.
-    } else if (isSdk(error, -19996)) {
+    if (isSdk(error, -19996)) {
         NoFinishedFail(SyncErrorCategory::NoteTooLarge, error, title);
     } else if (step == 22) {
         if (error.domain == kDriveServiceErrorDomain && error.code == 400) {
@@ -754,7 +764,13 @@ void GoogleSync::stepConfigProcess(int step, int nextStep)
                 return;
             if (!error)
                 confignoteProcess(file, unit->configNoteData);
+            const int folder = settingsFolder_.value(unit, -1);
             unitLeaves(UnitType::CreateSettings, unit);
+            if (error)
+                settingsOwed(folder);
+            // Not made, or not known to be: the run does not say done.
+            if (error && settingsNotWritten(error))
+                return;
             delayStepProcess(nextStep, kSettingsPause);
         });
         return;
@@ -769,12 +785,48 @@ void GoogleSync::stepConfigProcess(int step, int nextStep)
             delayStepProcess(nextStep, kSettingsPause);
             return;
         }
+        const int folder = settingsFolder_.value(unit, -1);
         unitLeaves(UnitType::WriteSettings, unit);
-        GoogleUnitProcess* create = newUnit(UnitType::CreateSettings);
-        create->rootDriveFolderId = rootDriveFolderId;
-        addDictionary(create, UnitType::CreateSettings);
-        stepConfigProcess(3, nextStep);
+        // Made anew only when the unit found none in the root: a write whose
+        // outcome is not known leaves the document it may have reached.
+        if (isSdk(error, UnitError::NotFound)) {
+            GoogleUnitProcess* create = newUnit(UnitType::CreateSettings);
+            create->rootDriveFolderId = rootDriveFolderId;
+            if (folder >= 0)
+                settingsFolder_.insert(create, folder);
+            addDictionary(create, UnitType::CreateSettings);
+            stepConfigProcess(3, nextStep);
+            return;
+        }
+        settingsOwed(folder);
+        if (settingsNotWritten(error))
+            return;
+        delayStepProcess(nextStep, kSettingsPause);
     });
+}
+
+bool GoogleSync::settingsNotWritten(const DriveError& error)
+{
+    if (endsRunOnRefusal(error, kSettingsTitle))
+        return true;
+    if (error.domain == kUrlLoadingErrorDomain && error.code == kCancelledCode)
+        return false;   // the run was stopped: it says so itself
+    // Filed: the run goes on and ends failed, with the service's answer.
+    if (!std::exchange(settingsFiled_, true))
+        NoFinishedFail(SyncErrorCategory::FolderNotChanged, error, kSettingsTitle);
+    return false;
+}
+
+void GoogleSync::settingsOwed(int localFolderId)
+{
+    if (localFolderId <= 0)
+        return;   // the root's own change, or none: nothing to send again
+    std::optional<Data_SyncFolder> row = store_.getFolderFromSyncDBByLocalFolderIdx2(localFolderId, syncuserinfo);
+    if (!row || row->servfolderid().isEmpty() || row->beLUpdated() != 0)
+        return;   // gone, or already marked for the next run
+    row->setBeLUpdated(SyncBits::Changed);
+    if (!saveRow(*row))
+        storeWriteFailed(SyncErrorCategory::FolderNotChanged, kSettingsTitle);
 }
 
 void GoogleSync::confignoteProcess(const DriveFile& file, const QByteArray& data)
@@ -799,6 +851,9 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
     if (type == UnitType::ListFolder || type == UnitType::FolderFullSync) {
         if (code != 0 && code != 1 && type == UnitType::ListFolder)
             return;
+        if (type == UnitType::FolderFullSync && (code == 0 || code == 1))
+            for (const GoogleUnitProcess::SubUnitFailure& sent : std::as_const(unit->subUnitNotices))
+                originalsTold(sent.error.code, noteTitle(sent.row, sent.file));
         if (type == UnitType::ListFolder && code == 1) {
             auto* merge = new GoogleUnitProcess(UnitType::FolderFullSync, store_, driveService,
                                                 unit->getServNoteList(), context_);
@@ -832,8 +887,7 @@ void GoogleSync::responseDelegate(GoogleUnitProcess* unit, int type, int code, c
             // folder's listing) did not come through.
             if (!unit->subUnitFailures.isEmpty()) {
                 for (const GoogleUnitProcess::SubUnitFailure& f : std::as_const(unit->subUnitFailures))
-                    if (!originalsNotSent(f.error, noteTitle(f.row, f.file)))
-                        NoFinishedFail(mergeFailureCategory(f.type, f.error), f.error, noteTitle(f.row, f.file));
+                    NoFinishedFail(mergeFailureCategory(f.type, f.error), f.error, noteTitle(f.row, f.file));
             } else if (isSdk(error, -19996)) {
                 NoFinishedFail(SyncErrorCategory::NoteTooLarge, error, noteTitle(unit));
             } else {

@@ -1,5 +1,6 @@
 #include "drive/oneway/DriveExportJob.h"
 
+#include "drive/rules/DriveQueryStrings.h"
 #include "drive/units/GoogleUnitErrors.h"
 #include "drive/units/GoogleUnitProcess.h"
 #include "drive/units/NoteDocumentLock.h"
@@ -9,10 +10,21 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <memory>
 
 namespace {
+
+// Repeats of an insert found not carried out, after the first try (as the
+// sync engine's client repeats its other requests).
+constexpr int kMaxInsertRepeats = 2;
+
+QString documentTitle(const Data_Note& note)
+{
+    const FunctionText text;
+    return text.cleanupString(text.cleanControlString(note.title()));
+}
 
 struct Built {
     QString path;     // empty: no document
@@ -38,8 +50,10 @@ bool DriveExportJob::start(const QList<Data_Note>& notes, Ended ended)
     running_ = true;
     ended_ = std::move(ended);
     transferList_ = notes;
+    notes_ = notes;
     failTransferList_.clear();
     created_.clear();
+    outcomes_.clear();
     total_ = int(notes.size());
     curr_ = 0;
     uploadError_ = false;
@@ -73,39 +87,108 @@ void DriveExportJob::uploadNext()
                 }
                 if (built->path.isEmpty()) {
                     hold.reset();
+                    noteEnded(note.title(), Outcome::NotExported);
                     return next();
                 }
                 if (built->size > kMaxNoteDocumentBytes) {
                     QFile::remove(built->path);
                     hold.reset();
                     failTransferList_.append(note.title());
+                    noteEnded(note.title(), Outcome::NotExported);
                     return next();
                 }
                 ++curr_;
                 if (itemStarted_)
                     itemStarted_();
-                FunctionText text;
-                DriveFile meta;
-                meta.title = text.cleanupString(text.cleanControlString(note.title()));
-                meta.description = QStringLiteral("");
-                meta.mimeType = kNoteUploadMimeType;
-                DriveUpload upload;
-                upload.filePath = built->path;
-                upload.contentType = kNoteUploadMimeType;
-                DriveWriteOptions options;
-                options.convert = true;
-                service_->filesInsert(meta, &upload, options, this,
-                                      [this, hold](const DriveFile& file, const DriveError& error) mutable {
-                                          hold.reset();
-                                          if (error) {
-                                              uploadError_ = true;
-                                              return finish(Ending::Failed, error);
-                                          }
-                                          created_.append(file);
-                                          next();
-                                      });
+                // Listed first: a failed insert may have made the document,
+                // and only one not there before can be the note's.
+                const QString path = built->path;
+                hold_ = std::move(hold);
+                listTitle(documentTitle(note), [this, note, path](const std::optional<QStringList>& before) {
+                    insert(note, path, before, 0);
+                });
             });
     });
+}
+
+void DriveExportJob::insert(const Data_Note& note, const QString& path, const std::optional<QStringList>& before,
+                            int attempt)
+{
+    DriveFile meta;
+    meta.title = documentTitle(note);
+    meta.description = QStringLiteral("");
+    meta.mimeType = kNoteUploadMimeType;
+    DriveUpload upload;
+    upload.filePath = path;
+    upload.contentType = kNoteUploadMimeType;
+    DriveWriteOptions options;
+    options.convert = true;
+    service_->filesInsert(meta, &upload, options, this,
+                          [this, note, path, before, attempt](const DriveFile& file, const DriveError& error) {
+                              if (error)
+                                  return insertFailed(note, path, before, attempt, error);
+                              created_.append(file);
+                              noteEnded(note.title(), Outcome::Exported);
+                              next();
+                          });
+}
+
+void DriveExportJob::insertFailed(const Data_Note& note, const QString& path, const std::optional<QStringList>& before,
+                                  int attempt, const DriveError& error)
+{
+    auto failed = [this, note, error](Outcome outcome) {
+        noteEnded(note.title(), outcome);
+        uploadError_ = true;
+        finish(Ending::Failed, error);
+    };
+    // A refusal (quota, sign-in, a bad request) was not carried out.
+    const bool mayHaveActed = error.isRetryable() || error.httpStatus == 0;
+    if (!mayHaveActed || error.code == kCancelledCode)
+        return failed(Outcome::NotExported);
+    if (!before)
+        return failed(Outcome::PerhapsExported);
+    listTitle(documentTitle(note), [this, note, path, before, attempt, failed](const std::optional<QStringList>& now) {
+        if (!now)
+            return failed(Outcome::PerhapsExported);
+        for (const QString& id : *now)
+            if (!before->contains(id)) {
+                // Made by the insert whose answer was an error.
+                DriveFile made;
+                made.id = id;
+                made.title = documentTitle(note);
+                created_.append(made);
+                noteEnded(note.title(), Outcome::Exported);
+                return next();
+            }
+        if (attempt >= kMaxInsertRepeats)
+            return failed(Outcome::NotExported);
+        // Not carried out: sent again once the service had a while.
+        QTimer::singleShot(repeatWaitMs_ << attempt, this, [this, note, path, before, attempt] {
+            if (abortSync_)
+                return finish(Ending::Stopped);
+            insert(note, path, before, attempt + 1);
+        });
+    });
+}
+
+void DriveExportJob::listTitle(const QString& title, std::function<void(const std::optional<QStringList>&)> next)
+{
+    service_->filesList({DriveQuery::titleSearch(title, false, kDriveDocumentMimeType, QStringLiteral("root")), 1000, {}},
+                        this, [next = std::move(next)](const DriveFileList& list, const DriveError& error) {
+                            if (error)
+                                return next(std::nullopt);
+                            QStringList ids;
+                            for (const DriveFile& f : list.items)
+                                ids << f.id;
+                            next(ids);
+                        });
+}
+
+void DriveExportJob::noteEnded(const QString& title, Outcome outcome)
+{
+    // Its document is read no more.
+    hold_.reset();
+    outcomes_.append({title, outcome});
 }
 
 void DriveExportJob::next()
@@ -118,6 +201,10 @@ void DriveExportJob::next()
 void DriveExportJob::finish(Ending ending, const DriveError& error)
 {
     running_ = false;
+    hold_.reset();
+    // The notes not come to were not sent.
+    for (qsizetype i = outcomes_.size(); i < notes_.size(); ++i)
+        noteEnded(notes_.at(i).title(), Outcome::NotExported);
     transferList_.clear();
     if (ended_) {
         Ended ended = std::move(ended_);

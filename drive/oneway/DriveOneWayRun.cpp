@@ -86,7 +86,7 @@ OneWayResult importDocuments(DriveStore& store, DriveClient* service, const QLis
 }
 
 OneWayResult exportNotes(DriveStore& store, DriveClient* service, const QList<Data_Note>& notes,
-                         const QString& helpAddress, OneWayProgress& progress)
+                         OneWayProgress& progress)
 {
     OneWayResult result;
     QEventLoop loop;
@@ -106,7 +106,8 @@ OneWayResult exportNotes(DriveStore& store, DriveClient* service, const QList<Da
             break;
         case DriveExportJob::Ending::Failed:
             result.ending = isQuota(error) ? OneWayEnding::QuotaReached : OneWayEnding::Failed;
-            result.errorText = DriveOneWayTexts::exportErrorText(error, helpAddress);
+            result.answered = error.httpStatus > 0;
+            result.errorText = DriveOneWayTexts::exportErrorText(error, job.outcomes());
             break;
         case DriveExportJob::Ending::Stopped:
             result.ending = OneWayEnding::Stopped;

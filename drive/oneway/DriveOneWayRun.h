@@ -22,8 +22,9 @@ OneWayResult importDocuments(DriveStore& store, DriveClient* service, const QLis
                              const QString& helpAddress, OneWayProgress& progress);
 
 // Finished (refusedTitles: the notes too large to send); QuotaReached or
-// Failed with the service's text; Stopped.
+// Failed with the service's answer and each note as it ended (answered when
+// the service answered); Stopped.
 OneWayResult exportNotes(DriveStore& store, DriveClient* service, const QList<Data_Note>& notes,
-                         const QString& helpAddress, OneWayProgress& progress);
+                         OneWayProgress& progress);
 
 } // namespace DriveOneWayRun

@@ -24,10 +24,27 @@ QString downloadErrorText(const QString& title, const DriveError& error, const Q
         .arg(title, describe(error), serviceErrorText(helpAddress));
 }
 
-QString exportErrorText(const DriveError& error, const QString& helpAddress)
+QString exportErrorText(const DriveError& error, const QList<DriveExportJob::NoteOutcome>& outcomes)
 {
-    return QStringLiteral("This error message is from Google Docs.\n\n%1\n%2")
-        .arg(describe(error), serviceErrorText(helpAddress));
+    QStringList lines;
+    if (error.httpStatus > 0)
+        lines << LocalizedString(QStringLiteral("ow_drive_answer")).arg(describe(error)).arg(error.httpStatus);
+    else
+        lines << LocalizedString(QStringLiteral("ow_drive_no_answer")).arg(describe(error));
+    const std::pair<DriveExportJob::Outcome, const char*> kinds[] = {
+        {DriveExportJob::Outcome::Exported, "ow_exported"},
+        {DriveExportJob::Outcome::NotExported, "ow_not_exported"},
+        {DriveExportJob::Outcome::PerhapsExported, "ow_perhaps_exported"},
+    };
+    for (const auto& [kind, key] : kinds) {
+        QStringList titles;
+        for (const DriveExportJob::NoteOutcome& o : outcomes)
+            if (o.outcome == kind)
+                titles << QLatin1Char('"') + o.title + QLatin1Char('"');
+        if (!titles.isEmpty())
+            lines << LocalizedString(QLatin1String(key)).arg(titles.join(QStringLiteral(", ")));
+    }
+    return lines.join(QStringLiteral("\n\n"));
 }
 
 QString tooLargeAlertText(const QStringList& titles)

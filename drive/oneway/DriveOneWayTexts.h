@@ -4,6 +4,7 @@
 // closing alert naming the notes refused as too large.
 
 #include "drive/model/DriveError.h"
+#include "drive/oneway/DriveExportJob.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,8 +17,9 @@ QString describe(const DriveError& error);
 QString serviceErrorText(const QString& helpAddress);
 // The alert of a download that failed five times.
 QString downloadErrorText(const QString& title, const DriveError& error, const QString& helpAddress);
-// The alert of an export whose upload the service refused (quota and the like).
-QString exportErrorText(const DriveError& error, const QString& helpAddress);
+// The alert of an export that ended on a failed insert: the service's answer
+// as it answered (or that none came), then each note as it ended.
+QString exportErrorText(const DriveError& error, const QList<DriveExportJob::NoteOutcome>& outcomes);
 // "<18_04>\n\n"a", "b"": the notes refused as too large; empty for none.
 QString tooLargeAlertText(const QStringList& titles);
 

@@ -50,6 +50,8 @@ GoogleExportViewController::GoogleExportViewController(Deps deps, QWidget* paren
     DriveScreenParts::paintWhite(this);
 
     texts_ = DriveScreenParts::overlayTexts(QStringLiteral("24_04"), QStringLiteral("24_06"), QStringLiteral("24_05"));
+    // An HTTP error is the service's answer, not a lost connection.
+    texts_.answeredDetail = QStringLiteral("ow_drive_answered");
 
     list_ = new DriveExportList(*deps_.store, this);
     panel_ = new OneWayListPanel(L("24_02"), L("24_03"), this);
@@ -155,10 +157,9 @@ void GoogleExportViewController::startExport()
     }
     DriveClient* service = driveService_;
     const QList<Data_Note> ticked = list_->tickedNotes();
-    const QString help = deps_.helpAddress;
     const bool started = runner_->start(
-        [store = *deps_.store, service, ticked, help](OneWayProgress& p) mutable {
-            return DriveOneWayRun::exportNotes(store, service, ticked, help, p);
+        [store = *deps_.store, service, ticked](OneWayProgress& p) mutable {
+            return DriveOneWayRun::exportNotes(store, service, ticked, p);
         },
         [this](double f) { panel_->setProgress(f); },
         [this](const OneWayResult& r) { finished(r); });
@@ -168,7 +169,9 @@ void GoogleExportViewController::startExport()
 
 void GoogleExportViewController::finished(const OneWayResult& result)
 {
-    panel_->showOverlay(OneWayOverlay::ended(result, texts_));
+    // The screen answers again at once; the words stay in the bar.
+    panel_->showEnded(OneWayOverlay::ended(result, texts_));
+    panel_->setStartEnabled(list_->tickedCount() > 0);
     if (result.ending == OneWayEnding::Finished && !result.refusedTitles.isEmpty())
         showText(this, QString(), DriveOneWayTexts::tooLargeAlertText(result.refusedTitles));
     else if (result.ending == OneWayEnding::Failed || result.ending == OneWayEnding::QuotaReached)

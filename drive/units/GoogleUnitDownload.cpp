@@ -9,6 +9,7 @@
 #include "drive/rules/DriveTimeRule.h"
 #include "drive/rules/DriveTitleTests.h"
 #include "drive/units/DriveExportReader.h"
+#include "drive/units/DriveRowBits.h"
 
 #include "drive/units/ExportReadQueue.h"
 
@@ -302,7 +303,8 @@ bool GoogleUnitProcess::writeCreatedRows(DriveStore& store, const NewNoteTarget&
         row.setLocalnoteid(note.idx());
         row.setLocalupdate(note.regdate().value_or(0));
         row.setLocalparentfid(folder);
-        row.setBeSUpdated(0);
+        // The pictures stored from this export are the document's own.
+        row.setBeSUpdated(user.useridx() == syncuserinfo.useridx() ? DriveRowBits::OriginalsHere : 0);
         row.setUseridx(user.useridx());
         if (!row.insertToDB(user.syncsite()))
             return false;
@@ -433,7 +435,7 @@ bool GoogleUnitProcess::writeUpdatedRows(const DriveFile& file, const Data_Note&
     own.setServparentfid(DriveTitles::getParentServFolderId(file));
     own.setLocalnoteid(note.idx());
     own.setLocalupdate(note.regdate().value_or(0));
-    own.setBeSUpdated(0);
+    own.setBeSUpdated(DriveRowBits::OriginalsHere);
     own.setBeLUpdated(0);
     if (!own.updateToDB(syncuserinfo.syncsite()))
         return false;

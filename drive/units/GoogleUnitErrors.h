@@ -22,12 +22,15 @@ namespace UnitLocalError {
 inline constexpr int StoreWrite = 1;          // a store write or its transaction failed
 inline constexpr int ExportUnreadable = 2;    // a downloaded export could not be unpacked or read
 inline constexpr int PictureNotStored = 3;    // a picture of an export could not be written
-// An update of a note holding pictures kept here smaller than the document
-// holds them, not sent: its export could not be read or lacks one of them
-// (the scaled copy never goes up in place of the document's own).
+// Not errors but what an update sent is told with (GoogleUnitProcess::
+// originalsNotice): a note that came down from its document holding pictures
+// kept here smaller went up with this device's copies of them, since the
+// document's export could not be read,
 inline constexpr int OriginalsNotRead = 4;
-// The same, the document could not be made with the document's own copies put back.
+// its own copies could not be put back into the package,
 inline constexpr int OriginalsNotPut = 5;
+// or some of them were no longer in the document.
+inline constexpr int OriginalsMissing = 6;
 } // namespace UnitLocalError
 
 // The largest note document sent (2,048,000 exactly is sent). Pictures the

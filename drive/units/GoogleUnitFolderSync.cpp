@@ -125,6 +125,7 @@ void GoogleUnitProcess::folderFullSync()
                 if (left) {
                     Data_SyncNote linked = row;
                     linked.setServnoteid(left->id);
+                    linked.setBeSUpdated(0);
                     linked.setServparentfid(folder.servfolderid());
                     linked.setServupdate(left->modifiedSeconds());
                     if (!linked.updateToDB(syncuserinfo.syncsite())) {
@@ -182,6 +183,7 @@ void GoogleUnitProcess::folderFullSync()
             if (marked) {
                 Data_SyncNote linked = row;
                 linked.setServnoteid(marked->id);
+                linked.setBeSUpdated(0);
                 linked.setServparentfid(folder.servfolderid());
                 linked.setServupdate(marked->modifiedSeconds());
                 linked.setBeLUpdated(SyncBits::Changed);

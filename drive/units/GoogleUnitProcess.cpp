@@ -185,6 +185,20 @@ void GoogleUnitProcess::rootMade(Done done, const DriveFile& folder)
     finish(done, folder, DriveError::none());
 }
 
+void GoogleUnitProcess::findSettings(std::function<void(const DriveFile& found, const DriveError& unlisted)> then)
+{
+    GoogleUnitQueries::listFilesInApplicationDataFolder(
+        service_, rootDriveFolderId, this,
+        [then = std::move(then)](const QList<DriveFile>& files, const DriveError& unlisted) {
+            DriveFile settings;
+            if (!unlisted)
+                for (const DriveFile& f : files)
+                    if (!f.trashed && DriveTitles::isSameFolderSettingNote(f))
+                        settings = f;   // the last one wins, as in the read
+            then(settings, unlisted);
+        });
+}
+
 void GoogleUnitProcess::createSettings(Done done)
 {
     GoogleUnitQueries::insertFileInApplicationDataFolder(
@@ -195,33 +209,58 @@ void GoogleUnitProcess::createSettings(Done done)
             // Whether the insert made the document is not known: the root's
             // settings document is looked for first, and only when there is
             // none is it sent again.
-            GoogleUnitQueries::listFilesInApplicationDataFolder(
-                service_, rootDriveFolderId, this,
-                [this, done, error](const QList<DriveFile>& files, const DriveError& unlisted) {
-                    if (unlisted)
-                        return finish(done, DriveFile(), error);
-                    DriveFile settings;
-                    for (const DriveFile& f : files)
-                        if (!f.trashed && DriveTitles::isSameFolderSettingNote(f))
-                            settings = f;   // the last one wins, as in the read
-                    if (!settings.isNull()) {
-                        // This run's settings go into it, whichever run made it.
-                        driveFile = settings;
-                        return writeSettings(done);
-                    }
-                    if (retryUpload >= kMaxSettingsRetries)
-                        return finish(done, DriveFile(), error);
-                    ++retryUpload;
-                    createSettings(done);
-                });
+            findSettings([this, done, error](const DriveFile& settings, const DriveError& unlisted) {
+                if (unlisted)
+                    return finish(done, DriveFile(), error);
+                if (!settings.isNull()) {
+                    // This run's settings go into it, whichever run made it.
+                    driveFile = settings;
+                    return updateSettings(done, false);
+                }
+                if (retryUpload >= kMaxSettingsRetries)
+                    return finish(done, DriveFile(), error);
+                ++retryUpload;
+                createSettings(done);
+            });
         });
 }
 
 void GoogleUnitProcess::writeSettings(Done done)
 {
+    if (driveFile.id.isEmpty()) {
+        // The run read no settings document: the one there, if any, is written.
+        return findSettings([this, done](const DriveFile& settings, const DriveError& unlisted) {
+            if (unlisted)
+                return finish(done, DriveFile(), unlisted);
+            if (settings.isNull())
+                return finish(done, DriveFile(), unitError(UnitError::NotFound));
+            driveFile = settings;
+            updateSettings(done, false);
+        });
+    }
+    updateSettings(done, true);
+}
+
+void GoogleUnitProcess::updateSettings(Done done, bool lookAfterFailure)
+{
     GoogleUnitQueries::updateFileInApplicationDataFolder(
         service_, driveFile.id, kDriveSettingsFileTitle, QString(), QStringLiteral("text/plain"), configNoteData, this,
-        [done](const DriveFile& file, const DriveError& error) { finish(done, error ? DriveFile() : file, error); });
+        [this, done, lookAfterFailure](const DriveFile& file, const DriveError& error) {
+            if (!error || !lookAfterFailure || error.code == kCancelledCode)
+                return finish(done, error ? DriveFile() : file, error);
+            // Whether the write reached the document is not known, nor
+            // whether the document is still there: it is looked for, written
+            // once more when it is (the same bytes), and only a root without
+            // one says "not found", which lets the engine make it anew.
+            findSettings([this, done, error](const DriveFile& settings, const DriveError& unlisted) {
+                if (unlisted)
+                    return finish(done, DriveFile(), error);
+                if (settings.isNull())
+                    return finish(done, DriveFile(), unitError(UnitError::NotFound));
+                driveFile = settings;
+                updateSettings(done, false);
+            });
+        });
 }
 
 void GoogleUnitProcess::readSettings(Done done)
@@ -278,13 +317,10 @@ void GoogleUnitProcess::stepProcess(int step)
     case UnitType::CreateLocalNote:
     case UnitType::UpdateLocalNote:
         return stepCommonProcess(step);
-    // A note too large for Drive, or whose document's own pictures could
-    // not be put back, stops no other note of the folder.
+    // A note too large for Drive stops no other note of the folder.
     case UnitType::UpdateServerNote:
         return runSubUnit(step, [](const DriveError& e) {
-            return e.code == 400 || e.code == 404 || e.code == -9999 || isUnitError(e, UnitError::TooLarge)
-                || (e.domain == kUnitLocalErrorDomain
-                    && (e.code == UnitLocalError::OriginalsNotRead || e.code == UnitLocalError::OriginalsNotPut));
+            return e.code == 400 || e.code == 404 || e.code == -9999 || isUnitError(e, UnitError::TooLarge);
         });
     case UnitType::CreateServerNote:
         return runSubUnit(step, [](const DriveError& e) {
@@ -315,6 +351,9 @@ void GoogleUnitProcess::runSubUnit(int step, std::function<bool(const DriveError
     unit->start([self, unit, step, passOver](const DriveFile&, const DriveError& error) {
         if (!self)
             return;
+        if (!error && unit->originalsNotice)
+            self->subUnitNotices.append({step, unit->itsSyncnotedb, unit->driveFile,
+                                         unitLocalError(unit->originalsNotice, QString())});
         if (error) {
             self->subUnitFailures.append({step, unit->itsSyncnotedb, unit->driveFile, error});
             if (!passOver(error)) {

@@ -110,6 +110,12 @@ public:
         DriveError error;
     };
     QList<SubUnitFailure> subUnitFailures;
+    // An update sent with this device's copies of pictures the document held
+    // as its own, those being unreadable, gone or not put back: the code
+    // (UnitLocalError::Originals...) of the words the engine tells once, 0
+    // for none. A whole-folder sync keeps those of its sub-units.
+    int originalsNotice = 0;
+    QList<SubUnitFailure> subUnitNotices;
     int retryUpload = 0;
     // The time a document met in the trash was trashed (types 22 and 36):
     // the times the run's changes feed told (document id -> the time of the
@@ -187,9 +193,17 @@ private:
     void createRoot(Done done);
     // The root folder made (or found after a failed insert): the row takes its id.
     void rootMade(Done done, const DriveFile& folder);
+    // A failed insert looks for the document before it is sent again.
     void createSettings(Done done);
+    // A failed or unknown write looks for the document: it is written once
+    // more when there, and "not found" (UnitError::NotFound) is answered
+    // only for a root without one. Never creates.
     void writeSettings(Done done);
+    void updateSettings(Done done, bool lookAfterFailure);
     void readSettings(Done done);
+    // The root's settings document (the last listed, none when null), or
+    // the listing's error.
+    void findSettings(std::function<void(const DriveFile& found, const DriveError& unlisted)> then);
 
     // Folders (GoogleUnitFolders.cpp).
     void createServerFolder(Done done);
@@ -209,17 +223,25 @@ private:
     void deleteServerNote(Done done);
     // Builds the note's document in memory under the document lock and hands
     // it (or the error) to next, which must release the hold when its upload ended.
-    // originals: picture file name -> the bytes that go in its place.
+    // originals: picture file name -> the bytes that go in its place; put:
+    // how many went in, -1 when the package could not take them (the
+    // document then holds this device's copies).
     void buildDocument(const Data_Note& note, const QHash<QString, QByteArray>& originals,
-                       std::function<void(const QByteArray& document, std::shared_ptr<NoteDocumentLock::Hold>, DriveError)> next);
+                       std::function<void(const QByteArray& document, std::shared_ptr<NoteDocumentLock::Hold>, DriveError,
+                                          int put)> next);
     // The update's upload of note over the document, the document's own
-    // copies of the pictures kept smaller here (originals) put back in.
-    void sendUpdate(Done done, const Data_Note& note, const QHash<QString, QByteArray>& originals);
+    // copies of the pictures kept smaller here (originals) put back in;
+    // notice: the words owed for what could not be put back (0: none), and
+    // missing: some the document held were not in it.
+    void sendUpdate(Done done, const Data_Note& note, const QHash<QString, QByteArray>& originals, int notice,
+                    bool missing);
     // The row after an upload of note. Clean only while the note is unwritten
     // since sentFrom was taken: a write while its document went up leaves the
     // row marked as that write marked it (and changed), so the next run sends
     // the note as it is now.
     bool writeUploadedRow(const DriveFile& file, const Data_Note& note, bool created);
+    // DriveRowBits the row takes after an update (0 after an insert).
+    int originalsBits = 0;
     // The note as stored now: a ready package's, or read. Takes sentFrom first.
     std::optional<Data_Note> currentNote(int noteIdx);
     // The document with the note's upload mark in parent, when there is one:

@@ -7,6 +7,7 @@
 #include "drive/units/GoogleUnitProcess.h"
 #include "drive/units/NoteDocumentPrefetch.h"
 #include "drive/units/NoteDocumentSource.h"
+#include "drive/units/DriveRowBits.h"
 #include "drive/units/UploadMark.h"
 
 #include "drive/queries/GoogleUnitQueries.h"
@@ -99,6 +100,16 @@ std::optional<QHash<QString, QByteArray>> originalsIn(const QByteArray& exported
     return out;
 }
 
+// An export read that trying again cannot mend: a refusal of the service
+// other than a passing one or a lost sign-in, no export link, an export
+// above the download bound.
+bool exportRefusedForGood(const DriveError& error)
+{
+    if (error.domain == kDriveServiceErrorDomain)
+        return !error.isRetryable() && !error.isAuthFailure();
+    return error.domain == kUrlLoadingErrorDomain && (error.code == kNoDownloadUrlCode || error.code == kTooLargeCode);
+}
+
 // The package with the pictures of originals' names holding the document's
 // own bytes, marked as the entries they replace are; empty when it cannot be
 // rewritten.
@@ -133,7 +144,7 @@ QByteArray withOriginals(const QByteArray& docx, const QHash<QString, QByteArray
 
 void GoogleUnitProcess::buildDocument(
     const Data_Note& note, const QHash<QString, QByteArray>& originals,
-    std::function<void(const QByteArray& document, std::shared_ptr<NoteDocumentLock::Hold>, DriveError)> next)
+    std::function<void(const QByteArray& document, std::shared_ptr<NoteDocumentLock::Hold>, DriveError, int put)> next)
 {
     NoteDocumentLock::acquire(this, [note, originals, next, ahead = documentsAhead,
                                      store = store_](std::shared_ptr<NoteDocumentLock::Hold> hold) mutable {
@@ -148,29 +159,33 @@ void GoogleUnitProcess::buildDocument(
         }
         QByteArray document = *std::move(built);
         qint64 theirs = 0;
+        int put = 0;
         if (!originals.isEmpty() && !document.isEmpty()) {
             // Only for pictures still as they came: one redrawn since the
             // export was read goes as it is now.
             const QHash<QString, QString> still = picturesKeptSmaller(noteDocumentSource(store, note));
-            QHash<QString, QByteArray> put;
+            QHash<QString, QByteArray> onesStill;
             for (auto it = originals.cbegin(); it != originals.cend(); ++it)
                 if (still.value(FunctionText().makeMD5(it.value())) == it.key())
-                    put.insert(it.key(), it.value());
-            if (!put.isEmpty()) {
-                document = withOriginals(document, put);
-                if (document.isEmpty())
-                    return next(QByteArray(), nullptr,
-                                unitLocalError(UnitLocalError::OriginalsNotPut,
-                                               QStringLiteral("the document's own pictures could not be put back")));
-                // The document holds those already: the bound is on what
-                // this device puts in.
-                for (const QByteArray& bytes : std::as_const(put))
-                    theirs += bytes.size();
+                    onesStill.insert(it.key(), it.value());
+            if (!onesStill.isEmpty()) {
+                // Not put back: the change still goes, with this device's copies.
+                const QByteArray with = withOriginals(document, onesStill);
+                if (with.isEmpty()) {
+                    put = -1;
+                } else {
+                    document = with;
+                    put = int(onesStill.size());
+                    // The document holds those already: the bound is on
+                    // what this device puts in.
+                    for (const QByteArray& bytes : std::as_const(onesStill))
+                        theirs += bytes.size();
+                }
             }
         }
         if (document.isEmpty() || document.size() - theirs > kMaxNoteDocumentBytes)
-            return next(QByteArray(), nullptr, unitError(UnitError::TooLarge));
-        next(document, std::move(hold), DriveError::none());
+            return next(QByteArray(), nullptr, unitError(UnitError::TooLarge), 0);
+        next(document, std::move(hold), DriveError::none(), put);
     });
 }
 
@@ -196,7 +211,7 @@ bool GoogleUnitProcess::writeUploadedRow(const DriveFile& file, const Data_Note&
         row.setLocalnoteid(note.idx());
         row.setLocalparentfid(note.folderidx());
     }
-    row.setBeSUpdated(0);
+    row.setBeSUpdated(created ? 0 : originalsBits);
     int bits = 0;
     // Held from the check to the write: no edit falls in between.
     const auto hold = store_.lock();
@@ -231,7 +246,7 @@ void GoogleUnitProcess::createServerNote(Done done)
 
     buildDocument(*note, {}, [this, done, note = *note, parent](const QByteArray& document,
                                                             std::shared_ptr<NoteDocumentLock::Hold> hold,
-                                                            const DriveError& built) {
+                                                            const DriveError& built, int) {
         // A document too large (or not built) comes out the same next time.
         if (built)
             return finish(done, DriveFile(), built);
@@ -325,50 +340,61 @@ void GoogleUnitProcess::updateServerNote(Done done)
                 return finish(done, DriveFile(), unitError(UnitError::MissingLocal));
             // Pictures kept here smaller than the document holds them go
             // back as the document's own copies: read from its export now.
+            // Only those the note came down with from this very document are
+            // owed words when that fails; the change goes up either way.
             const QHash<QString, QString> kept = picturesKeptSmaller(noteDocumentSource(store_, *note));
             if (kept.isEmpty())
-                return sendUpdate(done, *note, {});
-            downloadExport(current, [this, done, note = *note, kept](const QByteArray& data, const DriveError& error) {
-                if (error) {
+                return sendUpdate(done, *note, {}, 0, false);
+            const int held = itsSyncnotedb->beSUpdated();
+            const bool ours = held & DriveRowBits::OriginalsHere;
+            downloadExport(current, [this, done, note = *note, kept, ours, held](const QByteArray& data,
+                                                                                   const DriveError& error) {
+                if (error && !exportRefusedForGood(error)) {
+                    // Passing, or no answer: the change waits for the next
+                    // try, which reads the export again.
                     if (retryUpload < kMaxUploadRetries) {
                         ++retryUpload;
                         return updateServerNote(done);
                     }
                     return finish(done, DriveFile(), error);
                 }
-                // Without the document's own copy of each, the scaled copies
-                // would replace them: not sent, and told.
-                const std::optional<QHash<QString, QByteArray>> originals = originalsIn(data, kept);
+                // An export refused for good, or that cannot be read, or
+                // lacking some: this device's copies go in their place.
+                const std::optional<QHash<QString, QByteArray>> originals =
+                    error ? std::nullopt : originalsIn(data, kept);
                 if (!originals)
-                    return finish(done, DriveFile(),
-                                  unitLocalError(UnitLocalError::OriginalsNotRead,
-                                                 QStringLiteral("the document's export could not be read")));
+                    return sendUpdate(done, note, {}, ours ? UnitLocalError::OriginalsNotRead : 0, false);
+                bool missing = false;
                 for (const QString& name : kept)
-                    if (!originals->contains(name))
-                        return finish(done, DriveFile(),
-                                      unitLocalError(UnitLocalError::OriginalsNotRead,
-                                                     QStringLiteral("the document's export lacks the picture ") + name));
-                sendUpdate(done, note, *originals);
+                    missing = missing || !originals->contains(name);
+                const bool tell = ours && missing && !(held & DriveRowBits::MissingTold);
+                sendUpdate(done, note, *originals, tell ? UnitLocalError::OriginalsMissing : 0, ours && missing);
             });
         });
 }
 
-void GoogleUnitProcess::sendUpdate(Done done, const Data_Note& note, const QHash<QString, QByteArray>& originals)
+void GoogleUnitProcess::sendUpdate(Done done, const Data_Note& note, const QHash<QString, QByteArray>& originals,
+                                   int notice, bool missing)
 {
-    buildDocument(note, originals, [this, done, note](const QByteArray& document,
-                                                      std::shared_ptr<NoteDocumentLock::Hold> hold,
-                                                      const DriveError& built) {
+    buildDocument(note, originals, [this, done, note, notice, missing](const QByteArray& document,
+                                                                       std::shared_ptr<NoteDocumentLock::Hold> hold,
+                                                                       const DriveError& built, int put) {
         if (built)
             return finish(done, DriveFile(), built);
+        // The document holds its own copies from here on only where they
+        // went back in.
+        originalsBits = put > 0 ? DriveRowBits::OriginalsHere | (missing ? DriveRowBits::MissingTold : 0) : 0;
+        const int told = put < 0 ? UnitLocalError::OriginalsNotPut : notice;
         GoogleUnitQueries::updateDocument(
             service_, document, itsSyncnotedb->servnoteid(), itsSyncnotedb->servparentfid(), note.title(),
             QString(), kNoteUploadMimeType, false, note.regdate().value_or(0), this,
-            [this, done, note, hold](const DriveFile& file, const DriveError& error) mutable {
+            [this, done, note, hold, told](const DriveFile& file, const DriveError& error) mutable {
                 hold.reset();
                 if (!error) {
                     if (!writeUploadedRow(file, note, false))
                         return finish(done, DriveFile(), unitLocalError(UnitLocalError::StoreWrite,
                                                                         QStringLiteral("note row not stored")));
+                    originalsNotice = told;
                     return finish(done, file, DriveError::none());
                 }
                 if (retryUpload < kMaxUploadRetries) {

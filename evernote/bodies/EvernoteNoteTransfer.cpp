@@ -10,6 +10,7 @@
 #include "sync/NoteUploadMark.h"
 #include "toolkit/text/FunctionText.h"
 
+#include <algorithm>
 #include <set>
 
 namespace {
@@ -315,41 +316,74 @@ std::optional<edam::Note> EvernoteNoteTransfer::upload2Note(Data_SyncNote& row, 
 
 bool EvernoteNoteTransfer::writtenBetween(int before, const edam::Note& returned)
 {
-    // Each number between the two is an item's write. One that no item
-    // holds now was replaced by a later write of its item: maybe a write to
-    // this note, which its own answer replaced. Those the service can show
-    // are another item's (a tag this update made, another note).
+    // Each number between the two was one write of one item. A number that
+    // no item holds now was its item's write, replaced by a later one of the
+    // same item (or by its expunge): this note's, replaced by this update,
+    // or that of any other item whose last write came later. Only a number
+    // that no other item can have taken is told as this note's. Read up to
+    // the account's count, since an item written in the window may have
+    // been written again since.
     const int after = returned.updateSequenceNum;
     edam::SyncChunkFilter filter;
     filter.__set_includeNotes(true);
     filter.__set_includeNotebooks(true);
     filter.__set_includeTags(true);
+    filter.__set_includeSearches(true);
     filter.__set_includeResources(true);
+    filter.__set_includeLinkedNotebooks(true);
+    filter.__set_includeExpunged(true);
     std::set<int> held;
-    auto hold = [&](int usn, const std::string& guid) {
-        if (guid != returned.guid)
-            held.insert(usn);
+    int otherReach = before;   // the last number another item may have taken
+    auto other = [&](int usn) {
+        held.insert(usn);
+        otherReach = std::max(otherReach, usn);
     };
     int next = before;
-    for (int chunks = 0; next < after - 1 && chunks < 16; ++chunks) {
+    bool whole = false;
+    for (int chunks = 0; chunks < 16; ++chunks) {
         const ServiceResult<edam::SyncChunk> chunk = callWaitingOutRateLimit(
             QStringLiteral("upload2Note 5"), abortTest(), [&] { return client_.getFilteredSyncChunk(next, 256, filter); });
         if (!chunk.ok())
-            return true;   // cannot tell: told as maybe replaced
+            return false;   // cannot tell: nothing is claimed
         const edam::SyncChunk& c = chunk.value;
-        for (const edam::Note& n : c.notes)
-            hold(n.updateSequenceNum, n.guid);
+        for (const edam::Note& n : c.notes) {
+            if (n.guid == returned.guid)
+                held.insert(n.updateSequenceNum);
+            else
+                other(n.updateSequenceNum);
+        }
         for (const edam::Notebook& b : c.notebooks)
-            hold(b.updateSequenceNum, b.guid);
+            other(b.updateSequenceNum);
         for (const edam::Tag& t : c.tags)
-            hold(t.updateSequenceNum, t.guid);
-        for (const edam::Resource& r : c.resources)
-            held.insert(r.updateSequenceNum);   // this note's new pictures too
-        if (!c.__isset.chunkHighUSN || c.chunkHighUSN <= next)
+            other(t.updateSequenceNum);
+        for (const edam::SavedSearch& s : c.searches)
+            other(s.updateSequenceNum);
+        for (const edam::LinkedNotebook& l : c.linkedNotebooks)
+            other(l.updateSequenceNum);
+        for (const edam::Resource& r : c.resources) {
+            if (r.noteGuid == returned.guid)
+                held.insert(r.updateSequenceNum);   // this note's pictures, this update's among them
+            else
+                other(r.updateSequenceNum);
+        }
+        if (!c.__isset.chunkHighUSN || c.chunkHighUSN <= next) {
+            whole = true;
             break;
+        }
+        // An item expunged in this chunk took a number in it, and may have
+        // taken any before.
+        if (!c.expungedNotes.empty() || !c.expungedNotebooks.empty() || !c.expungedTags.empty()
+            || !c.expungedSearches.empty() || !c.expungedLinkedNotebooks.empty())
+            otherReach = std::max(otherReach, c.chunkHighUSN);
         next = c.chunkHighUSN;
+        if (next >= c.updateCount) {
+            whole = true;
+            break;
+        }
     }
-    for (int usn = before + 1; usn < after; ++usn)
+    if (!whole)
+        return false;
+    for (int usn = after - 1; usn > otherReach; --usn)
         if (!held.count(usn))
             return true;
     return false;

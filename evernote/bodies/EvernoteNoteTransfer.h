@@ -76,8 +76,9 @@ public:
     // Sends note as an update of serviceNote (changed in place). The returned
     // note (row updated when it carries an update sequence number); nothing
     // on failure. The account's count is read right before the call; an
-    // answer showing a write from elsewhere in between, which the update may
-    // have replaced, names the note in an error entry.
+    // answer showing a write from elsewhere in between that only this note
+    // can have had, which the update replaced, names the note in an error
+    // entry.
     std::optional<edam::Note> upload2Note(Data_SyncNote& row, const Data_Note& note, edam::Note& serviceNote,
                                           bool sendChanges);
     // True when the pictures of the local note differ from resources.
@@ -145,9 +146,11 @@ private:
     edam::Note createBody(const Data_Note& local, const Built& built, const QString& parentGuid);
     void updateRow(Data_SyncNote& row, const edam::Note& returned, const Data_Note& local, bool sendChanges);
     void fileUploadError(const ServiceError& error, int category, int noteIdx, const QString& title);
-    // True when a write other than returned's own may have come between the
-    // account's count before and returned's number: one the service no
-    // longer shows, or the listing failed.
+    // True when a write other than returned's own came between the account's
+    // count before and returned's number that can only have been this note's
+    // (replaced by returned): one the service no longer shows, and that no
+    // other item, written since or expunged, may have taken. False when the
+    // listing could not be read.
     bool writtenBetween(int before, const edam::Note& returned);
     void fileError(int category, int noteIdx, int code, const QString& detail, const QString& title);
     Fetched fetchPictures(const edam::Note& note, const QStringList& hashes, const QString& label);

@@ -129,7 +129,8 @@ void EvernoteExportDlg::startExport()
         },
         [this](double f) { panel_->setProgress(f); },
         [this, texts](const OneWayResult& r) {
-            panel_->showOverlay(OneWayOverlay::ended(r, texts));
+            // The screen answers again at once; the words stay in the bar.
+            panel_->showEnded(OneWayOverlay::ended(r, texts));
             panel_->setStartEnabled(list_.canExport());
             if (r.ending == OneWayEnding::QuotaReached)
                 showQuotaAlert();

@@ -65,9 +65,9 @@ OneWayOverlayState ended(const OneWayResult& result, const OneWayTexts& t)
     case OneWayEnding::NoDefaultNotebook:
         return closing(t.noNotebook.isEmpty() ? failedText(t) : LocalizedString(t.noNotebook));
     case OneWayEnding::Failed:
+    case OneWayEnding::QuotaReached:
         return closing(failedText(t, result.answered));
     case OneWayEnding::Stopped:
-    case OneWayEnding::QuotaReached:
         break;
     }
     return closing(failedText(t));

@@ -97,6 +97,7 @@ OneWayListPanel::OneWayListPanel(const QString& barText, const QString& buttonTe
     pal.setColor(QPalette::WindowText, kDarkText);
     label_->setPalette(pal);
     label_->setText(barText);
+    barText_ = barText;
 
     start_ = new DrawnButton(bar_);
     start_->setGeometry(20, 50, 170, 44);
@@ -154,11 +155,18 @@ void OneWayListPanel::showOverlay(const OneWayOverlayState& state)
         return;
     }
     progress_->raise();
+    label_->setText(barText_);
     progress_->setProgressBar(state.bar, 0, true);
     progress_->setInfo(state.info);
     progress_->showProgressInd(state.indicator);
     if (state.finalLayout)
         progress_->onComplete();
+}
+
+void OneWayListPanel::showEnded(const OneWayOverlayState& state)
+{
+    showOverlay(OneWayOverlay::hidden());
+    label_->setText(state.info);
 }
 
 void OneWayListPanel::setProgress(double fraction)

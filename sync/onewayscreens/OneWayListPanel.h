@@ -39,6 +39,10 @@ public:
     void setStartEnabled(bool enabled);
     void setSortImage(const QString& picture);
     void showOverlay(const OneWayOverlayState& state);
+    // A run's closing state: the overlay goes, so that the list and the
+    // buttons answer at once, and its words stay in the bar in place of the
+    // bar's text until the next run shows the overlay.
+    void showEnded(const OneWayOverlayState& state);
     void setProgress(double fraction);
     // The overlay of a screen whose service is not signed in.
     void showSignInFailed(const OneWayTexts& texts);
@@ -47,6 +51,7 @@ public:
     Popover* presentSortMenu(PopupMenuCtrl* menu);
 
     QListWidget* listView() const { return list_; }
+    QLabel* barLabel() const { return label_; }
     DrawnButton* startButton() const { return start_; }
     DrawnButton* sortButton() const { return sort_; }
     ProgressView* progressView() const { return progress_; }
@@ -60,6 +65,7 @@ private:
     QListWidget* list_;
     LineView* bar_;
     QLabel* label_;
+    QString barText_;
     DrawnButton* start_;
     DrawnButton* sort_;
     ProgressView* progress_;

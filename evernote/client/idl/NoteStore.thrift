@@ -23,11 +23,13 @@ struct SyncChunk {
   4: optional list<Types.Note> notes,
   5: optional list<Types.Notebook> notebooks,
   6: optional list<Types.Tag> tags,
+  7: optional list<Types.SavedSearch> searches,
   8: optional list<Types.Resource> resources,
   9: optional list<Types.Guid> expungedNotes,
   10: optional list<Types.Guid> expungedNotebooks,
   11: optional list<Types.Guid> expungedTags,
   12: optional list<Types.Guid> expungedSearches,
+  13: optional list<Types.LinkedNotebook> linkedNotebooks,
   14: optional list<Types.Guid> expungedLinkedNotebooks
 }
 

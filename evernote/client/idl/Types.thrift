@@ -100,6 +100,14 @@ struct Tag {
   4: optional i32 updateSequenceNum
 }
 
+struct SavedSearch {
+  1: optional Guid guid,
+  2: optional string name,
+  3: optional string query,
+  4: optional QueryFormat format,
+  5: optional i32 updateSequenceNum
+}
+
 struct ResourceAttributes {
   1: optional string sourceURL,
   2: optional Timestamp timestamp,
@@ -174,4 +182,18 @@ struct Notebook {
   8: optional Timestamp serviceUpdated,
   11: optional bool published,
   12: optional string stack
+}
+
+struct LinkedNotebook {
+  2: optional string shareName,
+  3: optional string username,
+  4: optional string shardId,
+  5: optional string shareKey,
+  6: optional string uri,
+  7: optional Guid guid,
+  8: optional i32 updateSequenceNum,
+  9: optional string noteStoreUrl,
+  10: optional string webApiUrlPrefix,
+  11: optional string stack,
+  12: optional i32 businessId
 }

@@ -225,6 +225,12 @@ protected:
         return out;
     }
     static QString overlayText(OneWayListPanel* p) { return p->progressView()->infoLabel()->text(); }
+    // An export's closing words: in the bar, nothing left drawn over the list.
+    static QString endedText(OneWayListPanel* p)
+    {
+        return p->progressView()->isVisible() ? QStringLiteral("(the overlay still covers the list)")
+                                              : p->barLabel()->text();
+    }
 
     // A sync pressed by the user ends: refused sign-in opens the sign-in
     // screen saying so, anything else says what happened in an alert.
@@ -308,7 +314,7 @@ TEST_P(NoteServiceFailureWords, SayWhatHappenedAndLeaveAWayOut)
         ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 30000));
         const QString expected = refused(f) ? key("30_08_e")
                                             : key("24_05") + "\n" + key(f == Failure::ServiceDown ? "18_03_e" : "104_40");
-        EXPECT_EQ(overlayText(e->panel()), expected);
+        EXPECT_EQ(endedText(e->panel()), expected);
         EXPECT_TRUE(e->panel()->startButton()->isEnabled()) << "the ticked note may be sent again";
         break;
     }
@@ -358,9 +364,11 @@ TEST_P(NoteServiceFailureWords, SayWhatHappenedAndLeaveAWayOut)
         }
         EXPECT_TRUE(panel()->getSyncButtonStatus()) << "the error mark leads to the error screen";
         EXPECT_FALSE(words.contains(key("18_03_e"))) << words.join(" | ").toStdString();
-        if (refused(f))
-            EXPECT_TRUE(words.contains(key("19_02"))) << words.join(" | ").toStdString();
-        else
+        if (refused(f)) {
+            // The engine's own entry names the refused sign-in; none of ours beside it.
+            EXPECT_TRUE(words.contains(key("30_08_e")) && words.contains(key("106_19"))) << words.join(" | ").toStdString();
+            EXPECT_FALSE(words.contains(key("19_02"))) << words.join(" | ").toStdString();
+        } else
             EXPECT_TRUE(words.contains(key("104_40"))) << words.join(" | ").toStdString();
         break;
     }

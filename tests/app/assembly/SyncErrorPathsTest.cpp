@@ -300,7 +300,8 @@ namespace {
 // A Drive run that fails says "could not reach" only when no connection was
 // made or it broke; an HTTP error (a 5xx, 429, a rate-limit 403), whether
 // every request meets it or one of the middle of the run, is the service's
-// answer: said as such, and filed in those words on the error screen.
+// answer: said as such; a run it ends files it in those words on the error
+// screen, a note it fails is that note's one entry, with the answer's code.
 enum class DriveFailure { Every503, One5xxMidRun, Every429, MidRun429, Every403RateLimit, MidRun403RateLimit,
                           NoConnection, ResetMidAnswer };
 
@@ -379,20 +380,26 @@ TEST_P(DriveRunFailureWords, TheWordsAndTheErrorsListSayWhatHappened)
     ASSERT_TRUE(sync);
     QStringList titles;
     QStringList about;
+    QList<int> codes;
     for (const std::shared_ptr<SyncErrorList>& list : sync->syncErrorLists())
         for (const std::optional<QList<SyncError>>* entries : {&list->generalList, &list->notebookList, &list->noteList})
             if (*entries)
                 for (const SyncError& e : **entries) {
                     titles << e.itemTitle;
                     about << e.extraInfo;
+                    codes << e.errorCode;
                 }
-    const QString listed = titles.join(QStringLiteral(" | "));
+    const QString listed = titles.join(QStringLiteral(" | ")) + QStringLiteral(" / ") + about.join(QStringLiteral(" | "));
     if (row.status) {
         EXPECT_EQ(alerts.last().message, key("104_40"));
-        EXPECT_TRUE(titles.contains(key("104_40"))) << listed.toStdString();
         EXPECT_FALSE(titles.contains(key("18_03"))) << listed.toStdString();
         if (row.midRun) {
-            EXPECT_TRUE(about.contains(QStringLiteral("Trip"))) << "the note is named";
+            // The note's failure once, with the answer's code (the settings
+            // document the first run makes meets the fault too, named once).
+            EXPECT_EQ(about.count(QStringLiteral("Trip")), 1) << "the note is named once: " << listed.toStdString();
+            EXPECT_EQ(codes.count(row.status), codes.size()) << listed.toStdString();
+        } else {
+            EXPECT_TRUE(titles.contains(key("104_40"))) << listed.toStdString();
         }
     } else {
         EXPECT_EQ(alerts.last().message, key("18_03"));

@@ -7,6 +7,7 @@
 #include "platform/core/DelayedCall.h"
 #include "platform/defaults/UserDefaults.h"
 #include "store/DBAccess.h"
+#include "sync/SyncErrorList.h"
 
 #include <QCoreApplication>
 
@@ -216,6 +217,50 @@ TEST_F(SyncControllerTest, AutomaticRefusedSignInIsRecordedNotAsked)
         ASSERT_EQ(controller->syncErrorLists().size(), 1);
         EXPECT_EQ(controller->syncErrorLists().first()->generalList->first().errorDetail, key("19_02"));
         EXPECT_TRUE(signInShown.isEmpty());
+        controller.reset();
+    }
+}
+
+TEST_F(SyncControllerTest, AutomaticRunsListEachFailureOnceWithItsCode)
+{
+    // The engine filed the failure itself: a refused sign-in met by a call
+    // (Drive's 401, the note service's expired sign-in), or a limit (Drive's
+    // 403 quota, a note the note service refused for the month's quota).
+    struct Case {
+        const char* name;
+        int site;
+        bool auth, limit;
+        int category, code;
+    };
+    const Case cases[] = {
+        {"DriveSignIn", 1, true, false, SyncErrorCategory::SignInRefused, 401},
+        {"DriveLimit", 1, false, true, SyncErrorCategory::LimitReached, 403},
+        {"NoteServiceSignIn", 2, true, false, SyncErrorCategory::SignInRefused, 9},
+        {"NoteServiceQuota", 2, false, true, SyncErrorCategory::NoteNotCreated, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSettings.OPT_SYNCSITE = c.site;
+        addAccount(c.site, c.site == 1 ? QStringLiteral("a@example.com") : QStringLiteral("alice|us"));
+        make();
+        gSettings.userStartedSync = false;
+        controller->performSync();
+        FakeEngine* e = engine(c.site);
+        e->auth = c.auth;
+        e->limit = c.limit;
+        std::shared_ptr<SyncErrorList> filed = oneError(c.site);
+        filed->generalList.reset();
+        filed->noteList.reset();
+        filed->addError(c.category, c.code, QStringLiteral("refused"), QStringLiteral("Plan"));
+        e->errors = {filed};
+        finish(2);
+        QList<SyncError> listed;
+        for (const auto& list : controller->syncErrorLists())
+            for (const auto* kind : {&list->generalList, &list->notebookList, &list->noteList})
+                listed.append(kind->value_or(QList<SyncError>()));
+        ASSERT_EQ(listed.size(), 1);
+        EXPECT_EQ(listed.first().errorCode, c.code);
+        EXPECT_EQ(listed.first().extraInfo, QStringLiteral("Plan"));
         controller.reset();
     }
 }

@@ -1,13 +1,15 @@
 // How a Drive run tells what ended it, with the client repeating requests as
 // the app's sync engine has it. An HTTP error (a 5xx, 429, a rate-limit 403),
 // whether every request meets it or only a call in the middle of the run, is
-// the service's answer: the answer-error flag and an entry in those words
-// ("The service did not answer as expected."), never the lost-connection
-// flag. No connection made, or one that broke in the middle of an answer, is
+// the service's answer: the answer-error flag, never the lost-connection
+// flag. One that ends the run is one entry in those words ("The service did
+// not answer as expected."); one that fails a note's insert or update is
+// that note's one entry, with the answer's code. No connection made, or one that broke in the middle of an answer, is
 // the one failure told as "could not reach": the lost-connection flag, or no
 // entry and no flag, which the app tells in those words.
 
 #include "EngineFixture.h"
+#include "PeerNotes.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/Strings.h"
@@ -17,7 +19,7 @@
 
 namespace {
 
-enum class Where { EveryRequest, NoteInsert, NoConnection, ResetMidAnswer };
+enum class Where { EveryRequest, NoteInsert, NoteUpdate, NoConnection, ResetMidAnswer };
 
 struct Row {
     const char* name;
@@ -33,6 +35,8 @@ constexpr Row kRows[] = {
     {"MidRun429", Where::NoteInsert, 429, "rateLimitExceeded"},
     {"Every403RateLimitExceeded", Where::EveryRequest, 403, "rateLimitExceeded"},
     {"MidRun403RateLimitExceeded", Where::NoteInsert, 403, "rateLimitExceeded"},
+    {"NoteUpdate503", Where::NoteUpdate, 503, "backendError"},
+    {"NoteUpdate500", Where::NoteUpdate, 500, "backendError"},
     {"NoConnection", Where::NoConnection, 0, ""},
     {"ResetMidAnswer", Where::ResetMidAnswer, 0, ""},
 };
@@ -41,15 +45,14 @@ class DriveRunFailureKindTest : public EngineFixture, public ::testing::WithPara
 protected:
     DriveRunFailureKindTest() { appEngineClient = true; }
 
-    // Every entry of the run's errors list: its heading and what it is about.
-    QList<std::pair<QString, QString>> entries() const
+    // Every entry of the run's errors list.
+    QList<SyncError> entries() const
     {
-        QList<std::pair<QString, QString>> out;
+        QList<SyncError> out;
         for (const std::shared_ptr<SyncErrorList>& list : engine->syncErrors)
             for (const std::optional<QList<SyncError>>* kind : {&list->generalList, &list->notebookList, &list->noteList})
                 if (*kind)
-                    for (const SyncError& e : **kind)
-                        out.append({e.itemTitle, e.extraInfo});
+                    out.append(**kind);
         return out;
     }
 };
@@ -65,6 +68,11 @@ TEST_P(DriveRunFailureKindTest, TheRunSaysWhatHappened)
     ASSERT_EQ(runSync(), SyncResult::Done);
     Clock::advance(60);
     ASSERT_GT(addNote(work, QStringLiteral("Trip"), QStringLiteral("Trip\naway")), 0);
+    QString planDocument;
+    for (const FakeDriveFile& f : fake->files())
+        if (f.title == QLatin1String("Plan"))
+            planDocument = f.id;
+    ASSERT_FALSE(planDocument.isEmpty());
 
     FakeDriveFault fault;
     fault.times = 100000;
@@ -77,6 +85,11 @@ TEST_P(DriveRunFailureKindTest, TheRunSaysWhatHappened)
     case Where::NoteInsert:
         fault.method = QStringLiteral("POST");
         fault.pathPart = QStringLiteral("/upload/drive/v2/files");
+        break;
+    case Where::NoteUpdate:
+        ASSERT_TRUE(PeerNotes::editNote(QStringLiteral("Plan"), QStringLiteral("Plan\nsecond")));
+        fault.method = QStringLiteral("PUT");
+        fault.pathPart = QStringLiteral("/upload/drive/v2/files/") + planDocument;
         break;
     case Where::ResetMidAnswer:
         fault.drop = true;
@@ -97,20 +110,25 @@ TEST_P(DriveRunFailureKindTest, TheRunSaysWhatHappened)
         fake->addFault(fault);
 
     EXPECT_EQ(runSync(), SyncResult::Failed);
-    const QList<std::pair<QString, QString>> filed = entries();
+    const QList<SyncError> filed = entries();
     QStringList headings;
-    for (const auto& [heading, about] : filed)
-        headings << heading;
+    for (const SyncError& e : filed)
+        headings << QStringLiteral("%1 / %2 / %3").arg(e.itemTitle, e.extraInfo).arg(e.errorCode);
     const QString answered = LocalizedString(QStringLiteral("104_40"));
     if (row.status) {
         EXPECT_FALSE(engine->isExceptionError) << "the service answered";
         EXPECT_TRUE(engine->isAnswerError);
-        EXPECT_EQ(headings.count(answered), 1) << headings.join(" | ").toStdString();
-        if (row.where == Where::NoteInsert) {
-            bool named = false;
-            for (const auto& [heading, about] : filed)
-                named = named || about == QLatin1String("Trip");
-            EXPECT_TRUE(named) << "the note is named";
+        if (row.where == Where::EveryRequest) {
+            ASSERT_EQ(filed.size(), 1) << headings.join(" | ").toStdString();
+            EXPECT_EQ(filed.first().itemTitle, answered);
+            EXPECT_EQ(filed.first().errorCode, row.status);
+        } else {
+            // The note's one entry, with the answer's code.
+            ASSERT_EQ(filed.size(), 1) << headings.join(" | ").toStdString();
+            EXPECT_EQ(filed.first().extraInfo, row.where == Where::NoteInsert ? QStringLiteral("Trip")
+                                                                               : QStringLiteral("Plan"));
+            EXPECT_EQ(filed.first().errorCode, row.status);
+            EXPECT_NE(filed.first().itemTitle, answered);
         }
     } else {
         EXPECT_FALSE(engine->isAnswerError);

@@ -458,24 +458,34 @@ TEST_P(DriveLargePhotosTest, TheChangeArrivesAndThePhotosStayAsTheDriveHoldsThem
         return false;
     };
     const QString pictureWords = LocalizedString(QStringLiteral("drive_pictures_not_read"));
-    const QString tooLarge = LocalizedString(QStringLiteral("18_04"));
 
     // Pictures of the drive's left in the note: the update needs the export.
     const bool needsExport = !gDBAccess->getNoteAttachImage(idx).isEmpty();
     if (!readable && needsExport) {
-        const QByteArray before = fake->file(doc->id)->content;
         FakeDriveFault fault;
         fault.method = QStringLiteral("GET");
         fault.pathPart = QStringLiteral("/export/");
         fault.times = 1000;
         fault.oversizeBytes = 4096;
         fake->addFault(fault);
-        EXPECT_EQ(here(), SyncResult::Failed) << "the change is not sent";
+        // The change goes up all the same, with this device's copies, and
+        // that is told once, in words about the pictures.
+        EXPECT_EQ(here(), SyncResult::Failed) << "told";
         const QStringList told = entries();
-        EXPECT_TRUE(told.contains(pictureWords + QStringLiteral(": Pics"))) << asText(told);
-        EXPECT_FALSE(asText(told).find(tooLarge.toStdString()) != std::string::npos) << asText(told);
-        EXPECT_EQ(fake->file(doc->id)->content, before) << "nothing smaller replaced the drive's pictures";
+        EXPECT_EQ(told, QStringList{pictureWords + QStringLiteral(": Pics")}) << asText(told);
+        EXPECT_TRUE(arrived()) << FakeConverter::docxText(fake->file(doc->id)->content).toStdString();
+        const std::vector<QByteArray> mine = documentPictures();
+        EXPECT_EQ(mine.size(), expected.size());
+        for (const auto& [name, bytes] : std::as_const(originals))
+            EXPECT_TRUE(std::find(mine.cbegin(), mine.cend(), bytes) == mine.cend()) << name.toStdString();
+        const QByteArray sent = fake->file(doc->id)->content;
+        const int uploads = requestsTo(QStringLiteral("PUT"), QStringLiteral("/upload/"));
+        EXPECT_EQ(here(), SyncResult::Done) << asText(entries());
+        EXPECT_TRUE(entries().isEmpty()) << "told once: " << asText(entries());
+        EXPECT_EQ(requestsTo(QStringLiteral("PUT"), QStringLiteral("/upload/")), uploads) << "nothing left to send";
+        EXPECT_EQ(fake->file(doc->id)->content, sent);
         fake->clearFaults();
+        return;
     }
     // Sent (at once, or once the export is read again), the drive's photos
     // byte for byte.

@@ -111,8 +111,10 @@ TEST_F(ExportJobTest, QuotaRefusesTheThirdOfFive)
     EXPECT_EQ(job.created().size(), 2);
     EXPECT_EQ(documents().size(), 2);
     EXPECT_TRUE(job.uploadError());
-    const QString text = DriveOneWayTexts::exportErrorText(end.error, "https://help.example/drive");
+    const QString text = DriveOneWayTexts::exportErrorText(end.error, job.outcomes());
     EXPECT_TRUE(text.contains("The user has exceeded their Drive storage quota")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Exported: \"Note 1\", \"Note 2\".")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Not exported: \"Note 3\", \"Note 4\", \"Note 5\".")) << text.toStdString();
 
     // A new start begins clean: with room again the whole list goes.
     fake->setQuotaBytesTotal(1LL << 30);

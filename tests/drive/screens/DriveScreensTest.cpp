@@ -16,6 +16,7 @@
 #include "platform/ui/Alerts.h"
 #include "store/DBAccess.h"
 #include "sync/oneway/OneWayRunner.h"
+#include "sync/onewayscreens/OneWayListPanel.h"
 #include "toolkit/Function.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/DrawnButton.h"
@@ -25,6 +26,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QTest>
 
 namespace {
 
@@ -206,7 +208,8 @@ TEST_F(DriveScreensTest, ExportListsSortsAndNamesTheRefusedNotes)
     EXPECT_EQ(s->runner()->lastResult().ending, OneWayEnding::QuotaReached);
     ASSERT_EQ(alerts->count(), 1);
     EXPECT_TRUE(alerts->last().message.contains("quota")) << alerts->last().message.toStdString();
-    EXPECT_EQ(s->progressView()->infoLabel()->text(), LocalizedString("24_05") + "\n" + LocalizedString("18_03"));
+    // The service answered: not told as a lost connection.
+    EXPECT_EQ(s->panel()->barLabel()->text(), LocalizedString("24_05") + "\n" + LocalizedString("ow_drive_answered"));
     png(s, "export-quota");
 }
 
@@ -222,3 +225,94 @@ TEST_F(DriveScreensTest, ExportNotSignedInSendsNothing)
     EXPECT_FALSE(s->runner()->running());
     EXPECT_TRUE(fake->files().size() == 1);   // the root folder only
 }
+
+namespace {
+
+// How an export ends.
+enum class ExportEnds { Finished, Refused, AnsweredAnError };
+
+class DriveExportEndsTest : public DriveScreensTest, public ::testing::WithParamInterface<ExportEnds> {
+protected:
+    // A press where the user presses: on the window, at the control's place.
+    void pressAt(QWidget* control, QPoint at = {})
+    {
+        QWidget* window = control->window();
+        if (at.isNull())
+            at = control->rect().center();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, control->mapTo(window, at));
+    }
+    void pressRow(GoogleExportViewController* s, int row)
+    {
+        QListWidget* list = s->listView();
+        pressAt(list->viewport(), list->visualItemRect(list->item(row)).center());
+    }
+};
+
+} // namespace
+
+static std::string endingName(const ::testing::TestParamInfo<ExportEnds>& info)
+{
+    static const char* const names[] = {"Finished", "Refused", "AnsweredAnError"};
+    return names[int(info.param)];
+}
+
+// However an export ends, the screen answers at once: its words stay in the
+// bar, the rows tick and Export sends again.
+TEST_P(DriveExportEndsTest, TheScreenAnswersOnceTheExportEnds)
+{
+    addNote(0, "Beta", "b");
+    addNote(0, "Alpha", "a");
+    GoogleExportViewController* s = openExport();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(s));
+    ASSERT_EVENTUALLY(s->listView()->count() == 2);
+    pressRow(s, 0);
+    ASSERT_EVENTUALLY(s->exportList().tickedCount() == 1);
+    ASSERT_TRUE(s->uploadButton()->isEnabled());
+    QString words;
+    switch (GetParam()) {
+    case ExportEnds::Finished:
+        words = LocalizedString("24_06");
+        break;
+    case ExportEnds::Refused:
+        fake->setQuotaBytesTotal(1);
+        words = LocalizedString("24_05") + "\n" + LocalizedString("ow_drive_answered");
+        break;
+    case ExportEnds::AnsweredAnError: {
+        // Refused for the note itself: not a passing answer.
+        FakeDriveFault fault;
+        fault.method = QStringLiteral("POST");
+        fault.pathPart = QStringLiteral("/upload/drive/v2/files");
+        fault.status = 400;
+        fault.reason = QStringLiteral("badRequest");
+        fake->addFault(fault);
+        words = LocalizedString("24_05") + "\n" + LocalizedString("ow_drive_answered");
+        break;
+    }
+    }
+    pressAt(s->uploadButton());
+    ASSERT_TRUE(s->runner()->running());
+    ASSERT_EVENTUALLY_WITHIN(!s->runner()->running(), 30000);
+    fake->clearFaults();
+    fake->setQuotaBytesTotal(1LL << 30);
+    if (GetParam() != ExportEnds::Finished) {
+        ASSERT_EQ(alerts->count(), 1);
+        EXPECT_FALSE(alerts->last().message.contains("More Info")) << alerts->last().message.toStdString();
+        EXPECT_FALSE(alerts->last().message.contains("help.example")) << alerts->last().message.toStdString();
+    }
+    png(s, QStringLiteral("export-ended-%1").arg(int(GetParam())));
+    EXPECT_FALSE(s->progressView()->isVisible()) << "nothing drawn over the list";
+    EXPECT_EQ(s->panel()->barLabel()->text(), words);
+
+    // The rows tick and Export sends.
+    const int before = int(fake->files().size());
+    pressRow(s, 1);
+    ASSERT_EVENTUALLY(s->exportList().tickedCount() == 2);
+    pressAt(s->uploadButton());
+    ASSERT_EVENTUALLY_WITHIN(!s->runner()->running() && int(fake->files().size()) >= before + 2, 30000);
+    EXPECT_EQ(s->runner()->lastResult().ending, OneWayEnding::Finished);
+    EXPECT_EQ(s->panel()->barLabel()->text(), LocalizedString("24_06"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, DriveExportEndsTest,
+                         ::testing::Values(ExportEnds::Finished, ExportEnds::Refused, ExportEnds::AnsweredAnError),
+                         endingName);

@@ -1,6 +1,7 @@
 // Note documents sent to the fake Drive: create and update with their rows,
 // the size limit, the delete rules and the other accounts' rows.
 
+#include "FakeConverter.h"
 #include "UnitsFixture.h"
 
 #include "platform/core/DataHome.h"
@@ -16,6 +17,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QRandomGenerator>
+
+#include <iostream>
 
 namespace {
 
@@ -354,11 +357,12 @@ QList<QByteArray> jpegsIn(const QByteArray& docx)
 
 } // namespace
 
-// A note holding a picture that came from Drive, kept here smaller: its
-// update goes up with Drive's own copy put back, and the document bound is
-// on what this device puts in. When the export cannot be read or no longer
-// holds that copy, nothing goes up (never the smaller copy in its place).
-TEST_F(NoteUploadTest, UpdatePutsBackTheDrivesOwnPictureOrIsNotSent)
+// A note holding a picture known as the drive's copy, kept here smaller:
+// its update goes up with the drive's own copy put back, and the document
+// bound is on what this device puts in. When the export cannot be read or
+// no longer holds that copy, the change goes up with this device's copy
+// (the record here was made by no download of this document: nothing told).
+TEST_F(NoteUploadTest, UpdatePutsBackTheDrivesOwnPictureOrSendsTheOneHere)
 {
     enum class Drive { Holds, HoldsAnother, HoldsNone, Unreadable };
     struct Case {
@@ -366,13 +370,13 @@ TEST_F(NoteUploadTest, UpdatePutsBackTheDrivesOwnPictureOrIsNotSent)
         Drive drive;
         qint64 original;   // the drive's picture's size
         qint64 added;      // a picture added here (0: none)
-        int error;         // 0: sent; else the local error code, or TooLarge's
+        int error;         // 0: sent; else TooLarge's code
     } cases[] = {
         {"the export holds it", Drive::Holds, 20'000, 0, 0},
         {"the export holds it, above the bound", Drive::Holds, 2'500'000, 0, 0},
-        {"the export holds another picture", Drive::HoldsAnother, 20'000, 0, UnitLocalError::OriginalsNotRead},
-        {"the export holds no picture", Drive::HoldsNone, 20'000, 0, UnitLocalError::OriginalsNotRead},
-        {"the export cannot be read", Drive::Unreadable, 20'000, 0, UnitLocalError::OriginalsNotRead},
+        {"the export holds another picture", Drive::HoldsAnother, 20'000, 0, 0},
+        {"the export holds no picture", Drive::HoldsNone, 20'000, 0, 0},
+        {"the export cannot be read", Drive::Unreadable, 20'000, 0, 0},
         {"what is added here is above the bound", Drive::Holds, 2'500'000, kMaxNoteDocumentBytes + 1000,
          UnitError::TooLarge},
     };
@@ -440,16 +444,225 @@ TEST_F(NoteUploadTest, UpdatePutsBackTheDrivesOwnPictureOrIsNotSent)
         fake->clearFaults();
         if (!c.error) {
             EXPECT_FALSE(out.error) << out.error.toString().toStdString();
-            EXPECT_TRUE(jpegsIn(fake->file(made.result.id)->content).contains(original)) << "the drive's own copy";
+            EXPECT_EQ(jpegsIn(fake->file(made.result.id)->content).contains(original), c.drive == Drive::Holds)
+                << "the drive's own copy where it has it";
             EXPECT_EQ(jpegsIn(fake->file(made.result.id)->content).size(), 1);
             EXPECT_EQ(noteRow(note, a1).beLUpdated(), 0);
+            EXPECT_EQ(update->originalsNotice, 0);
         } else {
             EXPECT_EQ(out.error.code, c.error) << out.error.toString().toStdString();
-            EXPECT_EQ(out.error.domain, c.error == UnitError::TooLarge ? kSdkErrorDomain : kUnitLocalErrorDomain);
+            EXPECT_EQ(out.error.domain, kSdkErrorDomain);
             EXPECT_EQ(uploadCount(), uploadsBefore) << "nothing went up";
             EXPECT_EQ(fake->file(made.result.id)->content, before);
             EXPECT_NE(noteRow(note, a1).beLUpdated(), 0) << "the change stays to be sent";
         }
         EXPECT_FALSE(NoteDocumentLock::isHeld());
     }
+}
+
+// ---- Where a picture's "came as" record was made ----------------------------
+// Only a picture this very document held when the note last came down waits
+// for the document's own copy; any other goes as it is here, and the change
+// always reaches the drive. The drive's own copy goes back wherever the
+// export holds it; where this document's own cannot be read or is gone, this
+// device's copy goes, told once.
+
+namespace {
+
+enum class Origin { ThisDownload, AnotherDocument, NoteServiceFetch, Import, ReceivedNote, None };
+enum class Export { Holds, Lacks, Unreadable };
+enum class Edit { Text, PictureAdded };
+
+struct OriginRow {
+    Origin origin;
+    Export exported;
+    Edit edit;
+};
+
+std::string originRowName(const OriginRow& r)
+{
+    static const char* const origins[] = {"ThisDownload", "AnotherDocument", "NoteServiceFetch",
+                                          "Import",       "ReceivedNote",    "None"};
+    static const char* const exports[] = {"ExportHolds", "ExportLacks", "ExportUnreadable"};
+    return std::string(origins[int(r.origin)]) + "_" + exports[int(r.exported)]
+        + (r.edit == Edit::Text ? "_TextEdited" : "_PictureAdded");
+}
+
+} // namespace
+
+TEST_F(NoteUploadTest, TheChangeGoesUpWhereverAPicturesRecordCameFrom)
+{
+    QList<OriginRow> rows;
+    for (Origin o : {Origin::ThisDownload, Origin::AnotherDocument, Origin::NoteServiceFetch, Origin::Import,
+                     Origin::ReceivedNote, Origin::None})
+        for (Export e : {Export::Holds, Export::Lacks, Export::Unreadable})
+            for (Edit d : {Edit::Text, Edit::PictureAdded})
+                rows.append({o, e, d});
+    const QString images = DataHome::quiloFolder() + "/image/";
+    int n = 0;
+    int failedRows = 0;
+    for (const OriginRow& row : rows) {
+        const std::string name = originRowName(row);
+        SCOPED_TRACE(name);
+        ++n;
+        const int failuresBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+        fake->clearFaults();
+        const QByteArray original = paddedJpeg(Qt::darkRed, 20'000, quint32(500 + n));
+        const QString title = QStringLiteral("Origins %1").arg(n);
+        // A document of the drive holding the original (as another device put it).
+        auto documentWith = [&](const QByteArray& picture, const QString& text) {
+            const QString file = QStringLiteral("theirs_%1.jpg").arg(n);
+            EXPECT_TRUE(writeBytes(images + file, picture));
+            DocxNoteSource theirs;
+            theirs.info.setTitle(title);
+            theirs.info.setHtml(0x1);
+            theirs.text = text;
+            theirs.attachinfo = "IMAGE|7";
+            theirs.image = file;
+            const QByteArray docx = docxOf(theirs);
+            QFile::remove(images + file);
+            return docx;
+        };
+
+        int note = -1;
+        QString docId;
+        if (row.origin == Origin::ThisDownload || row.origin == Origin::AnotherDocument) {
+            // Came down from the drive: kept here smaller, known as the document's copy.
+            docId = fake->addFile({{}, title, {}, kDriveDocumentMimeType, false, {}, {}, {driveWork},
+                                   documentWith(original, "Photo:\n"), kDocxMimeType, 1});
+            auto down = unit(UnitType::CreateLocalNote);
+            down->driveFile = metadata(docId);
+            down->itsSyncfolderdb = folderRow(work, a1);
+            UnitOutcome got;
+            run(*down, got);
+            ASSERT_FALSE(got.error) << got.error.toString().toStdString();
+            note = scalar(QStringLiteral("SELECT MAX(idx) FROM note WHERE folderidx = %1").arg(work)).toInt();
+            ASSERT_EQ(noteRow(note, a1).servnoteid(), docId);
+            if (row.origin == Origin::AnotherDocument) {
+                // Its folder sent anew: the note goes up as a new document
+                // of this device's copies, the picture keeping its record.
+                sql(QStringLiteral("UPDATE syncnote_google SET servnoteid = '', belocalupdated = 1 "
+                                   "WHERE localnoteid = %1 AND useridx = %2")
+                        .arg(note)
+                        .arg(a1.useridx()));
+                auto anew = noteUnit(UnitType::CreateServerNote, note);
+                UnitOutcome made;
+                run(*anew, made);
+                ASSERT_FALSE(made.error) << made.error.toString().toStdString();
+                docId = made.result.id;
+            }
+        } else {
+            // Made here: the picture kept smaller than the bytes it came as,
+            // and (but for None) recorded so. The note service's picture
+            // fetch, its Import and a received note all leave that record: the
+            // fetch and the Import stamp the service's bytes, a received
+            // note's picture arrives as the sender kept it, record and all.
+            note = addNote(work, title, "Photo:\n");
+            const QString kept = QStringLiteral("img_%1.jpg").arg(n);
+            const QByteArray small = paddedJpeg(Qt::darkRed, 0, 0);
+            if (row.origin == Origin::ReceivedNote) {
+                const QString sender = images + QStringLiteral("sender_%1.jpg").arg(n);
+                ASSERT_TRUE(writeBytes(sender, small));
+                ASSERT_TRUE(PictureOrigin::stamp(sender, FunctionText().makeMD5(original)));
+                QFile in(sender);
+                ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+                ASSERT_TRUE(writeBytes(images + kept, in.readAll()));
+                in.close();
+                QFile::remove(sender);
+            } else {
+                ASSERT_TRUE(writeBytes(images + kept, small));
+                if (row.origin != Origin::None)
+                    ASSERT_TRUE(PictureOrigin::stamp(images + kept, FunctionText().makeMD5(original)));
+            }
+            ASSERT_TRUE(gDBAccess->updateNoteAttachWithImageArray({kept}, note, false));
+            ASSERT_TRUE(gDBAccess->updateNoteAttachInfo("IMAGE|7", note, false));
+            Data_Note withPicture = *gDBAccess->getNoteWithIdx(note);
+            withPicture.setHtml(0x1);
+            ASSERT_TRUE(gDBAccess->updateNoteWithNoteData(withPicture, false));
+            auto create = noteUnit(UnitType::CreateServerNote, note);
+            UnitOutcome made;
+            run(*create, made);
+            ASSERT_FALSE(made.error) << made.error.toString().toStdString();
+            docId = made.result.id;
+        }
+        const QStringList pictures = gDBAccess->getNoteAttachImage(note).split('|', Qt::SkipEmptyParts);
+        ASSERT_EQ(pictures.size(), 1);
+        ASSERT_EQ(PictureOrigin::cameAsFile(images + pictures.at(0)).isEmpty(), row.origin == Origin::None);
+
+        // What the drive's document holds now.
+        FakeDriveFile doc = *fake->file(docId);
+        if (row.exported == Export::Holds)
+            doc.content = documentWith(original, "Photo:\n");
+        else if (row.exported == Export::Lacks)
+            doc.content = documentWith(paddedJpeg(Qt::darkBlue, 20'000, quint32(900 + n)), "Photo:\n");
+        fake->addFile(doc);
+
+        // The change made here.
+        QByteArray added;
+        if (row.edit == Edit::PictureAdded) {
+            added = paddedJpeg(Qt::darkGreen, 3'000, quint32(700 + n));
+            const QString addedName = QStringLiteral("added_%1.jpg").arg(n);
+            ASSERT_TRUE(writeBytes(images + addedName, added));
+            ASSERT_TRUE(gDBAccess->updateNoteAttachWithImageArray(pictures + QStringList{addedName}, note, false));
+            ASSERT_TRUE(gDBAccess->updateNoteAttachInfo("IMAGE|7|IMAGE|7", note, false));
+            Data_Note edited = *gDBAccess->getNoteWithIdx(note);
+            edited.setRegdate(edited.regdate().value_or(0) + 10);
+            ASSERT_TRUE(gDBAccess->updateNoteWithNoteData(edited, false));
+        } else {
+            Data_Note edited = *gDBAccess->getNoteWithIdx(note);
+            edited.setHtml(0x1);
+            ASSERT_TRUE(gDBAccess->updateNoteWithNoteDataAndText(edited, "Photo:\nseen here", "Photo:", false));
+        }
+        if (row.exported == Export::Unreadable) {
+            FakeDriveFault fault;
+            fault.method = "GET";
+            fault.pathPart = "/export/";
+            fault.times = 100;
+            fault.oversizeBytes = 4096;
+            fake->addFault(fault);
+        }
+        auto update = noteUnit(UnitType::UpdateServerNote, note);
+        UnitOutcome out;
+        run(*update, out);
+
+        // The change is on the drive.
+        EXPECT_FALSE(out.error) << out.error.toString().toStdString();
+        const QByteArray sent = fake->file(docId)->content;
+        const QList<QByteArray> jpegs = jpegsIn(sent);
+        if (row.edit == Edit::Text)
+            EXPECT_TRUE(FakeConverter::docxText(sent).contains("seen here")) << FakeConverter::docxText(sent).toStdString();
+        else
+            EXPECT_TRUE(jpegs.contains(added)) << "the picture added here";
+        EXPECT_EQ(jpegs.size(), row.edit == Edit::PictureAdded ? 2 : 1);
+        EXPECT_EQ(noteRow(note, a1).beLUpdated(), 0) << "nothing left to send";
+        // The drive's own copy byte for byte wherever the export held it and
+        // the picture is known as it.
+        const bool putBack = row.exported == Export::Holds && row.origin != Origin::None;
+        EXPECT_EQ(jpegs.contains(original), putBack);
+        // Words only where this document's own copy could not be had.
+        int told = 0;
+        if (row.origin == Origin::ThisDownload && row.exported == Export::Lacks)
+            told = UnitLocalError::OriginalsMissing;
+        if (row.origin == Origin::ThisDownload && row.exported == Export::Unreadable)
+            told = UnitLocalError::OriginalsNotRead;
+        EXPECT_EQ(update->originalsNotice, told);
+
+        // Once: the next change goes up the same way, with nothing told.
+        Data_Note again = *gDBAccess->getNoteWithIdx(note);
+        ASSERT_TRUE(gDBAccess->updateNoteWithNoteDataAndText(again, "Photo:\nseen again", "Photo:", false));
+        auto next = noteUnit(UnitType::UpdateServerNote, note);
+        UnitOutcome second;
+        run(*next, second);
+        EXPECT_FALSE(second.error) << second.error.toString().toStdString();
+        EXPECT_EQ(next->originalsNotice, 0) << "told once";
+        const QByteArray later = fake->file(docId)->content;
+        EXPECT_TRUE(FakeConverter::docxText(later).contains("seen again"));
+        EXPECT_EQ(jpegsIn(later).contains(original), putBack) << "the drive's own copy stays";
+        EXPECT_FALSE(NoteDocumentLock::isHeld());
+        fake->clearFaults();
+        if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() != failuresBefore)
+            ++failedRows;
+    }
+    if (failedRows)
+        std::cout << failedRows << " of " << rows.size() << " rows failed\n";
 }

@@ -247,3 +247,91 @@ TEST_F(RootAndFolderUnitsTest, WholeFolderUnitsWithoutFolderGiveNoFolder)
         EXPECT_EQ(out.reports[0].code, 0) << type;
     }
 }
+
+namespace {
+
+// A settings-document write whose answer is an error, with the client
+// repeating nothing: the unit never makes a document. One it may have
+// reached is looked up and written again; when the one the run read is
+// gone, a root without one is "not found", which lets the engine make it,
+// and another one there is written.
+enum class Meets { AnsweredAfterActing, AnsweredBeforeActing, GoneNoneLeft, GoneAnotherThere };
+
+struct WriteRow {
+    const char* name;
+    Meets meets;
+    int status;
+};
+
+class SettingsWriteUnitTest : public UnitsFixture, public ::testing::WithParamInterface<WriteRow> {};
+
+} // namespace
+
+TEST_P(SettingsWriteUnitTest, NeverMakesADocumentAndWritesTheOneThere)
+{
+    const WriteRow& row = GetParam();
+    const bool gone = row.meets == Meets::GoneNoneLeft || row.meets == Meets::GoneAnotherThere;
+    DriveFile known;
+    if (gone) {
+        // The document the run read is no longer on Drive.
+        known.id = QStringLiteral("settings-document-gone");
+        known.title = kDriveSettingsFileTitle;
+    } else {
+        auto create = unit(UnitType::CreateSettings);
+        create->configNoteData = "<first/>";
+        UnitOutcome created;
+        run(*create, created);
+        ASSERT_FALSE(created.error) << created.error.toString().toStdString();
+        known = created.result;
+        FakeDriveFault fault;
+        fault.method = QStringLiteral("PUT");
+        fault.pathPart = QStringLiteral("/upload/drive/v2/files/") + known.id;
+        fault.status = row.status;
+        fault.reason = QStringLiteral("backendError");
+        fault.carriedOut = row.meets == Meets::AnsweredAfterActing;
+        fake->addFault(fault);
+    }
+    QString other;
+    if (row.meets == Meets::GoneAnotherThere)
+        other = fake->addFile({{}, kDriveSettingsFileTitle, {}, "text/plain", false, {}, {}, {rootId}, "<other/>",
+                               "text/plain", 1});
+    auto inserts = [this] {
+        int n = 0;
+        for (const FakeDriveRequest& r : fake->requests())
+            n += r.method == QLatin1String("POST") && r.path.startsWith(QLatin1String("/upload/drive/v2/files"));
+        return n;
+    };
+    const int before = inserts();
+
+    auto write = unit(UnitType::WriteSettings);
+    write->driveFile = known;
+    write->configNoteData = "<rewritten/>";
+    UnitOutcome written;
+    run(*write, written);
+
+    EXPECT_EQ(inserts(), before) << "nothing made";
+    switch (row.meets) {
+    case Meets::AnsweredAfterActing:
+    case Meets::AnsweredBeforeActing:
+        ASSERT_FALSE(written.error) << written.error.toString().toStdString();
+        EXPECT_EQ(fake->file(known.id)->content, "<rewritten/>");
+        break;
+    case Meets::GoneNoneLeft:
+        EXPECT_TRUE(isUnitError(written.error, UnitError::NotFound)) << written.error.toString().toStdString();
+        break;
+    case Meets::GoneAnotherThere:
+        ASSERT_FALSE(written.error) << written.error.toString().toStdString();
+        EXPECT_EQ(written.result.id, other);
+        EXPECT_EQ(fake->file(other)->content, "<rewritten/>");
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Write, SettingsWriteUnitTest,
+                         ::testing::Values(WriteRow{"503AfterActing", Meets::AnsweredAfterActing, 503},
+                                           WriteRow{"500AfterActing", Meets::AnsweredAfterActing, 500},
+                                           WriteRow{"503BeforeActing", Meets::AnsweredBeforeActing, 503},
+                                           WriteRow{"500BeforeActing", Meets::AnsweredBeforeActing, 500},
+                                           WriteRow{"GoneNoneLeft", Meets::GoneNoneLeft, 404},
+                                           WriteRow{"GoneAnotherThere", Meets::GoneAnotherThere, 404}),
+                         [](const ::testing::TestParamInfo<WriteRow>& info) { return std::string(info.param.name); });

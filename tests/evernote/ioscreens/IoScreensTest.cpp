@@ -92,6 +92,11 @@ protected:
 
     static QString overlayText(OneWayListPanel* panel) { return panel->progressView()->infoLabel()->text(); }
     static bool overlayShown(OneWayListPanel* panel) { return panel->progressView()->isVisible(); }
+    // An export's closing words: in the bar, nothing drawn over the list.
+    static QString endedText(OneWayListPanel* panel)
+    {
+        return overlayShown(panel) ? QStringLiteral("(the overlay still covers the list)") : panel->barLabel()->text();
+    }
     static QStringList rowTitles(OneWayListPanel* panel)
     {
         QStringList out;
@@ -236,7 +241,7 @@ TEST_F(IoScreensTest, ExportQuotaOnTheThirdOfFiveShowsTheFailureAndTheAlert)
     screen->startExport();
     EXPECT_EQ(overlayText(screen->panel()), LocalizedString("24_04"));
     ASSERT_EVENTUALLY(ended);
-    EXPECT_EQ(overlayText(screen->panel()), LocalizedString("24_05") + "\n" + LocalizedString("18_03_e"));
+    EXPECT_EQ(endedText(screen->panel()), LocalizedString("24_05") + "\n" + LocalizedString("18_03_e"));
     EXPECT_EQ(serviceNotes().size(), size_t(2));
     EXPECT_EQ(sleepCalls, (QStringList{"disable", "enable"}));
     ASSERT_EQ(alerts.count(), 1);
@@ -262,10 +267,10 @@ TEST_F(IoScreensTest, ExportFinishesAndAStartClearsTheLastFailure)
     screen->startExport();
     ASSERT_EVENTUALLY(ends == 1);
     // The service answered: not said as unreachable.
-    EXPECT_EQ(overlayText(screen->panel()), LocalizedString("24_05") + "\n" + LocalizedString("104_40"));
+    EXPECT_EQ(endedText(screen->panel()), LocalizedString("24_05") + "\n" + LocalizedString("104_40"));
     screen->startExport();   // the same screen again: the failure does not stick
     ASSERT_EVENTUALLY(ends == 2);
-    EXPECT_EQ(overlayText(screen->panel()), LocalizedString("24_06"));
+    EXPECT_EQ(endedText(screen->panel()), LocalizedString("24_06"));
     EXPECT_EQ(serviceNotes().size(), size_t(1));
     png("export-finished");
 }
@@ -297,7 +302,7 @@ TEST_F(IoScreensTest, ExportNamesTheNoteTheServiceRefusedAndSendsTheRest)
     QObject::connect(screen, &EvernoteExportDlg::exportEnded, [&] { ended = true; });
     QTest::mouseClick(start, Qt::LeftButton, {}, start->rect().center());
     ASSERT_EVENTUALLY(ended);
-    EXPECT_EQ(overlayText(screen->panel()), LocalizedString("24_06"));
+    EXPECT_EQ(endedText(screen->panel()), LocalizedString("24_06"));
     EXPECT_EQ(serviceNotes().size(), size_t(2));
     ASSERT_EQ(alerts.count(), 1);
     EXPECT_EQ(alerts.last().message, LocalizedString("ow_export_refused") + "\n\n\"Refused one\"");
@@ -347,3 +352,88 @@ TEST_F(IoScreensTest, LeavingWhileTheListingRunsDropsItsAnswer)
 }
 
 } // namespace
+
+namespace {
+
+// How an export ends.
+enum class ExportEnds { Finished, ServiceFailed, QuotaReached };
+
+class ExportEndsTest : public IoScreensTest, public ::testing::WithParamInterface<ExportEnds> {
+protected:
+    // A press where the user presses: on the window, at the control's place.
+    void pressAt(QWidget* control, QPoint at = {})
+    {
+        QWidget* window = control->window();
+        if (at.isNull())
+            at = control->rect().center();
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, control->mapTo(window, at));
+    }
+    void pressRow(OneWayListPanel* panel, int row)
+    {
+        QListWidget* list = panel->listView();
+        pressAt(list->viewport(), list->visualItemRect(list->item(row)).center());
+    }
+};
+
+} // namespace
+
+static std::string endingName(const ::testing::TestParamInfo<ExportEnds>& info)
+{
+    static const char* const names[] = {"Finished", "ServiceFailed", "QuotaReached"};
+    return names[int(info.param)];
+}
+
+// However an export ends, the screen answers at once: its words stay in the
+// bar, the rows tick and Export sends again.
+TEST_P(ExportEndsTest, TheScreenAnswersOnceTheExportEnds)
+{
+    addLocalNote({"First", "text", 0});
+    addLocalNote({"Second", "text", 0});
+    auto* screen = new EvernoteExportDlg(deps());
+    bool loaded = false;
+    QObject::connect(screen, &EvernoteExportDlg::listLoaded, [&] { loaded = true; });
+    present(screen);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(nav.get()));
+    ASSERT_EVENTUALLY(loaded);
+    ASSERT_EQ(screen->panel()->listView()->count(), 2);
+    int ends = 0;
+    QObject::connect(screen, &EvernoteExportDlg::exportEnded, [&] { ++ends; });
+    pressRow(screen->panel(), 0);
+    ASSERT_EVENTUALLY(screen->panel()->startButton()->isEnabled());
+    QString words;
+    switch (GetParam()) {
+    case ExportEnds::Finished:
+        words = LocalizedString("24_06");
+        break;
+    case ExportEnds::ServiceFailed:
+        service.injectFault("createNote", 1, faultOf(FakeNoteService::Fault::Http500));
+        words = LocalizedString("24_05") + "\n" + LocalizedString("104_40");
+        break;
+    case ExportEnds::QuotaReached:
+        service.injectFault("createNote", 1, faultOf(FakeNoteService::Fault::UserException, 7, "Accounting.uploadLimit"));
+        words = LocalizedString("24_05");
+        break;
+    }
+    pressAt(screen->panel()->startButton());
+    ASSERT_EVENTUALLY(ends == 1);
+    if (GetParam() == ExportEnds::QuotaReached) {
+        ASSERT_EQ(alerts.count(), 1);
+        alerts.answer(1);
+    }
+    png(QStringLiteral("export-ended-%1").arg(int(GetParam())));
+    EXPECT_FALSE(overlayShown(screen->panel())) << "nothing drawn over the list";
+    EXPECT_TRUE(screen->panel()->barLabel()->text().startsWith(words)) << screen->panel()->barLabel()->text().toStdString();
+
+    // The rows tick and Export sends.
+    const size_t before = serviceNotes().size();
+    pressRow(screen->panel(), 1);
+    ASSERT_EVENTUALLY(screen->list().isTicked(1));
+    pressAt(screen->panel()->startButton());
+    ASSERT_EVENTUALLY(ends == 2);
+    EXPECT_GT(serviceNotes().size(), before);
+    EXPECT_EQ(screen->panel()->barLabel()->text(), LocalizedString("24_06"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, ExportEndsTest,
+                         ::testing::Values(ExportEnds::Finished, ExportEnds::ServiceFailed, ExportEnds::QuotaReached),
+                         endingName);

@@ -1,7 +1,7 @@
 // One note whose call fails while the connection holds (an HTTP error
 // status, an answer over the size limit) is that note's failure alone: the
 // run goes on, the other notes come down and go up, the note is named with
-// why, and the next run, the fault gone, brings or sends it once. A slow
+// why in the run's one entry, and the next run, the fault gone, brings or sends it once. A slow
 // answer that keeps moving is no failure at all; only a connection that
 // stops moving ends the run as unreachable. Limits scaled down to seconds.
 #include "TwoStores.h"
@@ -114,6 +114,18 @@ protected:
         }
         return out;
     }
+    // Every entry of the run, in every list.
+    QList<SyncError> allEntries()
+    {
+        QList<SyncError> out;
+        for (const auto& list : engine->syncErrors) {
+            for (const auto* l : {&list->generalList, &list->notebookList, &list->noteList})
+                out.append(l->value_or(QList<SyncError>()));
+            if (const auto* ever = dynamic_cast<const EvernoteErrorList*>(list.get()))
+                out.append(ever->tagList.value_or(QList<SyncError>()));
+        }
+        return out;
+    }
     QString reasons()
     {
         QStringList out;
@@ -188,6 +200,18 @@ TEST_P(OneNoteFailsTest, TheRestSyncsBothWaysTheNoteIsNamedAndComesOnceTheFaultG
         EXPECT_FALSE(engine->isExceptionError.load()) << "the service was reached: " << reasons().toStdString();
         EXPECT_EQ(named, QStringList{faulty}) << reasons().toStdString();
         EXPECT_FALSE(reasons().isEmpty());
+        {
+            // One entry for the one failure, with its code: the category's
+            // own, since an HTTP answer carries no code of the service's.
+            const QList<SyncError> every = allEntries();
+            QStringList lines;
+            for (const SyncError& e : every)
+                lines << QStringLiteral("%1 / %2 / %3").arg(e.itemTitle, e.extraInfo).arg(e.errorCode);
+            ASSERT_EQ(every.size(), 1) << lines.join(" | ").toStdString();
+            EXPECT_EQ(every.first().errorCode, row.step == Step::SendUpdate ? SyncErrorCategory::NoteNotChanged
+                                                                          : SyncErrorCategory::NoteNotCreated)
+                << lines.join(" | ").toStdString();
+        }
         for (const QString& t : {QStringLiteral("Down 1"), QStringLiteral("Down 2"), QStringLiteral("Up 1"),
                                 QStringLiteral("Up 2")})
             expectOnceWith(t, t + QStringLiteral(" text"));

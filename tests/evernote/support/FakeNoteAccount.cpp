@@ -150,7 +150,10 @@ edam::SyncChunk FakeNoteAccount::syncChunk(int32_t afterUSN, int32_t maxEntries,
         userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "maxEntries");
     if (afterUSN < 0)
         userError(edam::EDAMErrorCode::BAD_DATA_FORMAT, "afterUSN");
-    enum Kind { NotebookItem, TagItem, NoteItem, ResourceItem, ExpungedNote, ExpungedNotebook, ExpungedTag };
+    enum Kind {
+        NotebookItem, TagItem, SearchItem, LinkedNotebookItem, NoteItem, ResourceItem,
+        ExpungedNote, ExpungedNotebook, ExpungedTag, ExpungedSearch
+    };
     struct Entry { int32_t usn; Kind kind; std::string guid; size_t index = 0; };
     std::vector<Entry> entries;
     if (f.includeNotebooks)
@@ -161,6 +164,14 @@ edam::SyncChunk FakeNoteAccount::syncChunk(int32_t afterUSN, int32_t maxEntries,
         for (const auto& [g, t] : tags_)
             if (t.updateSequenceNum > afterUSN)
                 entries.push_back({t.updateSequenceNum, TagItem, g});
+    if (f.includeSearches)
+        for (const auto& [g, sv] : searches_)
+            if (sv.updateSequenceNum > afterUSN)
+                entries.push_back({sv.updateSequenceNum, SearchItem, g});
+    if (f.includeLinkedNotebooks)
+        for (const auto& [g, l] : linkedNotebooks_)
+            if (l.updateSequenceNum > afterUSN)
+                entries.push_back({l.updateSequenceNum, LinkedNotebookItem, g});
     if (f.includeNotes)
         for (const auto& [g, n] : notes_)
             if (n.updateSequenceNum > afterUSN)
@@ -183,6 +194,10 @@ edam::SyncChunk FakeNoteAccount::syncChunk(int32_t afterUSN, int32_t maxEntries,
             for (const auto& [g, usn] : expungedTags_)
                 if (usn > afterUSN)
                     entries.push_back({usn, ExpungedTag, g});
+        if (f.includeSearches)
+            for (const auto& [g, usn] : expungedSearches_)
+                if (usn > afterUSN)
+                    entries.push_back({usn, ExpungedSearch, g});
     }
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.usn < b.usn; });
     if (int(entries.size()) > maxEntries)
@@ -196,6 +211,11 @@ edam::SyncChunk FakeNoteAccount::syncChunk(int32_t afterUSN, int32_t maxEntries,
         switch (e.kind) {
         case NotebookItem: c.notebooks.push_back(notebooks_.at(e.guid)); c.__isset.notebooks = true; break;
         case TagItem: c.tags.push_back(tags_.at(e.guid)); c.__isset.tags = true; break;
+        case SearchItem: c.searches.push_back(searches_.at(e.guid)); c.__isset.searches = true; break;
+        case LinkedNotebookItem:
+            c.linkedNotebooks.push_back(linkedNotebooks_.at(e.guid));
+            c.__isset.linkedNotebooks = true;
+            break;
         case NoteItem: c.notes.push_back(chunked(notes_.at(e.guid), f)); c.__isset.notes = true; break;
         case ResourceItem: {
             edam::Resource r = notes_.at(e.guid).resources[e.index];
@@ -207,6 +227,7 @@ edam::SyncChunk FakeNoteAccount::syncChunk(int32_t afterUSN, int32_t maxEntries,
         case ExpungedNote: c.expungedNotes.push_back(e.guid); c.__isset.expungedNotes = true; break;
         case ExpungedNotebook: c.expungedNotebooks.push_back(e.guid); c.__isset.expungedNotebooks = true; break;
         case ExpungedTag: c.expungedTags.push_back(e.guid); c.__isset.expungedTags = true; break;
+        case ExpungedSearch: c.expungedSearches.push_back(e.guid); c.__isset.expungedSearches = true; break;
         }
     }
     return c;
@@ -628,6 +649,45 @@ int32_t FakeNoteAccount::expungeNote(const std::string& guid)
         notFound("Note.guid", guid);
     expungedNotes_.emplace_back(guid, ++usn_);
     return usn_;
+}
+
+edam::SavedSearch FakeNoteAccount::createSearch(const edam::SavedSearch& in)
+{
+    if (!in.__isset.name)
+        userError(edam::EDAMErrorCode::DATA_REQUIRED, "SavedSearch.name");
+    if (!in.__isset.query)
+        userError(edam::EDAMErrorCode::DATA_REQUIRED, "SavedSearch.query");
+    for (const auto& [g, sv] : searches_)
+        if (sameName(sv.name, in.name))
+            userError(edam::EDAMErrorCode::DATA_CONFLICT, "SavedSearch.name");
+    edam::SavedSearch sv = in;
+    sv.__set_guid(newGuid());
+    if (!sv.__isset.format)
+        sv.__set_format(edam::QueryFormat::USER);
+    sv.__set_updateSequenceNum(++usn_);
+    searches_[sv.guid] = sv;
+    return sv;
+}
+
+int32_t FakeNoteAccount::expungeSearch(const std::string& guid)
+{
+    if (!searches_.erase(guid))
+        notFound("SavedSearch.guid", guid);
+    expungedSearches_.emplace_back(guid, ++usn_);
+    return usn_;
+}
+
+edam::LinkedNotebook FakeNoteAccount::createLinkedNotebook(const edam::LinkedNotebook& in)
+{
+    if (!in.__isset.shareName)
+        userError(edam::EDAMErrorCode::DATA_REQUIRED, "LinkedNotebook.shareName");
+    if (!in.__isset.username)
+        userError(edam::EDAMErrorCode::DATA_REQUIRED, "LinkedNotebook.username");
+    edam::LinkedNotebook l = in;
+    l.__set_guid(newGuid());
+    l.__set_updateSequenceNum(++usn_);
+    linkedNotebooks_[l.guid] = l;
+    return l;
 }
 
 int32_t FakeNoteAccount::deleteNote(const std::string& guid)

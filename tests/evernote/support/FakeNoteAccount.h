@@ -1,7 +1,7 @@
 #pragma once
 // One account of the fake note service: its update counter, notebooks, tags,
-// notes with content and resources, trash, expunged items with their update
-// counts, upload usage and account limits, and the tokens that reach it. The
+// saved searches, linked notebooks, notes with content and resources, trash,
+// expunged items with their update counts, upload usage and account limits, and the tokens that reach it. The
 // two handlers below serve the real interface's processors from it, as the
 // service serves a third-party key: the reserved expunge calls are refused
 // and every write is held to the published limits. Callers hold mutex()
@@ -70,6 +70,11 @@ public:
     int32_t deleteNote(const std::string& guid);
     // Removes a note for good (as a web client's empty trash does).
     int32_t expungeNote(const std::string& guid);
+    // Saved searches and linked notebooks, as another application of the
+    // account keeps them (this program never writes them).
+    edam::SavedSearch createSearch(const edam::SavedSearch& search);
+    int32_t expungeSearch(const std::string& guid);
+    edam::LinkedNotebook createLinkedNotebook(const edam::LinkedNotebook& linked);
     edam::User user() const;
 
     // The filter of every chunk request, in order.
@@ -91,7 +96,9 @@ private:
     std::map<std::string, edam::Notebook> notebooks_;
     std::map<std::string, edam::Tag> tags_;
     std::map<std::string, edam::Note> notes_;     // as stored: content and resource data included
-    std::vector<std::pair<std::string, int32_t>> expungedNotes_, expungedNotebooks_, expungedTags_;
+    std::map<std::string, edam::SavedSearch> searches_;
+    std::map<std::string, edam::LinkedNotebook> linkedNotebooks_;
+    std::vector<std::pair<std::string, int32_t>> expungedNotes_, expungedNotebooks_, expungedTags_, expungedSearches_;
     std::set<std::string> tokens_, expiredTokens_;
     std::vector<edam::SyncChunkFilter> chunkFiltersAsked_;
     edam::User user_;

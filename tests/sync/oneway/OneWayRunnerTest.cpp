@@ -265,9 +265,11 @@ TEST(OneWayOverlay, StatesByEnding)
     // A failure the service answered says so where the screen has words for it.
     OneWayTexts answeredTexts = texts;
     answeredTexts.answeredDetail = QStringLiteral("104_40");
-    for (bool answered : {false, true}) {
+    for (const auto& [ending, answered] : {std::pair{OneWayEnding::Failed, false}, std::pair{OneWayEnding::Failed, true},
+                                           std::pair{OneWayEnding::QuotaReached, false},
+                                           std::pair{OneWayEnding::QuotaReached, true}}) {
         OneWayResult failedRun;
-        failedRun.ending = OneWayEnding::Failed;
+        failedRun.ending = ending;
         failedRun.answered = answered;
         EXPECT_EQ(OneWayOverlay::ended(failedRun, answeredTexts).info,
                   answered ? LocalizedString("26_11") + "\n" + LocalizedString("104_40") : failed);
