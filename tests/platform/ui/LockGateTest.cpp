@@ -159,8 +159,8 @@ TEST_P(LockGate, NothingIsAnsweredOverTheKeypadEachComesBackAfter)
     QCoreApplication::processEvents();
     if (ending() != Ending::Unlocked) {
         EXPECT_EQ(shown(), nullptr) << "a question about what went came back";
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(overlay(), nullptr);
+        // It goes (its deletion runs in the event loop).
+        EXPECT_TRUE(QTest::qWaitFor([this] { return overlay() == nullptr; }));
         EXPECT_FALSE(questionOpenOver(screen));
         EXPECT_TRUE(answers.isEmpty());
         return;
