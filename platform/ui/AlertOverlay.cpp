@@ -143,6 +143,8 @@ QRect AlertOverlay::buttonRect(int index) const
 
 void AlertOverlay::showOverlay()
 {
+    if (done_)
+        return;   // answered or withdrawn: on its way out
     if (!previousFocus_ && !shownOnce_)
         previousFocus_ = window() ? window()->focusWidget() : nullptr;
     shownOnce_ = true;
