@@ -64,7 +64,7 @@ protected:
         if (HasFatalFailure())
             return;
         gSettings.OPT_PASSCODELOCK = kCode;
-        gSettings.OPT_LOCKSTARTUP = true;
+        gSettings.OPT_LOCKSTARTUP = lock() == Lock::Start;
         lockedFolder = gDBAccess->insertFolderWithTitle(QStringLiteral("Private"), {}, {}, 0, 0, /*lock=*/true, 0, 16,
                                                         0, 1, 0, 0, true, 0, 0, 0x1111);
         ASSERT_GT(lockedFolder, 0);
@@ -73,6 +73,8 @@ protected:
         ASSERT_GT(otherFolder, 0);
         gSettings.writeBack(UserDefaults::standard());
         ASSERT_NO_FATAL_FAILURE(startAgain());
+        // Asked at the return and after the desktop's screen lock from now on.
+        gSettings.OPT_LOCKSTARTUP = true;
         // The alerts in the window, answered where the user sees them.
         AlertPresenter::setCurrent(nullptr);
         if (lock() != Lock::Start) {
