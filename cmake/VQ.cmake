@@ -87,18 +87,40 @@ function(vq_module name)
   add_dependencies(${A_FOR} ${name})
 endfunction()
 
-# vq_test(NAME FOLDER dir LIBS ...): one gtest executable per test folder, one ctest entry.
+# vq_test(NAME FOLDER dir LIBS ... [SHARDS n] [TIMEOUT s] [ENVIRONMENT VAR=value ...]):
+# one gtest executable per test folder. It is one ctest entry, or with SHARDS n,
+# n entries NAME_1ofn ... NAME_nofn that each run every n-th case (gtest's own
+# sharding), so a long folder runs side by side instead of one case after another.
+# Shards of one folder run at once: their cases must not share fixed paths or ports.
 function(vq_test name)
-  cmake_parse_arguments(A "" "FOLDER" "LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "FOLDER;SHARDS;TIMEOUT" "LIBS;ENVIRONMENT" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${A_FOLDER}/*.cpp ${A_FOLDER}/*.h)
   add_executable(${name} ${srcs})
   target_compile_options(${name} PRIVATE ${VQ_WARNINGS})
   target_link_libraries(${name} PRIVATE vq_testsupport ${A_LIBS} GTest::gtest GTest::gmock)
   target_precompile_headers(${name} REUSE_FROM vq_testsupport)
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VQ_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output"
-    TIMEOUT 600)
+  if(NOT A_ENVIRONMENT)
+    set(A_ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+  list(APPEND A_ENVIRONMENT "VQ_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 600)
+  endif()
+  if(NOT A_SHARDS OR A_SHARDS LESS 2)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${A_ENVIRONMENT}" TIMEOUT ${A_TIMEOUT})
+    return()
+  endif()
+  math(EXPR last "${A_SHARDS} - 1")
+  foreach(i RANGE ${last})
+    math(EXPR n "${i} + 1")
+    set(entry ${name}_${n}of${A_SHARDS})
+    add_test(NAME ${entry} COMMAND ${name})
+    # The long entries first, so that a few cores are not left waiting on them at the end.
+    set_tests_properties(${entry} PROPERTIES
+      ENVIRONMENT "${A_ENVIRONMENT};GTEST_TOTAL_SHARDS=${A_SHARDS};GTEST_SHARD_INDEX=${i}"
+      TIMEOUT ${A_TIMEOUT} COST 1000)
+  endforeach()
 endfunction()
 
 # vq_bench(NAME SOURCES ... LIBS ...)

@@ -2,6 +2,8 @@
 
 #include "platform/core/Strings.h"
 
+#include <cmath>
+
 namespace EventEdit {
 
 using namespace CalendarStore;
@@ -23,12 +25,14 @@ void EventEditState::startNew(double start, double end, const QString& title, co
     original_ = event_;
     isNew_ = true;
     readOnly_ = false;
+    showedTheirs_ = false;
 }
 
 void EventEditState::open(const Event& event)
 {
     hold(event);
     isNew_ = false;
+    showedTheirs_ = false;
     const auto cal = store_ ? store_->calendarWithIdentifier(event.calendarIdentifier) : std::nullopt;
     readOnly_ = !cal || !cal->allowsContentModifications;
 }
@@ -190,19 +194,104 @@ void EventEditState::setAlarmMinutes(std::optional<int> minutes)
     }
 }
 
-bool EventEditState::save(QString* error)
+SaveResult EventEditState::save()
 {
-    if (readOnly_ || !store_) {
-        if (error)
-            *error = LocalizedString(QStringLiteral("108_13"));
-        return false;
+    if (readOnly_ || !store_)
+        return {SaveResult::Kind::Refused, LocalizedString(QStringLiteral("108_13"))};
+    for (int attempt = 0;; ++attempt) {
+        Event item = event();
+        QString error;
+        if (store_->saveEvent(item, Span::ThisEvent, &error)) {
+            hold(item);
+            isNew_ = false;
+            return {};
+        }
+        const std::optional<SaveResult> foreign = isNew_ ? std::nullopt : takeForeignVersion();
+        if (!foreign)
+            return {SaveResult::Kind::Refused, error};
+        // The user has seen the other program's version and saves over it:
+        // a program that keeps rewriting the file does not refuse it again.
+        if (foreign->kind == SaveResult::Kind::ShowsTheirs && showedTheirs_ && attempt < 3)
+            continue;
+        showedTheirs_ = showedTheirs_ || foreign->kind == SaveResult::Kind::ShowsTheirs;
+        return *foreign;
     }
-    Event item = event();
-    if (!store_->saveEvent(item, Span::ThisEvent, error))
-        return false;
-    hold(item);
-    isNew_ = false;
-    return true;
+}
+
+std::optional<SaveResult> EventEditState::takeForeignVersion()
+{
+    const Event read = counted(original_, originalDays_);
+    if (read.fileVersion.isEmpty())
+        return std::nullopt;
+    const bool changed = isModified();
+    const std::optional<Event> theirs = currentVersion(read);
+    if (!theirs) {
+        if (!changed)
+            return SaveResult{SaveResult::Kind::RemovedUnchanged,
+                              LocalizedString(QStringLiteral("EE_REMOVED_ELSEWHERE_UNCHANGED"))};
+        // What the user typed stays, as an event of its own the next save makes.
+        event_.eventIdentifier.clear();
+        event_.fileVersion.clear();
+        event_.occurrenceDate = kNoDate;
+        occurrenceDay_ = QDate();
+        isNew_ = true;
+        return SaveResult{SaveResult::Kind::KeptAsNew, LocalizedString(QStringLiteral("EE_REMOVED_ELSEWHERE"))};
+    }
+    if (theirs->fileVersion == read.fileVersion)
+        return std::nullopt;   // the file is as it was read: refused for another reason
+
+    // The other program's version, with every field the user changed from
+    // what was read taken from the user: the next save writes just those.
+    const Event mine = event();
+    const Event mineHeld = event_;
+    const EventDays mineDays = days_;
+    hold(*theirs);
+    if (mine.title != read.title)
+        event_.title = mine.title;
+    if (mine.location != read.location)
+        event_.location = mine.location;
+    if (mine.notes != read.notes)
+        event_.notes = mine.notes;
+    if (mine.calendarIdentifier != read.calendarIdentifier)
+        setCalendar(mine.calendarIdentifier);
+    const auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
+    // Start, end and all-day go together.
+    if (!same(mine.startDate, read.startDate) || !same(mine.endDate, read.endDate) || mine.isAllDay != read.isAllDay) {
+        event_.startDate = mineHeld.startDate;
+        event_.endDate = mineHeld.endDate;
+        event_.isAllDay = mineHeld.isAllDay;
+        days_ = mineDays;
+    }
+    if (mine.recurrenceRules != read.recurrenceRules)
+        event_.recurrenceRules = mine.recurrenceRules;
+    if (mine.alarms != read.alarms)
+        event_.alarms = mine.alarms;
+    if (!changed)
+        return SaveResult{};   // nothing of the user's to write: the event stays as the other program left it
+    return SaveResult{SaveResult::Kind::ShowsTheirs, LocalizedString(QStringLiteral("EE_CHANGED_ELSEWHERE"))};
+}
+
+std::optional<EventEditState::Event> EventEditState::currentVersion(const Event& opened) const
+{
+    const std::optional<Event> base = store_->eventWithIdentifier(opened.eventIdentifier);
+    if (!base || !base->hasRecurrenceRules())
+        return base;
+    const double at = hasDate(opened.occurrenceDate) ? opened.occurrenceDate : opened.startDate;
+    const QDate day = localDay(at);
+    if (!day.isValid())
+        return base;
+    std::optional<Event> sameDay;
+    const auto predicate = Store::predicateForEvents(dayStartSeconds(day), dayStartSeconds(day.addDays(1)),
+                                                     QStringList{base->calendarIdentifier});
+    for (const Event& e : store_->eventsMatchingPredicate(predicate)) {
+        if (e.eventIdentifier != opened.eventIdentifier)
+            continue;
+        if (std::floor(e.occurrenceDate) == std::floor(at))
+            return e;
+        if (!sameDay && localDay(e.startDate) == day)
+            sameDay = e;
+    }
+    return sameDay ? sameDay : base;
 }
 
 bool EventEditState::remove(QString* error)

@@ -26,6 +26,21 @@ enum class Action { Cancelled = 0, Saved = 1, Deleted = 2 };
 // Repeat choices: none, then the rule's frequencies.
 enum class Repeat { None = 0, Daily, Weekly, Monthly, Yearly };
 
+// What a save came to. The words are for the user.
+struct SaveResult {
+    enum class Kind {
+        Saved,
+        Refused,         // nothing changed; the store's reason
+        ShowsTheirs,     // another program changed the event: it is now held as that program left it,
+                         // with the user's changes on top, for the next save
+        KeptAsNew,       // another program removed the event: the user's version is now held as a new event
+        RemovedUnchanged // another program removed the event, and the user had changed nothing
+    };
+    Kind kind = Kind::Saved;
+    QString message;
+    bool saved() const { return kind == Kind::Saved; }
+};
+
 class EventEditState {
 public:
     using Store = CalendarStore::EventStore;
@@ -73,8 +88,12 @@ public:
     std::optional<int> alarmMinutes() const;
     void setAlarmMinutes(std::optional<int> minutes);
 
-    // Saves this occurrence; false with the store's error text.
-    bool save(QString* error);
+    // Saves this occurrence. When another program changed or removed the
+    // event since it was read and the store refuses the save, the state takes
+    // the other program's version with every field the user changed kept on
+    // top (or, the event gone, the user's version as a new event), so that
+    // the next save writes the user's changes over it.
+    [[nodiscard]] SaveResult save();
     bool remove(QString* error);
 
     // The choices the screen offers.
@@ -87,6 +106,13 @@ private:
     void hold(const Event& e);
     // `e` with its all-day dates and the opened occurrence counted in the zone of the moment.
     Event counted(Event e, const EventDays& days) const;
+    // After a refused save: the outcome when another program changed or
+    // removed the event; nullopt when the refusal had another reason.
+    std::optional<SaveResult> takeForeignVersion();
+    // The occurrence opened as the store holds it now: the same instant, else
+    // the same day, else the event's first occurrence; nullopt when the
+    // store no longer knows the event.
+    std::optional<Event> currentVersion(const Event& opened) const;
 
     std::shared_ptr<Store> store_;
     Event event_;            // a timed event's instants; the other fields as edited
@@ -96,6 +122,7 @@ private:
     QDate occurrenceDay_;    // the occurrence opened, when the event was all-day
     bool isNew_ = true;
     bool readOnly_ = false;
+    bool showedTheirs_ = false;   // a save showed the other program's version with the user's changes on top
 };
 
 } // namespace EventEdit

@@ -245,14 +245,30 @@ void EventEditor::onDone()
             failed(LocalizedString(QStringLiteral("EE_END_BEFORE_START")));
         return;
     }
-    QString error;
-    if (!state_.save(&error)) {
+    const SaveResult result = state_.save();
+    switch (result.kind) {
+    case SaveResult::Kind::Saved:
+        if (finished)
+            finished(Action::Saved, state_.event());
+        return;
+    case SaveResult::Kind::Refused:
+        break;
+    case SaveResult::Kind::ShowsTheirs:
+    case SaveResult::Kind::KeptAsNew:
+        // The fields show what the next Done saves.
+        if (state_.isNew())
+            setTitle(LocalizedString(QStringLiteral("EE_TITLE_NEW")));
+        fill();
+        break;
+    case SaveResult::Kind::RemovedUnchanged:
         if (failed)
-            failed(error);
+            failed(result.message);
+        if (finished)
+            finished(Action::Cancelled, state_.event());
         return;
     }
-    if (finished)
-        finished(Action::Saved, state_.event());
+    if (failed)
+        failed(result.message);
 }
 
 void EventEditor::onDelete()

@@ -34,7 +34,8 @@ public:
     EventEditState& state() { return state_; }
     // Runs after the editor ended: the action and the event as saved (or as it was).
     std::function<void(Action, const CalendarStore::EventItem&)> finished;
-    // A failed save or delete: the store's text.
+    // A failed save or delete: the store's text, or what the editor now
+    // holds after another program changed or removed the event.
     std::function<void(const QString&)> failed;
 
     void onCancel();

@@ -2,6 +2,7 @@
 
 #include "list/events/CalendarReloadFlags.h"
 
+#include <algorithm>
 #include <cmath>
 
 CalReloadDebounce::Step CalReloadDebounce::noticeChanged(double now)
@@ -11,18 +12,24 @@ CalReloadDebounce::Step CalReloadDebounce::noticeChanged(double now)
         CalendarReloadFlags::setReloadAtOnce(false);
         return s;
     }
-    if (fireAt_) {
+    if (fireAt_ && now < *firstNoticeAt_) {
+        // The clock was set back: the burst is counted from here, or its
+        // bound would lie as far ahead as the clock went back.
+        fireAt_ = now + kDelay;
+        firstNoticeAt_ = now;
+    } else if (fireAt_) {
         if (std::fabs(*fireAt_ - now) < kDelay)
-            fireAt_ = now + kDelay;
+            fireAt_ = std::min(now + kDelay, *firstNoticeAt_ + kMaxWait);
     } else {
         fireAt_ = now + kDelay;
+        firstNoticeAt_ = now;
     }
     return Step{false, fireAt_};
 }
 
 CalReloadDebounce::Step CalReloadDebounce::timerFired(double)
 {
-    fireAt_.reset();
+    cancel();
     if (CalendarReloadFlags::reloadAtOnce() || !CalendarReloadFlags::skipOne()) {
         reloaded();
         return Step{true, std::nullopt};

@@ -1,8 +1,11 @@
 #pragma once
 // The debounced reload after the device's stores change. A burst of change
-// notices reloads the list once, 4.0 seconds after the last notice; a notice
-// that follows the list's own save (reload-at-once flag) reloads at once; a
-// timed firing while the skip-one flag is set reloads nothing once.
+// notices reloads the list once, 4.0 seconds after the last notice, but never
+// later than 10.0 seconds after the first: another program that rewrites its
+// files every few seconds would otherwise keep the list on a stale picture for
+// as long as it runs. A notice that follows the list's own save (reload-at-once
+// flag) reloads at once; a timed firing while the skip-one flag is set reloads
+// nothing once.
 //
 // Every reload, at once or timed, clears the skip-one flag: it stands for
 // "our own change is already shown", which a reload makes true. Were it left
@@ -17,6 +20,9 @@
 class CalReloadDebounce {
 public:
     static constexpr double kDelay = 4.0;
+    // The longest a change waits for its reload, counted from the first
+    // notice of a burst.
+    static constexpr double kMaxWait = 10.0;
 
     struct Step {
         bool reloadNow = false;             // reload the list (and the month calendar) now
@@ -33,8 +39,13 @@ public:
     std::optional<double> fireAt() const { return fireAt_; }
     bool isPending() const { return fireAt_.has_value(); }
     // Drops a pending timer (the list goes away or stops observing).
-    void cancel() { fireAt_.reset(); }
+    void cancel()
+    {
+        fireAt_.reset();
+        firstNoticeAt_.reset();
+    }
 
 private:
     std::optional<double> fireAt_;
+    std::optional<double> firstNoticeAt_;   // of the burst the pending timer stands for
 };

@@ -10,6 +10,9 @@ namespace CalendarStore {
 namespace {
 // Sync tools write many files in a burst; one re-read after the burst is enough.
 constexpr int kDebounceMs = 250;
+// But a program that never pauses for that long still has its changes read
+// this soon after the first one.
+constexpr qint64 kMaxWaitMs = 1000;
 }
 
 FolderWatcher::FolderWatcher(std::function<bool()> rescan, std::function<void()> notify)
@@ -24,12 +27,11 @@ FolderWatcher::FolderWatcher(std::function<bool()> rescan, std::function<void()>
         debounce_ = new QTimer(context_);
         debounce_->setSingleShot(true);
         debounce_->setInterval(kDebounceMs);
-        QObject::connect(watcher_, &QFileSystemWatcher::directoryChanged, context_,
-                         [this] { debounce_->start(); });
+        QObject::connect(watcher_, &QFileSystemWatcher::directoryChanged, context_, [this] { changeSeen(); });
         QObject::connect(watcher_, &QFileSystemWatcher::fileChanged, context_, [this](const QString& path) {
             // Watched anew after the pause: the name may now be another file.
             watcher_->removePath(path);
-            debounce_->start();
+            changeSeen();
         });
         QObject::connect(debounce_, &QTimer::timeout, context_, [this] {
             // A file replaced by a rename is a new file: its watch ended with the old one.
@@ -45,6 +47,16 @@ FolderWatcher::~FolderWatcher()
     context_->deleteLater();   // with the watcher and the timer, when the thread ends
     thread_.quit();
     thread_.wait();
+}
+
+void FolderWatcher::changeSeen()
+{
+    if (!debounce_->isActive()) {
+        firstChange_.start();
+        debounce_->start(kDebounceMs);
+        return;
+    }
+    debounce_->start(int(qBound<qint64>(0, kMaxWaitMs - firstChange_.elapsed(), qint64(kDebounceMs))));
 }
 
 void FolderWatcher::watchMissingFiles()
@@ -88,7 +100,7 @@ void FolderWatcher::setPaths(const QStringList& dirs, const QStringList& files)
             watcher_->addPaths(added);
             // A change between the last read and the start of watching would
             // otherwise go unseen until the next one.
-            debounce_->start();
+            changeSeen();
         }
     }, Qt::QueuedConnection);
 }

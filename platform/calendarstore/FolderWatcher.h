@@ -3,8 +3,10 @@
 // another program changed them, asks the store to re-read and passes the
 // change on. The folders are watched for files added, removed and renamed
 // (how sync tools save), and each item file for a rewrite in place (how many
-// editors save).
+// editors save). The re-read waits for a pause in the changes, but never
+// longer than a second after the first one.
 
+#include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
 #include <functional>
@@ -38,6 +40,8 @@ private:
     QFileSystemWatcher* watcher_ = nullptr;
     QTimer* debounce_ = nullptr;
     QStringList files_;                   // wanted; on thread_
+    QElapsedTimer firstChange_;           // of the changes the pending re-read waits on; on thread_
+    void changeSeen();                    // on thread_
     void watchMissingFiles();             // on thread_
 };
 

@@ -1,7 +1,6 @@
 #include "settings/folders/FolderBasicModel.h"
 
 #include "platform/core/Strings.h"
-#include "platform/defaults/UserDefaults.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBAccess.h"
 
@@ -244,19 +243,24 @@ FolderBasicModel::AfterKeypad FolderBasicModel::passcodeAnswer(int result, int e
     if (result == 4)
         return AfterKeypad::KeypadStays;
     if (result == 2) {
-        folder_->setLock(true);
         gSettings.OPT_PASSCODELOCK = passcode;
-        UserDefaults& defaults = UserDefaults::standard();
-        defaults.setString(QStringLiteral("OPT_PASSCODELOCK"), passcode);
-        defaults.synchronize();
-        modified_ = true;
-    } else if (result == 1) {
+        return AfterKeypad::KeepPasscode;
+    }
+    if (result == 1) {
         if (extraInfo == 1)
             return AfterKeypad::ConfirmDelete;
         folder_->setLock(switchWanted_);
         modified_ = true;
     }
     return AfterKeypad::Nothing;
+}
+
+void FolderBasicModel::passcodeKept(bool kept)
+{
+    if (!kept)
+        return;
+    folder_->setLock(true);
+    modified_ = true;
 }
 
 void FolderBasicModel::switchSync(bool on)

@@ -104,12 +104,18 @@ public:
     bool lockSwitchOn() const;
     // The switch was flipped to on; a keypad to show, or none (locked at once).
     std::optional<KeypadRequest> switchPasscode(bool on);
-    enum class AfterKeypad { Nothing, ConfirmDelete, KeypadStays };
+    enum class AfterKeypad { Nothing, ConfirmDelete, KeypadStays, KeepPasscode };
     // The keypad's answer (result 0 cancelled, 1 right, 2 created, 4 address
-    // registered). A created passcode goes to the settings block and the user
-    // defaults at once. Answer 4 comes before the keypad's own closing answer
+    // registered). A created passcode goes to the settings block; the caller
+    // writes it to the settings file (KeepPasscode) and hands the outcome to
+    // passcodeKept. Answer 4 comes before the keypad's own closing answer
     // (2), so the keypad stays for it.
     AfterKeypad passcodeAnswer(int result, int extraInfo, const QString& passcode);
+    // The created passcode is in the settings file (kept), or the file
+    // refused it and the settings block holds the file's again. The folder
+    // locks only once the passcode is kept: a folder stored locked while no
+    // passcode is stored would open freely at the next start.
+    void passcodeKept(bool kept);
     void switchSync(bool on);
 
     // ---- Delete ----

@@ -8,8 +8,10 @@
 #include "settings/folders/FolderPickerScreens.h"
 #include "settings/folders/ScreenStyle.h"
 #include "settings/folders/SelectFolderDlg.h"
+#include "settings/passcode/LockKeys.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPainter>
@@ -319,6 +321,24 @@ void FolderSettingsView_Basic::Response_PasscodeView(int result, int extraInfo, 
     reload();
     if (after == FolderBasicModel::AfterKeypad::ConfirmDelete)
         askDelete();
+    if (after == FolderBasicModel::AfterKeypad::KeepPasscode)
+        keepPasscode();
+}
+
+void FolderSettingsView_Basic::keepPasscode()
+{
+    QPointer<FolderSettingsView_Basic> self(this);
+    LockKeys::keep([self](bool kept) {
+        if (self) {
+            self->model_.passcodeKept(kept);
+            self->reload();
+        }
+        if (kept)
+            return;
+        QWidget* over = self && self->isVisible() ? static_cast<QWidget*>(self) : QApplication::activeWindow();
+        showMessage(over, {}, LocalizedString(QStringLiteral("folder_passcode_not_kept")),
+                    LocalizedString(QStringLiteral("sh_ok")));
+    });
 }
 
 void FolderSettingsView_Basic::onDelete()

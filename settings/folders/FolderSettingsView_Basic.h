@@ -51,6 +51,9 @@ protected:
 private:
     void showKeypad(const FolderSettings::FolderBasicModel::KeypadRequest& request);
     void askDelete();
+    // Writes the passcode a keypad created here; the folder locks once it is
+    // kept, and a refusal is told.
+    void keepPasscode();
     void push(NavScreen* screen);
     void endTitleEditing();
 

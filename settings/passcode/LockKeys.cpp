@@ -1,8 +1,10 @@
 #include "settings/passcode/LockKeys.h"
 
 #include "model/settingsblock/SettingsBlock.h"
+#include "platform/core/Background.h"
 #include "platform/defaults/UserDefaults.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 namespace LockKeys {
@@ -28,6 +30,19 @@ void revertToFile(UserDefaults& defaults)
     gSettings.OPT_PASSCODELOCK = defaults.stringForKey(kPasscode);
     gSettings.OPT_LOCKSTARTUP = defaults.boolForKey(kStartup);
     gSettings.OPT_LOCKTRANSFER = defaults.boolForKey(kTransfer);
+}
+
+void keep(std::function<void(bool kept)> done)
+{
+    stage(UserDefaults::standard());
+    Background::run<bool>(
+        QCoreApplication::instance(), [] { return UserDefaults::standard().synchronize(); },
+        [done = std::move(done)](bool kept) {
+            if (!kept)
+                revertToFile(UserDefaults::standard());
+            if (done)
+                done(kept);
+        });
 }
 
 } // namespace LockKeys

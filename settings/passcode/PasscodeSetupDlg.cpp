@@ -1,6 +1,6 @@
 #include "settings/passcode/PasscodeSetupDlg.h"
 
-#include "platform/core/Background.h"
+#include "platform/core/NotificationCenter.h"
 #include "platform/core/Strings.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/popover/NavController.h"
@@ -64,6 +64,12 @@ PasscodeSetupDlg::PasscodeSetupDlg(QWidget* parent) : NavScreen(parent)
         if (navController())
             navController()->pop(gSettings.animateTransitions);
     }));
+    // An address the settings file refused was undone: the row shows what is stored.
+    NotificationCenter::defaultCenter().addObserver(
+        this, QString::fromLatin1(RecoveryAddress::kNotKeptNotice), [this](const Notification&) {
+            sendPasscode_ = RecoveryAddress::isRegistered();
+            reloadTable();
+        });
     myHeaderView_ = new QWidget(this);
     table_ = new GroupedTable(this);
     // The header is the top of the same page: opaque, in the table's colour,
@@ -241,22 +247,17 @@ void PasscodeSetupDlg::switchTransfer(bool on)
 
 void PasscodeSetupDlg::keepLocks(const char* notKeptKey)
 {
-    LockKeys::stage(UserDefaults::standard());
     const QString notKept = LocalizedString(QString::fromLatin1(notKeptKey));
     QPointer<PasscodeSetupDlg> self(this);
-    // Answered on the application, not on this screen: a refused lock leaves
-    // memory even when the screen was closed before the outcome came.
-    Background::run<bool>(
-        QCoreApplication::instance(), [] { return UserDefaults::standard().synchronize(); },
-        [self, notKept](bool kept) {
-            if (kept)
-                return;
-            LockKeys::revertToFile(UserDefaults::standard());
-            if (self)
-                self->changePasscodeStatus(gSettings.passcodeLockOn());
-            QWidget* over = self ? static_cast<QWidget*>(self) : QApplication::activeWindow();
-            showMessage(over, {}, notKept, LocalizedString(QStringLiteral("sh_ok")));
-        });
+    // A refused lock leaves memory even when the screen was closed before the outcome came.
+    LockKeys::keep([self, notKept](bool kept) {
+        if (kept)
+            return;
+        if (self)
+            self->changePasscodeStatus(gSettings.passcodeLockOn());
+        QWidget* over = self ? static_cast<QWidget*>(self) : QApplication::activeWindow();
+        showMessage(over, {}, notKept, LocalizedString(QStringLiteral("sh_ok")));
+    });
 }
 
 void PasscodeSetupDlg::askAddress()

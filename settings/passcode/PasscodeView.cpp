@@ -357,12 +357,6 @@ void PasscodeView::sendMail()
     message.to = address;
     message.subject = LocalizedString(QStringLiteral("28_22"));
     message.body = format1(QStringLiteral("109_12"), gSettings.OPT_PASSCODELOCK);
-    // The password is read from the keychain's memory: once the keychain answered.
-    QPointer<SmtpClient> client(mail_);
-    SecretStore::shared()->whenLoaded(this, [client, message] {
-        if (client)
-            client->send(message, SmtpAccount::fromSettings());
-    });
     if (!progressView_) {
         progressView_ = new ProgressView(QRect(0, 0, 328, 418), 0.86, this);
         placeProgress();
@@ -371,6 +365,24 @@ void PasscodeView::sendMail()
     progressView_->setInfo(format1(QStringLiteral("109_11"), address));
     progressView_->show(true);
     progressView_->raise();
+    // The password is read from the keychain's memory: once the keychain answered.
+    QPointer<SmtpClient> client(mail_);
+    QPointer<PasscodeView> self(this);
+    SecretStore::shared()->whenLoaded(this, [self, client, message] {
+        const SmtpAccount account = SmtpAccount::fromSettings();
+        if (!account.isComplete()) {
+            // Said without naming a screen: the one that sets mail up is behind this lock.
+            if (self) {
+                if (self->progressView_)
+                    self->progressView_->show(false);
+                self->forgotBtn_->setEnabled(true);
+                self->showFailure(LocalizedString(QStringLiteral("passcode_mail_not_set_up")));
+            }
+            return;
+        }
+        if (client)
+            client->send(message, account);
+    });
 }
 
 void PasscodeView::mailFinished(bool ok, const QString& error)

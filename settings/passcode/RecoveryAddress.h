@@ -12,19 +12,25 @@ class QWidget;
 namespace RecoveryAddress {
 
 // True when the whole text, without leading and trailing white space, is one
-// address: other words, a second address or a line break are refused, so only
-// a plain address ever reaches a mail header.
+// address as people have them ("-", "+", "'" and the like before the "@"):
+// other words, a second address, a comma, angle brackets or a line break are
+// refused, so only a plain address ever reaches a mail header.
 bool isValid(const QString& text);
 
 // The registered address; empty when none.
 QString registered();
 bool isRegistered();
-// Stores the address (trimmed) and writes the user defaults at once.
-void store(const QString& address);
+
+// Posted on the UI thread when a registration the settings file refused was
+// undone: what shows the registered address shows it again.
+inline constexpr const char* kNotKeptNotice = "RECOVERYADDRESS_NOTKEPT";
 
 // What the asking place does with the outcomes.
 struct Handlers {
-    // The reconfirm pop-up's "31_05": the address was stored just before.
+    // The reconfirm pop-up's "31_05": the address was registered just
+    // before; what the handler sets in the user defaults is written with it.
+    // A write the settings file refuses undoes both, tells the user and
+    // posts kNotKeptNotice.
     std::function<void(const QString& address)> stored;
     // The warning pop-up's "109_13": the user goes on without an address.
     std::function<void()> declined;

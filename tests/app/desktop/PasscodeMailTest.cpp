@@ -170,7 +170,8 @@ TEST_F(PasscodeMail, APasscodeMadeFromAFoldersOptionsIsKeptWithItsAddress)
 
     ASSERT_EVENTUALLY(gSettings.OPT_PASSCODELOCK == QStringLiteral("2468"));
     ASSERT_EVENTUALLY(basic->findChild<PasscodeView*>() == nullptr);
-    EXPECT_TRUE(table->row(basic->indexOf(FolderSettings::BasicRow::Lock)).switchOn);
+    // The folder locks once its passcode is in the settings file.
+    ASSERT_EVENTUALLY(table->row(basic->indexOf(FolderSettings::BasicRow::Lock)).switchOn);
     shot(QStringLiteral("folder-lock-on"));
     // Done keeps the folder locked.
     QAbstractButton* done = nav->rightButton();

@@ -78,8 +78,8 @@ TEST_F(EventEditTest, NewEventSavesEveryField)
     s.setStart(at(14, 12, 0));   // keeps the hour's length
     EXPECT_EQ(s.event().endDate, at(14, 13, 0));
     EXPECT_TRUE(s.isModified());
-    QString error;
-    ASSERT_TRUE(s.save(&error)) << error.toStdString();
+    const EventEdit::SaveResult saved = s.save();
+    ASSERT_TRUE(saved.saved()) << saved.message.toStdString();
 
     const auto e = store->eventWithIdentifier(s.event().eventIdentifier);
     ASSERT_TRUE(e);
@@ -136,7 +136,7 @@ TEST_F(EventEditTest, AReadOnlyCalendarOpensReadOnly)
     EXPECT_TRUE(editor.deleteButton()->isHidden());
     EXPECT_TRUE(editor.leftItem().isNone());
     QString error;
-    EXPECT_FALSE(editor.state().save(&error));
+    EXPECT_FALSE(editor.state().save().saved());
     EXPECT_FALSE(editor.state().remove(&error));
     Action got = Action::Saved;
     editor.finished = [&](Action a, const EventItem&) { got = a; };

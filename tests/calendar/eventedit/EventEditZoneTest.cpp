@@ -290,7 +290,8 @@ TEST_F(EventEditZoneTest, TheStateKeepsInstantsDatesAndTheOccurrence)
                         break;
                     }
                     if (action != Do::Delete) {
-                        EXPECT_TRUE(s.save(&error)) << error.toStdString();
+                        const EventEdit::SaveResult saved = s.save();
+                        EXPECT_TRUE(saved.saved()) << saved.message.toStdString();
                     }
                     expectFile(*this, kind, action, uid, before);
                     QFile::remove(pathOf(uid));
@@ -471,8 +472,8 @@ TEST_F(EventEditZoneTest, TheStateMovesAnAllDayStartByDays)
             EventEditState s(store);
             s.open(*shown);
             s.setStart(double(to.startOfDay().toSecsSinceEpoch()));
-            QString error;
-            EXPECT_TRUE(s.save(&error)) << error.toStdString();
+            const EventEdit::SaveResult saved = s.save();
+            EXPECT_TRUE(saved.saved()) << saved.message.toStdString();
             EXPECT_EQ(datesOf(uid).join(QLatin1Char(' ')).toStdString(),
                       ("DTEND;VALUE=DATE:" + dayText(to.addDays(length)) + " DTSTART;VALUE=DATE:" + dayText(to))
                           .toStdString());

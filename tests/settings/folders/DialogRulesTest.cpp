@@ -1,16 +1,20 @@
 // The folder settings dialog's rules on a temporary store: evaluation, Done,
 // Cancel, delete, and the faults mended in them.
 
+#include "DiskFull.h"
 #include "Eventually.h"
 #include "FoldersFixture.h"
 #include "NoticeRecorder.h"
 #include "WriterGate.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/SettingsFormat.h"
 #include "platform/defaults/UserDefaults.h"
 #include "settings/folders/FolderSettingModel.h"
+#include "settings/passcode/LockKeys.h"
 #include "model/settingsblock/SettingsBlock.h"
 
+#include <QFile>
 #include <QSettings>
 
 using namespace FolderSettings;
@@ -368,7 +372,14 @@ TEST_F(FoldersTest, LockSwitchPaths)
         ASSERT_TRUE(m->basic().switchPasscode(true));
         EXPECT_EQ(m->basic().passcodeAnswer(4, 0, QString()), FolderBasicModel::AfterKeypad::KeypadStays);
         EXPECT_TRUE(gSettings.OPT_PASSCODELOCK.isEmpty());
-        EXPECT_EQ(m->basic().passcodeAnswer(2, 0, QStringLiteral("2468")), FolderBasicModel::AfterKeypad::Nothing);
+        EXPECT_EQ(m->basic().passcodeAnswer(2, 0, QStringLiteral("2468")),
+                  FolderBasicModel::AfterKeypad::KeepPasscode);
+        EXPECT_FALSE(m->folder().lock()) << "locked before its passcode is stored";
+        std::optional<bool> kept;
+        LockKeys::keep([&kept](bool k) { kept = k; });
+        ASSERT_EVENTUALLY(kept.has_value());
+        EXPECT_TRUE(*kept);
+        m->basic().passcodeKept(*kept);
         EXPECT_TRUE(m->basic().lockSwitchOn());
         m->cancel();
         EXPECT_EQ(gSettings.OPT_PASSCODELOCK, QStringLiteral("2468"));
@@ -393,6 +404,42 @@ TEST_F(FoldersTest, LockSwitchPaths)
     const int locked = addFolder(QStringLiteral("Locked"), 0, 0x1111, true);
     gSettings.OPT_PASSCODELOCK.clear();
     EXPECT_FALSE(open(locked)->basic().lockSwitchOn());
+}
+
+// A passcode made at the lock switch locks the folder only once the settings
+// file holds it: refused (a full disk), the folder stays unlocked, on screen
+// and in the store, and the settings block holds the file's passcode again.
+TEST_F(FoldersTest, ACreatedPasscodeLocksTheFolderOnlyOnceKept)
+{
+    for (const bool room : {true, false}) {
+        SCOPED_TRACE(room ? "with room" : "on a full disk");
+        gSettings.OPT_PASSCODELOCK.clear();
+        UserDefaults::standard().removeKey(QStringLiteral("OPT_PASSCODELOCK"));
+        ASSERT_TRUE(UserDefaults::standard().synchronize());
+        const QString title = room ? QStringLiteral("Kept") : QStringLiteral("Refused");
+        const int idx = addFolder(title);
+        auto m = open(idx);
+        ASSERT_TRUE(m->basic().switchPasscode(true));
+        ASSERT_EQ(m->basic().passcodeAnswer(2, 0, QStringLiteral("2468")),
+                  FolderBasicModel::AfterKeypad::KeepPasscode);
+        std::optional<DiskFull> full;
+        if (!room)
+            full.emplace();
+        std::optional<bool> kept;
+        LockKeys::keep([&kept](bool k) { kept = k; });
+        ASSERT_EVENTUALLY(kept.has_value());
+        full.reset();
+        EXPECT_EQ(*kept, room);
+        m->basic().passcodeKept(*kept);
+        EXPECT_EQ(m->basic().lockSwitchOn(), room);
+        EXPECT_EQ(gSettings.OPT_PASSCODELOCK, room ? QStringLiteral("2468") : QString());
+        ASSERT_TRUE(doneNow(*m, title));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT lock FROM notefolder WHERE idx=%1").arg(idx)), room ? 1 : 0);
+        QFile file(UserDefaults::standard().path());
+        const QSettings::SettingsMap onFile =
+            SettingsFormat::read(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        EXPECT_EQ(onFile.value(QStringLiteral("OPT_PASSCODELOCK")).toString(), room ? QStringLiteral("2468") : QString());
+    }
 }
 
 TEST_F(FoldersTest, DeletingALockedFolderAsksForThePasscodeFirst)

@@ -381,7 +381,8 @@ TEST_F(FolderScreensTest, LockSwitchKeypadPaths)
     DelayedCall::advance(0.5);
     QCoreApplication::processEvents();
     EXPECT_EQ(gSettings.OPT_PASSCODELOCK, QStringLiteral("2468"));
-    EXPECT_TRUE(dlg->model().folder().lock());
+    // The folder locks once its passcode is in the settings file.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg->model().folder().lock(); }, 2000));
     dlg->onCancel();
     EXPECT_EQ(answers.got.last(), qMakePair(0, 0));
     EXPECT_EQ(UserDefaults::standard().stringForKey(QStringLiteral("OPT_PASSCODELOCK")), QStringLiteral("2468"));

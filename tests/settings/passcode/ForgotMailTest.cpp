@@ -114,7 +114,12 @@ TEST_F(ForgotMail, NoAccountNoNetworkAndASilentPortEndInTheFailureAlert)
     view.showPasscode();
     askForMail(view);   // no account in the settings
     ASSERT_TRUE(waitUntil([&] { return alerts.count() == 1; }, 5000));
-    EXPECT_TRUE(alerts.last().message.contains(SmtpClient::notSetUpText()));
+    // Said without sending a locked-out user to a screen behind the lock.
+    EXPECT_EQ(alerts.last().title, L("28_32"));
+    EXPECT_EQ(alerts.last().message, L("passcode_mail_not_set_up"));
+    EXPECT_FALSE(alerts.last().message.contains(QStringLiteral("Settings"))) << alerts.last().message.toStdString();
+    EXPECT_TRUE(view.progressView() == nullptr || view.progressView()->isHidden());
+    EXPECT_TRUE(view.forgotButton()->isEnabled());
 
     NetworkReachable::setProbeForTesting([] { return NetworkReachable::LinkState{true, false, false}; });
     alerts.answer(1);

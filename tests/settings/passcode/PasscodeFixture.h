@@ -4,6 +4,7 @@
 
 #include "TempHome.h"
 
+#include "platform/core/Background.h"
 #include "platform/core/Clock.h"
 #include "platform/core/DelayedCall.h"
 #include "platform/defaults/UserDefaults.h"
@@ -11,7 +12,9 @@
 #include "settings/passcode/PasscodeSubView.h"
 #include "model/settingsblock/SettingsBlock.h"
 
+#include <QCoreApplication>
 #include <QList>
+#include <QTest>
 #include <gtest/gtest.h>
 
 inline constexpr double kStart = 1'800'000'000.0;
@@ -46,6 +49,9 @@ protected:
     }
     void TearDown() override
     {
+        // A write the test started answers in this test, not on the next one's home.
+        (void)QTest::qWaitFor([] { return Background::pending() == 0; }, 2000);
+        QCoreApplication::processEvents();
         DelayedCall::dropAll();
         Clock::reset();
         gSettings.clear();

@@ -74,6 +74,32 @@ TEST(RecoveryAddressRule, WholeTrimmedTextMustBeOneAddress)
         {"   ", false},
         {"owner@localhost", false},
         {"owner@example.c0m", false},
+        // Addresses people have.
+        {"anna-lee@mail.example.com", true},
+        {"a+b@x.org", true},
+        {"o'neil@x.ie", true},
+        {"first_last@sub-domain.example.com", true},
+        {"x!#$%&*/=?^`{|}~@example.com", true},
+        // Never more than one plain address in a header.
+        {"a b@x.org", false},
+        {"a@x.org b", false},
+        {"<a@x.org>", false},
+        {"Anna <a@x.org>", false},
+        {"a@x.org>", false},
+        {"a,b@x.org", false},
+        {"a@x.org;b@y.org", false},
+        {"a@b@x.org", false},
+        {"a\tb@x.org", false},
+        {"a@x.org\r\nBcc: y@z.org", false},
+        {"\"a\"@x.org", false},
+        {".a@x.org", false},
+        {"a.@x.org", false},
+        {"a..b@x.org", false},
+        {"a@-x.org", false},
+        {"a@x-.org", false},
+        {"a@x..org", false},
+        {"@x.org", false},
+        {"a@", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(RecoveryAddress::isValid(QString::fromUtf8(c.text)), c.valid) << c.text;
