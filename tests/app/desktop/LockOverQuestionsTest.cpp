@@ -3,7 +3,8 @@
 // date popover, a to-do's repeat, the attach menu) or a handed picture's
 // message, then a lock comes: the lock on return, the lock that follows the
 // desktop's screen lock; the message also comes while the start lock or a
-// locked folder's keypad is up. While the keypad is up the question is not
+// locked folder's keypad is up, and the question about the last run's crash
+// while the start lock is. While the keypad is up the question is not
 // shown, what lies where its buttons were is the keypad's, and clicks there,
 // Return, Escape and space on the window change nothing in the store. Once
 // the passcode is typed on the window the question is back and its answer
@@ -20,6 +21,7 @@
 #include "editor/screen/TextEditor.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "platform/core/Strings.h"
+#include "platform/crash/CrashReporter.h"
 #include "platform/defaults/UserDefaults.h"
 #include "platform/popover/NavController.h"
 #include "platform/popover/Popover.h"
@@ -33,12 +35,14 @@
 #include "toolkit/controls/GroupedTable.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
 
+#include <csignal>
 #include <tuple>
 #include <vector>
 
@@ -46,7 +50,7 @@ namespace {
 
 const QString kCode = QStringLiteral("8642");
 
-enum class Question { DeleteNote, FolderChooser, DatePopover, RepeatPopover, AttachMenu, HandedPictureMessage };
+enum class Question { DeleteNote, FolderChooser, DatePopover, RepeatPopover, AttachMenu, HandedPictureMessage, CrashReport };
 enum class Lock { Return, ScreenLock, Start, Folder };
 using Row = std::tuple<Question, Lock, InterfaceOrientation>;
 
@@ -72,6 +76,13 @@ protected:
                                                        0, true, 0, 0, 0x2222);
         ASSERT_GT(otherFolder, 0);
         gSettings.writeBack(UserDefaults::standard());
+        if (question() == Question::CrashReport) {
+            // The last run crashed a minute after its start: the start does
+            // not wait for the answer, the question comes once it is up.
+            ASSERT_TRUE(QDir().mkpath(crashFolder()));
+            ASSERT_TRUE(CrashReporter::writeCrashReport(crashFolder() + QStringLiteral("/pending.crash"), SIGSEGV,
+                                                        1000, 1060));
+        }
         ASSERT_NO_FATAL_FAILURE(startAgain());
         // Asked at the return and after the desktop's screen lock from now on.
         gSettings.OPT_LOCKSTARTUP = true;
@@ -95,8 +106,11 @@ protected:
         return nullptr;
     }
 
-    // Every stored note as one line of what a question could change.
-    static QString storeNow()
+    QString crashFolder() const { return home->file(QStringLiteral("Library/Caches/CrashReports")); }
+
+    // Every stored note as one line of what a question could change, and
+    // the crash reports kept (a report declined or sent is renamed).
+    QString storeNow() const
     {
         QStringList rows;
         for (const Data_Note& n : gDBAccess->getNoteListByFolderIdxFull(0, 0, 0, {}, {}, true, true))
@@ -107,6 +121,7 @@ protected:
                         .arg(n.repeatmode())
                         .arg(n.notetype())
                         .arg(n.title());
+        rows << QDir(crashFolder()).entryList(QDir::Files, QDir::Name);
         return rows.join(QLatin1Char('\n'));
     }
 
@@ -131,6 +146,8 @@ protected:
     // it is (an alert, a sheet or a popover).
     void open()
     {
+        if (question() == Question::CrashReport)
+            return;   // asked by the start
         if (question() == Question::HandedPictureMessage) {
             const QString file = brokenPicture();
             ASSERT_FALSE(file.isEmpty());
@@ -179,7 +196,8 @@ protected:
             ASSERT_EVENTUALLY(nav->depth() == 2 && !nav->isAnimating());
             break;
         }
-        case Question::HandedPictureMessage: break;
+        case Question::HandedPictureMessage:
+        case Question::CrashReport: break;
         }
         ASSERT_EVENTUALLY((pop = shownPopover()) != nullptr);
         popover = pop;
@@ -288,7 +306,7 @@ protected:
 std::string rowName(const ::testing::TestParamInfo<Row>& info)
 {
     static const char* questions[] = {"DeleteNote", "FolderChooser", "DatePopover", "RepeatPopover", "AttachMenu",
-                                      "HandedPictureMessage"};
+                                      "HandedPictureMessage", "CrashReport"};
     static const char* locks[] = {"LockOnReturn", "ScreenLock", "StartLock", "FolderLock"};
     return std::string(questions[int(std::get<0>(info.param))]) + "_" + locks[int(std::get<1>(info.param))] + "_"
            + orientationName(::testing::TestParamInfo<InterfaceOrientation>(std::get<2>(info.param), 0));
@@ -304,6 +322,7 @@ std::vector<Row> rows()
                 out.emplace_back(q, l, o);
         for (Lock l : {Lock::Start, Lock::Folder})
             out.emplace_back(Question::HandedPictureMessage, l, o);
+        out.emplace_back(Question::CrashReport, Lock::Start, o);
     }
     return out;
 }
@@ -340,6 +359,19 @@ TEST_P(LockOverQuestions, NothingAnsweredOverTheKeypadBackAfterThePasscode)
         QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, a->mapTo(top(), a->buttonRect(0).center()));
         QCoreApplication::processEvents();
         ASSERT_EVENTUALLY(shownAlert() == nullptr);
+        break;
+    }
+    case Question::CrashReport: {
+        AlertOverlay* a = nullptr;
+        ASSERT_EVENTUALLY((a = shownAlert()) != nullptr);
+        EXPECT_EQ(a->question().title.toStdString(), LocalizedString(QStringLiteral("sh_crash_01")).toStdString());
+        const int dontSend = a->question().cancelIndex;
+        ASSERT_GE(dontSend, 0);
+        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, a->mapTo(top(), a->buttonRect(dontSend).center()));
+        QCoreApplication::processEvents();
+        // Declined: kept for the user under a name never asked about again.
+        ASSERT_EVENTUALLY(QDir(crashFolder()).entryList({QStringLiteral("*.crash")}, QDir::Files).isEmpty());
+        EXPECT_EQ(QDir(crashFolder()).entryList({QStringLiteral("*.kept")}, QDir::Files).size(), 1);
         break;
     }
     case Question::DeleteNote: {
