@@ -9,7 +9,7 @@
 #include "platform/core/DataHome.h"
 #include "platform/core/NotificationCenter.h"
 #include "platform/core/SleepInhibit.h"
-#include "platform/ui/AlertGate.h"
+#include "platform/ui/Alerts.h"
 #include "store/ports/BackupStore.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/controls/DrawnButton.h"
@@ -186,8 +186,9 @@ void LocalBackupDlg::askAboutUpload(const QString& browserName, qint64 bytes)
     q.buttons = {text("31_06"), text("31_05")};
     q.cancelIndex = 0;
     QPointer<LocalBackupDlg> self(this);
-    // A restore adds notes: never answered over the passcode keypad.
-    showAlertWhenUnlocked(this, q, [self](int index, const QStringList&) {
+    // A restore adds notes: like every question, never answered over the
+    // passcode keypad (it waits behind it).
+    showAlert(this, q, [self](int index, const QStringList&) {
         if (self && self->server_)
             self->server_->answerUpload(index != 0);
     });

@@ -3,6 +3,7 @@
 #include "backup/transport/TransferTexts.h"
 
 #include "platform/core/Strings.h"
+#include "platform/peer/PeerName.h"
 #include "platform/peer/PeerPicker.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/appearance/ImageCatalog.h"
@@ -94,15 +95,15 @@ void PeerPickerView::refresh()
     list_->clear();
     const QImage art = ImageCatalog::image(QStringLiteral("settings_icon_network.png"));
     for (const PeerEntry& p : picker_->peers()) {
-        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(art)), p.name, list_);
+        auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(art)), PeerName::shown(p.name), list_);
         item->setSizeHint(QSize(kPanelWidth - 2, kRowHeight));
         if (waiting)
             item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
     }
     if (waiting)
-        status_->setText(LocalizedString(QStringLiteral("transfer.picker.waiting")).arg(picker_->waitingFor()));
+        status_->setText(LocalizedString(QStringLiteral("transfer.picker.waiting")).arg(PeerName::shown(picker_->waitingFor())));
     else if (!refusedBy_.isEmpty())
-        status_->setText(LocalizedString(QStringLiteral("transfer.picker.refused")).arg(refusedBy_));
+        status_->setText(LocalizedString(QStringLiteral("transfer.picker.refused")).arg(PeerName::shown(refusedBy_)));
     else if (picker_->peers().isEmpty() && !picker_->problem().isEmpty()) {
         if (loggedProblem_ != picker_->problem()) {
             loggedProblem_ = picker_->problem();

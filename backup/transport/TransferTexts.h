@@ -5,8 +5,9 @@
 
 namespace TransferTexts {
 
-// The question before a caller is let in: the name it gives itself, and the
-// address it really dials from (any computer may take any name).
+// The question before a caller is let in: the name it gives itself (shown as
+// PeerName::shown makes it), and the address it really dials from (any
+// computer may take any name).
 QString question(const QString& peerName, const QString& peerAddress);
 // The picker's line when nearby computers cannot be looked for at all; the
 // technical reason goes to the log, not to the user.

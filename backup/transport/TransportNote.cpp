@@ -6,6 +6,7 @@
 #include "platform/core/Strings.h"
 #include "platform/popover/Popover.h"
 #include "platform/ui/AlertGate.h"
+#include "platform/ui/Alerts.h"
 #include "toolkit/appearance/FunctionAppearance.h"
 #include "toolkit/appearance/ImageCatalog.h"
 #include "toolkit/controls/DrawnButton.h"
@@ -150,7 +151,8 @@ TransportNote::TransportNote(Deps deps, QWidget* parent) : NavScreen(parent)
     connect(list_, &TransportNoteList::selectionChanged, this, &TransportNote::fillList);
 
     QPointer<TransportNote> self(this);
-    controller_->setAsker([self](const QString& peer, const QString& address, std::function<void(bool)> answer) {
+    controller_->setAsker([self](const QString& peer, const QString& address, QObject* asking,
+                                 std::function<void(bool)> answer) {
         if (!self) {
             answer(false);
             return;
@@ -160,7 +162,9 @@ TransportNote::TransportNote(Deps deps, QWidget* parent) : NavScreen(parent)
         q.title = TransferTexts::question(peer, address);
         q.buttons = {L("transfer.ask.decline"), L("transfer.ask.accept")};
         q.cancelIndex = 0;
-        showAlertWhenUnlocked(self, q, [answer](int index, const QStringList&) { answer(index == 1); });
+        // Asked until the caller leaves, up or waiting behind the keypad.
+        q.setSubject(asking);
+        showAlert(self, q, [answer](int index, const QStringList&) { answer(index == 1); });
     });
     // While the app is locked no note comes in: the sender is told the transfer failed.
     protocol.setRefusing([] { return appLocked(); });
@@ -365,5 +369,5 @@ void TransportNote::showAlertText(const QString& text)
     q.title = text;
     q.buttons = {L("transfer.ok")};
     q.cancelIndex = 0;
-    showAlertWhenUnlocked(this, q);
+    showAlert(this, q);
 }

@@ -175,7 +175,7 @@ void TodoInfo::mouseReleaseEvent(QMouseEvent* event)
 
 void TodoInfo::OnSetting() { report(4); }
 
-bool TodoInfo::optionsShown() const { return popover_ && popover_->isVisible(); }
+bool TodoInfo::optionsShown() const { return popover_ && popover_->isOpen(); }
 
 void TodoInfo::OnCheck()
 {
@@ -217,7 +217,7 @@ QRect TodoInfo::popoverAnchor(bool portrait) const
 
 void TodoInfo::changeTodoInfoForSetting()
 {
-    if (popover_ && popover_->isVisible())
+    if (popover_ && popover_->isOpen())
         return;
     NavScreen* screen = nullptr;
     switch (note_->notetype()) {

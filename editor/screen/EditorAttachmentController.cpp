@@ -77,7 +77,7 @@ void EditorAttachmentController::OnAttachFromKeyboard() { openAttachMenu(keyBar_
 
 void EditorAttachmentController::openAttachMenu(QWidget* anchor)
 {
-    if (popover_ && popover_->isVisible())
+    if (popover_ && popover_->isOpen())
         return;
     if (panel_.refuseWhenLocked())
         return;

@@ -114,7 +114,7 @@ void EditorToolbarController::applyToolbarLook()
 
 // ---- Popovers -------------------------------------------------------------------
 
-bool EditorToolbarController::popoverShowing() const { return popover_ && popover_->isVisible(); }
+bool EditorToolbarController::popoverShowing() const { return popover_ && popover_->isOpen(); }
 
 Popover* EditorToolbarController::present(QWidget* content, const QString& title, QSize size, QWidget* anchor, Popover::Arrow arrow)
 {

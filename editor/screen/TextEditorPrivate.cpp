@@ -485,7 +485,7 @@ bool TextEditorPrivate::isAsking() const
 
 bool TextEditorPrivate::asksAboutTheNote() const
 {
-    if (popoverVisible || (popover && popover->isVisible()) || isShowActionSheet || attachments->pictureMenu())
+    if (popoverVisible || (popover && popover->isOpen()) || isShowActionSheet || attachments->pictureMenu())
         return true;
     if (flows->isDeleting())
         return true;

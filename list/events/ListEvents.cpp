@@ -57,7 +57,7 @@ ListEvents::~ListEvents()
 
 void ListEvents::addEvent(std::optional<double> date, const QString& title)
 {
-    if (popover_ && popover_->isVisible())
+    if (popover_ && popover_->isOpen())
         return;
     auto store = backend_->eventStore();
     if (!store)

@@ -29,7 +29,7 @@ ListTopBar::~ListTopBar()
 
 QuickNoteView* ListTopBar::bar() const { return v_.quickNoteView_ ? v_.quickNoteView_->bar() : nullptr; }
 
-bool ListTopBar::popoverVisible() const { return popover_ && popover_->isVisible(); }
+bool ListTopBar::popoverVisible() const { return popover_ && popover_->isOpen(); }
 
 void ListTopBar::dismissPopover()
 {

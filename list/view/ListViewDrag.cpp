@@ -173,7 +173,7 @@ void ListView::setUpDragAndEvents()
         onReloadList(true, false);
     };
     cal.folderFilter = [this] { return folderData_ ? qint64(folderData_->filter()) : 0; };
-    cal.popoverVisible = [this] { return events_->popover() && events_->popover()->isVisible(); };
+    cal.popoverVisible = [this] { return events_->popover() && events_->popover()->isOpen(); };
     cal.reminderAccess = [this] { return eventsBackend_->reminderGranted(); };
     cal.calendarAccess = [this] { return eventsBackend_->calendarGranted(); };
     cal.addOnDay = [this](int kind, double day) {

@@ -27,17 +27,24 @@ void PeerHost::close()
 void PeerHost::onNewConnection()
 {
     while (std::unique_ptr<NetSocket> socket = server_->nextPendingConnection()) {
-        if (busy_ || (asking_ && asking_->state() != PeerSession::State::Ended) || !asker_) {
+        const QString address = socket->peerAddress();
+        const bool asking = asking_ && asking_->state() != PeerSession::State::Ended;
+        // The peer asked about dialing again (it gave up waiting, or thinks
+        // it did): one question per peer, the latest.
+        const bool retry = asking && !address.isEmpty() && address == askingAddress_;
+        if (busy_ || (asking && !retry) || !asker_) {
             socket->abort();
             continue;
         }
-        const QString address = socket->peerAddress();
+        if (retry)
+            asking_->end();
         PeerSession* session = PeerSession::answer(std::move(socket), sessionId_, this);
         asking_ = session;
+        askingAddress_ = address;
         connect(session, &PeerSession::ended, session, &QObject::deleteLater);
         connect(session, &PeerSession::introduced, this, [this, session, address](const QString& name) {
             QPointer<PeerSession> guard(session);
-            asker_(name, address, [this, guard](bool yes) {
+            asker_(name, address, session, [this, guard](bool yes) {
                 if (!guard || guard->state() != PeerSession::State::Introduced)
                     return;
                 if (asking_ == guard)

@@ -3,7 +3,9 @@
 // introduce itself to our session id; then the asker (the screen, through
 // its alerts) is asked whether to accept that peer, and only an accepted
 // session is handed over, connected. One peer at a time: while a question is
-// open or the owner is busy, other connections are closed at once.
+// open or the owner is busy, other connections are closed at once; but the
+// peer asked about that dials again takes its own question's place (its
+// earlier connection ends, and that question goes with it).
 
 #include "platform/peer/PeerSession.h"
 
@@ -21,7 +23,10 @@ class PeerHost : public QObject {
 public:
     // answer(true) accepts the peer; it may be called later, once. The name
     // is what the peer says of itself; the address is where it dials from.
-    using Asker = std::function<void(const QString& peerName, const QString& peerAddress,
+    // `asking` lives while the peer waits for the answer: it is destroyed
+    // once the peer left (it gave up, its connection closed, it dialed
+    // again), and a question about it should go with it.
+    using Asker = std::function<void(const QString& peerName, const QString& peerAddress, QObject* asking,
                                      std::function<void(bool accept)> answer)>;
 
     PeerHost(QString sessionId, QObject* parent = nullptr);
@@ -50,4 +55,5 @@ private:
     Asker asker_;
     bool busy_ = false;
     QPointer<PeerSession> asking_;
+    QString askingAddress_;
 };

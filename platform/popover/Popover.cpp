@@ -1,6 +1,7 @@
 #include "platform/popover/Popover.h"
 
 #include "platform/popover/NavController.h"
+#include "platform/ui/AlertGate.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -11,6 +12,8 @@
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+
+#include <utility>
 
 Popover::Popover(QWidget* content, QWidget* window)
     : QWidget(window)
@@ -66,6 +69,24 @@ void Popover::presentFromRect(const QRect& anchor, Arrow preferred)
 {
     anchor_ = anchor;
     preferred_ = preferred;
+    open_ = true;
+    appeared_ = false;
+    // Never over the passcode keypad: held while it locks the app, and shown
+    // again, where its anchor is then, once it is unlocked.
+    QPointer<Popover> self(this);
+    showOverlayWhenUnlocked(this, [self] {
+        if (self)
+            self->appear();
+    });
+}
+
+void Popover::appear()
+{
+    if (std::exchange(appeared_, true) && anchorSource_) {
+        const Anchor a = anchorSource_();
+        anchor_ = a.rect;
+        preferred_ = a.preferred;
+    }
     place();
     show();
     raise();
@@ -159,6 +180,7 @@ void Popover::place()
 
 void Popover::dismiss()
 {
+    open_ = false;
     if (window_)
         window_->removeEventFilter(this);
     hide();

@@ -31,7 +31,8 @@ public:
 
     // Shows the popover pointing at a rectangle of the window's coordinates.
     // Arrow::None centres it; any other arrow is a preference that gives way
-    // when the panel would not fit.
+    // when the panel would not fit. While a passcode keypad locks the app it
+    // is held (hidden) until the unlock (AlertGate.h).
     void presentFromRect(const QRect& anchor, Arrow preferred = Arrow::Up);
     // Where the popover points, asked again whenever `movesWith` or one of
     // its parents moves or changes size (a rotation lays the screens out
@@ -47,6 +48,8 @@ public:
     void followWidget(QWidget* anchor, Arrow preferred, const QRect& local = QRect());
     // Closes without asking; emits dismissed().
     void dismiss();
+    // From presentFromRect to its dismissal, shown or held behind the keypad.
+    bool isOpen() const { return open_; }
 
     QWidget* content() const { return content_; }
     // Whether w (or the text view it is the viewport of) takes typed text.
@@ -72,6 +75,8 @@ protected:
 
 private:
     void tryDismiss();
+    // Shows it on top; shown before (the keypad hid it), where its anchor is now.
+    void appear();
     void place();
     void followAnchor();
 
@@ -80,6 +85,8 @@ private:
     std::function<bool()> shouldDismiss_;
     std::function<Anchor()> anchorSource_;
     bool followQueued_ = false;
+    bool open_ = false;
+    bool appeared_ = false;   // shown since the last presentFromRect
     QSize contentSize_;
     QRect anchor_;
     Arrow preferred_ = Arrow::Up;

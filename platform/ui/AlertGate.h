@@ -1,16 +1,14 @@
 #pragma once
-// Questions that come from outside the user's hands (a peer on the network
-// asking to connect, a browser's upload asking to be restored, what a
-// transfer says when it ends) are never answered over the passcode keypad:
-// while a keypad locks the app they wait behind it, and show once it is
-// unlocked.
+// Nothing of the app is seen or answered over the passcode keypad that locks
+// it (the start lock, the lock on return, a locked folder's): while a keypad
+// locks the app, a question asked meanwhile waits behind it (showAlert), and
+// an alert or a popover already up is hidden; each shows once the app is
+// unlocked, unless what it was about is gone by then. What the keypad itself
+// asks shows over it.
 
-#include "platform/ui/Alerts.h"
+#include <QWidget>
 
-// Asks as showAlert does. While the app is locked the question waits and
-// shows at unlock (dropped, as any answer is, when `over` is gone by then);
-// one of these already up when the lock comes is hidden until the unlock.
-void showAlertWhenUnlocked(QWidget* over, const AlertQuestion& question, AlertAnswer answer = {});
+#include <functional>
 
 // The keypad that now locks the whole app (the start lock's, the lock on
 // return, a locked folder's), or null once it is answered. A keypad that is
@@ -18,3 +16,11 @@ void showAlertWhenUnlocked(QWidget* over, const AlertQuestion& question, AlertAn
 void setAppLockedBy(QWidget* keypad);
 // True while a keypad locks the app.
 bool appLocked();
+
+// Shows `overlay` (a widget over the window: an in-window alert, a popover)
+// through `show`: at once, or while a keypad locks the app, once it is
+// unlocked. Whenever a keypad locks the app later the overlay is hidden, and
+// `show` runs again at the unlock. `owner`, when given, is what the overlay
+// belongs to: one inside the keypad shows over it, and once the owner is gone
+// by the unlock the overlay is closed instead of shown.
+void showOverlayWhenUnlocked(QWidget* overlay, std::function<void()> show, const QWidget* owner = nullptr);

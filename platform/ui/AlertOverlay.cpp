@@ -2,6 +2,7 @@
 
 #include "platform/ui/AlertLeaving.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -142,7 +143,11 @@ QRect AlertOverlay::buttonRect(int index) const
 
 void AlertOverlay::showOverlay()
 {
-    previousFocus_ = window() ? window()->focusWidget() : nullptr;
+    if (done_)
+        return;   // answered or withdrawn: on its way out
+    if (!previousFocus_ && !shownOnce_)
+        previousFocus_ = window() ? window()->focusWidget() : nullptr;
+    shownOnce_ = true;
     raise();
     show();
     if (!fields_.isEmpty())
@@ -164,6 +169,18 @@ void AlertOverlay::choose(int index)
     if (previousFocus_ && previousFocus_ != this && previousFocus_->isVisible())
         previousFocus_->setFocus(Qt::OtherFocusReason);
     emit answered(index, texts);
+    close();
+}
+
+void AlertOverlay::withdraw()
+{
+    if (done_)
+        return;
+    done_ = true;
+    const bool hadKeyboard = isVisible() && (hasFocus() || isAncestorOf(QApplication::focusWidget()));
+    hide();
+    if (hadKeyboard && previousFocus_ && previousFocus_ != this && previousFocus_->isVisible())
+        previousFocus_->setFocus(Qt::OtherFocusReason);
     close();
 }
 

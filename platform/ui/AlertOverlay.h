@@ -18,12 +18,16 @@ class AlertOverlay : public QWidget {
 public:
     AlertOverlay(QWidget* window, const AlertQuestion& question);
 
+    // Shows it on top with the keyboard; again after the lock hid it, the
+    // keyboard then goes back where it was before the first show.
     void showOverlay();
     const AlertQuestion& question() const { return question_; }
     QRect boxRect() const { return box_; }
     QRect buttonRect(int index) const;
     // Answers as if button index were tapped; the overlay then deletes itself.
     void choose(int index);
+    // Goes unanswered (what it asked about left); deletes itself.
+    void withdraw();
 
     // The button Return answers, drawn bold in an alert; -1 when Return does
     // nothing. An alert's default is its cancel button, the one it shows as
@@ -56,5 +60,6 @@ private:
     QRect box_;
     QList<QLineEdit*> fields_;
     bool done_ = false;
+    bool shownOnce_ = false;
     QPointer<QWidget> previousFocus_;
 };

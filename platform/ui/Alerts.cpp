@@ -12,9 +12,6 @@
 
 namespace {
 
-// The in-window alert the presenter made last (read by the lock's gate).
-QPointer<AlertOverlay> g_lastOverlay;
-
 class OverlayPresenter : public AlertPresenter {
 public:
     void present(QWidget* over, const AlertQuestion& question, AlertAnswer answer) override
@@ -25,6 +22,8 @@ public:
                 answer(AlertLeaving::byEscape(question).value_or(0), question.fieldTexts);
             return;
         }
+        if (question.withdrawn())
+            return;
         auto* overlay = new AlertOverlay(window, question);
         QPointer<QWidget> guard(over);
         QObject::connect(overlay, &AlertOverlay::answered, overlay,
@@ -32,8 +31,9 @@ public:
                              if (guard && answer)
                                  answer(index, texts);
                          });
-        g_lastOverlay = overlay;
-        overlay->showOverlay();
+        if (question.subject)
+            QObject::connect(question.subject.data(), &QObject::destroyed, overlay, &AlertOverlay::withdraw);
+        showOverlayWhenUnlocked(overlay, [overlay] { overlay->showOverlay(); }, over);
     }
 };
 
@@ -59,10 +59,14 @@ void AlertPresenter::setCurrent(AlertPresenter* p)
 
 namespace {
 
-// The questions shown and not yet answered, by the screen they were asked over.
+// The questions asked and not yet answered, by the screen they were asked over.
 struct OpenQuestion {
     quint64 id;
     QPointer<QWidget> over;
+    // A question about a subject goes with it.
+    QPointer<QObject> subject;
+    bool aboutSubject;
+    bool gone() const { return over.isNull() || (aboutSubject && subject.isNull()); }
 };
 std::vector<OpenQuestion>& openQuestions()
 {
@@ -70,17 +74,13 @@ std::vector<OpenQuestion>& openQuestions()
     return open;
 }
 
-} // namespace
-
-namespace {
-
 // The question counted as open over `over` until its answer: the answer that
 // closes it.
-AlertAnswer opened(QWidget* over, AlertAnswer answer)
+AlertAnswer opened(QWidget* over, const AlertQuestion& question, AlertAnswer answer)
 {
     static quint64 lastId = 0;
     const quint64 id = ++lastId;
-    openQuestions().push_back({id, over});
+    openQuestions().push_back({id, over, question.subject, question.aboutSubject});
     return [id, answer = std::move(answer)](int index, const QStringList& texts) {
         std::erase_if(openQuestions(), [id](const OpenQuestion& q) { return q.id == id; });
         if (answer)
@@ -89,17 +89,24 @@ AlertAnswer opened(QWidget* over, AlertAnswer answer)
 }
 
 // The lock's gate: the keypad that locks the app, the questions asked
-// meanwhile, and the in-window alerts of such questions that are up.
+// meanwhile, and the overlays of the window it hides while it is up.
 struct Waiting {
     QPointer<QWidget> over;
     AlertQuestion question;
     AlertAnswer answer;
 };
+struct Overlay {
+    QPointer<QWidget> widget;
+    std::function<void()> show;
+    QPointer<const QWidget> owner;
+    bool owned = false;
+    bool held = false;   // hidden by the lock, or not yet shown
+};
 struct Gate {
     QPointer<QWidget> keypad;
     QMetaObject::Connection keypadGone;
     std::vector<Waiting> waiting;
-    std::vector<QPointer<AlertOverlay>> shown;
+    std::vector<Overlay> overlays;
 };
 Gate& gate()
 {
@@ -107,15 +114,11 @@ Gate& gate()
     return g;
 }
 
-void presentHeld(QWidget* over, const AlertQuestion& question, AlertAnswer answer)
+// Whether `w` is the keypad or inside it: what the keypad itself asks.
+bool ofTheKeypad(const QWidget* w)
 {
-    g_lastOverlay = nullptr;
-    AlertPresenter::current().present(over, question, std::move(answer));
-    Gate& g = gate();
-    std::erase_if(g.shown, [](const QPointer<AlertOverlay>& a) { return a.isNull(); });
-    if (g_lastOverlay)
-        g.shown.push_back(g_lastOverlay);
-    g_lastOverlay = nullptr;
+    const QWidget* keypad = gate().keypad;
+    return keypad && w && (w == keypad || keypad->isAncestorOf(w));
 }
 
 void releaseWaiting()
@@ -123,16 +126,33 @@ void releaseWaiting()
     Gate& g = gate();
     if (g.keypad)
         return;   // locked again meanwhile
-    std::erase_if(g.shown, [](const QPointer<AlertOverlay>& a) { return a.isNull(); });
-    for (const QPointer<AlertOverlay>& a : g.shown) {
-        if (a->isHidden())
-            a->showOverlay();
+    // In the order they were first shown: the last one comes out on top. A
+    // show may close other overlays or add some: each is looked up afresh.
+    std::erase_if(g.overlays, [](const Overlay& o) { return o.widget.isNull(); });
+    std::vector<QPointer<QWidget>> order;
+    for (const Overlay& o : g.overlays)
+        order.push_back(o.widget);
+    for (const QPointer<QWidget>& w : order) {
+        if (g.keypad)
+            return;
+        auto it = std::find_if(g.overlays.begin(), g.overlays.end(), [&w](const Overlay& o) { return o.widget == w; });
+        if (!w || it == g.overlays.end() || !it->held)
+            continue;
+        it->held = false;
+        if (it->owned && !it->owner) {
+            // What it was about went meanwhile: it goes too.
+            w->hide();
+            w->deleteLater();
+            continue;
+        }
+        const std::function<void()> show = it->show;
+        show();
     }
     std::vector<Waiting> waiting = std::move(g.waiting);
     g.waiting.clear();
     for (Waiting& w : waiting) {
-        if (w.over)
-            presentHeld(w.over, w.question, std::move(w.answer));
+        if (w.over && !w.question.withdrawn())
+            AlertPresenter::current().present(w.over, w.question, std::move(w.answer));
     }
 }
 
@@ -140,17 +160,35 @@ void releaseWaiting()
 
 void showAlert(QWidget* over, const AlertQuestion& question, AlertAnswer answer)
 {
-    AlertPresenter::current().present(over, question, opened(over, std::move(answer)));
-}
-
-void showAlertWhenUnlocked(QWidget* over, const AlertQuestion& question, AlertAnswer answer)
-{
-    AlertAnswer answered = opened(over, std::move(answer));
-    if (appLocked()) {
+    AlertAnswer answered = opened(over, question, std::move(answer));
+    if (appLocked() && !ofTheKeypad(over)) {
         gate().waiting.push_back({over, question, std::move(answered)});
         return;
     }
-    presentHeld(over, question, std::move(answered));
+    AlertPresenter::current().present(over, question, std::move(answered));
+}
+
+void showOverlayWhenUnlocked(QWidget* overlay, std::function<void()> show, const QWidget* owner)
+{
+    if (!overlay)
+        return;
+    Gate& g = gate();
+    std::erase_if(g.overlays, [](const Overlay& o) { return o.widget.isNull(); });
+    auto it = std::find_if(g.overlays.begin(), g.overlays.end(),
+                           [overlay](const Overlay& o) { return o.widget == overlay; });
+    if (it == g.overlays.end()) {
+        g.overlays.push_back({overlay, {}, owner, owner != nullptr, false});
+        it = g.overlays.end() - 1;
+    }
+    it->show = std::move(show);
+    if (appLocked() && !ofTheKeypad(owner)) {
+        it->held = true;
+        overlay->hide();
+        return;
+    }
+    it->held = false;
+    const std::function<void()> now = it->show;
+    now();
 }
 
 void setAppLockedBy(QWidget* keypad)
@@ -160,10 +198,14 @@ void setAppLockedBy(QWidget* keypad)
     g.keypad = keypad;
     if (keypad) {
         g.keypadGone = QObject::connect(keypad, &QObject::destroyed, [] { setAppLockedBy(nullptr); });
-        // Before the keypad takes the keyboard: nothing of them stays reachable.
-        for (const QPointer<AlertOverlay>& a : g.shown) {
-            if (a)
-                a->hide();
+        // Before the keypad takes the keyboard: nothing of them stays
+        // reachable. Hidden, not only unseen: a window the lock on return
+        // finds hidden would show them again with itself.
+        for (Overlay& o : g.overlays) {
+            if (o.widget && !o.held && !o.widget->isHidden() && !ofTheKeypad(o.owner)) {
+                o.held = true;
+                o.widget->hide();
+            }
         }
         return;
     }
@@ -180,7 +222,7 @@ bool appLocked()
 bool questionOpenOver(const QWidget* w)
 {
     std::vector<OpenQuestion>& open = openQuestions();
-    std::erase_if(open, [](const OpenQuestion& q) { return q.over.isNull(); });
+    std::erase_if(open, [](const OpenQuestion& q) { return q.gone(); });
     return w && std::any_of(open.cbegin(), open.cend(),
                             [w](const OpenQuestion& q) { return q.over == w || w->isAncestorOf(q.over); });
 }
@@ -222,6 +264,12 @@ ScriptedAlerts::~ScriptedAlerts()
         AlertPresenter::setCurrent(nullptr);
 }
 
+std::vector<ScriptedAlerts::Pending>& ScriptedAlerts::live() const
+{
+    std::erase_if(pending_, [](const Pending& p) { return p.question.withdrawn(); });
+    return pending_;
+}
+
 void ScriptedAlerts::present(QWidget* over, const AlertQuestion& question, AlertAnswer answer)
 {
     history_.append(question);
@@ -232,7 +280,7 @@ void ScriptedAlerts::present(QWidget* over, const AlertQuestion& question, Alert
 
 void ScriptedAlerts::answer(int index, const QStringList& texts)
 {
-    if (pending_.empty())
+    if (live().empty())
         return;
     Pending p = std::move(pending_.front());
     pending_.erase(pending_.begin());
@@ -242,7 +290,7 @@ void ScriptedAlerts::answer(int index, const QStringList& texts)
 
 void ScriptedAlerts::answer(const QString& title, const QStringList& texts)
 {
-    if (pending_.empty())
+    if (live().empty())
         return;
     answer(int(pending_.front().question.buttons.indexOf(title)), texts);
 }

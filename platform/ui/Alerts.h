@@ -29,6 +29,18 @@ struct AlertQuestion {
     QStringList textFields;
     bool secureText = false;    // every field hides its text (a password and its confirmation)
     QStringList fieldTexts;     // initial texts of the fields
+
+    // What the question is about when that may leave before the answer (a
+    // peer that asked to connect): once it is destroyed the question goes
+    // unanswered, whether it is up or waits behind the passcode keypad.
+    void setSubject(QObject* s)
+    {
+        subject = s;
+        aboutSubject = true;
+    }
+    bool withdrawn() const { return aboutSubject && subject.isNull(); }
+    QPointer<QObject> subject;
+    bool aboutSubject = false;
 };
 
 // index: the button chosen, the cancel button, or AlertQuestion::kNothingChosen
@@ -52,7 +64,9 @@ public:
 // button (index 1), pointing at `anchor` when given.
 AlertQuestion destructiveSheet(const QString& action, const QString& cancel, const QWidget* anchor = nullptr);
 
-// Shorthands through AlertPresenter::current().
+// Shorthands through AlertPresenter::current(). While a passcode keypad locks
+// the app a question waits behind it (AlertGate.h), unless it is asked over
+// the keypad itself.
 void showAlert(QWidget* over, const AlertQuestion& question, AlertAnswer answer = {});
 void showMessage(QWidget* over, const QString& title, const QString& message,
                  const QString& okButton, std::function<void()> done = {});
@@ -71,12 +85,13 @@ public:
 
     void present(QWidget* over, const AlertQuestion& question, AlertAnswer answer) override;
 
-    int count() const { return int(pending_.size()); }
-    bool isEmpty() const { return pending_.empty(); }
-    const AlertQuestion& last() const { return pending_.back().question; }
-    const AlertQuestion& first() const { return pending_.front().question; }
+    // A withdrawn question (its subject gone) no longer counts as pending.
+    int count() const { return int(live().size()); }
+    bool isEmpty() const { return live().empty(); }
+    const AlertQuestion& last() const { return live().back().question; }
+    const AlertQuestion& first() const { return live().front().question; }
     // The screen the last pending question was asked over; null once it is gone.
-    QWidget* lastOver() const { return pending_.back().over; }
+    QWidget* lastOver() const { return live().back().over; }
     // Every question asked so far, answered or not.
     const QList<AlertQuestion>& history() const { return history_; }
     // Answers the oldest pending question with a button index (and field texts).
@@ -87,7 +102,9 @@ public:
     void setAutoAnswer(std::optional<int> index) { auto_ = index; }
 
 private:
-    std::vector<Pending> pending_;
+    std::vector<Pending>& live() const;
+
+    mutable std::vector<Pending> pending_;
     QList<AlertQuestion> history_;
     std::optional<int> auto_;
 };

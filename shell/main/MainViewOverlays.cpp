@@ -247,7 +247,8 @@ void MainView::showPasscode()
     passcode_ = factory_.passcode(0, false, -2, true);
     passcode_->setDelegate(&router_);
     QWidget* v = passcode_->view();
-    // Nothing from the network is answered over the keypad.
+    // Nothing of the app is seen or answered over the keypad: its alerts,
+    // sheets and popovers wait behind it.
     setAppLockedBy(v);
     v->setParent(this);
     v->setGeometry(QRect(QPoint(0, 0), Orientation::interfaceSize(orientation_)));

@@ -128,7 +128,7 @@ TEST_F(TransferBars, TheTransferScreensSendAndSortAnswerTheMouse)
     options.paths = {BackupPaths::scratchFolder() + QStringLiteral("/right/VelvetQuilo_TransferNote.ql"),
                      BackupPaths::scratchFolder() + QStringLiteral("/right/temp")};
     TransportController peer(BackupStore(*gDBAccess), dates, std::make_unique<MdnsPeerDirectory>(), options);
-    peer.setAsker([](const QString&, const QString&, std::function<void(bool)> answer) { answer(true); });
+    peer.setAsker([](const QString&, const QString&, QObject*, std::function<void(bool)> answer) { answer(true); });
     QList<int> received;
     QObject::connect(&peer.protocol(), &TransferProtocol::noteReceived,
                      [&received](int idx, const QString&) { received << idx; });

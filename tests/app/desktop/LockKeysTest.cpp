@@ -2,7 +2,9 @@
 // keys typed on the window, after whatever alert came over it: each lock (the
 // start lock, a locked folder's, the transfer lock in the settings) with each
 // alert that can show over it, answered in the window or by the test's
-// presenter, then letters, Return and the digits typed on the window. Nothing
+// presenter (an alarm's question waits behind a keypad that locks the whole
+// app, and is answered after it), then letters, Return and the digits typed
+// on the window. Nothing
 // is stored, no text under the keypad changes, and the keypad answers: the
 // right code opens what it locks.
 
@@ -184,6 +186,11 @@ protected:
             LocalNotification n;
             n.userInfo.insert(QStringLiteral("todoEvent"), QString::number(todoIdx));
             app->didReceiveLocalNotification(n, true);
+            if (locksTheApp()) {
+                // Its question waits behind the keypad (answered after it).
+                QCoreApplication::processEvents();
+                break;
+            }
             ASSERT_NO_FATAL_FAILURE(answer(QStringLiteral("Call the bank"), 1));
             ASSERT_EVENTUALLY(editor() && editor()->memoData() && editor()->memoData()->idx() == todoIdx);
             break;
@@ -192,6 +199,9 @@ protected:
         ASSERT_EVENTUALLY(shownAlert() == nullptr && alerts.isEmpty());
         ASSERT_EVENTUALLY(keypad() != nullptr && keypad()->machine().keysEnabled());
     }
+    // The start lock and a locked folder's keypad lock the whole app; the
+    // transfer lock only its screen.
+    bool locksTheApp() const { return lock() != Lock::Transfer; }
     bool unlocked() const
     {
         if (keypad())
@@ -283,6 +293,12 @@ TEST_P(LockKeys, OnlyTheKeypadTakesTheKeysTypedOnTheWindow)
         if (w) {
             EXPECT_EQ(textOf(w), text) << w->metaObject()->className() << " " << w->objectName().toStdString();
         }
+    }
+    if (over() == Over::Alarm && locksTheApp()) {
+        // The alarm's question that waited behind the keypad shows now, and
+        // its answer opens the to-do.
+        ASSERT_NO_FATAL_FAILURE(answer(QStringLiteral("Call the bank"), 1));
+        ASSERT_EVENTUALLY(editor() && editor()->memoData() && editor()->memoData()->idx() == todoIdx);
     }
 }
 

@@ -52,7 +52,9 @@ constexpr int kArchiveNotes = 3;
 
 QString text(const char* key) { return LocalizedString(QString::fromLatin1(key)); }
 
-enum class Asked { Connect, Note, WifiRestore };
+// CallerGaveUp, CallerDialedAgain: the connect question, its caller leaving
+// while the keypad is up (and dialing once more).
+enum class Asked { Connect, Note, WifiRestore, CallerGaveUp, CallerDialedAgain };
 enum class LockBy { Return, ScreenLock };
 enum class When { LockFirst, QuestionFirst };
 using Row = std::tuple<Asked, LockBy, When, InterfaceOrientation>;
@@ -138,6 +140,21 @@ protected:
         QObject::connect(&caller->protocol(), &TransferProtocol::alert, caller.get(),
                          [this](const QString& said) { callerTold << said; });
         ASSERT_TRUE(caller->open());
+    }
+    // The questions of the caller the window shows.
+    int questionsShown() const
+    {
+        int n = 0;
+        for (AlertOverlay* a : top()->findChildren<AlertOverlay*>())
+            n += a->isVisible() && holds(a->question()) ? 1 : 0;
+        return n;
+    }
+    // The caller stops waiting for the answer (its picker cancelled).
+    void giveUp()
+    {
+        ASSERT_NE(caller->picker(), nullptr);
+        caller->picker()->cancel();
+        ASSERT_EVENTUALLY(caller->picker() == nullptr);
     }
     void dial()
     {
@@ -260,7 +277,7 @@ protected:
 
 std::string rowName(const ::testing::TestParamInfo<Row>& info)
 {
-    static const char* askeds[] = {"Connect", "Note", "WifiRestore"};
+    static const char* askeds[] = {"Connect", "Note", "WifiRestore", "CallerGaveUp", "CallerDialedAgain"};
     static const char* locks[] = {"LockOnReturn", "ScreenLock"};
     static const char* whens[] = {"LockFirst", "QuestionUp"};
     return std::string(askeds[int(std::get<0>(info.param))]) + "_" + locks[int(std::get<1>(info.param))] + "_"
@@ -346,3 +363,64 @@ TEST_P(LockedQuestions, WaitBehindTheKeypadUntilThePasscode)
 }
 
 INSTANTIATE_TEST_SUITE_P(EachQuestionEachLock, LockedQuestions, ::testing::ValuesIn(rows()), rowName);
+
+namespace {
+
+// A caller that left while its question waited behind the keypad (or stood
+// hidden under it) is not asked about after the passcode; one that dialed
+// again is asked about once.
+class LeavingCaller : public LockedQuestions {};
+
+std::vector<Row> leavingRows()
+{
+    std::vector<Row> out;
+    for (InterfaceOrientation o : {InterfaceOrientation::LandscapeRight, InterfaceOrientation::Portrait})
+        for (LockBy l : {LockBy::Return, LockBy::ScreenLock})
+            for (Asked a : {Asked::CallerGaveUp, Asked::CallerDialedAgain})
+                for (When w : {When::LockFirst, When::QuestionFirst})
+                    out.emplace_back(a, l, w, o);
+    return out;
+}
+
+} // namespace
+
+TEST_P(LeavingCaller, IsNotAskedAboutAfterThePasscode)
+{
+    plan = addNote(QStringLiteral("Plan"), 0, 0);
+    ASSERT_GT(plan, 0);
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    ASSERT_NO_FATAL_FAILURE(makeCaller());
+    if (when() == When::QuestionFirst) {
+        ASSERT_NO_FATAL_FAILURE(ask());
+        ASSERT_EVENTUALLY(questionShown() != nullptr);
+        ASSERT_NO_FATAL_FAILURE(bringLock());
+    } else {
+        ASSERT_NO_FATAL_FAILURE(bringLock());
+        ASSERT_NO_FATAL_FAILURE(ask());
+    }
+    ASSERT_NO_FATAL_FAILURE(giveUp());
+    // Its question goes with it, hidden or waiting.
+    ASSERT_EVENTUALLY(!questionOpenOver(page));
+    if (asked() == Asked::CallerDialedAgain) {
+        ASSERT_NO_FATAL_FAILURE(dial());
+        ASSERT_EVENTUALLY(questionOpenOver(page));
+    }
+    ASSERT_NO_FATAL_FAILURE(tryToAnswerUnderTheLock());
+    EXPECT_FALSE(connected()) << "connected while locked";
+    ASSERT_NO_FATAL_FAILURE(unlock());
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    if (asked() == Asked::CallerGaveUp) {
+        EXPECT_EQ(questionsShown(), 0) << "a question about a caller that left";
+        EXPECT_FALSE(questionOpenOver(page));
+        return;
+    }
+    // One question, the latest try's; Accept connects.
+    ASSERT_EVENTUALLY(questionsShown() >= 1);
+    EXPECT_EQ(questionsShown(), 1) << "a question for each try";
+    ASSERT_NO_FATAL_FAILURE(acceptOnTheWindow());
+    ASSERT_EVENTUALLY(connected());
+    EXPECT_EQ(questionsShown(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWayACallerLeaves, LeavingCaller, ::testing::ValuesIn(leavingRows()), rowName);

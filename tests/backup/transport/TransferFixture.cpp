@@ -38,7 +38,7 @@ void TransferTest::make(Endpoint& e, const QString& name, const TransferProtocol
     e.controller = std::make_unique<TransportController>(BackupStore(*gDBAccess), dates, std::make_unique<MdnsPeerDirectory>(),
                                                          options);
     Endpoint* ep = &e;
-    e.controller->setAsker([ep](const QString& peer, const QString&, std::function<void(bool)> answer) {
+    e.controller->setAsker([ep](const QString& peer, const QString&, QObject*, std::function<void(bool)> answer) {
         ep->asked.emplace_back(peer, std::move(answer));
     });
     TransferProtocol* p = &e.protocol();

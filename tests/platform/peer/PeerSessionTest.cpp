@@ -3,6 +3,7 @@
 // dialers and the picker's rules.
 
 #include "platform/net/NetBackend.h"
+#include "platform/peer/PeerFraming.h"
 #include "platform/peer/PeerHost.h"
 #include "platform/peer/PeerPicker.h"
 #include "platform/peer/PeerSession.h"
@@ -10,6 +11,7 @@
 #include "Eventually.h"
 
 #include <QPointer>
+#include <QHostAddress>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -21,6 +23,7 @@ const QString kSession = QStringLiteral("VelvetQuilo Transport");
 struct Asked {
     QString name;
     QString address;
+    QPointer<QObject> asking;   // gone once the peer left
     std::function<void(bool)> answer;
 };
 
@@ -29,8 +32,9 @@ protected:
     void SetUp() override
     {
         host = std::make_unique<PeerHost>(kSession);
-        host->setAsker([this](const QString& name, const QString& address, std::function<void(bool)> answer) {
-            asked.push_back({name, address, std::move(answer)});
+        host->setAsker([this](const QString& name, const QString& address, QObject* asking,
+                              std::function<void(bool)> answer) {
+            asked.push_back({name, address, asking, std::move(answer)});
         });
         ASSERT_TRUE(host->listen(QStringLiteral("127.0.0.1")));
         QObject::connect(host.get(), &PeerHost::incoming, [this](PeerSession* s) {
@@ -177,13 +181,117 @@ TEST_F(PeerSessionTest, CancellingThePickerEndsTheDialUnderWay)
     ASSERT_EVENTUALLY(!answering || !answering->isConnected());
 }
 
+// The question about a caller lasts while the caller waits: once it left
+// (it gave up, its connection dropped, it dialed again) its subject is gone,
+// and the screen's question goes with it. One question per caller: a retry
+// takes the earlier one's place; another caller meanwhile is refused unasked.
+enum class Leaving { GivesUp, ConnectionDrops, DialsAgain, AnotherCallerDials, StaysWaiting };
+
+struct LeavingCase {
+    const char* name;
+    Leaving leaving;
+};
+
+class AskedCaller : public PeerSessionTest, public ::testing::WithParamInterface<LeavingCase> {
+protected:
+    // A raw caller from a loopback address of its own (another computer on
+    // the network as far as the host can tell), introducing itself.
+    std::unique_ptr<QTcpSocket> rawCaller(const QString& from, const QString& name)
+    {
+        auto raw = std::make_unique<QTcpSocket>();
+        if (!raw->bind(QHostAddress(from)))
+            return nullptr;
+        raw->connectToHost(QStringLiteral("127.0.0.1"), host->port());
+        if (!raw->waitForConnected(5000))
+            return nullptr;
+        raw->write(PeerFraming::frame(QByteArrayLiteral("VQPEER1 HELLO\n") + kSession.toUtf8() + '\n' + name.toUtf8()));
+        raw->flush();
+        return raw;
+    }
+    // The questions whose caller still waits.
+    int live() const
+    {
+        int n = 0;
+        for (const Asked& a : asked)
+            n += a.asking ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_P(AskedCaller, TheQuestionLastsWhileTheCallerWaitsOnePerCaller)
+{
+    std::unique_ptr<QTcpSocket> first = rawCaller(QStringLiteral("127.0.0.1"), QStringLiteral("Desk one"));
+    ASSERT_TRUE(first);
+    ASSERT_EVENTUALLY(asked.size() == 1 && asked[0].asking);
+    EXPECT_EQ(asked[0].address, "127.0.0.1");
+
+    std::unique_ptr<QTcpSocket> second;
+    switch (GetParam().leaving) {
+    case Leaving::GivesUp:
+        first->disconnectFromHost();
+        break;
+    case Leaving::ConnectionDrops:
+        first->abort();
+        break;
+    case Leaving::DialsAgain:
+        // The first connection still open: the caller thinks it gave up.
+        second = rawCaller(QStringLiteral("127.0.0.1"), QStringLiteral("Desk one"));
+        ASSERT_TRUE(second);
+        ASSERT_EVENTUALLY(asked.size() == 2);
+        break;
+    case Leaving::AnotherCallerDials:
+        second = rawCaller(QStringLiteral("127.0.0.2"), QStringLiteral("Desk two"));
+        ASSERT_TRUE(second);
+        ASSERT_EVENTUALLY(second->state() == QAbstractSocket::UnconnectedState);
+        break;
+    case Leaving::StaysWaiting:
+        break;
+    }
+    switch (GetParam().leaving) {
+    case Leaving::GivesUp:
+    case Leaving::ConnectionDrops:
+        ASSERT_EVENTUALLY(!asked[0].asking);
+        EXPECT_EQ(asked.size(), 1u);
+        // Accepting the withdrawn question does nothing.
+        asked[0].answer(true);
+        EXPECT_FALSE(answering);
+        break;
+    case Leaving::DialsAgain:
+        ASSERT_EVENTUALLY(!asked[0].asking);
+        ASSERT_EVENTUALLY(first->state() == QAbstractSocket::UnconnectedState);
+        EXPECT_EQ(live(), 1);
+        EXPECT_TRUE(asked[1].asking);
+        // The latest question is the one that connects.
+        asked[0].answer(true);
+        EXPECT_FALSE(answering);
+        asked[1].answer(true);
+        ASSERT_EVENTUALLY(answering && answering->isConnected());
+        break;
+    case Leaving::AnotherCallerDials:
+    case Leaving::StaysWaiting:
+        EXPECT_EQ(asked.size(), 1u);
+        EXPECT_TRUE(asked[0].asking);
+        asked[0].answer(true);
+        ASSERT_EVENTUALLY(answering && answering->isConnected());
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWayOfLeaving, AskedCaller,
+                         ::testing::Values(LeavingCase{"GivesUp", Leaving::GivesUp},
+                                           LeavingCase{"ConnectionDrops", Leaving::ConnectionDrops},
+                                           LeavingCase{"DialsAgain", Leaving::DialsAgain},
+                                           LeavingCase{"AnotherCallerDials", Leaving::AnotherCallerDials},
+                                           LeavingCase{"StaysWaiting", Leaving::StaysWaiting}),
+                         [](const ::testing::TestParamInfo<LeavingCase>& info) { return std::string(info.param.name); });
+
 // Without the networking module nothing listens and a dial ends at once:
 // the transfer screen reports it instead of waiting.
 TEST(PeerWithoutNetwork, NothingListensAndADialEnds)
 {
     NetModule::replaceForTesting(nullptr);
     PeerHost host(kSession);
-    host.setAsker([](const QString&, const QString&, std::function<void(bool)>) {});
+    host.setAsker([](const QString&, const QString&, QObject*, std::function<void(bool)>) {});
     EXPECT_FALSE(host.listen(QStringLiteral("127.0.0.1")));
     std::unique_ptr<PeerSession> dialer(
         PeerSession::dial(QStringLiteral("127.0.0.1"), 9, kSession, QStringLiteral("Desk one")));
