@@ -4,6 +4,7 @@
 // once and is told as it ended: exported, not exported, or perhaps exported;
 // the service's answer is told as its answer.
 
+#include "ExportErrors.h"
 #include "OneWayFixture.h"
 
 #include "drive/oneway/DriveOneWayRun.h"
@@ -17,27 +18,7 @@ protected:
     void SetUp() override
     {
         OneWayFixture::SetUp();
-        for (const QString& t : titles)
-            notes << *gDBAccess->getNoteWithIdx(addNote(0, t, t + "\nsoon"));
-    }
-    int documents(const QString& title) const
-    {
-        int n = 0;
-        for (const FakeDriveFile& f : fake->files())
-            n += f.mimeType == kDriveDocumentMimeType && !f.trashed && f.title == title ? 1 : 0;
-        return n;
-    }
-    void failSecondInsert(int status, const char* reason, bool acted, int times)
-    {
-        FakeDriveFault fault;
-        fault.method = QStringLiteral("POST");
-        fault.pathPart = QStringLiteral("/upload/drive/v2/files");
-        fault.nth = 2;
-        fault.times = times;
-        fault.status = status;
-        fault.reason = QString::fromLatin1(reason);
-        fault.carriedOut = acted;
-        fake->addFault(fault);
+        notes = notesTitled(titles);
     }
     QList<DriveExportJob::Outcome> outcomes(const DriveExportJob& job) const
     {
@@ -51,32 +32,14 @@ protected:
     QList<Data_Note> notes;
 };
 
-struct Answer {
-    const char* name;
-    int status;
-    const char* reason;
-    bool acted;   // Drive made the document before it answered the error
-};
-
-constexpr Answer kAnswers[] = {
-    {"500AfterActing", 500, "backendError", true},
-    {"500BeforeActing", 500, "backendError", false},
-    {"503AfterActing", 503, "backendError", true},
-    {"503BeforeActing", 503, "backendError", false},
-    {"429AfterActing", 429, "rateLimitExceeded", true},
-    {"429BeforeActing", 429, "rateLimitExceeded", false},
-    {"403rateLimitExceededAfterActing", 403, "rateLimitExceeded", true},
-    {"403rateLimitExceededBeforeActing", 403, "rateLimitExceeded", false},
-};
-
-class ExportPassingAnswerTest : public ExportAnswersTest, public ::testing::WithParamInterface<Answer> {};
+class ExportPassingAnswerTest : public ExportAnswersTest, public ::testing::WithParamInterface<ExportError> {};
 
 // One passing answer: the document the insert made is found and taken, an
 // insert not carried out goes again after a wait; every note is on Drive once
 // and the export is complete.
 TEST_P(ExportPassingAnswerTest, EveryNoteOnceAndTheExportComplete)
 {
-    const Answer& row = GetParam();
+    const ExportError& row = GetParam();
     failSecondInsert(row.status, row.reason, row.acted, 1);
     DriveExportJob job(DriveStore(*gDBAccess), service.get());
     job.setRepeatWaitMs(20);
@@ -90,8 +53,8 @@ TEST_P(ExportPassingAnswerTest, EveryNoteOnceAndTheExportComplete)
     EXPECT_FALSE(job.uploadError());
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, ExportPassingAnswerTest, ::testing::ValuesIn(kAnswers),
-                         [](const ::testing::TestParamInfo<Answer>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, ExportPassingAnswerTest, ::testing::ValuesIn(kExportErrors),
+                         [](const ::testing::TestParamInfo<ExportError>& info) { return std::string(info.param.name); });
 
 // How an insert's failure ends and what is told of each note.
 struct Ending {

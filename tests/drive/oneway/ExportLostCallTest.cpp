@@ -5,6 +5,7 @@
 
 #include "OneWayFixture.h"
 
+#include "ExportErrors.h"
 #include "LostCalls.h"
 
 #include "drive/client/DriveAuthorizer.h"
@@ -23,23 +24,13 @@ using Row = std::tuple<ExportCall, LostCallPlace>;
 class ExportLostCallTest : public OneWayFixture, public ::testing::WithParamInterface<Row> {
 protected:
     ExportLostCallTest() { throughRelay = true; }
-
-    int documents(const QString& title) const
-    {
-        int n = 0;
-        for (const FakeDriveFile& f : fake->files())
-            n += f.mimeType == kDriveDocumentMimeType && !f.trashed && f.title == title ? 1 : 0;
-        return n;
-    }
 };
 
 TEST_P(ExportLostCallTest, NoNoteTwiceAndCompleteOnlyWhenAllWent)
 {
     const LostCallPlace place = std::get<1>(GetParam());
     const QStringList titles = {"Milk", "Plant tulip bulbs", "Call the plumber"};
-    QList<Data_Note> notes;
-    for (const QString& t : titles)
-        notes << *gDBAccess->getNoteWithIdx(addNote(0, t, t + "\nsoon"));
+    const QList<Data_Note> notes = notesTitled(titles);
     relay->cutRequest("POST /upload/drive/v2/files?", place.cut, place.staysDown, 2);
 
     DriveExportJob job(DriveStore(*gDBAccess), service.get());
@@ -72,50 +63,14 @@ INSTANTIATE_TEST_SUITE_P(Places, ExportLostCallTest,
 // Drive made the document or before, through a client that repeats requests
 // as the app's Export client does: no note is on Drive twice, and the export
 // says it is complete only when every note is there once.
-struct ExportError {
-    const char* name;
-    int status;
-    const char* reason;
-    bool acted;   // Drive made the document before it answered the error
-};
-
-constexpr ExportError kExportErrors[] = {
-    {"500AfterActing", 500, "backendError", true},
-    {"500BeforeActing", 500, "backendError", false},
-    {"503AfterActing", 503, "backendError", true},
-    {"503BeforeActing", 503, "backendError", false},
-    {"429AfterActing", 429, "rateLimitExceeded", true},
-    {"429BeforeActing", 429, "rateLimitExceeded", false},
-    {"403rateLimitExceededAfterActing", 403, "rateLimitExceeded", true},
-    {"403rateLimitExceededBeforeActing", 403, "rateLimitExceeded", false},
-};
-
-class ExportAnsweredErrorTest : public OneWayFixture, public ::testing::WithParamInterface<ExportError> {
-protected:
-    int documents(const QString& title) const
-    {
-        int n = 0;
-        for (const FakeDriveFile& f : fake->files())
-            n += f.mimeType == kDriveDocumentMimeType && !f.trashed && f.title == title ? 1 : 0;
-        return n;
-    }
-};
+class ExportAnsweredErrorTest : public OneWayFixture, public ::testing::WithParamInterface<ExportError> {};
 
 TEST_P(ExportAnsweredErrorTest, NoNoteTwiceAndCompleteOnlyWhenAllWent)
 {
     const ExportError& row = GetParam();
     const QStringList titles = {"Milk", "Plant tulip bulbs", "Call the plumber"};
-    QList<Data_Note> notes;
-    for (const QString& t : titles)
-        notes << *gDBAccess->getNoteWithIdx(addNote(0, t, t + "\nsoon"));
-    FakeDriveFault fault;
-    fault.method = QStringLiteral("POST");
-    fault.pathPart = QStringLiteral("/upload/drive/v2/files");
-    fault.nth = 2;
-    fault.status = row.status;
-    fault.reason = QString::fromLatin1(row.reason);
-    fault.carriedOut = row.acted;
-    fake->addFault(fault);
+    const QList<Data_Note> notes = notesTitled(titles);
+    failSecondInsert(row.status, row.reason, row.acted);
 
     // The app's Export client: the default options, repeats on.
     const QString base = fake->baseUrl();

@@ -32,6 +32,35 @@ QStringList OneWayFixture::filesUnderHome(const QString& part) const
     return out;
 }
 
+int OneWayFixture::documents(const QString& title) const
+{
+    int n = 0;
+    for (const FakeDriveFile& f : fake->files())
+        n += f.mimeType == kDriveDocumentMimeType && !f.trashed && f.title == title ? 1 : 0;
+    return n;
+}
+
+void OneWayFixture::failSecondInsert(int status, const char* reason, bool acted, int times)
+{
+    FakeDriveFault fault;
+    fault.method = QStringLiteral("POST");
+    fault.pathPart = QStringLiteral("/upload/drive/v2/files");
+    fault.nth = 2;
+    fault.times = times;
+    fault.status = status;
+    fault.reason = QString::fromLatin1(reason);
+    fault.carriedOut = acted;
+    fake->addFault(fault);
+}
+
+QList<Data_Note> OneWayFixture::notesTitled(const QStringList& titles)
+{
+    QList<Data_Note> notes;
+    for (const QString& t : titles)
+        notes << *gDBAccess->getNoteWithIdx(addNote(0, t, t + "\nsoon"));
+    return notes;
+}
+
 void OneWayFixture::runImport(DriveImportJob& job, const QList<DriveFile>& docs, ImportEnd& end)
 {
     ASSERT_TRUE(job.start(docs, [&end](DriveImportJob::Ending e, const QString& text) {

@@ -20,6 +20,13 @@ protected:
     DriveFile document(const QString& title, const DocxNoteSource& source);
     // Every file under the data home whose path contains part.
     QStringList filesUnderHome(const QString& part) const;
+    // How many documents titled so are in the Drive, not in the bin.
+    int documents(const QString& title) const;
+    // The export's second insert answered with this error, times in a row;
+    // acted: Drive made the document before it answered.
+    void failSecondInsert(int status, const char* reason, bool acted, int times = 1);
+    // A note per title, each with a line under its title, as stored.
+    QList<Data_Note> notesTitled(const QStringList& titles);
 
     struct ImportEnd {
         int calls = 0;
