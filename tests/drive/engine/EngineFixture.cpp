@@ -59,6 +59,16 @@ int EngineFixture::errorEntries() const
     return n;
 }
 
+QList<SyncError> EngineFixture::errorList() const
+{
+    QList<SyncError> out;
+    for (const std::shared_ptr<SyncErrorList>& list : engine->syncErrors)
+        for (const std::optional<QList<SyncError>>* kind : {&list->generalList, &list->notebookList, &list->noteList})
+            if (*kind)
+                out.append(**kind);
+    return out;
+}
+
 bool EngineFixture::advanceUntil(const std::function<bool()>& cond, int rounds)
 {
     // Rounds, and at least a minute of real time on a loaded machine.

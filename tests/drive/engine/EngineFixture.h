@@ -34,6 +34,8 @@ protected:
     // The error entries (notes, folders, general) the engine's last run left
     // for the user.
     int errorEntries() const;
+    // Every entry of the run's errors list: general, folders, then notes.
+    QList<SyncError> errorList() const;
 
     std::unique_ptr<GoogleSync> engine;
     EngineReports reports;

@@ -44,17 +44,6 @@ constexpr Row kRows[] = {
 class DriveRunFailureKindTest : public EngineFixture, public ::testing::WithParamInterface<Row> {
 protected:
     DriveRunFailureKindTest() { appEngineClient = true; }
-
-    // Every entry of the run's errors list.
-    QList<SyncError> entries() const
-    {
-        QList<SyncError> out;
-        for (const std::shared_ptr<SyncErrorList>& list : engine->syncErrors)
-            for (const std::optional<QList<SyncError>>* kind : {&list->generalList, &list->notebookList, &list->noteList})
-                if (*kind)
-                    out.append(**kind);
-        return out;
-    }
 };
 
 } // namespace
@@ -110,7 +99,7 @@ TEST_P(DriveRunFailureKindTest, TheRunSaysWhatHappened)
         fake->addFault(fault);
 
     EXPECT_EQ(runSync(), SyncResult::Failed);
-    const QList<SyncError> filed = entries();
+    const QList<SyncError> filed = errorList();
     QStringList headings;
     for (const SyncError& e : filed)
         headings << QStringLiteral("%1 / %2 / %3").arg(e.itemTitle, e.extraInfo).arg(e.errorCode);

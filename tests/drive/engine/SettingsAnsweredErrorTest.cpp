@@ -64,15 +64,6 @@ protected:
         ASSERT_FALSE(id.isEmpty());
         EXPECT_TRUE(settings.first().content.contains(id.toUtf8())) << settings.first().content.toStdString();
     }
-    QList<SyncError> entries() const
-    {
-        QList<SyncError> out;
-        for (const std::shared_ptr<SyncErrorList>& list : engine->syncErrors)
-            for (const std::optional<QList<SyncError>>* kind : {&list->generalList, &list->notebookList, &list->noteList})
-                if (*kind)
-                    out.append(**kind);
-        return out;
-    }
     static std::string asLines(const QList<SyncError>& list)
     {
         QStringList out;
@@ -116,7 +107,7 @@ TEST_P(SettingsAnsweredErrorTest, OneSettingsDocumentAndTheRunToldTruly)
     for (const FakeDriveRequest& r : fake->requests())
         hit = hit || (r.method == fault.method && r.path.contains(fault.pathPart) && r.status == status.status);
     ASSERT_TRUE(hit) << "the run reached the call";
-    const QList<SyncError> filed = entries();
+    const QList<SyncError> filed = errorList();
     EXPECT_LE(settingsDocuments().size(), 1) << "never a second settings document";
     EXPECT_FALSE(engine->isExceptionError) << "the service answered: no lost connection";
     if (!last.lasting || (call.call == Call::Insert && when.acted)) {
@@ -140,9 +131,9 @@ TEST_P(SettingsAnsweredErrorTest, OneSettingsDocumentAndTheRunToldTruly)
 
     // The fault gone, the next runs are done with one settings document.
     fake->clearFaults();
-    ASSERT_EQ(here(), SyncResult::Done) << asLines(entries());
+    ASSERT_EQ(here(), SyncResult::Done) << asLines(errorList());
     expectOneHolding(folder);
-    ASSERT_EQ(here(), SyncResult::Done) << asLines(entries());
+    ASSERT_EQ(here(), SyncResult::Done) << asLines(errorList());
     EXPECT_EQ(settingsDocuments().size(), 1);
 }
 

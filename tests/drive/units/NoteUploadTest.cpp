@@ -37,6 +37,16 @@ protected:
         u->itsSyncfolderdb = folderRow(work, a1);
         return u;
     }
+    // Every document's export answered with more bytes than are read.
+    void exportsUnreadable()
+    {
+        FakeDriveFault fault;
+        fault.method = "GET";
+        fault.pathPart = "/export/";
+        fault.times = 100;
+        fault.oversizeBytes = 4096;
+        fake->addFault(fault);
+    }
     int uploadCount() const
     {
         int n = 0;
@@ -428,14 +438,8 @@ TEST_F(NoteUploadTest, UpdatePutsBackTheDrivesOwnPictureOrSendsTheOneHere)
         edited.setHtml(0x1);
         ASSERT_TRUE(gDBAccess->updateNoteWithNoteDataAndText(edited, "Photo:\nseen", "Photo:", false));
 
-        if (c.drive == Drive::Unreadable) {
-            FakeDriveFault fault;
-            fault.method = "GET";
-            fault.pathPart = "/export/";
-            fault.times = 100;
-            fault.oversizeBytes = 4096;
-            fake->addFault(fault);
-        }
+        if (c.drive == Drive::Unreadable)
+            exportsUnreadable();
         const QByteArray before = fake->file(made.result.id)->content;
         const int uploadsBefore = uploadCount();
         auto update = noteUnit(UnitType::UpdateServerNote, note);
@@ -613,14 +617,8 @@ TEST_F(NoteUploadTest, TheChangeGoesUpWhereverAPicturesRecordCameFrom)
             edited.setHtml(0x1);
             ASSERT_TRUE(gDBAccess->updateNoteWithNoteDataAndText(edited, "Photo:\nseen here", "Photo:", false));
         }
-        if (row.exported == Export::Unreadable) {
-            FakeDriveFault fault;
-            fault.method = "GET";
-            fault.pathPart = "/export/";
-            fault.times = 100;
-            fault.oversizeBytes = 4096;
-            fake->addFault(fault);
-        }
+        if (row.exported == Export::Unreadable)
+            exportsUnreadable();
         auto update = noteUnit(UnitType::UpdateServerNote, note);
         UnitOutcome out;
         run(*update, out);
