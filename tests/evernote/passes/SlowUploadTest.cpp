@@ -182,6 +182,16 @@ TEST_P(SlowUploadTest, TheLaterEditWinsOrOnlyTheReplacedVersionIsTold)
     const Writes writes = std::get<0>(GetParam()).writes;
     const When when = std::get<1>(GetParam()).when;
     const bool thisNote = writes == Writes::ThisNote;
+    // Their later edit of this note wins on both sides; an edit of another
+    // note leaves this device's version on the service.
+    const auto theirsHereAndOnTheServiceIfThisNote = [&] {
+        if (thisNote) {
+            EXPECT_TRUE(text(note("Plan")).contains("theirs")) << text(note("Plan")).toStdString();
+            EXPECT_TRUE(serviceText("Plan").contains("theirs")) << serviceText("Plan").toStdString();
+        } else {
+            EXPECT_TRUE(serviceText("Plan").contains("mine")) << serviceText("Plan").toStdString();
+        }
+    };
 
     switch (when) {
     case When::BeforeSent:
@@ -192,12 +202,7 @@ TEST_P(SlowUploadTest, TheLaterEditWinsOrOnlyTheReplacedVersionIsTold)
         ASSERT_TRUE(written.load());
         EXPECT_EQ(lastResult, 1) << allEntries().toStdString();
         EXPECT_EQ(entriesNamingTheNote(), 0) << allEntries().toStdString();
-        if (thisNote) {
-            EXPECT_TRUE(text(note("Plan")).contains("theirs")) << text(note("Plan")).toStdString();
-            EXPECT_TRUE(serviceText("Plan").contains("theirs")) << serviceText("Plan").toStdString();
-        } else {
-            EXPECT_TRUE(serviceText("Plan").contains("mine")) << serviceText("Plan").toStdString();
-        }
+        theirsHereAndOnTheServiceIfThisNote();
         break;
     case When::WhileInFlight:
         // This device's update is on its way; the service has it only after
@@ -221,12 +226,7 @@ TEST_P(SlowUploadTest, TheLaterEditWinsOrOnlyTheReplacedVersionIsTold)
         advance(60);
         SYNC_OK(A);
         EXPECT_EQ(entriesNamingTheNote(), 0) << allEntries().toStdString();
-        if (thisNote) {
-            EXPECT_TRUE(text(note("Plan")).contains("theirs")) << text(note("Plan")).toStdString();
-            EXPECT_TRUE(serviceText("Plan").contains("theirs")) << serviceText("Plan").toStdString();
-        } else {
-            EXPECT_TRUE(serviceText("Plan").contains("mine")) << serviceText("Plan").toStdString();
-        }
+        theirsHereAndOnTheServiceIfThisNote();
         break;
     }
 
