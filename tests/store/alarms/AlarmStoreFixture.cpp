@@ -2,8 +2,10 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/NotificationCenter.h"
+#include "platform/notifications/NotificationScheduler.h"
 #include "model/settingsblock/SettingsBlock.h"
 #include "store/DBStatement.h"
+#include "store/StoreAlarmQueries.h"
 #include "store/StoreStartup.h"
 #include "toolkit/Function.h"
 
@@ -107,6 +109,22 @@ int AlarmStoreFixture::addNote(const Row& r)
     if (!st.run())
         return -1;
     return int(sqlite3_last_insert_rowid(db().handle()));
+}
+
+void SchedulerFixture::SetUp()
+{
+    AlarmStoreFixture::SetUp();
+    scheduler_ = std::make_unique<NotificationScheduler>(home->file(QStringLiteral("notifications.json")));
+    gFunction->setNotificationScheduler(scheduler_.get());
+    installStoreAlarmQueries();
+}
+
+void SchedulerFixture::TearDown()
+{
+    gFunction->setAlarmQueries(nullptr);
+    gFunction->setNotificationScheduler(nullptr);
+    scheduler_.reset();
+    AlarmStoreFixture::TearDown();
 }
 
 } // namespace AlarmStoreTest

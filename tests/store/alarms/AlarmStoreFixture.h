@@ -11,7 +11,10 @@
 #include <QMutex>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 #include <optional>
+
+class NotificationScheduler;
 
 namespace AlarmStoreTest {
 
@@ -59,6 +62,16 @@ protected:
 
 private:
     bool ownFunction_ = false;
+};
+
+// The same, with the notification scheduler and the store's alarm queries
+// wired as the application wires them once the store is open.
+class SchedulerFixture : public AlarmStoreFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<NotificationScheduler> scheduler_;
 };
 
 } // namespace AlarmStoreTest

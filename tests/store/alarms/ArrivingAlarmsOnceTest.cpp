@@ -73,23 +73,13 @@ const char* changeOf(Path path)
     return "arriving";
 }
 
-class ArrivingAlarmsOnce : public AlarmStoreFixture, public ::testing::WithParamInterface<Case> {
+class ArrivingAlarmsOnce : public SchedulerFixture, public ::testing::WithParamInterface<Case> {
 protected:
-    void SetUp() override
-    {
-        AlarmStoreFixture::SetUp();
-        scheduler_ = std::make_unique<NotificationScheduler>(home->file(QStringLiteral("notifications.json")));
-        gFunction->setNotificationScheduler(scheduler_.get());
-        installStoreAlarmQueries();
-    }
     void TearDown() override
     {
         db().setNoteAlarmCanceller({});
         StoreAlarmPlans::setPlanner(nullptr);
-        gFunction->setAlarmQueries(nullptr);
-        gFunction->setNotificationScheduler(nullptr);
-        scheduler_.reset();
-        AlarmStoreFixture::TearDown();
+        SchedulerFixture::TearDown();
     }
 
     // One commit of the path bringing `hours` (one to-do each), plus the
@@ -163,8 +153,6 @@ protected:
         out.sort();
         return out;
     }
-
-    std::unique_ptr<NotificationScheduler> scheduler_;
 };
 
 } // namespace

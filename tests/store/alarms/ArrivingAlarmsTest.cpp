@@ -73,23 +73,12 @@ Data_Note item(Kind kind, When when)
     return n;
 }
 
-class ArrivingAlarms : public AlarmStoreFixture, public ::testing::WithParamInterface<Case> {
+class ArrivingAlarms : public SchedulerFixture, public ::testing::WithParamInterface<Case> {
 protected:
     void SetUp() override
     {
-        AlarmStoreFixture::SetUp();
-        scheduler_ = std::make_unique<NotificationScheduler>(home->file(QStringLiteral("notifications.json")));
+        SchedulerFixture::SetUp();
         scheduler_->setFiredHandler([this](const LocalNotification& n) { fired_ << n.todoEvent(); });
-        gFunction->setNotificationScheduler(scheduler_.get());
-        // As the application wires the store once it is open.
-        installStoreAlarmQueries();
-    }
-    void TearDown() override
-    {
-        gFunction->setAlarmQueries(nullptr);
-        gFunction->setNotificationScheduler(nullptr);
-        scheduler_.reset();
-        AlarmStoreFixture::TearDown();
     }
 
     // Writes the note as the path does; its idx, or -1.
@@ -160,7 +149,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<NotificationScheduler> scheduler_;
     QStringList fired_;
 };
 

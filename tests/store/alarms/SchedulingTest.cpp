@@ -21,23 +21,8 @@ static void PrintTo(const QString& s, std::ostream* os)
 namespace AlarmStoreTest {
 namespace {
 
-class SchedulingTest : public AlarmStoreFixture {
+class SchedulingTest : public SchedulerFixture {
 protected:
-    void SetUp() override
-    {
-        AlarmStoreFixture::SetUp();
-        scheduler_ = std::make_unique<NotificationScheduler>(home->file(QStringLiteral("notifications.json")));
-        gFunction->setNotificationScheduler(scheduler_.get());
-        installStoreAlarmQueries();
-    }
-    void TearDown() override
-    {
-        gFunction->setAlarmQueries(nullptr);
-        gFunction->setNotificationScheduler(nullptr);
-        scheduler_.reset();
-        AlarmStoreFixture::TearDown();
-    }
-
     // "todoEvent@MM-dd HH:mm" of the alarms, "badge=n@MM-dd HH:mm" of the
     // badge updates, in time order.
     QStringList records() const
@@ -54,8 +39,6 @@ protected:
         }
         return out;
     }
-
-    std::unique_ptr<NotificationScheduler> scheduler_;
 };
 
 TEST_F(SchedulingTest, FullRescheduleFromTheStore)
