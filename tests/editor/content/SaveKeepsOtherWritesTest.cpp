@@ -6,6 +6,7 @@
 // changed the same thing, the user's change stands (the typed text over a
 // sync's text, a picked date over a dropped one).
 
+#include "EditorFields.h"
 #include "StoreTestSupport.h"
 
 #include "DatesTestSupport.h"
@@ -32,19 +33,6 @@ const QString kTyped = QStringLiteral("\nand the seedlings");
 
 double at(int day, int h = 0, int mi = 0, int s = 0) { return localTime(kZone, 2026, 6, day, h, mi, s); }
 QString wall(const NoteDate& t) { return t ? wallTime(kZone, *t) : QStringLiteral("none"); }
-
-class EditorFields : public NoteEditFields {
-public:
-    NoteContent::Body body;
-    QString title;
-    bool edited = false;
-    NoteContent::Body bodyContent() const override { return body; }
-    void setBodyContent(const NoteContent::Body& b) override { body = b; }
-    bool bodyHasText() const override { return body.hasText(); }
-    bool bodyIsModified() const override { return edited; }
-    QString titleFieldText() const override { return title; }
-    void setTitleFieldText(const QString& t) override { title = t; }
-};
 
 // What the user does in the open note before leaving it.
 struct UserEdit {

@@ -4,6 +4,7 @@
 // writer does and taken back. Its alarm is planned once, at its new time,
 // with one write of the alarm file, whatever the user changed.
 
+#include "EditorFields.h"
 #include "StoreTestSupport.h"
 
 #include "editor/content/NoteEditSession.h"
@@ -29,19 +30,6 @@ const QString kText = QStringLiteral("call the bank\nabout the card");
 
 double at(int day, int h) { return double(QDateTime(QDate(2026, 6, day), QTime(h, 0)).toSecsSinceEpoch()); }
 QString wall(double t) { return QDateTime::fromSecsSinceEpoch(qint64(t)).toString(QStringLiteral("MM-dd HH:mm")); }
-
-class EditorFields : public NoteEditFields {
-public:
-    NoteContent::Body body;
-    QString title;
-    bool edited = false;
-    NoteContent::Body bodyContent() const override { return body; }
-    void setBodyContent(const NoteContent::Body& b) override { body = b; }
-    bool bodyHasText() const override { return body.hasText(); }
-    bool bodyIsModified() const override { return edited; }
-    QString titleFieldText() const override { return title; }
-    void setTitleFieldText(const QString& t) override { title = t; }
-};
 
 struct Case {
     const char* name;

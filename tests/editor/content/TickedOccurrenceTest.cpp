@@ -5,6 +5,7 @@
 // occurrence, open, carrying the rule and the alarm, and that alarm is the
 // one that rings.
 
+#include "EditorFields.h"
 #include "StoreTestSupport.h"
 
 #include "DatesTestSupport.h"
@@ -33,18 +34,6 @@ double at(int month, int day, int h = 0, int mi = 0, int s = 0, int year = 2026)
     return localTime(kZone, year, month, day, h, mi, s);
 }
 QString wall(const NoteDate& t) { return t ? wallTime(kZone, *t) : QStringLiteral("none"); }
-
-class EditorFields : public NoteEditFields {
-public:
-    NoteContent::Body body;
-    QString title;
-    NoteContent::Body bodyContent() const override { return body; }
-    void setBodyContent(const NoteContent::Body& b) override { body = b; }
-    bool bodyHasText() const override { return body.hasText(); }
-    bool bodyIsModified() const override { return false; }
-    QString titleFieldText() const override { return title; }
-    void setTitleFieldText(const QString& t) override { title = t; }
-};
 
 struct Repeat {
     const char* name;
