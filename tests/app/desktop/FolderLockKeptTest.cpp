@@ -6,7 +6,7 @@
 // the folder is stored unlocked: never a folder stored locked while no
 // passcode is stored, which the next start would open freely.
 
-#include "AppFixture.h"
+#include "PasscodeKeypadFixture.h"
 #include "DiskFull.h"
 #include "Eventually.h"
 #include "WriterGate.h"
@@ -62,13 +62,13 @@ private:
     QString path_;
 };
 
-class FolderLockKept : public AppFixture, public ::testing::WithParamInterface<Case> {
+class FolderLockKept : public PasscodeKeypadFixture, public ::testing::WithParamInterface<Case> {
 protected:
     Refusal refusal() const { return std::get<0>(GetParam()); }
 
     void SetUp() override
     {
-        AppFixture::SetUp();
+        PasscodeKeypadFixture::SetUp();
         if (!HasFatalFailure()) {
             ASSERT_TRUE(turnTo(std::get<1>(GetParam())));
         }
@@ -78,18 +78,7 @@ protected:
         full_.reset();
         file_.reset();
         gSettings.OPT_PASSCODELOCK.clear();
-        AppFixture::TearDown();
-    }
-    void press(QWidget* control, QPoint at)
-    {
-        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, control->mapTo(top(), at));
-        QCoreApplication::processEvents();
-    }
-    void typeDigits(const char* digits)
-    {
-        for (const char* c = digits; *c; ++c)
-            QTest::keyClick(top()->windowHandle(), Qt::Key(Qt::Key_0 + (*c - '0')));
-        QCoreApplication::processEvents();
+        PasscodeKeypadFixture::TearDown();
     }
     static QString passcodeOnFile()
     {
@@ -120,21 +109,9 @@ std::string caseName(const ::testing::TestParamInfo<Case>& info)
 TEST_P(FolderLockKept, APasscodeMadeAtAFoldersLockIsStoredOrTheFolderStaysUnlockedAndItIsTold)
 {
     ASSERT_TRUE(gSettings.OPT_PASSCODELOCK.isEmpty());
-    NavController* nav = openFolderOptions(QStringLiteral("My Notes"));
-    ASSERT_NE(nav, nullptr);
-    auto* dlg = qobject_cast<FolderSettingDlg*>(nav->top());
-    ASSERT_NE(dlg, nullptr);
-    const int folderIdx = dlg->model().folder().idx();
-    FolderSettingsView_Basic* basic = dlg->viewBasic();
-    DecoratedTable* table = basic->table();
-    const TableIndex lock = basic->indexOf(FolderSettings::BasicRow::Lock);
-    ASSERT_TRUE(lock.isValid());
-    ASSERT_FALSE(table->row(lock).switchOn);
-    for (int i = 0; i < 8 && table->switchRect(lock).bottom() > table->viewport()->height(); ++i)
-        wheel(table->viewport(), table->viewport()->rect().center(), QPoint(0, -120));
-    press(table->viewport(), table->switchRect(lock).center());
-    PasscodeView* pad = nullptr;
-    ASSERT_EVENTUALLY((pad = basic->findChild<PasscodeView*>()) != nullptr && pad->isVisible());
+    FolderLock folder;
+    ASSERT_NO_FATAL_FAILURE(pressFolderLock(QStringLiteral("My Notes"), folder));
+    const auto [nav, dlg, folderIdx, basic, table] = folder;
 
     if (refusal() == Refusal::FullDisk)
         full_.emplace();

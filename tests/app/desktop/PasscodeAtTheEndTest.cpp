@@ -4,7 +4,7 @@
 // next start asks for the passcode exactly when the screen said it was on,
 // and a lock the full disk refused was told at once.
 
-#include "AppFixture.h"
+#include "PasscodeKeypadFixture.h"
 #include "DiskFull.h"
 #include "Eventually.h"
 
@@ -38,7 +38,7 @@ enum class Disk { Room, Full };
 enum class End { WindowClosed, Sigterm };
 using Case = std::tuple<Disk, End>;
 
-class PasscodeAtTheEnd : public AppFixture, public ::testing::WithParamInterface<Case> {
+class PasscodeAtTheEnd : public PasscodeKeypadFixture, public ::testing::WithParamInterface<Case> {
 protected:
     Disk disk() const { return std::get<0>(GetParam()); }
     End end() const { return std::get<1>(GetParam()); }
@@ -47,20 +47,9 @@ protected:
     {
         full_.reset();
         gSettings.OPT_PASSCODELOCK.clear();
-        AppFixture::TearDown();
+        PasscodeKeypadFixture::TearDown();
     }
 
-    void press(QWidget* control, const QPoint& at)
-    {
-        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, control->mapTo(top(), at));
-        QCoreApplication::processEvents();
-    }
-    void typeDigits(const char* digits)
-    {
-        for (const char* c = digits; *c; ++c)
-            QTest::keyClick(top()->windowHandle(), Qt::Key(Qt::Key_0 + (*c - '0')));
-        QCoreApplication::processEvents();
-    }
     // The run ended as the program's start wires each end.
     void endTheRun()
     {

@@ -5,7 +5,7 @@
 // the keychain and sends a test mail, and their Turn On keypad is laid out
 // again when the window turns.
 
-#include "AppFixture.h"
+#include "PasscodeKeypadFixture.h"
 #include "Eventually.h"
 #include "FakeSmtpServer.h"
 
@@ -47,11 +47,11 @@ namespace {
 
 QString L(const char* key) { return LocalizedString(QString::fromLatin1(key)); }
 
-class PasscodeMail : public AppFixture {
+class PasscodeMail : public PasscodeKeypadFixture {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        PasscodeKeypadFixture::SetUp();
         NetworkReachable::setProbeForTesting([] { return NetworkReachable::LinkState{true, true, false}; });
         SecretStore::shared()->remove(kSmtpKeychainItemName);
     }
@@ -60,14 +60,7 @@ protected:
         NetworkReachable::setProbeForTesting({});
         SecretStore::shared()->remove(kSmtpKeychainItemName);
         gSettings.OPT_PASSCODELOCK.clear();
-        AppFixture::TearDown();
-    }
-    QWidget* top() const { return window()->window(); }
-    // A press of the mouse where the control is on the window.
-    void press(QWidget* control, QPoint at)
-    {
-        QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, control->mapTo(top(), at));
-        QCoreApplication::processEvents();
+        PasscodeKeypadFixture::TearDown();
     }
     // A row pressed, the table first turned by the wheel until the row shows.
     void pressRow(GroupedTable* table, TableIndex index)
@@ -138,22 +131,9 @@ using PasscodeMailTurned = InBothOrientations<PasscodeMail>;
 // registered" before "created"; the first must not close it).
 TEST_F(PasscodeMail, APasscodeMadeFromAFoldersOptionsIsKeptWithItsAddress)
 {
-    NavController* nav = openFolderOptions(QStringLiteral("My Notes"));
-    ASSERT_NE(nav, nullptr);
-    auto* dlg = qobject_cast<FolderSettingDlg*>(nav->top());
-    ASSERT_NE(dlg, nullptr);
-    const int folderIdx = dlg->model().folder().idx();
-    FolderSettingsView_Basic* basic = dlg->viewBasic();
-    DecoratedTable* table = basic->table();
-    const TableIndex lock = basic->indexOf(FolderSettings::BasicRow::Lock);
-    ASSERT_TRUE(lock.isValid());
-    EXPECT_FALSE(table->row(lock).switchOn);
-    // Scrolled by the wheel until the switch shows, then pressed.
-    for (int i = 0; i < 8 && table->switchRect(lock).bottom() > table->viewport()->height(); ++i)
-        wheel(table->viewport(), table->viewport()->rect().center(), QPoint(0, -120));
-    press(table->viewport(), table->switchRect(lock).center());
-    PasscodeView* pad = nullptr;
-    ASSERT_EVENTUALLY((pad = basic->findChild<PasscodeView*>()) != nullptr && pad->isVisible());
+    FolderLock folder;
+    ASSERT_NO_FATAL_FAILURE(pressFolderLock(QStringLiteral("My Notes"), folder));
+    const auto [nav, dlg, folderIdx, basic, table] = folder;
     shot(QStringLiteral("folder-lock-keypad"));
 
     typeDigits(QStringLiteral("2468"));
