@@ -9,6 +9,7 @@
 // and the picture folder keeps no file that no note names.
 
 #include "AppFixture.h"
+#include "CutShortPicture.h"
 #include "Eventually.h"
 
 #include "editor/body/AttachmentFiles.h"
@@ -113,14 +114,7 @@ protected:
             if (h == Handed::Text) {
                 f.write("not a picture\n");
             } else {
-                // A picture whose header reads well and whose data stops short.
-                QImage picture(640, 480, QImage::Format_RGB32);
-                picture.fill(Qt::gray);
-                QByteArray bytes;
-                QBuffer buffer(&bytes);
-                buffer.open(QIODevice::WriteOnly);
-                picture.save(&buffer, "PNG");
-                f.write(bytes.left(60));
+                f.write(cutShortPicture());
             }
         }
         return paths;

@@ -15,6 +15,7 @@
 
 #include "AppFixture.h"
 #include "Eventually.h"
+#include "ShownKeypad.h"
 #include "WriterGate.h"
 
 #include "app/QuitSignals.h"
@@ -509,13 +510,7 @@ protected:
         gSettings.clear();
     }
 
-    PasscodeView* keypad() const
-    {
-        for (PasscodeView* pad : top()->findChildren<PasscodeView*>())
-            if (pad->isVisible())
-                return pad;
-        return nullptr;
-    }
+    PasscodeView* keypad() const { return shownKeypad(top()); }
     // The cover comes up as a user meets it.
     void bringUpCover()
     {

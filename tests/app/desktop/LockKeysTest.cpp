@@ -10,6 +10,7 @@
 
 #include "AppFixture.h"
 #include "Eventually.h"
+#include "ShownKeypad.h"
 #include "WriterGate.h"
 
 #include "editor/screen/TextEditor.h"
@@ -98,13 +99,7 @@ protected:
         QuickNoteView* bar = list()->quickEntry() ? list()->quickEntry()->bar() : nullptr;
         return bar && bar->isEditing();
     }
-    PasscodeView* keypad() const
-    {
-        for (PasscodeView* pad : top()->findChildren<PasscodeView*>())
-            if (pad->isVisible())
-                return pad;
-        return nullptr;
-    }
+    PasscodeView* keypad() const { return shownKeypad(top()); }
     // The lock of the row comes up as a user meets it.
     void bringUpLock()
     {

@@ -11,7 +11,9 @@
 // works.
 
 #include "AppFixture.h"
+#include "CutShortPicture.h"
 #include "Eventually.h"
+#include "ShownKeypad.h"
 #include "WriterGate.h"
 
 #include "app/SessionLockWatch.h"
@@ -98,13 +100,7 @@ protected:
         gSettings.clear();
     }
 
-    PasscodeView* keypad() const
-    {
-        for (PasscodeView* pad : top()->findChildren<PasscodeView*>())
-            if (pad->isVisible())
-                return pad;
-        return nullptr;
-    }
+    PasscodeView* keypad() const { return shownKeypad(top()); }
 
     QString crashFolder() const { return home->file(QStringLiteral("Library/Caches/CrashReports")); }
 
@@ -129,15 +125,9 @@ protected:
     // says it could not open it.
     QString brokenPicture() const
     {
-        QImage picture(640, 480, QImage::Format_RGB32);
-        picture.fill(Qt::gray);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
         const QString path = home->file(QStringLiteral("handed.png"));
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes.left(60)) != 60)
+        if (!f.open(QIODevice::WriteOnly) || f.write(cutShortPicture()) != 60)
             return {};
         return path;
     }
@@ -282,10 +272,7 @@ protected:
             QCoreApplication::processEvents();
         }
         // Digits a click may have pressed on the keypad are taken back.
-        if (PasscodeView* pad = keypad()) {
-            for (int i = 0; i < 4 && pad->machine().dots() > 0; ++i)
-                QTest::keyClick(top()->windowHandle(), Qt::Key_Backspace);
-        }
+        takeBackDigits(top());
     }
 
     void unlock()

@@ -12,6 +12,7 @@
 #include "AppFixture.h"
 #include "Curl.h"
 #include "Eventually.h"
+#include "ShownKeypad.h"
 
 #include "app/SessionLockWatch.h"
 #include "backup/BackupJob.h"
@@ -89,13 +90,7 @@ protected:
 
     static int stored() { return gDBAccess->getNoteCountByFolderIdx(0); }
 
-    PasscodeView* keypad() const
-    {
-        for (PasscodeView* pad : top()->findChildren<PasscodeView*>())
-            if (pad->isVisible())
-                return pad;
-        return nullptr;
-    }
+    PasscodeView* keypad() const { return shownKeypad(top()); }
 
     // The question of the row, by its words.
     bool holds(const AlertQuestion& q) const
@@ -205,6 +200,19 @@ protected:
         ASSERT_EVENTUALLY(questionOpenOver(page));
     }
 
+    // The question and the lock, in the row's order.
+    void askAndLock()
+    {
+        if (when() == When::QuestionFirst) {
+            ASSERT_NO_FATAL_FAILURE(ask());
+            ASSERT_EVENTUALLY(questionShown() != nullptr);
+            ASSERT_NO_FATAL_FAILURE(bringLock());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(bringLock());
+            ASSERT_NO_FATAL_FAILURE(ask());
+        }
+    }
+
     // The lock of the row comes and the app is back: the keypad up.
     void bringLock()
     {
@@ -239,10 +247,7 @@ protected:
         QTest::keyClick(top()->windowHandle(), Qt::Key_Return);
         QTest::keyClick(top()->windowHandle(), Qt::Key_Escape);
         QCoreApplication::processEvents();
-        if (PasscodeView* pad = keypad()) {
-            for (int i = 0; i < 4 && pad->machine().dots() > 0; ++i)
-                QTest::keyClick(top()->windowHandle(), Qt::Key_Backspace);
-        }
+        takeBackDigits(top());
     }
 
     void unlock()
@@ -338,14 +343,7 @@ TEST_P(LockedQuestions, WaitBehindTheKeypadUntilThePasscode)
         return;
     }
 
-    if (when() == When::QuestionFirst) {
-        ASSERT_NO_FATAL_FAILURE(ask());
-        ASSERT_EVENTUALLY(questionShown() != nullptr);
-        ASSERT_NO_FATAL_FAILURE(bringLock());
-    } else {
-        ASSERT_NO_FATAL_FAILURE(bringLock());
-        ASSERT_NO_FATAL_FAILURE(ask());
-    }
+    ASSERT_NO_FATAL_FAILURE(askAndLock());
     ASSERT_NO_FATAL_FAILURE(tryToAnswerUnderTheLock());
     shot(QStringLiteral("locked-question"));
     EXPECT_FALSE(connected()) << "connected while locked";
@@ -390,14 +388,7 @@ TEST_P(LeavingCaller, IsNotAskedAboutAfterThePasscode)
     ASSERT_GT(plan, 0);
     ASSERT_NO_FATAL_FAILURE(openPage());
     ASSERT_NO_FATAL_FAILURE(makeCaller());
-    if (when() == When::QuestionFirst) {
-        ASSERT_NO_FATAL_FAILURE(ask());
-        ASSERT_EVENTUALLY(questionShown() != nullptr);
-        ASSERT_NO_FATAL_FAILURE(bringLock());
-    } else {
-        ASSERT_NO_FATAL_FAILURE(bringLock());
-        ASSERT_NO_FATAL_FAILURE(ask());
-    }
+    ASSERT_NO_FATAL_FAILURE(askAndLock());
     ASSERT_NO_FATAL_FAILURE(giveUp());
     // Its question goes with it, hidden or waiting.
     ASSERT_EVENTUALLY(!questionOpenOver(page));
