@@ -8,6 +8,7 @@
 
 #include "AppFixture.h"
 #include "DailyTodo.h"
+#include "DayRoll.h"
 #include "Eventually.h"
 #include "PinnedClock.h"
 #include "WriterGate.h"
@@ -291,17 +292,7 @@ TEST_P(DialogAcrossTheRoll, TheAnswerIsForTheRowItWasOpenedForAndTheSeriesGoesOn
 
     const QDate next = kDay.addDays(1);
     const double pastMidnight = double(QDateTime(next, QTime(0, 0, 30)).toSecsSinceEpoch());
-    if (roll == Roll::Midnight) {
-        Clock::setFixed(pastMidnight);
-        app->dayChangeWatcher()->setLongestWait(20);
-    } else {
-        app->applicationWillResignActive();
-        app->applicationDidEnterBackground();
-        ASSERT_EVENTUALLY(!editor() || !editor()->isSaving());
-        Clock::setFixed(pastMidnight);
-        app->applicationWillEnterForeground();
-        app->applicationDidBecomeActive();
-    }
+    ASSERT_NO_FATAL_FAILURE(rollDayTo(*app, pastMidnight, roll == Roll::Midnight, [this] { return !editor() || !editor()->isSaving(); }));
     ASSERT_EVENTUALLY(repeating().size() == 1 && repeating().first() != kWelcome);
     const int copyIdx = repeating().first();
 

@@ -8,6 +8,7 @@
 
 #include "AppFixture.h"
 #include "DailyTodo.h"
+#include "DayRoll.h"
 #include "Eventually.h"
 #include "PinnedClock.h"
 
@@ -234,19 +235,7 @@ TEST_P(EditorSaveAfterRoll, TheEditorFollowsTheRepeatingTodoAndOneSeriesCarriesT
     if (c.change == Change::TypedBefore) {
         ASSERT_NO_FATAL_FAILURE(typeAtTheEndOfTheFirstLine(kTyped));
     }
-    if (c.roll == Roll::Midnight) {
-        Clock::setFixed(pastMidnight);
-        app->dayChangeWatcher()->setLongestWait(20);
-    } else {
-        // Away overnight, then back.
-        app->applicationWillResignActive();
-        app->applicationDidEnterBackground();
-        // The night away: what the leaving stored has been answered.
-        ASSERT_EVENTUALLY(!editor() || !editor()->isSaving());
-        Clock::setFixed(pastMidnight);
-        app->applicationWillEnterForeground();
-        app->applicationDidBecomeActive();
-    }
+    ASSERT_NO_FATAL_FAILURE(rollDayTo(*app, pastMidnight, c.roll == Roll::Midnight, [this] { return !editor() || !editor()->isSaving(); }));
     ASSERT_EVENTUALLY(gDBAccess->getNoteWithIdx(copyIdx).has_value());
 
     // The editor shows today's copy as stored: its day, its repeat, its alarm.

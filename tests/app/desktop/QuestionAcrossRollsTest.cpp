@@ -12,9 +12,10 @@
 
 #include "AppFixture.h"
 #include "DailyTodo.h"
+#include "DayRoll.h"
 #include "Eventually.h"
-#include "WriterGate.h"
 #include "PinnedClock.h"
+#include "WriterGate.h"
 
 #include "editor/popovers/NoteSettingMenuCtrl.h"
 #include "editor/screen/TextEditor.h"
@@ -128,17 +129,7 @@ protected:
     void roll(Moment moment, int days)
     {
         const double pastMidnight = double(QDateTime(kDay.addDays(days), QTime(0, 0, 30)).toSecsSinceEpoch());
-        if (moment == Moment::Midnight) {
-            Clock::setFixed(pastMidnight);
-            app->dayChangeWatcher()->setLongestWait(20);
-        } else {
-            app->applicationWillResignActive();
-            app->applicationDidEnterBackground();
-            ASSERT_EVENTUALLY(!editor() || !editor()->isSaving());
-            Clock::setFixed(pastMidnight);
-            app->applicationWillEnterForeground();
-            app->applicationDidBecomeActive();
-        }
+        rollDayTo(*app, pastMidnight, moment == Moment::Midnight, [this] { return !editor() || !editor()->isSaving(); });
     }
 
     int harbor_ = 0;
