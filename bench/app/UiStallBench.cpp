@@ -40,6 +40,7 @@
 #include "store/StoreChange.h"
 #include "store/ports/BackupStore.h"
 #include "store/StoreWriter.h"
+#include "support/BenchAlarmTodo.h"
 #include "support/BenchNotes.h"
 #include "support/UiStall.h"
 #include "toolkit/Function.h"
@@ -94,19 +95,7 @@ std::unique_ptr<NotificationScheduler> g_scheduler;
 // A to-do due later today, its alarm at the due time.
 Data_Note alarmTodo(int i)
 {
-    Data_Note n;
-    n.setNoteType(1);
-    n.setTitle(QStringLiteral("call back %1").arg(i));
-    n.setFolderidx(0);
-    n.setNodate(0);
-    n.setAlarm(true);
-    n.setExtraint1(0);
-    n.setAlarmvalunit(1);
-    n.setAlarmvalcount(0);
-    n.setRegdate(Clock::now());
-    n.setCreatedate(Clock::now());
-    n.setDuedate(Clock::now() + 3600.0 + 4.0 * i);
-    return n;
+    return benchAlarmTodo(QStringLiteral("call back %1").arg(i), Clock::now() + 3600.0 + 4.0 * i);
 }
 
 // The File Backup of kRestoredTodos to-dos with alarms, made in the empty

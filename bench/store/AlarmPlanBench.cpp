@@ -11,6 +11,7 @@
 // Counters: "planned", the records after the run (planned + arriving).
 
 #include "StoreBenchMain.h"
+#include "../support/BenchAlarmTodo.h"
 #include "../support/BenchNotes.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Strings.h"
@@ -94,19 +95,7 @@ bool dropArrived()
 // A to-do due later today or in the coming days, its alarm at the due time.
 Data_Note todo(int i)
 {
-    Data_Note n;
-    n.setNoteType(1);
-    n.setTitle(QStringLiteral("arriving %1").arg(i));
-    n.setFolderidx(0);
-    n.setNodate(0);
-    n.setAlarm(true);
-    n.setExtraint1(0);
-    n.setAlarmvalunit(1);
-    n.setAlarmvalcount(0);
-    n.setRegdate(now());
-    n.setCreatedate(now());
-    n.setDuedate(now() + 1800.0 + 97.0 * i);
-    return n;
+    return benchAlarmTodo(QStringLiteral("arriving %1").arg(i), now() + 1800.0 + 97.0 * i);
 }
 
 // The arriving rows written inside the open change; their idxs.
