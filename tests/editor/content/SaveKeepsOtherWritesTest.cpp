@@ -182,13 +182,7 @@ TEST_P(SaveKeepsOtherWrites, TheRowHoldsTheUsersChangesAndTheOtherPaths)
     EditorFields fields;
     NoteEditSession session(fields);
     session.setServices({[](Data_Note&) {}, [this](Data_Note& n) { dates->resetDuedateForRepeat(n); }});
-    session.setFolderIdx(0);
-    session.isEditMode = true;
-    session.isSaveRecentNote = true;
-    const std::optional<Data_Note> loaded = gDBAccess->getNoteWithIdx(idx);
-    ASSERT_TRUE(loaded);
-    session.loadNoteData(*loaded);
-    session.showNote();
+    ASSERT_NO_FATAL_FAILURE(openStored(session, idx));
     ASSERT_EQ(fields.body.text, kText);
 
     // The other path writes the row while the note is open.

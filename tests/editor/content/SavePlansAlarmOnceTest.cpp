@@ -115,13 +115,7 @@ TEST_P(SavePlansAlarmOnce, TheSavedAlarmIsPlannedOnceWithOneWrite)
 
     EditorFields fields;
     NoteEditSession session(fields);   // the services the application's editor has
-    session.setFolderIdx(0);
-    session.isEditMode = true;
-    session.isSaveRecentNote = true;
-    const std::optional<Data_Note> loaded = gDBAccess->getNoteWithIdx(idx);
-    ASSERT_TRUE(loaded);
-    session.loadNoteData(*loaded);
-    session.showNote();
+    ASSERT_NO_FATAL_FAILURE(openStored(session, idx));
     if (c.types) {
         fields.body.text += QStringLiteral("\nand the rent");
         fields.edited = true;

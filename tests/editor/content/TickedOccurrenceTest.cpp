@@ -135,13 +135,7 @@ protected:
         EditorFields fields;
         NoteEditSession session(fields);
         session.setServices({[](Data_Note&) {}, [this](Data_Note& n) { dates->resetDuedateForRepeat(n); }});
-        session.setFolderIdx(0);
-        session.isEditMode = true;
-        session.isSaveRecentNote = true;
-        const std::optional<Data_Note> loaded = gDBAccess->getNoteWithIdx(idx);
-        ASSERT_TRUE(loaded);
-        session.loadNoteData(*loaded);
-        session.showNote();
+        ASSERT_NO_FATAL_FAILURE(openStored(session, idx));
         session.memoData()->setChecked(1);
         session.modifiedNote = true;
         std::optional<NoteEditSession::PreparedSave> save = session.prepareSave(true);
