@@ -370,6 +370,17 @@ protected:
         app->setQuitAction([] {});
     }
 
+    // A quitting program takes its screens down before the store goes: the
+    // store stays held until the screen that owns the restore has gone, so
+    // the restore's stop comes before its next group however fast it runs.
+    static void heldUntilGone(QObject* owner, std::unique_lock<StoreLock>& held)
+    {
+        QObject::connect(owner, &QObject::destroyed, [&held] {
+            if (held.owns_lock())
+                held.unlock();
+        });
+    }
+
     // After a new start: the message about the stopped restore, answered.
     // Empty when none came.
     QString toldAtTheStart()
@@ -411,12 +422,12 @@ TEST_P(RestoreClosed, AFileBackupRestoreStoppedByClosingIsToldAtTheNextStart)
     auto* dlg = openPage<iTunesBackupDlg>(HubRows::Action::FileBackup);
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(restoreFromFileBackup(dlg, fileName));
-    {
-        std::unique_lock<StoreLock> held = afterTheFirstGroup();
-        ASSERT_TRUE(held.owns_lock());
-        closeTheApp();
-    }
+    std::unique_lock<StoreLock> held = afterTheFirstGroup();
+    ASSERT_TRUE(held.owns_lock());
+    ASSERT_NO_FATAL_FAILURE(closeTheApp());
+    heldUntilGone(dlg, held);
     ASSERT_NO_FATAL_FAILURE(startAgain());
+    ASSERT_FALSE(held.owns_lock()) << "the restore's screen went with the app";
     ASSERT_FALSE(HasFatalFailure());
     const int cameIn = stored();
     ASSERT_GT(cameIn, 1);
@@ -438,13 +449,13 @@ TEST_P(RestoreClosed, AWifiRestoreStoppedByClosingKeepsTheUploadAndIsToldAtTheNe
     auto* dlg = openPage<LocalBackupDlg>(HubRows::Action::WifiBackup);
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(restoreThroughTheWifiPage(dlg, archive));
-    {
-        std::unique_lock<StoreLock> held = afterTheFirstGroup();
-        ASSERT_TRUE(held.owns_lock());
-        ASSERT_EQ(dlg->model().state(), LocalBackupModel::State::Restoring);
-        closeTheApp();
-    }
+    std::unique_lock<StoreLock> held = afterTheFirstGroup();
+    ASSERT_TRUE(held.owns_lock());
+    ASSERT_EQ(dlg->model().state(), LocalBackupModel::State::Restoring);
+    ASSERT_NO_FATAL_FAILURE(closeTheApp());
+    heldUntilGone(dlg, held);
     ASSERT_NO_FATAL_FAILURE(startAgain());
+    ASSERT_FALSE(held.owns_lock()) << "the restore's screen went with the app";
     ASSERT_FALSE(HasFatalFailure());
     const int cameIn = stored();
     ASSERT_GT(cameIn, 1);
