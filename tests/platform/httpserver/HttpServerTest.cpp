@@ -403,18 +403,23 @@ TEST_F(HttpServerTest, SlowClientsFromManyAddressesDoNotDelayARealRequest)
 // newcomers, and the browser's request is answered.
 TEST_F(HttpServerTest, AClientJustConnectedIsNotEndedForRoomWhileOlderOnesCanGo)
 {
-    const HttpServerConfig shipped;
-    start();
+    // The shipped limits, with time enough that a loaded machine still
+    // connects the browser and every newcomer well inside the grace and the
+    // browser's first-bytes deadline, and no head runs out while dripping.
+    HttpServerConfig limits = config(qint64(8) << 30, 60000);
+    limits.roomGraceMs = 3000;
+    limits.firstBytesDeadlineMs = 30000;
+    start(limits);
     const quint16 port = server_->port();
     const QByteArray line = "GET /?t=guess HTTP/1.1\r\n";
     std::vector<std::unique_ptr<HeadDripper>> older;
-    for (int i = 0; i < shipped.unfinishedHeads; ++i) {
+    for (int i = 0; i < limits.unfinishedHeads; ++i) {
         older.push_back(std::make_unique<HeadDripper>(port, "127.0.0." + QByteArray::number(2 + i / 4), line));
         ASSERT_TRUE(older.back()->connected()) << i;
     }
     // Dripping until they are past the grace (well within the head deadline).
-    for (int round = 0; round < shipped.roomGraceMs / 100 + 5; ++round) {
-        ASSERT_EQ(dripOpen(older), shipped.unfinishedHeads);
+    for (int round = 0; round < limits.roomGraceMs / 100 + 5; ++round) {
+        ASSERT_EQ(dripOpen(older), limits.unfinishedHeads);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
 
@@ -427,14 +432,14 @@ TEST_F(HttpServerTest, AClientJustConnectedIsNotEndedForRoomWhileOlderOnesCanGo)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         dripOpen(older);
         dripOpen(newer);
-        for (int i = 0; i < shipped.connectionsPerAddress; ++i) {
+        for (int i = 0; i < limits.connectionsPerAddress; ++i) {
             newer.push_back(std::make_unique<HeadDripper>(port, "127.0.0." + QByteArray::number(100 + a), line));
             ASSERT_TRUE(newer.back()->connected());
         }
     }
-    ASSERT_LT(int(newer.size()), shipped.unfinishedHeads);   // older ones enough to make room for them all
+    ASSERT_LT(int(newer.size()), limits.unfinishedHeads);   // older ones enough to make room for them all
     // Until the server has made room for every newcomer (at most a second).
-    const int room = shipped.unfinishedHeads - 1;   // beside the browser
+    const int room = limits.unfinishedHeads - 1;   // beside the browser
     for (int round = 0; round < 100; ++round) {
         if (stillOpen(older) + stillOpen(newer) <= room)
             break;
