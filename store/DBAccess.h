@@ -708,9 +708,6 @@ public:
     QString getNoteAttachImage(int idx);
     QString getNoteAttachDraw(int idx);
     QString getNoteAttachMap(int idx);
-    // Of these photo file names, the ones a stored note names; empty on a
-    // failed read.
-    QStringList photosNamed(const QStringList& names);
     // The text and the four columns above in one read, each exactly as its
     // own reader gives it (text as getNoteTextByIdx); for a document built
     // from them.

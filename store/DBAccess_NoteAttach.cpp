@@ -61,19 +61,6 @@ QString DBAccess::getNoteAttachImage(int idx) { return noteColumnText("image", i
 QString DBAccess::getNoteAttachDraw(int idx) { return noteColumnText("draw", idx, true); }
 QString DBAccess::getNoteAttachMap(int idx) { return noteColumnText("map", idx, true); }
 
-QStringList DBAccess::photosNamed(const QStringList& names)
-{
-    QMutexLocker lock(&mutex_);
-    QStringList named;
-    DBStatement st(db_, QStringLiteral("SELECT image FROM note WHERE ifnull(image,'') <> ''"));
-    while (st.next()) {
-        for (const QString& name : NoteAttachColumns::fileNames(st.columnText(0)))
-            if (names.contains(name) && !named.contains(name))
-                named << name;
-    }
-    return st.resultCode() == SQLITE_DONE ? named : QStringList();
-}
-
 void DBAccess::markNoteChanged(int idx)
 {
     QMutexLocker lock(&mutex_);
