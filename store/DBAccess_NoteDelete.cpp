@@ -9,6 +9,7 @@
 #include "platform/calendarstore/EventStore.h"
 #include "platform/core/NotificationCenter.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "platform/notifications/NotificationScheduler.h"
 #include "store/DBStatement.h"
 #include "store/StoreChange.h"
 #include "toolkit/Function.h"
@@ -139,14 +140,18 @@ void DBAccess::removeFilesOfDeletedNotes()
         pendingNoteCleanup_.clear();
         canceller = noteAlarmCanceller_;
     }
-    for (const DeletedNoteCleanup& entry : ready) {
-        if (canceller)
+    if (canceller) {
+        for (const DeletedNoteCleanup& entry : ready)
             canceller(entry.idx);
-        else if (gFunction)
-            gFunction->clearAlarmForNote(entry.idx);
-        else
-            CancelNoteAlarm::cancel(entry.idx);
+        return;
     }
+    // The notes of one delete lose their alarms together: one pass over the
+    // scheduled records and one write of their file, not one per note.
+    QSet<int> gone;
+    gone.reserve(ready.size());
+    for (const DeletedNoteCleanup& entry : ready)
+        gone.insert(entry.idx);
+    CancelNoteAlarm::cancel(gFunction ? gFunction->notificationScheduler() : NotificationScheduler::shared(), gone);
 }
 
 bool DBAccess::removeDeviceItem(const Data_Note& item)

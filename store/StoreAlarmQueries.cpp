@@ -9,6 +9,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 DBAccess* StoreAlarmQueries::db() const
@@ -77,6 +78,20 @@ void StoreAlarmQueries::releaseArrayBadgeUpdate()
 {
     if (DBAccess* d = db())
         d->releaseArrayBadgeUpdate();
+}
+
+void StoreAlarmQueries::holdingWrites(const std::function<void()>& fn)
+{
+    DBAccess* d = db();
+    if (!d) {
+        fn();
+        return;
+    }
+    // A commit plans its rows with the store's lock still held (see
+    // StoreAlarmPlans.h): holding it here puts fn before or after that
+    // planning, never across it.
+    std::lock_guard<StoreLock> held(d->lock());
+    fn();
 }
 
 namespace {

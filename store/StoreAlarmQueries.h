@@ -23,6 +23,7 @@ public:
     void requestUpdateBadgeCount() override;
     QList<double> getBadgeUpdateDueDates() override;
     void releaseArrayBadgeUpdate() override;
+    void holdingWrites(const std::function<void()>& fn) override;
 
 private:
     DBAccess* db() const;

@@ -7,8 +7,15 @@
 // read, their records made, put with the planned ones into one list sorted
 // by fire date, and the file written once.
 //
+// BM_CancelDeletedAlarms times the other way: 1,000 and 3,000 of those
+// to-dos, planned, deleted in one change (the list's delete of the rows
+// chosen) until their alarms are gone and the file written; its floor,
+// BM_Floor_CancelDeletedAlarms, deletes the same rows with the alarms left
+// alone, then filters the records in one pass and writes the file once.
+//
 // The machine's own zone stays as it is (TZ unset, as the app runs).
-// Counters: "planned", the records after the run (planned + arriving).
+// Counters: "planned", the records after the run (planned + arriving, or
+// what the delete left).
 
 #include "StoreBenchMain.h"
 #include "../support/BenchAlarmTodo.h"
@@ -28,6 +35,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
 #include <memory>
@@ -212,8 +220,91 @@ void BM_Floor_PlanArrivingAlarms(benchmark::State& state)
     state.counters["planned"] = double(planned);
 }
 
+// The arriving rows of one change, planned as they came; their idxs.
+QList<int> plannedRows(int count)
+{
+    QList<int> idxs;
+    StoreChange change(*gDBAccess, "arriving");
+    if (!change.started())
+        return {};
+    idxs = writeRows(count);
+    if (!change.commit())
+        return {};
+    QCoreApplication::sendPostedEvents();
+    return idxs;
+}
+
+void BM_CancelDeletedAlarms(benchmark::State& state)
+{
+    if (!ready()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    const int deleted = int(state.range(0));
+    qsizetype left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<NotificationScheduler> scheduler = freshScheduler();
+        const QList<int> idxs = plannedRows(deleted);
+        bool ok = idxs.size() == deleted && scheduler->scheduledLocalNotifications().size() == kPlanned + deleted;
+        state.ResumeTiming();
+        ok = gDBAccess->deleteNotesByIdx(idxs) && ok;
+        QCoreApplication::sendPostedEvents();
+        state.PauseTiming();
+        left = scheduler->scheduledLocalNotifications().size();
+        gFunction->setNotificationScheduler(nullptr);
+        scheduler.reset();
+        state.ResumeTiming();
+        if (!ok || left != kPlanned) {
+            state.SkipWithError("the deleted notes' alarms did not all go");
+            break;
+        }
+    }
+    state.counters["planned"] = double(left);
+}
+
+void BM_Floor_CancelDeletedAlarms(benchmark::State& state)
+{
+    if (!ready()) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    const int deleted = int(state.range(0));
+    qsizetype left = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<NotificationScheduler> scheduler = freshScheduler();
+        const QList<int> idxs = plannedRows(deleted);
+        gFunction->setNotificationScheduler(nullptr);
+        scheduler.reset();
+        gDBAccess->setNoteAlarmCanceller([](int) {});
+        bool ok = idxs.size() == deleted;
+        state.ResumeTiming();
+        ok = gDBAccess->deleteNotesByIdx(idxs) && ok;
+        QSet<QString> gone;
+        for (const int idx : idxs)
+            gone.insert(QString::number(idx));
+        NotificationFileState kept;
+        QString error;
+        ok = NotificationFile::read(livePath(), &kept, &error) && ok;
+        kept.records.removeIf([&](const ScheduledRecord& r) { return gone.contains(r.notification.todoEvent()); });
+        ok = NotificationFile::write(livePath(), kept, &error) && ok;
+        state.PauseTiming();
+        gDBAccess->setNoteAlarmCanceller({});
+        left = kept.records.size();
+        state.ResumeTiming();
+        if (!ok || left != kPlanned) {
+            state.SkipWithError("the deleted notes' alarms did not all go");
+            break;
+        }
+    }
+    state.counters["planned"] = double(left);
+}
+
 BENCHMARK(BM_PlanArrivingAlarms)->Arg(1000)->Arg(10000)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Floor_PlanArrivingAlarms)->Arg(1000)->Arg(10000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CancelDeletedAlarms)->Arg(1000)->Arg(3000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_CancelDeletedAlarms)->Arg(1000)->Arg(3000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,6 +13,8 @@
 #include <QList>
 #include <QSet>
 
+#include <functional>
+
 class AlarmQueries {
 public:
     virtual ~AlarmQueries() = default;
@@ -35,4 +37,10 @@ public:
     // The due dates of those items (any order); empty after a release.
     virtual QList<double> getBadgeUpdateDueDates() = 0;
     virtual void releaseArrayBadgeUpdate() = 0;
+
+    // Runs fn (on the calling thread) with the store's commits held back
+    // until it returns: a reset that reads the store and then changes the
+    // scheduled alarms sees no commit land in between, whose own planning
+    // its changes would undo. Without a store, fn just runs.
+    virtual void holdingWrites(const std::function<void()>& fn) { fn(); }
 };

@@ -20,4 +20,15 @@ int cancel(int noteIdx)
     return cancel(NotificationScheduler::shared(), noteIdx);
 }
 
+int cancel(NotificationScheduler& scheduler, const QSet<int>& noteIdxs)
+{
+    if (noteIdxs.isEmpty())
+        return 0;
+    NotificationScheduler::Changes changes;
+    changes.clearNotes.reserve(noteIdxs.size());
+    for (const int idx : noteIdxs)
+        changes.clearNotes.insert(QString::number(idx));
+    return scheduler.apply(changes).removed;
+}
+
 } // namespace CancelNoteAlarm

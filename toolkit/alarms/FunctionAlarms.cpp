@@ -50,7 +50,12 @@ void FunctionAlarms::resetAllAlarmAndBadge(bool)
     if (!q)
         return;
     q->requestOverdueCountIncludeToday();
+    // What it reads and what it changes, with no commit between them.
+    q->holdingWrites([&] { rescheduleFromNow(*q); });
+}
 
+void FunctionAlarms::rescheduleFromNow(AlarmQueries& queries)
+{
     // Read once: the notes of both lists are scheduled against the same list,
     // each note against its own records (an index by note), and the changes
     // go to the scheduler together.
@@ -79,9 +84,9 @@ void FunctionAlarms::resetAllAlarmAndBadge(bool)
         if (!already)
             changes.schedule.append(*n);
     };
-    for (const Data_Note& note : q->getNoteListForAlarmFromNow())
+    for (const Data_Note& note : queries.getNoteListForAlarmFromNow())
         plan(note);
-    for (const Data_Note& note : q->getNoteListForOverdueAlarm())
+    for (const Data_Note& note : queries.getNoteListForOverdueAlarm())
         plan(note);
     scheduler.apply(changes);
 }
@@ -92,13 +97,19 @@ void FunctionAlarms::resetAlarms()
     if (!q)
         return;
     NotificationScheduler& scheduler = notificationScheduler();
-    const QSet<int> alarmed = q->getAlarmNoteIdxList();
-    if (alarmed.isEmpty()) {
-        scheduler.cancelAllLocalNotifications();
-        return;
-    }
-    for (const LocalNotification& n : AlarmPlan::stalePrune(scheduler.scheduledLocalNotifications(), alarmed))
-        scheduler.cancelLocalNotification(n);
+    // The notes read and the records pruned, with no commit between them (a
+    // note that arrived would lose the alarm its commit planned).
+    q->holdingWrites([&] {
+        const QSet<int> alarmed = q->getAlarmNoteIdxList();
+        if (alarmed.isEmpty()) {
+            scheduler.cancelAllLocalNotifications();
+            return;
+        }
+        // One pass and one write for them all, the store held meanwhile.
+        NotificationScheduler::Changes stale;
+        stale.cancel = AlarmPlan::stalePrune(scheduler.scheduledLocalNotifications(), alarmed);
+        scheduler.apply(stale);
+    });
 }
 
 // ---- One note -----------------------------------------------------------------

@@ -93,6 +93,9 @@ public:
     void deleteDrawFromFile(const QString& name) const;
 
 private:
+    // resetAllAlarmAndBadge's planning of the notes that may ring from now.
+    void rescheduleFromNow(AlarmQueries& queries);
+
     const FunctionDates& dates_;
     std::atomic<AlarmQueries*> queries_{nullptr};
     std::atomic<NotificationScheduler*> scheduler_{nullptr};
