@@ -7,8 +7,9 @@
 // ("after": carried out first, only its answer is the error). Each request
 // is logged on stdout with its answer's status as it comes, and the files
 // the fake holds once the program ends (SIGINT or SIGTERM). With
-// FAKE_DRIVE_CONTROL naming a file, faults written into it (one a line, or
-// "clear") are taken while the program runs, and the file goes.
+// FAKE_DRIVE_CONTROL naming a file, faults written into it (one a line,
+// "clear", or "dump ID PATH" to write a file's content out) are taken while
+// the program runs, and the file goes.
 
 #include "FakeDrive.h"
 
@@ -82,12 +83,18 @@ int main(int argc, char** argv)
             if (file.open(QIODevice::ReadOnly))
                 for (const QByteArray& line : file.readAll().split('\n')) {
                     const QString spec = QString::fromUtf8(line.trimmed());
-                    if (spec == QLatin1String("clear"))
+                    if (spec == QLatin1String("clear")) {
                         drive.clearFaults();
-                    else if (!spec.isEmpty() && !addFault(spec))
-                        std::printf("bad fault: %s\n", qPrintable(spec));
-                    else if (!spec.isEmpty())
-                        std::printf("fault: %s\n", qPrintable(spec));
+                    } else if (spec.startsWith(QLatin1String("dump "))) {
+                        // dump ID PATH: the file's content as the fake holds it
+                        const QStringList words = spec.split(QLatin1Char(' '));
+                        const std::optional<FakeDriveFile> f = words.size() == 3 ? drive.file(words.at(1)) : std::nullopt;
+                        QFile out(words.value(2));
+                        const bool written = f && out.open(QIODevice::WriteOnly) && out.write(f->content) == f->content.size();
+                        std::printf("dump %s: %s\n", qPrintable(words.value(1)), written ? "written" : "failed");
+                    } else if (!spec.isEmpty()) {
+                        std::printf("%s: %s\n", addFault(spec) ? "fault" : "bad fault", qPrintable(spec));
+                    }
                 }
             file.close();
             QFile::remove(control);
