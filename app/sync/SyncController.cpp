@@ -41,6 +41,22 @@ std::shared_ptr<SyncErrorList> generalError(int site, int category, const QStrin
     return list;
 }
 
+// True when an engine filed an entry of category (one of the general ones)
+// among errors: its heading is the category's own.
+bool filedAs(int site, const QList<std::shared_ptr<SyncErrorList>>& errors, int category)
+{
+    const std::shared_ptr<SyncErrorList> probe = generalError(site, category, QString());
+    if (!probe->generalList || probe->generalList->isEmpty())
+        return false;
+    const QString heading = probe->generalList->first().itemTitle;
+    for (const std::shared_ptr<SyncErrorList>& list : errors)
+        if (list && list->generalList)
+            for (const SyncError& e : *list->generalList)
+                if (e.itemTitle == heading)
+                    return true;
+    return false;
+}
+
 // An entry in words of our own (no category of the engines fits).
 std::shared_ptr<SyncErrorList> messageError(int site, const QString& title, const QString& detail)
 {
@@ -510,11 +526,14 @@ bool SyncController::finishAutomaticFailure(SyncEngine* engine, int site)
         return true;
     }
     // The engine's own entries name the failure when it filed any: one
-    // entry per failure, never a second one in words of ours.
-    if (errors.isEmpty()) {
-        if (engine->needAuthenticate())
+    // entry per failure, never a second one in words of ours. A sign-in
+    // gone is asked for again unless the engine filed it as such: the items
+    // it failed meanwhile do not say it.
+    if (engine->needAuthenticate()) {
+        if (!filedAs(site, errors, SyncErrorCategory::SignInRefused))
             syncErrorLists_.append(generalError(site, SyncErrorCategory::SignInRefused, text("19_02")));
-        else if (engine->isLimitError())
+    } else if (errors.isEmpty()) {
+        if (engine->isLimitError())
             syncErrorLists_.append(generalError(site, SyncErrorCategory::LimitReached, text("104_34")));
         else
             syncErrorLists_.append(unreachableError(site));

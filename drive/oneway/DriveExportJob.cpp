@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -82,6 +83,8 @@ void DriveExportJob::uploadNext()
             },
             [this, built, note, hold]() mutable {
                 if (abortSync_) {
+                    if (!built->path.isEmpty())
+                        QFile::remove(built->path);
                     hold.reset();
                     return finish(Ending::Stopped);
                 }
@@ -104,6 +107,7 @@ void DriveExportJob::uploadNext()
                 // and only one not there before can be the note's.
                 const QString path = built->path;
                 hold_ = std::move(hold);
+                builtPath_ = path;
                 listTitle(documentTitle(note), [this, note, path](const std::optional<QStringList>& before) {
                     insert(note, path, before, 0);
                 });
@@ -187,8 +191,17 @@ void DriveExportJob::listTitle(const QString& title, std::function<void(const st
 void DriveExportJob::noteEnded(const QString& title, Outcome outcome)
 {
     // Its document is read no more.
-    hold_.reset();
+    releaseDocument();
     outcomes_.append({title, outcome});
+}
+
+void DriveExportJob::releaseDocument()
+{
+    // Gone before the lock is let go: the next holder writes it anew, and
+    // none is left in the pictures folder once the export ends.
+    if (!builtPath_.isEmpty())
+        QFile::remove(std::exchange(builtPath_, QString()));
+    hold_.reset();
 }
 
 void DriveExportJob::next()
@@ -201,7 +214,7 @@ void DriveExportJob::next()
 void DriveExportJob::finish(Ending ending, const DriveError& error)
 {
     running_ = false;
-    hold_.reset();
+    releaseDocument();
     // The notes not come to were not sent.
     for (qsizetype i = outcomes_.size(); i < notes_.size(); ++i)
         noteEnded(notes_.at(i).title(), Outcome::NotExported);

@@ -87,6 +87,8 @@ private:
     // The ids of the documents of title in the root; nothing when not listed.
     void listTitle(const QString& title, std::function<void(const std::optional<QStringList>&)> next);
     void noteEnded(const QString& title, Outcome outcome);
+    // The note document removed and its lock let go.
+    void releaseDocument();
     void next();
     void finish(Ending ending, const DriveError& error = DriveError::none());
 
@@ -102,6 +104,7 @@ private:
     QList<Data_Note> notes_;
     // The note document's lock while its document is sent.
     std::shared_ptr<NoteDocumentLock::Hold> hold_;
+    QString builtPath_;   // that document's file
     int repeatWaitMs_ = 500;
     int total_ = 0;
     int curr_ = 0;

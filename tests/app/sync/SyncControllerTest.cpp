@@ -265,6 +265,65 @@ TEST_F(SyncControllerTest, AutomaticRunsListEachFailureOnceWithItsCode)
     }
 }
 
+TEST_F(SyncControllerTest, AutomaticRunsListARefusedSignInBesideTheItemsItFailed)
+{
+    // The engine knows the sign-in went, and filed only the items the run
+    // failed meanwhile (the note service's expired sign-in met by a note's
+    // upload files that note with the service's code; Drive's sign-in gone
+    // by a retry files nothing of its own): the list still asks for a new
+    // sign-in, once, beside each item once.
+    struct Case {
+        const char* name;
+        int site;
+        int category, code;   // what the engine filed
+        bool signInFiled;     // that entry is the sign-in's own
+    };
+    const Case cases[] = {
+        {"NoteServiceNoteUpload", 2, SyncErrorCategory::NoteNotChanged, 9, false},
+        {"NoteServiceNoteCreate", 2, SyncErrorCategory::NoteNotCreated, 9, false},
+        {"DriveNoteBeforeRetry", 1, SyncErrorCategory::NoteNotChanged, 500, false},
+        {"DriveFolderBeforeRetry", 1, SyncErrorCategory::FolderNotCreated, 503, false},
+        {"DriveSignInFiled", 1, SyncErrorCategory::SignInRefused, 401, true},
+        {"NoteServiceSignInFiled", 2, SyncErrorCategory::SignInRefused, 9, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gSettings.OPT_SYNCSITE = c.site;
+        addAccount(c.site, c.site == 1 ? QStringLiteral("a@example.com") : QStringLiteral("alice|us"));
+        make();
+        gSettings.userStartedSync = false;
+        controller->performSync();
+        FakeEngine* e = engine(c.site);
+        e->auth = true;
+        std::shared_ptr<SyncErrorList> filed = oneError(c.site);
+        filed->generalList.reset();
+        filed->noteList.reset();
+        filed->addError(c.category, c.code, QStringLiteral("refused"), QStringLiteral("Plan"));
+        e->errors = {filed};
+        finish(2);
+        QList<SyncError> listed;
+        for (const auto& list : controller->syncErrorLists())
+            for (const auto* kind : {&list->generalList, &list->notebookList, &list->noteList})
+                listed.append(kind->value_or(QList<SyncError>()));
+        const QString signInTitle = [&] {
+            std::shared_ptr<SyncErrorList> probe = oneError(c.site);
+            probe->generalList.reset();
+            probe->addError(SyncErrorCategory::SignInRefused, 0, QString(), QString());
+            return probe->generalList->first().itemTitle;
+        }();
+        int signIns = 0, items = 0;
+        for (const SyncError& s : listed) {
+            signIns += s.itemTitle == signInTitle;
+            items += s.extraInfo == QStringLiteral("Plan");
+        }
+        EXPECT_EQ(signIns, 1) << "a new sign-in is asked for once";
+        EXPECT_EQ(items, 1) << "the engine's entry once";
+        EXPECT_EQ(listed.size(), c.signInFiled ? 1 : 2);
+        EXPECT_TRUE(signInShown.isEmpty());
+        controller.reset();
+    }
+}
+
 TEST_F(SyncControllerTest, UserStartedFailuresAskOrAlert)
 {
     struct Case {

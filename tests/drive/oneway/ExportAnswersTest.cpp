@@ -8,8 +8,11 @@
 #include "OneWayFixture.h"
 
 #include "drive/oneway/DriveOneWayRun.h"
+#include "platform/core/DataHome.h"
 #include "platform/core/Strings.h"
 #include "sync/oneway/OneWayJob.h"
+
+#include <QFile>
 
 namespace {
 
@@ -27,6 +30,8 @@ protected:
             out << o.outcome;
         return out;
     }
+    // The note document each insert sends, left in the pictures folder.
+    static bool documentLeft() { return QFile::exists(DataHome::quiloFolder() + "/image/note.docx"); }
 
     const QStringList titles = {"Milk", "Plant tulip bulbs", "Call the plumber"};
     QList<Data_Note> notes;
@@ -51,6 +56,7 @@ TEST_P(ExportPassingAnswerTest, EveryNoteOnceAndTheExportComplete)
     EXPECT_EQ(job.created().size(), 3);
     EXPECT_EQ(outcomes(job), QList<DriveExportJob::Outcome>(3, DriveExportJob::Outcome::Exported));
     EXPECT_FALSE(job.uploadError());
+    EXPECT_FALSE(documentLeft());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ExportPassingAnswerTest, ::testing::ValuesIn(kExportErrors),
@@ -114,6 +120,7 @@ TEST_P(ExportFailedAnswerTest, EachNoteToldAsItEndedAndTheAnswerAsAnswered)
     EXPECT_FALSE(text.contains("More Info")) << text.toStdString();
     EXPECT_FALSE(text.contains("visit")) << text.toStdString();
     EXPECT_FALSE(text.contains(LocalizedString("18_03"))) << "not a lost connection";
+    EXPECT_FALSE(documentLeft());
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, ExportFailedAnswerTest, ::testing::ValuesIn(kEndings),

@@ -87,6 +87,7 @@ TEST_F(ExportJobTest, NotesGoToTheRootConvertedWithoutTouch)
     // Not linked to the sync: the rows still wait to be sent.
     EXPECT_TRUE(noteRow(notes[0].idx(), a1).servnoteid().isEmpty());
     EXPECT_EQ(job.currCount(), 2);
+    EXPECT_FALSE(QFile::exists(DataHome::quiloFolder() + "/image/note.docx")) << "no note document left behind";
 }
 
 TEST_F(ExportJobTest, QuotaRefusesTheThirdOfFive)
@@ -169,4 +170,5 @@ TEST_F(ExportJobTest, AStopEndsBeforeTheNextNote)
     runExport(job, notes, end);
     EXPECT_EQ(end.ending, DriveExportJob::Ending::Stopped);
     EXPECT_EQ(documents().size(), 1);
+    EXPECT_FALSE(QFile::exists(DataHome::quiloFolder() + "/image/note.docx")) << "the one built for B is gone too";
 }
