@@ -680,8 +680,15 @@ void EditorFlowController::deleteShownNote()
     }
     const Data_Note note = *memoData();
     if (note.idx() <= 0) {
-        // Never stored (its save was refused): gone with this answer.
+        // Never stored (its save was refused): gone with this answer, and
+        // not stored by the close or the save that follows.
         deleting_ = false;
+        const QStringList files = session_.forgetUnstored();
+        if (!files.isEmpty())
+            StoreWriter::shared().submit<bool>(nullptr, [files](DBAccess& db) {
+                db.removeFilesAfterCommit(files);
+                return true;
+            });
         panel_.noteAnswered(session_.shownNote());
         finishDelete(note);
         return;
