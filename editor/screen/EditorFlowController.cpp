@@ -478,10 +478,12 @@ void EditorFlowController::saveAnswered(const NoteEditSession::PreparedSave& sav
     const bool sameNote = session_.isShownNote(save);
     session_.finishSave(save, ok);
     if (!ok) {
-        // Whatever waited for this save is refused with it; the text stays.
+        // Whatever waited for this save is refused with it; the text stays,
+        // unless a delete goes on all the same: then the note goes with it.
         std::deque<WaitingSave> waiting;
         waiting.swap(waitingSaves_);
-        reportSaveFailure();
+        if (!deleting_)
+            reportSaveFailure();
         QPointer<EditorFlowController> self(this);
         if (refused)
             refused();

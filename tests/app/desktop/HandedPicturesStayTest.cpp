@@ -721,17 +721,19 @@ protected:
             ASSERT_NE(menu, nullptr);
             tap(menu->deleteButton());
             ASSERT_EVENTUALLY_EQ(alerts.count(), 1);
+            const qsizetype asked = alerts.history().size();
             alerts.answer(0);
-            if (refused) {
-                // Its save refused once more: deleted all the same, and the
-                // store takes notes again.
-                ASSERT_EVENTUALLY_EQ(alerts.count(), 1);
-                ASSERT_TRUE(gDBAccess->exec("DROP TRIGGER refuse"));
-                alerts.answer(0);
-            }
             // Saved first (or refused), then deleted: the editor leaves the note.
             ASSERT_EVENTUALLY(!editorOnAPicture() && !(editor() && editor()->isSaving()));
             writesSettled();
+            if (refused) {
+                // Deleted: not told that its text stays in the editor. The
+                // store takes notes again.
+                EXPECT_EQ(alerts.history().size(), asked) << alerts.history().back().message.toStdString();
+                while (!alerts.isEmpty())
+                    alerts.answer(0);
+                ASSERT_TRUE(gDBAccess->exec("DROP TRIGGER refuse"));
+            }
             return;
         }
         case Out::Emptied:
