@@ -699,8 +699,10 @@ protected:
                 ASSERT_TRUE(gDBAccess->exec(
                     "CREATE TRIGGER refuse BEFORE INSERT ON note BEGIN SELECT RAISE(ABORT, 'refused'); END"));
             if (!editor()->button(QStringLiteral("settings"))->isVisible()) {
-                // Typing ends, nothing stored, when the photo is looked at:
-                // the tool bar shows once the viewer is closed.
+                // Typing ends when the photo is looked at, which saves the
+                // note (DeleteNote's row before the first store is stored
+                // here; only a refusal keeps it unstored): the tool bar shows
+                // once the viewer is closed.
                 ASSERT_NO_FATAL_FAILURE(tapPhoto(false));
                 if (refused) {
                     // The save before the viewer is refused, and said so.
