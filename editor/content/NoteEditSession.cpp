@@ -251,6 +251,23 @@ std::optional<NoteEditSession::PreparedSave> NoteEditSession::prepareSave(bool i
     return s;
 }
 
+QStringList NoteEditSession::forgetUnstored()
+{
+    if (!memo_ || isEditMode)
+        return {};
+    QStringList images, draws, maps;
+    for (const NoteContent::Attachment& a : fields_.bodyContent().attachments) {
+        if (a.isCheckbox())
+            continue;
+        (a.kind() == NoteContent::KindDrawing ? draws : a.kind() == NoteContent::KindMap ? maps : images) << a.fileName;
+    }
+    fields_.setBodyContent({});
+    fields_.setTitleFieldText(placeholderTitle());
+    isSetTitle = false;
+    clearModified();
+    return NoteAttachFiles::paths(images, draws, maps);
+}
+
 std::optional<NoteEditSession::PreparedSave> NoteEditSession::prepareNewNoteSave(bool infoPanelShown)
 {
     const QString title = fields_.titleFieldText();

@@ -149,6 +149,11 @@ public:
     // (PreparedSave::shownNote).
     quint64 shownNote() const { return shownNote_; }
 
+    // The user deleted the shown note before it was ever stored (its saves
+    // were refused): nothing of it is left for a later save to store, which
+    // drops it as an empty new note. The paths of the picture files it held,
+    // to go unless a stored note names them.
+    [[nodiscard]] QStringList forgetUnstored();
     // The user kept the editor's text over the copy a sync stored: the
     // pictures that copy names become the editor's, to let go with its next
     // save, which writes the body whether or not it was edited.

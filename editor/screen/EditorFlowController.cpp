@@ -478,10 +478,12 @@ void EditorFlowController::saveAnswered(const NoteEditSession::PreparedSave& sav
     const bool sameNote = session_.isShownNote(save);
     session_.finishSave(save, ok);
     if (!ok) {
-        // Whatever waited for this save is refused with it; the text stays.
+        // Whatever waited for this save is refused with it; the text stays,
+        // unless a delete goes on all the same: then the note goes with it.
         std::deque<WaitingSave> waiting;
         waiting.swap(waitingSaves_);
-        reportSaveFailure();
+        if (!deleting_)
+            reportSaveFailure();
         QPointer<EditorFlowController> self(this);
         if (refused)
             refused();
@@ -680,8 +682,15 @@ void EditorFlowController::deleteShownNote()
     }
     const Data_Note note = *memoData();
     if (note.idx() <= 0) {
-        // Never stored (its save was refused): gone with this answer.
+        // Never stored (its save was refused): gone with this answer, and
+        // not stored by the close or the save that follows.
         deleting_ = false;
+        const QStringList files = session_.forgetUnstored();
+        if (!files.isEmpty())
+            StoreWriter::shared().submit<bool>(nullptr, [files](DBAccess& db) {
+                db.removeFilesAfterCommit(files);
+                return true;
+            });
         panel_.noteAnswered(session_.shownNote());
         finishDelete(note);
         return;

@@ -16,7 +16,7 @@
 //   window close or a SIGTERM: the close asks first when they could not be
 //   kept; a SIGTERM keeps what it can and says what it could not.
 // - A kept picture taken out of its new note (Undo, its Delete, Delete Note,
-//   the note emptied) or left in, before and after the note's first store,
+//   Delete Note on a note the store refused, the note emptied) or left in, before and after the note's first store,
 //   then a window close, a SIGTERM or a SIGKILL: what the user took out stays
 //   out, and no kept file outlives the run that stored its note.
 // - A start that cannot read the notes: kept pictures whose notes may be
@@ -625,8 +625,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-enum class Out { Undo, PictureDelete, DeleteNote, Emptied, LeftIn };
-const char* const kOutNames[] = {"Undo", "PictureDelete", "DeleteNote", "Emptied", "LeftIn"};
+// DeleteNoteRefused: Delete Note while the store refuses the note's save, the
+// one way to delete a note never stored (looking at its photo stores it).
+enum class Out { Undo, PictureDelete, DeleteNote, DeleteNoteRefused, Emptied, LeftIn };
+const char* const kOutNames[] = {"Undo", "PictureDelete", "DeleteNote", "DeleteNoteRefused", "Emptied", "LeftIn"};
 enum class Ending { Close, Sigterm, Sigkill };
 const char* const kEndingNames[] = {"Close", "Sigterm", "Sigkill"};
 
@@ -690,11 +692,23 @@ protected:
             alerts.answer(0);
             break;
         }
+        case Out::DeleteNoteRefused:
         case Out::DeleteNote: {
+            const bool refused = out == Out::DeleteNoteRefused;
+            if (refused)
+                ASSERT_TRUE(gDBAccess->exec(
+                    "CREATE TRIGGER refuse BEFORE INSERT ON note BEGIN SELECT RAISE(ABORT, 'refused'); END"));
             if (!editor()->button(QStringLiteral("settings"))->isVisible()) {
-                // Typing ends, nothing stored, when the photo is looked at:
-                // the tool bar shows once the viewer is closed.
+                // Typing ends when the photo is looked at, which saves the
+                // note (DeleteNote's row before the first store is stored
+                // here; only a refusal keeps it unstored): the tool bar shows
+                // once the viewer is closed.
                 ASSERT_NO_FATAL_FAILURE(tapPhoto(false));
+                if (refused) {
+                    // The save before the viewer is refused, and said so.
+                    ASSERT_EVENTUALLY_EQ(alerts.count(), 1);
+                    alerts.answer(0);
+                }
                 PhotoDlg* viewer = nullptr;
                 ASSERT_EVENTUALLY(main()->presentedSheet() &&
                                   (viewer = main()->presentedSheet()->findChild<PhotoDlg*>()) != nullptr);
@@ -709,10 +723,19 @@ protected:
             ASSERT_NE(menu, nullptr);
             tap(menu->deleteButton());
             ASSERT_EVENTUALLY_EQ(alerts.count(), 1);
+            const qsizetype asked = alerts.history().size();
             alerts.answer(0);
-            // Saved first, then deleted: the editor leaves the note.
+            // Saved first (or refused), then deleted: the editor leaves the note.
             ASSERT_EVENTUALLY(!editorOnAPicture() && !(editor() && editor()->isSaving()));
             writesSettled();
+            if (refused) {
+                // Deleted: not told that its text stays in the editor. The
+                // store takes notes again.
+                EXPECT_EQ(alerts.history().size(), asked) << alerts.history().back().message.toStdString();
+                while (!alerts.isEmpty())
+                    alerts.answer(0);
+                ASSERT_TRUE(gDBAccess->exec("DROP TRIGGER refuse"));
+            }
             return;
         }
         case Out::Emptied:
@@ -803,21 +826,22 @@ TEST_P(TakenOutThenEnded, WhatTheUserTookOutStaysOut)
     if (out != Out::LeftIn) {
         EXPECT_FALSE(QFile::exists(AttachmentFiles::path(NoteContent::KindPhoto, photo))) << photo.toStdString();
     }
-    if (out == Out::DeleteNote) {
+    if (out == Out::DeleteNote || out == Out::DeleteNoteRefused) {
         EXPECT_EQ(storedNotes().size(), before.size()) << "the note the user deleted is back";
     }
     expectNoUnnamedFile();
 }
 
 // Undo has nothing to take back once the note was stored (a store ends the
-// history): every other way before and after, at each end.
+// history), and a refused note is one never stored: every other way before
+// and after, at each end.
 static std::vector<std::tuple<Out, bool, Ending>> takenOutRows()
 {
     std::vector<std::tuple<Out, bool, Ending>> rows;
-    for (Out out : {Out::Undo, Out::PictureDelete, Out::DeleteNote, Out::Emptied, Out::LeftIn})
+    for (Out out : {Out::Undo, Out::PictureDelete, Out::DeleteNote, Out::DeleteNoteRefused, Out::Emptied, Out::LeftIn})
         for (bool after : {false, true})
             for (Ending e : {Ending::Close, Ending::Sigterm, Ending::Sigkill})
-                if (!(out == Out::Undo && after))
+                if (!((out == Out::Undo || out == Out::DeleteNoteRefused) && after))
                     rows.emplace_back(out, after, e);
     return rows;
 }

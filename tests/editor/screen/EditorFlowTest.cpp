@@ -252,6 +252,33 @@ TEST_F(EditorFlowTest, FailedDeleteKeepsTheNoteAndSaysSo)
     EXPECT_FALSE(gDBAccess->getNoteWithIdx(a));
 }
 
+// A new note whose saves the store refused, then deleted: it is gone, the
+// delete not told as a refused save, and the close that follows (the store
+// taking notes again) does not store it after all.
+TEST_F(EditorFlowTest, ANeverStoredNoteDeletedStaysDeleted)
+{
+    const int before = rows();
+    editor->newNote(0, false, std::nullopt, false, 0);
+    typeIntoBody("packing list");
+    ASSERT_TRUE(gDBAccess->exec("CREATE TRIGGER refuse BEFORE INSERT ON note BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    editor->doneEdit(false);
+    ASSERT_EVENTUALLY(!editor->isSaving());
+    ASSERT_EQ(alerts.count(), 1);   // the refused save, told
+    alerts.answer(0);
+    host.codes.clear();
+    editor->OnDelete();
+    ASSERT_EQ(alerts.count(), 1);
+    alerts.answer(0);
+    ASSERT_EVENTUALLY(host.codes.contains(EditorCode::Close));
+    EXPECT_TRUE(host.codes.contains(EditorCode::Deleted));
+    EXPECT_EQ(alerts.count(), 0) << alerts.last().message.toStdString();
+    ASSERT_TRUE(gDBAccess->exec("DROP TRIGGER refuse"));
+
+    editor->OnClose();
+    ASSERT_EVENTUALLY(!editor->isSaving());
+    EXPECT_EQ(rows(), before) << "the deleted note was stored";
+}
+
 // The body and its attachment columns are one write: a refused column leaves
 // the row as it was on disk.
 TEST_F(EditorFlowTest, FailedSaveChangesNothingOnDiskAndSaysSo)
