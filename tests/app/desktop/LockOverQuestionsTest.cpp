@@ -24,6 +24,7 @@
 #include "editor/screen/SingleViewBody.h"
 #include "editor/screen/TextEditor.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "platform/core/DataHome.h"
 #include "platform/core/Strings.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/defaults/UserDefaults.h"
@@ -58,7 +59,8 @@ namespace {
 const QString kCode = QStringLiteral("8642");
 
 enum class Question {
-    DeleteNote, FolderChooser, DatePopover, RepeatPopover, AttachMenu, PhotoPicker, HandedPictureMessage, CrashReport
+    DeleteNote, FolderChooser, DatePopover, RepeatPopover, AttachMenu, PhotoPicker, PrintDialog, HandedPictureMessage,
+    CrashReport
 };
 enum class Lock { Return, ScreenLock, Start, Folder };
 using Row = std::tuple<Question, Lock, InterfaceOrientation>;
@@ -200,6 +202,17 @@ protected:
             shownWidget = picker;
             return;
         }
+        case Question::PrintDialog: {
+            // Share, then Print in its sheet.
+            tap(editor()->button(QStringLiteral("share")));
+            AlertOverlay* sheet = nullptr;
+            ASSERT_EVENTUALLY((sheet = shownAlert()) != nullptr);
+            QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, sheet->mapTo(top(), sheet->buttonRect(1).center()));
+            QCoreApplication::processEvents();
+            ASSERT_EVENTUALLY((printDialog = shownDialog()) != nullptr);
+            shownWidget = printDialog;
+            return;
+        }
         case Question::RepeatPopover: {
             auto* panel = dynamic_cast<TodoInfo*>(editor()->infoPanel());
             ASSERT_NE(panel, nullptr);
@@ -294,7 +307,12 @@ protected:
     {
         EXPECT_EQ(shownAlert(), nullptr) << "an alert shows over the keypad";
         EXPECT_EQ(shownPopover(), nullptr) << "a popover shows over the keypad";
-        EXPECT_EQ(shownDialog(), nullptr) << "a dialog shows over the keypad";
+        // A dialog shown is answered as its window's default button answers.
+        if (QWidget* dialog = shownDialog()) {
+            ADD_FAILURE() << "a dialog shows over the keypad";
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+            QCoreApplication::processEvents();
+        }
         for (const QPoint& at : places) {
             EXPECT_TRUE(keypadAt(at)) << "under the keypad's place (" << at.x() << ", " << at.y() << ") is "
                                       << (top()->childAt(at) ? top()->childAt(at)->metaObject()->className() : "nothing");
@@ -322,13 +340,14 @@ protected:
     QPointer<AlertOverlay> alert;
     QPointer<Popover> popover;
     QPointer<QFileDialog> picker;
+    QPointer<QWidget> printDialog;
     QPointer<QWidget> shownWidget;
 };
 
 std::string rowName(const ::testing::TestParamInfo<Row>& info)
 {
     static const char* questions[] = {"DeleteNote", "FolderChooser", "DatePopover", "RepeatPopover", "AttachMenu",
-                                      "PhotoPicker", "HandedPictureMessage", "CrashReport"};
+                                      "PhotoPicker", "PrintDialog", "HandedPictureMessage", "CrashReport"};
     static const char* locks[] = {"LockOnReturn", "ScreenLock", "StartLock", "FolderLock"};
     return std::string(questions[int(std::get<0>(info.param))]) + "_" + locks[int(std::get<1>(info.param))] + "_"
            + orientationName(::testing::TestParamInfo<InterfaceOrientation>(std::get<2>(info.param), 0));
@@ -340,7 +359,7 @@ std::vector<Row> rows()
     for (InterfaceOrientation o : {InterfaceOrientation::LandscapeRight, InterfaceOrientation::Portrait}) {
         for (Question q : {Question::DeleteNote, Question::FolderChooser, Question::DatePopover,
                            Question::RepeatPopover, Question::AttachMenu, Question::PhotoPicker,
-                           Question::HandedPictureMessage})
+                           Question::PrintDialog, Question::HandedPictureMessage})
             for (Lock l : {Lock::Return, Lock::ScreenLock})
                 out.emplace_back(q, l, o);
         for (Lock l : {Lock::Start, Lock::Folder})
@@ -427,6 +446,18 @@ TEST_P(LockOverQuestions, NothingAnsweredOverTheKeypadBackAfterThePasscode)
         auto* body = editor() ? dynamic_cast<SingleViewBody*>(editor()->body()) : nullptr;
         ASSERT_NE(body, nullptr);
         ASSERT_EVENTUALLY(body->pictureFileNames().size() == 1);
+        break;
+    }
+    case Question::PrintDialog: {
+        // The dialog is back, and its Print prints the note (to a file, on a
+        // computer without a printer).
+        ASSERT_EVENTUALLY(shownDialog() == printDialog.data() && printDialog);
+        const QDir documents(DataHome::documents());
+        EXPECT_TRUE(documents.entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty()) << "printed under the keypad";
+        QTest::keyClick(printDialog->windowHandle(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EVENTUALLY(shownDialog() == nullptr);
+        ASSERT_EVENTUALLY(documents.entryList({QStringLiteral("*.pdf")}, QDir::Files).size() == 1);
         break;
     }
     case Question::DatePopover:
