@@ -164,8 +164,13 @@ void releaseWaiting()
 void holdDialogs()
 {
     Gate& g = gate();
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || ofTheKeypad(w))
+    // A closed popup may take others with it: each is looked at only while it lives.
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows.emplace_back(w);
+    for (const QPointer<QWidget>& guard : windows) {
+        QWidget* w = guard.data();
+        if (!w || !w->isVisible() || ofTheKeypad(w))
             continue;
         if (w->windowType() == Qt::Popup) {
             w->close();
