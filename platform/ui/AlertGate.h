@@ -3,8 +3,10 @@
 // it (the start lock, the lock on return, a locked folder's): while a keypad
 // locks the app, a question asked meanwhile waits behind it (showAlert), and
 // an alert or a popover already up is hidden; each shows once the app is
-// unlocked, unless what it was about is gone by then. What the keypad itself
-// asks shows over it.
+// unlocked, unless what it was about is gone by then. A dialog of the app in
+// a window of its own (a picture picker, the print dialog) is hidden and
+// shown again likewise; a popup list is closed. What the keypad itself asks
+// shows over it.
 
 #include <QWidget>
 

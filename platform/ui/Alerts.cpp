@@ -5,6 +5,7 @@
 #include "platform/ui/AlertOverlay.h"
 #include "platform/ui/OpenQuestions.h"
 
+#include <QApplication>
 #include <QTimer>
 
 #include <algorithm>
@@ -156,6 +157,45 @@ void releaseWaiting()
     }
 }
 
+// The app's dialogs (a picture picker, the print dialog) are windows of
+// their own above the locked one, and a modal one would even keep the keys
+// from the keypad: each shown is hidden with the overlays and shown again at
+// the unlock. A popup (a list of suggestions) is closed: nothing to come back to.
+void holdDialogs()
+{
+    Gate& g = gate();
+    // A closed popup may take others with it: each is looked at only while it lives.
+    std::vector<QPointer<QWidget>> windows;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows.emplace_back(w);
+    for (const QPointer<QWidget>& guard : windows) {
+        QWidget* w = guard.data();
+        if (!w || !w->isVisible() || ofTheKeypad(w))
+            continue;
+        if (w->windowType() == Qt::Popup) {
+            w->close();
+            continue;
+        }
+        if (w->windowType() != Qt::Dialog && w->windowType() != Qt::Sheet)
+            continue;
+        auto it = std::find_if(g.overlays.begin(), g.overlays.end(), [w](const Overlay& o) { return o.widget == w; });
+        if (it == g.overlays.end()) {
+            QPointer<QWidget> dialog(w);
+            g.overlays.push_back({w, [dialog] {
+                                      if (!dialog)
+                                          return;
+                                      dialog->show();
+                                      dialog->raise();
+                                      dialog->activateWindow();
+                                  },
+                                  nullptr, false, false});
+            it = g.overlays.end() - 1;
+        }
+        it->held = true;
+        w->hide();
+    }
+}
+
 } // namespace
 
 void showAlert(QWidget* over, const AlertQuestion& question, AlertAnswer answer)
@@ -207,6 +247,7 @@ void setAppLockedBy(QWidget* keypad)
                 o.widget->hide();
             }
         }
+        holdDialogs();
         return;
     }
     // On a later turn: the keypad that answered may be followed at once by

@@ -1,7 +1,7 @@
 // Nothing of the app is seen or answered over a passcode keypad. A note open
 // with one of its questions up (Delete Note's sheet, the folder chooser, the
-// date popover, a to-do's repeat, the attach menu) or a handed picture's
-// message, then a lock comes: the lock on return, the lock that follows the
+// date popover, a to-do's repeat, the attach menu, the photo picker, a
+// window of its own) or a handed picture's message, then a lock comes: the lock on return, the lock that follows the
 // desktop's screen lock; the message also comes while the start lock or a
 // locked folder's keypad is up, and the question about the last run's crash
 // while the start lock is. While the keypad is up the question is not
@@ -18,10 +18,13 @@
 
 #include "app/SessionLockWatch.h"
 #include "calendar/options/TodoSetting.h"
+#include "editor/body/AttachmentFiles.h"
 #include "editor/info/TodoInfo.h"
 #include "editor/popovers/NoteSettingMenuCtrl.h"
+#include "editor/screen/SingleViewBody.h"
 #include "editor/screen/TextEditor.h"
 #include "model/settingsblock/SettingsBlock.h"
+#include "platform/core/DataHome.h"
 #include "platform/core/Strings.h"
 #include "platform/crash/CrashReporter.h"
 #include "platform/defaults/UserDefaults.h"
@@ -35,11 +38,14 @@
 #include "store/DBAccess.h"
 #include "toolkit/controls/DrawnButton.h"
 #include "toolkit/controls/GroupedTable.h"
+#include "toolkit/controls/PopupMenuCtrl.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -52,7 +58,10 @@ namespace {
 
 const QString kCode = QStringLiteral("8642");
 
-enum class Question { DeleteNote, FolderChooser, DatePopover, RepeatPopover, AttachMenu, HandedPictureMessage, CrashReport };
+enum class Question {
+    DeleteNote, FolderChooser, DatePopover, RepeatPopover, AttachMenu, PhotoPicker, PrintDialog, HandedPictureMessage,
+    CrashReport
+};
 enum class Lock { Return, ScreenLock, Start, Folder };
 using Row = std::tuple<Question, Lock, InterfaceOrientation>;
 
@@ -96,6 +105,7 @@ protected:
     }
     void TearDown() override
     {
+        AttachmentFiles::setAlbumFolderForTesting({});
         AppFixture::TearDown();
         gSettings.clear();
     }
@@ -119,6 +129,15 @@ protected:
                         .arg(n.title());
         rows << QDir(crashFolder()).entryList(QDir::Files, QDir::Name);
         return rows.join(QLatin1Char('\n'));
+    }
+
+    // A dialog of the app shown in a window of its own (the photo picker), if any.
+    QWidget* shownDialog() const
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowType() == Qt::Dialog)
+                return w;
+        return nullptr;
     }
 
     // A picture whose header reads well and whose data stops short: the app
@@ -167,6 +186,33 @@ protected:
         case Question::FolderChooser: tap(editor()->folderButton()); break;
         case Question::DatePopover: tap(editor()->dateButton()); break;
         case Question::AttachMenu: tap(editor()->button(QStringLiteral("attach"))); break;
+        case Question::PhotoPicker: {
+            // The picker opens on the pictures folder, which holds one.
+            const QString album = home->file(QStringLiteral("Album"));
+            ASSERT_TRUE(QDir().mkpath(album));
+            QImage hut(60, 40, QImage::Format_RGB32);
+            hut.fill(QColor(90, 140, 200));
+            ASSERT_TRUE(hut.save(album + QStringLiteral("/hut.png")));
+            AttachmentFiles::setAlbumFolderForTesting(album);
+            tap(editor()->button(QStringLiteral("attach")));
+            PopupMenuCtrl* rows = nullptr;
+            ASSERT_EVENTUALLY((pop = shownPopover()) && (rows = qobject_cast<PopupMenuCtrl*>(pop->content())));
+            tap(rows->button(0));
+            ASSERT_EVENTUALLY((picker = top()->findChild<QFileDialog*>()) && picker->isVisible());
+            shownWidget = picker;
+            return;
+        }
+        case Question::PrintDialog: {
+            // Share, then Print in its sheet.
+            tap(editor()->button(QStringLiteral("share")));
+            AlertOverlay* sheet = nullptr;
+            ASSERT_EVENTUALLY((sheet = shownAlert()) != nullptr);
+            QTest::mouseClick(top()->windowHandle(), Qt::LeftButton, {}, sheet->mapTo(top(), sheet->buttonRect(1).center()));
+            QCoreApplication::processEvents();
+            ASSERT_EVENTUALLY((printDialog = shownDialog()) != nullptr);
+            shownWidget = printDialog;
+            return;
+        }
         case Question::RepeatPopover: {
             auto* panel = dynamic_cast<TodoInfo*>(editor()->infoPanel());
             ASSERT_NE(panel, nullptr);
@@ -261,6 +307,12 @@ protected:
     {
         EXPECT_EQ(shownAlert(), nullptr) << "an alert shows over the keypad";
         EXPECT_EQ(shownPopover(), nullptr) << "a popover shows over the keypad";
+        // A dialog shown is answered as its window's default button answers.
+        if (QWidget* dialog = shownDialog()) {
+            ADD_FAILURE() << "a dialog shows over the keypad";
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+            QCoreApplication::processEvents();
+        }
         for (const QPoint& at : places) {
             EXPECT_TRUE(keypadAt(at)) << "under the keypad's place (" << at.x() << ", " << at.y() << ") is "
                                       << (top()->childAt(at) ? top()->childAt(at)->metaObject()->className() : "nothing");
@@ -287,13 +339,15 @@ protected:
     int noteIdx = 0;
     QPointer<AlertOverlay> alert;
     QPointer<Popover> popover;
+    QPointer<QFileDialog> picker;
+    QPointer<QWidget> printDialog;
     QPointer<QWidget> shownWidget;
 };
 
 std::string rowName(const ::testing::TestParamInfo<Row>& info)
 {
     static const char* questions[] = {"DeleteNote", "FolderChooser", "DatePopover", "RepeatPopover", "AttachMenu",
-                                      "HandedPictureMessage", "CrashReport"};
+                                      "PhotoPicker", "PrintDialog", "HandedPictureMessage", "CrashReport"};
     static const char* locks[] = {"LockOnReturn", "ScreenLock", "StartLock", "FolderLock"};
     return std::string(questions[int(std::get<0>(info.param))]) + "_" + locks[int(std::get<1>(info.param))] + "_"
            + orientationName(::testing::TestParamInfo<InterfaceOrientation>(std::get<2>(info.param), 0));
@@ -304,7 +358,8 @@ std::vector<Row> rows()
     std::vector<Row> out;
     for (InterfaceOrientation o : {InterfaceOrientation::LandscapeRight, InterfaceOrientation::Portrait}) {
         for (Question q : {Question::DeleteNote, Question::FolderChooser, Question::DatePopover,
-                           Question::RepeatPopover, Question::AttachMenu, Question::HandedPictureMessage})
+                           Question::RepeatPopover, Question::AttachMenu, Question::PhotoPicker,
+                           Question::PrintDialog, Question::HandedPictureMessage})
             for (Lock l : {Lock::Return, Lock::ScreenLock})
                 out.emplace_back(q, l, o);
         for (Lock l : {Lock::Start, Lock::Folder})
@@ -373,6 +428,36 @@ TEST_P(LockOverQuestions, NothingAnsweredOverTheKeypadBackAfterThePasscode)
         ASSERT_EVENTUALLY(shownPopover() == popover.data() && popover);
         chooseInFolderChooser(qobject_cast<NavController*>(popover->content()), otherFolder);
         ASSERT_EVENTUALLY(gDBAccess->getNoteWithIdx(noteIdx) && gDBAccess->getNoteWithIdx(noteIdx)->folderidx() == otherFolder);
+        break;
+    }
+    case Question::PhotoPicker: {
+        // The picker is back, and a picture picked in it goes into the note.
+        ASSERT_EVENTUALLY(shownDialog() == picker.data() && picker);
+        auto* name = picker->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        QTest::mouseClick(picker->windowHandle(), Qt::LeftButton, {}, name->mapTo(picker, name->rect().center()));
+        for (char c : std::string("hut.png"))
+            QTest::keyClick(picker->windowHandle(), c);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(name->text().toStdString(), "hut.png");
+        QTest::keyClick(picker->windowHandle(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EVENTUALLY(shownDialog() == nullptr);
+        auto* body = editor() ? dynamic_cast<SingleViewBody*>(editor()->body()) : nullptr;
+        ASSERT_NE(body, nullptr);
+        ASSERT_EVENTUALLY(body->pictureFileNames().size() == 1);
+        break;
+    }
+    case Question::PrintDialog: {
+        // The dialog is back, and its Print prints the note (to a file, on a
+        // computer without a printer).
+        ASSERT_EVENTUALLY(shownDialog() == printDialog.data() && printDialog);
+        const QDir documents(DataHome::documents());
+        EXPECT_TRUE(documents.entryList({QStringLiteral("*.pdf")}, QDir::Files).isEmpty()) << "printed under the keypad";
+        QTest::keyClick(printDialog->windowHandle(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EVENTUALLY(shownDialog() == nullptr);
+        ASSERT_EVENTUALLY(documents.entryList({QStringLiteral("*.pdf")}, QDir::Files).size() == 1);
         break;
     }
     case Question::DatePopover:

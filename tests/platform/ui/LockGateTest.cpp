@@ -11,6 +11,7 @@
 
 #include "QuestionCase.h"
 
+#include <QDialog>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QTest>
@@ -200,3 +201,85 @@ std::string rowName(const ::testing::TestParamInfo<std::tuple<QuestionCase, When
 }
 
 INSTANTIATE_TEST_SUITE_P(EachQuestionEachWay, LockGate, ::testing::ValuesIn(rows()), rowName);
+
+namespace {
+
+// A window of the app's own above the locked one (a picture picker, the print
+// dialog, a list of suggestions) when the lock comes.
+enum class OwnWindow { ModalDialog, Dialog, Popup };
+
+class LockOverOwnWindow : public ::testing::TestWithParam<OwnWindow> {
+protected:
+    void SetUp() override
+    {
+        window.resize(1024, 768);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void TearDown() override
+    {
+        delete own;
+        setAppLockedBy(nullptr);
+        QCoreApplication::processEvents();
+    }
+    QWidget window;
+    QPointer<QWidget> own;
+};
+
+} // namespace
+
+// A dialog is hidden while the keypad is up (a modal one would keep the keys
+// from it) and back as it was, unanswered, after; a popup is closed for good.
+TEST_P(LockOverOwnWindow, HiddenUnderTheLockBackAfter)
+{
+    int finished = 0;
+    if (GetParam() == OwnWindow::Popup) {
+        own = new QWidget(&window, Qt::Popup);
+        own->resize(200, 120);
+        own->show();
+    } else {
+        auto* dialog = new QDialog(&window);
+        QObject::connect(dialog, &QDialog::finished, [&finished] { ++finished; });
+        if (GetParam() == OwnWindow::ModalDialog)
+            dialog->open();
+        else
+            dialog->show();
+        own = dialog;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return own->isVisible(); }));
+
+    auto* keypad = new KeypadStandIn(&window);
+    setAppLockedBy(keypad);
+    keypad->show();
+    keypad->raise();
+    keypad->setFocus();
+    EXPECT_FALSE(own->isVisible()) << "a window of the app shows over the keypad";
+    for (Qt::Key key : {Qt::Key_1, Qt::Key_Return, Qt::Key_Escape}) {
+        QTest::keyClick(window.windowHandle(), key);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(keypad->keys, 3) << "a key did not reach the keypad";
+    EXPECT_EQ(finished, 0);
+
+    delete keypad;
+    QCoreApplication::processEvents();
+    if (GetParam() == OwnWindow::Popup) {
+        EXPECT_FALSE(own && own->isVisible()) << "a popup came back";
+        return;
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return own && own->isVisible(); })) << "the dialog did not come back";
+    EXPECT_EQ(finished, 0) << "the dialog was answered by the lock";
+    if (GetParam() == OwnWindow::ModalDialog) {
+        EXPECT_TRUE(own->isModal() || own->windowModality() == Qt::WindowModal);
+    }
+}
+
+std::string ownWindowName(const ::testing::TestParamInfo<OwnWindow>& info)
+{
+    static const char* names[] = {"ModalDialog", "Dialog", "Popup"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKind, LockOverOwnWindow,
+                         ::testing::Values(OwnWindow::ModalDialog, OwnWindow::Dialog, OwnWindow::Popup), ownWindowName);
