@@ -51,6 +51,32 @@ function(vq_expose_headers target dir)
   endif()
 endfunction()
 
+# vq_file_definitions(TARGET FILES file... DEFINITIONS NAME=value...): the
+# definitions for those files of TARGET only (FILES relative to the calling
+# folder). A definition whose value is a path in this checkout goes here, not
+# on the whole target: every fresh clone shares one compiler cache, and a file
+# compiled with another clone's path cannot be reused, so only the files that
+# read the path should be compiled again.
+function(vq_file_definitions target)
+  cmake_parse_arguments(A "" "" "FILES;DEFINITIONS" ${ARGN})
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(srcs ${target} SOURCES)
+  set(known)
+  foreach(s ${srcs})
+    get_filename_component(s ${s} ABSOLUTE BASE_DIR ${dir})
+    list(APPEND known ${s})
+  endforeach()
+  set(files)
+  foreach(f ${A_FILES})
+    get_filename_component(f ${f} ABSOLUTE)
+    if(NOT f IN_LIST known)
+      message(FATAL_ERROR "vq_file_definitions: ${f} is not a source of ${target}")
+    endif()
+    list(APPEND files ${f})
+  endforeach()
+  set_property(SOURCE ${files} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS ${A_DEFINITIONS})
+endfunction()
+
 # vq_library(NAME [FOLDER dir] [LIBS ...] [WIDGETS])
 function(vq_library name)
   cmake_parse_arguments(A "WIDGETS" "FOLDER" "LIBS" ${ARGN})
@@ -69,21 +95,25 @@ endfunction()
 include(GNUInstallDirs)
 set(VQ_MODULE_SUBDIR ${CMAKE_INSTALL_LIBDIR}/velvet-quilo)
 
-# vq_module(NAME FOR library DEFINE prefix SOURCES ... LIBS ...): a module that
-# `library` loads on first use. The module sees only that library's headers
+# vq_module(NAME FOR library DEFINE prefix IN file... SOURCES ... LIBS ...): a module
+# that `library` loads on first use. The module sees only that library's headers
 # (its interface) and links only LIBS (Qt): it shares none of the program's
-# state. `library` gets <prefix>_FILE (the module's file name) and
-# <prefix>_BUILD_PATH (where it was built) for ProgramModule::entry, and
-# building it builds the module.
+# state. The files IN `library` (relative to the calling folder) that load it get
+# <prefix>_FILE (the module's file name) and <prefix>_BUILD_PATH (where it was
+# built) for ProgramModule::entry, and building `library` builds the module.
 function(vq_module name)
-  cmake_parse_arguments(A "" "FOR;DEFINE" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "FOR;DEFINE" "IN;SOURCES;LIBS" ${ARGN})
+  if(NOT A_IN)
+    message(FATAL_ERROR "vq_module(${name}): IN names the files of ${A_FOR} that load the module")
+  endif()
   add_library(${name} MODULE ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${VQ_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_BINARY_DIR}/include/${A_FOR})
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   install(TARGETS ${name} LIBRARY DESTINATION ${VQ_MODULE_SUBDIR})
-  target_compile_definitions(${A_FOR} PRIVATE ${A_DEFINE}_FILE="$<TARGET_FILE_NAME:${name}>"
-                             ${A_DEFINE}_BUILD_PATH="$<TARGET_FILE:${name}>")
+  vq_file_definitions(${A_FOR} FILES ${A_IN}
+                      DEFINITIONS ${A_DEFINE}_FILE="$<TARGET_FILE_NAME:${name}>"
+                                  ${A_DEFINE}_BUILD_PATH="$<TARGET_FILE:${name}>")
   add_dependencies(${A_FOR} ${name})
 endfunction()
 

@@ -28,6 +28,10 @@ inline QStringList linesAfter(const QStringList& lines, const QString& marker)
     return at < 0 ? QStringList() : lines.mid(at + 1);
 }
 
+// The drive_peer program's path (defined in one file only: the path differs
+// per checkout, and every file given it is compiled again in a new one).
+QString drivePeerProgram();
+
 } // namespace twodevices
 
 using twodevices::asText;
@@ -47,7 +51,7 @@ protected:
     QStringList peer(const QStringList& ops)
     {
         QProcess child;
-        child.start(QStringLiteral(DRIVE_PEER),
+        child.start(twodevices::drivePeerProgram(),
                     QStringList{peerHome.path(), fake->baseUrl(), tokens.refresh, tokens.access,
                                 QString::number(Clock::now(), 'f', 3)}
                         + ops);

@@ -5,6 +5,11 @@
 
 #include "TwoDevicesFixture.h"
 
+QString twodevices::drivePeerProgram()
+{
+    return QStringLiteral(DRIVE_PEER);
+}
+
 TEST_F(TwoDevicesTest, TheFirstRunsBringBothStoresToTheSameNotes)
 {
     ASSERT_NO_FATAL_FAILURE(bothInStep());
@@ -244,7 +249,7 @@ TEST_P(TwoDevicesKillTest, TheNextRunLosesNothingAndDuplicatesNothing)
 
     nextMinute();
     QProcess child;
-    child.start(QStringLiteral(DRIVE_PEER), QStringList{peerHome.path(), fake->baseUrl(), tokens.refresh, tokens.access,
+    child.start(twodevices::drivePeerProgram(), QStringList{peerHome.path(), fake->baseUrl(), tokens.refresh, tokens.access,
                                                         QString::number(Clock::now(), 'f', 3), QStringLiteral("sync")});
     ASSERT_TRUE(child.waitForStarted());
     bool exited = false;
