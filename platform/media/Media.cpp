@@ -5,10 +5,13 @@
 
 namespace Media {
 
-MediaBackend* backend()
-{
-    static constinit LoadedModule<MediaBackend> module{VQ_MEDIA_FILE, VQ_MEDIA_BUILD_PATH, kMediaBackendEntry};
-    return module.get();
+namespace {
+constinit LoadedModule<MediaBackend> gModule{VQ_MEDIA_FILE, VQ_MEDIA_BUILD_PATH, kMediaBackendEntry};
 }
+
+MediaBackend* backend() { return gModule.get(); }
+
+void replaceForTesting(MediaBackend* b) { gModule.replaceForTesting(b); }
+void restore() { gModule.restore(); }
 
 } // namespace Media

@@ -29,8 +29,10 @@ public:
     virtual bool cameraAvailable() = 0;
     // The live picture full window over `window`, with its two buttons; done
     // runs once with the photo, or a null image when cancelled or failed.
-    virtual void openCamera(QWidget* window, const QString& takeText, const QString& cancelText,
-                            std::function<void(const QImage&)> done) = 0;
+    // Returns the overlay shown (it closes itself once done has run), or null
+    // when done already ran (no window, no camera).
+    virtual QWidget* openCamera(QWidget* window, const QString& takeText, const QString& cancelText,
+                                std::function<void(const QImage&)> done) = 0;
 };
 
 // The module's one entry point.

@@ -104,15 +104,15 @@ class Backend : public MediaBackend {
 public:
     std::unique_ptr<MediaSound> sound(const QUrl& source) override { return std::make_unique<Sound>(source); }
     bool cameraAvailable() override { return !QMediaDevices::videoInputs().isEmpty(); }
-    void openCamera(QWidget* window, const QString& takeText, const QString& cancelText,
-                    std::function<void(const QImage&)> done) override
+    QWidget* openCamera(QWidget* window, const QString& takeText, const QString& cancelText,
+                        std::function<void(const QImage&)> done) override
     {
         if (!window || !cameraAvailable()) {
             if (done)
                 done(QImage());
-            return;
+            return nullptr;
         }
-        new CameraOverlay(window, takeText, cancelText, std::move(done));
+        return new CameraOverlay(window, takeText, cancelText, std::move(done));
     }
 };
 

@@ -34,9 +34,11 @@ TEST(MediaModule, LoadsOnFirstUseOnly)
 
     // Nothing to show it over: answered at once, with no photo.
     bool answered = false;
-    media->openCamera(nullptr, QStringLiteral("Take"), QStringLiteral("Cancel"), [&answered](const QImage& photo) {
-        answered = true;
-        EXPECT_TRUE(photo.isNull());
-    });
+    QWidget* overlay = media->openCamera(nullptr, QStringLiteral("Take"), QStringLiteral("Cancel"),
+                                         [&answered](const QImage& photo) {
+                                             answered = true;
+                                             EXPECT_TRUE(photo.isNull());
+                                         });
     EXPECT_TRUE(answered);
+    EXPECT_EQ(overlay, nullptr);
 }
