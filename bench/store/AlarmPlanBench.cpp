@@ -130,12 +130,26 @@ std::unique_ptr<NotificationScheduler> freshScheduler()
     return s;
 }
 
+// The shared set-up, or the benchmark skipped when it failed.
+bool readyOrSkip(benchmark::State& state)
+{
+    if (ready())
+        return true;
+    state.SkipWithError("set-up failed");
+    return false;
+}
+
+// The scheduler unhooked from the toolkit object and gone.
+void retire(std::unique_ptr<NotificationScheduler>& scheduler)
+{
+    gFunction->setNotificationScheduler(nullptr);
+    scheduler.reset();
+}
+
 void BM_PlanArrivingAlarms(benchmark::State& state)
 {
-    if (!ready()) {
-        state.SkipWithError("set-up failed");
+    if (!readyOrSkip(state))
         return;
-    }
     const int arriving = int(state.range(0));
     qsizetype planned = 0;
     for (auto _ : state) {
@@ -153,8 +167,7 @@ void BM_PlanArrivingAlarms(benchmark::State& state)
             state.PauseTiming();
         }
         planned = scheduler->scheduledLocalNotifications().size();
-        gFunction->setNotificationScheduler(nullptr);
-        scheduler.reset();
+        retire(scheduler);
         ok = dropArrived() && ok;
         state.ResumeTiming();
         if (!ok || planned != kPlanned + arriving) {
@@ -167,10 +180,8 @@ void BM_PlanArrivingAlarms(benchmark::State& state)
 
 void BM_Floor_PlanArrivingAlarms(benchmark::State& state)
 {
-    if (!ready()) {
-        state.SkipWithError("set-up failed");
+    if (!readyOrSkip(state))
         return;
-    }
     const int arriving = int(state.range(0));
     NotificationFileState seed;
     QString error;
@@ -236,10 +247,8 @@ QList<int> plannedRows(int count)
 
 void BM_CancelDeletedAlarms(benchmark::State& state)
 {
-    if (!ready()) {
-        state.SkipWithError("set-up failed");
+    if (!readyOrSkip(state))
         return;
-    }
     const int deleted = int(state.range(0));
     qsizetype left = 0;
     for (auto _ : state) {
@@ -252,8 +261,7 @@ void BM_CancelDeletedAlarms(benchmark::State& state)
         QCoreApplication::sendPostedEvents();
         state.PauseTiming();
         left = scheduler->scheduledLocalNotifications().size();
-        gFunction->setNotificationScheduler(nullptr);
-        scheduler.reset();
+        retire(scheduler);
         state.ResumeTiming();
         if (!ok || left != kPlanned) {
             state.SkipWithError("the deleted notes' alarms did not all go");
@@ -265,18 +273,15 @@ void BM_CancelDeletedAlarms(benchmark::State& state)
 
 void BM_Floor_CancelDeletedAlarms(benchmark::State& state)
 {
-    if (!ready()) {
-        state.SkipWithError("set-up failed");
+    if (!readyOrSkip(state))
         return;
-    }
     const int deleted = int(state.range(0));
     qsizetype left = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<NotificationScheduler> scheduler = freshScheduler();
         const QList<int> idxs = plannedRows(deleted);
-        gFunction->setNotificationScheduler(nullptr);
-        scheduler.reset();
+        retire(scheduler);
         gDBAccess->setNoteAlarmCanceller([](int) {});
         bool ok = idxs.size() == deleted;
         state.ResumeTiming();

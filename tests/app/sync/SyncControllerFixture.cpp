@@ -116,4 +116,32 @@ std::shared_ptr<SyncErrorList> SyncControllerTest::oneError(int site) const
     return list;
 }
 
+FakeEngine* SyncControllerTest::startAutomaticRun(int site)
+{
+    gSettings.OPT_SYNCSITE = site;
+    addAccount(site, site == 1 ? QStringLiteral("a@example.com") : QStringLiteral("alice|us"));
+    make();
+    gSettings.userStartedSync = false;
+    controller->performSync();
+    return engine(site);
+}
+
+std::shared_ptr<SyncErrorList> SyncControllerTest::itemError(int site, int category, int code) const
+{
+    std::shared_ptr<SyncErrorList> filed = oneError(site);
+    filed->generalList.reset();
+    filed->noteList.reset();
+    filed->addError(category, code, QStringLiteral("refused"), QStringLiteral("Plan"));
+    return filed;
+}
+
+QList<SyncError> SyncControllerTest::listedErrors() const
+{
+    QList<SyncError> listed;
+    for (const auto& list : controller->syncErrorLists())
+        for (const auto* kind : {&list->generalList, &list->notebookList, &list->noteList})
+            listed.append(kind->value_or(QList<SyncError>()));
+    return listed;
+}
+
 QString SyncControllerTest::key(const char* k) { return LocalizedString(QLatin1String(k)); }

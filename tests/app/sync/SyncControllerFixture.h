@@ -9,6 +9,7 @@
 #include "app/sync/SyncController.h"
 
 #include "platform/ui/Alerts.h"
+#include "sync/SyncErrorList.h"
 
 #include <QWidget>
 
@@ -63,6 +64,13 @@ protected:
     // The engine's run ends with result (and the controller handles it).
     void finish(int result);
     std::shared_ptr<SyncErrorList> oneError(int site) const;
+    // The site's signed-in account, a controller, and an automatic run of the
+    // site's engine under way; that engine.
+    FakeEngine* startAutomaticRun(int site);
+    // An error list of the site holding only one item's failure, titled "Plan".
+    std::shared_ptr<SyncErrorList> itemError(int site, int category, int code) const;
+    // Every entry the controller lists: general, folder and note ones.
+    QList<SyncError> listedErrors() const;
     static QString key(const char* k);
 
     std::unique_ptr<QWidget> over;

@@ -240,24 +240,12 @@ TEST_F(SyncControllerTest, AutomaticRunsListEachFailureOnceWithItsCode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gSettings.OPT_SYNCSITE = c.site;
-        addAccount(c.site, c.site == 1 ? QStringLiteral("a@example.com") : QStringLiteral("alice|us"));
-        make();
-        gSettings.userStartedSync = false;
-        controller->performSync();
-        FakeEngine* e = engine(c.site);
+        FakeEngine* e = startAutomaticRun(c.site);
         e->auth = c.auth;
         e->limit = c.limit;
-        std::shared_ptr<SyncErrorList> filed = oneError(c.site);
-        filed->generalList.reset();
-        filed->noteList.reset();
-        filed->addError(c.category, c.code, QStringLiteral("refused"), QStringLiteral("Plan"));
-        e->errors = {filed};
+        e->errors = {itemError(c.site, c.category, c.code)};
         finish(2);
-        QList<SyncError> listed;
-        for (const auto& list : controller->syncErrorLists())
-            for (const auto* kind : {&list->generalList, &list->notebookList, &list->noteList})
-                listed.append(kind->value_or(QList<SyncError>()));
+        const QList<SyncError> listed = listedErrors();
         ASSERT_EQ(listed.size(), 1);
         EXPECT_EQ(listed.first().errorCode, c.code);
         EXPECT_EQ(listed.first().extraInfo, QStringLiteral("Plan"));
@@ -288,23 +276,11 @@ TEST_F(SyncControllerTest, AutomaticRunsListARefusedSignInBesideTheItemsItFailed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gSettings.OPT_SYNCSITE = c.site;
-        addAccount(c.site, c.site == 1 ? QStringLiteral("a@example.com") : QStringLiteral("alice|us"));
-        make();
-        gSettings.userStartedSync = false;
-        controller->performSync();
-        FakeEngine* e = engine(c.site);
+        FakeEngine* e = startAutomaticRun(c.site);
         e->auth = true;
-        std::shared_ptr<SyncErrorList> filed = oneError(c.site);
-        filed->generalList.reset();
-        filed->noteList.reset();
-        filed->addError(c.category, c.code, QStringLiteral("refused"), QStringLiteral("Plan"));
-        e->errors = {filed};
+        e->errors = {itemError(c.site, c.category, c.code)};
         finish(2);
-        QList<SyncError> listed;
-        for (const auto& list : controller->syncErrorLists())
-            for (const auto* kind : {&list->generalList, &list->notebookList, &list->noteList})
-                listed.append(kind->value_or(QList<SyncError>()));
+        const QList<SyncError> listed = listedErrors();
         const QString signInTitle = [&] {
             std::shared_ptr<SyncErrorList> probe = oneError(c.site);
             probe->generalList.reset();

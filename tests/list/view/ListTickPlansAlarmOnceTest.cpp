@@ -7,6 +7,7 @@
 
 #include "Eventually.h"
 #include "ListFixture.h"
+#include "QuietListHost.h"
 
 #include "list/view/ListHost.h"
 #include "list/view/ListView.h"
@@ -26,16 +27,6 @@
 using namespace ListTest;
 
 namespace {
-
-class QuietHost : public ListHost {
-public:
-    void listResponse(int, int, double, double) override {}
-    void setCurrentFolderIdx(int) override {}
-    void setNoteDataChanged(bool) override {}
-    int noFolderNoteCount() const override { return 0; }
-    void showKindMenu() override {}
-    void addReminder(std::optional<double>) override {}
-};
 
 QString wall(double t)
 {
@@ -135,7 +126,7 @@ protected:
         return n ? std::optional<int>(n->checked()) : std::nullopt;
     }
 
-    QuietHost host_;
+    QuietListHost host_;
     std::unique_ptr<NotificationScheduler> scheduler_;
     std::unique_ptr<QWidget> frame_;
     ListView* view_ = nullptr;

@@ -5,6 +5,7 @@
 
 #include "Eventually.h"
 #include "ListFixture.h"
+#include "QuietListHost.h"
 
 #include "list/quick/QuickNoteView.h"
 #include "list/search/SearchRules.h"
@@ -24,14 +25,6 @@
 using namespace ListTest;
 
 namespace {
-
-class QuietHost : public ListHost {
-public:
-    void listResponse(int, int, double, double) override {}
-    void setCurrentFolderIdx(int) override {}
-    void setNoteDataChanged(bool) override {}
-    int noFolderNoteCount() const override { return 0; }
-};
 
 class TopBarFades : public ListFixture {
 protected:
@@ -57,7 +50,7 @@ protected:
     QuickNoteView* bar() const { return view->quickEntry()->bar(); }
     QList<SearchView*> searchBars() const { return bar()->findChildren<SearchView*>(); }
 
-    QuietHost host;
+    QuietListHost host;
     std::unique_ptr<QWidget> frame;
     ListView* view = nullptr;
 };

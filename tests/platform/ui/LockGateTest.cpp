@@ -25,6 +25,15 @@
 
 namespace {
 
+// The app's window at its usual size, shown and active.
+void showActive(QWidget& window)
+{
+    window.resize(1024, 768);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
 // The keypad: covers the window and takes the keys while it is up.
 class KeypadStandIn : public QWidget {
 public:
@@ -48,10 +57,7 @@ class LockGate : public ::testing::TestWithParam<std::tuple<QuestionCase, When, 
 protected:
     void SetUp() override
     {
-        window.resize(1024, 768);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_NO_FATAL_FAILURE(showActive(window));
         screen = new QWidget(&window);
         screen->setGeometry(window.rect());
         screen->show();
@@ -212,10 +218,7 @@ class LockOverOwnWindow : public ::testing::TestWithParam<OwnWindow> {
 protected:
     void SetUp() override
     {
-        window.resize(1024, 768);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_NO_FATAL_FAILURE(showActive(window));
     }
     void TearDown() override
     {

@@ -36,6 +36,23 @@ QString seoulText(double t)
     return QDateTime::fromSecsSinceEpoch(qint64(t), Qt::LocalTime).toString(QStringLiteral("MM-dd HH:mm"));
 }
 
+Data_Note alarmTodo(const QString& title, double due, bool alarm)
+{
+    Data_Note n;
+    n.setNoteType(1);
+    n.setTitle(title);
+    n.setFolderidx(0);
+    n.setNodate(0);
+    n.setAlarm(alarm);
+    n.setExtraint1(0);
+    n.setAlarmvalunit(1);
+    n.setAlarmvalcount(0);
+    n.setRegdate(seoul(2026, 6, 1, 8));
+    n.setCreatedate(seoul(2026, 6, 1, 8));
+    n.setDuedate(due);
+    return n;
+}
+
 void AlarmStoreFixture::SetUp()
 {
     ASSERT_TRUE(g_zone);
@@ -125,6 +142,14 @@ void SchedulerFixture::TearDown()
     gFunction->setNotificationScheduler(nullptr);
     scheduler_.reset();
     AlarmStoreFixture::TearDown();
+}
+
+void SchedulerFixture::addPlanned(const Row& row, int& idx)
+{
+    idx = addNote(row);
+    std::optional<Data_Note> n = db().getNoteWithIdx(idx);
+    ASSERT_TRUE(n);
+    gFunction->rescheduleAlarmForNote(*n);
 }
 
 } // namespace AlarmStoreTest

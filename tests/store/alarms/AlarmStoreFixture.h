@@ -23,6 +23,10 @@ double seoul(int y, int mo, int d, int h = 0, int mi = 0);
 // Seconds -> "MM-dd HH:mm" in Seoul.
 QString seoulText(double t);
 
+// A to-do of the top folder made on 2026-06-01 at 8:00 and due at `due`,
+// its alarm (when it has one) at the due time; a note to insert.
+Data_Note alarmTodo(const QString& title, double due, bool alarm = true);
+
 // One note row; fields the test does not set keep these values.
 struct Row {
     int kind = 1;
@@ -70,6 +74,10 @@ class SchedulerFixture : public AlarmStoreFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Adds the row (its idx into idx) and plans its alarm as a save does;
+    // fails the test when the row is not read back.
+    void addPlanned(const Row& row, int& idx);
 
     std::unique_ptr<NotificationScheduler> scheduler_;
 };

@@ -32,27 +32,10 @@ struct Case {
     bool rollbackBetween;   // a change rolled back between the first commit and its planning
 };
 
-QString wall(double t)
-{
-    return QDateTime::fromSecsSinceEpoch(qint64(t), Qt::LocalTime).toString(QStringLiteral("MM-dd HH:mm"));
-}
-
 // A to-do due on the 11th at `hour`, its alarm at the due time (or none).
 Data_Note todo(int hour, bool alarm)
 {
-    Data_Note n;
-    n.setNoteType(1);
-    n.setTitle(QStringLiteral("arriving %1").arg(hour));
-    n.setFolderidx(0);
-    n.setNodate(0);
-    n.setAlarm(alarm);
-    n.setExtraint1(0);
-    n.setAlarmvalunit(1);
-    n.setAlarmvalcount(0);
-    n.setRegdate(seoul(2026, 6, 1, 8));
-    n.setCreatedate(seoul(2026, 6, 1, 8));
-    n.setDuedate(seoul(2026, 6, 11, hour));
-    return n;
+    return alarmTodo(QStringLiteral("arriving %1").arg(hour), seoul(2026, 6, 11, hour), alarm);
 }
 
 // The change each path's own code wraps its writes in.
@@ -149,7 +132,7 @@ protected:
     {
         QStringList out;
         for (const LocalNotification& n : scheduler_->scheduledLocalNotifications())
-            out << QStringLiteral("%1@%2").arg(n.todoEvent(), wall(n.fireDate()));
+            out << QStringLiteral("%1@%2").arg(n.todoEvent(), seoulText(n.fireDate()));
         out.sort();
         return out;
     }
@@ -166,12 +149,8 @@ TEST_P(ArrivingAlarmsOnce, EachCommitPlansItsOwnRowsOnceWithOneWrite)
     Row before;
     before.due = seoul(2026, 6, 12, 8);
     before.title = QStringLiteral("planned before");
-    const int plannedIdx = addNote(before);
-    {
-        std::optional<Data_Note> n = db().getNoteWithIdx(plannedIdx);
-        ASSERT_TRUE(n);
-        gFunction->rescheduleAlarmForNote(*n);
-    }
+    int plannedIdx = -1;
+    ASSERT_NO_FATAL_FAILURE(addPlanned(before, plannedIdx));
     QStringList expected{QStringLiteral("%1@06-12 08:00").arg(plannedIdx)};
     ASSERT_EQ(records(), expected);
 

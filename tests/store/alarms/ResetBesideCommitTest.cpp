@@ -97,11 +97,6 @@ private:
     std::atomic<bool> committed_{false};
 };
 
-QString wall(double t)
-{
-    return QDateTime::fromSecsSinceEpoch(qint64(t), Qt::LocalTime).toString(QStringLiteral("MM-dd HH:mm"));
-}
-
 class ResetBesideCommit : public SchedulerFixture, public ::testing::WithParamInterface<Case> {
 protected:
     void TearDown() override
@@ -117,26 +112,9 @@ protected:
         QStringList out;
         for (const LocalNotification& n : scheduler_->scheduledLocalNotifications())
             if (!n.todoEvent().isEmpty())
-                out << QStringLiteral("%1@%2").arg(n.todoEvent(), wall(n.fireDate()));
+                out << QStringLiteral("%1@%2").arg(n.todoEvent(), seoulText(n.fireDate()));
         out.sort();
         return out;
-    }
-
-    Data_Note todo(const QString& title, double due)
-    {
-        Data_Note n;
-        n.setNoteType(1);
-        n.setTitle(title);
-        n.setFolderidx(0);
-        n.setNodate(0);
-        n.setAlarm(true);
-        n.setExtraint1(0);
-        n.setAlarmvalunit(1);
-        n.setAlarmvalcount(0);
-        n.setRegdate(seoul(2026, 6, 1, 8));
-        n.setCreatedate(seoul(2026, 6, 1, 8));
-        n.setDuedate(due);
-        return n;
     }
 };
 
@@ -152,10 +130,8 @@ TEST_P(ResetBesideCommit, TheAlarmsEndAsTheStoreHoldsThem)
         Row kept;
         kept.due = seoul(2026, 6, 12, 8);
         kept.title = QStringLiteral("kept");
-        const int keptIdx = addNote(kept);
-        std::optional<Data_Note> n = db().getNoteWithIdx(keptIdx);
-        ASSERT_TRUE(n);
-        gFunction->rescheduleAlarmForNote(*n);
+        int keptIdx = -1;
+        ASSERT_NO_FATAL_FAILURE(addPlanned(kept, keptIdx));
         expected << QStringLiteral("%1@06-12 08:00").arg(keptIdx);
     }
 
@@ -166,10 +142,7 @@ TEST_P(ResetBesideCommit, TheAlarmsEndAsTheStoreHoldsThem)
         Row r;
         r.due = seoul(2026, 6, 11, 9);
         r.title = QStringLiteral("changed");
-        changedIdx = addNote(r);
-        std::optional<Data_Note> n = db().getNoteWithIdx(changedIdx);
-        ASSERT_TRUE(n);
-        gFunction->rescheduleAlarmForNote(*n);
+        ASSERT_NO_FATAL_FAILURE(addPlanned(r, changedIdx));
         sql(QStringLiteral("UPDATE note SET duedate=%1 WHERE idx=%2").arg(qint64(seoul(2026, 6, 11, 10))).arg(changedIdx));
     }
     QCoreApplication::sendPostedEvents();
@@ -178,7 +151,7 @@ TEST_P(ResetBesideCommit, TheAlarmsEndAsTheStoreHoldsThem)
     auto commit = [&] {
         switch (c.commit) {
         case Commit::Arrives: {
-            Data_Note n = todo(QStringLiteral("arrived"), seoul(2026, 6, 13, 7));
+            Data_Note n = alarmTodo(QStringLiteral("arrived"), seoul(2026, 6, 13, 7));
             if (const std::optional<Data_Note> stored = gDBAccess->insertNoteWithNoteData(n, n.title(), n.title()))
                 arrivedIdx = stored->idx();
             break;
