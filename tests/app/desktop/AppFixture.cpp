@@ -54,7 +54,7 @@ void AppFixture::startAgain(const QStringList& handedOver)
     ASSERT_NO_FATAL_FAILURE(start(handedOver));
 }
 
-void AppFixture::start(const QStringList& handedOver)
+void AppFixture::makeApp(const QStringList& handedOver)
 {
     gSettings.clear();
     app = std::make_unique<QuiloHDAppDelegate>(nullptr, assembleMainChildren());
@@ -62,6 +62,11 @@ void AppFixture::start(const QStringList& handedOver)
     app->setQuitAction([] {});
     for (const QString& f : handedOver)
         app->openURL(QUrl::fromLocalFile(f));
+}
+
+void AppFixture::start(const QStringList& handedOver)
+{
+    makeApp(handedOver);
     ASSERT_TRUE(app->initApp()) << app->startError().toStdString();
     ASSERT_EVENTUALLY(app->desktopView() != nullptr);
     ASSERT_EVENTUALLY(app->steps().contains("showMainView"));

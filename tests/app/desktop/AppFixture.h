@@ -41,6 +41,9 @@ protected:
     // active (SetUp's start). handedOver: files given on the command line,
     // handed to the app before it starts as the program's start does.
     void start(const QStringList& handedOver = {});
+    // The application object made as the program makes it, quiet, with the
+    // files handed over; not started yet.
+    void makeApp(const QStringList& handedOver);
     // The app ended as its run ends (the application object gone, the work
     // it stopped waited for), then started again on the same home.
     void startAgain(const QStringList& handedOver = {});

@@ -9,7 +9,6 @@
 #include "Eventually.h"
 
 #include "app/KeptPictures.h"
-#include "app/assembly/AppAssembly.h"
 #include "editor/body/AttachmentFiles.h"
 #include "editor/content/NoteContent.h"
 #include "editor/screen/EditorBody.h"
@@ -77,12 +76,7 @@ protected:
     // window taking the desktop's activation as the app's window shows.
     void startWhileAnotherWindowIsActive(const QStringList& handedOver)
     {
-        gSettings.clear();
-        app = std::make_unique<QuiloHDAppDelegate>(nullptr, assembleMainChildren());
-        app->setQuiet(true);
-        app->setQuitAction([] {});
-        for (const QString& f : handedOver)
-            app->openURL(QUrl::fromLocalFile(f));
+        makeApp(handedOver);
         other_ = std::make_unique<QWidget>();
         other_->setWindowTitle(QStringLiteral("another program"));
         other_->resize(200, 100);
