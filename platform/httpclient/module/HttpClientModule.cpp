@@ -238,7 +238,7 @@ public:
         // before any answer: the request goes once more, on a new connection.
         // That failure looks the same as an answer lost after the server
         // carried the request out, so a request that is not safe to repeat
-        // goes again only when none of it went out.
+        // goes again only when it did not go out whole.
         for (int round = 0;; ++round) {
             bool reused = false;
             Connection connection = take(*target, round == 0, &reused);
@@ -325,7 +325,7 @@ private:
     }
 
     // Runs request on c; true when c may be kept for another request.
-    // *written is false when the request failed before any of it could go out.
+    // *written is false when the request failed before all of it went out.
     bool sendOn(httplib::ClientImpl& c, const Target& target, const HttpRequest& request, BodySource& source,
                 HttpResponse* out, bool* written)
     {
@@ -421,9 +421,11 @@ private:
             aborted = aborted || flight.aborted;
         }
         // No connection, or no TLS over it: no byte of the request went out.
+        // A write that failed: not all of it did, and a server carries out
+        // only a whole request.
         *written = !(error == httplib::Error::Connection || error == httplib::Error::ConnectionTimeout
                      || error == httplib::Error::BindIPAddress || error == httplib::Error::SSLConnection
-                     || error == httplib::Error::SSLServerVerification);
+                     || error == httplib::Error::SSLServerVerification || error == httplib::Error::Write);
         if (saved && !saved->flush())
             saveFailed = true;
         if (saved)

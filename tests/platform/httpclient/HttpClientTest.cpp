@@ -249,6 +249,90 @@ TEST(HttpClient, APostAfterTheServerClosedAnIdleConnectionGoesOnce)
     EXPECT_EQ(server.counted(), 1);
 }
 
+// A kept connection the server resets while a large POST is still being
+// written (its idle time ran out just as the request went): the server had
+// not the whole request, so it goes once more, on a new connection, and is
+// carried out once.
+TEST(HttpClient, APostCutWhileBeingWrittenGoesAgainOnce)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(::listen(fd, 4), 0);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    const int port = ntohs(a.sin_port);
+    constexpr qint64 kBody = qint64(32) << 20;   // far more than the sockets' buffers
+    std::atomic<qint64> wholeBodies{0};
+    std::thread server([&] {
+        // The first connection: one GET answered and kept, then a reset as
+        // the next request's head comes in.
+        const int first = ::accept(fd, nullptr, nullptr);
+        char buf[65536];
+        QByteArray got;
+        while (!got.contains("\r\n\r\n")) {
+            const ssize_t n = ::recv(first, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            got.append(buf, qsizetype(n));
+        }
+        const QByteArray hello = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: keep-alive\r\n\r\nhello";
+        (void)::send(first, hello.constData(), size_t(hello.size()), MSG_NOSIGNAL);
+        (void)::recv(first, buf, 16, 0);
+        const linger reset{1, 0};
+        ::setsockopt(first, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        ::close(first);
+        // The second: the request read whole, then answered.
+        const int second = ::accept(fd, nullptr, nullptr);
+        if (second < 0)
+            return;
+        got.clear();
+        qint64 body = -1;
+        for (;;) {
+            const ssize_t n = ::recv(second, buf, sizeof buf, 0);
+            if (n <= 0)
+                break;
+            got.append(buf, qsizetype(n));
+            const qsizetype head = got.indexOf("\r\n\r\n");
+            if (head < 0)
+                continue;
+            body = got.size() - (head + 4);
+            got = got.left(head + 4);   // keeps the head only, counting the rest
+            for (;;) {
+                if (body >= kBody)
+                    break;
+                const ssize_t m = ::recv(second, buf, sizeof buf, 0);
+                if (m <= 0)
+                    break;
+                body += m;
+            }
+            break;
+        }
+        if (body == kBody)
+            ++wholeBodies;
+        const QByteArray done = "HTTP/1.1 200 OK\r\nContent-Length: 7\r\nConnection: close\r\n\r\ncounted";
+        (void)::send(second, done.constData(), size_t(done.size()), MSG_NOSIGNAL);
+        ::close(second);
+    });
+    HttpClient client;
+    const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    ASSERT_TRUE(client.send(get(base.resolved(QUrl("/hello")))).ok());
+    HttpRequest r = get(base.resolved(QUrl("/count")));
+    r.verb = "POST";
+    r.contentType = "application/octet-stream";
+    r.body = {HttpBodyPart{QByteArray(kBody, 'p'), {}}};
+    const HttpResponse answer = client.send(r);
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+    server.join();
+    ASSERT_TRUE(answer.ok()) << answer.message.toStdString();
+    EXPECT_EQ(answer.body, "counted");
+    EXPECT_EQ(wholeBodies.load(), 1);
+    EXPECT_EQ(client.connectionsOpened(), 2);
+}
+
 TEST(HttpClient, ErrorAnswersKeepTheirStatusAndBody)
 {
     TestServer server;
