@@ -38,8 +38,8 @@ int main(int argc, char** argv)
         return 1;
     drive.setClient(args.at(1), args.at(2));
     drive.setUserEmail(QStringLiteral("driver@example.com"));
-    auto addFault = [&drive](const QString& spec) {
-        const QStringList parts = spec.split(QLatin1Char(':'));
+    auto addFault = [&drive](const QString& text) {
+        const QStringList parts = text.split(QLatin1Char(':'));
         if (parts.size() < 3)
             return false;
         FakeDriveFault fault;
@@ -82,18 +82,18 @@ int main(int argc, char** argv)
             QFile file(control);
             if (file.open(QIODevice::ReadOnly))
                 for (const QByteArray& line : file.readAll().split('\n')) {
-                    const QString spec = QString::fromUtf8(line.trimmed());
-                    if (spec == QLatin1String("clear")) {
+                    const QString text = QString::fromUtf8(line.trimmed());
+                    if (text == QLatin1String("clear")) {
                         drive.clearFaults();
-                    } else if (spec.startsWith(QLatin1String("dump "))) {
+                    } else if (text.startsWith(QLatin1String("dump "))) {
                         // dump ID PATH: the file's content as the fake holds it
-                        const QStringList words = spec.split(QLatin1Char(' '));
+                        const QStringList words = text.split(QLatin1Char(' '));
                         const std::optional<FakeDriveFile> f = words.size() == 3 ? drive.file(words.at(1)) : std::nullopt;
                         QFile out(words.value(2));
                         const bool written = f && out.open(QIODevice::WriteOnly) && out.write(f->content) == f->content.size();
                         std::printf("dump %s: %s\n", qPrintable(words.value(1)), written ? "written" : "failed");
-                    } else if (!spec.isEmpty()) {
-                        std::printf("%s: %s\n", addFault(spec) ? "fault" : "bad fault", qPrintable(spec));
+                    } else if (!text.isEmpty()) {
+                        std::printf("%s: %s\n", addFault(text) ? "fault" : "bad fault", qPrintable(text));
                     }
                 }
             file.close();
