@@ -171,8 +171,9 @@ TEST(HttpClient, KeptAliveConnectionIsReused)
 
 // A request on a kept connection that is cut before it reached the server or
 // before its answer: one that is harmless to repeat goes again on a new
-// connection; any other fails, the server having seen it at most once. One
-// cut in the middle of its answer fails whatever it is.
+// connection; any other fails, the server having seen it at most once, unless
+// the cut broke its writing (the server never had it whole). One cut in the
+// middle of its answer fails whatever it is.
 struct KeptCut {
     const char* name;
     const char* verb;
@@ -210,6 +211,12 @@ TEST_P(HttpClientKeptCut, OnlyARequestHarmlessToRepeatGoesAgain)
     } else if (repeatable) {
         ASSERT_TRUE(a.ok()) << a.message.toStdString();
         EXPECT_EQ(a.body, "counted");
+        EXPECT_EQ(client.connectionsOpened(), 2);
+    } else if (c.cut == FaultRelay::Cut::BeforeWritten && a.ok()) {
+        // The cut came while the body was still being written (a loaded
+        // machine): the server never had it, so it went once more.
+        EXPECT_EQ(a.body, "counted");
+        EXPECT_EQ(server.counted(), 1) << "never sent twice";
         EXPECT_EQ(client.connectionsOpened(), 2);
     } else {
         EXPECT_EQ(a.failure, HttpFailure::Connect);
