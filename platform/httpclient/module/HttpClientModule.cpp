@@ -28,8 +28,20 @@ constexpr qint64 kErrorBodyCap = 64 * 1024;
 constexpr size_t kFileChunk = 256 * 1024;
 constexpr size_t kIdlePerHost = 4;
 constexpr qint64 kReserveCap = 16 * 1024 * 1024;
+// A server ends a kept connection once it lay idle for the server's own
+// while, and may do so just as a request goes on it: the request is lost
+// and whether it was carried out is unknown. One not safe to repeat goes on
+// a kept connection only while that has been idle far less than any
+// server's while; else on a new connection.
+constexpr auto kUnsafeReuseIdle = std::chrono::milliseconds(500);
 
 using Connection = std::unique_ptr<httplib::ClientImpl>;
+
+// A connection in the pool, with when its last answer ended.
+struct Kept {
+    Connection connection;
+    Clock::time_point since;
+};
 
 // While alive, a write on a connection the peer reset cannot end the process
 // on this thread: SIGPIPE is blocked here and the one such a write raised is
@@ -182,6 +194,33 @@ std::string hostHeader(const QUrl& url)
     return host.toStdString();
 }
 
+// What a failed send met, said as a person would read it: the library's own
+// names ("Read", "Write") say nothing to one.
+QString failureWords(httplib::Error error)
+{
+    switch (error) {
+    case httplib::Error::Connection:
+    case httplib::Error::BindIPAddress:
+        return QStringLiteral("No connection to the server could be made");
+    case httplib::Error::Read:
+        return QStringLiteral("The connection ended before a whole answer came, or the answer could not be read");
+    case httplib::Error::Write:
+        return QStringLiteral("The connection ended while the request was being sent");
+    case httplib::Error::SSLConnection:
+        return QStringLiteral("No secure connection to the server could be made");
+    case httplib::Error::SSLLoadingCerts:
+        return QStringLiteral("The system's certificates could not be loaded");
+    case httplib::Error::SSLServerVerification:
+        return QStringLiteral("The server's certificate could not be verified");
+    case httplib::Error::Canceled:
+        return QStringLiteral("The request was stopped");
+    case httplib::Error::Compression:
+        return QStringLiteral("The answer could not be unpacked");
+    default:
+        return QStringLiteral("The connection failed (%1)").arg(QString::fromStdString(httplib::to_string(error)));
+    }
+}
+
 // HTTP's idempotent methods: sent twice, they leave what one sending leaves.
 bool isIdempotent(const QByteArray& verb)
 {
@@ -241,7 +280,7 @@ public:
         // goes again only when it did not go out whole.
         for (int round = 0;; ++round) {
             bool reused = false;
-            Connection connection = take(*target, round == 0, &reused);
+            Connection connection = take(*target, round == 0, isIdempotent(request.verb), &reused);
             out = HttpResponse{};
             bool written = true;
             const bool keep = sendOn(*connection, *target, request, body, &out, &written);
@@ -271,17 +310,22 @@ public:
 
 private:
     // A kept connection to t that may carry a request (when mayReuse), else a
-    // new one. Kept connections the server closed while idle are dropped.
+    // new one. Kept connections the server closed while idle are dropped; a
+    // request not safe to repeat passes over one idle too long (the freshest
+    // is last, so all are).
     // Call with a NoPipeSignal held: dropping one writes its TLS close.
-    Connection take(const Target& t, bool mayReuse, bool* reused)
+    Connection take(const Target& t, bool mayReuse, bool safeToRepeat, bool* reused)
     {
         std::vector<Connection> closed;
         Connection c;
         {
             std::lock_guard lock(mutex_);
             auto it = idle_.find(t.key);
+            const Clock::time_point now = Clock::now();
             while (mayReuse && !c && it != idle_.end() && !it->second.empty()) {
-                Connection k = std::move(it->second.back());
+                if (!safeToRepeat && now - it->second.back().since > kUnsafeReuseIdle)
+                    break;
+                Connection k = std::move(it->second.back().connection);
                 it->second.pop_back();
                 // One the library closed itself (the server said "close")
                 // connects anew on its next request.
@@ -321,7 +365,7 @@ private:
         std::lock_guard lock(mutex_);
         auto& list = idle_[t.key];
         if (list.size() < kIdlePerHost)
-            list.push_back(std::move(c));
+            list.push_back({std::move(c), Clock::now()});
     }
 
     // Runs request on c; true when c may be kept for another request.
@@ -457,15 +501,13 @@ private:
             out->message = QStringLiteral("The request timed out");
         } else {
             out->failure = HttpFailure::Connect;
-            out->message = error == httplib::Error::SSLServerVerification
-                ? QStringLiteral("The server's certificate could not be verified")
-                : QString::fromStdString(httplib::to_string(error));
+            out->message = failureWords(error);
         }
         return false;
     }
 
     mutable std::mutex mutex_;
-    std::map<std::string, std::vector<Connection>> idle_;
+    std::map<std::string, std::vector<Kept>> idle_;
     std::set<Flight*> flights_;
     int opened_ = 0;
 };

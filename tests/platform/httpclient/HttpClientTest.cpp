@@ -238,6 +238,44 @@ INSTANTIATE_TEST_SUITE_P(
                       KeptCut{"deleteBeforeAnswer", "DELETE", FaultRelay::Cut::BeforeAnswer}),
     [](const ::testing::TestParamInfo<KeptCut>& info) { return std::string(info.param.name); });
 
+// A kept connection that lay idle a while may be ending on the server's side
+// just as a request goes on it: one not safe to repeat takes a new
+// connection instead, so that it is never lost that way; others reuse it.
+struct IdlePause {
+    const char* name;
+    const char* verb;
+    int pauseMs;
+    bool newConnection;
+};
+
+class HttpClientIdlePause : public ::testing::TestWithParam<IdlePause> {};
+
+TEST_P(HttpClientIdlePause, ARequestNotSafeToRepeatTakesANewConnectionAfterAPause)
+{
+    const IdlePause c = GetParam();
+    TestServer server;
+    HttpClient client;
+    HttpRequest r = get(server.url("/count"));
+    r.verb = c.verb;
+    if (r.verb != "GET") {
+        r.contentType = "text/plain";
+        r.body = {HttpBodyPart{"one", {}}};
+    }
+    ASSERT_TRUE(client.send(get(server.url("/hello"))).ok());
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+    const HttpResponse a = client.send(r);
+    ASSERT_TRUE(a.ok()) << a.message.toStdString();
+    EXPECT_EQ(server.counted(), 1);
+    EXPECT_EQ(client.connectionsOpened(), c.newConnection ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pauses, HttpClientIdlePause,
+                         ::testing::Values(IdlePause{"postAtOnce", "POST", 0, false},
+                                           IdlePause{"postAfterAPause", "POST", 800, true},
+                                           IdlePause{"putAfterAPause", "PUT", 800, false},
+                                           IdlePause{"getAfterAPause", "GET", 800, false}),
+                         [](const ::testing::TestParamInfo<IdlePause>& info) { return std::string(info.param.name); });
+
 // A kept connection the server closed while it lay idle: even a POST goes,
 // once, on a new connection.
 TEST(HttpClient, APostAfterTheServerClosedAnIdleConnectionGoesOnce)
@@ -325,11 +363,12 @@ TEST(HttpClient, APostCutWhileBeingWrittenGoesAgainOnce)
     });
     HttpClient client;
     const QUrl base(QStringLiteral("http://127.0.0.1:%1").arg(port));
-    ASSERT_TRUE(client.send(get(base.resolved(QUrl("/hello")))).ok());
+    // Made first: the POST follows the GET at once, on its kept connection.
     HttpRequest r = get(base.resolved(QUrl("/count")));
     r.verb = "POST";
     r.contentType = "application/octet-stream";
     r.body = {HttpBodyPart{QByteArray(kBody, 'p'), {}}};
+    ASSERT_TRUE(client.send(get(base.resolved(QUrl("/hello")))).ok());
     const HttpResponse answer = client.send(r);
     ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
@@ -465,7 +504,8 @@ TEST(HttpClient, BrokenAnswersAreFailures)
         const HttpResponse a = client.send(r);
         EXPECT_EQ(a.failure, HttpFailure::Connect);
         EXPECT_TRUE(a.body.isEmpty());
-        EXPECT_FALSE(a.message.isEmpty());
+        EXPECT_EQ(a.message,
+                  QStringLiteral("The connection ended before a whole answer came, or the answer could not be read"));
     }
 }
 
@@ -475,7 +515,9 @@ TEST(HttpClient, NoServerIsAConnectFailure)
     RawServer* gone = new RawServer("");
     const QUrl url = gone->url();
     delete gone;
-    EXPECT_EQ(client.send(get(url)).failure, HttpFailure::Connect);
+    const HttpResponse a = client.send(get(url));
+    EXPECT_EQ(a.failure, HttpFailure::Connect);
+    EXPECT_EQ(a.message, QStringLiteral("No connection to the server could be made"));
 }
 
 TEST(HttpClient, WithoutTheModuleEverySendFailsClearly)
