@@ -1,7 +1,8 @@
 // The export of three notes whose second insert loses its connection before
 // the request went out, before its answer or in the middle of it, the network
 // back at once or down: no note is on Drive twice, and the export says it is
-// complete only when every note is there once.
+// complete only when every note is there once; a failure says no answer
+// came, and what the connection met, in words.
 
 #include "OneWayFixture.h"
 
@@ -10,6 +11,9 @@
 
 #include "drive/client/DriveAuthorizer.h"
 #include "drive/client/DriveEndpoints.h"
+#include "drive/oneway/DriveOneWayTexts.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -50,6 +54,10 @@ TEST_P(ExportLostCallTest, NoNoteTwiceAndCompleteOnlyWhenAllWent)
         EXPECT_TRUE(end.error.isError());
         EXPECT_TRUE(job.uploadError());
         EXPECT_EQ(documents("Call the plumber"), 0) << "the rest of the export is dropped";
+        const QString text = DriveOneWayTexts::exportErrorText(end.error, job.outcomes());
+        EXPECT_TRUE(text.startsWith("Google Drive did not answer the export. ")) << text.toStdString();
+        EXPECT_FALSE(text.contains(QRegularExpression("export\\. (Read|Write|Connection|Unknown)\\.")))
+            << text.toStdString();
     }
 }
 
